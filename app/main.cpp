@@ -1,0 +1,12 @@
+/* zekruntime: starts the kernel and reports what is running.  Until the
+   application shell exists this is the whole host. */
+#include "zek/zek.h"
+
+int main(int argc, char **argv) {
+  (void)argc;
+  (void)argv;
+  zek_kernel_init();
+  post("zekruntime: kernel started");
+  post("zekruntime: %ld symbols", symtab_total());
+  return 0;
+}

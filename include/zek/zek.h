@@ -1,0 +1,21 @@
+/* The published API of the host, one header for plug-ins and embedders.
+   Plain C; usable from C99 and C++. */
+#ifndef ZEK_H
+#define ZEK_H
+
+#include "zek_types.h"
+#include "zek_symbol.h"
+#include "zek_atom.h"
+#include "zek_post.h"
+#include "zek_sysmem.h"
+#include "zek_systhread.h"
+
+ZEK_EXTERN_C_BEGIN
+
+/* Starts the kernel services built so far, in start-up order, once; later
+   calls do nothing.  Lets tests and embedders run without the shell. */
+ZEK_API void zek_kernel_init(void);
+
+ZEK_EXTERN_C_END
+
+#endif

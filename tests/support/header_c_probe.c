@@ -1,0 +1,3 @@
+/* The public header must compile as C99. */
+#include "zek/zek.h"
+int zek_header_c_probe(void) { return (int)sizeof(t_atom); }
