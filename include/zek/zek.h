@@ -9,6 +9,11 @@
 #include "zek_post.h"
 #include "zek_sysmem.h"
 #include "zek_systhread.h"
+#include "zek_atomformat.h"
+#include "zek_typedcall.h"
+#include "zek_atomarray.h"
+#include "zek_dictionary.h"
+#include "zek_attr.h"
 
 ZEK_EXTERN_C_BEGIN
 
