@@ -9,6 +9,11 @@
 #include "zek_post.h"
 #include "zek_sysmem.h"
 #include "zek_systhread.h"
+#include "zek_binbuf.h"
+#include "zek_atombuf.h"
+#include "zek_atomutils.h"
+#include "zek_alert.h"
+#include "zek_fontinfo.h"
 
 ZEK_EXTERN_C_BEGIN
 
