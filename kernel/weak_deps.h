@@ -14,11 +14,6 @@ long binbuf_countatoms(t_binbuf *b) __attribute__((weak));
 long binbuf_getatom(t_binbuf *b, long *typeindex, long *dataoffset, t_atom *a) __attribute__((weak));
 long atom_replacearg(t_atom *a, long ac, t_atom *av, char marker, char keep, long nofree) __attribute__((weak));
 char *atom_string(const t_atom *a) __attribute__((weak));
-/* memory handles */
-t_handle sysmem_newhandle(long size) __attribute__((weak));
-long sysmem_resizehandle(t_handle h, long size) __attribute__((weak));
-long sysmem_handlesize(t_handle h) __attribute__((weak));
-void sysmem_freehandle(t_handle h) __attribute__((weak));
 /* the shell's debug values */
 void zekdebug_setformat(t_symbol *name, const char *fmt, ...) __attribute__((weak));
 }
