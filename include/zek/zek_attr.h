@@ -104,8 +104,16 @@ typedef struct _attr_filter_proc {
   method proc; /* (owner, attribute, count, atoms) -> long */
 } t_attr_filter_proc;
 
-/* Attribute objects and filters. */
+/* Attribute objects and filters.  attr_init makes the five classes
+   (each *_init makes one); attr_setup_class gives a class the messages
+   every attribute answers. */
 ZEK_API void attr_init(void);
+ZEK_API void attribute_init(void);
+ZEK_API void attr_offset_init(void);
+ZEK_API void attr_offset_array_init(void);
+ZEK_API void attr_filter_clip_init(void);
+ZEK_API void attr_filter_proc_init(void);
+ZEK_API void attr_setup_class(t_class *c);
 ZEK_API t_object *attribute_new(const char *name, t_symbol *type, long flags, method get, method set);
 ZEK_API t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method get, method set, long offset);
 ZEK_API t_object *attr_offset_array_new(const char *name, t_symbol *type, long size, long flags, method get,
