@@ -145,8 +145,8 @@ ZEK_API t_zek_err attr_addfilterset_proc(void *attr, method proc);
 ZEK_API t_zek_err attr_addfilterget_proc(void *attr, method proc);
 
 /* Lookup, value-of and quick reference. */
-ZEK_API method class_attr_method(t_class *c, t_symbol *sel, void **attr, long *get);
-ZEK_API method object_attr_method(void *x, t_symbol *sel, void **attr, long *get);
+ZEK_API method class_attr_method(t_class *c, t_symbol *sel, t_object **attr, long *get);
+ZEK_API method object_attr_method(void *x, t_symbol *sel, t_object **attr, long *get);
 ZEK_API t_object *object_attr_get(void *x, t_symbol *name);
 ZEK_API void *object_attr_gettarget(void *x, t_symbol *name);
 /* names: a new array (sysmem_newptr) that the caller frees. */
@@ -156,7 +156,7 @@ ZEK_API long object_attr_usercanset(void *x, t_symbol *name);
 ZEK_API long attr_symcompare(void *attr, t_symbol *name);
 ZEK_API t_zek_err object_attr_setvalueof(void *x, t_symbol *name, long ac, t_atom *av);
 ZEK_API t_zek_err object_attr_getvalueof(void *x, t_symbol *name, long *ac, t_atom **av);
-ZEK_API void object_attr_getdump(void *x, t_symbol *sel, long ac, t_atom *av);
+ZEK_API t_zek_err object_attr_getdump(void *x, t_symbol *sel, long ac, t_atom *av);
 ZEK_API t_zek_err object_attr_dumpout(void *x, t_symbol *sel, long ac, t_atom *av);
 ZEK_API t_zek_err class_dumpout_wrap(t_class *c);
 ZEK_API t_zek_err object_getvalueof(void *x, long *ac, t_atom **av);
@@ -180,7 +180,7 @@ ZEK_API t_atom_long object_attr_getlong(void *x, t_symbol *name);
 ZEK_API t_atom_float object_attr_getfloat(void *x, t_symbol *name);
 ZEK_API t_symbol *object_attr_getsym(void *x, t_symbol *name);
 ZEK_API char object_attr_getchar(void *x, t_symbol *name);
-ZEK_API void *object_attr_getobj(void *x, t_symbol *name);
+ZEK_API t_object *object_attr_getobj(void *x, t_symbol *name);
 ZEK_API t_zek_err object_attr_setlong(void *x, t_symbol *name, t_atom_long n);
 ZEK_API t_zek_err object_attr_setfloat(void *x, t_symbol *name, float f);
 ZEK_API t_zek_err object_attr_setsym(void *x, t_symbol *name, t_symbol *s);
