@@ -19,6 +19,10 @@ long isnewex(t_object *x) __attribute__((weak));
 t_object *jbox_get_object(t_object *box) __attribute__((weak));
 void object_refpage_messlist(t_class *c, void *x, t_messlist *header, long count, t_linklist **out,
                              long flags) __attribute__((weak));
+/* object defaults */
+t_object *defaults_getinstance(void) __attribute__((weak));
+t_zek_err defaults_getatom(t_object *defaults, t_symbol *classname, t_symbol *attrname, t_atom *out)
+    __attribute__((weak));
 /* the shell's debug values */
 void zekdebug_setformat(t_symbol *name, const char *fmt, ...) __attribute__((weak));
 }

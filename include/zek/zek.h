@@ -28,6 +28,7 @@
 #include "zek_atomarray.h"
 #include "zek_dictionary.h"
 #include "zek_attr.h"
+#include "zek_json.h"
 
 ZEK_EXTERN_C_BEGIN
 
