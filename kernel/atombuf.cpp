@@ -73,9 +73,9 @@ extern "C" long atombuf_totext(t_atombuf *x, t_handle out, long *len) {
   if (!out) return 1;
   std::string text;
   if (x) cmdlex_appendatoms(text, x->a_argc, x->a_argv);
-  long locked = sysmem_lockhandle ? sysmem_lockhandle(out, 0) : 0;
+  long locked = sysmem_lockhandle(out, 0);
   long r = cmdlex_tohandle(text, out, len);
-  if (locked && sysmem_lockhandle) sysmem_lockhandle(out, 1);
+  if (locked) sysmem_lockhandle(out, 1);
   return r;
 }
 
@@ -183,9 +183,9 @@ extern "C" long atombuf_gethandle(long n, t_atom *av, t_handle *out, long *count
   long run = 0;
   while (1 + run < n && av[1 + run].a_type == ATOM_LONG) run++;
   if (1 + run < n) warn("extra baggage after %s", s ? s->s_name : "");
-  t_handle h = sysmem_newhandle ? sysmem_newhandle(run > 0 ? run * 4 : 4) : nullptr;
+  t_handle h = sysmem_newhandle(run > 0 ? run * 4 : 4);
   if (!h || !out || !count) {
-    if (h && sysmem_freehandle) sysmem_freehandle(h);
+    if (h) sysmem_freehandle(h);
     return -1;
   }
   for (long i = 0; i < run; i++) {

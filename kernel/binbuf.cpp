@@ -17,42 +17,15 @@ namespace {
 
 constexpr long EMPTY_SIZE = 4;
 
-/* The storage block: a handle-shaped cell (master pointer first) that also
-   knows its allocated length, since a list may own more than it uses. */
-struct StorageCell {
-  char *ptr;
-  long len;
-};
-
 t_handle storage_new(long size) {
-  StorageCell *c = (StorageCell *)std::malloc(sizeof(StorageCell));
-  if (!c) return nullptr;
-  c->ptr = (char *)std::calloc(1, (size_t)size);
-  if (!c->ptr) {
-    std::free(c);
-    return nullptr;
-  }
-  c->len = size;
-  return &c->ptr;
+  t_handle h = sysmem_newhandleclear(size);
+  return h;
 }
 
-StorageCell *cell_of(t_handle h) { return (StorageCell *)(void *)h; }
-
-long storage_resize(t_handle h, long size) {
-  StorageCell *c = cell_of(h);
-  if (size < 1) size = 1;
-  char *p = (char *)std::realloc(c->ptr, (size_t)size);
-  if (!p) return -1;
-  c->ptr = p;
-  c->len = size;
-  return 0;
-}
+long storage_resize(t_handle h, long size) { return sysmem_resizehandle(h, size < 1 ? 1 : size) ? -1 : 0; }
 
 void storage_free(t_handle h) {
-  if (!h) return;
-  StorageCell *c = cell_of(h);
-  std::free(c->ptr);
-  std::free(c);
+  if (h) sysmem_freehandle(h);
 }
 
 inline char *types_of(t_binbuf *b) { return *b->b_storage; }
@@ -167,8 +140,7 @@ long binbuf_insq(t_binbuf *b, long n, const t_atom *av, bool grow, bool keepcap)
     g_binbuf_error = 1;
     return -1;
   }
-  StorageCell *cell = cell_of(b->b_storage);
-  if (!keepcap || newsize >= cell->len) {
+  if (!keepcap || newsize >= sysmem_handlesize(b->b_storage)) {
     if (storage_resize(b->b_storage, newsize)) {
       warn("couldn't grow binbuf to %ld", newsize);
       g_binbuf_error = 1;
@@ -332,14 +304,12 @@ extern "C" long binbuf_append(t_binbuf *b, t_symbol *s, short ac, t_atom *av) {
 
 extern "C" long binbuf_inshandle(t_binbuf *b, t_handle h, long n) {
   if (!b || !h || !*h || n <= 0) return 0;
-  if (sysmem_handlesize) {
-    long words = sysmem_handlesize(h) / 4;
-    if (n > words) n = words;
-  }
+  long words = sysmem_handlesize(h) / 4;
+  if (n > words) n = words;
   enum { CHUNK = 128 };
   t_atom chunk[CHUNK];
   for (long done = 0; done < n;) {
-    long k = n - done < CHUNK ? n - done : CHUNK;
+    long k = n - done < (long)CHUNK ? n - done : (long)CHUNK;
     for (long i = 0; i < k; i++) {
       int32_t v;
       std::memcpy(&v, *h + (done + i) * 4, 4);
@@ -439,9 +409,9 @@ extern "C" long binbuf_gethandle(t_binbuf *b, t_handle *out, long *count, t_symb
   long first_ti = ti, first_doff = doff, n = 0;
   while (!binbuf_getatom(b, &ti, &doff, &a) && a.a_type == ATOM_LONG) n++;
   if (a.a_type != 0) warn("extra baggage after table");
-  t_handle h = sysmem_newhandle ? sysmem_newhandle(n * 4 > 0 ? n * 4 : 4) : nullptr;
+  t_handle h = sysmem_newhandle(n * 4 > 0 ? n * 4 : 4);
   if (!h) {
-    if (debug_printf) debug_printf("no space for table");
+    debug_printf("no space for table");
     return 1;
   }
   ti = first_ti;

@@ -397,8 +397,8 @@ void cmdlex_appendatoms(std::string &out, long ac, const t_atom *av) {
 long cmdlex_tohandle(const std::string &text, t_handle out, long *len) {
   if (!out) return 1;
   long n = (long)text.size();
-  if (!sysmem_resizehandle || sysmem_resizehandle(out, n > 0 ? n : 1) != 0) {
-    if (sysmem_resizehandle) sysmem_resizehandle(out, 1);
+  if (sysmem_resizehandle(out, n > 0 ? n : 1) != 0) {
+    sysmem_resizehandle(out, 1);
     if (len) *len = 0;
     return 1;
   }
@@ -410,8 +410,8 @@ long cmdlex_tohandle(const std::string &text, t_handle out, long *len) {
 CmdlexSource::CmdlexSource(const char *t, long n) : text(t), len(n) {
   if (!t || n <= 0) return;
   long isascii = 0;
-  valid_utf8 = charset_isvalidutf8 ? charset_isvalidutf8(t, n, &isascii) != 0 : true;
-  if (valid_utf8 || !charset_macromantoutf8) return;
+  valid_utf8 = charset_isvalidutf8(t, n, &isascii) != 0;
+  if (valid_utf8) return;
   long outlen = 0;
   copy = charset_macromantoutf8(t, n, &outlen);
   if (!copy) {

@@ -49,7 +49,7 @@ struct ListSource {
       v.types = *storage;
       v.ntypes = dataoffset;
       v.data = v.types + dataoffset;
-      v.ndata = sysmem_handlesize ? sysmem_handlesize(storage) - dataoffset : LONG_MAX / 2;
+      v.ndata = sysmem_handlesize(storage) - dataoffset;
     }
     return v;
   }
@@ -82,7 +82,7 @@ void *send_collected(t_object *rcv, long n, t_atom *stack) {
       return nullptr;
   }
   if (!typedmess || !rcv) return nullptr;
-  return typedmess(rcv, sel, (short)argc, args);
+  return typedmess(rcv, sel, argc, args);
 }
 
 t_object *bound_object(t_symbol *s) {
@@ -390,7 +390,7 @@ extern "C" void *binbuf_loadeval(t_binbuf *b, short ac, t_atom *av, void *to) {
   if (binbuf_gethandle(b, &h, &count, gensym("table")) == 0) {
     /* tables make no object here; the loader's table hook is told anyway */
     void *r = tabfromhandle ? tabfromhandle() : nullptr;
-    if (sysmem_freehandle) sysmem_freehandle(h);
+    sysmem_freehandle(h);
     return r;
   }
   t_atom stack[EVAL_STACK];
