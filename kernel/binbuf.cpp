@@ -59,16 +59,10 @@ void write_value(char *dst, const t_atom &a) {
   }
 }
 
-/* A type the list can hold; anything else is stored as a long 0 rather than
-   as a byte the readers would misstep over. */
-bool storable(int type) {
-  switch (type) {
-    case ATOM_LONG: case ATOM_FLOAT: case ATOM_SYMBOL: case ATOM_OBJECT:
-    case ATOM_SEMICOLON: case ATOM_COMMA: case ATOM_DOLLAR: case ATOM_DOLLAR_SYMBOL:
-      return true;
-    default: return false;
-  }
-}
+/* A type that fits a type byte.  Types without a value of their own are
+   kept with no data bytes, as every reader steps over them; type 0 would
+   end the list, so it (and what does not fit a byte) becomes a long 0. */
+bool storable(int type) { return type > 0 && type < 256; }
 
 /* "#" and a digit: a box's argument reference in saved boxes. */
 void rewrite_pound(t_atom &a) {
