@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <random>
 
@@ -179,18 +182,40 @@ TEST(Printer, FloatTextRules) {
   }
 }
 
+/* Sets a locale whose decimal separator is a comma, compiling one into a
+   scratch folder when none is installed. */
+const char *set_comma_locale(std::string &scratch) {
+  if (const char *r = std::setlocale(LC_ALL, "de_DE.UTF-8")) return r;
+  char dir[] = "/tmp/zek-locale-XXXXXX";
+  if (!mkdtemp(dir)) return nullptr;
+  scratch = dir;
+  std::string cmd = std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return nullptr;
+  setenv("LOCPATH", dir, 1);
+  return std::setlocale(LC_ALL, "de_DE.UTF-8");
+}
+
 TEST(Printer, NumbersIgnoreTheProcessLocale) {
   ConsoleCapture cap;
-  const char *names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
-  const char *set = nullptr;
-  for (const char *n : names)
-    if ((set = std::setlocale(LC_ALL, n))) break;
-  if (!set) GTEST_SKIP() << "no locale with a decimal comma installed";
+  std::string scratch;
+  const char *loc = set_comma_locale(scratch);
+  struct Cleanup {
+    std::string &dir;
+    ~Cleanup() {
+      std::setlocale(LC_ALL, "C");
+      if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+  } cleanup{scratch};
+  if (!loc) GTEST_SKIP() << "no locale with a decimal comma available";
+  char probe[32];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  EXPECT_STREQ(probe, "1,5");
   List b;
-  read_text(b, "1.5 -2.25");
-  EXPECT_EQ(describe(b), "F1.5 F-2.25");
-  EXPECT_EQ(print(b), "1.5 -2.25");
-  std::setlocale(LC_ALL, "C");
+  read_text(b, "1.5 -2.25 1234.56");
+  EXPECT_EQ(describe(b), "F1.5 F-2.25 F1234.56");
+  EXPECT_EQ(print(b), "1.5 -2.25 1234.56");
+  t_atom f = flt(0.5);
+  EXPECT_STREQ(atom_string(&f), "0.50");
 }
 
 /* Random lists of the kinds that must survive print-then-read.  The
