@@ -9,6 +9,13 @@
 #include "zek_post.h"
 #include "zek_sysmem.h"
 #include "zek_systhread.h"
+#include "zek_clock.h"
+#include "zek_sched.h"
+#include "zek_qelem.h"
+#include "zek_takeover.h"
+#include "zek_systimer.h"
+#include "zek_midiport.h"
+#include "zek_msgstack.h"
 
 ZEK_EXTERN_C_BEGIN
 
