@@ -11,5 +11,8 @@ extern "C" void zek_kernel_init(void) {
     critical_new(&g_critical_timer);
     critical_new(&g_critical_clock);
     mess_init();
+    msg_stack_init();
+    sched_init();
+    defer_init();
   });
 }
