@@ -7,7 +7,6 @@
 #include <mutex>
 #include <unordered_set>
 
-extern "C" short g_zek_debug __attribute__((weak));
 extern "C" void stackouch(void) __attribute__((weak));
 
 struct outlet *g_sched_suspendoutlet;
@@ -28,7 +27,7 @@ std::atomic<long (*)(void)> g_cmdperiodprobe{nullptr};
 std::mutex g_purgemutex;
 std::unordered_set<const void *> g_purgeclasses;
 
-bool debugging() { return &g_zek_debug && g_zek_debug; }
+bool debugging() { return g_zek_debug != 0; }
 
 bool cmdperiod_down() {
   long (*probe)(void) = g_cmdperiodprobe.load();
