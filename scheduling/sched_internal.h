@@ -137,6 +137,10 @@ struct sched_midiio {
   void (*sysex)(t_midiportinfo *port, unsigned char *data, long len);
 };
 extern "C" {
+/* With manual set, the timer task starts no thread: the test calls
+   mactimer_tick itself. */
+ZEK_API void systimer_setmanual(long manual);
+ZEK_API long takeover_isactive(void);
 /* Null restores the default, which reaches the MIDI system when present. */
 ZEK_API void sched_setmidiio(const sched_midiio *io);
 ZEK_API void sched_setcmdperiodprobe(long (*probe)(void));

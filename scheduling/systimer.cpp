@@ -32,6 +32,8 @@ struct Task {
   std::atomic<bool> acquired{false};
   std::atomic<bool> running{false};
   std::atomic<bool> anchor_cleared{true};
+  std::atomic<bool> manual{false};
+  bool threaded = false;
 } g_task;
 
 void timespec_add_ms(struct timespec &ts, double ms) {
@@ -103,7 +105,8 @@ extern "C" void mactimer_start(void) {
   g_task.anchor_cleared.store(true);
   if (g_increment.load() == 0.0) systimer_setinterval(1.0);
   g_task.running.store(true, std::memory_order_release);
-  if (pthread_create(&g_task.thread, nullptr, task_main, nullptr) != 0) {
+  g_task.threaded = !g_task.manual.load();
+  if (g_task.threaded && pthread_create(&g_task.thread, nullptr, task_main, nullptr) != 0) {
     g_task.running.store(false);
     error("mactimer: can't start the timer task");
     return;
@@ -114,6 +117,7 @@ extern "C" void mactimer_start(void) {
 extern "C" void mactimer_stop(void) {
   if (!g_task.acquired.exchange(false)) return;
   g_task.running.store(false, std::memory_order_release);
+  if (!g_task.threaded) return;
   if (pthread_equal(pthread_self(), g_task.thread)) pthread_detach(g_task.thread);
   else pthread_join(g_task.thread, nullptr);
 }
@@ -176,6 +180,8 @@ extern "C" short isr_set(short v) { return sched_flag(g_sched_timerpoll_flag).ex
 extern "C" short inisr_set(short v) { return g_ininterrupt.exchange((char)v); }
 extern "C" long isr(void) { return sched_overdrive() && sched_isinpoll() && sched_istimerthread(); }
 extern "C" long substack2(void) { return 0; }
+
+extern "C" void systimer_setmanual(long manual) { g_task.manual.store(manual != 0); }
 
 void systimer_resetstate() {
   systimer_stop();

@@ -45,7 +45,7 @@ extern "C" void takeover_init(void) {
   gensym("__takeover")->s_thing = (t_object *)(void *)&g_takeover;
 }
 
-long takeover_active() { return g_takeover_active.load(); }
+extern "C" long takeover_isactive(void) { return g_takeover_active.load(); }
 
 extern "C" void sched_set_takeover(short claim) {
   short old = sched_lockout_on();
