@@ -11,7 +11,7 @@ static void clock_freeroutine(void *x) {
   scheduler_untrack_clock(c);
 }
 
-static sched_kind k_clock = {"clock", clock_freeroutine, sizeof(t_clock)};
+static sched_kind k_clock = {"clock", clock_freeroutine, sizeof(t_clock), true, "nobox", nullptr};
 
 extern "C" t_clock *clock_new(void *owner, method fn) {
   static bool bound = [] {

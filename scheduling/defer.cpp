@@ -16,9 +16,9 @@ void schedule_freeroutine(void *x) { schedule_free((t_schedule *)x); }
 extern "C" void spawn_free(void *task);
 void spawn_freeroutine(void *x) { spawn_free(x); }
 
-sched_kind k_defer = {"defer", defer_freeroutine, sizeof(t_defer)};
-sched_kind k_schedule = {"schedule", schedule_freeroutine, sizeof(t_schedule)};
-sched_kind k_spawn = {"spawn", spawn_freeroutine, sizeof(t_spawn)};
+sched_kind k_defer = {"defer", defer_freeroutine, sizeof(t_defer), true, nullptr, nullptr};
+sched_kind k_schedule = {"schedule", schedule_freeroutine, sizeof(t_schedule), false, nullptr, nullptr};
+sched_kind k_spawn = {"spawn", spawn_freeroutine, sizeof(t_spawn), true, nullptr, nullptr};
 
 t_atom *copy_atoms(short argc, const t_atom *argv) {
   if (argc <= 0 || !argv) return nullptr;

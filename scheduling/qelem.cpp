@@ -17,7 +17,7 @@ t_systhread_mutex g_qlock;
 std::once_flag g_qlock_once;
 
 void qelem_freeroutine(void *x) { qelem_unset((t_qelem *)x); }
-sched_kind k_qelem = {"qelem", qelem_freeroutine, sizeof(t_qelem)};
+sched_kind k_qelem = {"qelem", qelem_freeroutine, sizeof(t_qelem), true, nullptr, nullptr};
 
 /* Caller holds the lock. */
 void unlink_locked(t_qelem *q) {

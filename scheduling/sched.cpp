@@ -23,10 +23,6 @@ std::atomic<char> g_suspended{0};
 std::atomic<char> g_disablestop{0};
 std::atomic<long (*)(void)> g_cmdperiodprobe{nullptr};
 
-/* The purge bit, kept per class (the method-array pointer identifies it). */
-std::mutex g_purgemutex;
-std::unordered_set<const void *> g_purgeclasses;
-
 bool debugging() { return g_zek_debug != 0; }
 
 bool cmdperiod_down() {
@@ -250,8 +246,7 @@ extern "C" void sched_purge_set(t_object *x) {
     error("trying to set purgebit on non object");
     return;
   }
-  std::lock_guard<std::mutex> g(g_purgemutex);
-  g_purgeclasses.insert(x->o_messlist);
+  if (t_class *c = object_class(x)) std::atomic_ref<int32_t>(c->c_flags).fetch_or(SCHED_PURGE_BIT);
 }
 
 extern "C" long sched_purge_get(t_object *x) {
@@ -260,8 +255,8 @@ extern "C" long sched_purge_get(t_object *x) {
     object_error(nullptr, "trying to get purgebit on non object");
     return 0;
   }
-  std::lock_guard<std::mutex> g(g_purgemutex);
-  return g_purgeclasses.count(x->o_messlist) ? 1 : 0;
+  t_class *c = object_class(x);
+  return c && (std::atomic_ref<int32_t>(c->c_flags).load() & SCHED_PURGE_BIT) ? 1 : 0;
 }
 
 extern "C" void sched_purgeclocks(t_object *x) {

@@ -53,14 +53,19 @@ inline void sched_exception_save() {
   if (sysexception_save) sysexception_save();
 }
 
-/* ---- records: objects of the scheduler's private classes --------------- */
-/* Every scheduler record is made and freed through these two calls, so the
-   class machinery behind them can change in one place. */
+/* ---- records: objects of the scheduler's classes ------------------------ */
+/* Every scheduler record is made and freed through these two calls.  A
+   kind names its class, made on first use: small header or not, and the
+   namespace it is registered in (none for the private classes). */
 struct sched_kind {
   const char *name;
   void (*free)(void *x); /* the class's free routine, or null */
   size_t size;
+  bool tiny;
+  const char *name_space;
+  t_class *cls;
 };
+t_class *schedobj_class(sched_kind *kind);
 void *schedobj_new(sched_kind *kind);
 void schedobj_free(void *x);
 inline bool sched_isobject(const void *x) {

@@ -16,7 +16,7 @@ std::unordered_map<t_scheduler *, std::unordered_set<t_clock *>> g_registry;
 thread_local t_scheduler *t_current;
 
 void scheduler_freeroutine(void *x) { scheduler_free((t_scheduler *)x); }
-sched_kind k_scheduler = {"scheduler", scheduler_freeroutine, sizeof(t_scheduler)};
+sched_kind k_scheduler = {"scheduler", scheduler_freeroutine, sizeof(t_scheduler), false, "nobox", nullptr};
 
 std::atomic_ref<double> timeof(t_scheduler *s) { return std::atomic_ref<double>(s->s_time); }
 }  // namespace

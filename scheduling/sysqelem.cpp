@@ -14,7 +14,7 @@ std::atomic<double> g_sysq_interval{33.333333};
 std::atomic<double> g_sysq_last{0.0};
 
 void sysqelem_freeroutine(void *x) { sysqelem_unset((t_sysqelem *)x); }
-sched_kind k_sysqelem = {"sysqelem", sysqelem_freeroutine, sizeof(t_sysqelem)};
+sched_kind k_sysqelem = {"sysqelem", sysqelem_freeroutine, sizeof(t_sysqelem), false, nullptr, nullptr};
 
 t_critical region() {
   if (!g_sysq_region) sysqelem_initclass();
@@ -25,12 +25,19 @@ t_critical region() {
 extern "C" void sysqelem_initclass(void) {
   static bool made = [] {
     critical_new(&g_sysq_region);
+    t_class *c = class_new("sysqelem", as_method(sysqelem_new), as_method(sysqelem_freeroutine),
+                           (long)sizeof(t_sysqelem), nullptr, ATOM_UNTYPED, 0);
+    class_addmethod(c, as_method(sysqelem_set), "set", ATOM_UNTYPED, 0);
+    class_addmethod(c, as_method(sysqelem_unset), "unset", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), c);
+    k_sysqelem.cls = c;
     return true;
   }();
   (void)made;
 }
 
 extern "C" t_sysqelem *sysqelem_new(void *arg, method fn, long word1, long word2) {
+  sysqelem_initclass();
   t_sysqelem *x = (t_sysqelem *)schedobj_new(&k_sysqelem);
   if (!x) return nullptr;
   x->sq_word1 = (int32_t)word1;

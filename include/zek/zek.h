@@ -19,6 +19,12 @@
 #include "zek_strings.h"
 #include "zek_charset.h"
 #include "zek_commsym.h"
+#include "zek_class.h"
+#include "zek_object.h"
+#include "zek_linklist.h"
+#include "zek_hashtab.h"
+#include "zek_connection.h"
+#include "zek_olddict.h"
 
 ZEK_EXTERN_C_BEGIN
 

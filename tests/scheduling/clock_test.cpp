@@ -43,7 +43,7 @@ class Clocks : public SchedTest {
   }
   Timed *make(int id, method fn = as_method(record)) {
     Timed *t = new Timed{};
-    t->ob.o_magic = ZEK_OBJECT_MAGIC;
+    t->ob.o_magic = 0; /* a plain record, not an object */
     t->id = id;
     t->clock = clock_new(t, fn);
     made_.push_back(t);
@@ -189,8 +189,8 @@ TEST_F(Clocks, CommandPeriodIsIgnoredWhileSuspendedOrDisabled) {
 TEST_F(Clocks, FreeingTheOwnerPurgesItsClocks) {
   FakeOwner owner;
   Timed *a = make(1), *b = make(2), *c = make(3);
-  clock_setowner(a->clock, &owner.ob);
-  clock_setowner(b->clock, &owner.ob);
+  clock_setowner(a->clock, owner.ob);
+  clock_setowner(b->clock, owner.ob);
   clock_fset(a->clock, 10);
   clock_fset(b->clock, 10); /* two consecutive clocks of the owner */
   clock_fset(c->clock, 10);

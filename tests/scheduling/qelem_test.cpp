@@ -131,17 +131,17 @@ TEST_F(Queue, DeferredAtomsAreCopied) {
 TEST_F(Queue, FreeingTheOwnerDropsEveryPendingCallOfIt) {
   FakeOwner gone, stays;
   t_qelem *q = qelem_new((void *)"q", as_method(log_arg));
-  qelem_setowner(q, &gone.ob);
+  qelem_setowner(q, gone.ob);
   qelem_set(q);
-  defer_low(&gone.ob, as_method(log_defer), gensym("low"), 0, nullptr);
-  defer_low(&stays.ob, as_method(log_defer), gensym("kept"), 0, nullptr);
+  defer_low(gone.ob, as_method(log_defer), gensym("low"), 0, nullptr);
+  defer_low(stays.ob, as_method(log_defer), gensym("kept"), 0, nullptr);
   std::thread([&] {
-    defer(&gone.ob, as_method(log_defer), gensym("front"), 0, nullptr);
-    defer_front(&gone.ob, as_method(log_defer), gensym("idlepriority"), 0, nullptr);
+    defer(gone.ob, as_method(log_defer), gensym("front"), 0, nullptr);
+    defer_front(gone.ob, as_method(log_defer), gensym("idlepriority"), 0, nullptr);
   }).join();
-  defer_sys_low(&gone.ob, as_method(log_defer), gensym("sys"), 0, nullptr);
-  schedule_delay(&gone.ob, as_method(log_defer), 5, gensym("sched"), 0, nullptr);
-  schedule_defer(&gone.ob, as_method(log_defer), 5, gensym("scheddefer"), 0, nullptr);
+  defer_sys_low(gone.ob, as_method(log_defer), gensym("sys"), 0, nullptr);
+  schedule_delay(gone.ob, as_method(log_defer), 5, gensym("sched"), 0, nullptr);
+  schedule_defer(gone.ob, as_method(log_defer), 5, gensym("scheddefer"), 0, nullptr);
 
   gone.free_now();
 
@@ -155,9 +155,9 @@ TEST_F(Queue, FreeingTheOwnerDropsEveryPendingCallOfIt) {
 TEST_F(Queue, IdlePriorityCallSurvivesItsClassPurge) {
   FakeOwner gone, sibling; /* same class */
   std::thread([&] {
-    defer_front(&sibling.ob, as_method(log_defer), gensym("idlepriority"), 0, nullptr);
+    defer_front(sibling.ob, as_method(log_defer), gensym("idlepriority"), 0, nullptr);
   }).join();
-  defer_low(&gone.ob, as_method(log_defer), gensym("low"), 0, nullptr);
+  defer_low(gone.ob, as_method(log_defer), gensym("low"), 0, nullptr);
   gone.free_now();
   sched_dequeue();
   EXPECT_EQ(g_log, (std::vector<std::string>{"idlepriority"}));
@@ -166,11 +166,11 @@ TEST_F(Queue, IdlePriorityCallSurvivesItsClassPurge) {
 TEST_F(Queue, ScheduleInThePastRunsAtTheNextPoll) {
   FakeOwner owner;
   tick_at(80);
-  void *rec = schedule(&owner.ob, as_method(log_defer), 50, gensym("late"), 0, nullptr);
+  void *rec = schedule(owner.ob, as_method(log_defer), 50, gensym("late"), 0, nullptr);
   EXPECT_NE(rec, nullptr);
   tick_at(80);
   EXPECT_EQ(g_log, (std::vector<std::string>{"late"}));
-  schedule_fdelay(&owner.ob, as_method(log_defer), 2.5, gensym("frac"), 0, nullptr);
+  schedule_fdelay(owner.ob, as_method(log_defer), 2.5, gensym("frac"), 0, nullptr);
   tick_at(82);
   EXPECT_EQ(g_log.size(), 1u);
   tick_at(82.5);

@@ -46,21 +46,20 @@ class SchedTest : public ::testing::Test {
   }
 };
 
-/* A stand-in owner: any record with an intact object header. */
+/* An owner object of a small test class; free_now frees it for real, so
+   the purge runs as it does for any object. */
 struct FakeOwner {
-  t_object ob;
+  t_object *ob;
   FakeOwner() {
-    static struct messlist *cls = (struct messlist *)&cls;
-    ob.o_messlist = cls;
-    ob.o_magic = ZEK_OBJECT_MAGIC;
-    ob.o_inlet = nullptr;
-    ob.o_outlet = nullptr;
+    static t_class *cls = class_new("schedtestowner", nullptr, nullptr, (long)sizeof(t_object), nullptr, 0);
+    ob = (t_object *)object_alloc(cls);
   }
-  /* What freeing does for the scheduler: purge, then the memory goes. */
   void free_now() {
-    sched_purgeclocks(&ob);
-    sched_purgeqelems(&ob);
-    ob.o_magic = 0;
+    object_free(ob);
+    ob = nullptr;
+  }
+  ~FakeOwner() {
+    if (ob) object_free(ob);
   }
 };
 

@@ -114,7 +114,7 @@ TEST_F(Schedulers, FreeingCancelsItsClocksAndDetachesThem) {
 TEST_F(Schedulers, FreeingAnOwnerPurgesItsClocksOnSchedulersToo) {
   FakeOwner owner;
   t_clock *c = make();
-  clock_setowner(c, &owner.ob);
+  clock_setowner(c, owner.ob);
   clock_fset(c, 10);
   owner.free_now();
   scheduler_run(s_, 100);
