@@ -18,10 +18,6 @@ void loadbang_clearqueue(void) __attribute__((weak));
 void loadbang_dequeue(void) __attribute__((weak));
 void *tabfromhandle(void) __attribute__((weak));
 
-/* scheduling: main-thread calls and the timer-thread test */
-void *defer(void *owner, method fn, t_symbol *s, short argc, t_atom *argv) __attribute__((weak));
-short sched_ignorecancel(short flag) __attribute__((weak));
-long isr(void) __attribute__((weak));
 }
 
 #endif
