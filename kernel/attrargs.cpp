@@ -145,8 +145,8 @@ extern "C" void attr_dictionary_process(void *x, t_dictionary *d) {
   dictionary_funall(d, as_method(apply_entry), &ctx);
 }
 
-extern "C" t_atom_long object_attr_getlong(void *x, t_symbol *name) {
-  return get_first<t_atom_long>(x, name, 0, [](t_atom *a) { return atom_getlong(a); });
+extern "C" long object_attr_getlong(void *x, t_symbol *name) {
+  return get_first<long>(x, name, 0, [](t_atom *a) { return (long)atom_getlong(a); });
 }
 extern "C" t_atom_float object_attr_getfloat(void *x, t_symbol *name) {
   return get_first<t_atom_float>(x, name, 0, [](t_atom *a) { return atom_getfloat(a); });

@@ -185,7 +185,7 @@ extern "C" t_zek_err object_attr_attr_getvalueof(void *x, t_symbol *attrname, t_
   t_object *attr = object_attr_get(x, attrname);
   return attr ? object_attr_getvalueof(attr, metaname, ac, av) : -1;
 }
-extern "C" t_atom_long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symbol *metaname) {
+extern "C" long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symbol *metaname) {
   t_object *attr = object_attr_get(x, attrname);
   return attr ? object_attr_getlong(attr, metaname) : 0;
 }

@@ -70,12 +70,11 @@ inline void *call_typed(method m, void *x, bool with_obj, int n, unsigned mask, 
   return with_obj ? Thunks<true>::row(n)[mask](m, x, a) : Thunks<false>::row(n)[mask](m, x, a);
 }
 
-t_symbol *ps_anything, *ps_usercanget, *ps_usercanset, *ps_free, *ps_decorator, *ps_getvalueof,
+t_symbol *ps_usercanget, *ps_usercanset, *ps_free, *ps_decorator, *ps_getvalueof,
     *ps_attr_modified, *ps_typedfun;
 
 void syms() {
-  if (ps_anything) return;
-  ps_anything = gensym("anything");
+  if (ps_usercanget) return;
   ps_usercanget = gensym("usercanget");
   ps_usercanset = gensym("usercanset");
   ps_free = gensym("free");

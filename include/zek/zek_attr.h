@@ -176,7 +176,7 @@ ZEK_API short attr_args_offset(short ac, t_atom *av);
 ZEK_API void attr_args_process(void *x, short ac, t_atom *av);
 ZEK_API void attr_args_dictionary(struct _dictionary *d, short ac, t_atom *av);
 ZEK_API void attr_dictionary_process(void *x, struct _dictionary *d);
-ZEK_API t_atom_long object_attr_getlong(void *x, t_symbol *name);
+ZEK_API long object_attr_getlong(void *x, t_symbol *name);
 ZEK_API t_atom_float object_attr_getfloat(void *x, t_symbol *name);
 ZEK_API t_symbol *object_attr_getsym(void *x, t_symbol *name);
 ZEK_API char object_attr_getchar(void *x, t_symbol *name);
@@ -220,7 +220,7 @@ ZEK_API t_zek_err object_attr_attr_setvalueof(void *x, t_symbol *attrname, t_sym
                                               t_atom *av);
 ZEK_API t_zek_err object_attr_attr_getvalueof(void *x, t_symbol *attrname, t_symbol *metaname, long *ac,
                                               t_atom **av);
-ZEK_API t_atom_long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symbol *metaname);
+ZEK_API long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symbol *metaname);
 ZEK_API t_object *class_attr_attr_get(t_class *c, t_symbol *attrname, t_symbol *metaname);
 ZEK_API t_zek_err class_attr_attr_setvalueof(t_class *c, t_symbol *attrname, t_symbol *metaname, long ac,
                                              t_atom *av);
