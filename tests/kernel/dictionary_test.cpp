@@ -480,3 +480,38 @@ TEST(BinaryData, KnownTextAndRefusedArrays) {
   object_free(two);
   object_free(d);
 }
+
+TEST(Dictionary, FromTextAndBoxText) {
+  zek_kernel_init();
+  t_dictionary *d = dictionary_sprintf("@name %s @size %d %d @flag", "knob", 3, 4);
+  EXPECT_EQ(keys_ordered(d), "name size");
+  long ac = 0;
+  t_atom *av = nullptr;
+  dictionary_getatoms(d, S("size"), &ac, &av);
+  EXPECT_EQ(ac, 2);
+  object_free(d);
+
+  struct Case {
+    const char *box, *zekclass, *text;
+  };
+  const Case cases[] = {
+      {"metro 100", "newobj", "metro 100"},
+      {"print \"quoted\" here", "newobj", "print \"quoted\" here"},
+      {"a\\b", "newobj", "a\\b"},
+  };
+  for (const Case &c : cases) {
+    t_dictionary *b = dictionary_fromboxtext(c.box);
+    t_symbol *cls = nullptr;
+    const char *text = nullptr;
+    dictionary_getsym(b, S("zekclass"), &cls);
+    EXPECT_EQ(cls, S(c.zekclass)) << c.box;
+    EXPECT_EQ(dictionary_getstring(b, S("text"), &text), 0) << c.box;
+    EXPECT_STREQ(text, c.text);
+    object_free(b);
+  }
+  t_dictionary *n = dictionary_fromboxtext("newobj @text \"x\"");
+  const char *text = nullptr;
+  dictionary_getstring(n, S("text"), &text);
+  EXPECT_STREQ(text, "x");
+  object_free(n);
+}

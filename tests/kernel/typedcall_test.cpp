@@ -262,3 +262,55 @@ TEST(AtomFormat, GettextQuotingSeparatorsAndFloats) {
   EXPECT_EQ(atom_gettext(-1, objs, &size, &t, 0), -1);
   EXPECT_EQ(atom_gettext(1, nullptr, &size, &t, 0), -1);
 }
+
+TEST(AtomFormat, SetparseCountsThenFills) {
+  zek_kernel_init();
+  long ac = 0;
+  t_atom *av = nullptr;
+  atom_setparse(&ac, &av, "1 2.5 foo");
+  ASSERT_EQ(ac, 3);
+  EXPECT_EQ(av[0].a_type, ATOM_LONG);
+  EXPECT_EQ(av[1].a_type, ATOM_FLOAT);
+  EXPECT_EQ(av[2].a_w.w_sym, gensym("foo"));
+  EXPECT_EQ(sysmem_ptrsize(av), 3 * (long)sizeof(t_atom));
+  sysmem_freeptr(av);
+  t_atom two[2];
+  ac = 2;
+  av = two;
+  atom_setparse(&ac, &av, "1 2.5 foo");
+  EXPECT_EQ(ac, 2);
+  ac = 5;
+  atom_setparse(&ac, &av, "");
+  EXPECT_EQ(ac, 0);
+
+  void *x = recorder_new();
+  t_atom rv;
+  g_got.assign(3, t_atom{});
+  EXPECT_EQ(object_method_parse(x, gensym("rec"), "", &rv), 0);
+  EXPECT_TRUE(g_got.empty()); /* sent, with no atoms */
+  object_method_parse(x, gensym("rec"), "a \"b c\" 3", &rv);
+  ASSERT_EQ(g_got.size(), 3u);
+  EXPECT_EQ(g_got[1].a_w.w_sym, gensym("b c"));
+  object_free(x);
+}
+
+TEST(AtomFormat, TextReadsBackAsTheSameAtoms) {
+  zek_kernel_init();
+  t_atom av[6];
+  atom_setsym(av, gensym("with space"));
+  atom_setsym(av + 1, gensym("semi;colon"));
+  atom_setsym(av + 2, gensym("back\\slash \"q\""));
+  atom_setlong(av + 3, -3);
+  atom_setfloat(av + 4, 0.125);
+  atom_setsym(av + 5, gensym("$dollar"));
+  std::string t = text(6, av);
+  long ac = 0;
+  t_atom *back = nullptr;
+  atom_setparse(&ac, &back, t.c_str());
+  ASSERT_EQ(ac, 6) << t;
+  for (int i = 0; i < 6; i++) {
+    EXPECT_EQ(back[i].a_type, av[i].a_type) << t;
+    EXPECT_EQ(atom_equal(back + i, av + i), 1) << i << ": " << t;
+  }
+  sysmem_freeptr(back);
+}
