@@ -101,6 +101,37 @@ bool make_store(t_dictionary *d) {
   return true;
 }
 
+template <typename Fn>
+void each_entry(t_dictionary *d, Fn fn) {
+  if (!d || !d->order) return;
+  long n = linklist_getsize(d->order);
+  if (n <= 0) return;
+  std::vector<t_dictionary_entry *> entries((size_t)n);
+  linklist_makearray(d->order, (void **)entries.data(), n);
+  for (t_dictionary_entry *e : entries) fn(e);
+}
+
+/* The index grows with the dictionary, so that a lookup scans a few
+   entries of one slot, not a fixed 59th of all of them.  It only indexes
+   what the order list owns, so it can be rebuilt at any time. */
+enum { INDEX_LOAD = 4 };
+void grow_index(t_dictionary *d) {
+  long n = linklist_getsize(d->order);
+  if (n <= INDEX_LOAD * (long)d->table->slotcount) return;
+  t_hashtab *t = hashtab_new(d->table->slotcount * INDEX_LOAD);
+  if (!t) return; /* a slower index still works */
+  hashtab_flags(t, OBJ_FLAG_REF | OBJ_FLAG_SILENT);
+  bool ok = true;
+  each_entry(d, [&](t_dictionary_entry *e) { ok = ok && hashtab_store(t, e->key, (t_object *)e) == 0; });
+  if (!ok) {
+    hashtab_chuck(t);
+    return;
+  }
+  if (d->table->readonly) hashtab_readonly(t, 1);
+  hashtab_chuck(d->table);
+  d->table = t;
+}
+
 void release_store(t_dictionary *d) {
   if (d->table) hashtab_chuck(d->table);
   if (d->order) object_free(d->order);
@@ -137,16 +168,6 @@ void copy_by_clone(t_dictionary *dst, t_dictionary_entry *e, const char *who) {
     cpost("%s: non-clonable entity for key %s; class is %s\n", who, e->key->s_name,
           o ? object_classname(o)->s_name : "<NULL>");
   dictionary_appendobject(dst, e->key, c);
-}
-
-template <typename Fn>
-void each_entry(t_dictionary *d, Fn fn) {
-  if (!d || !d->order) return;
-  long n = linklist_getsize(d->order);
-  if (n <= 0) return;
-  std::vector<t_dictionary_entry *> entries((size_t)n);
-  linklist_makearray(d->order, (void **)entries.data(), n);
-  for (t_dictionary_entry *e : entries) fn(e);
 }
 
 t_zek_err store_atoms_array(t_dictionary *d, t_symbol *key, long ac, t_atom *av, bool owns) {
@@ -336,6 +357,7 @@ extern "C" t_zek_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key,
     object_free(e);
     return -1;
   }
+  grow_index(d);
   return 0;
 }
 
