@@ -521,3 +521,37 @@ TEST(AttrUtil, MakersAndMetadata) {
   sysmem_freeptr(av);
   object_free(f);
 }
+
+TEST(AttrUtil, DefaultsBuildTheClassPrototype) {
+  make_classes();
+  t_class *c = class_new("attrfix_proto", M(attrfix_new), nullptr, sizeof(AttrFix), nullptr, 0);
+  class_addattr(c, attr_offset_new("l", gensym("long"), 0, nullptr, nullptr, offsetof(AttrFix, l)));
+  t_atom five;
+  atom_setlong(&five, 5);
+  ASSERT_EQ(class_attr_addattr_atoms(c, "l", "default", gensym("long"), 0, 1, &five), 0);
+  class_register(gensym("nobox"), c);
+  t_dictionary *proto = dictionary_prototypefromclass(c);
+  t_atom_long l = 0;
+  ASSERT_EQ(dictionary_getlong(proto, gensym("l"), &l), 0);
+  EXPECT_EQ(l, 5);
+}
+
+TEST(AttrUtil, ArgumentsOfTheOwningPatcher) {
+  AttrFix *x = fresh();
+  AttrFix *patcher = fresh();
+  /* the patcher's "arguments": an attribute it holds as its own */
+  t_atom args[2];
+  atom_setsym(args, gensym("first"));
+  atom_setlong(args + 1, 9);
+  object_addattr_atoms(patcher, "arguments", gensym("atom"), 0, 2, args);
+  t_atom av[2];
+  atom_setsym(av, gensym("#0"));
+  atom_setsym(av + 1, gensym("#1"));
+  EXPECT_EQ(object_replaceargs(x, 2, av, '#', 0), -1); /* no patcher yet */
+  object_obex_store(x, gensym("#P"), (t_object *)patcher);
+  EXPECT_EQ(object_replaceargs(x, 2, av, '#', 0), 0);
+  EXPECT_EQ(av[0].a_w.w_sym, gensym("first"));
+  EXPECT_EQ(av[1].a_w.w_long, 9);
+  object_free(x);
+  object_free(patcher);
+}

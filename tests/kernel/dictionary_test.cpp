@@ -515,3 +515,56 @@ TEST(Dictionary, FromTextAndBoxText) {
   EXPECT_STREQ(text, "x");
   object_free(n);
 }
+
+TEST(Dictionary, ArgumentReplacementKeepsTheCallersForm) {
+  zek_kernel_init();
+  t_atom args[2];
+  atom_setlong(args, 0);
+  atom_setlong(args + 1, 7);
+  t_dictionary *d = dictionary_new();
+  t_atom stored[2];
+  atom_setsym(stored, S("#1"));
+  atom_setobj(stored + 1, string_new("#1x"));
+  dictionary_appendatoms(d, S("args"), 2, stored);
+  long n = 0;
+  t_atom *before = nullptr;
+  ASSERT_EQ(dictionary_replaceargs(d, S("args"), 2, args, '#', 0, &n, &before), 1);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(before[0].a_w.w_sym, S("#1")); /* the caller keeps the unsubstituted atoms */
+  EXPECT_EQ(before[1].a_w.w_sym, S("#1x"));
+  sysmem_freeptr(before);
+  long ac = 0;
+  t_atom *av = nullptr;
+  dictionary_getatoms(d, S("args"), &ac, &av);
+  EXPECT_EQ(av[0].a_type, ATOM_LONG);
+  EXPECT_EQ(av[0].a_w.w_long, 7);
+  EXPECT_EQ(av[1].a_w.w_sym, S("7x"));
+  /* nothing left to replace: nothing handed back */
+  EXPECT_EQ(dictionary_replaceargs(d, S("args"), 2, args, '#', 0, &n, &before), 0);
+  EXPECT_EQ(before, nullptr);
+  object_free(d);
+
+  t_atom v[2];
+  atom_setsym(v, S("#1"));
+  atom_setsym(v + 1, S("plain"));
+  t_atomarray *a = atomarray_new(2, v);
+  EXPECT_EQ(atomarray_replacepoundargs(a, 2, args), 1);
+  t_atom first;
+  atomarray_getindex(a, 0, &first);
+  EXPECT_EQ(first.a_w.w_long, 7);
+  object_free(a);
+}
+
+TEST(String, ValueAsAtomsBothWays) {
+  zek_kernel_init();
+  t_object *s = string_new("a 1 \"b c\"");
+  long ac = 0;
+  t_atom *av = nullptr;
+  string_getvalueof(s, &ac, &av);
+  ASSERT_EQ(ac, 3);
+  EXPECT_EQ(av[2].a_w.w_sym, S("b c"));
+  string_setvalueof(s, ac, av);
+  EXPECT_STREQ(string_getptr(s), "a 1 \"b c\"");
+  sysmem_freeptr(av);
+  object_free(s);
+}
