@@ -47,6 +47,7 @@ t_symbol *g_midiports[6];
 t_systhread_mutex g_symtab_critical;
 char g_context[CONTEXT_SIZE] = "000";
 bool g_context_inuse;
+char g_cut[NAME_MAX_CHARS + 1]; /* a long text cut to the stored length */
 std::once_flag g_symtab_once;
 bool g_symtab_ready;
 
@@ -231,6 +232,15 @@ extern "C" t_symbol *gensym(const char *text) {
   if (!g_symtab_ready) return nullptr;
   systhread_mutex_newlock(&g_symtab_critical, 0);
   const char *name = apply_context(text);
+  /* look up the text as it would be stored, so that a long text finds its
+     cut record instead of adding another */
+  if (strnlen(name, NAME_MAX_CHARS + 1) > (size_t)NAME_MAX_CHARS) {
+    if (name != g_context) {
+      std::memcpy(g_cut, name, NAME_MAX_CHARS);
+      name = g_cut;
+    }
+    const_cast<char *>(name)[NAME_MAX_CHARS] = 0;
+  }
   uint32_t bucket = 0;
   t_symbol *s = lookupsym(name, &bucket);
   if (!s) s = newsym(name, bucket);
