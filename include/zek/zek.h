@@ -12,6 +12,12 @@
 #include "zek_strings.h"
 #include "zek_charset.h"
 #include "zek_commsym.h"
+#include "zek_class.h"
+#include "zek_object.h"
+#include "zek_linklist.h"
+#include "zek_hashtab.h"
+#include "zek_connection.h"
+#include "zek_olddict.h"
 
 ZEK_EXTERN_C_BEGIN
 
@@ -21,7 +27,7 @@ ZEK_API void zek_kernel_init(void);
 
 /* The debug setting (the zek object's "debug" message): while non-zero the
    kernel posts extra trace lines. */
-ZEK_API extern volatile short g_zek_debug;
+ZEK_API extern short g_zek_debug;
 
 ZEK_EXTERN_C_END
 

@@ -256,3 +256,12 @@ TEST(Charset, Utf16BothWays) {
   EXPECT_EQ(u[0], 0);
   sysmem_freeptr(u);
 }
+
+TEST(Charset, ConverterIsANoboxClass) {
+  zek_kernel_init();
+  EXPECT_NE(class_findbyname(gensym("nobox"), gensym("charset_converter")), nullptr);
+  t_charset_converter *conv = charset_converter_new(gensym("macroman"), gensym("utf-8"));
+  ASSERT_NE(conv, nullptr);
+  EXPECT_EQ(object_classname(conv), gensym("charset_converter"));
+  charset_converter_free(conv);
+}
