@@ -101,6 +101,13 @@ TEST(Registry, UniqueNamesTakeTheFirstFreeIndex) {
   EXPECT_EQ(object_register_unique(nb(), gensym("buf"), x[2]), gensym("buf[1]"));
   EXPECT_EQ(object_register_unique(nb(), gensym("buf"), x[3]), gensym("buf[2]"));
   for (auto &o : x) object_free(o);
+  t_object *anon = (t_object *)object_alloc(c);
+  EXPECT_EQ(object_register(nb(), nullptr, anon), anon);
+  t_symbol *ns = nullptr, *name = nullptr;
+  ASSERT_EQ(object_findregisteredbyptr(&ns, &name, anon), 0);
+  EXPECT_EQ(symbol_is_unique(name), 1);
+  EXPECT_EQ(ns, nb());
+  object_free(anon);
 }
 
 TEST(Registry, AttachNotifyDetachAndTheFreeNotifications) {
