@@ -480,7 +480,8 @@ extern "C" t_zek_err dictionary_getstring(t_dictionary *d, t_symbol *key, const 
   static const char *const kDollars[] = {"$0", "$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8", "$9"};
   t_dictionary_entry *e = find_entry(d, key);
   if (!e || !out) return -1;
-  const t_atom &a = e->value;
+  Locked lock(d); /* another reader may be turning this string into a symbol */
+  const t_atom a = e->value;
   switch (a.a_type) {
     case ATOM_OBJECT:
       if (atomisstring(&a)) {
