@@ -11,5 +11,6 @@ extern "C" void zek_kernel_init(void) {
     critical_new(&g_critical_timer);
     critical_new(&g_critical_clock);
     mess_init();
+    utils_init();
   });
 }

@@ -19,6 +19,8 @@ BlockHeader *header_of(void *p) { return (BlockHeader *)((char *)p - sizeof(Bloc
 
 extern "C" void *sysmem_newptr(long size) {
   if (size <= 0) return nullptr;
+  /* small-block heap hook: small requests go to getbytes once it is ready */
+  if (g_util_heap_init && size < 32752) return getbytes((short)size);
   void *raw = std::malloc((size_t)size + sizeof(BlockHeader));
   if (!raw) {
     cpost("sysmem_newptr: unable to allocate block of size %ld!\n", size);
@@ -42,6 +44,11 @@ extern "C" long sysmem_ptrsize(void *p) { return p ? (long)header_of(p)->size : 
 extern "C" void sysmem_freeptr(void *p) {
   if (!p) return;
   BlockHeader *h = header_of(p);
+  /* small-block heap hook: its blocks go back to it */
+  if (h->size <= 32751 && h->kind == ZEK_FOURCC('S', 'M', 'A', 'L')) {
+    freebytes(p, 0);
+    return;
+  }
   if (h->valid != MARK_GOOD) {
     cpost("sysmem_freeptr: trying to free bad ptr %p\n", p);
     return;
