@@ -13,8 +13,6 @@
 
 using namespace zek_heap;
 
-extern "C" short g_zek_debug __attribute__((weak));
-
 t_memoryheap *s_util_heap_zek_mem;
 t_memoryheap *s_util_heap_zek_16mem;
 volatile char g_util_heap_init;
@@ -35,7 +33,7 @@ std::mutex &memheap_critical() {
   return m;
 }
 
-bool debugging() { return &g_zek_debug && g_zek_debug; }
+bool debugging() { return g_zek_debug != 0; }
 
 long round_up(long size, long quantum) { return (size + quantum - 1) & ~(quantum - 1); }
 bool too_large(const t_memoryheap *h, long rounded) { return (rounded & h->sizemask) != 0; }

@@ -8,17 +8,12 @@
 #include <atomic>
 
 namespace zek_heap {
-constexpr uint32_t MARK_SMAL = ZEK_FOURCC('S', 'M', 'A', 'L');
-constexpr uint32_t MARK_LARG = ZEK_FOURCC('L', 'A', 'R', 'G');
-constexpr uint32_t MARK_GOOD = ZEK_FOURCC('G', 'O', 'O', 'D');
+constexpr uint32_t MARK_SMAL = SYSMEM_MARK_SMAL;
+constexpr uint32_t MARK_LARG = SYSMEM_MARK_LARG;
+constexpr uint32_t MARK_GOOD = SYSMEM_MARK_GOOD;
 
-/* Same layout as the pointer allocator's header: size, kind, validity. */
-struct BlockHeader {
-  uint64_t size;
-  uint32_t kind;
-  uint32_t valid;
-};
-static_assert(sizeof(BlockHeader) == 16, "block header stays 16 bytes");
+/* the pointer allocator's header: size, kind, validity */
+using BlockHeader = t_sysmem_header;
 
 inline BlockHeader *header_of(void *p) { return (BlockHeader *)((char *)p - sizeof(BlockHeader)); }
 }  // namespace zek_heap

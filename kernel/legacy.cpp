@@ -15,8 +15,9 @@ void clock_unset(void *c) __attribute__((weak));
 void clock_getftime(double *t) __attribute__((weak));
 short path_getdefault(void) __attribute__((weak));
 short sysres_getstring(short rsrc, short index, char *buf) __attribute__((weak));
-void *c_newobject(struct messlist *classvar) __attribute__((weak));
-void *typedmess(void *x, t_symbol *s, short argc, t_atom *argv) __attribute__((weak));
+/* object model, until it lands */
+void *c_newobject(t_messlist *ml) __attribute__((weak));
+void *typedmess(t_object *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
 }
 
 namespace {
@@ -50,7 +51,7 @@ extern "C" long evnum_get(void) {
 }
 
 extern "C" void *newobject(void *classvar) {
-  return c_newobject ? c_newobject((struct messlist *)classvar) : nullptr;
+  return (classvar && c_newobject) ? c_newobject((t_messlist *)classvar) : nullptr;
 }
 
 extern "C" void *newinstance(t_symbol *s, short argc, t_atom *argv) {
@@ -107,3 +108,4 @@ extern "C" void exterror(const char *fmt, ...) {
 }
 
 extern "C" void c_notyet(void) { exterror("function not yet implemented"); }
+

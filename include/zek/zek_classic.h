@@ -17,9 +17,9 @@ ZEK_API void c_new(t_symbol *name, method freefn, short size, char smallheader, 
 
 /* Type lists end with 0. */
 ZEK_API void setup(struct messlist **classvar, method newfn, method freefn, short size,
-                   method menufn, short type, ...);
-ZEK_API void addmess(method fn, const char *name, short type, ...);
-ZEK_API void c_addmess(method fn, t_symbol *name, short type, ...);
+                   method menufn, int type, ...);
+ZEK_API void addmess(method fn, const char *name, int type, ...);
+ZEK_API void c_addmess(method fn, t_symbol *name, int type, ...);
 ZEK_API void addbang(method fn);
 ZEK_API void addint(method fn);
 ZEK_API void addfloat(method fn);

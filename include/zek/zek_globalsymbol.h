@@ -18,6 +18,9 @@ typedef struct _symobject {
   int32_t flags;
 } t_symobject;
 
+/* The classes are made by the object model's start-up, or on first use. */
+ZEK_API void quickmap_initclass(void);
+ZEK_API void symobject_initclass(void);
 ZEK_API t_quickmap *quickmap_new(void);
 ZEK_API void quickmap_add(t_quickmap *x, void *p1, void *p2);
 ZEK_API void quickmap_drop(t_quickmap *x, void *p1, void *p2);
