@@ -15,7 +15,9 @@ extern "C" void zek_kernel_init(void) {
     critical_new(&g_critical_clock);
     mess_init();
     utils_init();
-    /* obex_init, m_obj_init, msg_stack_init, obj2_init */
+    obex_init();
+    m_obj_init();
+    /* msg_stack_init, obj2_init */
     /* proxy_init */
     /* sched_init */
     charset_init();
