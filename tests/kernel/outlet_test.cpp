@@ -312,3 +312,27 @@ TEST_F(Cords, OutletAtomsChoosesTheSender) {
   freeobject(s);
   freeobject(x);
 }
+
+TEST_F(Cords, ExtensionTableFollowsTheHeadOfTheInletList) {
+  Rec *x = rec_new("X"), *p = rec_new("P");
+  auto patcher_of = [&] {
+    t_object *v = nullptr;
+    object_obex_lookup(x, gensym("#P"), &v);
+    return v;
+  };
+  object_obex_store(x, gensym("#P"), &p->ob);
+  ASSERT_EQ(object_classname(x->ob.o_inlet), gensym("obex_container"));
+  EXPECT_EQ(inlet_count(&x->ob), 0);
+  t_inlet *in1 = intin(x, 1); /* replaces the placeholder */
+  EXPECT_EQ(object_classname(x->ob.o_inlet), gensym("inlet"));
+  EXPECT_EQ(patcher_of(), &p->ob);
+  t_inlet *in2 = intin(x, 2);
+  EXPECT_EQ(in1->i_obex, nullptr);
+  freeobject(in2); /* the head goes: the living owner keeps its table */
+  EXPECT_EQ(patcher_of(), &p->ob);
+  freeobject(in1); /* the last one goes: a placeholder carries it again */
+  EXPECT_EQ(patcher_of(), &p->ob);
+  freeobject(x);
+  freeobject(p);
+  EXPECT_TRUE(cap.lines().empty());
+}
