@@ -237,49 +237,64 @@ struct Loop {
   ~Loop() { freeobject(x); }
 };
 
-/* Runs a self-feeding loop in a patcher and checks the guard's answers. */
-void overflow_round(FakePatchers &fp, t_object *patcher) {
-  Loop loop;
-  object_obex_store(loop.x, gensym("#P"), patcher);
-  size_t shown = fp.shown.size();
-  EXPECT_EQ(outlet_int(loop.x->out, 0), (void *)1);
-  EXPECT_GT(loop.calls, 50);
-  ASSERT_EQ(fp.shown.size(), shown + 1);
-  EXPECT_EQ(fp.shown.back(), "stack overflow -- outlets are disabled until this message is cleared");
-  EXPECT_EQ(object_patcher_outletsdisabled(&loop.x->ob), 1);
-  long before = loop.calls;
-  EXPECT_EQ(outlet_int(loop.x->out, 0), nullptr); /* disabled */
-  EXPECT_EQ(loop.calls, before);
-  object_method(fp.listeners.back(), gensym("errordismissed"));
-  EXPECT_EQ(object_patcher_outletsdisabled(&loop.x->ob), 0);
-  loop.x->on_int = nullptr;
-  EXPECT_EQ(outlet_int(loop.x->out, 7), (void *)1);
-  EXPECT_EQ(loop.calls, before);
+/* A self-feeding loop in a patcher: the outermost send returns 1 after
+   serving its receiver, the deeper ones stop at the stack limit. */
+void run_loop(Loop *loop, t_object *patcher) {
+  object_obex_store(loop->x, gensym("#P"), patcher);
+  EXPECT_EQ(outlet_int(loop->x->out, 0), (void *)1);
+  EXPECT_GT(loop->calls, 50);
 }
 
-void *thread_round(void *arg) {
-  auto *fp = (FakePatchers *)arg;
-  t_object *patcher = (t_object *)rec_new("P");
-  overflow_round(*fp, patcher);
-  freeobject(patcher);
+void *thread_loop(void *arg) {
+  auto *job = (std::pair<Loop *, t_object *> *)arg;
+  run_loop(job->first, job->second);
   return nullptr;
+}
+
+/* On the main thread: the message shows once, sends stay dropped until it
+   is dismissed, and then work again. */
+void check_overflow(FakePatchers &fp, Loop *loop) {
+  size_t shown = fp.shown.size();
+  sched_dequeue(); /* the view is told from the main-thread queue */
+  ASSERT_EQ(fp.shown.size(), shown + 1);
+  EXPECT_EQ(fp.shown.back(), "stack overflow -- outlets are disabled until this message is cleared");
+  sched_dequeue();
+  EXPECT_EQ(fp.shown.size(), shown + 1);
+  EXPECT_EQ(object_patcher_outletsdisabled(&loop->x->ob), 1);
+  long before = loop->calls;
+  EXPECT_EQ(outlet_int(loop->x->out, 0), nullptr);
+  EXPECT_EQ(loop->calls, before);
+  object_method(fp.listeners.back(), gensym("errordismissed"));
+  EXPECT_EQ(object_patcher_outletsdisabled(&loop->x->ob), 0);
+  loop->x->on_int = nullptr;
+  EXPECT_EQ(outlet_int(loop->x->out, 7), (void *)1);
+  EXPECT_EQ(loop->calls, before);
 }
 }  // namespace
 
 TEST_F(Cords, StackGuardStopsALoopOnTheMainThreadAndOnASmallStack) {
   FakePatchers fp;
   t_object *patcher = (t_object *)rec_new("P");
-  overflow_round(fp, patcher);
-
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 256 * 1024);
-  pthread_t t;
-  ASSERT_EQ(pthread_create(&t, &attr, thread_round, &fp), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
+  {
+    Loop loop;
+    run_loop(&loop, patcher);
+    check_overflow(fp, &loop);
+  }
+  {
+    Loop loop;
+    std::pair<Loop *, t_object *> job{&loop, patcher};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t t;
+    ASSERT_EQ(pthread_create(&t, &attr, thread_loop, &job), 0);
+    pthread_join(t, nullptr);
+    pthread_attr_destroy(&attr);
+    check_overflow(fp, &loop);
+  }
   EXPECT_EQ(fp.shown.size(), 2u);
   freeobject(patcher);
+  EXPECT_TRUE(cap.lines().empty());
 }
 
 TEST_F(Cords, OverflowOutsideAPatcherJustUnwinds) {
