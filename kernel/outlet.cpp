@@ -39,7 +39,9 @@ struct ThreadState {
   SendFrame *frames;
   bool ready;
 };
-thread_local ThreadState t_send;
+/* initial-exec: the host library is loaded at start-up, so its records sit at a
+   fixed offset from the thread pointer and the send pays no lookup call */
+__attribute__((tls_model("initial-exec"))) thread_local ThreadState t_send;
 
 char *stack_limit() {
   pthread_attr_t attr;

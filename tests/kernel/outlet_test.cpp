@@ -351,3 +351,31 @@ TEST_F(Cords, ExtensionTableFollowsTheHeadOfTheInletList) {
   freeobject(p);
   EXPECT_TRUE(cap.lines().empty());
 }
+
+#include "kernel/msgstack.h"
+
+TEST_F(Cords, SendsAreDroppedWhileTheTraceLoopRuns) {
+  Rec *s = rec_new("S"), *x = rec_new("X"), *y = rec_new("Y");
+  t_outlet *o = intout(s), *other = intout(s);
+  outlet_add(o, &x->ob);
+  outlet_add(other, &y->ob);
+  static t_outlet *s_other;
+  static std::vector<void *> s_results;
+  s_other = other;
+  s_results.clear();
+  msg_debug_loop loop = {[](void *) { s_results.push_back(outlet_int(s_other, 5)); },
+                         [](void *) {}, nullptr};
+  msg_debug_setloop(&loop);
+  trace_enable(1);
+  msg_debug_pause(); /* stop before every receiver */
+  EXPECT_EQ(outlet_int(o, 1), (void *)1);
+  trace_enable(0);
+  msg_debug_setloop(nullptr);
+  msg_debug_reset();
+  EXPECT_EQ(s_results, (std::vector<void *>{nullptr}));
+  EXPECT_EQ(rec_log(), (std::vector<std::string>{"X:int 1"}));
+  EXPECT_EQ(msg_stack_objectcount(), 0);
+  freeobject(s);
+  freeobject(x);
+  freeobject(y);
+}
