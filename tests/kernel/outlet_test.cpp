@@ -379,3 +379,86 @@ TEST_F(Cords, SendsAreDroppedWhileTheTraceLoopRuns) {
   freeobject(x);
   freeobject(y);
 }
+
+namespace {
+struct Watch {
+  t_object ob;
+  std::vector<std::string> *seen;
+};
+void watch_monitor(Watch *w, t_symbol *msg, long ac, t_atom *av) {
+  std::string s = msg->s_name;
+  for (long i = 0; i < ac; i++)
+    s += av[i].a_type == ATOM_LONG ? " " + std::to_string(av[i].a_w.w_long) : " sym";
+  w->seen->push_back(s);
+}
+void watch_userconnect(Watch *w, t_outlet *) { w->seen->push_back("userconnect"); }
+Watch *watch_new(std::vector<std::string> *seen) {
+  static t_class *c;
+  if (!c) {
+    c = class_new("cordwatch", nullptr, nullptr, sizeof(Watch), nullptr, 0);
+    class_addmethod(c, (method)watch_monitor, "monitor", ATOM_UNTYPED, 0);
+    class_addmethod(c, (method)watch_userconnect, "userconnect", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), c);
+  }
+  Watch *w = (Watch *)object_alloc(c);
+  w->seen = seen;
+  return w;
+}
+}  // namespace
+
+TEST_F(Cords, MonitorsSeeWhatTheirCordCarries) {
+  std::vector<std::string> seen;
+  Watch *w = watch_new(&seen);
+  Rec *s = rec_new("S"), *x = rec_new("X"), *y = rec_new("Y");
+  t_outlet *o = intout(s);
+  outlet_add(o, &x->ob);
+  outlet_add(o, &y->ob);
+  outlet_addmonitor(o, &w->ob, &x->ob, gensym("monitor"), OUTLET_MONITOR_NOTIFY);
+  outlet_int(o, 4);
+  outlet_removemonitor(o, &x->ob, gensym("monitor"), OUTLET_MONITOR_NOTIFY);
+  outlet_int(o, 5);
+  EXPECT_EQ(seen, (std::vector<std::string>{"int 4"}));
+  freeobject(s);
+  freeobject(x);
+  freeobject(y);
+  object_free(w);
+}
+
+TEST_F(Cords, NotifyFollowsChainsToTheOwnersFeedingThem) {
+  std::vector<std::string> seen;
+  Watch *w = watch_new(&seen), *feeder = watch_new(&seen);
+  /* a subpatcher's inlet box: an inlet on the patcher forwarding to the box's outlet */
+  Rec *patcher = rec_new("P");
+  t_outlet *boxout = c_outlet_new(&w->ob, nullptr);
+  t_inlet *in = inlet4(patcher, boxout, nullptr, nullptr);
+  inlet_chain(in);
+  t_outlet *feed = c_outlet_new(&feeder->ob, nullptr);
+  ASSERT_EQ(outlet_add(feed, (t_object *)in), 0);
+  outlet_notify(boxout); /* reaches the feeder through the chain */
+  outlet_notify(feed);
+  EXPECT_EQ(seen, (std::vector<std::string>{"userconnect", "userconnect"}));
+  inlet_print(in);
+  EXPECT_EQ(cap.texts().back(), "inlet: outlet");
+  outlet_rm(feed, (t_object *)in);
+  object_free(feeder);
+  freeobject(patcher);
+  object_free(w);
+}
+
+TEST_F(Cords, GrabLendsItsOutletsForOneMessage) {
+  Rec *grab = rec_new("G"), *target = rec_new("T"), *catcher = rec_new("C");
+  t_outlet *gout = intout(grab), *gsend = outlet_new(grab, nullptr); /* gsend first */
+  outlet_add(gout, &catcher->ob);
+  target->out = intout(target);
+  std::function<void(Rec *, long)> echo = [](Rec *r, long n) { outlet_int(r->out, n * 10); };
+  target->on_int = &echo;
+  outlet_add(gsend, &target->ob);
+  t_atom a;
+  atom_setlong(&a, 3);
+  outlet_substmess(gsend, gout, gensym("int"), 1, &a);
+  EXPECT_EQ(rec_log(), (std::vector<std::string>{"T:int 3", "C:int 30"}));
+  EXPECT_EQ(target->out->o_connections, nullptr); /* its own cords are back */
+  freeobject(grab);
+  freeobject(target);
+  freeobject(catcher);
+}
