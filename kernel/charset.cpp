@@ -164,7 +164,9 @@ static method as_method(F f) {
   return (method)(void (*)(void))f;
 }
 
-static void converter_close(t_charset_converter *x) {
+/* The class's free method: the object model calls it as (object). */
+static void converter_close(void *p) {
+  auto *x = (t_charset_converter *)p;
   if (x && x->cd) {
     iconv_close(x->cd);
     x->cd = nullptr;
