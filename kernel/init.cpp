@@ -14,11 +14,12 @@ extern "C" void zek_kernel_init(void) {
     critical_new(&g_critical_timer);
     critical_new(&g_critical_clock);
     mess_init();
-    /* utils_init */
+    utils_init();
     obex_init();
     m_obj_init();
     msg_stack_init();
-    /* obj2_init, proxy_init */
+    /* obj2_init */
+    proxy_init();
     sched_init();
     charset_init();
     /* the preferences, key_initclass, keyup_initclass, itm_initclass;
@@ -26,7 +27,7 @@ extern "C" void zek_kernel_init(void) {
        the timer thread) */
     defer_init();
     post_init();
-    /* globalsymbol_initclass */
+    globalsymbol_initclass();
     sysexception_set();
   });
 }

@@ -30,7 +30,7 @@ method object_attr_method(t_object *x, t_symbol *s, t_object **attr, long *get) 
 t_zek_err object_attr_getdump(t_object *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
 t_zek_err object_attr_setvalueof(t_object *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
 t_zek_err object_getvalueof_default(t_object *x, long *ac, t_atom **av) __attribute__((weak));
-void *outlet_anything(void *o, t_symbol *s, short ac, t_atom *av) __attribute__((weak));
+void *outlet_anything(struct outlet *o, t_symbol *s, short ac, t_atom *av) __attribute__((weak));
 void box_class_register(t_class *c) __attribute__((weak));
 short install_loadingpath(void) __attribute__((weak));
 long isnewex(t_object *x) __attribute__((weak));

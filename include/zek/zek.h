@@ -25,6 +25,14 @@
 #include "zek_hashtab.h"
 #include "zek_connection.h"
 #include "zek_olddict.h"
+#include "zek_heap.h"
+#include "zek_legacy.h"
+#include "zek_classic.h"
+#include "zek_inlet.h"
+#include "zek_outlet.h"
+#include "zek_proxy.h"
+#include "zek_globalsymbol.h"
+#include "zek_finder.h"
 
 ZEK_EXTERN_C_BEGIN
 
