@@ -21,7 +21,6 @@ long symbol_is_unique(t_symbol *s) __attribute__((weak));
 void symbol_unique_release(t_symbol *s) __attribute__((weak));
 long rerand(void) __attribute__((weak));
 void rand_setseed(unsigned long seed) __attribute__((weak));
-extern volatile short g_zek_debug __attribute__((weak));
 short lockout_set(short value) __attribute__((weak));
 void sched_purgeclocks(t_object *x) __attribute__((weak));
 void sched_purgeqelems(t_object *x) __attribute__((weak));
@@ -54,7 +53,7 @@ void defaults_register(t_class *c, t_object *attr) __attribute__((weak));
 
 namespace zek {
 
-inline bool debug_on() { return &g_zek_debug && g_zek_debug; }
+inline bool debug_on() { return g_zek_debug != 0; }
 
 /* The class of an instance: the header entry before the one it points at. */
 inline t_class *class_of(const void *x) {
