@@ -20,6 +20,7 @@ extern "C" void zek_kernel_init(void) {
     msg_stack_init();
     /* obj2_init */
     proxy_init();
+    fontinfo_init();
     sched_init();
     charset_init();
     /* the preferences, key_initclass, keyup_initclass, itm_initclass;
