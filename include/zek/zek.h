@@ -9,6 +9,7 @@
 #include "zek_post.h"
 #include "zek_sysmem.h"
 #include "zek_systhread.h"
+#include "zek_expr.h"
 
 ZEK_EXTERN_C_BEGIN
 
