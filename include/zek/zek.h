@@ -9,6 +9,12 @@
 #include "zek_post.h"
 #include "zek_sysmem.h"
 #include "zek_systhread.h"
+#include "zek_class.h"
+#include "zek_object.h"
+#include "zek_linklist.h"
+#include "zek_hashtab.h"
+#include "zek_connection.h"
+#include "zek_olddict.h"
 #include "zek_expr.h"
 
 ZEK_EXTERN_C_BEGIN
