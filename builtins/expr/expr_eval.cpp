@@ -11,6 +11,12 @@
 namespace {
 t_object *ob(t_expr *x) { return &x->exp_ob; }
 
+/* The walk itself is internal, so its recursion binds directly instead of
+   through the library's exported entry points. */
+ex_ex *eval_node(t_expr *x, ex_ex *e, ex_ex *res);
+ex_ex *eval_call(t_expr *x, ex_ex *e, ex_ex *res);
+ex_ex *eval_table(t_expr *x, ex_ex *e, ex_ex *res);
+
 bool is_value(const ex_ex &v) { return v.ex_type == ET_INT || v.ex_type == ET_FLT || v.ex_type == ET_SYM; }
 
 /* A symbol counts as the integer 0 wherever a number is needed. */
@@ -154,7 +160,7 @@ ex_ex *eval_op(t_expr *x, ex_ex *e, ex_ex *res) {
     return nullptr;
   }
   ex_ex l, r;
-  ex_ex *next = ex_eval(x, e + 1, &l);
+  ex_ex *next = eval_node(x, e + 1, &l);
   if (!next) return nullptr;
   if (!is_value(l)) {
     run_err(x, "ex_eval(%d): bad left type %ld", tag, (long)l.ex_type);
@@ -164,7 +170,7 @@ ex_ex *eval_op(t_expr *x, ex_ex *e, ex_ex *res) {
     eval_unary(op, l, res);
     return next;
   }
-  next = ex_eval(x, next, &r);
+  next = eval_node(x, next, &r);
   if (!next) return nullptr;
   if (!is_value(r)) {
     run_err(x, "ex_eval(%d): bad right type %ld", tag, (long)r.ex_type);
@@ -199,8 +205,8 @@ void run_err(t_expr *x, const char *fmt, ...) {
   object_error(ob(x), "%s", buf);
 }
 
-ex_ex *ex_eval(t_expr *x, ex_ex *e, ex_ex *res) {
-  if (!e) return nullptr;
+namespace {
+ex_ex *eval_node(t_expr *x, ex_ex *e, ex_ex *res) {
   switch (e->ex_type) {
     case ET_INT: case ET_FLT: case ET_SYM:
       *res = *e;
@@ -225,15 +231,15 @@ ex_ex *ex_eval(t_expr *x, ex_ex *e, ex_ex *res) {
       return e + 1;
     }
     case ET_OP: return eval_op(x, e, res);
-    case ET_FUNC: return eval_func(x, e, res);
-    case ET_TBL: case ET_SI: return eval_tab(x, e, res);
+    case ET_FUNC: return eval_call(x, e, res);
+    case ET_TBL: case ET_SI: return eval_table(x, e, res);
     default:
       run_err(x, "ex_eval: unexpected type %d", (int)e->ex_type);
       return nullptr;
   }
 }
 
-ex_ex *eval_func(t_expr *x, ex_ex *e, ex_ex *res) {
+ex_ex *eval_call(t_expr *x, ex_ex *e, ex_ex *res) {
   const ex_funcs *f = e->ex_cont.v_func;
   if (f->f_argc > EX_MAXARGS) {
     run_err(x, "eval_func: asking too many arguments");
@@ -242,14 +248,14 @@ ex_ex *eval_func(t_expr *x, ex_ex *e, ex_ex *res) {
   ex_ex args[EX_MAXARGS];
   ex_ex *next = e + 1;
   for (long i = 0; i < f->f_argc; i++) {
-    next = ex_eval(x, next, &args[i]);
+    next = eval_node(x, next, &args[i]);
     if (!next) return nullptr;
   }
   f->f_func(f->f_argc, args, res, x);
   return next;
 }
 
-ex_ex *eval_tab(t_expr *x, ex_ex *e, ex_ex *res) {
+ex_ex *eval_table(t_expr *x, ex_ex *e, ex_ex *res) {
   t_symbol *name;
   if (e->ex_type == ET_SI) {
     long idx = e->ex_cont.v_int;
@@ -264,8 +270,13 @@ ex_ex *eval_tab(t_expr *x, ex_ex *e, ex_ex *res) {
     name = e->ex_cont.v_sym;
   }
   ex_ex index;
-  ex_ex *next = ex_eval(x, e + 1, &index);
+  ex_ex *next = eval_node(x, e + 1, &index);
   if (!next) return nullptr;
   if (zek_ex_tab(x, name, &index, res)) return nullptr;
   return next;
 }
+}  // namespace
+
+ex_ex *ex_eval(t_expr *x, ex_ex *e, ex_ex *res) { return e ? eval_node(x, e, res) : nullptr; }
+ex_ex *eval_func(t_expr *x, ex_ex *e, ex_ex *res) { return eval_call(x, e, res); }
+ex_ex *eval_tab(t_expr *x, ex_ex *e, ex_ex *res) { return eval_table(x, e, res); }
