@@ -11,5 +11,7 @@ extern "C" void zek_kernel_init(void) {
     critical_new(&g_critical_timer);
     critical_new(&g_critical_clock);
     mess_init();
+    obex_init();
+    m_obj_init();
   });
 }
