@@ -21,7 +21,7 @@ long symbol_is_unique(t_symbol *s) __attribute__((weak));
 void symbol_unique_release(t_symbol *s) __attribute__((weak));
 long rerand(void) __attribute__((weak));
 void rand_setseed(unsigned long seed) __attribute__((weak));
-extern short g_zek_debug __attribute__((weak));
+extern volatile short g_zek_debug __attribute__((weak));
 short lockout_set(short value) __attribute__((weak));
 void sched_purgeclocks(t_object *x) __attribute__((weak));
 void sched_purgeqelems(t_object *x) __attribute__((weak));
@@ -30,7 +30,7 @@ method object_attr_method(t_object *x, t_symbol *s, t_object **attr, long *get) 
 t_zek_err object_attr_getdump(t_object *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
 t_zek_err object_attr_setvalueof(t_object *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
 t_zek_err object_getvalueof_default(t_object *x, long *ac, t_atom **av) __attribute__((weak));
-void *outlet_anything(void *o, t_symbol *s, short ac, t_atom *av) __attribute__((weak));
+void *outlet_anything(struct outlet *o, t_symbol *s, short ac, t_atom *av) __attribute__((weak));
 void box_class_register(t_class *c) __attribute__((weak));
 short install_loadingpath(void) __attribute__((weak));
 long isnewex(t_object *x) __attribute__((weak));

@@ -9,12 +9,23 @@
 #include "zek_post.h"
 #include "zek_sysmem.h"
 #include "zek_systhread.h"
+#include "zek_strings.h"
+#include "zek_charset.h"
+#include "zek_commsym.h"
 #include "zek_class.h"
 #include "zek_object.h"
 #include "zek_linklist.h"
 #include "zek_hashtab.h"
 #include "zek_connection.h"
 #include "zek_olddict.h"
+#include "zek_heap.h"
+#include "zek_legacy.h"
+#include "zek_classic.h"
+#include "zek_inlet.h"
+#include "zek_outlet.h"
+#include "zek_proxy.h"
+#include "zek_globalsymbol.h"
+#include "zek_finder.h"
 #include "zek_expr.h"
 
 ZEK_EXTERN_C_BEGIN
@@ -22,6 +33,10 @@ ZEK_EXTERN_C_BEGIN
 /* Starts the kernel services built so far, in start-up order, once; later
    calls do nothing.  Lets tests and embedders run without the shell. */
 ZEK_API void zek_kernel_init(void);
+
+/* The debug setting (the zek object's "debug" message): while non-zero the
+   kernel posts extra trace lines. */
+ZEK_API extern volatile short g_zek_debug;
 
 ZEK_EXTERN_C_END
 
