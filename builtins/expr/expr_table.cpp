@@ -33,7 +33,7 @@ extern "C" long table_dirty(t_symbol *name) {
   return 0;
 }
 
-extern "C" void *tabfromhandle(t_atom_long **, long) { return nullptr; }
+extern "C" void *tabfromhandle(char **, long) { return nullptr; }
 
 t_atom_long ex_tablesum(t_atom_long **handle, long size, long from, long to) {
   long end = (to == -1 || to > size) ? size : to;

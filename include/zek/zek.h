@@ -27,6 +27,11 @@
 #include "zek_globalsymbol.h"
 #include "zek_finder.h"
 #include "zek_expr.h"
+#include "zek_binbuf.h"
+#include "zek_atombuf.h"
+#include "zek_atomutils.h"
+#include "zek_alert.h"
+#include "zek_fontinfo.h"
 
 ZEK_EXTERN_C_BEGIN
 

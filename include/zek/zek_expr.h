@@ -22,7 +22,7 @@ ZEK_API long expr_eval(t_object *x, long argc, t_atom *argv, t_atom *result);
 ZEK_API long table_get(t_symbol *name, t_atom_long ***handle, long *size);
 ZEK_API long table_dirty(t_symbol *name);
 /* The loader of "table" message lists; makes no object here. */
-ZEK_API void *tabfromhandle(t_atom_long **handle, long count);
+ZEK_API void *tabfromhandle(char **handle, long count);
 
 /* The "checksum" method of the object bound to "__sxformat__" is called
    directly with this prototype; the low 8 bits of *result are used. */
