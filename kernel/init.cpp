@@ -18,13 +18,13 @@ extern "C" void zek_kernel_init(void) {
     obex_init();
     m_obj_init();
     /* msg_stack_init, obj2_init */
-    /* proxy_init */
+    proxy_init();
     /* sched_init */
     charset_init();
     /* the preferences, key_initclass, keyup_initclass, itm_initclass,
        sched_midiinit, sched_start, defer_init */
     post_init();
-    /* globalsymbol_initclass */
+    globalsymbol_initclass();
     sysexception_set();
   });
 }

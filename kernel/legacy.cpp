@@ -15,9 +15,6 @@ void clock_unset(void *c) __attribute__((weak));
 void clock_getftime(double *t) __attribute__((weak));
 short path_getdefault(void) __attribute__((weak));
 short sysres_getstring(short rsrc, short index, char *buf) __attribute__((weak));
-/* object model, until it lands */
-void *c_newobject(t_messlist *ml) __attribute__((weak));
-void *typedmess(t_object *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
 }
 
 namespace {
@@ -51,12 +48,12 @@ extern "C" long evnum_get(void) {
 }
 
 extern "C" void *newobject(void *classvar) {
-  return (classvar && c_newobject) ? c_newobject((t_messlist *)classvar) : nullptr;
+  return classvar ? c_newobject((t_messlist *)classvar) : nullptr;
 }
 
 extern "C" void *newinstance(t_symbol *s, short argc, t_atom *argv) {
   t_symbol *creator = gensym("#N");
-  if (!s || !creator->s_thing || !typedmess) return nullptr;
+  if (!s || !creator->s_thing) return nullptr;
   return typedmess(creator->s_thing, s, argc, argv);
 }
 
