@@ -30,7 +30,7 @@ std::string fixed(double v, int decimals) {
 }
 
 const char *classname_of(t_object *o) {
-  t_symbol *s = (o && object_classname) ? object_classname(o) : nullptr;
+  t_symbol *s = o ? object_classname(o) : nullptr;
   return s ? s->s_name : "";
 }
 
@@ -66,7 +66,7 @@ void append_word(std::string &out, const t_atom *a) {
 }
 
 bool is_string_object(const t_atom *a) {
-  if (a->a_type != ATOM_OBJECT || !a->a_w.w_obj || !string_getptr || !object_classname) return false;
+  if (a->a_type != ATOM_OBJECT || !a->a_w.w_obj || !string_getptr) return false;
   if (a->a_w.w_obj->o_magic != ZEK_OBJECT_MAGIC) return false;
   return object_classname(a->a_w.w_obj) == gensym("string");
 }
@@ -298,7 +298,7 @@ extern "C" long atom_replacearg(t_atom *a, long ac, t_atom *av, char marker, cha
       if (made) atom_setobj(a, made);
       else atom_setsym(a, gensym(t.c_str()));
     }
-    if (old && !nofree && freeobject) freeobject(old);
+    if (old && !nofree) freeobject(old);
     return 1;
   }
   if (marker == '$') {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "kernel/cmdlex.h"
@@ -222,13 +223,50 @@ bool binbuf_saveatom(const t_atom *in, t_atom *out) {
   }
 }
 
+namespace {
+
+/* Methods are stored as the generic method type. */
+template <class F>
+method as_method(F f) {
+  return (method)(void (*)(void))f;
+}
+
+t_class *g_binbuf_class;
+std::once_flag g_binbuf_class_once;
+
+void *binbuf_set_msg(t_binbuf *b, t_symbol *s, long ac, t_atom *av) {
+  binbuf_set(b, s, (short)(ac > 32767 ? 32767 : ac), av);
+  return nullptr;
+}
+void *binbuf_append_msg(t_binbuf *b, t_symbol *s, long ac, t_atom *av) {
+  binbuf_append(b, s, (short)(ac > 32767 ? 32767 : ac), av);
+  return nullptr;
+}
+
+void make_binbuf_class() {
+  t_class *c = class_new("binbuf", as_method(binbuf_new), as_method(binbuf_free), (long)sizeof(t_binbuf),
+                         (method) nullptr, 0);
+  if (!c) return;
+  c->c_tiny = 1;
+  class_addmethod(c, as_method(binbuf_set_msg), "set", ATOM_VARIABLE, 0);
+  class_addmethod(c, as_method(binbuf_append_msg), "append", ATOM_VARIABLE, 0);
+  g_binbuf_class = c;
+}
+
+}  // namespace
+
 extern "C" t_binbuf *binbuf_new(void) {
-  t_binbuf *b = (t_binbuf *)sysmem_newptrclear(sizeof(t_binbuf));
-  if (!b) return nullptr;
-  b->b_ob.o_magic = ZEK_OBJECT_MAGIC;
+  std::call_once(g_binbuf_class_once, make_binbuf_class);
+  t_binbuf *b = g_binbuf_class ? (t_binbuf *)object_alloc(g_binbuf_class) : nullptr;
+  if (!b) {
+    /* no class (the object model is not running): a bare record */
+    b = (t_binbuf *)sysmem_newptrclear(sizeof(t_binbuf));
+    if (!b) return nullptr;
+    b->b_ob.o_magic = ZEK_OBJECT_MAGIC;
+  }
   b->b_storage = storage_new(EMPTY_SIZE);
   if (!b->b_storage) {
-    sysmem_freeptr(b);
+    binbuf_dispose(b);
     return nullptr;
   }
   b->b_dataoffset = EMPTY_SIZE;
@@ -244,8 +282,8 @@ extern "C" void binbuf_free(t_binbuf *b) {
 
 void binbuf_dispose(t_binbuf *b) {
   if (!b) return;
-  if (b->b_ob.o_messlist && freeobject) {
-    freeobject((t_object *)b);
+  if (b->b_ob.o_messlist) {
+    freeobject(b);
     return;
   }
   binbuf_free(b);

@@ -369,7 +369,7 @@ void cmdlex_appendword(std::string &out, const t_atom &a) {
     case ATOM_FLOAT: cmdlex_appendfloat(out, a.a_w.w_float); break;
     case ATOM_SYMBOL: cmdlex_appendsymbol(out, a.a_w.w_sym ? a.a_w.w_sym->s_name : ""); break;
     case ATOM_OBJECT: {
-      t_symbol *cls = (a.a_w.w_obj && object_classname) ? object_classname(a.a_w.w_obj) : nullptr;
+      t_symbol *cls = a.a_w.w_obj ? object_classname(a.a_w.w_obj) : nullptr;
       out += '(';
       out += cls ? cls->s_name : "";
       out += ')';

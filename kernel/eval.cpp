@@ -81,7 +81,7 @@ void *send_collected(t_object *rcv, long n, t_atom *stack) {
       error("badly formed message");
       return nullptr;
   }
-  if (!typedmess || !rcv) return nullptr;
+  if (!rcv) return nullptr;
   return typedmess(rcv, sel, argc, args);
 }
 
@@ -411,7 +411,7 @@ extern "C" void *binbuf_binload(t_binbuf *b, const char *name, short ac, t_atom 
   bool lowmem = g_zek_lowmem != 0;
   if (lowmem && result) {
     if (g_zek_lowmem == 1) error("%s: can't load, out of memory", name ? name : "");
-    if (freeobject) freeobject((t_object *)result);
+    freeobject(result);
     result = nullptr;
   }
   binbuf_dispose(b);

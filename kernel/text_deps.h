@@ -8,12 +8,6 @@
 #include "zek/zek.h"
 
 extern "C" {
-/* objects and dispatch */
-void *typedmess(t_object *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
-t_symbol *object_classname(void *x) __attribute__((weak));
-void freeobject(void *x) __attribute__((weak));
-void *object_method(void *x, t_symbol *s, ...) __attribute__((weak));
-
 /* string objects */
 const char *string_getptr(t_object *x) __attribute__((weak));
 t_object *string_new(const char *text) __attribute__((weak));

@@ -99,7 +99,7 @@ extern "C" short wind_advise(t_object *w, const char *fmt, ...) {
   alert.button2 = "Don't Save";
   alert.button3 = "Cancel";
   alert.cancel_result = 3;
-  if (w && object_method) alert.window = (t_object *)object_method(w, gensym("getsyswind"));
+  if (w) alert.window = (t_object *)object_method(w, gensym("getsyswind"));
   return run_modal(alert);
 }
 
@@ -133,7 +133,7 @@ extern "C" void ouchstring(const char *fmt, ...) {
     if (!g_pending[0]) return;
   }
   if (defer) {
-    defer(nullptr, (method)show_pending, nullptr, 0, nullptr);
+    defer(nullptr, (method)(void (*)(void))show_pending, nullptr, 0, nullptr);
   } else {
     /* no main-thread queue linked in: the headless form is safe anywhere */
     show_pending(nullptr, nullptr, 0, nullptr);
