@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-volatile short g_zek_debug;
+short g_zek_debug;
 
 extern "C" void zek_kernel_init(void) {
   static std::once_flag once;
