@@ -237,7 +237,8 @@ void extoa(t_expr *x, const ex_ex *v, t_atom *a) {
 
 t_messlist *expr_getclass(void) { return s_expr_class; }
 
-void expr_free(t_expr *x) {
+void expr_free(void *o) {
+  t_expr *x = (t_expr *)o;
   sysmem_freeptr(x->exp_stack);
   x->exp_stack = nullptr;
 }

@@ -13,7 +13,8 @@ method as_method(F f) {
 
 void *c_expr_new(t_symbol *s, short argc, t_atom *argv);
 t_messlist *expr_getclass(void);
-void expr_free(t_expr *x);
+/* Free methods take the object as the kernel calls them. */
+void expr_free(void *x);
 /* The atoms' text, words separated by spaces, at most size-1 characters. */
 void argstostr(long argc, t_atom *argv, char *text, long size);
 /* Atom into slot: with match set, only when the atom's type fits the

@@ -108,7 +108,8 @@ void ifthen_assist(t_ifthen *, void *, long kind, long index, char *text) {
   else snprintf(text, ASSIST_SIZE, " Message if \"out2\" Follows then or else");
 }
 
-void ifthen_free(t_ifthen *x) {
+void ifthen_free(void *o) {
+  t_ifthen *x = (t_ifthen *)o;
   if (x->i_cond) freeobject(x->i_cond);
   if (x->i_then) freeobject(x->i_then);
   if (x->i_else) freeobject(x->i_else);
