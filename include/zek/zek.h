@@ -33,6 +33,7 @@
 #include "zek_proxy.h"
 #include "zek_globalsymbol.h"
 #include "zek_finder.h"
+#include "zek_expr.h"
 #include "zek_binbuf.h"
 #include "zek_atombuf.h"
 #include "zek_atomutils.h"
