@@ -14,7 +14,7 @@ extern "C" void zek_kernel_init(void) {
     critical_new(&g_critical_timer);
     critical_new(&g_critical_clock);
     mess_init();
-    /* utils_init */
+    utils_init();
     obex_init();
     /* the value classes of the object model, made with it */
     atomarray_init();
@@ -23,7 +23,9 @@ extern "C" void zek_kernel_init(void) {
     dictionary_initclass();
     m_obj_init();
     msg_stack_init();
-    /* obj2_init, proxy_init */
+    /* obj2_init */
+    proxy_init();
+    fontinfo_init();
     sched_init();
     charset_init();
     /* the preferences, key_initclass, keyup_initclass, itm_initclass;
@@ -31,7 +33,7 @@ extern "C" void zek_kernel_init(void) {
        the timer thread) */
     defer_init();
     post_init();
-    /* globalsymbol_initclass */
+    globalsymbol_initclass();
     sysexception_set();
   });
 }

@@ -14,34 +14,13 @@
 #include <vector>
 
 extern "C" {
-void *object_method(void *x, t_symbol *s, ...) __attribute__((weak));
-long object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom *rv) __attribute__((weak));
-long object_notify(void *x, t_symbol *s, void *data) __attribute__((weak));
-void *object_register(t_symbol *ns, t_symbol *name, void *x) __attribute__((weak));
-long object_attr_getlong(void *x, t_symbol *s) __attribute__((weak));
-long outlet_ordinal(struct outlet *o) __attribute__((weak));
 void zek_unlockoverdrive(void *x, long flag) __attribute__((weak));
 void app_quit(void) __attribute__((weak));
-t_symbol *symbol_unique(void) __attribute__((weak));
 extern char g_app_quitting __attribute__((weak));
 }
 
-/* The leading fields of an outlet and of a connection node, in the order
-   the kernel lays them out. */
 namespace {
-struct outlet_view {
-  t_small_object ob;
-  void *connections;
-  t_object *owner;
-};
-struct conn_view {
-  t_small_object ob;
-  void *next, *prev;
-  t_object *receiver;
-  method cached;
-  int32_t flags;
-};
-enum { CONN_BREAK = 4 };
+enum { CONN_BREAK = 4 }; /* monitor flag: stop in the debugger */
 
 struct _msg_stack_stats_rec {
   _msg_stack_stats_rec *parent;
@@ -71,21 +50,17 @@ std::atomic<bool> g_loopset{false};
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
+/* An inlet stands for its owner. */
 t_object *inlet_owner(t_object *x) {
-  /* an inlet's owner follows its small header (inlet records are made by
-     the kernel's inlet class) */
   static t_symbol *s_inlet = gensym("inlet");
-  (void)s_inlet;
+  if (x && object_valid(x) && object_classname(x) == s_inlet) return (t_object *)((t_inlet *)x)->i_owner;
   return x;
 }
 
-t_symbol *classname(t_object *x) {
-  (void)x;
-  return gensym("");
-}
+t_symbol *classname(t_object *x) { return x && object_valid(x) ? object_classname(x) : gensym(""); }
 
 void notify_modified(t_msg_stack *x) {
-  if (x->m_clients > 0 && object_notify) object_notify(x, sym("modified"), nullptr);
+  if (x->m_clients > 0) object_notify(x, sym("modified"), nullptr);
 }
 
 std::mutex &stack_mutex(t_msg_stack *x) { return *(std::mutex *)x->m_mutex; }
@@ -100,7 +75,7 @@ void loop_run() {
     return;
   }
   t_object *app = gensym("zekapplication")->s_thing;
-  if (app && object_method) object_method(app, sym("run"));
+  if (app) object_method(app, sym("run"));
 }
 
 void loop_quit() {
@@ -109,7 +84,7 @@ void loop_quit() {
     return;
   }
   t_object *app = gensym("zekapplication")->s_thing;
-  if (app && object_method) object_method(app, sym("quit"));
+  if (app) object_method(app, sym("quit"));
 }
 
 /* ---- statistics ---------------------------------------------------------- */
@@ -181,7 +156,7 @@ extern "C" t_msg_stack *msg_stack_current(void) {
     x->m_ob.o_magic = ZEK_OBJECT_MAGIC;
     x->m_mutex = new std::mutex();
     x->m_finished = new std::vector<_msg_stack_stats *>();
-    if (object_register && symbol_unique) object_register(sym("stack"), symbol_unique(), x);
+    object_register(sym("stack"), symbol_unique(), x);
   }
   return x;
 }
@@ -199,8 +174,7 @@ extern "C" t_msg_stack_node *msg_stack_push(t_msg_stack *x, t_object *dst, t_sym
     n->n_argv = (t_atom *)std::malloc(sizeof(t_atom) * (size_t)argc);
     std::memcpy(n->n_argv, argv, sizeof(t_atom) * (size_t)argc);
   }
-  if (x->m_clients > 0 && object_register && symbol_unique)
-    object_register(sym("stack"), symbol_unique(), n);
+  if (x->m_clients > 0) object_register(sym("stack"), symbol_unique(), n);
   if (!x->m_base) x->m_base = n;
   n->n_below = x->m_top;
   if (x->m_top) x->m_top->n_above = n;
@@ -251,7 +225,7 @@ extern "C" long msg_stack_contains_object(t_object *o) {
 
 extern "C" void msg_stack_traceloop(t_msg_stack *x) {
   t_object *zek = gensym("zek")->s_thing;
-  if (zek && object_method_typed) {
+  if (zek) {
     t_atom av[2];
     av[0].a_type = ATOM_LONG;
     av[0].a_w.w_long = 0;
@@ -272,7 +246,7 @@ extern "C" void msg_stack_traceloop(t_msg_stack *x) {
     g_stepping.store(0);
     g_wantabort.store(1);
     if (app_quit) app_quit();
-  } else if (cord && object_method) {
+  } else if (cord) {
     object_method(cord, sym("pulsate"), (void *)0);
   }
   g_intraceloop.store(0);
@@ -283,9 +257,9 @@ extern "C" void msg_stack_traceloop(t_msg_stack *x) {
 extern "C" void message_debug_push_outlet(t_msg_stack *x, struct outlet *o, t_symbol *msg, long argc,
                                           t_atom *argv) {
   t_msg_stack_node *n = msg_stack_push(x, nullptr, msg, argc, argv);
-  t_object *owner = o ? ((outlet_view *)o)->owner : nullptr;
+  t_object *owner = o ? ((t_outlet *)o)->o_owner : nullptr;
   n->n_src = owner;
-  n->n_outletindex = (o && outlet_ordinal) ? outlet_ordinal(o) : 0;
+  n->n_outletindex = o ? outlet_ordinal((t_outlet *)o) : 0;
   if (stats_on() && !x->m_statsroot)
     stats_open(x, sym("outlet_root"), 0, nullptr, classname(owner), classname(owner), true);
 }
@@ -293,12 +267,12 @@ extern "C" void message_debug_push_outlet(t_msg_stack *x, struct outlet *o, t_sy
 extern "C" void message_debug_outlet_target(t_msg_stack *x, struct outlet *, void *conn) {
   t_msg_stack_node *top = msg_stack_top(x);
   if (!top) return;
-  conn_view *c = (conn_view *)conn;
-  if (c) top->n_dst = inlet_owner(c->receiver);
+  t_dll *c = (t_dll *)conn;
+  if (c) top->n_dst = inlet_owner((t_object *)c->d_x1);
   if (stats_on())
     stats_open(x, top->n_msg, top->n_argc, top->n_argv, classname(top->n_src), classname(top->n_dst), false);
   notify_modified(x);
-  bool brk = c && (c->flags & CONN_BREAK) && !g_ignorebreaks.load();
+  bool brk = c && (c->d_flags & CONN_BREAK) && !g_ignorebreaks.load();
   if (brk || g_stepping.load()) msg_stack_traceloop(x);
   notify_modified(x);
 }
@@ -320,7 +294,7 @@ extern "C" void message_debug_pop_outlet(t_msg_stack *x, struct outlet *) {
 
 extern "C" void message_debug_abort_pop_check(t_msg_stack *x, struct outlet *o) {
   t_msg_stack_node *top = msg_stack_top(x);
-  t_object *owner = o ? ((outlet_view *)o)->owner : nullptr;
+  t_object *owner = o ? ((t_outlet *)o)->o_owner : nullptr;
   if (top && top->n_src == owner) msg_stack_pop(x);
 }
 

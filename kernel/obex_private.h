@@ -19,7 +19,6 @@ long symbol_is_unique(t_symbol *s) __attribute__((weak));
 void symbol_unique_release(t_symbol *s) __attribute__((weak));
 long rerand(void) __attribute__((weak));
 void rand_setseed(unsigned long seed) __attribute__((weak));
-extern short g_zek_debug __attribute__((weak));
 short lockout_set(short value) __attribute__((weak));
 void sched_purgeclocks(t_object *x) __attribute__((weak));
 void sched_purgeqelems(t_object *x) __attribute__((weak));
@@ -28,7 +27,7 @@ method object_attr_method(void *x, t_symbol *s, t_object **attr, long *get) __at
 t_zek_err object_attr_getdump(void *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
 t_zek_err object_attr_setvalueof(void *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
 t_zek_err object_getvalueof_default(void *x, long *ac, t_atom **av) __attribute__((weak));
-void *outlet_anything(void *o, t_symbol *s, short ac, t_atom *av) __attribute__((weak));
+void *outlet_anything(struct outlet *o, t_symbol *s, short ac, t_atom *av) __attribute__((weak));
 void box_class_register(t_class *c) __attribute__((weak));
 short install_loadingpath(void) __attribute__((weak));
 long isnewex(t_object *x) __attribute__((weak));
@@ -54,7 +53,7 @@ void defaults_register(t_class *c, t_object *attr) __attribute__((weak));
 
 namespace zek {
 
-inline bool debug_on() { return &g_zek_debug && g_zek_debug; }
+inline bool debug_on() { return g_zek_debug != 0; }
 
 /* The class of an instance: the header entry before the one it points at. */
 inline t_class *class_of(const void *x) {

@@ -16,7 +16,7 @@ t_object *string_new(const char *text) __attribute__((weak));
 short lockout_set(short value) __attribute__((weak));
 void loadbang_clearqueue(void) __attribute__((weak));
 void loadbang_dequeue(void) __attribute__((weak));
-void *tabfromhandle(void) __attribute__((weak));
+void *tabfromhandle(t_handle h, long count) __attribute__((weak));
 
 }
 

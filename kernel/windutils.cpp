@@ -50,7 +50,7 @@ bool must_defer() {
 
 void show_plain(const char *text) { advise_explain(text, "", "OK", nullptr, nullptr); }
 
-void *show_pending(void *owner, t_symbol *s, short argc, t_atom *argv) {
+void show_pending(t_object *owner, t_symbol *s, short argc, t_atom *argv) {
   (void)owner, (void)s, (void)argc, (void)argv;
   char text[OUCH_TEXT];
   {
@@ -60,7 +60,6 @@ void *show_pending(void *owner, t_symbol *s, short argc, t_atom *argv) {
   show_plain(text);
   std::lock_guard<std::mutex> lock(g_pending_mutex);
   g_pending[0] = 0;
-  return nullptr;
 }
 
 }  // namespace

@@ -232,3 +232,65 @@ TEST(Eval, SetAndAppendReachAListAsMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+/* A receiver whose "make" answers a new object, as a constructor would,
+   optionally reporting that memory ran short while it did. */
+void *maker_make(t_object *, t_symbol *, long ac, t_atom *) {
+  static t_class *made = class_new("evalmade", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+  if (ac) g_zek_lowmem = 1;
+  return object_alloc(made);
+}
+
+TEST(Eval, BinloadFreesTheListAndAnswersTheLastObject) {
+  ConsoleCapture cap;
+  static t_class *c = [] {
+    t_class *k = class_new("evalmaker", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_addmethod(k, (method)(void (*)(void))maker_make, "make", ATOM_VARIABLE, 0);
+    return k;
+  }();
+  t_object *maker = (t_object *)object_alloc(c);
+  gensym("evmaker")->s_thing = maker;
+
+  t_binbuf *b = binbuf_new();
+  read_text(b, "evmaker make");
+  void *made = binbuf_binload(b, "patch.txt", 0, nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(object_classname(made), gensym("evalmade"));
+  freeobject(made);
+
+  /* memory ran short: the object is freed and the load reports it */
+  b = binbuf_new();
+  read_text(b, "evmaker make 1");
+  EXPECT_EQ(binbuf_binload(b, "patch.txt", 0, nullptr), nullptr);
+  EXPECT_EQ(cap.texts().back(), "patch.txt: can't load, out of memory");
+
+  /* a table makes no object here */
+  b = binbuf_new();
+  read_text(b, "table 1 2 3");
+  EXPECT_EQ(binbuf_binload(b, "t", 0, nullptr), nullptr);
+
+  gensym("evmaker")->s_thing = nullptr;
+  freeobject(maker);
+}
+
+TEST(Eval, StackOverflowCostsOnlyItsMessage) {
+  ConsoleCapture cap;
+  Bound r("evstack");
+  List b;
+  read_text(b, "evstack a b c d; evstack ok");
+  binbuf_eval_dynamic(b, 0, nullptr, nullptr, 3);
+  EXPECT_EQ(r.all(), "ok");
+  auto e = errors(cap);
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0], "Message stack overflow");
+  r.got.clear();
+  binbuf_eval_dynamic(b, 0, nullptr, nullptr, 0);
+  EXPECT_EQ(r.all(), "a Sb Sc Sd | ok");
+  r.got.clear();
+  binbuf_make(b, 0, nullptr, nullptr);
+  EXPECT_EQ(r.all(), "a Sb Sc Sd | ok");
+}
+
+}  // namespace

@@ -9,20 +9,6 @@
 #include "zek/zek.h"
 
 namespace {
-/* What an outlet and a connection node hold at their start. */
-struct FakeOutlet {
-  t_small_object ob;
-  void *connections;
-  t_object *owner;
-};
-struct FakeConn {
-  t_small_object ob;
-  void *next, *prev;
-  t_object *receiver;
-  method cached;
-  int32_t flags;
-};
-
 struct Loop {
   std::vector<std::string> events;
   std::string action = "step"; /* what the user does at each stop */
@@ -50,18 +36,18 @@ class MsgStack : public ::testing::Test {
     msg_debug_loop l{loop_run, loop_quit, &loop_};
     msg_debug_setloop(&l);
     stack_ = msg_stack_current();
-    out_ = FakeOutlet{};
-    out_.owner = &src_;
+    out_ = t_outlet{};
+    out_.o_owner = &src_;
     for (int i = 0; i < 2; i++) {
-      conn_[i] = FakeConn{};
-      conn_[i].receiver = &dst_[i];
+      conn_[i] = t_dll{};
+      conn_[i].d_x1 = &dst_[i];
     }
   }
   void TearDown() override { msg_debug_reset(); }
   /* one send from the outlet to both receivers, as the sender runs it */
   void send() {
     message_debug_push_outlet(stack_, (struct outlet *)&out_, gensym("bang"), 0, nullptr);
-    for (FakeConn &c : conn_) {
+    for (t_dll &c : conn_) {
       message_debug_outlet_target(stack_, (struct outlet *)&out_, &c);
       if (msg_debug_wantabort()) break; /* the sender drops the rest */
       loop_.events.push_back("deliver");
@@ -70,8 +56,8 @@ class MsgStack : public ::testing::Test {
   }
   Loop loop_;
   t_msg_stack *stack_;
-  FakeOutlet out_;
-  FakeConn conn_[2];
+  t_outlet out_;
+  t_dll conn_[2];
   t_object src_{}, dst_[2]{};
 };
 
@@ -108,7 +94,7 @@ TEST_F(MsgStack, AbortDropsTheRestUntilTheOutermostSendReturns) {
 
 TEST_F(MsgStack, BreakWatchpointStopsOnlyItsConnection) {
   trace_enable(1);
-  conn_[1].flags = 4;
+  conn_[1].d_flags = 4;
   loop_.action = "continue";
   send();
   EXPECT_EQ(loop_.events, (std::vector<std::string>{"deliver", "stop", "deliver"}));
