@@ -26,6 +26,14 @@
 #include "zek_proxy.h"
 #include "zek_globalsymbol.h"
 #include "zek_finder.h"
+#include "zek_strings.h"
+#include "zek_charset.h"
+#include "zek_commsym.h"
+#include "zek_binbuf.h"
+#include "zek_atombuf.h"
+#include "zek_atomutils.h"
+#include "zek_alert.h"
+#include "zek_fontinfo.h"
 
 ZEK_EXTERN_C_BEGIN
 
