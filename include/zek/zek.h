@@ -26,6 +26,7 @@
 #include "zek_proxy.h"
 #include "zek_globalsymbol.h"
 #include "zek_finder.h"
+#include "zek_builtins.h"
 #include "zek_strings.h"
 #include "zek_charset.h"
 #include "zek_commsym.h"
