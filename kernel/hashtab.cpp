@@ -118,7 +118,7 @@ void each_entry(t_hashtab *x, F &&f) {
 }  // namespace
 
 extern "C" t_hashtab *hashtab_new(long slotcount) {
-  if (!zek::g_hashtab_class) hashtab_init();
+  if (!zek::g_hashtab_class) zek_kernel_init();
   init_symbols();
   if (slotcount <= 0) slotcount = HASHTAB_DEFAULT_SLOTS;
   if (!(slotcount & 1)) slotcount++;

@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-volatile short g_zek_debug;
+short g_zek_debug;
 
 extern "C" void zek_kernel_init(void) {
   static std::once_flag once;
@@ -17,7 +17,8 @@ extern "C" void zek_kernel_init(void) {
     utils_init();
     obex_init();
     m_obj_init();
-    /* msg_stack_init, obj2_init */
+    /* msg_stack_init */
+    obj2_init();
     proxy_init();
     /* sched_init */
     charset_init();

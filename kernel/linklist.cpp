@@ -121,7 +121,7 @@ bool iterate(t_linklist *x, F &&visit) {
 }  // namespace
 
 extern "C" t_linklist *linklist_new(void) {
-  if (!zek::g_linklist_class) linklist_init();
+  if (!zek::g_linklist_class) zek_kernel_init(); /* the model starts the class */
   t_linklist *x = (t_linklist *)object_alloc(zek::g_linklist_class);
   if (!x) return nullptr;
   x->count = 0;

@@ -44,7 +44,7 @@ ZEK_API void zek_kernel_init(void);
 
 /* The debug setting (the zek object's "debug" message): while non-zero the
    kernel posts extra trace lines. */
-ZEK_API extern volatile short g_zek_debug;
+ZEK_API extern short g_zek_debug;
 
 ZEK_EXTERN_C_END
 
