@@ -63,7 +63,7 @@ void bag_in1(t_bag *x, long n) { x->mode = (t_atom_long)n; }
 
 void bag_bang(t_bag *x) {
   for (BagNode *p = x->first; p; p = p->next)
-    if (outlet_int(x->ob.o_outlet, p->value)) break; /* the outlet was stopped */
+    if (!outlet_int(x->ob.o_outlet, p->value)) break; /* a null result: the outlet is stopped */
 }
 
 void bag_cut(t_bag *x) {
