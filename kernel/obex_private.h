@@ -21,7 +21,7 @@ long symbol_is_unique(t_symbol *s) __attribute__((weak));
 void symbol_unique_release(t_symbol *s) __attribute__((weak));
 long rerand(void) __attribute__((weak));
 void rand_setseed(unsigned long seed) __attribute__((weak));
-extern volatile short g_zek_debug __attribute__((weak));
+extern short g_zek_debug;
 short lockout_set(short value) __attribute__((weak));
 void sched_purgeclocks(t_object *x) __attribute__((weak));
 void sched_purgeqelems(t_object *x) __attribute__((weak));
@@ -37,7 +37,7 @@ long isnewex(t_object *x) __attribute__((weak));
 t_object *jbox_get_object(t_object *box) __attribute__((weak));
 void fileformat_stripsuffix(char *name, uint32_t *types, long count) __attribute__((weak));
 long nametab_filename(char *dst, t_symbol *classname) __attribute__((weak));
-long nametab_objectname(char *file, t_symbol **out) __attribute__((weak));
+long nametab_objectname(const char *file, t_symbol **out) __attribute__((weak));
 short locatefile_extended(char *name, short *path, uint32_t *outtype, const uint32_t *types,
                           short numtypes) __attribute__((weak));
 short external_load(char *name, short path, t_symbol *objectname) __attribute__((weak));
@@ -54,7 +54,7 @@ void defaults_register(t_class *c, t_object *attr) __attribute__((weak));
 
 namespace zek {
 
-inline bool debug_on() { return &g_zek_debug && g_zek_debug; }
+inline bool debug_on() { return g_zek_debug != 0; }
 
 /* The class of an instance: the header entry before the one it points at. */
 inline t_class *class_of(const void *x) {
