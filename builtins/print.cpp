@@ -1,6 +1,7 @@
 /* print: posts every message it gets as one console line under its name.
    User text only ever travels as an argument of the posting format. */
 #include <cstring>
+#include <string>
 
 #include "builtins/builtins.h"
 
@@ -19,6 +20,25 @@ struct t_print {
 
 t_messlist *s_print_class;
 
+/* Until the attribute module is linked in: the same plain text (symbol
+   names as they are, floats without trailing zeros). */
+void append_plain(std::string &out, const t_atom *a) {
+  char buf[64];
+  switch (a->a_type) {
+    case ATOM_LONG: snprintf(buf, sizeof buf, "%ld", (long)a->a_w.w_long); break;
+    case ATOM_FLOAT: {
+      snprintf(buf, sizeof buf, "%f", (double)a->a_w.w_float);
+      char *dot = strchr(buf, '.');
+      if (dot && !strpbrk(dot, "eEnN"))
+        for (char *end = buf + strlen(buf) - 1; end > dot && *end == '0'; end--) *end = 0;
+      break;
+    }
+    case ATOM_SYMBOL: out += a->a_w.w_sym ? a->a_w.w_sym->s_name : "<unknown>"; return;
+    default: atoms_totext_n(buf, sizeof buf, 1, a); break;
+  }
+  out += buf;
+}
+
 /* The atoms' text into dst (size bytes, always terminated). */
 void atoms_text(char *dst, long size, long ac, t_atom *av) {
   if (size <= 0) return;
@@ -29,7 +49,14 @@ void atoms_text(char *dst, long size, long ac, t_atom *av) {
     char *t = dst;
     if (atom_gettext(ac, av, &n, &t, GETTEXT_NOQUOTE) == 0) return;
   }
-  atoms_totext_n(dst, (size_t)size, ac, av);
+  std::string out;
+  for (long i = 0; i < ac && (long)out.size() < size; i++) {
+    if (i) out += ' ';
+    append_plain(out, &av[i]);
+  }
+  size_t n = out.size() < (size_t)size - 1 ? out.size() : (size_t)size - 1;
+  memcpy(dst, out.data(), n);
+  dst[n] = 0;
 }
 
 void print_bang(t_print *x) { object_post(&x->ob, "bang"); }
