@@ -234,17 +234,20 @@ method as_method(F f) {
 t_class *g_binbuf_class;
 std::once_flag g_binbuf_class_once;
 
-void *binbuf_set_msg(t_binbuf *b, t_symbol *s, long ac, t_atom *av) {
-  binbuf_set(b, s, (short)(ac > 32767 ? 32767 : ac), av);
+/* Messages and the free function with the exact types they are called
+   through. */
+void *binbuf_set_msg(t_object *b, t_symbol *s, long ac, t_atom *av) {
+  binbuf_set((t_binbuf *)b, s, (short)(ac > 32767 ? 32767 : ac), av);
   return nullptr;
 }
-void *binbuf_append_msg(t_binbuf *b, t_symbol *s, long ac, t_atom *av) {
-  binbuf_append(b, s, (short)(ac > 32767 ? 32767 : ac), av);
+void *binbuf_append_msg(t_object *b, t_symbol *s, long ac, t_atom *av) {
+  binbuf_append((t_binbuf *)b, s, (short)(ac > 32767 ? 32767 : ac), av);
   return nullptr;
 }
+void binbuf_free_msg(void *b) { binbuf_free((t_binbuf *)b); }
 
 void make_binbuf_class() {
-  t_class *c = class_new("binbuf", as_method(binbuf_new), as_method(binbuf_free), (long)sizeof(t_binbuf),
+  t_class *c = class_new("binbuf", as_method(binbuf_new), as_method(binbuf_free_msg), (long)sizeof(t_binbuf),
                          (method) nullptr, 0);
   if (!c) return;
   c->c_tiny = 1;

@@ -70,12 +70,12 @@ inline void *call_typed(method m, void *x, bool with_obj, int n, unsigned mask, 
   return with_obj ? Thunks<true>::row(n)[mask](m, x, a) : Thunks<false>::row(n)[mask](m, x, a);
 }
 
-t_symbol *s_anything, *ps_usercanget, *ps_usercanset, *ps_free, *ps_decorator, *ps_getvalueof,
+t_symbol *sym_anything, *ps_usercanget, *ps_usercanset, *ps_free, *ps_decorator, *ps_getvalueof,
     *ps_attr_modified, *ps_typedfun;
 
 void syms() {
-  if (s_anything) return;
-  s_anything = gensym("anything");
+  if (sym_anything) return;
+  sym_anything = gensym("anything");
   ps_usercanget = gensym("usercanget");
   ps_usercanset = gensym("usercanset");
   ps_free = gensym("free");
@@ -281,7 +281,7 @@ extern "C" t_messlist *typedmess_lookup(t_object *x, t_symbol *s, long exact) {
     object_error(x, "doesn't understand \"%s\"", s->s_name);
     return nullptr;
   }
-  if (t_messlist *e = class_fastmess(c, s_anything)) return e;
+  if (t_messlist *e = class_fastmess(c, sym_anything)) return e;
   object_error(x, "doesn't understand \"%s\"", s->s_name);
   return nullptr;
 }

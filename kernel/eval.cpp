@@ -389,7 +389,7 @@ extern "C" void *binbuf_loadeval(t_binbuf *b, short ac, t_atom *av, void *to) {
   long count = 0;
   if (binbuf_gethandle(b, &h, &count, gensym("table")) == 0) {
     /* tables make no object here; the loader's table hook is told anyway */
-    void *r = tabfromhandle ? tabfromhandle() : nullptr;
+    void *r = tabfromhandle ? tabfromhandle(h, count) : nullptr;
     sysmem_freehandle(h);
     return r;
   }

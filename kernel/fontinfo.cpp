@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <iconv.h>
 #include <mutex>
 #include <string>
@@ -238,6 +239,7 @@ const FontRange kBuiltIn[] = {
 std::once_flag g_once;
 std::unordered_map<int, FontRecord *> *g_bynumber;
 std::unordered_map<t_symbol *, FontRecord *> *g_byname;
+std::deque<FontRecord> *g_records; /* owns every record, replaced ones too */
 double g_importfontscale = 1.0;
 
 t_symbol *lowercase(t_symbol *s) {
@@ -247,7 +249,8 @@ t_symbol *lowercase(t_symbol *s) {
 }
 
 void add_record(short number, t_symbol *name) {
-  FontRecord *r = new FontRecord{name ? name : ps_nothing, number, {0, 0, 0}};
+  g_records->push_back(FontRecord{name ? name : ps_nothing, number, {0, 0, 0}});
+  FontRecord *r = &g_records->back();
   (*g_bynumber)[number] = r;
   if (name) (*g_byname)[lowercase(name)] = r;
 }
@@ -255,6 +258,7 @@ void add_record(short number, t_symbol *name) {
 void load_tables() {
   g_bynumber = new std::unordered_map<int, FontRecord *>();
   g_byname = new std::unordered_map<t_symbol *, FontRecord *>();
+  g_records = new std::deque<FontRecord>();
   for (const FontRange &r : kBuiltIn)
     for (int n = r.first; n <= r.last; n++) add_record((short)n, gensym(r.name));
   add_record(3, gensym("Geneva"));

@@ -17,13 +17,16 @@ extern "C" void zek_kernel_init(void) {
     utils_init();
     obex_init();
     m_obj_init();
-    /* msg_stack_init */
+    msg_stack_init();
     obj2_init();
     proxy_init();
-    /* sched_init */
+    fontinfo_init();
+    sched_init();
     charset_init();
-    /* the preferences, key_initclass, keyup_initclass, itm_initclass,
-       sched_midiinit, sched_start, defer_init */
+    /* the preferences, key_initclass, keyup_initclass, itm_initclass;
+       sched_midiinit and sched_start are the shell's (they start MIDI and
+       the timer thread) */
+    defer_init();
     post_init();
     globalsymbol_initclass();
     sysexception_set();

@@ -9,10 +9,6 @@
 
 /* Services of other modules, reached weakly until they exist. */
 extern "C" {
-void clock_delay(void *c, long ms) __attribute__((weak));
-void clock_set(void *c, long time) __attribute__((weak));
-void clock_unset(void *c) __attribute__((weak));
-void clock_getftime(double *t) __attribute__((weak));
 short path_getdefault(void) __attribute__((weak));
 short sysres_getstring(short rsrc, short index, char *buf) __attribute__((weak));
 }
@@ -57,13 +53,13 @@ extern "C" void *newinstance(t_symbol *s, short argc, t_atom *argv) {
   return typedmess(creator->s_thing, s, argc, argv);
 }
 
-extern "C" void clock_xdelay(void *c, long ms) { if (clock_delay) clock_delay(c, ms); }
-extern "C" void clock_xset(void *c, long time) { if (clock_set) clock_set(c, time); }
-extern "C" void clock_xunset(void *c) { if (clock_unset) clock_unset(c); }
+extern "C" void clock_xdelay(void *c, long ms) { clock_delay((t_clock *)c, ms); }
+extern "C" void clock_xset(void *c, long time) { clock_set((t_clock *)c, time); }
+extern "C" void clock_xunset(void *c) { clock_unset((t_clock *)c); }
 
 extern "C" long gettime(void) {
   double t = 0;
-  if (clock_getftime) clock_getftime(&t);
+  clock_getftime(&t);
   return (long)t;
 }
 extern "C" long getschedtime(void) { return gettime(); }

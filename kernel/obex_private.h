@@ -21,7 +21,6 @@ long symbol_is_unique(t_symbol *s) __attribute__((weak));
 void symbol_unique_release(t_symbol *s) __attribute__((weak));
 long rerand(void) __attribute__((weak));
 void rand_setseed(unsigned long seed) __attribute__((weak));
-extern short g_zek_debug;
 short lockout_set(short value) __attribute__((weak));
 void sched_purgeclocks(t_object *x) __attribute__((weak));
 void sched_purgeqelems(t_object *x) __attribute__((weak));

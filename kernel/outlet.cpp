@@ -12,12 +12,6 @@
 #include "kernel/patcher_services.h"
 #include "zek/zek.h"
 
-extern "C" {
-void *qelem_new(void *obj, method fn) __attribute__((weak));
-void qelem_set(void *q) __attribute__((weak));
-void qelem_free(void *q) __attribute__((weak));
-}
-
 namespace {
 t_messlist *s_outlet_class;
 
@@ -45,7 +39,9 @@ struct ThreadState {
   SendFrame *frames;
   bool ready;
 };
-thread_local ThreadState t_send;
+/* initial-exec: the host library is loaded at start-up, so its records sit at a
+   fixed offset from the thread pointer and the send pays no lookup call */
+__attribute__((tls_model("initial-exec"))) thread_local ThreadState t_send;
 
 char *stack_limit() {
   pthread_attr_t attr;
@@ -102,30 +98,54 @@ void monitor(t_dll *n, t_symbol *s, long argc, t_atom *argv) {
   if (n->d_flags & DLL_MONITOR_NOTIFY) dll_notify(n, gensym("monitor"), s, argc, argv);
 }
 
+/* The message a send carries, as the debugger and monitors see it. */
+struct Message {
+  t_symbol *sel;
+  long argc;
+  t_atom *argv;
+};
+
 /* The send common to every sender; deliver hands the message to one node. */
 template <class Deliver>
-void *send(t_outlet *o, Deliver deliver) {
+void *send(t_outlet *o, const Message &msg, Deliver deliver) {
   if (!o) return nullptr;
   ThreadState &ts = send_state();
   if (blocked(ts, o)) return nullptr;
   ts.depth++;
-  void *result;
+  void *result = nullptr;
+  t_msg_stack *trace = nullptr;
+  if (__builtin_expect(trace_isactive() != 0, 0)) {
+    trace = msg_stack_current();
+    if (msg_debug_wantabort() || msg_debug_intraceloop()) {
+      if (msg_debug_wantabort()) message_debug_abort_pop_check(trace, o);
+      goto done;
+    }
+    message_debug_push_outlet(trace, o, msg.sel, msg.argc, msg.argv);
+  }
   if ((char *)__builtin_frame_address(0) <= ts.limit) {
+    if (trace) msg_stack_obliterate(trace);
     ts.overflow_owner = o->o_owner;
     ts.overflow = 1;
     s_outlet_insideoverflow.fetch_add(1);
-    result = nullptr;
-  } else {
+    goto done;
+  }
+  {
     SendFrame f{o, nullptr, false, ts.frames};
     ts.frames = &f;
     for (t_dll *n = o->o_connections; n; n = f.next) {
       f.next = n->d_next;
+      if (trace) {
+        message_debug_outlet_target(trace, o, n);
+        if (msg_debug_wantabort()) break;
+      }
       deliver(n);
       if (f.dead || blocked(ts, o)) break;
     }
     ts.frames = f.up;
+    if (trace && !f.dead) message_debug_pop_outlet(trace, o);
     result = (void *)1;
   }
+done:
   if (--ts.depth == 0 && ts.overflow) {
     t_object *owner = ts.overflow_owner;
     ts.overflow_owner = nullptr;
@@ -197,7 +217,7 @@ struct ErrorListener {
   t_object ob;
   t_object *patcher;
   t_object *obj;
-  void *qelem;
+  t_qelem *qelem;
 };
 t_class *s_listener_class;
 const char OVERFLOW_TEXT[] = "stack overflow -- outlets are disabled until this message is cleared";
@@ -206,7 +226,7 @@ void listener_free(ErrorListener *x) {
   const t_zek_patcher_services *ps = zek_patcher_services();
   if (x->patcher && ps->set_outletsdisabled) ps->set_outletsdisabled(x->patcher, 0);
   s_outlet_insideoverflow.fetch_sub(1);
-  if (x->qelem && qelem_free) qelem_free(x->qelem);
+  if (x->qelem) qelem_free(x->qelem);
 }
 
 void listener_dismissed(ErrorListener *x) { object_free(x); }
@@ -382,7 +402,7 @@ extern "C" void outlet_removemonitor(t_outlet *o, t_object *receiver, t_symbol *
 }
 
 extern "C" void *outlet_bang(t_outlet *o) {
-  return send(o, [o](t_dll *n) {
+  return send(o, Message{cords_syms().bang, 0, nullptr}, [o](t_dll *n) {
     t_object *r = (t_object *)n->d_x1;
     t_symbol *bang = cords_syms().bang;
     method m = o->o_type == bang ? (method)n->d_x2 : search(r, bang);
@@ -397,7 +417,9 @@ extern "C" void *outlet_bang(t_outlet *o) {
 }
 
 extern "C" void *outlet_int(t_outlet *o, t_atom_long v) {
-  return send(o, [o, v](t_dll *n) {
+  t_atom a;
+  atom_setlong(&a, v);
+  return send(o, Message{cords_syms().int_, 1, &a}, [o, v](t_dll *n) {
     t_object *r = (t_object *)n->d_x1;
     t_symbol *s = cords_syms().int_;
     method m = o->o_type == s ? (method)n->d_x2 : search(r, s);
@@ -412,7 +434,9 @@ extern "C" void *outlet_int(t_outlet *o, t_atom_long v) {
 }
 
 extern "C" void *outlet_float(t_outlet *o, double v) {
-  return send(o, [o, v](t_dll *n) {
+  t_atom a;
+  atom_setfloat(&a, v);
+  return send(o, Message{cords_syms().float_, 1, &a}, [o, v](t_dll *n) {
     t_object *r = (t_object *)n->d_x1;
     t_symbol *s = cords_syms().float_;
     method m = o->o_type == s ? (method)n->d_x2 : search(r, s);
@@ -428,7 +452,7 @@ extern "C" void *outlet_float(t_outlet *o, double v) {
 
 extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
   (void)s;
-  return send(o, [argc, argv](t_dll *n) {
+  return send(o, Message{cords_syms().list, argc, argv}, [argc, argv](t_dll *n) {
     t_symbol *list = cords_syms().list;
     monitor(n, list, argc, argv);
     stdlist((t_object *)n->d_x1, list, argc, argv);
@@ -436,7 +460,7 @@ extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv)
 }
 
 static void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exact) {
-  return send(o, [s, argc, argv, exact](t_dll *n) {
+  return send(o, Message{s, argc, argv}, [s, argc, argv, exact](t_dll *n) {
     t_object *r = (t_object *)n->d_x1;
     t_messlist *m = typedmess_lookup(r, s, exact);
     if (!m) return;
@@ -478,7 +502,7 @@ extern "C" void substmess(t_object *x, t_outlet *stop, t_outlet *first, t_symbol
 
 extern "C" void *outlet_substmess(t_outlet *o, t_outlet *first, t_symbol *s, short argc,
                                   t_atom *argv) {
-  return send(o, [o, first, s, argc, argv](t_dll *n) {
+  return send(o, Message{s, argc, argv}, [o, first, s, argc, argv](t_dll *n) {
     t_object *r = (t_object *)n->d_x1;
     if (cords_is_inlet(r)) {
       r = ((t_inlet *)r)->i_owner;
@@ -493,7 +517,7 @@ extern "C" void *outlet_substmess(t_outlet *o, t_outlet *first, t_symbol *s, sho
 
 extern "C" void *outlet_fanmess(t_outlet *o, t_outlet *first, t_symbol *s, short argc,
                                 t_atom *argv) {
-  return send(o, [first, s, argc, argv](t_dll *n) {
+  return send(o, Message{s, argc, argv}, [first, s, argc, argv](t_dll *n) {
     outlet_substmess((t_outlet *)n->d_x1, first, s, argc, argv);
   });
 }
@@ -543,14 +567,10 @@ extern "C" void object_patcher_disableoutlets(t_object *x) {
   s_outlet_insideoverflow.fetch_add(1);
   l->patcher = top;
   l->obj = x;
-  if (qelem_new && qelem_set) {
-    l->qelem = qelem_new(l, (method)listener_show);
-    if (l->qelem) {
-      qelem_set(l->qelem);
-      return;
-    }
-  }
-  listener_show(l);
+  /* the view is the main thread's business */
+  l->qelem = qelem_new(l, (method)listener_show);
+  if (l->qelem) qelem_set(l->qelem);
+  else listener_show(l);
 }
 extern "C" void *outlet_atoms(t_outlet *o, short argc, t_atom *argv) {
   if (argc <= 0 || !argv) return nullptr;

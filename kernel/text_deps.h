@@ -16,12 +16,8 @@ t_object *string_new(const char *text) __attribute__((weak));
 short lockout_set(short value) __attribute__((weak));
 void loadbang_clearqueue(void) __attribute__((weak));
 void loadbang_dequeue(void) __attribute__((weak));
-void *tabfromhandle(void) __attribute__((weak));
+void *tabfromhandle(t_handle h, long count) __attribute__((weak));
 
-/* scheduling: main-thread calls and the timer-thread test */
-void *defer(void *owner, method fn, t_symbol *s, short argc, t_atom *argv) __attribute__((weak));
-short sched_ignorecancel(short flag) __attribute__((weak));
-long isr(void) __attribute__((weak));
 }
 
 #endif

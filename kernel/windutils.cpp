@@ -34,21 +34,23 @@ short show(const t_zek_alert &alert) {
   return p ? p(&alert) : 0;
 }
 
-short run_modal(const t_zek_alert &alert) {
-  short old = sched_ignorecancel ? sched_ignorecancel(1) : 0;
+/* The question alerts keep the cancel key from stopping the scheduler
+   while they are up. */
+short run_question(const t_zek_alert &alert) {
+  short old = sched_ignorecancel(1);
   short r = show(alert);
-  if (sched_ignorecancel) sched_ignorecancel(old);
+  sched_ignorecancel(old);
   return r;
 }
 
 bool must_defer() {
   if (!systhread_ismainthread()) return true;
-  return isr && isr();
+  return isr();
 }
 
 void show_plain(const char *text) { advise_explain(text, "", "OK", nullptr, nullptr); }
 
-void *show_pending(void *owner, t_symbol *s, short argc, t_atom *argv) {
+void show_pending(t_object *owner, t_symbol *s, short argc, t_atom *argv) {
   (void)owner, (void)s, (void)argc, (void)argv;
   char text[OUCH_TEXT];
   {
@@ -58,7 +60,6 @@ void *show_pending(void *owner, t_symbol *s, short argc, t_atom *argv) {
   show_plain(text);
   std::lock_guard<std::mutex> lock(g_pending_mutex);
   g_pending[0] = 0;
-  return nullptr;
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ extern "C" short advise(const char *fmt, ...) {
     alert.cancel_result = 3;
   }
   g_nocancel = false;
-  return run_modal(alert);
+  return run_question(alert);
 }
 
 extern "C" short wind_advise(t_object *w, const char *fmt, ...) {
@@ -100,7 +101,7 @@ extern "C" short wind_advise(t_object *w, const char *fmt, ...) {
   alert.button3 = "Cancel";
   alert.cancel_result = 3;
   if (w) alert.window = (t_object *)object_method(w, gensym("getsyswind"));
-  return run_modal(alert);
+  return alert.window ? show(alert) : run_question(alert);
 }
 
 extern "C" short advise_explain(const char *msg, const char *explanation, const char *ok,
@@ -113,7 +114,7 @@ extern "C" short advise_explain(const char *msg, const char *explanation, const 
   alert.button2 = cancel; /* null: no cancel button; empty: the default title */
   alert.button3 = other && *other ? other : nullptr;
   alert.cancel_result = cancel ? 2 : 0;
-  return run_modal(alert);
+  return show(alert);
 }
 
 extern "C" void ouchstring(const char *fmt, ...) {
@@ -132,12 +133,7 @@ extern "C" void ouchstring(const char *fmt, ...) {
     std::memcpy(g_pending, text, sizeof text);
     if (!g_pending[0]) return;
   }
-  if (defer) {
-    defer(nullptr, (method)(void (*)(void))show_pending, nullptr, 0, nullptr);
-  } else {
-    /* no main-thread queue linked in: the headless form is safe anywhere */
-    show_pending(nullptr, nullptr, 0, nullptr);
-  }
+  defer(nullptr, (method)(void (*)(void))show_pending, nullptr, 0, nullptr);
 }
 
 extern "C" void memouch(void) { ouchstring("%s", "Out of memory"); }

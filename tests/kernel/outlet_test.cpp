@@ -237,49 +237,64 @@ struct Loop {
   ~Loop() { freeobject(x); }
 };
 
-/* Runs a self-feeding loop in a patcher and checks the guard's answers. */
-void overflow_round(FakePatchers &fp, t_object *patcher) {
-  Loop loop;
-  object_obex_store(loop.x, gensym("#P"), patcher);
-  size_t shown = fp.shown.size();
-  EXPECT_EQ(outlet_int(loop.x->out, 0), (void *)1);
-  EXPECT_GT(loop.calls, 50);
-  ASSERT_EQ(fp.shown.size(), shown + 1);
-  EXPECT_EQ(fp.shown.back(), "stack overflow -- outlets are disabled until this message is cleared");
-  EXPECT_EQ(object_patcher_outletsdisabled(&loop.x->ob), 1);
-  long before = loop.calls;
-  EXPECT_EQ(outlet_int(loop.x->out, 0), nullptr); /* disabled */
-  EXPECT_EQ(loop.calls, before);
-  object_method(fp.listeners.back(), gensym("errordismissed"));
-  EXPECT_EQ(object_patcher_outletsdisabled(&loop.x->ob), 0);
-  loop.x->on_int = nullptr;
-  EXPECT_EQ(outlet_int(loop.x->out, 7), (void *)1);
-  EXPECT_EQ(loop.calls, before);
+/* A self-feeding loop in a patcher: the outermost send returns 1 after
+   serving its receiver, the deeper ones stop at the stack limit. */
+void run_loop(Loop *loop, t_object *patcher) {
+  object_obex_store(loop->x, gensym("#P"), patcher);
+  EXPECT_EQ(outlet_int(loop->x->out, 0), (void *)1);
+  EXPECT_GT(loop->calls, 50);
 }
 
-void *thread_round(void *arg) {
-  auto *fp = (FakePatchers *)arg;
-  t_object *patcher = (t_object *)rec_new("P");
-  overflow_round(*fp, patcher);
-  freeobject(patcher);
+void *thread_loop(void *arg) {
+  auto *job = (std::pair<Loop *, t_object *> *)arg;
+  run_loop(job->first, job->second);
   return nullptr;
+}
+
+/* On the main thread: the message shows once, sends stay dropped until it
+   is dismissed, and then work again. */
+void check_overflow(FakePatchers &fp, Loop *loop) {
+  size_t shown = fp.shown.size();
+  sched_dequeue(); /* the view is told from the main-thread queue */
+  ASSERT_EQ(fp.shown.size(), shown + 1);
+  EXPECT_EQ(fp.shown.back(), "stack overflow -- outlets are disabled until this message is cleared");
+  sched_dequeue();
+  EXPECT_EQ(fp.shown.size(), shown + 1);
+  EXPECT_EQ(object_patcher_outletsdisabled(&loop->x->ob), 1);
+  long before = loop->calls;
+  EXPECT_EQ(outlet_int(loop->x->out, 0), nullptr);
+  EXPECT_EQ(loop->calls, before);
+  object_method(fp.listeners.back(), gensym("errordismissed"));
+  EXPECT_EQ(object_patcher_outletsdisabled(&loop->x->ob), 0);
+  loop->x->on_int = nullptr;
+  EXPECT_EQ(outlet_int(loop->x->out, 7), (void *)1);
+  EXPECT_EQ(loop->calls, before);
 }
 }  // namespace
 
 TEST_F(Cords, StackGuardStopsALoopOnTheMainThreadAndOnASmallStack) {
   FakePatchers fp;
   t_object *patcher = (t_object *)rec_new("P");
-  overflow_round(fp, patcher);
-
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 256 * 1024);
-  pthread_t t;
-  ASSERT_EQ(pthread_create(&t, &attr, thread_round, &fp), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
+  {
+    Loop loop;
+    run_loop(&loop, patcher);
+    check_overflow(fp, &loop);
+  }
+  {
+    Loop loop;
+    std::pair<Loop *, t_object *> job{&loop, patcher};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t t;
+    ASSERT_EQ(pthread_create(&t, &attr, thread_loop, &job), 0);
+    pthread_join(t, nullptr);
+    pthread_attr_destroy(&attr);
+    check_overflow(fp, &loop);
+  }
   EXPECT_EQ(fp.shown.size(), 2u);
   freeobject(patcher);
+  EXPECT_TRUE(cap.lines().empty());
 }
 
 TEST_F(Cords, OverflowOutsideAPatcherJustUnwinds) {
@@ -335,4 +350,115 @@ TEST_F(Cords, ExtensionTableFollowsTheHeadOfTheInletList) {
   freeobject(x);
   freeobject(p);
   EXPECT_TRUE(cap.lines().empty());
+}
+
+#include "kernel/msgstack.h"
+
+TEST_F(Cords, SendsAreDroppedWhileTheTraceLoopRuns) {
+  Rec *s = rec_new("S"), *x = rec_new("X"), *y = rec_new("Y");
+  t_outlet *o = intout(s), *other = intout(s);
+  outlet_add(o, &x->ob);
+  outlet_add(other, &y->ob);
+  static t_outlet *s_other;
+  static std::vector<void *> s_results;
+  s_other = other;
+  s_results.clear();
+  msg_debug_loop loop = {[](void *) { s_results.push_back(outlet_int(s_other, 5)); },
+                         [](void *) {}, nullptr};
+  msg_debug_setloop(&loop);
+  trace_enable(1);
+  msg_debug_pause(); /* stop before every receiver */
+  EXPECT_EQ(outlet_int(o, 1), (void *)1);
+  trace_enable(0);
+  msg_debug_setloop(nullptr);
+  msg_debug_reset();
+  EXPECT_EQ(s_results, (std::vector<void *>{nullptr}));
+  EXPECT_EQ(rec_log(), (std::vector<std::string>{"X:int 1"}));
+  EXPECT_EQ(msg_stack_objectcount(), 0);
+  freeobject(s);
+  freeobject(x);
+  freeobject(y);
+}
+
+namespace {
+struct Watch {
+  t_object ob;
+  std::vector<std::string> *seen;
+};
+void watch_monitor(Watch *w, t_symbol *msg, long ac, t_atom *av) {
+  std::string s = msg->s_name;
+  for (long i = 0; i < ac; i++)
+    s += av[i].a_type == ATOM_LONG ? " " + std::to_string(av[i].a_w.w_long) : " sym";
+  w->seen->push_back(s);
+}
+void watch_userconnect(Watch *w, t_outlet *) { w->seen->push_back("userconnect"); }
+Watch *watch_new(std::vector<std::string> *seen) {
+  static t_class *c;
+  if (!c) {
+    c = class_new("cordwatch", nullptr, nullptr, sizeof(Watch), nullptr, 0);
+    class_addmethod(c, (method)watch_monitor, "monitor", ATOM_UNTYPED, 0);
+    class_addmethod(c, (method)watch_userconnect, "userconnect", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), c);
+  }
+  Watch *w = (Watch *)object_alloc(c);
+  w->seen = seen;
+  return w;
+}
+}  // namespace
+
+TEST_F(Cords, MonitorsSeeWhatTheirCordCarries) {
+  std::vector<std::string> seen;
+  Watch *w = watch_new(&seen);
+  Rec *s = rec_new("S"), *x = rec_new("X"), *y = rec_new("Y");
+  t_outlet *o = intout(s);
+  outlet_add(o, &x->ob);
+  outlet_add(o, &y->ob);
+  outlet_addmonitor(o, &w->ob, &x->ob, gensym("monitor"), OUTLET_MONITOR_NOTIFY);
+  outlet_int(o, 4);
+  outlet_removemonitor(o, &x->ob, gensym("monitor"), OUTLET_MONITOR_NOTIFY);
+  outlet_int(o, 5);
+  EXPECT_EQ(seen, (std::vector<std::string>{"int 4"}));
+  freeobject(s);
+  freeobject(x);
+  freeobject(y);
+  object_free(w);
+}
+
+TEST_F(Cords, NotifyFollowsChainsToTheOwnersFeedingThem) {
+  std::vector<std::string> seen;
+  Watch *w = watch_new(&seen), *feeder = watch_new(&seen);
+  /* a subpatcher's inlet box: an inlet on the patcher forwarding to the box's outlet */
+  Rec *patcher = rec_new("P");
+  t_outlet *boxout = c_outlet_new(&w->ob, nullptr);
+  t_inlet *in = inlet4(patcher, boxout, nullptr, nullptr);
+  inlet_chain(in);
+  t_outlet *feed = c_outlet_new(&feeder->ob, nullptr);
+  ASSERT_EQ(outlet_add(feed, (t_object *)in), 0);
+  outlet_notify(boxout); /* reaches the feeder through the chain */
+  outlet_notify(feed);
+  EXPECT_EQ(seen, (std::vector<std::string>{"userconnect", "userconnect"}));
+  inlet_print(in);
+  EXPECT_EQ(cap.texts().back(), "inlet: outlet");
+  outlet_rm(feed, (t_object *)in);
+  object_free(feeder);
+  freeobject(patcher);
+  object_free(w);
+}
+
+TEST_F(Cords, GrabLendsItsOutletsForOneMessage) {
+  Rec *grab = rec_new("G"), *target = rec_new("T"), *catcher = rec_new("C");
+  t_outlet *gout = intout(grab), *gsend = outlet_new(grab, nullptr); /* gsend first */
+  outlet_add(gout, &catcher->ob);
+  target->out = intout(target);
+  std::function<void(Rec *, long)> echo = [](Rec *r, long n) { outlet_int(r->out, n * 10); };
+  target->on_int = &echo;
+  outlet_add(gsend, &target->ob);
+  t_atom a;
+  atom_setlong(&a, 3);
+  outlet_substmess(gsend, gout, gensym("int"), 1, &a);
+  EXPECT_EQ(rec_log(), (std::vector<std::string>{"T:int 3", "C:int 30"}));
+  EXPECT_EQ(target->out->o_connections, nullptr); /* its own cords are back */
+  freeobject(grab);
+  freeobject(target);
+  freeobject(catcher);
 }

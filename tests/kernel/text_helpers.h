@@ -93,6 +93,7 @@ inline t_atom flt(double f) {
 inline t_atom typed(short type, long v = 0) {
   t_atom a;
   a.a_type = type;
+  a.a_w.w_obj = nullptr;
   a.a_w.w_long = (t_atom_long)v;
   return a;
 }

@@ -5,7 +5,7 @@
 static std::atomic<int> g_frees;
 static t_class *g_class;
 
-static void counted_free(void *) { g_frees++; }
+static void *counted_free(void *, ...) { g_frees++; return nullptr; }
 
 int counted_frees() { return g_frees.load(); }
 void counted_reset() { g_frees = 0; }
