@@ -81,36 +81,15 @@ inline std::vector<t_atom> parse(const char *text) {
   return av;
 }
 
-inline long longarg(const std::vector<t_atom> &av, size_t i) {
-  return i < av.size() ? atom_toint(&av[i]) : 0;
-}
-
-/* The box a text names, made through its creation function. */
+/* The box a text names, made by the new-object creator. */
 inline t_object *make_box(const char *text) {
   std::vector<t_atom> w = parse(text);
   if (w.empty() || w[0].a_type != ATOM_SYMBOL) return nullptr;
-  t_symbol *name = w[0].a_w.w_sym;
-  std::vector<t_atom> args(w.begin() + 1, w.end());
-  long ac = (long)args.size();
-  t_atom *av = args.data();
-  std::string n = name->s_name;
-  void *x = nullptr;
-  if (n == "pack" || n == "list") x = pack_new(name, ac, av);
-  else if (n == "unpack") x = unpack_new(name, ac, av);
-  else if (n == "trigger" || n == "t") x = trigger_new(name, ac, av);
-  else if (n == "swap") x = swap_new(name, ac, av);
-  else if (n == "fswap") x = fswap_new(name, ac, av);
-  else if (n == "gate") x = gate_new(longarg(args, 0), longarg(args, 1));
-  else if (n == "switch") x = switch_new(longarg(args, 0), longarg(args, 1));
-  else if (n == "change") x = change_new(name, ac, av);
-  else if (n == "bangbang" || n == "b") x = bangbang_new(longarg(args, 0));
-  else if (n == "random") x = random_new(longarg(args, 0), longarg(args, 1));
-  else if (n == "print") x = print_new(name, ac, av);
-  else if (n == "abs") x = absval_new(name, ac, av);
-  else if (n == "route") x = route_new(name, ac, av);
-  else if (n == "messfilt") x = symroute_new(name, ac, av);
-  else if (n == "select" || n == "sel") x = select_new(name, ac, av);
-  return (t_object *)x;
+  t_object *creator = gensym("#N")->s_thing;
+  if (!creator) return nullptr;
+  g_zek_newest = nullptr;
+  typedmess(creator, w[0].a_w.w_sym, (long)w.size() - 1, w.data() + 1);
+  return g_zek_newest;
 }
 
 /* Sends one message written as text: a leading number makes an int, a
