@@ -8,91 +8,77 @@ using boxtest::Box;
 
 namespace {
 
-struct Case {
-  const char *box;
-  std::vector<const char *> inputs;
-  std::vector<const char *> outputs; /* "outlet:message", in order */
-};
-
-const Case kCases[] = {
+const boxtest::Case kCases[] = {
     /* operators */
-    {"+ 5", {"3", "2.9"}, {"0:int 8", "0:int 7"}},
-    {"+ 0.5", {"3", "bang"}, {"0:float 3.5", "0:float 3.5"}},
-    {"- 2", {"set 10", "bang"}, {"0:int 8"}},
-    {"/ 0", {"7"}, {"0:int 7"}},
-    {"/ 2", {"@1 0", "7"}, {"0:int 7"}},
-    {"/ 4.", {"1"}, {"0:float 0.25"}},
-    {"/ 0.", {"1"}, {"0:float inf"}},
-    {"% 3", {"-7"}, {"0:int -1"}},
-    {"% 2.5", {"7"}, {"0:float 2"}},
-    {"> 2.5", {"3", "2"}, {"0:int 1", "0:int 0"}},
-    {"<< 33", {"1"}, {"0:int 2"}},
-    {">> 1", {"-8"}, {"0:int -4"}},
-    {"&& 1", {"0.5"}, {"0:int 0"}},
-    {"|| 0", {"0", "3"}, {"0:int 0", "0:int 1"}},
-    {"* 2", {"2147483647"}, {"0:int -2"}},
-    {"+ 1", {"2147483647"}, {"0:int -2147483648"}},
-    {"/ -1", {"-2147483648"}, {"0:int -2147483648"}},
-    {"% -1", {"-2147483648"}, {"0:int 0"}},
-    {"== 3", {"3", "@1 4", "bang"}, {"0:int 1", "0:int 0"}},
-    {"& 6", {"3"}, {"0:int 2"}},
-    {"| 4", {"3"}, {"0:int 7"}},
-    {"!= 1.5", {"1"}, {"0:int 1"}},
-    {"- 0.5", {"@1 1.5", "2"}, {"0:float 0.5"}},
+    {"+ 5", "3; 2.9", "0:int 8; 0:int 7"},
+    {"+ 0.5", "3; bang", "0:float 3.5; 0:float 3.5"},
+    {"- 2", "set 10; bang", "0:int 8"},
+    {"/ 0", "7", "0:int 7"},
+    {"/ 2", "@1 0; 7", "0:int 7"},
+    {"/ 4.", "1", "0:float 0.25"},
+    {"/ 0.", "1", "0:float inf"},
+    {"% 3", "-7", "0:int -1"},
+    {"% 2.5", "7", "0:float 2"},
+    {"> 2.5", "3; 2", "0:int 1; 0:int 0"},
+    {"<< 33", "1", "0:int 2"},
+    {">> 1", "-8", "0:int -4"},
+    {"&& 1", "0.5", "0:int 0"},
+    {"|| 0", "0; 3", "0:int 0; 0:int 1"},
+    {"* 2", "2147483647", "0:int -2"},
+    {"+ 1", "2147483647", "0:int -2147483648"},
+    {"/ -1", "-2147483648", "0:int -2147483648"},
+    {"% -1", "-2147483648", "0:int 0"},
+    {"== 3", "3; @1 4; bang", "0:int 1; 0:int 0"},
+    {"& 6", "3", "0:int 2"},
+    {"| 4", "3", "0:int 7"},
+    {"!= 1.5", "1", "0:int 1"},
+    {"- 0.5", "@1 1.5; 2", "0:float 0.5"},
     /* storage */
-    {"i 5", {"bang", "2.9", "set 7", "bang"}, {"0:int 5", "0:int 2", "0:int 7"}},
-    {"int", {"@1 4", "bang"}, {"0:int 4"}},
-    {"f", {"bang", "3", "@1 1.5", "bang"}, {"0:float 0", "0:float 3", "0:float 1.5"}},
-    {"accum 10", {"@1 5", "bang", "@2 0.5", "bang"}, {"0:int 15", "0:int 8"}},
-    {"accum", {"-2.5"}, {"0:int -3"}},
-    {"accum 1.5", {"@1 1", "bang"}, {"0:float 2.5"}},
-    {"bag", {"3", "in1 1", "3", "4", "3", "bang", "cut", "length"},
-     {"0:int 4", "0:int 3", "0:int 3", "0:int 1"}},
-    {"bag x", {"in1 1", "3", "3", "length"}, {"0:int 2"}},
-    {"bag", {"in1 1", "5", "6", "in1 0", "6", "bang", "clear", "length"}, {"0:int 5", "0:int 0"}},
+    {"i 5", "bang; 2.9; set 7; bang", "0:int 5; 0:int 2; 0:int 7"},
+    {"int", "@1 4; bang", "0:int 4"},
+    {"f", "bang; 3; @1 1.5; bang", "0:float 0; 0:float 3; 0:float 1.5"},
+    {"accum 10", "@1 5; bang; @2 0.5; bang", "0:int 15; 0:int 8"},
+    {"accum", "-2.5", "0:int -3"},
+    {"accum 1.5", "@1 1; bang", "0:float 2.5"},
+    {"bag", "3; in1 1; 3; 4; 3; bang; cut; length", "0:int 4; 0:int 3; 0:int 3; 0:int 1"},
+    {"bag x", "in1 1; 3; 3; length", "0:int 2"},
+    {"bag", "in1 1; 5; 6; in1 0; 6; bang; clear; length", "0:int 5; 0:int 0"},
     /* 'list 1 2' is a pack of two integers */
-    {"list 1 2", {"7"}, {"0:list 7 2"}},
+    {"list 1 2", "7", "0:list 7 2"},
 };
 
 TEST(Boxes, TableOfBoxesInputsAndOutputs) {
   ConsoleCapture cap;
-  for (const Case &c : kCases) {
-    Box b(c.box);
-    ASSERT_NE(b.obj, nullptr) << c.box;
-    boxtest::log().clear();
-    for (const char *in : c.inputs) b.in(in);
-    std::vector<std::string> want(c.outputs.begin(), c.outputs.end());
-    EXPECT_EQ(boxtest::log(), want) << c.box;
-  }
+  boxtest::run_cases(kCases, sizeof kCases / sizeof kCases[0]);
 }
 
 TEST(Boxes, IntAndIBothMakeInt) {
   ConsoleCapture cap;
   Box a("int 5"), b("i 5"), f("f");
-  EXPECT_EQ(object_classname(a.obj), gensym("int"));
-  EXPECT_EQ(object_classname(b.obj), gensym("int"));
-  EXPECT_EQ(object_classname(f.obj), gensym("float"));
+  EXPECT_EQ(object_classname(a.x), gensym("int"));
+  EXPECT_EQ(object_classname(b.x), gensym("int"));
+  EXPECT_EQ(object_classname(f.x), gensym("float"));
 }
 
 TEST(Boxes, FloatOperatorsShareTheIntegerName) {
   ConsoleCapture cap;
   Box i("+ 1"), f("+ 0.5");
-  EXPECT_EQ(object_classname(f.obj), gensym("+"));
+  EXPECT_EQ(object_classname(f.x), gensym("+"));
   /* a lookup by name finds the integer class */
   t_class *c = class_findbyname(gensym("box"), gensym("+"));
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(object_class(i.obj), c);
-  EXPECT_NE(object_class(f.obj), c);
+  EXPECT_EQ(object_class(i.x), c);
+  EXPECT_NE(object_class(f.x), c);
 }
 
 TEST(Boxes, BadArgumentsMakeNoObject) {
   ConsoleCapture cap;
   for (const char *text : {"& 1.5", "<< 0.5", "|| 2.5"}) {
     Box b(text);
-    EXPECT_EQ(b.obj, nullptr) << text;
+    EXPECT_EQ(b.x, nullptr) << text;
   }
   Box acc("accum foo");
-  EXPECT_EQ(acc.obj, nullptr);
+  EXPECT_EQ(acc.x, nullptr);
   auto lines = cap.lines();
   int intonly = 0, bad = 0;
   for (auto &l : lines) {
@@ -106,24 +92,24 @@ TEST(Boxes, BadArgumentsMakeNoObject) {
 TEST(Boxes, SendCallsTheBoundObject) {
   ConsoleCapture cap;
   Box target("i 0"), from("int"), bag("bag"), fl("f"), ftarget("f");
-  gensym("boxtest_target")->s_thing = target.obj;
-  gensym("boxtest_ftarget")->s_thing = ftarget.obj;
+  gensym("boxtest_target")->s_thing = target.x;
+  gensym("boxtest_ftarget")->s_thing = ftarget.x;
   boxtest::log().clear();
-  from.in("send boxtest_target 9");
-  target.in("bang");
-  from.in("bang");
-  fl.in("send boxtest_ftarget 2");
-  ftarget.in("bang");
-  bag.in("in1 1");
-  bag.in("4");
-  bag.in("6");
-  bag.in("send boxtest_target length");
-  target.in("bang");
+  from.send("send boxtest_target 9");
+  target.send("bang");
+  from.send("bang");
+  fl.send("send boxtest_ftarget 2");
+  ftarget.send("bang");
+  bag.send("in1 1");
+  bag.send("4");
+  bag.send("6");
+  bag.send("send boxtest_target length");
+  target.send("bang");
     /* "int" and "float" send what they receive, so each target answers */
   std::vector<std::string> want = {"0:int 9",   "0:int 9", "0:int 9", "0:float 2",
                                    "0:float 2", "0:int 2", "0:int 2"};
   EXPECT_EQ(boxtest::log(), want);
-  from.in("send");
+  from.send("send");
   bool posted = false;
   for (auto &l : cap.lines()) posted |= l.text == "missing or incorrect arguments to send";
   EXPECT_TRUE(posted);
@@ -134,19 +120,11 @@ TEST(Boxes, SendCallsTheBoundObject) {
 TEST(Boxes, AssistanceTexts) {
   ConsoleCapture cap;
   Box plus("+ 5"), acc("accum"), bag("bag");
-  char text[ZEK_ASSIST_MAX];
-  auto assist = [&](t_object *x, long kind, long index) {
-    text[0] = 0;
-    typedmess_fun(x, typedmess_lookup(x, ps_assist, 0), ps_assist, 0, nullptr);
-    method fn = zgetfn(x, ps_assist);
-    fn(x, nullptr, kind, index, text);
-    return std::string(text);
-  };
-  EXPECT_EQ(assist(plus.obj, 1, 0), "Set Left Operand, Trigger the Calculation");
-  EXPECT_EQ(assist(plus.obj, 1, 1), "Set Right Operand");
-  EXPECT_EQ(assist(plus.obj, 2, 0), "Result"); /* no box: no operator text */
-  EXPECT_EQ(assist(acc.obj, 1, 2), " Multiplies Current Value by Input");
-  EXPECT_EQ(assist(bag.obj, 2, 0), " Output for Items When bang is Received");
+  EXPECT_EQ(plus.assist(1, 0), "Set Left Operand, Trigger the Calculation");
+  EXPECT_EQ(plus.assist(1, 1), "Set Right Operand");
+  EXPECT_EQ(plus.assist(2, 0), "Result"); /* no box: no operator text */
+  EXPECT_EQ(acc.assist(1, 2), " Multiplies Current Value by Input");
+  EXPECT_EQ(bag.assist(2, 0), " Output for Items When bang is Received");
 }
 
 /* the catch-all row hands unknown names to the loader */
@@ -164,11 +142,11 @@ TEST(Creator, UnknownNamesReachTheLoader) {
   g_loaded.clear();
   Box a("frobnicate 1"), v("vtable foo");
   zek_newload_setloader(nullptr);
-  EXPECT_EQ(a.obj, nullptr);
+  EXPECT_EQ(a.x, nullptr);
   std::vector<std::string> want = {"frobnicate 1", "table foo"};
   EXPECT_EQ(g_loaded, want);
   Box none("frobnicate");
-  EXPECT_EQ(none.obj, nullptr);
+  EXPECT_EQ(none.x, nullptr);
   bool posted = false;
   for (auto &l : cap.lines()) posted |= l.text == "frobnicate: no such object" && l.kind == 1;
   EXPECT_TRUE(posted);
@@ -188,9 +166,9 @@ TEST(Creator, ClassNameTableAndReSend) {
   EXPECT_EQ(nametab_helpname(buf, gensym("boxtest_unknown")), 0);
   EXPECT_STREQ(buf, "");
   Box foo("boxtest_foo 1 2"), bar("boxtest_bar");
-  ASSERT_NE(foo.obj, nullptr);
-  EXPECT_EQ(object_classname(foo.obj), gensym("pack"));
-  EXPECT_EQ(bar.obj, nullptr); /* the creator has no row "plus" */
+  ASSERT_NE(foo.x, nullptr);
+  EXPECT_EQ(object_classname(foo.x), gensym("pack"));
+  EXPECT_EQ(bar.x, nullptr); /* the creator has no row "plus" */
 
   nametab_add(gensym("boxtest_c1"), gensym("boxtest_file"), gensym("boxtest_help"));
   nametab_add(gensym("boxtest_c2"), gensym("boxtest_file"), ps_nothing);
