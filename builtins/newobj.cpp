@@ -56,23 +56,6 @@ void fileformat_stripsuffix(char *name, uint32_t *types, long count) ZEK_WEAK;
 #undef ZEK_WEAK
 }
 
-/* Boxes still being written on a neighbouring branch. */
-#pragma weak print_new
-#pragma weak pack_new
-#pragma weak unpack_new
-#pragma weak swap_new
-#pragma weak fswap_new
-#pragma weak trigger_new
-#pragma weak change_new
-#pragma weak gate_new
-#pragma weak random_new
-#pragma weak switch_new
-#pragma weak absval_new
-#pragma weak bangbang_new
-#pragma weak select_new
-#pragma weak symroute_new
-#pragma weak route_new
-
 namespace {
 
 enum : char {

@@ -127,6 +127,29 @@ TEST(Boxes, AssistanceTexts) {
   EXPECT_EQ(bag.assist(2, 0), " Output for Items When bang is Received");
 }
 
+TEST(Network, TriggerFeedsPlusAndPackIntoPrint) {
+  ConsoleCapture cap;
+  zek_kernel_init();
+  auto make = [](const char *text) { return boxtest::make_box(text); };
+  t_object *tr = make("t i i"), *add = make("+ 100"), *pk = make("pack 0 0"), *out = make("print net");
+  ASSERT_TRUE(tr && add && pk && out);
+  EXPECT_EQ(outlet_add(outlet_nth(tr, 1), add), 0);
+  EXPECT_EQ(outlet_add(outlet_nth(add, 0), (t_object *)inlet_nth(pk, 1)), 0);
+  EXPECT_EQ(outlet_add(outlet_nth(tr, 0), pk), 0);
+  EXPECT_EQ(outlet_add(outlet_nth(pk, 0), out), 0);
+  cap.clear();
+  for (long n : {1L, 2L, 3L}) boxtest::send_text(tr, std::to_string(n).c_str());
+  auto lines = cap.lines();
+  std::vector<std::string> texts;
+  for (auto &l : lines) {
+    EXPECT_EQ(l.obj, out);
+    texts.push_back(l.text);
+  }
+  std::vector<std::string> want = {"1 101", "2 102", "3 103"};
+  EXPECT_EQ(texts, want);
+  for (t_object *x : {tr, add, pk, out}) freeobject(x);
+}
+
 /* the catch-all row hands unknown names to the loader */
 std::vector<std::string> g_loaded;
 void *record_loader(t_symbol *s, long ac, t_atom *av) {
