@@ -259,12 +259,18 @@ void *attr_offset_offset(t_attr_offset *a, long offset) {
   return nullptr;
 }
 void *attr_offset_getoffset(t_attr_offset *a) { return (void *)(t_ptr_int)(a ? a->offset : 0); }
-void *attr_offset_clone(t_attr_offset *a) {
-  t_attr_offset *copy = (t_attr_offset *)object_clone_generic((t_object *)a);
+/* The offset kinds hold no storage of their own: a copy or a free
+   touches only the filters. */
+template <class T>
+void *clone_with_filters(T *a) {
+  T *copy = (T *)object_clone_generic((t_object *)a);
   if (copy) clone_filters(&copy->attr);
   return copy;
 }
-void attr_offset_free(t_attr_offset *a) { free_filters(&a->attr); }
+template <class T>
+void free_with_filters(T *a) {
+  free_filters(&a->attr);
+}
 
 /* ---- "attr_offset_array" ---- */
 
@@ -288,12 +294,6 @@ void *attr_offset_array_size(t_attr_offset_array *a, long n) {
   return nullptr;
 }
 void *attr_offset_array_getsize(t_attr_offset_array *a) { return (void *)(t_ptr_int)(a ? a->size : 0); }
-void *attr_offset_array_clone(t_attr_offset_array *a) {
-  t_attr_offset_array *copy = (t_attr_offset_array *)object_clone_generic((t_object *)a);
-  if (copy) clone_filters(&copy->attr);
-  return copy;
-}
-void attr_offset_array_free(t_attr_offset_array *a) { free_filters(&a->attr); }
 
 /* The owner's count field, kept inside 0..size so a bad count never
    reads or writes past the array. */
@@ -462,17 +462,19 @@ extern "C" t_zek_err attr_offset_array_set(void *owner, void *attr, long ac, t_a
 }
 
 extern "C" void attr_offset_init(void) {
-  g_attr_offset_class = make_kind("attr_offset", sizeof(t_attr_offset), as_method(attr_offset_free));
+  g_attr_offset_class =
+      make_kind("attr_offset", sizeof(t_attr_offset), as_method(free_with_filters<t_attr_offset>));
   if (!g_attr_offset_class) return;
   addm(g_attr_offset_class, (void *)attr_offset_getsize, "getsize");
   addm(g_attr_offset_class, (void *)attr_offset_offset, "offset");
   addm(g_attr_offset_class, (void *)attr_offset_getoffset, "getoffset");
-  addm(g_attr_offset_class, (void *)attr_offset_clone, "object_clone");
+  addm(g_attr_offset_class, (void *)clone_with_filters<t_attr_offset>, "object_clone");
   class_register(attr_syms().nobox, g_attr_offset_class);
 }
 
 extern "C" void attr_offset_array_init(void) {
-  t_class *c = make_kind("attr_offset_array", sizeof(t_attr_offset_array), as_method(attr_offset_array_free));
+  t_class *c = make_kind("attr_offset_array", sizeof(t_attr_offset_array),
+                         as_method(free_with_filters<t_attr_offset_array>));
   g_attr_offset_array_class = c;
   if (!c) return;
   addm(c, (void *)attr_offset_array_offset, "offset");
@@ -481,7 +483,7 @@ extern "C" void attr_offset_array_init(void) {
   addm(c, (void *)attr_offset_array_getoffsetcount, "getoffsetcount");
   addm(c, (void *)attr_offset_array_size, "size");
   addm(c, (void *)attr_offset_array_getsize, "getsize");
-  addm(c, (void *)attr_offset_array_clone, "object_clone");
+  addm(c, (void *)clone_with_filters<t_attr_offset_array>, "object_clone");
   class_register(attr_syms().nobox, c);
 }
 
