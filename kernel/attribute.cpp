@@ -97,6 +97,24 @@ t_zek_err alloc_atoms(long n, long *ac, t_atom **av) {
   return 0;
 }
 
+/* n stored elements of the given type out as atoms: at most *ac into the
+   caller's buffer, else all of them into a new array. */
+t_zek_err read_elems(t_symbol *type, const char *base, long n, long *ac, t_atom **av) {
+  if (caller_buffer(ac, av)) {
+    if (*ac < n) n = *ac;
+    *ac = n;
+  } else if (!n) {
+    *ac = 0;
+    *av = nullptr;
+    return 0;
+  } else if (alloc_atoms(n, ac, av)) {
+    return -4;
+  }
+  long size = attr_elemsize(type);
+  for (long i = 0; i < n; i++) attr_readelem(type, base + i * size, *av + i);
+  return 0;
+}
+
 void attr_fill_common(t_attr *a, const char *name, t_symbol *type, long flags, method get, method set) {
   a->name = name ? gensym(name) : ps_nothing;
   a->type = type;
@@ -380,20 +398,7 @@ extern "C" t_object *attr_offset_array_new(const char *name, t_symbol *type, lon
 extern "C" t_zek_err attribute_method_get(void *, void *attr, long *ac, t_atom **av) {
   t_attr_simple *a = (t_attr_simple *)attr;
   if (!a || !ac || !av) return -2;
-  long size = attr_elemsize(a->attr.type);
-  long n = a->count;
-  if (caller_buffer(ac, av)) {
-    if (*ac < n) n = *ac;
-    *ac = n;
-  } else if (!n) {
-    *ac = 0;
-    *av = nullptr;
-    return 0;
-  } else if (alloc_atoms(n, ac, av)) {
-    return -4;
-  }
-  for (long i = 0; i < n; i++) attr_readelem(a->attr.type, (const char *)a->value + i * size, *av + i);
-  return 0;
+  return read_elems(a->attr.type, (const char *)a->value, a->count, ac, av);
 }
 
 extern "C" t_zek_err attribute_method_set(void *, void *attr, long ac, t_atom *av) {
@@ -430,21 +435,7 @@ extern "C" t_zek_err attr_offset_set(void *owner, void *attr, long ac, t_atom *a
 extern "C" t_zek_err attr_offset_array_get(void *owner, void *attr, long *ac, t_atom **av) {
   t_attr_offset_array *a = (t_attr_offset_array *)attr;
   if (!a || !owner || !ac || !av) return -2;
-  long n = current_count(a, owner);
-  if (caller_buffer(ac, av)) {
-    if (*ac < n) n = *ac;
-    *ac = n;
-  } else if (!n) {
-    *ac = 0;
-    *av = nullptr;
-    return 0;
-  } else if (alloc_atoms(n, ac, av)) {
-    return -4;
-  }
-  long size = attr_elemsize(a->attr.type);
-  const char *base = (const char *)owner + a->offset;
-  for (long i = 0; i < n; i++) attr_readelem(a->attr.type, base + i * size, *av + i);
-  return 0;
+  return read_elems(a->attr.type, (const char *)owner + a->offset, current_count(a, owner), ac, av);
 }
 
 extern "C" t_zek_err attr_offset_array_set(void *owner, void *attr, long ac, t_atom *av) {
