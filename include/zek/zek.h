@@ -9,6 +9,11 @@
 #include "zek_post.h"
 #include "zek_sysmem.h"
 #include "zek_systhread.h"
+#include "zek_systime.h"
+#include "zek_sysparallel.h"
+#include "zek_itm.h"
+#include "zek_time.h"
+#include "zek_plugsync.h"
 
 ZEK_EXTERN_C_BEGIN
 
