@@ -9,6 +9,7 @@
 
 ZEK_EXTERN_C_BEGIN
 
+struct mclass;
 typedef struct _time t_timeobject;
 
 /* Flags of a value (time_new), of class_time_addattr (where they share a
@@ -31,8 +32,8 @@ enum {
   TIME_FLAGS_POSITIVE = 0x4000     /* negative parsed values become 0 */
 };
 
-/* c is the class record the attribute is added to. */
-ZEK_API void class_time_addattr(void *c, const char *attrname, const char *attrlabel, long flags);
+
+ZEK_API void class_time_addattr(struct mclass *c, const char *attrname, const char *attrlabel, long flags);
 
 ZEK_API t_timeobject *time_new(t_object *owner, t_symbol *attrname, method tick, long flags);
 ZEK_API t_timeobject *time_getnamed(t_object *owner, t_symbol *attrname);
