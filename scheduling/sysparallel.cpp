@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <mutex>
 
+#include "scheduling/itm_pending.h"
+
 /* The object model and the timer may not be in this build yet. */
 extern "C" {
 t_class *class_new(const char *, method, method, long, method, int, ...) __attribute__((weak));
