@@ -8,5 +8,8 @@ int main(int argc, char **argv) {
   zek_kernel_init();
   post("zekruntime: kernel started");
   post("zekruntime: %ld symbols", symtab_total());
+  t_common_symbols_slot *table = common_symbols_gettable();
+  post("zekruntime: common-symbol table version %ld, %d symbols", (long)table[0].version,
+       COMMON_SYMBOLS_COUNT);
   return 0;
 }

@@ -1,19 +1,29 @@
-/* The headless console sink: every posted line goes to standard output,
-   and to a capture hook that tests install. */
+/* The headless console sink.  Without a console window the host's console
+   is standard output: each line is written there once, and mirroring
+   never doubles it.  A capture hook (tests) receives the lines instead,
+   and then mirroring writes them to standard output. */
 #include "kernel/console_sink.h"
 
-#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <unistd.h>
 
 volatile char g_zek_mirrortoconsole;
 
 namespace {
-std::mutex g_capture_mutex;
+std::mutex g_capture_mutex; /* guards the hook and serialises its calls */
 zek_console_capture_fn g_capture;
 void *g_capture_data;
+
+void write_stdout(long kind, const char *text) {
+  const char *prefix = kind == 1 ? "error: " : kind == 2 ? "warning: " : kind == 3 ? "bug: " : "";
+  std::string line = std::string(prefix) + text + "\n";
+  /* one write per line keeps lines from two threads apart */
+  ssize_t r = write(1, line.data(), line.size());
+  (void)r;
 }
+}  // namespace
 
 extern "C" void zek_console_setcapture(zek_console_capture_fn fn, void *data) {
   std::lock_guard<std::mutex> lock(g_capture_mutex);
@@ -23,15 +33,13 @@ extern "C" void zek_console_setcapture(zek_console_capture_fn fn, void *data) {
 
 extern "C" void object_poststring(t_object *obj, long kind, long flags, const char *text) {
   (void)flags;
+  if (!text) text = "";
   {
     std::lock_guard<std::mutex> lock(g_capture_mutex);
     if (g_capture) {
       g_capture(g_capture_data, obj, kind, text);
-      return;
+      if (!g_zek_mirrortoconsole) return;
     }
   }
-  const char *prefix = kind == 1 ? "error: " : kind == 2 ? "warning: " : kind == 3 ? "bug: " : "";
-  std::string line = std::string(prefix) + text + "\n";
-  ssize_t r = write(1, line.data(), line.size());
-  (void)r;
+  write_stdout(kind, text);
 }

@@ -1,8 +1,11 @@
 /* Kernel start-up without the application shell: the shell's start-up
-   order, as far as the services built so far reach. */
+   order, as far as the services built so far reach.  Each module adds its
+   step at its place in that order. */
 #include "zek/zek.h"
 
 #include <mutex>
+
+volatile short g_zek_debug;
 
 extern "C" void zek_kernel_init(void) {
   static std::once_flag once;
@@ -11,5 +14,13 @@ extern "C" void zek_kernel_init(void) {
     critical_new(&g_critical_timer);
     critical_new(&g_critical_clock);
     mess_init();
+    /* utils_init, obex_init, m_obj_init, msg_stack_init, obj2_init,
+       proxy_init, sched_init */
+    charset_init();
+    /* the preferences, key_initclass, keyup_initclass, itm_initclass,
+       sched_midiinit, sched_start, defer_init */
+    post_init();
+    /* globalsymbol_initclass */
+    sysexception_set();
   });
 }

@@ -1,48 +1,133 @@
 /* Posting: each call formats once into its own 2048-character buffer and
-   hands the text to the console sink. */
-#include "zek/zek.h"
+   hands the text to the console sink; the text is never used as a format
+   again.  Any thread may post. */
+#include "zek/zek_post.h"
+#include "zek/zek_strings.h"
+#include "zek/zek_symbol.h"
+#include "zek/zek_sysmem.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
+/* Later subsystems, called only when they are linked in. */
+extern "C" void error_dispatch(t_object *obj, const char *text) __attribute__((weak));
+extern "C" void appendatom(t_atom *a, char *text) __attribute__((weak));
+extern "C" t_zek_err object_obex_lookup(void *obj, t_symbol *key, t_object **value) __attribute__((weak));
+extern "C" void *jbox_get_patcher(void *box) __attribute__((weak));
+extern "C" void jpatcher_error_obtrusive(void *patcher, t_object *obj, const char *text) __attribute__((weak));
+extern "C" void jzekwindow_show(void) __attribute__((weak));
+
+volatile char g_zek_consoleatstartup;
+
 namespace {
-constexpr int POST_BUFSIZE = 2048;
-long g_errorcount;
+constexpr int POST_FLAGS = 7;
+std::atomic<int32_t> g_errorcount;
+
+/* A cut at the end of the buffer must not leave half a UTF-8 character. */
+void trim_partial_utf8(char *buf, size_t len) {
+  size_t i = len, back = 0;
+  while (i > 0 && back < 4 && ((unsigned char)buf[i - 1] & 0xC0) == 0x80) {
+    i--;
+    back++;
+  }
+  if (i == 0) return;
+  unsigned char lead = (unsigned char)buf[i - 1];
+  size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (need > 1 && back + 1 < need) buf[i - 1] = 0;
+}
+
+void format_line(char *buf, const char *fmt, va_list ap) {
+  int r = vsnprintf_zero(buf, ZEK_POST_BUFSIZE + 1, fmt, ap);
+  if (r > ZEK_POST_BUFSIZE) trim_partial_utf8(buf, ZEK_POST_BUFSIZE);
+}
 
 void vpost_kind(t_object *obj, long kind, const char *fmt, va_list ap) {
-  char buf[POST_BUFSIZE + 1];
-  vsnprintf(buf, sizeof buf, fmt, ap);
-  object_poststring(obj, kind, 7, buf);
+  char buf[ZEK_POST_BUFSIZE + 1];
+  format_line(buf, fmt, ap);
+  object_poststring(obj, kind, POST_FLAGS, buf);
+}
+
+void verror(t_object *obj, const char *fmt, va_list ap) {
+  char buf[ZEK_POST_BUFSIZE + 1];
+  format_line(buf, fmt, ap);
+  object_poststring(obj, 1, POST_FLAGS, buf);
+  if (error_dispatch) error_dispatch(obj, buf);
+  g_errorcount.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
-#define POST_BODY(obj, kind)        \
-  va_list ap;                       \
-  va_start(ap, fmt);                \
-  vpost_kind(obj, kind, fmt, ap);   \
+#define POST_BODY(call) \
+  va_list ap;           \
+  va_start(ap, fmt);    \
+  call;                 \
   va_end(ap)
 
-extern "C" void post(const char *fmt, ...) { POST_BODY(nullptr, 0); }
-extern "C" void error(const char *fmt, ...) { POST_BODY(nullptr, 1); g_errorcount++; }
-extern "C" void warn(const char *fmt, ...) { POST_BODY(nullptr, 2); }
-extern "C" void bug(const char *fmt, ...) { POST_BODY(nullptr, 3); }
-extern "C" void object_post(t_object *obj, const char *fmt, ...) { POST_BODY(obj, 0); }
-extern "C" void object_error(t_object *obj, const char *fmt, ...) { POST_BODY(obj, 1); g_errorcount++; }
-extern "C" void object_warn(t_object *obj, const char *fmt, ...) { POST_BODY(obj, 2); }
-extern "C" void object_bug(t_object *obj, const char *fmt, ...) { POST_BODY(obj, 3); }
+extern "C" void post(const char *fmt, ...) { POST_BODY(vpost_kind(nullptr, 0, fmt, ap)); }
+extern "C" void error(const char *fmt, ...) { POST_BODY(verror(nullptr, fmt, ap)); }
+extern "C" void warn(const char *fmt, ...) { POST_BODY(vpost_kind(nullptr, 2, fmt, ap)); }
+extern "C" void bug(const char *fmt, ...) { POST_BODY(vpost_kind(nullptr, 3, fmt, ap)); }
+extern "C" void object_post(t_object *obj, const char *fmt, ...) { POST_BODY(vpost_kind(obj, 0, fmt, ap)); }
+extern "C" void object_error(t_object *obj, const char *fmt, ...) { POST_BODY(verror(obj, fmt, ap)); }
+extern "C" void object_warn(t_object *obj, const char *fmt, ...) { POST_BODY(vpost_kind(obj, 2, fmt, ap)); }
+extern "C" void object_bug(t_object *obj, const char *fmt, ...) { POST_BODY(vpost_kind(obj, 3, fmt, ap)); }
 
-extern "C" void cpost(const char *fmt, ...) {
-  char buf[POST_BUFSIZE + 1];
+extern "C" void object_error_obtrusive(t_object *obj, const char *fmt, ...) {
+  void *patcher = nullptr;
+  if (obj && jbox_get_patcher && jpatcher_error_obtrusive) {
+    t_object *box = nullptr;
+    if (!object_obex_lookup || object_obex_lookup(obj, gensym("#B"), &box) || !box) box = obj;
+    patcher = jbox_get_patcher(box);
+  }
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
+  if (patcher) {
+    char buf[ZEK_POST_BUFSIZE + 1];
+    format_line(buf, fmt, ap);
+    jpatcher_error_obtrusive(patcher, obj, buf);
+  } else {
+    verror(obj, fmt, ap);
+  }
+  va_end(ap);
+}
+
+extern "C" void cpost(const char *fmt, ...) {
+  char buf[ZEK_POST_BUFSIZE + 1];
+  va_list ap;
+  va_start(ap, fmt);
+  format_line(buf, fmt, ap);
   va_end(ap);
   ssize_t r = write(1, buf, strlen(buf));
   (void)r;
 }
 
-extern "C" void poststring(const char *s) { post("%s", s); }
-extern "C" long errorcount_get(void) { return g_errorcount; }
-extern "C" void errorcount_set(long n) { g_errorcount = n; }
+extern "C" void poststring(const char *s) { post("%s", s ? s : ""); }
+
+extern "C" void postatom(const t_atom *a) {
+  if (!a || !appendatom) return;
+  char buf[ZEK_POST_BUFSIZE + 1];
+  buf[0] = 0;
+  appendatom(const_cast<t_atom *>(a), buf);
+  buf[ZEK_POST_BUFSIZE] = 0;
+  if (buf[0]) post("%s", buf);
+}
+
+extern "C" void postlong(long n) { post("%ld", n); }
+extern "C" void xsetpost(void) { post("\n"); }
+extern "C" void post_displayrecent(void *x) {
+  (void)x;
+  bug("post_displayrecent: needs to be updated");
+}
+
+extern "C" long errorcount_get(void) { return g_errorcount.load(std::memory_order_relaxed); }
+extern "C" void errorcount_set(long n) { g_errorcount.store((int32_t)n, std::memory_order_relaxed); }
+
+extern "C" void post_init(void) {}
+extern "C" void post_shownew(void) {
+  if (jzekwindow_show) jzekwindow_show();
+}
+extern "C" void post_mayshow(void) {
+  if (g_zek_consoleatstartup) post_shownew();
+}

@@ -1,39 +1,53 @@
 /* Pointer blocks: a 16-byte header (64-bit size, kind mark, validity mark)
-   before every block, so blocks can be freed without their size. */
-#include "zek/zek.h"
+   before every block, so blocks can be freed without their size.  Small
+   requests go to the small-block heap once it is ready. */
+#include "zek/zek_post.h"
+#include "zek/zek_sysmem.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-constexpr uint32_t MARK_LARG = ZEK_FOURCC('L', 'A', 'R', 'G');
-constexpr uint32_t MARK_GOOD = ZEK_FOURCC('G', 'O', 'O', 'D');
-struct BlockHeader {
-  uint64_t size;
-  uint32_t kind;
-  uint32_t valid;
-};
-static_assert(sizeof(BlockHeader) == 16, "block header stays 16 bytes");
-BlockHeader *header_of(void *p) { return (BlockHeader *)((char *)p - sizeof(BlockHeader)); }
-}  // namespace
+static_assert(sizeof(t_sysmem_header) == 16, "block header stays 16 bytes");
+static_assert(alignof(std::max_align_t) <= 16, "blocks stay 16-byte aligned");
 
-extern "C" void *sysmem_newptr(long size) {
-  if (size <= 0) return nullptr;
-  void *raw = std::malloc((size_t)size + sizeof(BlockHeader));
+/* The small-block heap, when linked in: its readiness flag and calls. */
+extern "C" volatile char g_util_heap_init __attribute__((weak));
+extern "C" void *getbytes(short size) __attribute__((weak));
+extern "C" void freebytes(void *block, short size) __attribute__((weak));
+
+namespace {
+t_sysmem_header *header_of(void *p) { return (t_sysmem_header *)((char *)p - sizeof(t_sysmem_header)); }
+
+bool heap_ready() { return &g_util_heap_init && g_util_heap_init && getbytes && freebytes; }
+
+void *large_newptr(long size) {
+  void *raw = std::malloc((size_t)size + sizeof(t_sysmem_header));
   if (!raw) {
     cpost("sysmem_newptr: unable to allocate block of size %ld!\n", size);
     return nullptr;
   }
-  BlockHeader *h = (BlockHeader *)raw;
+  auto *h = (t_sysmem_header *)raw;
   h->size = (uint64_t)size;
-  h->kind = MARK_LARG;
-  h->valid = MARK_GOOD;
+  h->kind = SYSMEM_MARK_LARG;
+  h->valid = SYSMEM_MARK_GOOD;
   return h + 1;
+}
+}  // namespace
+
+extern "C" void *sysmem_newptr(long size) {
+  if (size <= 0) return nullptr;
+  if (size < SYSMEM_SMALL_LIMIT && heap_ready()) {
+    void *p = getbytes((short)size);
+    if (!p) cpost("sysmem_newptr: unable to allocate block of size %ld!\n", size);
+    return p;
+  }
+  return large_newptr(size);
 }
 
 extern "C" void *sysmem_newptrclear(long size) {
   void *p = sysmem_newptr(size);
-  if (p) std::memset(p, 0, (size_t)size);
+  if (p) std::memset(p, 0, (size_t)sysmem_ptrsize(p));
   return p;
 }
 
@@ -41,8 +55,12 @@ extern "C" long sysmem_ptrsize(void *p) { return p ? (long)header_of(p)->size : 
 
 extern "C" void sysmem_freeptr(void *p) {
   if (!p) return;
-  BlockHeader *h = header_of(p);
-  if (h->valid != MARK_GOOD) {
+  t_sysmem_header *h = header_of(p);
+  if (h->size < SYSMEM_SMALL_LIMIT && h->kind == SYSMEM_MARK_SMAL && freebytes) {
+    freebytes(p, (short)h->size);
+    return;
+  }
+  if (h->valid != SYSMEM_MARK_GOOD) {
     cpost("sysmem_freeptr: trying to free bad ptr %p\n", p);
     return;
   }
@@ -69,5 +87,5 @@ extern "C" void *sysmem_resizeptrclear(void *p, long size) {
 }
 
 extern "C" void sysmem_copyptr(const void *src, void *dst, long n) {
-  if (n > 0) std::memmove(dst, src, (size_t)n);
+  if (n > 0 && src && dst) std::memmove(dst, src, (size_t)n);
 }

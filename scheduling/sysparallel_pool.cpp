@@ -7,7 +7,6 @@
 
 #include <mutex>
 
-extern "C" short g_zek_debug __attribute__((weak));
 
 namespace {
 /* The time-constraint policy copied from the first high-priority caller. */
@@ -17,7 +16,7 @@ struct sched_param g_param;
 bool g_policy_valid = false;
 std::atomic<bool> g_policy_warned{false};
 
-bool debugging() { return &g_zek_debug && g_zek_debug; }
+bool debugging() { return g_zek_debug != 0; }
 
 void apply_policy() {
   if (!g_policy_valid) return;

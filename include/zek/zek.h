@@ -9,6 +9,9 @@
 #include "zek_post.h"
 #include "zek_sysmem.h"
 #include "zek_systhread.h"
+#include "zek_strings.h"
+#include "zek_charset.h"
+#include "zek_commsym.h"
 #include "zek_class.h"
 #include "zek_object.h"
 #include "zek_linklist.h"
@@ -43,6 +46,10 @@ ZEK_EXTERN_C_BEGIN
 /* Starts the kernel services built so far, in start-up order, once; later
    calls do nothing.  Lets tests and embedders run without the shell. */
 ZEK_API void zek_kernel_init(void);
+
+/* The debug setting (the zek object's "debug" message): while non-zero the
+   kernel posts extra trace lines. */
+ZEK_API extern volatile short g_zek_debug;
 
 ZEK_EXTERN_C_END
 
