@@ -1,6 +1,7 @@
 /* Atoms: setters, getters and conversions of the tagged value.  Integers
    are 32 bits: text and floats are read wide, then clamped. */
 #include "zek/zek_atom.h"
+#include "zek/zek_object.h"
 #include "zek/zek_post.h"
 #include "zek/zek_strings.h"
 #include "zek/zek_symbol.h"
@@ -12,9 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-/* Message lists and the object model, called only when linked in. */
+/* Message lists, called only when linked in. */
 extern "C" void binbuf_insert(void *b, t_symbol *s, short ac, t_atom *av) __attribute__((weak));
-extern "C" t_symbol *object_classname(void *obj) __attribute__((weak));
 
 namespace {
 constexpr int VINSERT_MAX = 33;
@@ -34,7 +34,7 @@ t_atom_long float_to_long(double f) {
 }
 
 long is_class(const t_atom *a, const char *name, bool check_magic) {
-  if (!a || a->a_type != ATOM_OBJECT || !a->a_w.w_obj || !object_classname) return 0;
+  if (!a || a->a_type != ATOM_OBJECT || !a->a_w.w_obj) return 0;
   if (check_magic && a->a_w.w_obj->o_magic != ZEK_OBJECT_MAGIC) return 0;
   return object_classname(a->a_w.w_obj) == gensym(name) ? 1 : 0;
 }

@@ -3,6 +3,8 @@
    built-in table (the C library has no converter by that name) with UTF-8
    as the pivot.  Results are sysmem_newptr blocks owned by the caller. */
 #include "zek/zek_charset.h"
+#include "zek/zek_class.h"
+#include "zek/zek_object.h"
 #include "zek/zek_post.h"
 #include "zek/zek_symbol.h"
 #include "zek/zek_sysmem.h"
@@ -13,14 +15,6 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-
-/* The object model, used only when it is linked in. */
-extern "C" void *class_new(const char *name, method mnew, method mfree, long size, method mmenu, short type, ...)
-    __attribute__((weak));
-extern "C" t_zek_err class_addmethod(void *c, method m, const char *name, ...) __attribute__((weak));
-extern "C" t_zek_err class_register(t_symbol *name_space, void *c) __attribute__((weak));
-extern "C" void *object_alloc(void *c) __attribute__((weak));
-extern "C" t_zek_err object_free(void *x) __attribute__((weak));
 
 namespace {
 
@@ -42,7 +36,7 @@ const Encoding k_encodings[] = {
 };
 
 std::once_flag g_init_once;
-void *g_class; /* the "charset_converter" class, when the object model is linked in */
+t_class *g_class; /* the "charset_converter" class */
 
 const char *iconv_name_of(t_symbol *s) {
   if (!s) return nullptr;
@@ -170,7 +164,9 @@ static method as_method(F f) {
   return (method)(void (*)(void))f;
 }
 
-static void converter_close(t_charset_converter *x) {
+/* The class's free method: the object model calls it as (object). */
+static void converter_close(void *p) {
+  auto *x = (t_charset_converter *)p;
   if (x && x->cd) {
     iconv_close(x->cd);
     x->cd = nullptr;
@@ -184,9 +180,9 @@ static t_zek_err converter_method(t_charset_converter *x, const char *in, long i
 extern "C" void charset_init(void) {
   std::call_once(g_init_once, [] {
     for (const Encoding &e : k_encodings) gensym(e.symbol);
-    if (class_new && class_addmethod && class_register && object_alloc) {
+    {
       g_class = class_new("charset_converter", as_method(charset_converter_new), as_method(converter_close),
-                          (long)sizeof(t_charset_converter), (method) nullptr, (short)ATOM_UNTYPED, 0);
+                          (long)sizeof(t_charset_converter), (method) nullptr, ATOM_UNTYPED, 0);
       if (g_class) {
         class_addmethod(g_class, as_method(converter_method), "convert", ATOM_UNTYPED, 0);
         class_register(gensym("nobox"), g_class);
@@ -202,7 +198,7 @@ extern "C" t_charset_converter *charset_converter_new(t_symbol *from, t_symbol *
     return nullptr;
   }
   t_charset_converter *x;
-  if (g_class && object_free) {
+  if (g_class) {
     x = (t_charset_converter *)object_alloc(g_class);
     if (x) x->from_obex = true;
   } else {

@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-volatile short g_zek_debug;
+short g_zek_debug;
 
 extern "C" void zek_kernel_init(void) {
   static std::once_flag once;
@@ -14,13 +14,21 @@ extern "C" void zek_kernel_init(void) {
     critical_new(&g_critical_timer);
     critical_new(&g_critical_clock);
     mess_init();
-    /* utils_init, obex_init, m_obj_init, msg_stack_init, obj2_init,
-       proxy_init, sched_init */
+    utils_init();
+    obex_init();
+    m_obj_init();
+    msg_stack_init();
+    /* obj2_init */
+    proxy_init();
+    fontinfo_init();
+    sched_init();
     charset_init();
-    /* the preferences, key_initclass, keyup_initclass, itm_initclass,
-       sched_midiinit, sched_start, defer_init */
+    /* the preferences, key_initclass, keyup_initclass, itm_initclass;
+       sched_midiinit and sched_start are the shell's (they start MIDI and
+       the timer thread) */
+    defer_init();
     post_init();
-    /* globalsymbol_initclass */
+    globalsymbol_initclass();
     sysexception_set();
   });
 }

@@ -1,6 +1,7 @@
 /* Posting: each call formats once into its own 2048-character buffer and
    hands the text to the console sink; the text is never used as a format
    again.  Any thread may post. */
+#include "zek/zek_object.h"
 #include "zek/zek_post.h"
 #include "zek/zek_strings.h"
 #include "zek/zek_symbol.h"
@@ -15,7 +16,6 @@
 /* Later subsystems, called only when they are linked in. */
 extern "C" void error_dispatch(t_object *obj, const char *text) __attribute__((weak));
 extern "C" void appendatom(t_atom *a, char *text) __attribute__((weak));
-extern "C" t_zek_err object_obex_lookup(void *obj, t_symbol *key, t_object **value) __attribute__((weak));
 extern "C" void *jbox_get_patcher(void *box) __attribute__((weak));
 extern "C" void jpatcher_error_obtrusive(void *patcher, t_object *obj, const char *text) __attribute__((weak));
 extern "C" void jzekwindow_show(void) __attribute__((weak));
@@ -78,7 +78,7 @@ extern "C" void object_error_obtrusive(t_object *obj, const char *fmt, ...) {
   void *patcher = nullptr;
   if (obj && jbox_get_patcher && jpatcher_error_obtrusive) {
     t_object *box = nullptr;
-    if (!object_obex_lookup || object_obex_lookup(obj, gensym("#B"), &box) || !box) box = obj;
+    if (object_obex_lookup(obj, gensym("#B"), &box) || !box) box = obj;
     patcher = jbox_get_patcher(box);
   }
   va_list ap;

@@ -3,11 +3,9 @@
    mutex guards lookup and insertion together. */
 #include "zek/zek.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <mutex>
 
 namespace {
@@ -19,7 +17,7 @@ constexpr long RECORDS_PER_BLOCK = 160;
 constexpr long NAME_BLOCK = 32768;
 constexpr long NAME_MAX_CHARS = NAME_BLOCK - 1;
 constexpr long CONTEXT_SIZE = 32768;
-constexpr size_t UNIQUE_POOL_LEND = 10001;
+constexpr long UNIQUE_POOL_LEND = 10001;
 
 /* A dynamic record: the published two fields, then the private chain. */
 struct DynSymbol {
@@ -52,7 +50,7 @@ std::once_flag g_symtab_once;
 bool g_symtab_ready;
 
 std::mutex g_unique_mutex;   /* guards the unique pool */
-std::deque<t_symbol *> *g_unique_pool;
+t_linklist *g_unique_pool; /* released unique names, oldest first */
 std::atomic<long> g_unique_counter;
 
 void debug_out(const char *text) { std::fprintf(stderr, "%s\n", text); }
@@ -326,17 +324,21 @@ extern "C" void sym_hash_stats(long small, long medium, long verbose) {
 extern "C" void symbol_unique_release(t_symbol *s) {
   if (!s) return;
   std::lock_guard<std::mutex> lock(g_unique_mutex);
-  if (!g_unique_pool) g_unique_pool = new std::deque<t_symbol *>();
-  g_unique_pool->push_back(s);
+  if (!g_unique_pool) {
+    g_unique_pool = linklist_new();
+    if (!g_unique_pool) return;
+    linklist_flags(g_unique_pool, OBJ_FLAG_DATA);
+  }
+  linklist_append(g_unique_pool, s);
 }
 
 extern "C" t_symbol *symbol_unique(void) {
   t_symbol *reused = nullptr;
   {
     std::lock_guard<std::mutex> lock(g_unique_mutex);
-    if (g_unique_pool && g_unique_pool->size() >= UNIQUE_POOL_LEND) {
-      reused = g_unique_pool->front();
-      g_unique_pool->pop_front();
+    if (g_unique_pool && linklist_getsize(g_unique_pool) >= UNIQUE_POOL_LEND) {
+      reused = (t_symbol *)linklist_getindex(g_unique_pool, 0);
+      linklist_chuckindex(g_unique_pool, 0);
     }
   }
   if (reused) {
@@ -363,10 +365,13 @@ extern "C" long symbol_compare(t_symbol *a, t_symbol *b) {
 
 extern "C" t_zek_err symbolarray_sort(long count, t_symbol **array) {
   if (count <= 0 || !array) return 0;
-  /* a stable merge through a temporary list of the same symbols */
-  std::deque<t_symbol *> list(array, array + count);
-  std::stable_sort(list.begin(), list.end(),
-                   [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
-  for (long i = 0; i < count; i++) array[i] = list[(size_t)i];
+  /* sorted through a temporary list that holds the symbols as plain data */
+  t_linklist *list = linklist_new();
+  if (!list) return -1;
+  linklist_flags(list, OBJ_FLAG_DATA);
+  for (long i = 0; i < count; i++) linklist_append(list, array[i]);
+  linklist_sort(list, (t_llcmp)(void (*)(void))symbol_compare);
+  linklist_makearray(list, (void **)array, count);
+  linklist_chuck(list);
   return 0;
 }

@@ -9,6 +9,13 @@
 #include "zek_post.h"
 #include "zek_sysmem.h"
 #include "zek_systhread.h"
+#include "zek_clock.h"
+#include "zek_sched.h"
+#include "zek_qelem.h"
+#include "zek_takeover.h"
+#include "zek_systimer.h"
+#include "zek_midiport.h"
+#include "zek_msgstack.h"
 #include "zek_strings.h"
 #include "zek_charset.h"
 #include "zek_commsym.h"
@@ -18,23 +25,20 @@
 #include "zek_hashtab.h"
 #include "zek_connection.h"
 #include "zek_olddict.h"
+#include "zek_heap.h"
+#include "zek_legacy.h"
+#include "zek_classic.h"
+#include "zek_inlet.h"
+#include "zek_outlet.h"
+#include "zek_proxy.h"
+#include "zek_globalsymbol.h"
+#include "zek_finder.h"
+#include "zek_expr.h"
 #include "zek_binbuf.h"
 #include "zek_atombuf.h"
 #include "zek_atomutils.h"
 #include "zek_alert.h"
 #include "zek_fontinfo.h"
-#include "zek_atomformat.h"
-#include "zek_typedcall.h"
-#include "zek_atomarray.h"
-#include "zek_dictionary.h"
-#include "zek_attr.h"
-#include "zek_clock.h"
-#include "zek_sched.h"
-#include "zek_qelem.h"
-#include "zek_takeover.h"
-#include "zek_systimer.h"
-#include "zek_midiport.h"
-#include "zek_msgstack.h"
 #include "zek_systime.h"
 #include "zek_sysparallel.h"
 #include "zek_itm.h"
@@ -49,7 +53,7 @@ ZEK_API void zek_kernel_init(void);
 
 /* The debug setting (the zek object's "debug" message): while non-zero the
    kernel posts extra trace lines. */
-ZEK_API extern volatile short g_zek_debug;
+ZEK_API extern short g_zek_debug;
 
 ZEK_EXTERN_C_END
 

@@ -26,6 +26,11 @@ enum { BINBUF_MAXATOMS = 4096 };
 /* Set when an append could not grow a list; text and file loaders clear
    it before a run.  Main thread only. */
 ZEK_API extern long g_binbuf_error;
+/* Load flags: the hide-this-object flag that binbuf_binload clears, and the
+   memory-low flag that object creation sets when memory runs short (1:
+   the load reports it). */
+ZEK_API extern char g_binbuf_hideobject;
+ZEK_API extern short g_zek_lowmem;
 
 ZEK_API t_binbuf *binbuf_new(void);
 ZEK_API void binbuf_free(t_binbuf *b);
@@ -64,7 +69,8 @@ ZEK_API long binbuf_addtext(t_binbuf *b, char **texthandle, long len);
 ZEK_API long binbuf_totext(t_binbuf *b, t_handle out, long *len);
 
 /* Evaluation over a message list's storage (type bytes from offset 0,
-   values from dataoffset) or over a plain atom array. */
+   values from dataoffset) or over a plain atom array.  The arguments av
+   hold ac atoms: av[0] is $0, and $n is av[n] for 1 <= n < ac. */
 ZEK_API void *eval(t_handle storage, long dataoffset, short ac, t_atom *av, void *to);
 ZEK_API void *eval_internal(t_handle storage, long dataoffset, short ac, t_atom *av, void *to,
                             t_atom *stack, long stacksize);

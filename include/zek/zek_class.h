@@ -5,6 +5,12 @@
 
 #include "zek_types.h"
 
+/* Methods of every signature are stored as `method` and called with their
+   own; casting them is the API's normal use, not a mistake. */
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+#endif
+
 ZEK_EXTERN_C_BEGIN
 
 struct hashtab;

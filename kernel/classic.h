@@ -1,0 +1,17 @@
+/* Private: the loading handshake of plug-in bundles, and a query used by
+   tests that every c_setup was matched by a c_install. */
+#ifndef ZEK_KERNEL_CLASSIC_H
+#define ZEK_KERNEL_CLASSIC_H
+
+#include "zek/zek.h"
+
+extern "C" {
+/* Loads folder/filename (a bundle "<name>.qzo/" holding "<name>.so") and
+   installs its classes: c_setup, the plug-in's main, check_alias,
+   c_install.  classname null: the bundle's name.  0 on success. */
+ZEK_API long install_bundle(const char *folder, const char *filename, short path,
+                            t_symbol *classname);
+ZEK_API int classic_definition_open(void);
+}
+
+#endif

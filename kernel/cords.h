@@ -1,0 +1,33 @@
+/* Private: what the inlet, outlet and proxy sources share. */
+#ifndef ZEK_KERNEL_CORDS_H
+#define ZEK_KERNEL_CORDS_H
+
+#include "zek/zek.h"
+
+/* methods are stored as one generic function type and called by their real one */
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+
+t_class *cords_inlet_class(void);
+t_class *cords_outlet_class(void);
+bool cords_is_inlet(const void *x);
+bool cords_is_outlet(const void *x);
+
+/* Selectors the send and forwarding paths compare against, interned once. */
+struct CordsSymbols {
+  t_symbol *bang, *int_, *float_, *list, *anything, *fixfix, *checkin;
+};
+inline const CordsSymbols &cords_syms() {
+  static const CordsSymbols s = {gensym("bang"), gensym("int"), gensym("float"), gensym("list"),
+                                 gensym("anything"), gensym("fixfix"), gensym("checkin")};
+  return s;
+}
+
+/* Toward zero, clamped to the 32-bit range (a cast out of range is undefined). */
+inline t_atom_long cords_trunc(double f) {
+  if (!(f == f)) return 0;
+  if (f >= 2147483647.0) return 2147483647;
+  if (f <= -2147483648.0) return (t_atom_long)-2147483647 - 1;
+  return (t_atom_long)f;
+}
+
+#endif

@@ -1,0 +1,43 @@
+/* Private: the heap record and the block header shared with the pointer
+   allocator, so that either side can release the other's blocks. */
+#ifndef ZEK_KERNEL_HEAP_H
+#define ZEK_KERNEL_HEAP_H
+
+#include "zek/zek.h"
+
+#include <atomic>
+
+namespace zek_heap {
+constexpr uint32_t MARK_SMAL = SYSMEM_MARK_SMAL;
+constexpr uint32_t MARK_LARG = SYSMEM_MARK_LARG;
+constexpr uint32_t MARK_GOOD = SYSMEM_MARK_GOOD;
+
+/* the pointer allocator's header: size, kind, validity */
+using BlockHeader = t_sysmem_header;
+
+inline BlockHeader *header_of(void *p) { return (BlockHeader *)((char *)p - sizeof(BlockHeader)); }
+}  // namespace zek_heap
+
+struct _memoryheap {
+  char *current;           /* next free byte of the current block */
+  char *rawfirst;          /* first block as allocated, for disposal */
+  char *end;               /* end of the current block */
+  char *lowwater;          /* end minus 1024 */
+  char *spare;             /* aligned start of the spare block, or null */
+  void **freelists;        /* class count heads; a free block's first word links on */
+  long blocksize;
+  long quantum;
+  long classcount;
+  long sizemask;           /* rounded sizes with any of these bits are too large */
+  std::atomic<long> freed; /* approximate counters, updated outside the mutex */
+  std::atomic<long> handed;
+  long shift;
+  char *chunks;            /* every chunk taken, newest first, for disposal */
+};
+
+extern "C" {
+ZEK_API extern t_memoryheap *s_util_heap_zek_mem;
+ZEK_API extern t_memoryheap *s_util_heap_zek_16mem;
+}
+
+#endif

@@ -1,0 +1,122 @@
+/* Private: what the object-model sources share (class of an object, the
+   started flag, common symbols) and weak links to modules of other
+   branches, which answer "none" while absent. */
+#ifndef ZEK_KERNEL_OBEX_PRIVATE_H
+#define ZEK_KERNEL_OBEX_PRIVATE_H
+
+#include "zek/zek.h"
+
+#include <cstdarg>
+#include <cstring>
+
+/* Methods are stored under one pointer type and called with their own. */
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+
+struct t_dictionary;
+
+extern "C" {
+/* Neighbouring modules, reached only while they are linked in. */
+t_symbol *symbol_unique(void) __attribute__((weak));
+long symbol_is_unique(t_symbol *s) __attribute__((weak));
+void symbol_unique_release(t_symbol *s) __attribute__((weak));
+long rerand(void) __attribute__((weak));
+void rand_setseed(unsigned long seed) __attribute__((weak));
+short lockout_set(short value) __attribute__((weak));
+void sched_purgeclocks(t_object *x) __attribute__((weak));
+void sched_purgeqelems(t_object *x) __attribute__((weak));
+void *defer_medium(void *ob, method fn, t_symbol *s, short argc, t_atom *argv) __attribute__((weak));
+method object_attr_method(t_object *x, t_symbol *s, t_object **attr, long *get) __attribute__((weak));
+t_zek_err object_attr_getdump(t_object *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
+t_zek_err object_attr_setvalueof(t_object *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
+t_zek_err object_getvalueof_default(t_object *x, long *ac, t_atom **av) __attribute__((weak));
+void *outlet_anything(struct outlet *o, t_symbol *s, short ac, t_atom *av) __attribute__((weak));
+void box_class_register(t_class *c) __attribute__((weak));
+short install_loadingpath(void) __attribute__((weak));
+long isnewex(t_object *x) __attribute__((weak));
+t_object *jbox_get_object(t_object *box) __attribute__((weak));
+void fileformat_stripsuffix(char *name, uint32_t *types, long count) __attribute__((weak));
+long nametab_filename(char *dst, t_symbol *classname) __attribute__((weak));
+long nametab_objectname(char *file, t_symbol **out) __attribute__((weak));
+short locatefile_extended(char *name, short *path, uint32_t *outtype, const uint32_t *types,
+                          short numtypes) __attribute__((weak));
+short external_load(char *name, short path, t_symbol *objectname) __attribute__((weak));
+t_messlist *qnew_getclass(void) __attribute__((weak));
+t_object *dictionary_new(void) __attribute__((weak));
+t_object *dictionary_prototypefromclass(t_class *c) __attribute__((weak));
+t_zek_err dictionary_appendattribute(t_object *d, t_symbol *key, t_object *attr) __attribute__((weak));
+t_zek_err dictionary_copyunique_defaults(t_object *d, t_class *c) __attribute__((weak));
+void dictionary_readonly(t_object *d, long state) __attribute__((weak));
+short attr_args_offset(short ac, t_atom *av) __attribute__((weak));
+void attr_args_dictionary(t_object *d, short ac, t_atom *av) __attribute__((weak));
+void defaults_register(t_class *c, t_object *attr) __attribute__((weak));
+}
+
+namespace zek {
+
+inline bool debug_on() { return g_zek_debug != 0; }
+
+/* The class of an instance: the header entry before the one it points at. */
+inline t_class *class_of(const void *x) {
+  const t_object *o = (const t_object *)x;
+  if (!o || !o->o_messlist) return nullptr;
+  return (t_class *)(o->o_messlist - 1)->m_sym;
+}
+
+inline uint32_t header_code(const t_class *c) {
+  uint32_t code = 0;
+  if (c && c->c_messlist) std::memcpy(&code, c->c_messlist[0].m_type, 4);
+  return code;
+}
+
+inline bool valid(const void *x) {
+  return x && ((const t_object *)x)->o_magic == ZEK_OBJECT_MAGIC;
+}
+
+bool obex_started();
+void obex_set_started();
+
+/* Builds one method entry from a 0-ended list of int type codes. */
+void messlist_fill(t_messlist *m, t_symbol *s, method fn, va_list types);
+
+/* Untyped-call support: calls fn with integer words and the given
+   vector registers, exactly as a C call with those registers would. */
+struct RawArgs {
+  uint64_t gp[6];
+  uint64_t xmm[8];
+  uint64_t stack[16];
+  long nstack;
+};
+void *raw_call(method fn, const RawArgs &a);
+void *object_method_words(void *x, t_symbol *s, const uint64_t *words, const uint64_t *xmm);
+
+/* Registry and extension-table internals shared between sources. */
+t_mobex *mobex_get(void *x);
+t_hashtab *obex_enforce(void *x);
+long obex_flags_get(void *x);
+void obex_flags_set(void *x, long bits, bool on);
+void obex_regname_set(void *x, t_symbol *ns, t_symbol *name);
+method obex_notify_get(void *x);
+void registry_init();
+void classreg_init();
+void registry_unregister_for_free(void *x, bool canfree, bool *still_registered);
+void registry_forget_client(void *x);
+
+/* Classes made at start-up. */
+extern t_class *g_linklist_class;
+extern t_class *g_hashtab_class;
+extern t_class *g_hashtab_entry_class;
+extern t_class *g_method_object_class;
+void linklist_addmethods();
+void hashtab_addmethods();
+void method_object_initclass();
+void object_reference_initclass();
+
+/* Constant entries of dispatch. */
+extern t_messlist g_mess_nonmethod;
+extern t_messlist g_mess_free;
+extern t_messlist g_mess_attr_getdump;
+extern t_messlist g_mess_attr_setvalueof;
+
+}  // namespace zek
+
+#endif

@@ -1,0 +1,591 @@
+/* Outlets and the send.  Sending takes no lock: the connection list is
+   changed only inside the timer region, and a per-thread frame list lets a
+   receiver remove any cord of the outlet being walked, or free the outlet,
+   without the walk reading a freed node.  Each thread's send record counts
+   the nesting and stops sends that come too close to the end of the stack. */
+#include <pthread.h>
+
+#include <atomic>
+#include <vector>
+
+#include "kernel/cords.h"
+#include "kernel/patcher_services.h"
+#include "zek/zek.h"
+
+namespace {
+t_messlist *s_outlet_class;
+
+/* stack kept free below the limit for the work a deepest send still does
+   (posting alone formats into 2 KB buffers) */
+constexpr size_t STACK_MARGIN = 64 * 1024;
+
+/* threads unwinding from an overflow plus patchers with outlets disabled;
+   changed only atomically */
+std::atomic<int32_t> s_outlet_insideoverflow{0};
+
+/* One walk in progress on this thread. */
+struct SendFrame {
+  t_outlet *outlet;
+  t_dll *next;   /* the node the walk goes on with */
+  bool dead;     /* the outlet was freed by a receiver */
+  SendFrame *up;
+};
+
+struct ThreadState {
+  int32_t depth;
+  char *limit;
+  t_object *overflow_owner;
+  int32_t overflow;
+  SendFrame *frames;
+  bool ready;
+};
+/* initial-exec: the host library is loaded at start-up, so its records sit at a
+   fixed offset from the thread pointer and the send pays no lookup call */
+__attribute__((tls_model("initial-exec"))) thread_local ThreadState t_send;
+
+char *stack_limit() {
+  pthread_attr_t attr;
+  void *addr = nullptr;
+  size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    pthread_attr_getstack(&attr, &addr, &size);
+    pthread_attr_destroy(&attr);
+  }
+  if (!addr) return nullptr;
+  size_t margin = STACK_MARGIN < size / 4 ? STACK_MARGIN : size / 4;
+  return (char *)addr + margin;
+}
+
+inline ThreadState &send_state() {
+  ThreadState &ts = t_send;
+  if (__builtin_expect(!ts.ready, 0)) {
+    ts.limit = stack_limit();
+    ts.ready = true;
+  }
+  return ts;
+}
+
+typedef void *(*fn_long)(void *, t_ptr_int);
+typedef void *(*fn_double)(void *, double);
+
+void c_outlet(void *) {
+  c_new(gensym("outlet"), (method)outlet_free, (short)sizeof(t_outlet), 1, 0);
+  addbang((method)outlet_bang);
+  addint((method)outlet_int);
+  addfloat((method)outlet_float);
+  addmess((method)outlet_list, "list", ATOM_VARIABLE, 0);
+  addmess((method)outlet_anything, "anything", ATOM_VARIABLE, 0);
+}
+
+t_outlet *outlet_alloc(t_object *owner, t_symbol *type) {
+  t_outlet *o = (t_outlet *)obj_new(&s_outlet_class, c_outlet);
+  if (!o) return nullptr;
+  o->o_connections = nullptr;
+  o->o_owner = owner;
+  o->o_type = type;
+  o->o_chain = nullptr;
+  o->o_next = nullptr;
+  o->o_flags = 0;
+  return o;
+}
+
+inline bool blocked(ThreadState &ts, t_outlet *o) {
+  return s_outlet_insideoverflow.load(std::memory_order_relaxed) &&
+         (ts.overflow || object_patcher_outletsdisabled(o->o_owner));
+}
+
+void monitor(t_dll *n, t_symbol *s, long argc, t_atom *argv) {
+  if (n->d_flags & DLL_MONITOR_NOTIFY) dll_notify(n, gensym("monitor"), s, argc, argv);
+}
+
+/* The message a send carries, as the debugger and monitors see it. */
+struct Message {
+  t_symbol *sel;
+  long argc;
+  t_atom *argv;
+};
+
+/* The send common to every sender; deliver hands the message to one node. */
+template <class Deliver>
+void *send(t_outlet *o, const Message &msg, Deliver deliver) {
+  if (!o) return nullptr;
+  ThreadState &ts = send_state();
+  if (blocked(ts, o)) return nullptr;
+  ts.depth++;
+  void *result = nullptr;
+  t_msg_stack *trace = nullptr;
+  if (__builtin_expect(trace_isactive() != 0, 0)) {
+    trace = msg_stack_current();
+    if (msg_debug_wantabort() || msg_debug_intraceloop()) {
+      if (msg_debug_wantabort()) message_debug_abort_pop_check(trace, o);
+      goto done;
+    }
+    message_debug_push_outlet(trace, o, msg.sel, msg.argc, msg.argv);
+  }
+  if ((char *)__builtin_frame_address(0) <= ts.limit) {
+    if (trace) msg_stack_obliterate(trace);
+    ts.overflow_owner = o->o_owner;
+    ts.overflow = 1;
+    s_outlet_insideoverflow.fetch_add(1);
+    goto done;
+  }
+  {
+    SendFrame f{o, nullptr, false, ts.frames};
+    ts.frames = &f;
+    for (t_dll *n = o->o_connections; n; n = f.next) {
+      f.next = n->d_next;
+      if (trace) {
+        message_debug_outlet_target(trace, o, n);
+        if (msg_debug_wantabort()) break;
+      }
+      deliver(n);
+      if (f.dead || blocked(ts, o)) break;
+    }
+    ts.frames = f.up;
+    if (trace && !f.dead) message_debug_pop_outlet(trace, o);
+    result = (void *)1;
+  }
+done:
+  if (--ts.depth == 0 && ts.overflow) {
+    t_object *owner = ts.overflow_owner;
+    ts.overflow_owner = nullptr;
+    object_patcher_disableoutlets(owner);
+    ts.overflow = 0;
+    s_outlet_insideoverflow.fetch_sub(1);
+  }
+  return result;
+}
+
+/* The untyped path knows only the method array. */
+method search(t_object *r, t_symbol *s) {
+  t_messlist *m = object_valid(r) ? getml(r, s) : nullptr;
+  if (!m) {
+    nomess(r, s);
+    return nullptr;
+  }
+  return m->m_fun;
+}
+
+long docheck(t_outlet *o, t_object *r, bool report) {
+  if (!r) return 1;
+  for (t_dll *n = o->o_connections; n; n = n->d_next) {
+    if (n->d_x1 != r) continue;
+    if (!report) return 1;
+    object_warn(r, "outlet_add: already in table");
+    break;
+  }
+  t_symbol *type = o->o_type;
+  if (!type) return 0;
+  method checkin = egetfn(r, cords_syms().checkin);
+  if (checkin != (method)nullfn) {
+    typedef long (*fn_checkin)(void *, t_symbol *);
+    if (!((fn_checkin)checkin)(r, type)) return 0;
+    if (report) {
+      t_object *named = cords_is_inlet(r) ? ((t_inlet *)r)->i_owner : r;
+      object_error(o->o_owner, "can't connect (%s) to (%s)", object_classname(o->o_owner)->s_name,
+                   object_classname(named)->s_name);
+      post("(doesn't match \"%s\")", type->s_name);
+    }
+    return 1;
+  }
+  if (zgetfn(r, type) || zgetfn(r, cords_syms().anything)) return 0;
+  if ((type == cords_syms().list || type == cords_syms().float_ || type == cords_syms().int_) &&
+      (zgetfn(r, cords_syms().int_) || zgetfn(r, cords_syms().float_)))
+    return 0; /* lists are spread by stdlist */
+  return 1;
+}
+
+void notify_chain(t_outlet *o, int depth) {
+  if (!o || depth > 64) return;
+  if (o->o_chain) {
+    for (t_dll *b = o->o_chain->i_backlinks; b; b = b->d_next)
+      notify_chain((t_outlet *)b->d_x2, depth + 1);
+    return;
+  }
+  if (!o->o_owner) return;
+  if (method m = zgetfn(o->o_owner, gensym("userconnect"))) m(o->o_owner, o);
+}
+
+t_dll *find_node(t_outlet *o, t_object *r) {
+  for (t_dll *n = o ? o->o_connections : nullptr; n; n = n->d_next)
+    if (n->d_x1 == r) return n;
+  return nullptr;
+}
+
+/* The overflow error listener: frees itself on "errordismissed". */
+struct ErrorListener {
+  t_object ob;
+  t_object *patcher;
+  t_object *obj;
+  t_qelem *qelem;
+};
+t_class *s_listener_class;
+const char OVERFLOW_TEXT[] = "stack overflow -- outlets are disabled until this message is cleared";
+
+void listener_free(ErrorListener *x) {
+  const t_zek_patcher_services *ps = zek_patcher_services();
+  if (x->patcher && ps->set_outletsdisabled) ps->set_outletsdisabled(x->patcher, 0);
+  s_outlet_insideoverflow.fetch_sub(1);
+  if (x->qelem) qelem_free(x->qelem);
+}
+
+void listener_dismissed(ErrorListener *x) { object_free(x); }
+
+void listener_show(ErrorListener *x) {
+  const t_zek_patcher_services *ps = zek_patcher_services();
+  if (ps->error_obtrusive_owner)
+    ps->error_obtrusive_owner(x->patcher, x->obj, OVERFLOW_TEXT, (t_object *)x, 0);
+  else
+    object_error(x->obj, "%s", OVERFLOW_TEXT);
+}
+
+t_class *listener_class() {
+  if (!s_listener_class) {
+    t_class *c = class_new("outlet_error_listener", nullptr, (method)listener_free,
+                           sizeof(ErrorListener), nullptr, 0);
+    if (!c) return nullptr;
+    class_addmethod(c, (method)listener_dismissed, "errordismissed", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), c);
+    s_listener_class = c;
+  }
+  return s_listener_class;
+}
+}  // namespace
+
+t_class *cords_outlet_class(void) {
+  if (!s_outlet_class) {
+    c_setup(nullptr, nullptr, 0, nullptr);
+    c_outlet(nullptr);
+    c_install(&s_outlet_class);
+  }
+  return s_outlet_class ? (t_class *)s_outlet_class[0].m_sym : nullptr;
+}
+
+bool cords_is_outlet(const void *x) {
+  return object_valid(x) && s_outlet_class &&
+         object_class((void *)x) == (t_class *)s_outlet_class[0].m_sym;
+}
+
+extern "C" t_outlet *c_outlet_new(t_object *owner, t_symbol *type) {
+  t_outlet *o = outlet_alloc(owner, type);
+  if (o && owner) {
+    o->o_next = owner->o_outlet;
+    owner->o_outlet = o;
+  }
+  return o;
+}
+
+extern "C" t_outlet *outlet_new(void *owner, const char *type) {
+  return c_outlet_new((t_object *)owner, type ? gensym(type) : nullptr);
+}
+extern "C" t_outlet *bangout(void *owner) { return c_outlet_new((t_object *)owner, cords_syms().bang); }
+extern "C" t_outlet *intout(void *owner) { return c_outlet_new((t_object *)owner, cords_syms().int_); }
+extern "C" t_outlet *floatout(void *owner) { return c_outlet_new((t_object *)owner, cords_syms().float_); }
+extern "C" t_outlet *listout(void *owner) { return c_outlet_new((t_object *)owner, cords_syms().list); }
+
+extern "C" t_outlet *outlet_append(t_object *owner, t_symbol *name, t_symbol *type) {
+  (void)name;
+  t_outlet *o = outlet_alloc(owner, type);
+  if (o && owner) {
+    t_outlet **pp = &owner->o_outlet;
+    while (*pp) pp = &(*pp)->o_next;
+    *pp = o;
+  }
+  return o;
+}
+
+extern "C" long outlet_count(t_object *x) {
+  long n = 0;
+  for (t_outlet *o = x ? x->o_outlet : nullptr; o; o = o->o_next) n++;
+  return n;
+}
+
+extern "C" t_outlet *outlet_nth(t_object *x, long n) {
+  if (!x || n < 0) return nullptr;
+  t_outlet *o = x->o_outlet;
+  while (o && n--) o = o->o_next;
+  return o;
+}
+
+extern "C" long outlet_ordinal(t_outlet *o) {
+  if (!o || !o->o_owner) return 0;
+  long n = 0;
+  for (t_outlet *p = o->o_owner->o_outlet; p && p != o; p = p->o_next) n++;
+  return n;
+}
+
+extern "C" t_class *outlet_getclass(void) { return cords_outlet_class(); }
+
+extern "C" t_object *outlet_get(t_outlet *o) {
+  return (o && o->o_connections) ? (t_object *)o->o_connections->d_x1 : nullptr;
+}
+
+extern "C" long outlet_connected(t_outlet *o, t_object *x) {
+  if (!o || !x) return 0;
+  for (t_dll *n = o->o_connections; n; n = n->d_next) {
+    t_object *r = (t_object *)n->d_x1;
+    if (r == x || (cords_is_inlet(r) && ((t_inlet *)r)->i_owner == x)) return 1;
+  }
+  return 0;
+}
+
+extern "C" void outlet_free(t_outlet *o) {
+  if (!o) return;
+  while (o->o_connections) outlet_rm(o, (t_object *)o->o_connections->d_x1);
+  ThreadState &ts = t_send;
+  for (SendFrame *f = ts.frames; f; f = f->up)
+    if (f->outlet == o) f->dead = true;
+  if (o->o_owner && ts.overflow_owner == o->o_owner) ts.overflow_owner = nullptr;
+  if (!o->o_owner) return;
+  t_outlet **pp = &o->o_owner->o_outlet;
+  while (*pp && *pp != o) pp = &(*pp)->o_next;
+  if (!*pp) {
+    bug("outlet: %s: didn't find it", object_classname(o->o_owner)->s_name);
+    return;
+  }
+  *pp = o->o_next;
+}
+
+extern "C" long outlet_canadd(t_outlet *o, t_object *receiver) {
+  if (!o) return 0;
+  return docheck(o, receiver, false) ? 0 : 1;
+}
+
+extern "C" long outlet_add(t_outlet *o, t_object *receiver) {
+  if (!o) return 1;
+  critical_enter(nullptr);
+  if (docheck(o, receiver, true)) {
+    critical_exit(nullptr);
+    return 1;
+  }
+  t_dll *n = dll_new(o->o_connections);
+  if (!n) {
+    critical_exit(nullptr);
+    return 1;
+  }
+  n->d_x1 = receiver;
+  n->d_x2 = o->o_type ? (void *)egetfn(receiver, o->o_type) : nullptr;
+  /* newest first: a later cord sees the message before an earlier one */
+  o->o_connections = n;
+  if (cords_is_inlet(receiver)) inlet_notify((t_inlet *)receiver, o, n);
+  critical_exit(nullptr);
+  return 0;
+}
+
+extern "C" void outlet_rm(t_outlet *o, t_object *receiver) {
+  if (!o) return;
+  critical_enter(nullptr);
+  t_dll *n = find_node(o, receiver);
+  if (!n) {
+    critical_exit(nullptr);
+    bug("outlet_rm: wasn't in table");
+    return;
+  }
+  if (cords_is_inlet(receiver)) inlet_notify((t_inlet *)receiver, o, nullptr);
+  if (o->o_connections == n) o->o_connections = n->d_next;
+  /* a walk of this outlet that would go on with n goes on past it */
+  for (SendFrame *f = t_send.frames; f; f = f->up)
+    if (f->outlet == o && f->next == n) f->next = n->d_next;
+  freeobject(n);
+  critical_exit(nullptr);
+}
+
+extern "C" void outlet_notify(t_outlet *o) { notify_chain(o, 0); }
+
+extern "C" void outlet_addmonitor(t_outlet *o, t_object *mon, t_object *receiver, t_symbol *key,
+                                  long flags) {
+  if (t_dll *n = find_node(o, receiver)) dll_addentry(n, flags, key, mon);
+}
+
+extern "C" void outlet_removemonitor(t_outlet *o, t_object *receiver, t_symbol *key, long flags) {
+  if (t_dll *n = find_node(o, receiver)) dll_removeentry(n, flags, key);
+}
+
+extern "C" void *outlet_bang(t_outlet *o) {
+  return send(o, Message{cords_syms().bang, 0, nullptr}, [o](t_dll *n) {
+    t_object *r = (t_object *)n->d_x1;
+    t_symbol *bang = cords_syms().bang;
+    method m = o->o_type == bang ? (method)n->d_x2 : search(r, bang);
+    if (!m) return;
+    if (n->d_flags & DLL_MONITOR_NOTIFY) {
+      t_atom a;
+      atom_setsym(&a, bang);
+      monitor(n, bang, 1, &a);
+    }
+    m(r);
+  });
+}
+
+extern "C" void *outlet_int(t_outlet *o, t_atom_long v) {
+  t_atom a;
+  atom_setlong(&a, v);
+  return send(o, Message{cords_syms().int_, 1, &a}, [o, v](t_dll *n) {
+    t_object *r = (t_object *)n->d_x1;
+    t_symbol *s = cords_syms().int_;
+    method m = o->o_type == s ? (method)n->d_x2 : search(r, s);
+    if (!m) return;
+    if (n->d_flags & DLL_MONITOR_NOTIFY) {
+      t_atom a;
+      atom_setlong(&a, v);
+      monitor(n, s, 1, &a);
+    }
+    ((fn_long)m)(r, v);
+  });
+}
+
+extern "C" void *outlet_float(t_outlet *o, double v) {
+  t_atom a;
+  atom_setfloat(&a, v);
+  return send(o, Message{cords_syms().float_, 1, &a}, [o, v](t_dll *n) {
+    t_object *r = (t_object *)n->d_x1;
+    t_symbol *s = cords_syms().float_;
+    method m = o->o_type == s ? (method)n->d_x2 : search(r, s);
+    if (!m) return;
+    if (n->d_flags & DLL_MONITOR_NOTIFY) {
+      t_atom a;
+      atom_setfloat(&a, v);
+      monitor(n, s, 1, &a);
+    }
+    ((fn_double)m)(r, v);
+  });
+}
+
+extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
+  (void)s;
+  return send(o, Message{cords_syms().list, argc, argv}, [argc, argv](t_dll *n) {
+    t_symbol *list = cords_syms().list;
+    monitor(n, list, argc, argv);
+    stdlist((t_object *)n->d_x1, list, argc, argv);
+  });
+}
+
+static void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exact) {
+  return send(o, Message{s, argc, argv}, [s, argc, argv, exact](t_dll *n) {
+    t_object *r = (t_object *)n->d_x1;
+    t_messlist *m = typedmess_lookup(r, s, exact);
+    if (!m) return;
+    monitor(n, s, argc, argv);
+    typedmess_fun(r, m, s, argc, argv);
+  });
+}
+
+extern "C" void *outlet_anything(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
+  return anything_send(o, s, argc, argv, 0);
+}
+
+extern "C" void *outlet_anything_exact(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
+  return anything_send(o, s, argc, argv, 1);
+}
+
+extern "C" void substmess(t_object *x, t_outlet *stop, t_outlet *first, t_symbol *s, short argc,
+                          t_atom *argv) {
+  if (!object_valid(x)) return;
+  struct Lent {
+    t_outlet *o;
+    t_dll *connections;
+    t_symbol *type;
+  };
+  /* sized to the object's outlets, so no count of outlets overruns it */
+  std::vector<Lent> saved;
+  t_outlet *g = first;
+  for (t_outlet *xo = x->o_outlet; xo && g && g != stop; xo = xo->o_next, g = g->o_next) {
+    saved.push_back({xo, xo->o_connections, xo->o_type});
+    xo->o_connections = g->o_connections;
+    xo->o_type = g->o_type;
+  }
+  typedmess(x, s, argc, argv);
+  for (Lent &l : saved) {
+    l.o->o_connections = l.connections;
+    l.o->o_type = l.type;
+  }
+}
+
+extern "C" void *outlet_substmess(t_outlet *o, t_outlet *first, t_symbol *s, short argc,
+                                  t_atom *argv) {
+  return send(o, Message{s, argc, argv}, [o, first, s, argc, argv](t_dll *n) {
+    t_object *r = (t_object *)n->d_x1;
+    if (cords_is_inlet(r)) {
+      r = ((t_inlet *)r)->i_owner;
+      if (!object_valid(r)) {
+        error("grab: can only connect to leftmost inlet");
+        return;
+      }
+    }
+    substmess(r, o, first, s, argc, argv);
+  });
+}
+
+extern "C" void *outlet_fanmess(t_outlet *o, t_outlet *first, t_symbol *s, short argc,
+                                t_atom *argv) {
+  return send(o, Message{s, argc, argv}, [first, s, argc, argv](t_dll *n) {
+    outlet_substmess((t_outlet *)n->d_x1, first, s, argc, argv);
+  });
+}
+
+extern "C" void outlet_msg(t_outlet *o, t_symbol *classname, t_symbol *msg, short argc,
+                           t_atom *argv) {
+  if (!o) return;
+  for (t_dll *n = o->o_connections, *next; n; n = next) {
+    next = n->d_next;
+    t_object *r = (t_object *)n->d_x1;
+    if (!cords_is_inlet(r)) continue;
+    t_object *owner = ((t_inlet *)r)->i_owner;
+    if (owner && object_classname(owner) == classname)
+      object_method(owner, msg, (long)argc, argv);
+  }
+}
+
+extern "C" void nomess(t_object *x, t_symbol *s) {
+  if (!object_valid(x)) error("bad receiver");
+  else if (!s) error("bad message");
+  else object_error(x, "doesn't understand \"%s\"", s->s_name);
+}
+
+extern "C" t_object *object_top_patcher(t_object *x) {
+  if (!x) return nullptr;
+  t_object *p = nullptr;
+  if (object_obex_lookup(x, gensym("#P"), &p) != 0 || !p) return nullptr;
+  const t_zek_patcher_services *ps = zek_patcher_services();
+  return ps->get_toppatcher ? ps->get_toppatcher(p) : nullptr;
+}
+
+extern "C" long object_patcher_outletsdisabled(t_object *x) {
+  t_object *top = object_top_patcher(x);
+  const t_zek_patcher_services *ps = zek_patcher_services();
+  return (top && ps->get_outletsdisabled) ? ps->get_outletsdisabled(top) : 0;
+}
+
+extern "C" void object_patcher_disableoutlets(t_object *x) {
+  t_object *top = object_top_patcher(x);
+  const t_zek_patcher_services *ps = zek_patcher_services();
+  if (!top || !ps->set_outletsdisabled) return;
+  if (ps->get_outletsdisabled && ps->get_outletsdisabled(top)) return;
+  t_class *c = listener_class();
+  ErrorListener *l = c ? (ErrorListener *)object_alloc(c) : nullptr;
+  if (!l) return;
+  ps->set_outletsdisabled(top, 1);
+  s_outlet_insideoverflow.fetch_add(1);
+  l->patcher = top;
+  l->obj = x;
+  /* the view is the main thread's business */
+  l->qelem = qelem_new(l, (method)listener_show);
+  if (l->qelem) qelem_set(l->qelem);
+  else listener_show(l);
+}
+extern "C" void *outlet_atoms(t_outlet *o, short argc, t_atom *argv) {
+  if (argc <= 0 || !argv) return nullptr;
+  if (argc == 1) {
+    switch (argv[0].a_type) {
+      case ATOM_LONG: return outlet_int(o, argv[0].a_w.w_long);
+      case ATOM_FLOAT: return outlet_float(o, argv[0].a_w.w_float);
+      case ATOM_SYMBOL: return outlet_anything(o, argv[0].a_w.w_sym, 0, nullptr);
+      default: return nullptr;
+    }
+  }
+  switch (argv[0].a_type) {
+    case ATOM_LONG:
+    case ATOM_FLOAT: return outlet_list(o, gensym("list"), argc, argv);
+    case ATOM_SYMBOL: return outlet_anything(o, argv[0].a_w.w_sym, (short)(argc - 1), argv + 1);
+    default: return nullptr;
+  }
+}

@@ -1,0 +1,149 @@
+/* Clocks: insertion into the sorted list of the clock's scheduler (equal
+   due times stay in the order set), unset, and the purge of a list.
+   Every list change happens inside the list's region with lockout set. */
+#include "scheduling/sched_internal.h"
+
+t_clock *g_sched_clocks; /* guarded by g_critical_clock */
+
+static void clock_freeroutine(void *x) {
+  t_clock *c = (t_clock *)x;
+  clock_unset(c);
+  scheduler_untrack_clock(c);
+}
+
+static sched_kind k_clock = {"clock", clock_freeroutine, sizeof(t_clock), true, "nobox", nullptr};
+
+extern "C" t_clock *clock_new(void *owner, method fn) {
+  static bool bound = [] {
+    gensym("clock_setowner")->s_thing = (t_object *)(void *)clock_setowner;
+    return true;
+  }();
+  (void)bound;
+  t_clock *c = (t_clock *)schedobj_new(&k_clock);
+  if (!c) return nullptr;
+  c->c_owner = owner;
+  c->c_fn = fn;
+  c->c_state = -1;
+  c->c_scheduler = scheduler_fromobject((t_object *)owner);
+  if (c->c_scheduler) scheduler_track_clock(c->c_scheduler, c);
+  return c;
+}
+
+extern "C" void clock_free(t_clock *c) { schedobj_free(c); }
+
+extern "C" t_critical clock_getcritical(t_clock *c) {
+  if (c->c_scheduler && c->c_scheduler->s_critical) return c->c_scheduler->s_critical;
+  return g_critical_clock;
+}
+
+t_clock **clock_listhead(t_clock *c) {
+  return c->c_scheduler ? &c->c_scheduler->s_clocks : &g_sched_clocks;
+}
+
+extern "C" void clock_unset_nolock(t_clock *c) {
+  if (c->c_state == 0) {
+    for (t_clock **pp = clock_listhead(c); *pp; pp = &(*pp)->c_next) {
+      if (*pp == c) {
+        *pp = c->c_next;
+        break;
+      }
+    }
+    c->c_next = nullptr;
+    c->c_state = -1;
+  } else if (c->c_state > 0) {
+    if (setclock_unset) setclock_unset((void *)c->c_state, c);
+    else c->c_state = -1;
+  }
+}
+
+extern "C" void clock_insert2(t_clock *c, double time, double offset) {
+  double due = time + offset;
+  short old = sched_lockout_on();
+  t_critical r = clock_getcritical(c);
+  critical_enter(r);
+  if (c->c_state >= 0) clock_unset_nolock(c);
+  t_clock **pp = clock_listhead(c);
+  while (*pp && (*pp)->c_due <= due) pp = &(*pp)->c_next;
+  c->c_next = *pp;
+  *pp = c;
+  c->c_state = 0;
+  c->c_logical = time;
+  c->c_due = due;
+  critical_exit(r);
+  sched_lockout_restore(old);
+}
+
+extern "C" void clock_insert(t_clock *c, double time) { clock_insert2(c, time, 0.0); }
+
+extern "C" void clock_unset(t_clock *c) {
+  t_critical r = clock_getcritical(c);
+  short old = sched_lockout_on();
+  critical_enter(r);
+  clock_unset_nolock(c);
+  sched_lockout_restore(old);
+  critical_exit(r);
+}
+
+extern "C" void clock_set(t_clock *c, long time) { clock_insert(c, (double)time); }
+extern "C" void clock_fset(t_clock *c, double time) { clock_insert(c, time); }
+extern "C" void clock_fset2(t_clock *c, double time, double offset) { clock_insert2(c, time, offset); }
+
+extern "C" void clock_fdelay2(t_clock *c, double ms, double offset) {
+  double now;
+  if (c->c_scheduler) scheduler_gettime(c->c_scheduler, &now);
+  else now = sched_time();
+  clock_insert2(c, ms + now, offset);
+}
+
+extern "C" void clock_fdelay(t_clock *c, double ms) { clock_fdelay2(c, ms, 0.0); }
+extern "C" void clock_delay(t_clock *c, long ms) { clock_fdelay2(c, ms < 0 ? 0.0 : (double)ms, 0.0); }
+
+extern "C" double clock_gettime_ms(void) {
+  t_scheduler *s = scheduler_get();
+  if (!s) return sched_time();
+  double t;
+  scheduler_gettime(s, &t);
+  return t;
+}
+
+extern "C" void clock_getftime(double *out) { *out = clock_gettime_ms(); }
+
+extern "C" void clock_setowner(t_clock *c, t_object *owner) {
+  c->c_purgeowner = owner;
+  sched_purge_set(owner);
+}
+
+extern "C" void clock_execute(t_clock *c) { as_fn<void (*)(void *)>(c->c_fn)(c->c_owner); }
+
+void clock_dropall(t_clock **head) {
+  for (t_clock *c = *head; c;) {
+    t_clock *next = c->c_next;
+    c->c_next = nullptr;
+    c->c_state = -1;
+    c = next;
+  }
+  *head = nullptr;
+}
+
+/* Records that own their clock are freed with it: a one-shot schedule
+   record, or a spawned task waiting for its next turn. */
+extern "C" void spawn_purgefree(void *task);
+extern "C" void spawn_tick(void *task);
+
+void clock_purgelist(t_clock **head, t_object *x) {
+  t_clock **pp = head;
+  while (*pp) {
+    t_clock *c = *pp;
+    if (c->c_purgeowner != x) {
+      pp = &c->c_next;
+      continue;
+    }
+    *pp = c->c_next;
+    c->c_next = nullptr;
+    c->c_state = -1;
+    if (c->c_fn == as_method(schedule_exec) || c->c_fn == as_method(schedule_execdefer))
+      schedule_purgefree((t_schedule *)c->c_owner);
+    else if (c->c_fn == as_method(spawn_tick))
+      spawn_purgefree(c->c_owner);
+  }
+}

@@ -1,0 +1,143 @@
+/* MIDI packet dispatch: decodes one packet with the port's running parse
+   state (status kind, channel, sysex in progress) and hands the result to
+   the MIDI input objects on the scheduler's thread. */
+#include "scheduling/sched_internal.h"
+
+/* The MIDI objects' chains and iterators; absent until MIDI is built. */
+extern "C" {
+extern t_object *g_midi_notein __attribute__((weak));
+extern t_object *g_midi_polyin __attribute__((weak));
+extern t_object *g_midi_ctlin __attribute__((weak));
+extern t_object *g_midi_pgmin __attribute__((weak));
+extern t_object *g_midi_touchin __attribute__((weak));
+extern t_object *g_midi_bendin __attribute__((weak));
+extern t_object *g_midi_midiin __attribute__((weak));
+extern t_object *g_midi_sysexin __attribute__((weak));
+extern t_object *g_midi_rtin __attribute__((weak));
+void stdin_iterate2(t_object *head, t_midiportinfo *port, long d1, long d2, long channel)
+    __attribute__((weak));
+void stdin_iterate1(t_object *head, t_midiportinfo *port, long d1, long channel) __attribute__((weak));
+void midiin_iterate(t_object *head, t_midiportinfo *port, unsigned char *bytes, short len)
+    __attribute__((weak));
+}
+
+namespace {
+t_object *chain(t_object **head) { return head ? *head : nullptr; }
+
+void to_objects(int kind, t_midiportinfo *port, long d1, long d2, long channel) {
+  switch (kind) {
+    case 0:
+    case 1:
+      if (stdin_iterate2 && chain(&g_midi_notein)) stdin_iterate2(g_midi_notein, port, d1, d2, channel);
+      break;
+    case 2:
+      if (stdin_iterate2 && chain(&g_midi_polyin)) stdin_iterate2(g_midi_polyin, port, d1, d2, channel);
+      break;
+    case 3:
+      if (stdin_iterate2 && chain(&g_midi_ctlin)) stdin_iterate2(g_midi_ctlin, port, d1, d2, channel);
+      break;
+    case 4:
+      if (stdin_iterate1 && chain(&g_midi_pgmin)) stdin_iterate1(g_midi_pgmin, port, d1, channel);
+      break;
+    case 5:
+      if (stdin_iterate1 && chain(&g_midi_touchin)) stdin_iterate1(g_midi_touchin, port, d1, channel);
+      break;
+    case 6:
+      if (stdin_iterate1 && chain(&g_midi_bendin)) stdin_iterate1(g_midi_bendin, port, d1, channel);
+      break;
+    default:
+      break;
+  }
+}
+void realtime_to_objects(t_midiportinfo *port, unsigned char *b) {
+  if (midiin_iterate && chain(&g_midi_rtin)) midiin_iterate(g_midi_rtin, port, b, 1);
+}
+long has_raw() { return midiin_iterate && chain(&g_midi_midiin) ? 1 : 0; }
+void raw_to_objects(t_midiportinfo *port, unsigned char *d, long len) {
+  midiin_iterate(g_midi_midiin, port, d, (short)len);
+}
+long has_sysex() { return midiin_iterate && chain(&g_midi_sysexin) ? 1 : 0; }
+void sysex_to_objects(t_midiportinfo *port, unsigned char *d, long len) {
+  midiin_iterate(g_midi_sysexin, port, d, (short)len);
+}
+
+const sched_midiio k_default_io = {nullptr,  nullptr,          to_objects, realtime_to_objects,
+                                   has_raw,  raw_to_objects,   has_sysex,  sysex_to_objects};
+std::atomic<const sched_midiio *> g_io{&k_default_io};
+sched_midiio g_custom_io;
+
+/* Data bytes each kind needs after the status (byte 2 carries pitch bend). */
+constexpr int kNeeds[8] = {1, 2, 2, 2, 1, 1, 2, 0};
+}  // namespace
+
+const sched_midiio *sched_midiio_current() { return g_io.load(); }
+
+extern "C" void sched_setmidiio(const sched_midiio *io) {
+  if (!io) {
+    g_io.store(&k_default_io);
+    return;
+  }
+  g_custom_io = *io;
+  g_io.store(&g_custom_io);
+}
+
+void midi_resetstate() { g_io.store(&k_default_io); }
+
+extern "C" void sched_midipacket(t_midiportinfo *port, unsigned char *data, double stamp, long len) {
+  sched_midipacket_scheduler(port, data, stamp, len, nullptr);
+}
+
+extern "C" void sched_midipacket_scheduler(t_midiportinfo *port, unsigned char *data, double stamp,
+                                           long len, t_scheduler *s) {
+  if (!port) return;
+  const sched_midiio *io = g_io.load();
+  t_midiparsestate *ps = &port->p_parse;
+  ps->p_data = data;
+  ps->p_length = (int32_t)len;
+  sched_evnum_incr();
+  if (!s) sched_settime_to(stamp);
+  else scheduler_settime(s, stamp);
+  if (!data || len < 1) return;
+
+  unsigned char b = data[0];
+  if (b > 0xF7) {
+    if (io->realtime) io->realtime(port, data);
+    return;
+  }
+  if (io->hasraw && io->hasraw()) io->raw(port, data, len);
+
+  long avail = len;
+  if (b & 0x80) {
+    ps->p_kind = (b >> 4) & 7;
+    ps->p_channel = (b & 0x0F) + port->p_offset;
+    if ((b == 0xF0 || b == 0xF7) && io->hassysex && io->hassysex()) {
+      ps->p_sysex = 1;
+    } else {
+      ps->p_data = data + 1;
+      avail = len - 1;
+    }
+  }
+
+  int kind = ps->p_kind & 7;
+  /* A packet shorter than its status needs is dropped, never read past. */
+  if (kind != 7 && avail >= kNeeds[kind] && io->channel) {
+    const unsigned char *p = ps->p_data;
+    long channel = ps->p_channel + 1;
+    switch (kind) {
+      case 0: io->channel(kind, port, p[0], 0, channel); break;
+      case 1: case 2: case 3: io->channel(kind, port, p[0], p[1], channel); break;
+      case 4: case 5: io->channel(kind, port, p[0], 0, channel); break;
+      case 6: io->channel(kind, port, p[1], 0, channel); break;
+    }
+  }
+
+  if (ps->p_sysex) {
+    if (io->sysex) io->sysex(port, data, len);
+    for (long i = 0; i < len; i++) {
+      if (data[i] == 0xF7) {
+        ps->p_sysex = 0;
+        break;
+      }
+    }
+  }
+}

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "kernel/heap.h"
+#include "tests/support/console_capture.h"
+
+using namespace zek_heap;
+
+TEST(Heap, SmallBlockIsCarvedWithHeaderAndReused) {
+  ConsoleCapture cap;
+  void *a = getbytes(1);
+  ASSERT_NE(a, nullptr);
+  BlockHeader *h = header_of(a);
+  EXPECT_EQ(h->size, 1u);
+  EXPECT_EQ(h->kind, MARK_SMAL);
+  EXPECT_EQ(h->valid, MARK_GOOD);
+  freebytes(a, 0);
+  EXPECT_EQ(h->valid, 0u);
+  /* 1 to 8 bytes share the 24-byte class: the block comes back */
+  for (short n : {1, 5, 8}) {
+    void *b = getbytes(n);
+    EXPECT_EQ(b, a) << n;
+    EXPECT_EQ(header_of(b)->size, (uint64_t)n);
+    freebytes(b, n);
+  }
+  void *c = getbytes(9); /* next class up */
+  EXPECT_NE(c, a);
+  freebytes(c, 9);
+}
+
+TEST(Heap, SizesAtTheEdges) {
+  ConsoleCapture cap;
+  EXPECT_EQ(getbytes(0), nullptr);
+  EXPECT_EQ(getbytes(-5), nullptr);
+  ASSERT_EQ(cap.texts().size(), 1u);
+  EXPECT_EQ(cap.texts()[0], "getbytes: trying to alloc negative number of bytes");
+
+  /* past the general heap's classes: a system block */
+  void *big = getbytes(20000);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(header_of(big)->kind, MARK_LARG);
+  EXPECT_EQ(header_of(big)->size, 20000u);
+  memset(big, 0xAB, 20000);
+  freebytes(big, 0);
+
+  void *top = getbytes(32760); /* handed to sysmem_newptr */
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(header_of(top)->kind, MARK_LARG);
+  EXPECT_EQ(sysmem_ptrsize(top), 32760);
+  freebytes(top, 0);
+}
+
+TEST(Heap, DoubleFreeIsRefused) {
+  ConsoleCapture cap;
+  void *a = getbytes(40);
+  freebytes(a, 0);
+  testing::internal::CaptureStdout();
+  freebytes(a, 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("freebytes: trying to free bad ptr"), std::string::npos) << out;
+  /* the block was not pushed twice: two requests get two blocks */
+  void *b = getbytes(40), *c = getbytes(40);
+  EXPECT_NE(b, c);
+  freebytes(b, 0);
+  freebytes(c, 0);
+}
+
+TEST(Heap, SysmemHandsSmallRequestsToTheHeap) {
+  ConsoleCapture cap;
+  ASSERT_TRUE(g_util_heap_init);
+  void *p = sysmem_newptr(100);
+  EXPECT_EQ(header_of(p)->kind, MARK_SMAL);
+  EXPECT_EQ(sysmem_ptrsize(p), 100);
+  sysmem_freeptr(p);
+  EXPECT_EQ(header_of(p)->valid, 0u);
+  void *q = sysmem_newptr(32752);
+  EXPECT_EQ(header_of(q)->kind, MARK_LARG);
+  sysmem_freeptr(q);
+}
+
+TEST(Heap, SixteenByteHeapHasNoHeader) {
+  ConsoleCapture cap;
+  void *a = getbytes16(16);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ((uintptr_t)a % 16, 0u);
+  freebytes16(a, 16);
+  EXPECT_EQ(getbytes16(12), a); /* same 16-byte class */
+  freebytes16(a, 12);
+}
+
+TEST(Heap, ExhaustedBlockSwitchesToTheSpare) {
+  t_memoryheap *h = memoryheap_new(4096, 8, 64, 3);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->spare, nullptr);
+  char *first = h->current;
+  std::vector<char *> got;
+  for (int i = 0; i < 20; i++) got.push_back((char *)memoryheap_getbytes(h, 256));
+  EXPECT_NE(h->spare, nullptr); /* asked for at the first carve */
+  /* 16 blocks fill the first 4096 bytes, the 17th starts the spare */
+  for (int i = 0; i < 16; i++) EXPECT_EQ(got[i], first + 256 * i);
+  EXPECT_TRUE(got[16] < first || got[16] >= first + 4096);
+  EXPECT_EQ(got[17], got[16] + 256);
+  EXPECT_NE(h->spare, nullptr); /* a new spare is requested at once */
+  EXPECT_EQ(h->handed.load(), 20 * 256);
+  /* large requests bypass the heap */
+  void *big = memoryheap_getbytes(h, 600);
+  EXPECT_EQ(header_of(big)->kind, MARK_LARG);
+  memoryheap_freebytes(h, big, 600);
+  memoryheap_freebytes(h, got[3], 256);
+  EXPECT_EQ(memoryheap_total(h), 32 * 8);
+  EXPECT_EQ(memoryheap_getbytes(h, 250), got[3]);
+  memoryheap_dispose(h);
+}
+
+TEST(Heap, ReportPostsBothCounters) {
+  ConsoleCapture cap;
+  utils_resetcount();
+  freebytes(getbytes(8), 0);
+  utils_report();
+  auto t = cap.texts();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0], "s_util_heap_zek_mem: gb 24, fb 24");
+  EXPECT_EQ(t[1], "s_util_heap_zek_16mem: gb 0, fb 0");
+}
+
+static std::vector<std::string> s_ran;
+static void *record_task(void *arg) {
+  s_ran.push_back((const char *)arg);
+  return nullptr;
+}
+static void *other_task(void *arg) {
+  s_ran.push_back(std::string("other:") + (const char *)arg);
+  return nullptr;
+}
+
+TEST(QuitTasks, RunNewestFirstAndCanBeRemoved) {
+  s_ran.clear();
+  quittask_install((method)record_task, (void *)"A");
+  quittask_install((method)other_task, (void *)"B");
+  quittask_install((method)record_task, (void *)"C");
+  quittask_remove((method)other_task);
+  quittask_exec();
+  EXPECT_EQ(s_ran, (std::vector<std::string>{"C", "A"}));
+  s_ran.clear();
+  quittask_install((method)record_task, (void *)"A");
+  quittask_install((method)record_task, (void *)"B");
+  quittask_remove2((method)record_task, (void *)"A");
+  quittask_exec();
+  quittask_exec(); /* the list is empty now */
+  EXPECT_EQ(s_ran, (std::vector<std::string>{"B"}));
+}
