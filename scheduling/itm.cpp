@@ -36,7 +36,7 @@ t_symbol *sym_nobox() { return gensym("nobox"); }
 void internal_getticks(t_clocksource *, t_itm *t, double *out) {
   if (!t->running) *out = t->refticks;
   else if (t->curtick != 0) *out = t->curtick;
-  else *out = (itm_gettime() - t->reftime) * t->ticksperms + t->refticks;
+  else *out = (itm_gettime() - t->reftime) * t->ticksperminute / 60000.0 + t->refticks;
 }
 long internal_getstate(t_clocksource *, t_itm *t) { return t->running; }
 void internal_gettempo(t_clocksource *, t_itm *t, double *out) { *out = t->tempo; }
@@ -160,6 +160,7 @@ void *itm_notify(t_itm *t, t_symbol *, t_symbol *msg, void *, void *data) {
 
 void add_attr(t_class *c, const char *name, const char *type, long flags, method get, method set,
               size_t offset) {
+  if (!attr_offset_new) return;
   class_addattr(c, (t_object *)attr_offset_new(name, gensym(type), flags, get, set, (long)offset));
 }
 
@@ -401,6 +402,7 @@ extern "C" void itm_sync(t_itm *t) {
 
 void itm_computetempo(t_itm *t) {
   double tempo = itm_gettempo(t);
+  t->ticksperminute = tempo * itm_getresolution();
   t->ticksperms = tempo * itm_getresolution() / 60000.0;
   t->mspertick = 60000.0 / (tempo * itm_getresolution());
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zek/zek.h"
+#include "zek/zek_attr.h"
 
 enum {
   ITM_TICK_BUDGET = 300,      /* regular itmclocks one pass runs at most */
@@ -50,6 +51,7 @@ struct _itm {
   double tempo;               /* "tempo": the internal source's */
   double ticksperms;
   double mspertick;
+  double ticksperminute;      /* exact: positions from times multiply first */
   char seekflag;              /* a seek while running ends the passes */
   t_atom_long num, den;
   t_symbol *curevlist;        /* chosen by itm_switcheventlist, or null */
@@ -84,8 +86,6 @@ struct _itmclock {
   long setwhilerunning;
 };
 
-/* Start-up of transports, clocks and time values; once. */
-extern "C" void itm_initclass(void);
 void itmclock_initclass();
 /* The transport used when a caller passes none. */
 t_itm *itm_orglobal(t_itm *t);

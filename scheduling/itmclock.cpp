@@ -147,9 +147,10 @@ void itm_releaseclocks(t_itm *t) {
 }
 
 double itm_getfuturems(t_itm *t, double tick) {
-  if (itm_isinternal(t))
-    return (tick - t->refticks) * t->mspertick + t->reftime;
-  return (tick - itm_getticks(t)) * t->mspertick + itm_gettime();
+  /* multiply before dividing: whole ticks then land on whole ms */
+  double perminute = t->ticksperminute;
+  if (itm_isinternal(t)) return (tick - t->refticks) * 60000.0 / perminute + t->reftime;
+  return (tick - itm_getticks(t)) * 60000.0 / perminute + itm_gettime();
 }
 
 void itm_poke(t_itm *t, double tick) {

@@ -10,18 +10,6 @@
 
 #include "scheduling/itm_pending.h"
 
-/* The object model and the timer may not be in this build yet. */
-extern "C" {
-t_class *class_new(const char *, method, method, long, method, int, ...) __attribute__((weak));
-t_zek_err class_addmethod(t_class *, method, const char *, ...) __attribute__((weak));
-t_zek_err class_addattr(t_class *, t_object *) __attribute__((weak));
-t_zek_err class_obexoffset_set(t_class *, long) __attribute__((weak));
-t_zek_err class_register(t_symbol *, t_class *) __attribute__((weak));
-void *object_alloc(t_class *) __attribute__((weak));
-t_zek_err object_free(void *) __attribute__((weak));
-void *attr_offset_new(const char *, t_symbol *, long, method, method, long) __attribute__((weak));
-double systimer_gettime(void) __attribute__((weak));
-}
 
 namespace {
 template <class F>
@@ -33,9 +21,10 @@ t_class *g_task_class;
 t_class *g_worker_class;
 sysparallel_pool g_pool_low, g_pool_medium, g_pool_high;
 
-double realtime() { return systimer_gettime ? systimer_gettime() : 0.0; }
+double realtime() { return systimer_gettime(); }
 
 void add_attr(t_class *c, const char *name, const char *type, size_t offset) {
+  if (!attr_offset_new) return;
   class_addattr(c, (t_object *)attr_offset_new(name, gensym(type), 0, nullptr, nullptr,
                                               (long)offset));
 }
@@ -43,7 +32,6 @@ void add_attr(t_class *c, const char *name, const char *type, size_t offset) {
 void make_classes() {
   static std::once_flag once;
   std::call_once(once, [] {
-    if (!class_new) return;
     t_class *c = class_new("sysparallel_task", nullptr, as_method(sysparallel_task_free),
                            (long)sizeof(t_sysparallel_task), nullptr, 0);
     class_obexoffset_set(c, (long)offsetof(t_sysparallel_task, t_obex));

@@ -26,7 +26,7 @@ const NoteValue kNoteValues[] = {
     {"32nt", 40},  {"64n", 30},    {"128nd", 22},  {"128n", 15},
 };
 /* name <-> ticks; read-only once made */
-t_object *g_notevalues;
+t_quickmap *g_notevalues;
 
 struct Units {
   t_symbol *ms, *ticks, *bbu, *hhmmss, *hz, *samples, *barsbeatsunits, *notevalues;
@@ -185,7 +185,8 @@ t_atom *format_atoms(long *argc, t_atom **argv, long n) {
 void itm_notevalues_init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    t_object *map = (t_object *)quickmap_new();
+    quickmap_initclass();
+    t_quickmap *map = quickmap_new();
     if (!map) return;
     for (const NoteValue &v : kNoteValues)
       quickmap_add(map, gensym(v.name), (void *)(t_ptr_int)v.ticks);
@@ -319,6 +320,7 @@ extern "C" long itm_parse(t_itm *t, long argc, const t_atom *argv, long flags, d
   }
   const Units &u = units();
   t = itm_orglobal(t);
+  const double before_ticks = *o.ticks, before_ms = *o.ms;
   const t_atom *last = argv + argc - 1;
   t_symbol *given = (argc > 1 && last->a_type == ATOM_SYMBOL && valid_unit(last->a_w.w_sym))
                         ? last->a_w.w_sym
@@ -338,9 +340,9 @@ extern "C" long itm_parse(t_itm *t, long argc, const t_atom *argv, long flags, d
   } else {
     parse_list(t, argc, argv, nullptr, flags, o);
   }
-  if (flags & ITM_PARSE_POSITIVE) {
-    if (*o.ticks < 0) *o.ticks = 0;
-    if (*o.ms < 0) *o.ms = 0;
+  if (flags & ITM_PARSE_POSITIVE) { /* only what this parse wrote */
+    if (*o.ticks < 0 && *o.ticks != before_ticks) *o.ticks = 0;
+    if (*o.ms < 0 && *o.ms != before_ms) *o.ms = 0;
   }
   return 0;
 }

@@ -36,6 +36,10 @@ enum {
   ITM_PARSE_POSITIVE = 0x4000 /* negative results become 0 */
 };
 
+/* Start-up: the transport, itmclock and time-value classes, the master
+   transport and the host-sync record; once. */
+ZEK_API void itm_initclass(void);
+
 /* Finding and keeping transports. */
 ZEK_API t_itm *itm_getglobal(void);
 ZEK_API t_itm *itm_getnamed(t_symbol *name, t_object *scheduler, t_symbol *clocksource, long create);
