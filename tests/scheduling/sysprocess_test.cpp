@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,4 +103,44 @@ TEST(SysProcess, KnowsItself) {
   ASSERT_EQ(sysprocess_getpath(getpid(), &path), 0);
   EXPECT_EQ(std::string(path), fs::read_symlink("/proc/self/exe").string());
   sysmem_freeptr(path);
+}
+
+namespace {
+struct Watch {
+  std::mutex m;
+  std::condition_variable cv;
+  int calls = 0;
+};
+void *watched_ended(Watch *w) {
+  std::lock_guard<std::mutex> lock(w->m);
+  w->calls++;
+  w->cv.notify_all();
+  return nullptr;
+}
+}  // namespace
+
+TEST(SysProcessWatcher, CallsBackOnceWhenTheProcessEnds) {
+  zek_kernel_init();
+  long pid = sysprocess_launch("/bin/true", nullptr);
+  ASSERT_GT(pid, 0);
+  Watch w;
+  t_sysprocesswatcher *x = sysprocesswatcher_new(pid, (method)(void *)watched_ended, &w);
+  ASSERT_NE(x, nullptr);
+  {
+    std::unique_lock<std::mutex> lock(w.m);
+    ASSERT_TRUE(w.cv.wait_for(lock, std::chrono::seconds(10), [&] { return w.calls > 0; }));
+  }
+  object_free(x); /* joins the thread: no later call can follow */
+  EXPECT_EQ(w.calls, 1);
+}
+
+TEST(SysProcessWatcher, FreeingStopsTheWatchWithoutACall) {
+  zek_kernel_init();
+  Watch w;
+  /* our own process runs as long as the test does */
+  t_sysprocesswatcher *x =
+      sysprocesswatcher_new(sysprocess_getcurrentid(), (method)(void *)watched_ended, &w);
+  ASSERT_NE(x, nullptr);
+  object_free(x);
+  EXPECT_EQ(w.calls, 0);
 }
