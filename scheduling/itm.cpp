@@ -141,7 +141,7 @@ void *itm_notify(t_itm *t, t_symbol *, t_symbol *msg, void *, void *data) {
   } else if (msg == gensym("timesigchanged")) {
     if (!data) return nullptr;
     const double *d = (const double *)data;
-    long num = (long)d[0], den = (long)d[1];
+    long num = itm_trunc(d[0]), den = itm_trunc(d[1]);
     if (den == 0) den = 1;
     t->originticks = d[2];
     t->originbar = (t_atom_long)d[3];

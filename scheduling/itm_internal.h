@@ -87,6 +87,15 @@ struct _itmclock {
 };
 
 void itmclock_initclass();
+/* A double truncated to a long, saturating instead of overflowing; NaN
+   gives 0.  Time read from users may be any size. */
+inline long itm_trunc(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 9.2e18) return (long)9.2e18;
+  if (v <= -9.2e18) return (long)-9.2e18;
+  return (long)v;
+}
+
 /* The transport used when a caller passes none. */
 t_itm *itm_orglobal(t_itm *t);
 bool itm_isinternal(t_itm *t);

@@ -235,13 +235,17 @@ extern "C" double itm_sampstoms(t_itm *t, double samps) {
 long itm_tickstosamps(t_itm *t, double ticks) {
   if (ticks == 0) return 0;
   double perms = itm_gettempo(t) * itm_getresolution() / 60000.0;
-  return (long)(ticks / perms / 1000.0 * sample_rate(itm_orglobal(t)));
+  return itm_trunc(ticks / perms / 1000.0 * sample_rate(itm_orglobal(t)));
 }
 
 extern "C" void itm_barbeatunitstoticks(t_itm *t, long bars, long beats, double units,
                                         double *ticks, char position) {
   if (!ticks) return;
   t = itm_orglobal(t);
+  /* far beyond any score, and clear of overflow below */
+  const long kLimit = 1L << 31;
+  bars = bars < -kLimit ? -kLimit : bars > kLimit ? kLimit : bars;
+  beats = beats < -kLimit ? -kLimit : beats > kLimit ? kLimit : beats;
   if (!position) {
     *ticks = length_ticks(t, bars, beats, units);
     return;
@@ -273,15 +277,15 @@ extern "C" void itm_tickstobarbeatunits(t_itm *t, double ticks, long *bars, long
   double u = 0;
   double d = position ? ticks - (t ? t->originticks : 0) : ticks;
   if (d >= 0) {
-    b = (long)(d / bar);
-    be = (long)((d - (double)b * bar) / beat);
-    long whole = (long)std::fabs(d), beatwhole = (long)beat;
+    b = itm_trunc(d / bar);
+    be = itm_trunc((d - (double)b * bar) / beat);
+    long whole = itm_trunc(std::fabs(d)), beatwhole = itm_trunc(beat);
     u = beatwhole ? (double)(whole % beatwhole) : 0;
   } else {
     /* before the start: the beat counts back from the bar */
-    b = (long)std::floor(d / bar);
+    b = itm_trunc(std::floor(d / bar));
     double rest = d - (double)b * bar;
-    be = (long)std::floor(rest / beat);
+    be = itm_trunc(std::floor(rest / beat));
     u = std::floor(rest - (double)be * beat);
   }
   if (position) {
@@ -357,7 +361,7 @@ extern "C" void itm_format(t_itm *t, double ms, double ticks, long flags, t_symb
   t_atom vals[4];
   long n = 0;
   if (unit == u.hhmmss) {
-    long total = (long)ms;
+    long total = itm_trunc(ms);
     atom_setlong(vals + 0, (t_atom_long)(total / 3600000));
     atom_setlong(vals + 1, (t_atom_long)(total / 60000 % 60));
     atom_setlong(vals + 2, (t_atom_long)(total / 1000 % 60));
@@ -377,7 +381,7 @@ extern "C" void itm_format(t_itm *t, double ms, double ticks, long flags, t_symb
     atom_setfloat(vals, reciprocal_ms(ms)), n = 1;
   } else if (unit == u.notevalues) {
     /* the table counts 480 to the quarter note */
-    long at480 = (long)(ticks * 480.0 / itm_getresolution());
+    long at480 = itm_trunc(ticks * 480.0 / itm_getresolution());
     t_symbol *name = itm_notevalue_name(at480);
     if (name) atom_setsym(vals, name);
     else atom_setfloat(vals, 0.0);

@@ -455,7 +455,7 @@ extern "C" void time_schedule(t_timeobject *tv, t_timeobject *q) {
     return;
   }
   double d = q ? time_calcquantize(tv, t, q) : tv->ticks;
-  itmclock_delay(tv->itmclock, t, nullptr, d, q ? (long)q->ticks : 0);
+  itmclock_delay(tv->itmclock, t, nullptr, d, q ? itm_trunc(q->ticks) : 0);
 }
 
 extern "C" void time_now(t_timeobject *tv, t_timeobject *q) {
@@ -478,7 +478,7 @@ extern "C" void time_now(t_timeobject *tv, t_timeobject *q) {
     d = time_calcquantize(tv, t, q);
     tv->ticks = saved;
   }
-  itmclock_delay(tv->itmclock, t, nullptr, d, q ? (long)q->ticks : 0);
+  itmclock_delay(tv->itmclock, t, nullptr, d, q ? itm_trunc(q->ticks) : 0);
 }
 
 extern "C" void time_stop(t_timeobject *tv) {
@@ -511,7 +511,7 @@ extern "C" void time_schedule_limit(t_timeobject *tv, t_timeobject *q) {
     call_owner(tv);
     tv->nextdue = cur + interval;
   } else if (tv->itmclock) {
-    itmclock_delay(tv->itmclock, t, nullptr, tv->nextdue - cur, q ? (long)q->ticks : 0);
+    itmclock_delay(tv->itmclock, t, nullptr, tv->nextdue - cur, q ? itm_trunc(q->ticks) : 0);
     tv->pending = 1;
   }
 }
