@@ -373,7 +373,7 @@ extern "C" void itm_format(t_itm *t, double ms, double ticks, long flags, t_symb
     itm_tickstobarbeatunits(t, ticks, &bars, &beats, &un, (char)(flags & ITM_PARSE_POSITION));
     atom_setlong(vals + 0, (t_atom_long)bars);
     atom_setlong(vals + 1, (t_atom_long)beats);
-    atom_setlong(vals + 2, (t_atom_long)un);
+    atom_setlong(vals + 2, (t_atom_long)itm_trunc(un));
     n = 3;
   } else if (unit == u.ticks) {
     atom_setfloat(vals, ticks), n = 1;
