@@ -334,9 +334,9 @@ extern "C" void object_attrhash_apply(t_object *x, t_hashtab *attrs) {
 
 extern "C" void class_buildprototype(t_class *c) {
   if (!c || !c->c_attributes || !dictionary_prototypefromclass || !dictionary_appendattribute) return;
-  t_object *proto = dictionary_prototypefromclass(c);
+  t_dictionary *proto = dictionary_prototypefromclass(c);
   if (!proto) return;
-  struct Ctx { t_class *c; t_object *proto; } ctx = {c, proto};
+  struct Ctx { t_class *c; t_dictionary *proto; } ctx = {c, proto};
   hashtab_funall(c->c_attributes, [](void *p, void *cp) -> long {
     Ctx *k = (Ctx *)cp;
     t_hashtab_entry *e = (t_hashtab_entry *)p;
@@ -348,16 +348,16 @@ extern "C" void class_buildprototype(t_class *c) {
     if (attrs) hashtab_lookup((t_hashtab *)attrs, gensym("defaultname"), &named);
     t_object *def = nullptr;
     if (attrs) hashtab_lookup((t_hashtab *)attrs, gensym("default"), &def);
-    if (def || named) dictionary_appendattribute(k->proto, e->key, attr);
+    if (def || named) dictionary_appendattribute(k->proto, e->key, gensym("default"), attr);
     if (named && defaults_register) defaults_register(k->c, attr);
     return 0;
   }, &ctx);
 }
 
 extern "C" t_object *class_cloneprototype(t_class *c) {
-  t_object *proto = c && dictionary_prototypefromclass ? dictionary_prototypefromclass(c) : nullptr;
-  t_object *copy = proto ? (t_object *)object_clone(proto) : (dictionary_new ? dictionary_new() : nullptr);
-  if (copy && dictionary_readonly) dictionary_readonly(copy, 1);
+  t_object *proto = c && dictionary_prototypefromclass ? (t_object *)dictionary_prototypefromclass(c) : nullptr;
+  t_object *copy = proto ? (t_object *)object_clone(proto) : (dictionary_new ? (t_object *)dictionary_new() : nullptr);
+  if (copy && dictionary_readonly) dictionary_readonly((t_dictionary *)copy, 1);
   return copy;
 }
 

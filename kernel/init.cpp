@@ -16,6 +16,11 @@ extern "C" void zek_kernel_init(void) {
     mess_init();
     utils_init();
     obex_init();
+    /* the value classes of the object model, made with it */
+    atomarray_init();
+    attr_init();
+    string_initclass();
+    dictionary_initclass();
     m_obj_init();
     msg_stack_init();
     /* obj2_init */

@@ -12,8 +12,6 @@
 /* Methods are stored under one pointer type and called with their own. */
 #pragma GCC diagnostic ignored "-Wcast-function-type"
 
-struct t_dictionary;
-
 extern "C" {
 /* Neighbouring modules, reached only while they are linked in. */
 t_symbol *symbol_unique(void) __attribute__((weak));
@@ -25,10 +23,10 @@ short lockout_set(short value) __attribute__((weak));
 void sched_purgeclocks(t_object *x) __attribute__((weak));
 void sched_purgeqelems(t_object *x) __attribute__((weak));
 void *defer_medium(void *ob, method fn, t_symbol *s, short argc, t_atom *argv) __attribute__((weak));
-method object_attr_method(t_object *x, t_symbol *s, t_object **attr, long *get) __attribute__((weak));
-t_zek_err object_attr_getdump(t_object *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
-t_zek_err object_attr_setvalueof(t_object *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
-t_zek_err object_getvalueof_default(t_object *x, long *ac, t_atom **av) __attribute__((weak));
+method object_attr_method(void *x, t_symbol *s, t_object **attr, long *get) __attribute__((weak));
+t_zek_err object_attr_getdump(void *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
+t_zek_err object_attr_setvalueof(void *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
+t_zek_err object_getvalueof_default(void *x, long *ac, t_atom **av) __attribute__((weak));
 void *outlet_anything(struct outlet *o, t_symbol *s, short ac, t_atom *av) __attribute__((weak));
 void box_class_register(t_class *c) __attribute__((weak));
 short install_loadingpath(void) __attribute__((weak));
@@ -41,13 +39,15 @@ short locatefile_extended(char *name, short *path, uint32_t *outtype, const uint
                           short numtypes) __attribute__((weak));
 short external_load(char *name, short path, t_symbol *objectname) __attribute__((weak));
 t_messlist *qnew_getclass(void) __attribute__((weak));
-t_object *dictionary_new(void) __attribute__((weak));
-t_object *dictionary_prototypefromclass(t_class *c) __attribute__((weak));
-t_zek_err dictionary_appendattribute(t_object *d, t_symbol *key, t_object *attr) __attribute__((weak));
-t_zek_err dictionary_copyunique_defaults(t_object *d, t_class *c) __attribute__((weak));
-void dictionary_readonly(t_object *d, long state) __attribute__((weak));
+t_dictionary *dictionary_new(void) __attribute__((weak));
+t_dictionary *dictionary_prototypefromclass(t_class *c) __attribute__((weak));
+t_zek_err dictionary_appendattribute(t_dictionary *d, t_symbol *key, t_symbol *attrname, void *obj)
+    __attribute__((weak));
+t_zek_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, t_atom *a, long flags) __attribute__((weak));
+t_zek_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c) __attribute__((weak));
+void dictionary_readonly(t_dictionary *d, long state) __attribute__((weak));
 short attr_args_offset(short ac, t_atom *av) __attribute__((weak));
-void attr_args_dictionary(t_object *d, short ac, t_atom *av) __attribute__((weak));
+void attr_args_dictionary(t_dictionary *d, short ac, t_atom *av) __attribute__((weak));
 void defaults_register(t_class *c, t_object *attr) __attribute__((weak));
 }
 

@@ -93,7 +93,7 @@ extern "C" void *object_new_typed_flags(t_symbol *ns, t_symbol *cn, long ac, t_a
   t_object *d = object_dictionaryarg(ac, av);
   bool made = false;
   if (d) {
-    if (dictionary_copyunique_defaults) dictionary_copyunique_defaults(d, c);
+    if (dictionary_copyunique_defaults) dictionary_copyunique_defaults((t_dictionary *)d, c);
     ac--, av++;
   } else {
     d = class_cloneprototype(c);
@@ -104,7 +104,7 @@ extern "C" void *object_new_typed_flags(t_symbol *ns, t_symbol *cn, long ac, t_a
     if (zek::valid(patcher)) {
       t_atom pa;
       atom_setobj(&pa, patcher);
-      object_method(d, gensym("appendatomflags"), ps_P, &pa, (void *)(t_ptr_int)OBJ_FLAG_REF);
+      if (dictionary_appendatom_flags) dictionary_appendatom_flags((t_dictionary *)d, ps_P, &pa, OBJ_FLAG_REF);
       t_object *defs = nullptr;
       object_obex_lookup(patcher, gensym("defaults"), &defs);
       if (defs) {
@@ -123,7 +123,7 @@ extern "C" void *object_new_typed_flags(t_symbol *ns, t_symbol *cn, long ac, t_a
       lead = attr_args_offset((short)ac, av);
     if (stdargs && stdargs != (method)method_false)
       ((void *(*)(t_object *, t_symbol *, long, t_atom *))stdargs)(d, cn, lead, av);
-    if (attr_args_dictionary) attr_args_dictionary(d, (short)(ac - lead), av + lead);
+    if (attr_args_dictionary) attr_args_dictionary((t_dictionary *)d, (short)(ac - lead), av + lead);
   }
   t_atom da;
   atom_setobj(&da, d);

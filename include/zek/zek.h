@@ -44,6 +44,12 @@
 #include "zek_itm.h"
 #include "zek_time.h"
 #include "zek_plugsync.h"
+#include "zek_atomformat.h"
+#include "zek_typedcall.h"
+#include "zek_atomarray.h"
+#include "zek_dictionary.h"
+#include "zek_attr.h"
+#include "zek_json.h"
 
 ZEK_EXTERN_C_BEGIN
 

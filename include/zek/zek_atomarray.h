@@ -1,5 +1,6 @@
 /* Atom arrays and string objects: the value classes that dictionaries
-   hold for arrays and text.  Both live in the "nobox" namespace. */
+   hold for arrays and text.  Both live in the "nobox" namespace.  The
+   string functions take the object as made by string_new (a t_string). */
 #ifndef ZEK_ATOMARRAY_H
 #define ZEK_ATOMARRAY_H
 
@@ -47,19 +48,19 @@ ZEK_API t_zek_err atomarray_serializeblob(t_atomarray *x, t_handle *out);
 ZEK_API t_zek_err atomarray_deserializeblob(t_atomarray *x, long size, const char *text);
 ZEK_API void atomarray_init(void);
 
-ZEK_API t_string *string_new(const char *text);
+ZEK_API t_object *string_new(const char *text);
 /* The string's own text, not copied. */
-ZEK_API const char *string_getptr(t_string *x);
+ZEK_API const char *string_getptr(t_object *x);
 /* Adopts a block from sysmem_newptr. */
-ZEK_API void string_setptr(t_string *x, char *text);
-ZEK_API t_zek_err string_getvalueof(t_string *x, long *ac, t_atom **av);
-ZEK_API t_zek_err string_setvalueof(t_string *x, long ac, t_atom *av);
-ZEK_API t_zek_err string_getvaluetext(t_string *x, long *size, char **text);
-ZEK_API t_zek_err string_setvaluetext(t_string *x, const char *text);
-ZEK_API t_string *string_clone(t_string *x);
-ZEK_API t_zek_err string_serializeblob(t_string *x, t_handle *out);
+ZEK_API void string_setptr(t_object *x, char *text);
+ZEK_API t_zek_err string_getvalueof(t_object *x, long *ac, t_atom **av);
+ZEK_API t_zek_err string_setvalueof(t_object *x, long ac, t_atom *av);
+ZEK_API t_zek_err string_getvaluetext(t_object *x, long *size, char **text);
+ZEK_API t_zek_err string_setvaluetext(t_object *x, const char *text);
+ZEK_API t_object *string_clone(t_object *x);
+ZEK_API t_zek_err string_serializeblob(t_object *x, t_handle *out);
 /* Reads at most size bytes of data; never past them. */
-ZEK_API t_zek_err string_deserializeblob(t_string *x, long size, const char *data);
+ZEK_API t_zek_err string_deserializeblob(t_object *x, long size, const char *data);
 ZEK_API void string_initclass(void);
 
 ZEK_EXTERN_C_END

@@ -16,14 +16,20 @@
      Z                long count, then an array of const char *
      p const char * (parsed)   b binbuf   v object (its value)
      @ t_symbol * attribute name, then the object
-   Pass counts and 'l' values as long (cast narrower integers): reading
-   an int where a long is expected is undefined on 64-bit machines. */
+   Pass counts as long.  'l' values are read as long and kept to 32 bits,
+   so a t_atom_long or a long both arrive whole.
+
+   atom_getformat takes one pointer per letter: c char *, l t_atom_long *,
+   f float *, d double *, s t_symbol **, z const char ** (the symbol's
+   own name), o void **, a t_atom *; the array letters take a long count
+   and an array as above, Z an array of const char *. */
 #ifndef ZEK_ATOMFORMAT_H
 #define ZEK_ATOMFORMAT_H
 
 #include <stdarg.h>
 
 #include "zek_types.h"
+#include "zek_binbuf.h"
 
 ZEK_EXTERN_C_BEGIN
 
@@ -67,7 +73,7 @@ ZEK_API t_zek_err atom_getsym_array(long ac, t_atom *av, long count, t_symbol **
 ZEK_API t_zek_err atom_getobj_array(long ac, t_atom *av, long count, void **vals);
 ZEK_API t_zek_err atom_getatom_array(long ac, t_atom *av, long count, t_atom *vals);
 
-ZEK_API t_zek_err atom_setbinbuf(long *ac, t_atom **av, void *binbuf);
+ZEK_API t_zek_err atom_setbinbuf(long *ac, t_atom **av, t_binbuf *binbuf);
 ZEK_API t_zek_err atom_setattrval(long *ac, t_atom **av, t_symbol *attrname, void *obj);
 ZEK_API t_zek_err atom_setobjval(long *ac, t_atom **av, void *obj);
 

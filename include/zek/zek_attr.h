@@ -17,10 +17,11 @@
 #include <stdarg.h>
 
 #include "zek_types.h"
+#include "zek_binbuf.h"
+#include "zek_class.h"
 
 ZEK_EXTERN_C_BEGIN
 
-struct mclass;
 struct _dictionary;
 
 /* Attribute flags. */
@@ -103,14 +104,22 @@ typedef struct _attr_filter_proc {
   method proc; /* (owner, attribute, count, atoms) -> long */
 } t_attr_filter_proc;
 
-/* Attribute objects and filters. */
+/* Attribute objects and filters.  attr_init makes the five classes
+   (each *_init makes one); attr_setup_class gives a class the messages
+   every attribute answers. */
 ZEK_API void attr_init(void);
-ZEK_API void *attribute_new(const char *name, t_symbol *type, long flags, method get, method set);
-ZEK_API void *attr_offset_new(const char *name, t_symbol *type, long flags, method get, method set, long offset);
-ZEK_API void *attr_offset_array_new(const char *name, t_symbol *type, long size, long flags, method get,
+ZEK_API void attribute_init(void);
+ZEK_API void attr_offset_init(void);
+ZEK_API void attr_offset_array_init(void);
+ZEK_API void attr_filter_clip_init(void);
+ZEK_API void attr_filter_proc_init(void);
+ZEK_API void attr_setup_class(t_class *c);
+ZEK_API t_object *attribute_new(const char *name, t_symbol *type, long flags, method get, method set);
+ZEK_API t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method get, method set, long offset);
+ZEK_API t_object *attr_offset_array_new(const char *name, t_symbol *type, long size, long flags, method get,
                                     method set, long countoffset, long offset);
-ZEK_API void *attr_filter_clip_new(void);
-ZEK_API void *attr_filter_proc_new(method proc);
+ZEK_API t_object *attr_filter_clip_new(void);
+ZEK_API t_object *attr_filter_proc_new(method proc);
 ZEK_API long attribute_sizeof(t_symbol *type);
 ZEK_API t_zek_err attribute_method_get(void *owner, void *attr, long *ac, t_atom **av);
 ZEK_API t_zek_err attribute_method_set(void *owner, void *attr, long ac, t_atom *av);
@@ -136,9 +145,9 @@ ZEK_API t_zek_err attr_addfilterset_proc(void *attr, method proc);
 ZEK_API t_zek_err attr_addfilterget_proc(void *attr, method proc);
 
 /* Lookup, value-of and quick reference. */
-ZEK_API method class_attr_method(struct mclass *c, t_symbol *sel, void **attr, long *get);
-ZEK_API method object_attr_method(void *x, t_symbol *sel, void **attr, long *get);
-ZEK_API void *object_attr_get(void *x, t_symbol *name);
+ZEK_API method class_attr_method(t_class *c, t_symbol *sel, t_object **attr, long *get);
+ZEK_API method object_attr_method(void *x, t_symbol *sel, t_object **attr, long *get);
+ZEK_API t_object *object_attr_get(void *x, t_symbol *name);
 ZEK_API void *object_attr_gettarget(void *x, t_symbol *name);
 /* names: a new array (sysmem_newptr) that the caller frees. */
 ZEK_API t_zek_err object_attr_getnames(void *x, long *count, t_symbol ***names);
@@ -147,9 +156,9 @@ ZEK_API long object_attr_usercanset(void *x, t_symbol *name);
 ZEK_API long attr_symcompare(void *attr, t_symbol *name);
 ZEK_API t_zek_err object_attr_setvalueof(void *x, t_symbol *name, long ac, t_atom *av);
 ZEK_API t_zek_err object_attr_getvalueof(void *x, t_symbol *name, long *ac, t_atom **av);
-ZEK_API void object_attr_getdump(void *x, t_symbol *sel, long ac, t_atom *av);
+ZEK_API t_zek_err object_attr_getdump(void *x, t_symbol *sel, long ac, t_atom *av);
 ZEK_API t_zek_err object_attr_dumpout(void *x, t_symbol *sel, long ac, t_atom *av);
-ZEK_API t_zek_err class_dumpout_wrap(struct mclass *c);
+ZEK_API t_zek_err class_dumpout_wrap(t_class *c);
 ZEK_API t_zek_err object_getvalueof(void *x, long *ac, t_atom **av);
 ZEK_API t_zek_err object_setvalueof(void *x, long ac, t_atom *av);
 ZEK_API t_zek_err object_getvalueof_ext(void *x, long *ac, t_atom **av, long flags);
@@ -159,7 +168,7 @@ ZEK_API t_zek_err object_getvalueof_default(void *x, long *ac, t_atom **av);
 ZEK_API void object_obex_quickref(void *x, long *count, t_symbol **lines);
 ZEK_API void object_obex_quickref_extended(void *x, long flags, long *count, t_symbol **lines);
 ZEK_API void object_print_attrs(void *x);
-ZEK_API void class_print_attrs(struct mclass *c);
+ZEK_API void class_print_attrs(t_class *c);
 ZEK_API void object_print_attr(void *attr);
 
 /* "@" arguments and typed access. */
@@ -167,11 +176,11 @@ ZEK_API short attr_args_offset(short ac, t_atom *av);
 ZEK_API void attr_args_process(void *x, short ac, t_atom *av);
 ZEK_API void attr_args_dictionary(struct _dictionary *d, short ac, t_atom *av);
 ZEK_API void attr_dictionary_process(void *x, struct _dictionary *d);
-ZEK_API t_atom_long object_attr_getlong(void *x, t_symbol *name);
+ZEK_API long object_attr_getlong(void *x, t_symbol *name);
 ZEK_API t_atom_float object_attr_getfloat(void *x, t_symbol *name);
 ZEK_API t_symbol *object_attr_getsym(void *x, t_symbol *name);
 ZEK_API char object_attr_getchar(void *x, t_symbol *name);
-ZEK_API void *object_attr_getobj(void *x, t_symbol *name);
+ZEK_API t_object *object_attr_getobj(void *x, t_symbol *name);
 ZEK_API t_zek_err object_attr_setlong(void *x, t_symbol *name, t_atom_long n);
 ZEK_API t_zek_err object_attr_setfloat(void *x, t_symbol *name, float f);
 ZEK_API t_zek_err object_attr_setsym(void *x, t_symbol *name, t_symbol *s);
@@ -191,46 +200,46 @@ ZEK_API t_zek_err object_attr_setsym_array(void *x, t_symbol *name, long count, 
 
 /* Convenience API. */
 ZEK_API t_zek_err object_attr_setparse(void *x, t_symbol *name, const char *text);
-ZEK_API t_zek_err object_attr_setbinbuf(void *x, t_symbol *name, void *binbuf);
+ZEK_API t_zek_err object_attr_setbinbuf(void *x, t_symbol *name, t_binbuf *binbuf);
 ZEK_API t_zek_err object_attr_setattrval(void *x, t_symbol *name, t_symbol *attrname, void *obj);
 ZEK_API t_zek_err object_attr_setobjval(void *x, t_symbol *name, void *obj);
 ZEK_API t_zek_err object_attr_setformat(void *x, t_symbol *name, const char *fmt, ...);
-ZEK_API void *attribute_new_atoms(const char *name, t_symbol *type, long flags, long ac, t_atom *av);
-ZEK_API void *attribute_new_parse(const char *name, t_symbol *type, long flags, const char *text);
-ZEK_API void *attribute_new_binbuf(const char *name, t_symbol *type, long flags, void *binbuf);
-ZEK_API void *attribute_new_attrval(const char *name, t_symbol *type, long flags, t_symbol *attrname, void *obj);
-ZEK_API void *attribute_new_objval(const char *name, t_symbol *type, long flags, void *obj);
-ZEK_API void *attribute_new_format(const char *name, t_symbol *type, long flags, const char *fmt, ...);
+ZEK_API t_object *attribute_new_atoms(const char *name, t_symbol *type, long flags, long ac, t_atom *av);
+ZEK_API t_object *attribute_new_parse(const char *name, t_symbol *type, long flags, const char *text);
+ZEK_API t_object *attribute_new_binbuf(const char *name, t_symbol *type, long flags, t_binbuf *binbuf);
+ZEK_API t_object *attribute_new_attrval(const char *name, t_symbol *type, long flags, t_symbol *attrname, void *obj);
+ZEK_API t_object *attribute_new_objval(const char *name, t_symbol *type, long flags, void *obj);
+ZEK_API t_object *attribute_new_format(const char *name, t_symbol *type, long flags, const char *fmt, ...);
 ZEK_API void *object_new_parse(t_symbol *ns, t_symbol *classname, const char *text);
-ZEK_API void *object_new_binbuf(t_symbol *ns, t_symbol *classname, void *binbuf);
+ZEK_API void *object_new_binbuf(t_symbol *ns, t_symbol *classname, t_binbuf *binbuf);
 ZEK_API void *object_new_attrval(t_symbol *ns, t_symbol *classname, t_symbol *attrname, void *obj);
 ZEK_API void *object_new_objval(t_symbol *ns, t_symbol *classname, void *obj);
 ZEK_API void *object_new_format(t_symbol *ns, t_symbol *classname, const char *fmt, ...);
-ZEK_API void *object_attr_attr_get(void *x, t_symbol *attrname, t_symbol *metaname);
+ZEK_API t_object *object_attr_attr_get(void *x, t_symbol *attrname, t_symbol *metaname);
 ZEK_API t_zek_err object_attr_attr_setvalueof(void *x, t_symbol *attrname, t_symbol *metaname, long ac,
                                               t_atom *av);
 ZEK_API t_zek_err object_attr_attr_getvalueof(void *x, t_symbol *attrname, t_symbol *metaname, long *ac,
                                               t_atom **av);
-ZEK_API t_atom_long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symbol *metaname);
-ZEK_API void *class_attr_attr_get(struct mclass *c, t_symbol *attrname, t_symbol *metaname);
-ZEK_API t_zek_err class_attr_attr_setvalueof(struct mclass *c, t_symbol *attrname, t_symbol *metaname, long ac,
+ZEK_API long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symbol *metaname);
+ZEK_API t_object *class_attr_attr_get(t_class *c, t_symbol *attrname, t_symbol *metaname);
+ZEK_API t_zek_err class_attr_attr_setvalueof(t_class *c, t_symbol *attrname, t_symbol *metaname, long ac,
                                              t_atom *av);
-ZEK_API t_zek_err class_attr_attr_getvalueof(struct mclass *c, t_symbol *attrname, t_symbol *metaname, long *ac,
+ZEK_API t_zek_err class_attr_attr_getvalueof(t_class *c, t_symbol *attrname, t_symbol *metaname, long *ac,
                                              t_atom **av);
-ZEK_API t_zek_err class_attr_addattr(struct mclass *c, t_symbol *attrname, void *attr);
+ZEK_API t_zek_err class_attr_addattr(t_class *c, t_symbol *attrname, void *attr);
 ZEK_API t_zek_err object_attr_enforcelocal(void *x, t_symbol *attrname);
 ZEK_API t_zek_err object_attr_addattr(void *x, t_symbol *attrname, void *attr);
-ZEK_API t_zek_err class_addattr_atoms(struct mclass *c, const char *name, t_symbol *type, long flags, long ac,
+ZEK_API t_zek_err class_addattr_atoms(t_class *c, const char *name, t_symbol *type, long flags, long ac,
                                       t_atom *av);
-ZEK_API t_zek_err class_addattr_parse(struct mclass *c, const char *name, t_symbol *type, long flags,
+ZEK_API t_zek_err class_addattr_parse(t_class *c, const char *name, t_symbol *type, long flags,
                                       const char *text);
-ZEK_API t_zek_err class_addattr_format(struct mclass *c, const char *name, t_symbol *type, long flags,
+ZEK_API t_zek_err class_addattr_format(t_class *c, const char *name, t_symbol *type, long flags,
                                        const char *fmt, ...);
-ZEK_API t_zek_err class_attr_addattr_atoms(struct mclass *c, const char *attrname, const char *metaname,
+ZEK_API t_zek_err class_attr_addattr_atoms(t_class *c, const char *attrname, const char *metaname,
                                            t_symbol *type, long flags, long ac, t_atom *av);
-ZEK_API t_zek_err class_attr_addattr_parse(struct mclass *c, const char *attrname, const char *metaname,
+ZEK_API t_zek_err class_attr_addattr_parse(t_class *c, const char *attrname, const char *metaname,
                                            t_symbol *type, long flags, const char *text);
-ZEK_API t_zek_err class_attr_addattr_format(struct mclass *c, const char *attrname, const char *metaname,
+ZEK_API t_zek_err class_attr_addattr_format(t_class *c, const char *attrname, const char *metaname,
                                             t_symbol *type, long flags, const char *fmt, ...);
 ZEK_API t_zek_err object_addattr_atoms(void *x, const char *name, t_symbol *type, long flags, long ac,
                                        t_atom *av);

@@ -11,20 +11,21 @@
 #include "zek_types.h"
 #include "zek_sysmem.h"
 #include "zek_atomarray.h"
+#include "zek_binbuf.h"
+#include "zek_class.h"
+#include "zek_hashtab.h"
+#include "zek_linklist.h"
 
 ZEK_EXTERN_C_BEGIN
 
-struct _hashtab;
-struct _linklist;
-struct mclass;
 
 /* Entry flags: the held object is a reference, not freed with the entry. */
 enum { DICTIONARY_ENTRY_REFERENCE = 1, DICTIONARY_ENTRY_NOTFREED = 2 };
 
 typedef struct _dictionary {
   t_object ob;
-  struct _hashtab *table;   /* key -> entry; only ever chucked */
-  struct _linklist *order;  /* the same entries in insertion order; owns them */
+  struct hashtab *table;   /* key -> entry; only ever chucked */
+  struct linklist *order;  /* the same entries in insertion order; owns them */
   void *lock;               /* guards the in-place string-to-symbol change */
 } t_dictionary;
 
@@ -39,7 +40,7 @@ ZEK_API t_dictionary *dictionary_new(void);
 ZEK_API t_zek_err dictionary_clear(t_dictionary *d);
 ZEK_API t_dictionary *dictionary_clone(t_dictionary *d);
 ZEK_API void dictionary_readonly(t_dictionary *d, long state);
-ZEK_API t_dictionary *dictionary_prototypefromclass(struct mclass *c);
+ZEK_API t_dictionary *dictionary_prototypefromclass(t_class *c);
 
 ZEK_API t_zek_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, t_atom *a, long flags);
 ZEK_API t_zek_err dictionary_appendatom(t_dictionary *d, t_symbol *key, t_atom *a);
@@ -53,7 +54,7 @@ ZEK_API t_zek_err dictionary_appendatomarray(t_dictionary *d, t_symbol *key, t_o
 ZEK_API t_zek_err dictionary_appenddictionary(t_dictionary *d, t_symbol *key, t_object *sub);
 ZEK_API t_zek_err dictionary_appendatoms(t_dictionary *d, t_symbol *key, long ac, t_atom *av);
 ZEK_API t_zek_err dictionary_appendatoms_flags(t_dictionary *d, t_symbol *key, long ac, t_atom *av, long flags);
-ZEK_API t_zek_err dictionary_appendbinbuf(t_dictionary *d, t_symbol *key, void *binbuf);
+ZEK_API t_zek_err dictionary_appendbinbuf(t_dictionary *d, t_symbol *key, t_binbuf *binbuf);
 ZEK_API t_zek_err dictionary_appendattribute(t_dictionary *d, t_symbol *key, t_symbol *attrname, void *obj);
 ZEK_API t_zek_err dictionary_appendattribute_frozen(t_dictionary *d, t_symbol *key, t_symbol *attrname,
                                                     long frozen, void *obj);
@@ -100,7 +101,7 @@ ZEK_API t_zek_err dictionary_chuckentry(t_dictionary *d, t_symbol *key);
 ZEK_API t_zek_err dictionary_copyunique(t_dictionary *dst, t_dictionary *src);
 /* keys: a null-terminated symbol array. */
 ZEK_API t_zek_err dictionary_copyentries(t_dictionary *src, t_dictionary *dst, t_symbol **keys);
-ZEK_API t_zek_err dictionary_copyunique_defaults(t_dictionary *d, struct mclass *c);
+ZEK_API t_zek_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c);
 
 ZEK_API t_dictionary *dictionary_sprintf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 ZEK_API t_dictionary *dictionary_vsprintf(const char *fmt, va_list args);

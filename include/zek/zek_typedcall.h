@@ -13,6 +13,7 @@
 #include <stdarg.h>
 
 #include "zek_types.h"
+#include "zek_binbuf.h"
 
 ZEK_EXTERN_C_BEGIN
 
@@ -31,7 +32,7 @@ ZEK_API t_zek_err object_method_double_array(void *x, t_symbol *s, long count, d
 ZEK_API t_zek_err object_method_sym_array(void *x, t_symbol *s, long count, t_symbol **vals, t_atom *rv);
 ZEK_API t_zek_err object_method_obj_array(void *x, t_symbol *s, long count, void **vals, t_atom *rv);
 ZEK_API t_zek_err object_method_parse(void *x, t_symbol *s, const char *text, t_atom *rv);
-ZEK_API t_zek_err object_method_binbuf(void *x, t_symbol *s, void *binbuf, t_atom *rv);
+ZEK_API t_zek_err object_method_binbuf(void *x, t_symbol *s, t_binbuf *binbuf, t_atom *rv);
 ZEK_API t_zek_err object_method_attrval(void *x, t_symbol *s, t_symbol *attrname, void *obj, t_atom *rv);
 ZEK_API t_zek_err object_method_objval(void *x, t_symbol *s, void *obj, t_atom *rv);
 ZEK_API t_zek_err object_method_format(void *x, t_symbol *s, t_atom *rv, const char *fmt, ...);
@@ -52,7 +53,7 @@ ZEK_API t_zek_err call_method_double_array(method m, void *x, t_symbol *s, long 
 ZEK_API t_zek_err call_method_sym_array(method m, void *x, t_symbol *s, long count, t_symbol **vals, t_atom *rv);
 ZEK_API t_zek_err call_method_obj_array(method m, void *x, t_symbol *s, long count, void **vals, t_atom *rv);
 ZEK_API t_zek_err call_method_parse(method m, void *x, t_symbol *s, const char *text, t_atom *rv);
-ZEK_API t_zek_err call_method_binbuf(method m, void *x, t_symbol *s, void *binbuf, t_atom *rv);
+ZEK_API t_zek_err call_method_binbuf(method m, void *x, t_symbol *s, t_binbuf *binbuf, t_atom *rv);
 ZEK_API t_zek_err call_method_attrval(method m, void *x, t_symbol *s, t_symbol *attrname, void *obj, t_atom *rv);
 ZEK_API t_zek_err call_method_objval(method m, void *x, t_symbol *s, void *obj, t_atom *rv);
 ZEK_API t_zek_err call_method_format(method m, void *x, t_symbol *s, t_atom *rv, const char *fmt, ...);

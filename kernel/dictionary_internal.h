@@ -1,0 +1,27 @@
+/* Shared by the dictionary, atom array and string sources. */
+#ifndef ZEK_KERNEL_DICTIONARY_INTERNAL_H
+#define ZEK_KERNEL_DICTIONARY_INTERNAL_H
+
+#include "zek/zek.h"
+
+namespace zek {
+
+/* Held strings of an array become symbols; owned ones are freed. */
+void atomarray_strings_to_symbols(t_atomarray *x);
+/* The same for an array held by a dictionary, under its lock, so that
+   threads reading one dictionary never race on the change. */
+void dictionary_strings_to_symbols(t_dictionary *d, t_atomarray *x);
+
+/* Blob text: JSON of a dictionary or an atom array, in a new handle that
+   holds the text and its NUL. */
+t_zek_err json_serialize(t_object *x, t_handle *out);
+/* Parses at most size bytes; the text must end with a NUL within them
+   (an unterminated or truncated blob is an error, never an over-read). */
+t_zek_err json_deserialize(const char *text, long size, t_atom *result);
+
+/* "@name values..." groups of any length into a dictionary. */
+void attr_args_dictionary_n(t_dictionary *d, long ac, t_atom *av);
+
+}  // namespace zek
+
+#endif
