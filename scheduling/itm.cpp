@@ -160,8 +160,7 @@ void *itm_notify(t_itm *t, t_symbol *, t_symbol *msg, void *, void *data) {
 
 void add_attr(t_class *c, const char *name, const char *type, long flags, method get, method set,
               size_t offset) {
-  if (!attr_offset_new) return;
-  class_addattr(c, (t_object *)attr_offset_new(name, gensym(type), flags, get, set, (long)offset));
+  class_addattr(c, attr_offset_new(name, gensym(type), flags, get, set, (long)offset));
 }
 
 t_itm *itm_new(t_symbol *name, t_scheduler *sched, t_symbol *sourcename);

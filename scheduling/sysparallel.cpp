@@ -24,8 +24,7 @@ sysparallel_pool g_pool_low, g_pool_medium, g_pool_high;
 double realtime() { return systimer_gettime(); }
 
 void add_attr(t_class *c, const char *name, const char *type, size_t offset) {
-  if (!attr_offset_new) return;
-  class_addattr(c, (t_object *)attr_offset_new(name, gensym(type), 0, nullptr, nullptr,
+  class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, nullptr,
                                               (long)offset));
 }
 

@@ -73,9 +73,8 @@ void make_class() {
     t_class *c = class_new("sysprocesswatcher", nullptr, as_method(watcher_free),
                            (long)sizeof(t_sysprocesswatcher), nullptr, 0);
     class_obexoffset_set(c, (long)offsetof(t_sysprocesswatcher, obex));
-    if (attr_offset_new)
-      class_addattr(c, (t_object *)attr_offset_new("pid", gensym("long"), 0, nullptr, nullptr,
-                                                  (long)offsetof(t_sysprocesswatcher, pid)));
+    class_addattr(c, attr_offset_new("pid", gensym("long"), 0, nullptr, nullptr,
+                                     (long)offsetof(t_sysprocesswatcher, pid)));
     class_register(gensym("nobox"), c);
     g_watcher_class = c;
   });

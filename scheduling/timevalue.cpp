@@ -112,7 +112,7 @@ void call_owner(t_timeobject *tv) {
 }
 
 void update_msattr(t_timeobject *tv) {
-  if (tv->msattr && object_attr_setfloat) object_attr_setfloat(tv->owner, tv->msattr, (float)time_getms(tv));
+  if (tv->msattr) object_attr_setfloat(tv->owner, tv->msattr, (float)time_getms(tv));
 }
 
 void mayschedule(t_timeobject *tv, t_timeobject *q) {
@@ -129,7 +129,7 @@ t_symbol *attr_name(void *attr) {
 /* The time value a companion attribute serves, by its "timeobj". */
 t_timeobject *companion_value(t_object *owner, void *attr) {
   itm_interface *i = interface_of(owner);
-  if (!i || !object_attr_getsym) return nullptr;
+  if (!i) return nullptr;
   t_symbol *name = object_attr_getsym(attr, gensym("timeobj"));
   auto found = i->values->find(name);
   return found == i->values->end() ? nullptr : found->second;
@@ -263,7 +263,6 @@ void time_free(t_timeobject *tv) {
 }
 
 void add_meta_sym(t_class *c, const char *attr, const char *meta, t_symbol *value) {
-  if (!class_attr_addattr_atoms) return;
   t_atom a;
   atom_setsym(&a, value);
   class_attr_addattr_atoms(c, attr, meta, gensym("symbol"), 0, 1, &a);
@@ -271,8 +270,7 @@ void add_meta_sym(t_class *c, const char *attr, const char *meta, t_symbol *valu
 
 void add_companion(t_class *c, const char *name, const char *type, const char *label,
                    method get, method set, const char *timeattr) {
-  if (!attribute_new) return;
-  class_addattr(c, (t_object *)attribute_new(name, gensym(type), 0, get, set));
+  class_addattr(c, attribute_new(name, gensym(type), 0, get, set));
   add_meta_sym(c, name, "label", gensym(label));
   add_meta_sym(c, name, "timeobj", gensym(timeattr));
 }
@@ -299,9 +297,9 @@ extern "C" void time_initclass(void) { time_initclass_internal(); }
 
 extern "C" void class_time_addattr(struct mclass *c, const char *attrname, const char *attrlabel,
                                    long flags) {
-  if (!c || !attrname || !attribute_new || !class_attr_addattr_atoms) return;
+  if (!c || !attrname) return;
   itm_initclass();
-  class_addattr(c, (t_object *)attribute_new(attrname, gensym("atom"), 0,
+  class_addattr(c, attribute_new(attrname, gensym("atom"), 0,
                                             as_method(time_attr_getvalue),
                                             as_method(time_attr_setvalue)));
   add_meta_sym(c, attrname, "style", gensym("time"));
@@ -562,7 +560,6 @@ extern "C" void time_getphase(t_timeobject *tv, double *phase, double *slope, do
 
 extern "C" void time_enable_attributes(t_timeobject *tv) {
   if (!tv) return;
-  if (!object_attr_setdisabled) return;
   long off = fixed(tv) ? 1 : 0;
   object_attr_setdisabled(tv->owner, gensym("quantize"), off);
   object_attr_setdisabled(tv->owner, gensym("transport"), off);

@@ -9,17 +9,7 @@
 #include "tests/scheduling/itm_fixture.h"
 #include "zek/zek_attr.h"
 
-/* Attributes may not be in this build yet: their checks wait for them. */
-#pragma weak object_attr_getsym
-#pragma weak object_attr_setsym
-#pragma weak object_attr_setfloat
-#pragma weak object_attr_getvalueof
-#pragma weak object_attr_setvalueof
-#pragma weak attr_offset_new
-
 namespace {
-bool have_attributes() { return object_attr_getvalueof && attr_offset_new; }
-
 struct Owner {
   t_object ob;
   void *obex;
@@ -40,8 +30,7 @@ t_class *owner_class() {
     t_class *k = class_new("timetestowner", nullptr, nullptr, (long)sizeof(Owner), nullptr, 0);
     class_obexoffset_set(k, (long)offsetof(Owner, obex));
     class_time_addattr(k, "interval", "Interval", TIME_FLAGS_TRANSPORT | TIME_FLAGS_TICKCALLBACK);
-    if (have_attributes())
-      class_addattr(k, (t_object *)attr_offset_new("intervalms", gensym("float64"), 0, nullptr, nullptr,
+    class_addattr(k, attr_offset_new("intervalms", gensym("float64"), 0, nullptr, nullptr,
                                      (long)offsetof(Owner, intervalms)));
     class_register(gensym("nobox"), k);
     return k;
@@ -97,16 +86,10 @@ TEST_F(TimeValue, NoteValueFollowsTheTempo) {
   EXPECT_FALSE(time_isfixedunit(tv));
   EXPECT_EQ(time_getitm(tv), m);
   time_listen(tv, gensym("intervalms"), 0);
-  if (have_attributes()) {
-    EXPECT_DOUBLE_EQ(o->intervalms, 500);
-    object_attr_setfloat(m, gensym("tempo"), 60);
-  } else {
-    itm_settempo_notify(m, 60);
-  }
+  EXPECT_DOUBLE_EQ(o->intervalms, 500);
+  object_attr_setfloat(m, gensym("tempo"), 60);
   EXPECT_DOUBLE_EQ(time_getms(tv), 1000);
-  if (have_attributes()) {
-    EXPECT_DOUBLE_EQ(o->intervalms, 1000);
-  }
+  EXPECT_DOUBLE_EQ(o->intervalms, 1000);
   object_free(tv);
 }
 
@@ -175,18 +158,17 @@ TEST_F(TimeValue, PositionFollowsASignatureChange) {
 }
 
 TEST_F(TimeValue, AttributesReadAndWriteTheValue) {
-  if (!have_attributes()) GTEST_SKIP() << "attributes not in this build";
   Owner *o = new_owner();
   t_timeobject *tv = time_new((t_object *)o, gensym("interval"), (method)(void *)owner_tick, 0);
   t_atom in[3] = {sym("1.2.0"), sym("bbu")};
   object_attr_setvalueof(o, gensym("interval"), 2, in);
-  EXPECT_DOUBLE_EQ(time_getticks(tv), 1920 + 480);
+  EXPECT_DOUBLE_EQ(time_getticks(tv), 1920 + 2 * 480); /* a length: one bar and two beats */
   long ac = 0;
   t_atom *av = nullptr;
   object_attr_getvalueof(o, gensym("interval"), &ac, &av);
   ASSERT_EQ(ac, 4);
   EXPECT_EQ(atom_getlong(av), 1);
-  EXPECT_EQ(atom_getlong(av + 1), 1);
+  EXPECT_EQ(atom_getlong(av + 1), 2);
   EXPECT_EQ(atom_getsym(av + 3), gensym("bbu"));
   sysmem_freeptr(av);
 
