@@ -147,9 +147,10 @@ TEST_F(ItmTest, PausedTransportHoldsItsPosition) {
 
 TEST_F(ItmTest, NonPositiveTempoIsRefused) {
   ConsoleCapture cap;
-  itm_settempo(t, 0);
+  object_attr_setfloat(t, gensym("tempo"), 0);
   itm_settempo(t, -5);
   EXPECT_DOUBLE_EQ(itm_gettempo(t), 120);
+  EXPECT_FLOAT_EQ(object_attr_getfloat(t, gensym("tempo")), 120);
   ASSERT_EQ(cap.lines().size(), 2u);
   EXPECT_EQ(cap.lines()[0].kind, 1);
   EXPECT_EQ(cap.lines()[0].text, "cannot set master clock tempo negative or zero");
@@ -179,8 +180,19 @@ TEST_F(ItmTest, NamedClockSourceReadsZeroUntilReplaced) {
   EXPECT_EQ(den, 4);
   EXPECT_EQ(itm_getstate(x), 0);
   EXPECT_DOUBLE_EQ(itm_getticks(x), 0);
+  EXPECT_EQ(object_attr_getlong(x, gensym("externalsync")), 1);
+  EXPECT_EQ(object_attr_getlong(t, gensym("externalsync")), 0);
   EXPECT_EQ(itm_pause(x), -1); /* nothing to pause: says so */
   EXPECT_EQ(itm_resume(x), -1);
+
+  /* switching a transport's source by its attribute */
+  object_attr_setsym(t, gensym("clocksource"), gensym("itmtest_zero"));
+  EXPECT_EQ(object_attr_getlong(t, gensym("externalsync")), 1);
+  EXPECT_DOUBLE_EQ(itm_gettempo(t), 127);
+  object_attr_setsym(t, gensym("clocksource"), ps_nothing);
+  EXPECT_EQ(object_attr_getsym(t, gensym("clocksource")), gensym("internal"));
+  EXPECT_EQ(object_attr_getlong(t, gensym("externalsync")), 0);
+  EXPECT_DOUBLE_EQ(itm_gettempo(t), 120); /* the internal source kept its own */
 
   long count = 0;
   t_symbol **names = nullptr;
