@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 
 #include "zek/zek.h"
@@ -45,6 +46,14 @@ void *small_share(t_sysparallel_worker *w) {
   return nullptr;
 }
 
+/* One iteration's wall time as a share of an audio block. */
+void report(benchmark::State &state, std::chrono::steady_clock::time_point begin, long workers) {
+  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  double per = state.iterations() ? secs / (double)state.iterations() : 0;
+  state.counters["workers"] = (double)workers;
+  state.counters["block_share"] = per / kAudioBlockSeconds;
+}
+
 long worker_count() {
   long n = sysparallel_processorcount();
   return n < 2 ? 2 : n;
@@ -55,11 +64,10 @@ void BM_Baseline_SharesInALoop(benchmark::State &state) {
   long n = worker_count();
   t_sysparallel_worker w[SYSPARALLEL_MAXWORKERS] = {};
   for (long i = 0; i < n; i++) w[i].id = (t_atom_long)i;
+  auto begin = std::chrono::steady_clock::now();
   for (auto _ : state)
     for (long i = 0; i < n; i++) small_share(&w[i]);
-  state.counters["workers"] = (double)n;
-  state.counters["block_share"] = benchmark::Counter(
-      (double)state.iterations() * kAudioBlockSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  report(state, begin, n);
 }
 BENCHMARK(BM_Baseline_SharesInALoop);
 
@@ -72,15 +80,14 @@ void BM_TaskExecuteRoundTrip(benchmark::State &state) {
   g_allocs.store(0);
   g_counting.store(true);
   long refused = 0;
+  auto begin = std::chrono::steady_clock::now();
   for (auto _ : state)
     if (sysparallel_task_execute(x) != 0) refused++;
   g_counting.store(false);
-  state.counters["workers"] = (double)n;
+  report(state, begin, n);
   state.counters["refused"] = (double)refused;
   state.counters["allocs_per_execute"] =
       (double)g_allocs.load() / (double)(state.iterations() ? state.iterations() : 1);
-  state.counters["block_share"] = benchmark::Counter(
-      (double)state.iterations() * kAudioBlockSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   object_free(x);
 }
 BENCHMARK(BM_TaskExecuteRoundTrip)->Arg(SYSPARALLEL_PRIORITY_LOW)->Arg(SYSPARALLEL_PRIORITY_HIGH)->UseRealTime();
