@@ -16,9 +16,19 @@ std::mutex g_capture_mutex; /* guards the hook and serialises its calls */
 zek_console_capture_fn g_capture;
 void *g_capture_data;
 
-void write_stdout(long kind, const char *text) {
+/* The console shows who posted: the name a box answers to "postname"
+   (print's name), else its class name. */
+std::string source_of(t_object *obj) {
+  if (!obj || !object_valid(obj)) return "";
+  t_symbol *name = nullptr;
+  if (method fn = zgetfn(obj, gensym("postname"))) fn(obj, &name);
+  if (!name || name == ps_nothing) name = object_classname(obj);
+  return name && name != ps_nothing ? std::string(name->s_name) + ": " : "";
+}
+
+void write_stdout(t_object *obj, long kind, const char *text) {
   const char *prefix = kind == 1 ? "error: " : kind == 2 ? "warning: " : kind == 3 ? "bug: " : "";
-  std::string line = std::string(prefix) + text + "\n";
+  std::string line = source_of(obj) + prefix + text + "\n";
   /* one write per line keeps lines from two threads apart */
   ssize_t r = write(1, line.data(), line.size());
   (void)r;
@@ -41,5 +51,5 @@ extern "C" void object_poststring(t_object *obj, long kind, long flags, const ch
       if (!g_zek_mirrortoconsole) return;
     }
   }
-  write_stdout(kind, text);
+  write_stdout(obj, kind, text);
 }

@@ -23,7 +23,7 @@ extern "C" void zek_kernel_init(void) {
     dictionary_initclass();
     m_obj_init();
     msg_stack_init();
-    /* obj2_init */
+    obj2_init();
     proxy_init();
     fontinfo_init();
     sched_init();

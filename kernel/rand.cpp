@@ -39,8 +39,11 @@ extern "C" long rand_minstd_step(long s) {
 extern "C" void ran1s(long *seed, long *table, long *last) {
   if (!seed || !table || !last) return;
   if (*seed <= 0 || *last == 0) {
-    if (*seed == 0) *seed = 1;
-    else if (*seed < 0) *seed = -*seed;
+    /* the modulus is the generator's zero: a seed of +-(2^31 - 1) would
+       stick at 0 for good, so seeds are taken modulo it */
+    long s = *seed % IM;
+    if (s < 0) s = -s;
+    *seed = s == 0 ? 1 : s;
     for (int j = NTAB + 7; j >= 0; j--) {
       *seed = rand_minstd_step(*seed);
       if (j < NTAB) table[j] = *seed;

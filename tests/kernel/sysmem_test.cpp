@@ -165,6 +165,16 @@ TEST(Random, CallerHeldStateFollowsTheShuffleRules) {
   }
 }
 
+TEST(Random, TheModulusAsSeedDoesNotStickAtZero) {
+  for (long start : {2147483647L, -2147483647L}) {
+    long seed = start, table[32] = {}, last = 0;
+    for (int i = 0; i < 10; i++) {
+      ran1s(&seed, table, &last);
+      ASSERT_GE(last, 1) << start;
+    }
+  }
+}
+
 TEST(Random, SharedGeneratorStaysInRange) {
   rand_setseed(7);
   for (int i = 0; i < 1000; i++) {
