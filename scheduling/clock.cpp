@@ -3,23 +3,38 @@
    Every list change happens inside the list's region with lockout set. */
 #include "scheduling/sched_internal.h"
 
+#include <mutex>
+
 t_clock *g_sched_clocks; /* guarded by g_critical_clock */
 
-static void clock_freeroutine(void *x) {
-  t_clock *c = (t_clock *)x;
-  clock_unset(c);
-  scheduler_untrack_clock(c);
+namespace {
+/* The classic class "clock", defined on the first clock_new.  The
+   definition runs once under the mutex (clocks may be made on any
+   thread); later clocks read the class without it. */
+t_messlist *g_clock_classvar;
+std::mutex g_clock_define;
+std::atomic<t_class *> g_clock_class{nullptr};
+
+void clock_define(void *) {
+  /* freeing a clock first cancels it */
+  c_new(gensym("clock"), as_method(clock_unset), (short)sizeof(t_clock), 1, 0);
+  gensym("clock_setowner")->s_thing = (t_object *)(void *)clock_setowner;
 }
 
-static sched_kind k_clock = {"clock", clock_freeroutine, sizeof(t_clock), true, "nobox", nullptr};
+t_clock *clock_alloc() {
+  if (t_class *cls = g_clock_class.load(std::memory_order_acquire)) return (t_clock *)object_alloc(cls);
+  std::lock_guard<std::mutex> g(g_clock_define);
+  if (!g_clock_classvar) {
+    t_clock *c = (t_clock *)obj_new(&g_clock_classvar, clock_define);
+    if (g_clock_classvar) g_clock_class.store((t_class *)g_clock_classvar[0].m_sym, std::memory_order_release);
+    return c;
+  }
+  return (t_clock *)object_alloc((t_class *)g_clock_classvar[0].m_sym);
+}
+}  // namespace
 
 extern "C" t_clock *clock_new(void *owner, method fn) {
-  static bool bound = [] {
-    gensym("clock_setowner")->s_thing = (t_object *)(void *)clock_setowner;
-    return true;
-  }();
-  (void)bound;
-  t_clock *c = (t_clock *)schedobj_new(&k_clock);
+  t_clock *c = clock_alloc();
   if (!c) return nullptr;
   c->c_owner = owner;
   c->c_fn = fn;
@@ -27,6 +42,13 @@ extern "C" t_clock *clock_new(void *owner, method fn) {
   c->c_scheduler = scheduler_fromobject((t_object *)owner);
   if (c->c_scheduler) scheduler_track_clock(c->c_scheduler, c);
   return c;
+}
+
+/* Called by freeobject's purge for every object, after the free routine:
+   a clock leaving the world stops being one its scheduler must detach. */
+void clock_forget(t_object *x) {
+  t_class *cls = g_clock_class.load(std::memory_order_acquire);
+  if (cls && object_class(x) == cls) scheduler_untrack_clock((t_clock *)x);
 }
 
 extern "C" void clock_free(t_clock *c) { schedobj_free(c); }

@@ -260,6 +260,7 @@ extern "C" long sched_purge_get(t_object *x) {
 }
 
 extern "C" void sched_purgeclocks(t_object *x) {
+  clock_forget(x);
   if (!sched_purge_get(x)) return;
   short old = sched_lockout_on();
   critical_enter(g_critical_clock);

@@ -54,7 +54,8 @@ inline void sched_exception_save() {
 }
 
 /* ---- records: objects of the scheduler's classes ------------------------ */
-/* Every scheduler record is made and freed through these two calls.  A
+/* Every scheduler record but the clock is made through schedobj_new, and
+   all are freed through schedobj_free.  A
    kind names its class, made on first use: small header or not, and the
    namespace it is registered in (none for the private classes). */
 struct sched_kind {
@@ -98,6 +99,9 @@ t_clock **clock_listhead(t_clock *c);
 void clock_dropall(t_clock **head);
 /* Removes from one list every clock purged with x; caller holds the region. */
 void clock_purgelist(t_clock **head, t_object *x);
+
+/* For every freed object: detaches a freed clock from its scheduler. */
+void clock_forget(t_object *x);
 
 /* Schedulers alive, for the purge and for detaching their clocks. */
 void scheduler_purgeclocks(t_object *x);

@@ -1,6 +1,7 @@
-/* Records of the scheduler's classes (clocks, queue elements, deferred and
+/* Records of the scheduler's classes (queue elements, deferred and
    scheduled calls, spawned tasks, schedulers, system-queue elements):
-   real objects, so that freeing goes through freeobject and its purge. */
+   real objects, so that freeing goes through freeobject and its purge.
+   Clocks are objects too, of a classic class of their own (clock.cpp). */
 #include "scheduling/sched_internal.h"
 
 #include <mutex>

@@ -214,4 +214,49 @@ TEST_F(Clocks, PurgeBitOnNonObjectIsRefused) {
   sched_purge_set(nullptr); /* ignored */
   EXPECT_EQ(cap.texts().size(), 2u);
 }
+TEST_F(Clocks, ClockIsAnObjectOfTheClassicClockClass) {
+  t_clock *c = make(1)->clock;
+  t_class *cls = object_class(c);
+  ASSERT_NE(cls, nullptr);
+  EXPECT_STREQ(object_classname(c)->s_name, "clock");
+  EXPECT_EQ(cls->c_tiny, 1) << "small object header";
+  EXPECT_EQ(cls->c_freefun, as_method(clock_unset));
+  EXPECT_EQ(cls->c_size, (short)sizeof(t_clock));
+  EXPECT_EQ(class_findbyname(gensym("nobox"), gensym("clock")), cls);
+  EXPECT_EQ((void *)gensym("clock_setowner")->s_thing, (void *)clock_setowner);
+  EXPECT_EQ(object_class(make(2)->clock), cls) << "one class for every clock";
+}
+
+TEST_F(Clocks, FreeingASetClockUnsetsItFirst) {
+  Timed *keep = make(1);
+  Timed *gone = new Timed{};
+  gone->id = 2;
+  gone->clock = clock_new(gone, as_method(record));
+  clock_fset(gone->clock, 10);
+  clock_fset(keep->clock, 10);
+  clock_free(gone->clock); /* ASan: nothing may read it afterwards */
+  delete gone;
+  tick_at(11);
+  ASSERT_EQ(g_fired.size(), 1u);
+  EXPECT_EQ(g_fired[0].id, 1);
+
+  /* A freed clock made for a scheduler is no longer one that freeing the
+     scheduler detaches: the next clock, in the freed clock's block, keeps
+     its own scheduler. */
+  t_scheduler *s = scheduler_new(), *other = scheduler_new();
+  t_scheduler *prev = scheduler_set(s);
+  t_clock *c = clock_new(keep, as_method(record));
+  ASSERT_EQ(c->c_scheduler, s);
+  clock_fset(c, 5);
+  clock_free(c);
+  scheduler_set(other);
+  t_clock *d = clock_new(keep, as_method(record));
+  scheduler_set(prev);
+  object_free(s);
+  EXPECT_EQ(d->c_scheduler, other);
+  clock_free(d);
+  object_free(other);
+  EXPECT_EQ(g_fired.size(), 1u);
+}
+
 }  // namespace

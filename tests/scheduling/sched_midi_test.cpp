@@ -11,7 +11,7 @@ namespace {
 struct Out {
   std::string what;
   long a, b, ch;
-  double time;
+  double time = 0; /* not compared */
   bool operator==(const Out &o) const {
     return what == o.what && a == o.a && b == o.b && ch == o.ch;
   }
