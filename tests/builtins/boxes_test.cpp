@@ -40,6 +40,10 @@ const boxtest::Case kCases[] = {
     {"accum 10", "@1 5; bang; @2 0.5; bang", "0:int 15; 0:int 8"},
     {"accum", "-2.5", "0:int -3"},
     {"accum 1.5", "@1 1; bang", "0:float 2.5"},
+    /* "in1" and "in2" are messages of their own, not only inlets */
+    {"accum 10", "in1 5; bang; in2 0.5; bang", "0:int 15; 0:int 8"},
+    {"accum 1.5", "in1 1; bang; @2 2; in2 0.5; bang", "0:float 2.5; 0:float 2.5"},
+    {"accum", "@2 3; in1 2; @2 1.5; bang", "0:int 3"},
     {"bag", "3; in1 1; 3; 4; 3; bang; cut; length", "0:int 4; 0:int 3; 0:int 3; 0:int 1"},
     {"bag x", "in1 1; 3; 3; length", "0:int 2"},
     {"bag", "in1 1; 5; 6; in1 0; 6; bang; clear; length", "0:int 5; 0:int 0"},
