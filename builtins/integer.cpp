@@ -91,7 +91,7 @@ void real_define(void *) {
   addbang((method)real_bang);
   addint((method)real_int);
   addfloat((method)real_float);
-  addftx((method)real_in1, 1);
+  addmess((method)real_in1, "in1", ATOM_FLOAT, 0);
   addmess((method)real_in1, "set", ATOM_FLOAT, 0);
   addmess((method)real_send, "send", ATOM_VARIABLE, 0);
   addmess((method)storage_assist, "assist", ATOM_UNTYPED, 0);
@@ -114,6 +114,6 @@ extern "C" void *real_new(double f) {
   if (!x) return nullptr;
   x->value = f;
   floatout(x);
-  floatin(x, 1);
+  inlet4(x, x, "float", "in1");
   return x;
 }
