@@ -36,6 +36,9 @@ const boxtest::Case kCases[] = {
     /* storage */
     {"i 5", "bang; 2.9; set 7; bang", "0:int 5; 0:int 2; 0:int 7"},
     {"int", "@1 4; bang", "0:int 4"},
+    /* "send" with no target stores nothing */
+    {"int 4", "send boxtest_unbound 9; send 5 9; bang", "0:int 4"},
+    {"f 4", "send boxtest_unbound 9; send 5 9; bang", "0:float 4"},
     {"f", "bang; 3; @1 1.5; bang", "0:float 0; 0:float 3; 0:float 1.5"},
     {"f 2.5", "bang; in1 0.25; bang; @1 2; bang", "0:float 2.5; 0:float 0.25; 0:float 2"},
     {"accum 10", "@1 5; bang; @2 0.5; bang", "0:int 15; 0:int 8"},
