@@ -146,7 +146,8 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
       if (!deliver(n, target) || f.dead || blocked(ts, o)) break;
     }
     ts.frames = f.up;
-    if (trace && !f.dead) message_debug_pop_outlet(trace, o);
+    /* the debugger's node goes even when the outlet went during the walk */
+    if (trace) message_debug_pop_outlet(trace, f.dead ? nullptr : o);
     result = (void *)1;
   }
 done:

@@ -447,10 +447,15 @@ TEST_F(Cords, DebuggerStopsAfterTheMonitorAndOnlyAtReceiversThatAnswer) {
   EXPECT_EQ(seen, (std::vector<std::string>{"int 4", "stop", "stop"}));
   EXPECT_EQ(rec_log(), (std::vector<std::string>{"X:int 4", "X:set 1"}));
 
+  /* a receiver that frees the sender while traced leaves no node behind */
+  std::function<void(Rec *, long)> kill = [&](Rec *, long) { freeobject(s); };
+  x->on_int = &kill;
+  msg_debug_pause();
+  EXPECT_EQ(outlet_int(o, 5), (void *)1);
+  EXPECT_EQ(msg_stack_objectcount(), 0);
   trace_enable(0);
   msg_debug_setloop(nullptr);
   msg_debug_reset();
-  freeobject(s);
   freeobject(x);
   object_free(w);
   object_free(deaf);
