@@ -20,8 +20,6 @@ extern char g_app_quitting __attribute__((weak));
 }
 
 namespace {
-enum { CONN_BREAK = 4 }; /* monitor flag: stop in the debugger */
-
 struct _msg_stack_stats_rec {
   _msg_stack_stats_rec *parent;
   std::vector<_msg_stack_stats_rec *> children;
@@ -272,7 +270,7 @@ extern "C" void message_debug_outlet_target(t_msg_stack *x, struct outlet *, voi
   if (stats_on())
     stats_open(x, top->n_msg, top->n_argc, top->n_argv, classname(top->n_src), classname(top->n_dst), false);
   notify_modified(x);
-  bool brk = c && (c->d_flags & CONN_BREAK) && !g_ignorebreaks.load();
+  bool brk = c && (c->d_flags & DLL_MONITOR_BREAK) && !g_ignorebreaks.load();
   if (brk || g_stepping.load()) msg_stack_traceloop(x);
   notify_modified(x);
 }

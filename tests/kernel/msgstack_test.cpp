@@ -94,7 +94,9 @@ TEST_F(MsgStack, AbortDropsTheRestUntilTheOutermostSendReturns) {
 
 TEST_F(MsgStack, BreakWatchpointStopsOnlyItsConnection) {
   trace_enable(1);
-  conn_[1].d_flags = 4;
+  /* the break bit the connections set; notify alone does not stop */
+  conn_[0].d_flags = DLL_MONITOR_NOTIFY;
+  conn_[1].d_flags = DLL_MONITOR_BREAK;
   loop_.action = "continue";
   send();
   EXPECT_EQ(loop_.events, (std::vector<std::string>{"deliver", "stop", "deliver"}));
