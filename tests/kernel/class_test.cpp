@@ -99,6 +99,13 @@ TEST(ClassRegistry, NamespacesAliasesAndPaths) {
   EXPECT_EQ(classname_isexternal(gensym("cls_boxy")), 1);
 }
 
+TEST(ClassRegistry, KernelSupportClassesAreRegisteredInNobox) {
+  zek_kernel_init();
+  for (const char *name : {"linklist", "hashtab", "hashtab_entry", "method_object", "object_reference",
+                           "reg_object", "reg_object_pmap"})
+    EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
+}
+
 TEST(ClassRegistry, BoxLookupNeverLoadsForCreatorNamesOrPaths) {
   zek_kernel_init();
   for (const char *name : {"p", "patcher", "../evil", "dir/evil", "a\\b"})
