@@ -4,29 +4,12 @@
    are counted by wrapping the C allocator. */
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 
+#include "bench/bench_util.h"
 #include "zek/zek.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"
-
-extern "C" void *__libc_malloc(size_t);
-extern "C" void *__libc_calloc(size_t, size_t);
-extern "C" void *__libc_realloc(void *, size_t);
-static std::atomic<long> g_allocs{0};
-extern "C" void *malloc(size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void *calloc(size_t n, size_t m) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, m);
-}
-extern "C" void *realloc(void *p, size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
 
 namespace {
 enum { CHAIN = 10 };
@@ -82,9 +65,9 @@ template <class Send>
 void run_chain(benchmark::State &state, const char *type, Send send) {
   Chain chain(type);
   send(chain.source->out); /* the first send of a thread sets up its record */
-  long before = g_allocs.load();
+  long before = bench::allocs();
   for (auto _ : state) send(chain.source->out);
-  state.counters["allocs_after_first"] = (double)(g_allocs.load() - before);
+  state.counters["allocs_after_first"] = (double)(bench::allocs() - before);
   state.counters["ns_per_delivery"] =
       benchmark::Counter((double)state.iterations() * CHAIN,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

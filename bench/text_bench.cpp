@@ -4,33 +4,14 @@
    of the receiving method.  Allocations are counted by wrapping malloc. */
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "kernel/binbuf.h"
 #include "zek/zek.h"
-
-extern "C" void *__libc_malloc(size_t);
-extern "C" void *__libc_calloc(size_t, size_t);
-extern "C" void *__libc_realloc(void *, size_t);
-
-static std::atomic<long> g_allocs{0};
-
-extern "C" void *malloc(size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void *calloc(size_t n, size_t m) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, m);
-}
-extern "C" void *realloc(void *p, size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
 
 namespace {
 
@@ -166,10 +147,10 @@ void BM_atombuf_eval_set(benchmark::State &state) {
   atom_setsym(&av[0], gensym("hello"));
   atom_setlong(&av[1], 4);
   atombuf_eval(x, 2, av, &r->ob); /* warm */
-  long before = g_allocs.load();
+  long before = bench::allocs();
   for (auto _ : state) atombuf_eval(x, 2, av, &r->ob);
   state.counters["allocs_per_eval"] =
-      benchmark::Counter((double)(g_allocs.load() - before) / (double)state.iterations());
+      benchmark::Counter((double)(bench::allocs() - before) / (double)state.iterations());
   atombuf_free(x);
   freeobject(r);
 }

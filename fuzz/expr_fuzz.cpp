@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/atom_words.h"
 #include "zek/zek.h"
 
 namespace {
@@ -17,19 +18,8 @@ std::vector<t_atom> split(const std::string &text) {
     size_t j = i;
     while (j < text.size() && text[j] != ' ' && text[j] != '\n') j++;
     if (j == i) break;
-    std::string w = text.substr(i, j - i);
+    out.push_back(word_atom(text.substr(i, j - i)));
     i = j;
-    t_atom a;
-    char *end;
-    long n = strtol(w.c_str(), &end, 10);
-    if (!*end) {
-      atom_setlong(&a, (t_atom_long)n);
-    } else {
-      double d = strtod(w.c_str(), &end);
-      if (!*end && w.find('.') != std::string::npos) atom_setfloat(&a, d);
-      else atom_setsym(&a, gensym(w.c_str()));
-    }
-    out.push_back(a);
   }
   return out;
 }

@@ -40,23 +40,6 @@ void free_held_objects(t_atomarray *x) {
     if (x->av[i].a_type == ATOM_OBJECT && object_valid(x->av[i].a_w.w_obj)) object_free(x->av[i].a_w.w_obj);
 }
 
-t_zek_err copy_out(long n, const t_atom *src, long *ac, t_atom **av) {
-  if (!ac || !av) return -1;
-  if (*ac && *av) {
-    if (n < *ac) *ac = n;
-    if (*ac) memcpy(*av, src, (size_t)*ac * sizeof(t_atom));
-    return 0;
-  }
-  *ac = 0;
-  *av = nullptr;
-  if (n <= 0) return 0;
-  *av = (t_atom *)sysmem_newptr(n * (long)sizeof(t_atom));
-  if (!*av) return -1;
-  memcpy(*av, src, (size_t)n * sizeof(t_atom));
-  *ac = n;
-  return 0;
-}
-
 void *m_setatoms(t_atomarray *x, long ac, t_atom *av) { return (void *)atomarray_setatoms(x, ac, av); }
 void *m_getatoms(t_atomarray *x, long *ac, t_atom **av) { return (void *)atomarray_getatoms(x, ac, av); }
 void *m_copyatoms(t_atomarray *x, long *ac, t_atom **av) { return (void *)atomarray_copyatoms(x, ac, av); }
@@ -97,6 +80,23 @@ void atomarray_freemethod(t_atomarray *x) {
 void *atomarray_construct(long ac, t_atom *av) { return atomarray_new(ac, av); }
 
 }  // namespace
+
+t_zek_err zek::atoms_copy_out(long n, const t_atom *src, long *ac, t_atom **av) {
+  if (!ac || !av) return -1;
+  if (*ac && *av) {
+    if (n < *ac) *ac = n;
+    if (*ac) memcpy(*av, src, (size_t)*ac * sizeof(t_atom));
+    return 0;
+  }
+  *ac = 0;
+  *av = nullptr;
+  if (n <= 0) return 0;
+  *av = (t_atom *)sysmem_newptr(n * (long)sizeof(t_atom));
+  if (!*av) return -1;
+  memcpy(*av, src, (size_t)n * sizeof(t_atom));
+  *ac = n;
+  return 0;
+}
 
 extern "C" void atomarray_init(void) {
   static std::once_flag once;
@@ -160,7 +160,7 @@ extern "C" t_zek_err atomarray_getatoms(t_atomarray *x, long *ac, t_atom **av) {
 
 extern "C" t_zek_err atomarray_copyatoms(t_atomarray *x, long *ac, t_atom **av) {
   if (!x) return -1;
-  return copy_out(x->ac, x->av, ac, av);
+  return atoms_copy_out(x->ac, x->av, ac, av);
 }
 
 extern "C" long atomarray_getsize(t_atomarray *x) { return x ? x->ac : 0; }

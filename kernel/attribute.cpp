@@ -97,6 +97,24 @@ t_zek_err alloc_atoms(long n, long *ac, t_atom **av) {
   return 0;
 }
 
+/* n stored elements of the given type out as atoms: at most *ac into the
+   caller's buffer, else all of them into a new array. */
+t_zek_err read_elems(t_symbol *type, const char *base, long n, long *ac, t_atom **av) {
+  if (caller_buffer(ac, av)) {
+    if (*ac < n) n = *ac;
+    *ac = n;
+  } else if (!n) {
+    *ac = 0;
+    *av = nullptr;
+    return 0;
+  } else if (alloc_atoms(n, ac, av)) {
+    return -4;
+  }
+  long size = attr_elemsize(type);
+  for (long i = 0; i < n; i++) attr_readelem(type, base + i * size, *av + i);
+  return 0;
+}
+
 void attr_fill_common(t_attr *a, const char *name, t_symbol *type, long flags, method get, method set) {
   a->name = name ? gensym(name) : ps_nothing;
   a->type = type;
@@ -259,12 +277,18 @@ void *attr_offset_offset(t_attr_offset *a, long offset) {
   return nullptr;
 }
 void *attr_offset_getoffset(t_attr_offset *a) { return (void *)(t_ptr_int)(a ? a->offset : 0); }
-void *attr_offset_clone(t_attr_offset *a) {
-  t_attr_offset *copy = (t_attr_offset *)object_clone_generic((t_object *)a);
+/* The offset kinds hold no storage of their own: a copy or a free
+   touches only the filters. */
+template <class T>
+void *clone_with_filters(T *a) {
+  T *copy = (T *)object_clone_generic((t_object *)a);
   if (copy) clone_filters(&copy->attr);
   return copy;
 }
-void attr_offset_free(t_attr_offset *a) { free_filters(&a->attr); }
+template <class T>
+void free_with_filters(T *a) {
+  free_filters(&a->attr);
+}
 
 /* ---- "attr_offset_array" ---- */
 
@@ -288,12 +312,6 @@ void *attr_offset_array_size(t_attr_offset_array *a, long n) {
   return nullptr;
 }
 void *attr_offset_array_getsize(t_attr_offset_array *a) { return (void *)(t_ptr_int)(a ? a->size : 0); }
-void *attr_offset_array_clone(t_attr_offset_array *a) {
-  t_attr_offset_array *copy = (t_attr_offset_array *)object_clone_generic((t_object *)a);
-  if (copy) clone_filters(&copy->attr);
-  return copy;
-}
-void attr_offset_array_free(t_attr_offset_array *a) { free_filters(&a->attr); }
 
 /* The owner's count field, kept inside 0..size so a bad count never
    reads or writes past the array. */
@@ -380,20 +398,7 @@ extern "C" t_object *attr_offset_array_new(const char *name, t_symbol *type, lon
 extern "C" t_zek_err attribute_method_get(void *, void *attr, long *ac, t_atom **av) {
   t_attr_simple *a = (t_attr_simple *)attr;
   if (!a || !ac || !av) return -2;
-  long size = attr_elemsize(a->attr.type);
-  long n = a->count;
-  if (caller_buffer(ac, av)) {
-    if (*ac < n) n = *ac;
-    *ac = n;
-  } else if (!n) {
-    *ac = 0;
-    *av = nullptr;
-    return 0;
-  } else if (alloc_atoms(n, ac, av)) {
-    return -4;
-  }
-  for (long i = 0; i < n; i++) attr_readelem(a->attr.type, (const char *)a->value + i * size, *av + i);
-  return 0;
+  return read_elems(a->attr.type, (const char *)a->value, a->count, ac, av);
 }
 
 extern "C" t_zek_err attribute_method_set(void *, void *attr, long ac, t_atom *av) {
@@ -430,21 +435,7 @@ extern "C" t_zek_err attr_offset_set(void *owner, void *attr, long ac, t_atom *a
 extern "C" t_zek_err attr_offset_array_get(void *owner, void *attr, long *ac, t_atom **av) {
   t_attr_offset_array *a = (t_attr_offset_array *)attr;
   if (!a || !owner || !ac || !av) return -2;
-  long n = current_count(a, owner);
-  if (caller_buffer(ac, av)) {
-    if (*ac < n) n = *ac;
-    *ac = n;
-  } else if (!n) {
-    *ac = 0;
-    *av = nullptr;
-    return 0;
-  } else if (alloc_atoms(n, ac, av)) {
-    return -4;
-  }
-  long size = attr_elemsize(a->attr.type);
-  const char *base = (const char *)owner + a->offset;
-  for (long i = 0; i < n; i++) attr_readelem(a->attr.type, base + i * size, *av + i);
-  return 0;
+  return read_elems(a->attr.type, (const char *)owner + a->offset, current_count(a, owner), ac, av);
 }
 
 extern "C" t_zek_err attr_offset_array_set(void *owner, void *attr, long ac, t_atom *av) {
@@ -462,17 +453,19 @@ extern "C" t_zek_err attr_offset_array_set(void *owner, void *attr, long ac, t_a
 }
 
 extern "C" void attr_offset_init(void) {
-  g_attr_offset_class = make_kind("attr_offset", sizeof(t_attr_offset), as_method(attr_offset_free));
+  g_attr_offset_class =
+      make_kind("attr_offset", sizeof(t_attr_offset), as_method(free_with_filters<t_attr_offset>));
   if (!g_attr_offset_class) return;
   addm(g_attr_offset_class, (void *)attr_offset_getsize, "getsize");
   addm(g_attr_offset_class, (void *)attr_offset_offset, "offset");
   addm(g_attr_offset_class, (void *)attr_offset_getoffset, "getoffset");
-  addm(g_attr_offset_class, (void *)attr_offset_clone, "object_clone");
+  addm(g_attr_offset_class, (void *)clone_with_filters<t_attr_offset>, "object_clone");
   class_register(attr_syms().nobox, g_attr_offset_class);
 }
 
 extern "C" void attr_offset_array_init(void) {
-  t_class *c = make_kind("attr_offset_array", sizeof(t_attr_offset_array), as_method(attr_offset_array_free));
+  t_class *c = make_kind("attr_offset_array", sizeof(t_attr_offset_array),
+                         as_method(free_with_filters<t_attr_offset_array>));
   g_attr_offset_array_class = c;
   if (!c) return;
   addm(c, (void *)attr_offset_array_offset, "offset");
@@ -481,7 +474,7 @@ extern "C" void attr_offset_array_init(void) {
   addm(c, (void *)attr_offset_array_getoffsetcount, "getoffsetcount");
   addm(c, (void *)attr_offset_array_size, "size");
   addm(c, (void *)attr_offset_array_getsize, "getsize");
-  addm(c, (void *)attr_offset_array_clone, "object_clone");
+  addm(c, (void *)clone_with_filters<t_attr_offset_array>, "object_clone");
   class_register(attr_syms().nobox, c);
 }
 

@@ -56,16 +56,6 @@ t_hashtab *extra_table(t_class *c, bool make) {
   return c->c_extra;
 }
 
-t_hashtab *sticky_table(t_hashtab *owner, t_symbol *key, bool make) {
-  t_object *v = nullptr;
-  hashtab_lookup(owner, key, &v);
-  if (!v && make) {
-    v = (t_object *)hashtab_new(0);
-    if (v) hashtab_store(owner, key, v);
-  }
-  return (t_hashtab *)v;
-}
-
 void header_entry(t_class *c) {
   t_messlist *h = &c->c_messlist[0];
   std::memset(h, 0, sizeof *h);
@@ -125,7 +115,7 @@ extern "C" t_class *class_new(const char *name, method mnew, method mfree, long 
 static t_zek_err add_entry(t_class *c, const t_messlist &m) {
   t_hashtab *extra = extra_table(c, true);
   if (!(c->c_flags & CLASS_FLAG_METHODTABLE)) {
-    t_hashtab *methods = extra ? sticky_table(extra, sym_methods, false) : nullptr;
+    t_hashtab *methods = extra ? hashtab_subtable(extra, sym_methods, 0, false) : nullptr;
     t_object *had = nullptr;
     bool replaced = false;
     if (methods && hashtab_lookup(methods, m.m_sym, &had) == 0) {
@@ -151,7 +141,7 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
   if (!g_method_object_class || !extra) return 0;
   t_method_object *mo = method_object_new_messlist(const_cast<t_messlist *>(&m));
   if (!mo) return 0;
-  if (t_hashtab *sticky = sticky_table(extra, sym_sticky_method, false))
+  if (t_hashtab *sticky = hashtab_subtable(extra, sym_sticky_method, 0, false))
     object_attrhash_apply((t_object *)mo, sticky);
   class_sticky(c, sym_methods, m.m_sym, (t_object *)mo);
   return 0;
@@ -174,7 +164,7 @@ extern "C" t_zek_err class_addattr(t_class *c, t_object *attr) {
   if (!c->c_attributes) c->c_attributes = hashtab_new(0);
   if (!c->c_attributes) return -1;
   if (c->c_extra)
-    if (t_hashtab *sticky = sticky_table(c->c_extra, sym_sticky_attr, false))
+    if (t_hashtab *sticky = hashtab_subtable(c->c_extra, sym_sticky_attr, 0, false))
       object_attrhash_apply(attr, sticky);
   hashtab_store(c->c_attributes, name, attr);
   return 0;
@@ -183,7 +173,7 @@ extern "C" t_zek_err class_addattr(t_class *c, t_object *attr) {
 extern "C" t_zek_err class_addtypedwrapper(t_class *c, method m, const char *name, ...) {
   if (!c) return -2;
   t_hashtab *extra = extra_table(c, true);
-  t_hashtab *table = extra ? sticky_table(extra, sym_typedwrapper, true) : nullptr;
+  t_hashtab *table = extra ? hashtab_subtable(extra, sym_typedwrapper, 0, true) : nullptr;
   if (!table) return -2;
   t_messlist *e = (t_messlist *)sysmem_newptrclear(sizeof(t_messlist));
   if (!e) return -1;
@@ -295,7 +285,7 @@ extern "C" t_zek_err class_extra_storeflags(t_class *c, t_symbol *key, t_object 
 extern "C" t_zek_err class_sticky(t_class *c, t_symbol *key, t_symbol *name, t_object *value) {
   if (!c || !key || !name || !value) return -2;
   t_hashtab *extra = extra_table(c, true);
-  t_hashtab *table = extra ? sticky_table(extra, key, true) : nullptr;
+  t_hashtab *table = extra ? hashtab_subtable(extra, key, 0, true) : nullptr;
   if (!table) return -1;
   hashtab_store(table, name, value);
   return 0;
@@ -305,7 +295,7 @@ extern "C" t_zek_err class_sticky_clear(t_class *c, t_symbol *key, t_symbol *nam
   if (!c || !key || !c->c_extra) return -1;
   intern_symbols();
   if (!name || name == sym_all) return hashtab_delete(c->c_extra, key);
-  t_hashtab *table = sticky_table(c->c_extra, key, false);
+  t_hashtab *table = hashtab_subtable(c->c_extra, key, 0, false);
   return table ? hashtab_delete(table, name) : -1;
 }
 

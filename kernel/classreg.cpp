@@ -17,13 +17,7 @@ constexpr uint32_t TYPE_PLUGIN_FAT = ZEK_FOURCC('i', 'L', 'a', 'F');
 
 t_hashtab *class_names(t_symbol *ns, bool make) {
   if (!s_classnamespaces) return nullptr;
-  t_object *t = nullptr;
-  hashtab_lookup(s_classnamespaces, ns, &t);
-  if (!t && make) {
-    t = (t_object *)hashtab_new(0);
-    if (t) hashtab_store(s_classnamespaces, ns, t);
-  }
-  return (t_hashtab *)t;
+  return hashtab_subtable(s_classnamespaces, ns, 0, make);
 }
 
 t_class *lookup(t_symbol *ns, t_symbol *name) {

@@ -544,19 +544,7 @@ extern "C" t_zek_err dictionary_copyatoms(t_dictionary *d, t_symbol *key, long *
   long n = 0;
   t_atom *src = nullptr;
   if (!ac || !av || dictionary_getatoms(d, key, &n, &src)) return -1;
-  if (*ac && *av) {
-    if (n < *ac) *ac = n;
-    if (*ac) memcpy(*av, src, (size_t)*ac * sizeof(t_atom));
-    return 0;
-  }
-  *ac = 0;
-  *av = nullptr;
-  if (n <= 0) return 0;
-  *av = (t_atom *)sysmem_newptr(n * (long)sizeof(t_atom));
-  if (!*av) return -1;
-  memcpy(*av, src, (size_t)n * sizeof(t_atom));
-  *ac = n;
-  return 0;
+  return atoms_copy_out(n, src, ac, av);
 }
 
 extern "C" t_zek_err dictionary_getattribute(t_dictionary *d, t_symbol *key, t_symbol *attrname, void *obj) {

@@ -19,6 +19,11 @@ t_zek_err json_serialize(t_object *x, t_handle *out);
    (an unterminated or truncated blob is an error, never an over-read). */
 t_zek_err json_deserialize(const char *text, long size, t_atom *result);
 
+/* Copies n atoms out: into the caller's *av of *ac atoms when both are
+   given (at most *ac, which becomes the count copied), else into new
+   memory the caller frees. */
+t_zek_err atoms_copy_out(long n, const t_atom *src, long *ac, t_atom **av);
+
 /* "@name values..." groups of any length into a dictionary. */
 void attr_args_dictionary_n(t_dictionary *d, long ac, t_atom *av);
 

@@ -117,6 +117,19 @@ void each_entry(t_hashtab *x, F &&f) {
 }
 }  // namespace
 
+t_hashtab *zek::hashtab_subtable(t_hashtab *owner, t_symbol *key, long slots, bool make, long flags) {
+  t_object *v = nullptr;
+  hashtab_lookup(owner, key, &v);
+  if (!v && make) {
+    v = (t_object *)hashtab_new(slots);
+    if (v) {
+      if (flags) hashtab_flags((t_hashtab *)v, flags);
+      hashtab_store(owner, key, v);
+    }
+  }
+  return (t_hashtab *)v;
+}
+
 extern "C" t_hashtab *hashtab_new(long slotcount) {
   if (!zek::g_hashtab_class) zek_kernel_init();
   init_symbols();

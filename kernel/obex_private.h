@@ -101,6 +101,10 @@ void classreg_init();
 void registry_unregister_for_free(void *x, bool canfree, bool *still_registered);
 void registry_forget_client(void *x);
 
+/* The table stored under key in owner; with make, a missing one is made
+   with the given slots and flags and stored there. */
+t_hashtab *hashtab_subtable(t_hashtab *owner, t_symbol *key, long slots, bool make, long flags = 0);
+
 /* Classes made at start-up. */
 extern t_class *g_linklist_class;
 extern t_class *g_hashtab_class;

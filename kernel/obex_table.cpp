@@ -94,15 +94,6 @@ void obex_release(t_hashtab *t) {
   object_free(t);
 }
 
-t_hashtab *table_in(t_hashtab *t, t_symbol *key, long slots, bool make) {
-  t_object *v = nullptr;
-  hashtab_lookup(t, key, &v);
-  if (!v && make) {
-    v = (t_object *)hashtab_new(slots);
-    if (v) hashtab_store(t, key, v);
-  }
-  return (t_hashtab *)v;
-}
 }  // namespace
 
 extern "C" t_hashtab *object_obex_get(void *x) {
@@ -291,8 +282,8 @@ extern "C" t_zek_err object_addmethod(void *x, method m, const char *name, ...) 
     object_free(mo);
     return -1;
   }
-  if (t_hashtab *sticky = table_in(t, ps_sticky_method, 0, false)) object_attrhash_apply((t_object *)mo, sticky);
-  t_hashtab *methods = table_in(t, ps_methods, 13, true);
+  if (t_hashtab *sticky = hashtab_subtable(t, ps_sticky_method, 0, false)) object_attrhash_apply((t_object *)mo, sticky);
+  t_hashtab *methods = hashtab_subtable(t, ps_methods, 13, true);
   if (!methods) {
     object_free(mo);
     return -1;
@@ -307,7 +298,7 @@ extern "C" t_zek_err object_addmethod_object(void *x, t_object *mo) {
   if (!name) return -2;
   syms();
   t_hashtab *t = obex_enforce(x);
-  t_hashtab *methods = t ? table_in(t, ps_methods, 13, true) : nullptr;
+  t_hashtab *methods = t ? hashtab_subtable(t, ps_methods, 13, true) : nullptr;
   if (!methods) return -1;
   hashtab_store(methods, name, mo);
   return 0;
@@ -316,7 +307,7 @@ extern "C" t_zek_err object_addmethod_object(void *x, t_object *mo) {
 static t_zek_err remove_from(void *x, t_symbol *key, t_symbol *name, bool free_it) {
   if (!x || !name) return -2;
   t_hashtab *t = object_obex_get(x);
-  t_hashtab *table = t ? table_in(t, key, 0, false) : nullptr;
+  t_hashtab *table = t ? hashtab_subtable(t, key, 0, false) : nullptr;
   if (!table) return -1;
   return free_it ? hashtab_delete(table, name) : hashtab_chuckkey(table, name);
 }
@@ -337,7 +328,7 @@ extern "C" t_zek_err object_addattr(void *x, t_object *attr) {
   if (!name) return -2;
   t_hashtab *t = obex_enforce(x);
   if (!t) return -1;
-  t_hashtab *attrs = table_in(t, ps_attributes, 13, false);
+  t_hashtab *attrs = hashtab_subtable(t, ps_attributes, 13, false);
   if (!attrs) {
     attrs = hashtab_new(13);
     if (!attrs) return -1;
@@ -359,7 +350,7 @@ extern "C" t_zek_err object_deleteattr(void *x, t_symbol *name) {
 extern "C" t_method_object *object_getmethod_object(void *x, t_symbol *s) {
   syms();
   if (t_hashtab *t = object_obex_get(x))
-    if (t_hashtab *methods = table_in(t, ps_methods, 0, false)) {
+    if (t_hashtab *methods = hashtab_subtable(t, ps_methods, 0, false)) {
       t_object *mo = nullptr;
       if (hashtab_lookup(methods, s, &mo) == 0 && mo) return (t_method_object *)mo;
     }
@@ -369,7 +360,7 @@ extern "C" t_method_object *object_getmethod_object(void *x, t_symbol *s) {
 extern "C" t_zek_err object_sticky(void *x, t_symbol *key, t_symbol *name, t_object *val) {
   if (!x || !key || !name || !val) return -2;
   t_hashtab *t = obex_enforce(x);
-  t_hashtab *table = t ? table_in(t, key, 0, true) : nullptr;
+  t_hashtab *table = t ? hashtab_subtable(t, key, 0, true) : nullptr;
   if (!table) return -1;
   hashtab_store(table, name, val);
   return 0;
@@ -380,6 +371,6 @@ extern "C" t_zek_err object_sticky_clear(void *x, t_symbol *key, t_symbol *name)
   t_hashtab *t = object_obex_get(x);
   if (!t || !key) return -1;
   if (!name || name == ps_all) return hashtab_delete(t, key);
-  t_hashtab *table = table_in(t, key, 0, false);
+  t_hashtab *table = hashtab_subtable(t, key, 0, false);
   return table ? hashtab_delete(table, name) : -1;
 }

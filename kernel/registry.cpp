@@ -114,17 +114,8 @@ void regob_free(reg_object *r) {
 }
 
 t_hashtab *names_of(t_symbol *ns, bool make) {
-  t_object *t = nullptr;
-  hashtab_lookup(s_namespaces, ns, &t);
-  if (!t && make) {
-    long slots = (ns == ps_box || ns == ps_nobox || ns == ps_vidro) ? 1999 : 0;
-    t = (t_object *)hashtab_new(slots);
-    if (t) {
-      hashtab_flags((t_hashtab *)t, OBJ_FLAG_SILENT);
-      hashtab_store(s_namespaces, ns, t);
-    }
-  }
-  return (t_hashtab *)t;
+  long slots = (ns == ps_box || ns == ps_nobox || ns == ps_vidro) ? 1999 : 0;
+  return hashtab_subtable(s_namespaces, ns, slots, make, OBJ_FLAG_SILENT);
 }
 
 reg_object *find_regob(t_symbol *ns, t_symbol *name) {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace expr_value;
+
 namespace {
 t_object *ob(t_expr *x) { return &x->exp_ob; }
 
@@ -19,27 +21,10 @@ ex_ex *eval_table(t_expr *x, ex_ex *e, ex_ex *res);
 
 bool is_value(const ex_ex &v) { return v.ex_type == ET_INT || v.ex_type == ET_FLT || v.ex_type == ET_SYM; }
 
-/* A symbol counts as the integer 0 wherever a number is needed. */
-t_atom_long to_int(const ex_ex &v) {
-  if (v.ex_type == ET_INT) return v.ex_cont.v_int;
-  if (v.ex_type == ET_FLT) return ex_trunc(v.ex_cont.v_flt);
-  return 0;
-}
 float to_flt(const ex_ex &v) {
   if (v.ex_type == ET_FLT) return v.ex_cont.v_flt;
   if (v.ex_type == ET_INT) return (float)v.ex_cont.v_int;
   return 0.f;
-}
-
-void set_int(ex_ex *r, t_atom_long n) {
-  r->ex_cont.v_ptr = nullptr;
-  r->ex_cont.v_int = n;
-  r->ex_type = ET_INT;
-}
-void set_flt(ex_ex *r, float f) {
-  r->ex_cont.v_ptr = nullptr;
-  r->ex_cont.v_flt = f;
-  r->ex_type = ET_FLT;
 }
 
 t_atom_long wrap(uint32_t u) { return (t_atom_long)u; }

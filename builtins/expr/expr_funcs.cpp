@@ -8,23 +8,9 @@
 extern "C" long rerand(void) __attribute__((weak));
 extern "C" method getfn(t_object *x, t_symbol *s) __attribute__((weak));
 
+using namespace expr_value;
+
 namespace {
-void set_int(ex_ex *r, t_atom_long n) {
-  r->ex_cont.v_ptr = nullptr;
-  r->ex_cont.v_int = n;
-  r->ex_type = ET_INT;
-}
-void set_flt(ex_ex *r, float f) {
-  r->ex_cont.v_ptr = nullptr;
-  r->ex_cont.v_flt = f;
-  r->ex_type = ET_FLT;
-}
-/* A symbol counts as the integer 0. */
-t_atom_long to_int(const ex_ex &v) {
-  if (v.ex_type == ET_INT) return v.ex_cont.v_int;
-  if (v.ex_type == ET_FLT) return ex_trunc(v.ex_cont.v_flt);
-  return 0;
-}
 double to_dbl(const ex_ex &v) {
   if (v.ex_type == ET_FLT) return v.ex_cont.v_flt;
   if (v.ex_type == ET_INT) return v.ex_cont.v_int;

@@ -121,4 +121,24 @@ void run_err(t_expr *x, const char *fmt, ...) __attribute__((format(printf, 2, 3
    gives 0, so no float input reaches an undefined conversion. */
 t_atom_long ex_trunc(double d);
 
+/* Results and operands as the evaluator and the functions both read them. */
+namespace expr_value {
+inline void set_int(ex_ex *r, t_atom_long n) {
+  r->ex_cont.v_ptr = nullptr;
+  r->ex_cont.v_int = n;
+  r->ex_type = ET_INT;
+}
+inline void set_flt(ex_ex *r, float f) {
+  r->ex_cont.v_ptr = nullptr;
+  r->ex_cont.v_flt = f;
+  r->ex_type = ET_FLT;
+}
+/* A symbol counts as the integer 0 wherever a number is needed. */
+inline t_atom_long to_int(const ex_ex &v) {
+  if (v.ex_type == ET_INT) return v.ex_cont.v_int;
+  if (v.ex_type == ET_FLT) return ex_trunc(v.ex_cont.v_flt);
+  return 0;
+}
+}  // namespace expr_value
+
 #endif

@@ -4,6 +4,8 @@
 #ifndef ZEK_TESTS_BOX_FIXTURE_H
 #define ZEK_TESTS_BOX_FIXTURE_H
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,6 +190,27 @@ inline void run_cases(const Case *cases, size_t n) {
     }
     EXPECT_EQ(run(b, cases[i].inputs), cases[i].expected)
         << "box '" << cases[i].box << "' given '" << cases[i].inputs << "'";
+  }
+}
+
+/* What a box text makes: inlet and outlet counts and, where given, the
+   class name. */
+struct Shape {
+  const char *box;
+  long inlets, outlets;
+  const char *classname = nullptr;
+};
+
+inline void check_shapes(const Shape *shapes, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    const Shape &s = shapes[i];
+    Box b(s.box);
+    ASSERT_TRUE(b.x) << s.box;
+    EXPECT_EQ(inlet_count(b.x), s.inlets) << s.box;
+    EXPECT_EQ(outlet_count(b.x), s.outlets) << s.box;
+    if (s.classname) {
+      EXPECT_STREQ(object_classname(b.x)->s_name, s.classname) << s.box;
+    }
   }
 }
 

@@ -41,22 +41,13 @@ TEST(FlowBoxes, TableOfInputsAndOutlets) { boxtest::run_cases(kFlowCases, std::s
 
 TEST(FlowBoxes, CountsAreClamped) {
   zek_kernel_init();
-  struct Shape {
-    const char *box;
-    long inlets, outlets;
-  };
-  static const Shape kShapes[] = {
+  static const boxtest::Shape kShapes[] = {
       {"gate", 2, 1},       {"gate 0", 2, 1},     {"gate 250", 2, 100}, {"switch", 3, 1},
       {"switch 1", 3, 1},   {"switch 3", 4, 1},   {"switch 400", 101, 1}, {"b 0", 1, 2},
       {"b 50", 1, 40},      {"b 1", 1, 1},        {"change", 1, 3},     {"random", 2, 1},
       {"abs", 1, 1},        {"print", 1, 0},
   };
-  for (const Shape &s : kShapes) {
-    Box b(s.box);
-    ASSERT_TRUE(b.x) << s.box;
-    EXPECT_EQ(inlet_count(b.x), s.inlets) << s.box;
-    EXPECT_EQ(outlet_count(b.x), s.outlets) << s.box;
-  }
+  ASSERT_NO_FATAL_FAILURE(boxtest::check_shapes(kShapes, std::size(kShapes)));
 }
 
 TEST(FlowBoxes, GateAndSwitchInletsAreHotOnlyForData) {

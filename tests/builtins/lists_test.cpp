@@ -60,20 +60,11 @@ TEST(ListBoxes, TableOfInputsAndOutlets) { boxtest::run_cases(kListCases, std::s
 
 TEST(ListBoxes, OutletsAndInletsCount) {
   zek_kernel_init();
-  struct Shape {
-    const char *box;
-    long inlets, outlets;
-  };
-  static const Shape kShapes[] = {
+  static const boxtest::Shape kShapes[] = {
       {"pack", 2, 1},   {"pack 1 2 3 4", 4, 1}, {"unpack", 1, 2}, {"unpack a b c", 1, 3},
       {"t", 1, 2},      {"t b b b", 1, 3},      {"swap", 2, 2},   {"fswap 1.", 2, 2},
   };
-  for (const Shape &s : kShapes) {
-    Box b(s.box);
-    ASSERT_TRUE(b.x) << s.box;
-    EXPECT_EQ(inlet_count(b.x), s.inlets) << s.box;
-    EXPECT_EQ(outlet_count(b.x), s.outlets) << s.box;
-  }
+  ASSERT_NO_FATAL_FAILURE(boxtest::check_shapes(kShapes, std::size(kShapes)));
   Box t("t b i f foo getx");
   const char *types[] = {"bang", "int", "float", "foo", nullptr};
   for (long i = 0; i < 5; i++) {

@@ -44,25 +44,14 @@ TEST(RouteBoxes, TableOfInputsAndOutlets) { boxtest::run_cases(kRouteCases, std:
 
 TEST(RouteBoxes, ShapesAndClassNames) {
   zek_kernel_init();
-  struct Shape {
-    const char *box;
-    long inlets, outlets;
-    const char *classname;
-  };
-  static const Shape kShapes[] = {
+  static const boxtest::Shape kShapes[] = {
       {"route", 1, 2, "route"},       {"route a b c", 1, 4, "route"},
       {"messfilt a b", 1, 3, "route"}, {"messfilt 1 2 3 4 5 6 7 8 9 10 11 12", 1, 11, "route"},
       {"messfilt", 1, 1, "route"},    {"select", 2, 2, "select"},
       {"select 4", 2, 2, "select"},   {"select a", 1, 2, "select"},
       {"select 1 2 3", 1, 4, "select"},
   };
-  for (const Shape &s : kShapes) {
-    Box b(s.box);
-    ASSERT_TRUE(b.x) << s.box;
-    EXPECT_EQ(inlet_count(b.x), s.inlets) << s.box;
-    EXPECT_EQ(outlet_count(b.x), s.outlets) << s.box;
-    EXPECT_STREQ(object_classname(b.x)->s_name, s.classname) << s.box;
-  }
+  ASSERT_NO_FATAL_FAILURE(boxtest::check_shapes(kShapes, std::size(kShapes)));
   Box sel("select 1 2");
   EXPECT_EQ(outlet_nth(sel.x, 0)->o_type, ps_bang);
   EXPECT_EQ(outlet_nth(sel.x, 2)->o_type, nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/attr_internal.h"
+#include "tests/support/atom_words.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
 
@@ -113,20 +114,6 @@ AttrFix *fresh() {
   return (AttrFix *)object_new(gensym("nobox"), gensym("attrfix"));
 }
 
-/* "3" long, "2.5" float, "@x" or any other word a symbol. */
-std::vector<t_atom> atoms(const std::vector<std::string> &words) {
-  std::vector<t_atom> out;
-  for (const std::string &w : words) {
-    t_atom a;
-    char *end = nullptr;
-    long l = strtol(w.c_str(), &end, 10);
-    if (!w.empty() && *end == 0) atom_setlong(&a, (t_atom_long)l);
-    else if (strtod(w.c_str(), &end), !w.empty() && *end == 0) atom_setfloat(&a, strtod(w.c_str(), nullptr));
-    else atom_setsym(&a, gensym(w.c_str()));
-    out.push_back(a);
-  }
-  return out;
-}
 
 std::string value(void *x, const char *name) {
   long ac = 0;
@@ -138,7 +125,7 @@ std::string value(void *x, const char *name) {
 }
 
 void set(void *x, const char *name, const std::vector<std::string> &words) {
-  std::vector<t_atom> av = atoms(words);
+  std::vector<t_atom> av = word_atoms(words);
   object_attr_setvalueof(x, gensym(name), (long)av.size(), av.data());
 }
 
@@ -290,8 +277,8 @@ TEST(Attr, UnknownTypesPostAndHoldNothing) {
 
 TEST(AttrArgs, GroupsApplyInOrder) {
   make_classes();
-  EXPECT_EQ(attr_args_offset(4, atoms({"5", "2", "@size", "3"}).data()), 2);
-  EXPECT_EQ(attr_args_offset(2, atoms({"5", "2"}).data()), 2);
+  EXPECT_EQ(attr_args_offset(4, word_atoms({"5", "2", "@size", "3"}).data()), 2);
+  EXPECT_EQ(attr_args_offset(2, word_atoms({"5", "2"}).data()), 2);
 
   struct Case {
     std::vector<std::string> args;
@@ -307,7 +294,7 @@ TEST(AttrArgs, GroupsApplyInOrder) {
     AttrFix *x = fresh();
     x->l = 7;
     set(x, "carr", {"8", "8"});
-    std::vector<t_atom> av = atoms(c.args);
+    std::vector<t_atom> av = word_atoms(c.args);
     /* "arr" here is the counted array, so "no values" is visible */
     for (t_atom &a : av)
       if (a.a_type == ATOM_SYMBOL && a.a_w.w_sym == gensym("@arr")) a.a_w.w_sym = gensym("@carr");
@@ -321,7 +308,7 @@ TEST(AttrArgs, GroupsApplyInOrder) {
 TEST(AttrArgs, InvalidNamesArePostedAndTheRestStillApply) {
   AttrFix *x = fresh();
   ConsoleCapture cap;
-  std::vector<t_atom> av = atoms({"@nosuch", "1", "@ronly", "2", "@l", "5"});
+  std::vector<t_atom> av = word_atoms({"@nosuch", "1", "@ronly", "2", "@l", "5"});
   attr_args_process(x, (short)av.size(), av.data());
   auto lines = cap.lines();
   ASSERT_EQ(lines.size(), 2u);
@@ -335,7 +322,7 @@ TEST(AttrArgs, InvalidNamesArePostedAndTheRestStillApply) {
 TEST(AttrArgs, GroupsIntoADictionaryAndBack) {
   make_classes();
   t_dictionary *d = dictionary_new();
-  std::vector<t_atom> av = atoms({"@a", "@carr", "3", "4", "@l", "6", "@sym", "@f64"});
+  std::vector<t_atom> av = word_atoms({"@a", "@carr", "3", "4", "@l", "6", "@sym", "@f64"});
   attr_args_dictionary(d, (short)av.size(), av.data());
   EXPECT_EQ(dictionary_getentrycount(d), 2); /* "a" and "sym" have no values, "f64" is last */
   EXPECT_EQ(dictionary_entryisatomarray(d, gensym("carr")), 1);

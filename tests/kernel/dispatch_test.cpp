@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/atom_words.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/dispatch_fixture.h"
 #include "zek/zek.h"
@@ -40,13 +41,8 @@ Fixture &fixture() {
 std::vector<t_atom> atoms(const std::vector<std::string> &words) {
   std::vector<t_atom> out;
   for (const std::string &w : words) {
-    t_atom a;
-    char *end = nullptr;
-    long l = strtol(w.c_str(), &end, 10);
-    if (!w.empty() && *end == 0) atom_setlong(&a, (t_atom_long)l);
-    else if (w.find('.') != std::string::npos && (strtod(w.c_str(), &end), *end == 0)) atom_setfloat(&a, strtod(w.c_str(), nullptr));
-    else if (w == "@target") atom_setobj(&a, fixture().target);
-    else atom_setsym(&a, gensym(w.c_str()));
+    t_atom a = word_atom(w);
+    if (w == "@target") atom_setobj(&a, fixture().target);
     out.push_back(a);
   }
   return out;

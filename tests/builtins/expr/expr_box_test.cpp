@@ -1,35 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sstream>
 #include <vector>
 
 #include "builtins/expr/expr_box.h"
+#include "tests/support/atom_words.h"
 #include "tests/support/console_capture.h"
 
 namespace {
-
-/* Box text split into atoms as the box maker would: integers, floats
-   (with a point) and symbols. */
-std::vector<t_atom> words(const char *text) {
-  std::vector<t_atom> out;
-  std::istringstream in(text);
-  std::string w;
-  while (in >> w) {
-    t_atom a;
-    char *end;
-    long n = strtol(w.c_str(), &end, 10);
-    if (!*end && end != w.c_str()) {
-      atom_setlong(&a, (t_atom_long)n);
-    } else {
-      double d = strtod(w.c_str(), &end);
-      if (!*end && w.find('.') != std::string::npos) atom_setfloat(&a, d);
-      else atom_setsym(&a, gensym(w.c_str()));
-    }
-    out.push_back(a);
-  }
-  return out;
-}
 
 /* Receiver fixture: writes every message it gets as one line of text. */
 struct Recorder {
@@ -92,11 +69,11 @@ struct Receiver {
 using Lines = std::vector<std::string>;
 
 t_object *make_expr(const char *text) {
-  std::vector<t_atom> a = words(text);
+  std::vector<t_atom> a = text_atoms(text);
   return (t_object *)c_expr_new(gensym("expr"), (short)a.size(), a.data());
 }
 t_object *make_if(const char *text) {
-  std::vector<t_atom> a = words(text);
+  std::vector<t_atom> a = text_atoms(text);
   return (t_object *)ifthen_new(gensym("if"), (short)a.size(), a.data());
 }
 
@@ -112,7 +89,7 @@ TEST(ExprBox, TwoInletsOneOutletAndTheHotLeftInlet) {
   outlet_add(outlet_nth(x, 0), out.obj());
   inlet_int(inlet(x, 1), 3);
   EXPECT_TRUE(out.take().empty()) << "the right inlet is cold";
-  typedmess(x, gensym("int"), 1, words("4").data());
+  typedmess(x, gensym("int"), 1, text_atoms("4").data());
   typedmess(x, gensym("bang"), 0, nullptr);
   EXPECT_EQ(out.take(), (Lines{"int 7", "int 7"}));
   char cold = 0;
@@ -128,7 +105,7 @@ TEST(ExprBox, ListFillsTheRightInletsFirst) {
     t_object *x = make_expr(text);
     ASSERT_NE(x, nullptr);
     outlet_add(outlet_nth(x, 0), out.obj());
-    std::vector<t_atom> list = words("5 6");
+    std::vector<t_atom> list = text_atoms("5 6");
     stdlist(x, gensym("list"), 2, list.data());
     object_free(x);
   }
@@ -144,7 +121,7 @@ TEST(ExprBox, UnnamedSlotLeftOfANamedOneGetsAnIntegerInlet) {
   outlet_add(outlet_nth(x, 0), out.obj());
   inlet_int(inlet(x, 2), 5);
   inlet_int(inlet(x, 1), 100); /* a slot no '$' names: kept out of the result */
-  typedmess(x, gensym("int"), 1, words("1").data());
+  typedmess(x, gensym("int"), 1, text_atoms("1").data());
   EXPECT_EQ(out.take(), (Lines{"int 11"}));
   EXPECT_EQ(cap.texts(), Lines{});
   object_free(x);
@@ -160,13 +137,13 @@ TEST(ExprBox, InletsConvertToTheirDeclaredKind) {
   EXPECT_EQ(inlet_count(s), 3);
   outlet_add(outlet_nth(f, 0), out.obj());
   outlet_add(outlet_nth(i, 0), out.obj());
-  typedmess(f, gensym("int"), 1, words("3").data());
-  typedmess(i, gensym("float"), 1, words("3.7").data());
+  typedmess(f, gensym("int"), 1, text_atoms("3").data());
+  typedmess(i, gensym("float"), 1, text_atoms("3.7").data());
   EXPECT_EQ(out.take(), (Lines{"float 1.5", "int 1"}));
   /* a symbol inlet takes symbols only; numbers into it are refused */
-  typedmess(s, gensym("sm1"), 1, words("5").data());
-  typedmess(s, gensym("in1"), 1, words("5").data());
-  typedmess(s, gensym("in12"), 1, words("5").data());
+  typedmess(s, gensym("sm1"), 1, text_atoms("5").data());
+  typedmess(s, gensym("in1"), 1, text_atoms("5").data());
+  typedmess(s, gensym("in12"), 1, text_atoms("5").data());
   EXPECT_EQ(cap.texts(), (Lines{"list: inlet 2 expects a symbol", "expr_integer: bad type for inlet 2",
                                 "doesn't understand \"in12\""}));
   object_free(f);
@@ -180,7 +157,7 @@ TEST(ExprBox, ResultsOtherThanNumbersAndFailuresSendNothing) {
   t_object *x = make_expr("$i1 / 0 + nosuch[0]");
   ASSERT_NE(x, nullptr);
   outlet_add(outlet_nth(x, 0), out.obj());
-  typedmess(x, gensym("int"), 1, words("3").data());
+  typedmess(x, gensym("int"), 1, text_atoms("3").data());
   EXPECT_TRUE(out.take().empty());
   EXPECT_EQ(cap.texts(), (Lines{"divide by zero detected", "no such table \"nosuch\""}));
   object_free(x);
@@ -238,7 +215,7 @@ TEST(ExprBox, TextOfTheArguments) {
 
 TEST(ExprPublished, NewReportsKindsAndEvalMatchesTypes) {
   ConsoleCapture cap;
-  std::vector<t_atom> text = words("$i1 + $f2 * 2 + $s3[0] + $~4");
+  std::vector<t_atom> text = text_atoms("$i1 + $f2 * 2 + $s3[0] + $~4");
   t_atom types[9];
   memset(types, 0x55, sizeof types);
   t_object *x = expr_new((long)text.size(), text.data(), types);
@@ -249,21 +226,21 @@ TEST(ExprPublished, NewReportsKindsAndEvalMatchesTypes) {
   EXPECT_EQ(outlet_count(x), 0);
   object_free(x);
 
-  std::vector<t_atom> t2 = words("$f1 * 2");
+  std::vector<t_atom> t2 = text_atoms("$f1 * 2");
   x = expr_new((long)t2.size(), t2.data(), nullptr);
   t_atom r;
-  EXPECT_EQ(expr_eval(x, 1, words("3.5").data(), &r), 1);
+  EXPECT_EQ(expr_eval(x, 1, text_atoms("3.5").data(), &r), 1);
   EXPECT_EQ(r.a_type, ATOM_FLOAT);
   EXPECT_EQ(r.a_w.w_float, 7.f);
-  EXPECT_EQ(expr_eval(x, 1, words("3").data(), &r), 1) << "an integer does not fit a float slot";
+  EXPECT_EQ(expr_eval(x, 1, text_atoms("3").data(), &r), 1) << "an integer does not fit a float slot";
   EXPECT_EQ(r.a_w.w_float, 7.f);
   EXPECT_EQ(expr_eval(x, 0, nullptr, &r), 1);
   EXPECT_EQ(r.a_w.w_float, 0.f);
-  EXPECT_EQ(expr_eval(x, 1, words("1.5").data(), &r), 1) << "the slot is still a float slot";
+  EXPECT_EQ(expr_eval(x, 1, text_atoms("1.5").data(), &r), 1) << "the slot is still a float slot";
   EXPECT_EQ(r.a_w.w_float, 3.f);
   object_free(x);
 
-  std::vector<t_atom> bad = words("1 +");
+  std::vector<t_atom> bad = text_atoms("1 +");
   EXPECT_EQ(expr_new((long)bad.size(), bad.data(), nullptr), nullptr);
   Receiver notexpr;
   EXPECT_EQ(expr_eval(notexpr.obj(), 0, nullptr, &r), 0);
@@ -281,8 +258,8 @@ TEST(IfBox, ThenAndElseOutOfTheLeftOutlet) {
   EXPECT_EQ(inlet_count(x), 1);
   EXPECT_EQ(outlet_count(x), 1);
   outlet_add(outlet_nth(x, 0), out.obj());
-  typedmess(x, gensym("int"), 1, words("12").data());
-  typedmess(x, gensym("int"), 1, words("3").data());
+  typedmess(x, gensym("int"), 1, text_atoms("12").data());
+  typedmess(x, gensym("int"), 1, text_atoms("3").data());
   EXPECT_EQ(out.take(), (Lines{"big 12", "small"}));
   object_free(x);
 }
@@ -297,8 +274,8 @@ TEST(IfBox, Out2GoesOutOfTheRightOutletOnly) {
   outlet_add(outlet_nth(x, 0), left.obj());
   outlet_add(outlet_nth(x, 1), right.obj());
   inlet_int(inlet(x, 1), 4);
-  typedmess(x, gensym("int"), 1, words("4").data());
-  typedmess(x, gensym("int"), 1, words("5").data());
+  typedmess(x, gensym("int"), 1, text_atoms("4").data());
+  typedmess(x, gensym("int"), 1, text_atoms("5").data());
   EXPECT_EQ(right.take(), (Lines{"bang"}));
   EXPECT_TRUE(left.take().empty());
   object_free(x);
@@ -311,8 +288,8 @@ TEST(IfBox, SendGoesToTheNamedReceiverWithoutOutlets) {
   t_object *x = make_if("$i1 then send foo $i1");
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(outlet_count(x), 0);
-  typedmess(x, gensym("int"), 1, words("5").data());
-  typedmess(x, gensym("int"), 1, words("0").data());
+  typedmess(x, gensym("int"), 1, text_atoms("5").data());
+  typedmess(x, gensym("int"), 1, text_atoms("0").data());
   EXPECT_EQ(foo.take(), (Lines{"int 5"}));
   gensym("foo")->s_thing = nullptr;
   object_free(x);
@@ -326,8 +303,8 @@ TEST(IfBox, FloatTruthReadsTheBits) {
   ASSERT_TRUE(a && b);
   outlet_add(outlet_nth(a, 0), out.obj());
   outlet_add(outlet_nth(b, 0), out.obj());
-  typedmess(a, gensym("float"), 1, words("0.").data());
-  typedmess(b, gensym("float"), 1, words("0.").data());
+  typedmess(a, gensym("float"), 1, text_atoms("0.").data());
+  typedmess(b, gensym("float"), 1, text_atoms("0.").data());
   EXPECT_EQ(out.take(), (Lines{"int 0", "yes"}));
   object_free(a);
   object_free(b);
@@ -344,7 +321,7 @@ TEST(IfBox, MessageDollarsDeclareInlets) {
   inlet_float(inlet(x, 2), 7.9);
   typedmess(x, gensym("bang"), 0, nullptr);
   EXPECT_EQ(out.take(), (Lines{"list 2.5 7"}));
-  typedmess(x, gensym("set"), 2, words("1 abc").data());
+  typedmess(x, gensym("set"), 2, text_atoms("1 abc").data());
   EXPECT_EQ(cap.texts(), (Lines{"type conflict, 1, if 2, in 3"}));
   object_free(x);
 }
