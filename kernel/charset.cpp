@@ -332,7 +332,8 @@ extern "C" long charset_isvalidutf8(const char *s, long len, long *isascii) {
   bool ascii = true, valid = true;
   for (size_t i = 0; i < n && valid;) {
     unsigned char b = p[i];
-    if (b == 0 && len > 0) {
+    /* a counted text may end with its terminator, but not hold one earlier */
+    if (b == 0 && len > 0 && i + 1 < n) {
       valid = false;
       break;
     }

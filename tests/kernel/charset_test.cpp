@@ -174,7 +174,7 @@ TEST(Charset, ValidityTest) {
   const Case cases[] = {
       {"\xC3\xA9", 2, 1, 0}, {"\xC3", 1, 0, 0},          {"abc", 3, 1, 1},      {std::string("ab\0c", 4), 4, 0, 1},
       {"abc", 0, 1, 1},      {"\xE0\xA0\x80", 0, 1, 0}, {"\xC0\x80", 0, 0, 0}, {"\xF5\x80\x80\x80", 0, 0, 0},
-      {"\xE2\x82", 0, 0, 0}, {"\xF0\x9F\x8E\xB5", 4, 1, 0},
+      {"\xE2\x82", 0, 0, 0}, {"\xF0\x9F\x8E\xB5", 4, 1, 0}, {std::string("abc\0", 4), 4, 1, 1},
   };
   for (const Case &c : cases) {
     long ascii = -1;
