@@ -3,6 +3,7 @@
    and the bounded forms never write past the size they are given. */
 #include <charconv>
 #include <climits>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -146,6 +147,16 @@ extern "C" void appendatom(const t_atom *a, char *text) {
   std::string s;
   append_word(s, a);
   std::strcat(text, s.c_str());
+}
+
+extern "C" void appendatom_n(const t_atom *a, char *text, size_t size) {
+  if (!a || !text || size == 0) return;
+  size_t used = strnlen(text, size - 1);
+  std::string s;
+  append_word(s, a);
+  size_t n = std::min(s.size(), size - 1 - used);
+  std::memcpy(text + used, s.data(), n);
+  text[used + n] = 0;
 }
 
 extern "C" void atomprint_n(const t_atom *a, char *out, size_t size) {

@@ -6,6 +6,7 @@
 #include "zek/zek_strings.h"
 #include "zek/zek_symbol.h"
 #include "zek/zek_sysmem.h"
+#include "zek/zek_atomutils.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -15,7 +16,6 @@
 
 /* Later subsystems, called only when they are linked in. */
 extern "C" void error_dispatch(t_object *obj, const char *text) __attribute__((weak));
-extern "C" void appendatom(t_atom *a, char *text) __attribute__((weak));
 extern "C" void *jbox_get_patcher(void *box) __attribute__((weak));
 extern "C" void jpatcher_error_obtrusive(void *patcher, t_object *obj, const char *text) __attribute__((weak));
 extern "C" void jzekwindow_show(void) __attribute__((weak));
@@ -106,11 +106,11 @@ extern "C" void cpost(const char *fmt, ...) {
 extern "C" void poststring(const char *s) { post("%s", s ? s : ""); }
 
 extern "C" void postatom(const t_atom *a) {
-  if (!a || !appendatom) return;
+  if (!a) return;
   char buf[ZEK_POST_BUFSIZE + 1];
   buf[0] = 0;
-  appendatom(const_cast<t_atom *>(a), buf);
-  buf[ZEK_POST_BUFSIZE] = 0;
+  /* bounded: a symbol's name can be far longer than a posted line */
+  appendatom_n(a, buf, sizeof buf);
   if (buf[0]) post("%s", buf);
 }
 

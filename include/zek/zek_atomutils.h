@@ -19,6 +19,9 @@ ZEK_API void atoms_totext_n(char *text, size_t size, long ac, const t_atom *av);
 ZEK_API void appendatom(const t_atom *a, char *text);
 ZEK_API void atomprint(const t_atom *a, char *out);
 ZEK_API void atomprint_n(const t_atom *a, char *out, size_t size);
+/* appendatom into a buffer of size bytes holding a terminated text: the
+   word is cut to what fits, the result always terminated. */
+ZEK_API void appendatom_n(const t_atom *a, char *text, size_t size);
 ZEK_API void text_toatoms(char *s, short *ac, t_atom *av);
 ZEK_API void textToAtoms(char *s, short *ac, t_atom *av);
 ZEK_API void text_toatoms_n(const char *s, long *ac, t_atom *av, long maxatoms);

@@ -109,6 +109,22 @@ TEST(Post, ErrorsCountAndOthersDoNot) {
   EXPECT_EQ(errorcount_get(), 42);
 }
 
+TEST(Post, PostatomPostsTheWordAndCutsLongNames) {
+  ConsoleCapture cap;
+  t_atom a;
+  atom_setlong(&a, 5);
+  postatom(&a);
+  a.a_type = ATOM_NONE;
+  postatom(&a);
+  std::string huge(5000, 'q');
+  atom_setsym(&a, gensym(huge.c_str()));
+  postatom(&a); /* far longer than a line: cut, never past the buffer */
+  auto lines = cap.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text, "5 ");
+  EXPECT_EQ(lines[1].text, std::string(2048, 'q'));
+}
+
 TEST(Post, SmallHelpers) {
   ConsoleCapture cap;
   postlong(-7);
