@@ -40,6 +40,7 @@ extern "C" t_zek_err binarydata_appendtodictionary(const void *data, long size, 
 extern "C" t_zek_err atomarray_decodebinarydata(t_atomarray *a, void **data, long *size, t_symbol **type) {
   if (data) *data = nullptr;
   if (size) *size = 0;
+  if (type) *type = nullptr;
   if (!a || !data || !size) return -1;
   long ac = 0;
   t_atom *av = nullptr;

@@ -468,9 +468,11 @@ TEST(BinaryData, KnownTextAndRefusedArrays) {
     atomarray_flags(a, ATOMARRAY_OWNS_OBJECTS);
     void *out = (void *)1;
     long n = 7;
-    EXPECT_EQ(atomarray_decodebinarydata(a, &out, &n, nullptr), -1) << c.text;
+    t_symbol *type = S("stale");
+    EXPECT_EQ(atomarray_decodebinarydata(a, &out, &n, &type), -1) << c.text;
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(n, 0);
+    EXPECT_EQ(type, nullptr);
     object_free(a);
   }
   t_atomarray *two = atomarray_new(2, nullptr);
