@@ -210,7 +210,9 @@ t_symbol *itm_notevalue_name(long ticks) {
 }
 
 extern "C" void itm_setresolution(double res) {
-  if (res > 0) g_resolution.store(res);
+  if (!(res > 0) || res == g_resolution.load()) return;
+  g_resolution.store(res);
+  itm_resolution_changed();
 }
 
 extern "C" double itm_getresolution(void) { return g_resolution.load(); }
