@@ -322,6 +322,8 @@ extern "C" long itm_parse(t_itm *t, long argc, const t_atom *argv, long flags, d
   if (argc <= 0 || !argv) {
     *o.ticks = 0;
     *o.ms = 0;
+    *o.unit = nullptr;
+    if (bbu) bbu[0] = bbu[1] = bbu[2] = 0;
     return -1;
   }
   const Units &u = units();

@@ -182,6 +182,8 @@ TEST_F(TimeUnits, ParseRecordsBarsBeatsUnitsAndRefusesNothing) {
   EXPECT_EQ(itm_parse(t, 0, av, 0, &ticks, &ms, &unit, bbu, &given), -1);
   EXPECT_EQ(ticks, 0);
   EXPECT_EQ(ms, 0);
+  EXPECT_EQ(unit, nullptr);
+  EXPECT_EQ(std::vector<long>(bbu, bbu + 3), (std::vector<long>{0, 0, 0}));
   EXPECT_EQ(given, 0);
 }
 
