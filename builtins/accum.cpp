@@ -64,8 +64,8 @@ void iaccum_define(void *) {
   addint((method)iaccum_int);
   addfloat((method)iaccum_float);
   addmess((method)iaccum_set, "set", ATOM_LONG, 0);
-  addinx((method)iaccum_in1, 1);
-  addftx((method)accum_in2, 2);
+  addmess((method)iaccum_in1, "in1", ATOM_LONG, 0);
+  addmess((method)accum_in2, "in2", ATOM_FLOAT, 0);
   addmess((method)accum_assist, "assist", ATOM_UNTYPED, 0);
   addmess((method)stdinletinfo, "inletinfo", ATOM_UNTYPED, 0);
 }
@@ -76,8 +76,8 @@ void faccum_define(void *) {
   addint((method)faccum_int);
   addfloat((method)faccum_float);
   addmess((method)faccum_set, "set", ATOM_FLOAT, 0);
-  addftx((method)faccum_in1, 1);
-  addftx((method)accum_in2, 2);
+  addmess((method)faccum_in1, "in1", ATOM_FLOAT, 0);
+  addmess((method)accum_in2, "in2", ATOM_FLOAT, 0);
   addmess((method)accum_assist, "assist", ATOM_UNTYPED, 0);
   addmess((method)stdinletinfo, "inletinfo", ATOM_UNTYPED, 0);
 }
@@ -96,7 +96,8 @@ extern "C" void *accumulate_new(t_symbol *, long ac, t_atom *av) {
   /* the start value passes through single precision */
   x->value = fl ? (double)av[0].a_w.w_float : (double)(float)(ac >= 1 ? av[0].a_w.w_long : 0);
   x->out = fl ? floatout(x) : intout(x);
-  x->right = floatin(x, 2);
-  x->middle = fl ? floatin(x, 1) : intin(x, 1);
+  /* the right inlet takes floats under "in2", whatever the variant */
+  x->right = inlet4(x, x, "float", "in2");
+  x->middle = fl ? inlet4(x, x, "float", "in1") : intin(x, 1);
   return x;
 }

@@ -26,7 +26,8 @@ void storage_assist(t_object *, void *, long kind, long index, char *text) {
     assist_write(text, " Value");
 }
 
-/* "send name [value]": the target is whatever is bound to the name. */
+/* "send name [value]": the target is whatever is bound to the name; with
+   no target nothing happens, not even the store. */
 t_object *send_target(t_object *x, long ac, t_atom *av) {
   if (ac < 1 || av[0].a_type != ATOM_SYMBOL) {
     object_error(x, "missing or incorrect arguments to send");
@@ -47,8 +48,8 @@ void integer_float(t_integer *x, double f) {
 void integer_in1(t_integer *x, long n) { x->value = (t_atom_long)n; }
 void integer_send(t_integer *x, t_symbol *, long ac, t_atom *av) {
   t_object *to = send_target(&x->ob, ac, av);
-  if (ac >= 2 && av[1].a_type == ATOM_LONG) x->value = av[1].a_w.w_long;
   if (!to) return;
+  if (ac >= 2 && av[1].a_type == ATOM_LONG) x->value = av[1].a_w.w_long;
   if (method fn = getfn(to, ps_int)) fn(to, (long)x->value);
 }
 
@@ -76,11 +77,11 @@ void real_float(t_real *x, double f) {
 void real_in1(t_real *x, double f) { x->value = f; }
 void real_send(t_real *x, t_symbol *, long ac, t_atom *av) {
   t_object *to = send_target(&x->ob, ac, av);
+  if (!to) return;
   if (ac >= 2) {
     if (av[1].a_type == ATOM_FLOAT) x->value = av[1].a_w.w_float;
     else if (av[1].a_type == ATOM_LONG) x->value = (double)av[1].a_w.w_long;
   }
-  if (!to) return;
   t_atom a;
   atom_setfloat(&a, x->value);
   typedmess(to, ps_float, 1, &a);
@@ -91,7 +92,7 @@ void real_define(void *) {
   addbang((method)real_bang);
   addint((method)real_int);
   addfloat((method)real_float);
-  addftx((method)real_in1, 1);
+  addmess((method)real_in1, "in1", ATOM_FLOAT, 0);
   addmess((method)real_in1, "set", ATOM_FLOAT, 0);
   addmess((method)real_send, "send", ATOM_VARIABLE, 0);
   addmess((method)storage_assist, "assist", ATOM_UNTYPED, 0);
@@ -114,6 +115,6 @@ extern "C" void *real_new(double f) {
   if (!x) return nullptr;
   x->value = f;
   floatout(x);
-  floatin(x, 1);
+  inlet4(x, x, "float", "in1");
   return x;
 }

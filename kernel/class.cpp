@@ -462,13 +462,14 @@ extern "C" long obex_init(void) {
   obex_set_started();
   linklist_init();
   hashtab_init();
+  /* the namespace table before any class registers, method_object included */
+  classreg_init();
   /* these classes have instances before their methods are added: their
      method arrays must not move */
   method_object_initclass_reserve();
   method_object_initclass();
   linklist_addmethods();
   hashtab_addmethods();
-  classreg_init();
   class_register(gensym("nobox"), g_linklist_class);
   class_register(gensym("nobox"), g_hashtab_class);
   class_register(gensym("nobox"), g_hashtab_entry_class);

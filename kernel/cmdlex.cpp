@@ -450,7 +450,6 @@ long parse_text(t_binbuf *b, char **texthandle, long len, bool addtext) {
   CmdlexSource src(*texthandle, len);
   if (!src.ok) return 1; /* the text could not be converted: nothing read */
   if (!addtext) binbuf_clear(b);
-  long keep_count = b->b_count, keep_size = b->b_size, keep_off = b->b_dataoffset;
   g_binbuf_error = 0;
   char buf[CMDLEX_TOKENSIZE];
   t_atom chunk[BINBUF_MAXATOMS];
@@ -474,15 +473,9 @@ long parse_text(t_binbuf *b, char **texthandle, long len, bool addtext) {
   if (!flush()) goto failed;
   return 0;
 failed:
-  if (!addtext || keep_count == 0) {
-    binbuf_clear(b);
-  } else {
-    /* what the list held before this call is kept */
-    (*b->b_storage)[keep_count] = 0;
-    b->b_count = (int32_t)keep_count;
-    b->b_size = (int32_t)keep_size;
-    b->b_dataoffset = (int32_t)keep_off;
-  }
+  /* earlier chunks may have moved the data area: only an empty list is
+     sure to be whole */
+  binbuf_clear(b);
   return 1;
 }
 

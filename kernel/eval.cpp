@@ -85,6 +85,9 @@ void *send_collected(t_object *rcv, long n, t_atom *stack) {
   return typedmess(rcv, sel, argc, args);
 }
 
+/* The text errors name an atom by: that of its type and stored value. */
+const char *error_text(const t_atom &a) { return attostr((char)a.a_type, (void *)&a.a_w); }
+
 t_object *bound_object(t_symbol *s) {
   if (!s->s_thing) {
     error("%s: no such object", s->s_name);
@@ -105,7 +108,7 @@ t_object *resolve_receiver(const t_atom &a, short argc, t_atom *argv) {
         return nullptr;
       }
       if (argv[n].a_type != ATOM_SYMBOL) {
-        error("%s: not a symbol", atom_string(&argv[n]));
+        error("%s: not a symbol", error_text(argv[n]));
         return nullptr;
       }
       return bound_object(argv[n].a_w.w_sym);
@@ -113,13 +116,13 @@ t_object *resolve_receiver(const t_atom &a, short argc, t_atom *argv) {
     case ATOM_DOLLAR_SYMBOL: {
       t_symbol *s = getdollsym(a.a_w.w_sym, argc, argv);
       if (!s) {
-        error("%s: argument out of range", atom_string(&a));
+        error("%s: argument out of range", error_text(a));
         return nullptr;
       }
       return bound_object(s);
     }
     default:
-      error("%s: not a symbol", atom_string(&a));
+      error("%s: not a symbol", error_text(a));
       return nullptr;
   }
 }
@@ -190,7 +193,7 @@ void *eval_source(const ListSource &src, short argc, t_atom *argv, void *to, t_a
           break;
         }
         default:
-          error("%s: bad argument", atom_string(&a));
+          error("%s: bad argument", error_text(a));
           failed = true;
           continue;
       }

@@ -194,12 +194,15 @@ static t_zek_err remove_key(t_hashtab *x, t_symbol *key, bool keep_value) {
   long slot;
   t_hashtab_entry *e = find_entry(x, key, &slot);
   if (!e) return -1;
-  if (keep_value || ((x->flags | e->flags) & (OBJ_FLAG_REF | OBJ_FLAG_DATA))) e->value = nullptr;
+  /* delete neutralises references before telling; chuck tells first */
+  if (!keep_value && ((x->flags | e->flags) & (OBJ_FLAG_REF | OBJ_FLAG_DATA))) e->value = nullptr;
   if (!silent(x, e->flags)) object_notify(x, s_entry_free, key);
   /* the entry may have been removed by a client of the notification */
   t_linklist *l = x->slots[slot];
   long i = l ? linklist_objptr2index(l, e) : -1;
-  if (i >= 0) linklist_deleteindex(l, i);
+  if (i < 0) return 0;
+  if (keep_value) e->value = nullptr;
+  linklist_deleteindex(l, i);
   return 0;
 }
 

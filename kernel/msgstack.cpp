@@ -20,8 +20,6 @@ extern char g_app_quitting __attribute__((weak));
 }
 
 namespace {
-enum { CONN_BREAK = 4 }; /* monitor flag: stop in the debugger */
-
 struct _msg_stack_stats_rec {
   _msg_stack_stats_rec *parent;
   std::vector<_msg_stack_stats_rec *> children;
@@ -144,7 +142,70 @@ bool stats_on() { return g_statslevel.load() > 1; }
 
 /* ---- stacks ---------------------------------------------------------------- */
 
+namespace {
+t_class *g_stack_class, *g_node_class;
+std::once_flag g_classes_once;
+
+void *stack_getbase(t_msg_stack *x) { return x->m_base; }
+void *stack_gettop(t_msg_stack *x) { return msg_stack_top(x); }
+void *stack_addclient(t_msg_stack *x) {
+  x->m_clients++;
+  return nullptr;
+}
+void *stack_removeclient(t_msg_stack *x) {
+  x->m_clients--;
+  return nullptr;
+}
+void stack_free(t_msg_stack *x) {
+  delete (std::mutex *)x->m_mutex;
+  delete (std::vector<_msg_stack_stats *> *)x->m_finished;
+}
+
+void *node_getsize(t_msg_stack_node *x) {
+  long n = 0;
+  for (t_msg_stack_node *p = x; p; p = p->n_above) n++;
+  return (void *)(t_ptr_int)n;
+}
+void *node_getindex(t_msg_stack_node *x, long n) {
+  t_msg_stack_node *p = x;
+  while (p && n-- > 0) p = p->n_above;
+  return p;
+}
+void *node_getsrc(t_msg_stack_node *x) { return x->n_src; }
+void *node_getdst(t_msg_stack_node *x) { return x->n_dst; }
+void node_free(t_msg_stack_node *x) {
+  std::free(x->n_argv);
+  x->n_argv = nullptr;
+}
+
+template <class F>
+method meth(F f) {
+  return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
+}
+
+void make_classes() {
+  std::call_once(g_classes_once, [] {
+    t_symbol *nobox = gensym("nobox");
+    t_class *c = class_new("msg_stack", nullptr, meth(stack_free), (long)sizeof(t_msg_stack), nullptr, 0);
+    class_addmethod(c, meth(stack_getbase), "getstackbase", ATOM_UNTYPED, 0);
+    class_addmethod(c, meth(stack_gettop), "getstacktop", ATOM_UNTYPED, 0);
+    class_addmethod(c, meth(stack_addclient), "addclient", ATOM_UNTYPED, 0);
+    class_addmethod(c, meth(stack_removeclient), "removeclient", ATOM_UNTYPED, 0);
+    class_register(nobox, c);
+    g_stack_class = c;
+    c = class_new("msg_stack_node", nullptr, meth(node_free), (long)sizeof(t_msg_stack_node), nullptr, 0);
+    class_addmethod(c, meth(node_getsize), "getsize", ATOM_UNTYPED, 0);
+    class_addmethod(c, meth(node_getindex), "getindex", ATOM_UNTYPED, 0);
+    class_addmethod(c, meth(node_getsrc), "getsrc", ATOM_UNTYPED, 0);
+    class_addmethod(c, meth(node_getdst), "getdst", ATOM_UNTYPED, 0);
+    class_register(nobox, c);
+    g_node_class = c;
+  });
+}
+}  // namespace
+
 extern "C" void msg_stack_init(void) {
+  make_classes();
   gensym("__MSG_STACK_CURRENT__")->s_thing = (t_object *)(void *)msg_stack_current;
 }
 
@@ -152,8 +213,9 @@ extern "C" t_msg_stack *msg_stack_current(void) {
   std::lock_guard<std::mutex> g(g_tablemutex);
   t_msg_stack *&x = g_stacks[std::this_thread::get_id()];
   if (!x) {
-    x = (t_msg_stack *)std::calloc(1, sizeof(t_msg_stack));
-    x->m_ob.o_magic = ZEK_OBJECT_MAGIC;
+    make_classes();
+    x = (t_msg_stack *)object_alloc(g_stack_class);
+    x->m_thread = (void *)systhread_self();
     x->m_mutex = new std::mutex();
     x->m_finished = new std::vector<_msg_stack_stats *>();
     object_register(sym("stack"), symbol_unique(), x);
@@ -164,8 +226,7 @@ extern "C" t_msg_stack *msg_stack_current(void) {
 extern "C" t_msg_stack_node *msg_stack_push(t_msg_stack *x, t_object *dst, t_symbol *msg, long argc,
                                             t_atom *argv) {
   std::lock_guard<std::mutex> g(stack_mutex(x));
-  t_msg_stack_node *n = (t_msg_stack_node *)std::calloc(1, sizeof(t_msg_stack_node));
-  n->n_ob.o_magic = ZEK_OBJECT_MAGIC;
+  t_msg_stack_node *n = (t_msg_stack_node *)object_alloc(g_node_class);
   n->n_dst = dst ? inlet_owner(dst) : nullptr;
   n->n_msg = msg;
   if (argc > MSG_STACK_MAXARGS) argc = MSG_STACK_MAXARGS;
@@ -189,9 +250,7 @@ extern "C" void msg_stack_pop(t_msg_stack *x) {
   x->m_top = n->n_below;
   if (x->m_top) x->m_top->n_above = nullptr;
   else x->m_base = nullptr;
-  n->n_ob.o_magic = 0;
-  std::free(n->n_argv);
-  std::free(n);
+  object_free(n);
 }
 
 extern "C" t_msg_stack_node *msg_stack_top(t_msg_stack *x) {
@@ -272,7 +331,7 @@ extern "C" void message_debug_outlet_target(t_msg_stack *x, struct outlet *, voi
   if (stats_on())
     stats_open(x, top->n_msg, top->n_argc, top->n_argv, classname(top->n_src), classname(top->n_dst), false);
   notify_modified(x);
-  bool brk = c && (c->d_flags & CONN_BREAK) && !g_ignorebreaks.load();
+  bool brk = c && (c->d_flags & DLL_MONITOR_BREAK) && !g_ignorebreaks.load();
   if (brk || g_stepping.load()) msg_stack_traceloop(x);
   notify_modified(x);
 }
@@ -359,8 +418,7 @@ extern "C" void msg_debug_reset(void) {
     std::lock_guard<std::mutex> g2(stack_mutex(x));
     for (t_msg_stack_node *n = x->m_top; n;) {
       t_msg_stack_node *below = n->n_below;
-      std::free(n->n_argv);
-      std::free(n);
+      object_free(n);
       n = below;
     }
     x->m_top = x->m_base = nullptr;

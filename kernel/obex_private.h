@@ -55,10 +55,15 @@ namespace zek {
 
 inline bool debug_on() { return g_zek_debug != 0; }
 
-/* The class of an instance: the header entry before the one it points at. */
+inline bool valid(const void *x) {
+  return x && ((const t_object *)x)->o_magic == ZEK_OBJECT_MAGIC;
+}
+
+/* The class of an instance: the header entry before the one it points at.
+   Symbols also carry functions and plain records, so no magic, no class. */
 inline t_class *class_of(const void *x) {
   const t_object *o = (const t_object *)x;
-  if (!o || !o->o_messlist) return nullptr;
+  if (!valid(o) || !o->o_messlist) return nullptr;
   return (t_class *)(o->o_messlist - 1)->m_sym;
 }
 
@@ -66,10 +71,6 @@ inline uint32_t header_code(const t_class *c) {
   uint32_t code = 0;
   if (c && c->c_messlist) std::memcpy(&code, c->c_messlist[0].m_type, 4);
   return code;
-}
-
-inline bool valid(const void *x) {
-  return x && ((const t_object *)x)->o_magic == ZEK_OBJECT_MAGIC;
 }
 
 bool obex_started();

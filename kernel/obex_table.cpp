@@ -370,7 +370,14 @@ extern "C" t_zek_err object_sticky_clear(void *x, t_symbol *key, t_symbol *name)
   syms();
   t_hashtab *t = object_obex_get(x);
   if (!t || !key) return -1;
-  if (!name || name == ps_all) return hashtab_delete(t, key);
+  if (!name || name == ps_all) {
+    /* the side record must not keep a value the table frees */
+    if (t_mobex *m = (t_mobex *)t->reserved) {
+      if (key == ps_attributes) m->mb_attributes = nullptr;
+      else if (key == ps_time) m->mb_time = nullptr;
+    }
+    return hashtab_delete(t, key);
+  }
   t_hashtab *table = hashtab_subtable(t, key, 0, false);
   return table ? hashtab_delete(table, name) : -1;
 }

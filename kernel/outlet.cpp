@@ -105,7 +105,10 @@ struct Message {
   t_atom *argv;
 };
 
-/* The send common to every sender; deliver hands the message to one node. */
+/* The send common to every sender.  deliver(node, target) finds the
+   receiver's method, tells the cord's monitor, then calls target() (the
+   debugger's look at the receiver) and hands the message over only when
+   target() agrees; it answers false to end the walk. */
 template <class Deliver>
 void *send(t_outlet *o, const Message &msg, Deliver deliver) {
   if (!o) return nullptr;
@@ -134,15 +137,17 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
     ts.frames = &f;
     for (t_dll *n = o->o_connections; n; n = f.next) {
       f.next = n->d_next;
-      if (trace) {
+      auto target = [&]() -> bool {
+        if (!trace) return true;
         message_debug_outlet_target(trace, o, n);
-        if (msg_debug_wantabort()) break;
-      }
-      deliver(n);
-      if (f.dead || blocked(ts, o)) break;
+        /* the outlet may have gone while the debugger held the walk */
+        return !msg_debug_wantabort() && !f.dead;
+      };
+      if (!deliver(n, target) || f.dead || blocked(ts, o)) break;
     }
     ts.frames = f.up;
-    if (trace && !f.dead) message_debug_pop_outlet(trace, o);
+    /* the debugger's node goes even when the outlet went during the walk */
+    if (trace) message_debug_pop_outlet(trace, f.dead ? nullptr : o);
     result = (void *)1;
   }
 done:
@@ -402,70 +407,81 @@ extern "C" void outlet_removemonitor(t_outlet *o, t_object *receiver, t_symbol *
 }
 
 extern "C" void *outlet_bang(t_outlet *o) {
-  return send(o, Message{cords_syms().bang, 0, nullptr}, [o](t_dll *n) {
+  return send(o, Message{cords_syms().bang, 0, nullptr}, [o](t_dll *n, auto &target) {
     t_object *r = (t_object *)n->d_x1;
     t_symbol *bang = cords_syms().bang;
     method m = o->o_type == bang ? (method)n->d_x2 : search(r, bang);
-    if (!m) return;
+    if (!m) return true;
     if (n->d_flags & DLL_MONITOR_NOTIFY) {
       t_atom a;
       atom_setsym(&a, bang);
       monitor(n, bang, 1, &a);
     }
+    if (!target()) return false;
     m(r);
+    return true;
   });
 }
 
 extern "C" void *outlet_int(t_outlet *o, t_atom_long v) {
   t_atom a;
   atom_setlong(&a, v);
-  return send(o, Message{cords_syms().int_, 1, &a}, [o, v](t_dll *n) {
+  return send(o, Message{cords_syms().int_, 1, &a}, [o, v](t_dll *n, auto &target) {
     t_object *r = (t_object *)n->d_x1;
     t_symbol *s = cords_syms().int_;
     method m = o->o_type == s ? (method)n->d_x2 : search(r, s);
-    if (!m) return;
+    if (!m) return true;
     if (n->d_flags & DLL_MONITOR_NOTIFY) {
       t_atom a;
       atom_setlong(&a, v);
       monitor(n, s, 1, &a);
     }
+    if (!target()) return false;
     ((fn_long)m)(r, v);
+    return true;
   });
 }
 
 extern "C" void *outlet_float(t_outlet *o, double v) {
   t_atom a;
   atom_setfloat(&a, v);
-  return send(o, Message{cords_syms().float_, 1, &a}, [o, v](t_dll *n) {
+  return send(o, Message{cords_syms().float_, 1, &a}, [o, v](t_dll *n, auto &target) {
     t_object *r = (t_object *)n->d_x1;
     t_symbol *s = cords_syms().float_;
     method m = o->o_type == s ? (method)n->d_x2 : search(r, s);
-    if (!m) return;
+    if (!m) return true;
     if (n->d_flags & DLL_MONITOR_NOTIFY) {
       t_atom a;
       atom_setfloat(&a, v);
       monitor(n, s, 1, &a);
     }
+    if (!target()) return false;
     ((fn_double)m)(r, v);
+    return true;
   });
 }
 
 extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
   (void)s;
-  return send(o, Message{cords_syms().list, argc, argv}, [argc, argv](t_dll *n) {
+  return send(o, Message{cords_syms().list, argc, argv}, [argc, argv](t_dll *n, auto &target) {
     t_symbol *list = cords_syms().list;
+    t_object *r = (t_object *)n->d_x1;
     monitor(n, list, argc, argv);
-    stdlist((t_object *)n->d_x1, list, argc, argv);
+    if (!target()) return false;
+    stdlist(r, list, argc, argv);
+    return true;
   });
 }
 
 static void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exact) {
-  return send(o, Message{s, argc, argv}, [s, argc, argv, exact](t_dll *n) {
+  return send(o, Message{s, argc, argv}, [s, argc, argv, exact](t_dll *n, auto &target) {
     t_object *r = (t_object *)n->d_x1;
     t_messlist *m = typedmess_lookup(r, s, exact);
-    if (!m) return;
+    if (!m) return true;
     monitor(n, s, argc, argv);
+    if (!target()) return false;
     typedmess_fun(r, m, s, argc, argv);
+    return true;
   });
 }
 
@@ -502,23 +518,28 @@ extern "C" void substmess(t_object *x, t_outlet *stop, t_outlet *first, t_symbol
 
 extern "C" void *outlet_substmess(t_outlet *o, t_outlet *first, t_symbol *s, short argc,
                                   t_atom *argv) {
-  return send(o, Message{s, argc, argv}, [o, first, s, argc, argv](t_dll *n) {
+  return send(o, Message{s, argc, argv}, [o, first, s, argc, argv](t_dll *n, auto &target) {
     t_object *r = (t_object *)n->d_x1;
     if (cords_is_inlet(r)) {
       r = ((t_inlet *)r)->i_owner;
       if (!object_valid(r)) {
         error("grab: can only connect to leftmost inlet");
-        return;
+        return true;
       }
     }
+    if (!target()) return false;
     substmess(r, o, first, s, argc, argv);
+    return true;
   });
 }
 
 extern "C" void *outlet_fanmess(t_outlet *o, t_outlet *first, t_symbol *s, short argc,
                                 t_atom *argv) {
-  return send(o, Message{s, argc, argv}, [first, s, argc, argv](t_dll *n) {
-    outlet_substmess((t_outlet *)n->d_x1, first, s, argc, argv);
+  return send(o, Message{s, argc, argv}, [first, s, argc, argv](t_dll *n, auto &target) {
+    t_outlet *r = (t_outlet *)n->d_x1;
+    if (!target()) return false;
+    outlet_substmess(r, first, s, argc, argv);
+    return true;
   });
 }
 

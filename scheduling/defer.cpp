@@ -237,13 +237,32 @@ extern "C" void spawn_kill(void *task) {
   if (task) ((t_spawn *)task)->sp_killed = 1;
 }
 
+/* The tasks whose functions are running (main thread only), innermost
+   first: an owner freed by its own task is in no list for the purge to
+   find, and its block may already hold another object by the next turn. */
+namespace {
+struct spawn_running {
+  t_spawn *task;
+  spawn_running *outer;
+};
+spawn_running *g_spawn_running;
+}  // namespace
+
+void spawn_purgerunning(t_object *owner) {
+  for (spawn_running *r = g_spawn_running; r; r = r->outer)
+    if (r->task->sp_owner == owner) r->task->sp_killed = 1;
+}
+
 extern "C" void spawn_exec(void *task) {
   t_spawn *t = (t_spawn *)task;
   if (t->sp_killed || !owner_alive(t->sp_owner) || !t->sp_fn) {
     schedobj_free(t);
     return;
   }
+  spawn_running frame{t, g_spawn_running};
+  g_spawn_running = &frame;
   long r = as_fn<spawn_fn>(t->sp_fn)(t->sp_owner, t->sp_sel, t->sp_argc, t->sp_argv);
+  g_spawn_running = frame.outer;
   if (r < 0) {
     schedobj_free(t);
     return;

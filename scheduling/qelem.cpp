@@ -9,6 +9,7 @@ extern std::atomic<char> g_sched_inqueue;
 long sched_queuethrottle();
 extern "C" void spawn_exec(void *task);
 extern "C" void spawn_purgefree(void *task);
+void spawn_purgerunning(t_object *owner);
 
 namespace {
 t_qelem g_stub;            /* only its link is used */
@@ -161,6 +162,7 @@ extern "C" void sched_purgeqelems(t_object *x) {
     qelem_lock();
   }
   qelem_unlock();
+  spawn_purgerunning(x);
   sysqelem_purge(x);
   sched_lockout_restore(old);
 }

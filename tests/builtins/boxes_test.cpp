@@ -36,10 +36,18 @@ const boxtest::Case kCases[] = {
     /* storage */
     {"i 5", "bang; 2.9; set 7; bang", "0:int 5; 0:int 2; 0:int 7"},
     {"int", "@1 4; bang", "0:int 4"},
+    /* "send" with no target stores nothing */
+    {"int 4", "send boxtest_unbound 9; send 5 9; bang", "0:int 4"},
+    {"f 4", "send boxtest_unbound 9; send 5 9; bang", "0:float 4"},
     {"f", "bang; 3; @1 1.5; bang", "0:float 0; 0:float 3; 0:float 1.5"},
+    {"f 2.5", "bang; in1 0.25; bang; @1 2; bang", "0:float 2.5; 0:float 0.25; 0:float 2"},
     {"accum 10", "@1 5; bang; @2 0.5; bang", "0:int 15; 0:int 8"},
     {"accum", "-2.5", "0:int -3"},
     {"accum 1.5", "@1 1; bang", "0:float 2.5"},
+    /* "in1" and "in2" are messages of their own, not only inlets */
+    {"accum 10", "in1 5; bang; in2 0.5; bang", "0:int 15; 0:int 8"},
+    {"accum 1.5", "in1 1; bang; @2 2; in2 0.5; bang", "0:float 2.5; 0:float 2.5"},
+    {"accum", "@2 3; in1 2; @2 1.5; bang", "0:int 3"},
     {"bag", "3; in1 1; 3; 4; 3; bang; cut; length", "0:int 4; 0:int 3; 0:int 3; 0:int 1"},
     {"bag x", "in1 1; 3; 3; length", "0:int 2"},
     {"bag", "in1 1; 5; 6; in1 0; 6; bang; clear; length", "0:int 5; 0:int 0"},

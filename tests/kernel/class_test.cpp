@@ -99,6 +99,13 @@ TEST(ClassRegistry, NamespacesAliasesAndPaths) {
   EXPECT_EQ(classname_isexternal(gensym("cls_boxy")), 1);
 }
 
+TEST(ClassRegistry, KernelSupportClassesAreRegisteredInNobox) {
+  zek_kernel_init();
+  for (const char *name : {"linklist", "hashtab", "hashtab_entry", "method_object", "object_reference",
+                           "reg_object", "reg_object_pmap"})
+    EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
+}
+
 TEST(ClassRegistry, BoxLookupNeverLoadsForCreatorNamesOrPaths) {
   zek_kernel_init();
   for (const char *name : {"p", "patcher", "../evil", "dir/evil", "a\\b"})
@@ -126,6 +133,16 @@ TEST(ClassCommands, RunEnableAndMissing) {
   EXPECT_EQ(m, (method)cmd_run);
   t_atom rv;
   EXPECT_EQ(object_method_typed(x, gensym("cut"), 0, nullptr, &rv), 10);
+
+  /* a record that looks like one of these objects but lacks the magic
+     word (a freed one, a plain record bound to a symbol) is no object */
+  t_object stale = *x;
+  stale.o_magic = 0;
+  EXPECT_EQ(object_handlecommand(&stale, gensym("cut"), 0, nullptr, nullptr), 0);
+  EXPECT_EQ(object_commandenabled(&stale, gensym("paste")), 0);
+  EXPECT_EQ(object_getcommand(&stale, gensym("paste"), &m), -1);
+  EXPECT_EQ(object_class(&stale), nullptr);
+  EXPECT_EQ(object_classname(&stale), gensym(""));
   object_free(x);
 }
 

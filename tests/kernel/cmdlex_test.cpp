@@ -117,6 +117,35 @@ TEST(Tokenizer, LongTextFillsSeveralChunks) {
   EXPECT_EQ(std::strlen(w[1].a_w.w_sym->s_name), 40000u - 32767u);
 }
 
+/* A list whose block cannot grow past its room (a locked handle) takes
+   the first chunk of a long text and fails on the second: the list is
+   emptied, whole, and the failure reported. */
+TEST(Tokenizer, FailedGrowthClearsTheList) {
+  ConsoleCapture cap;
+  std::string text;
+  for (int i = 0; i < 9000; i++) text += "7 ";
+  for (bool add : {false, true}) {
+    List b;
+    read_text(b, "a b");
+    /* room for the first chunk only, then no more */
+    ASSERT_EQ(sysmem_resizehandle(b.b->b_storage, 32768), 0);
+    ASSERT_EQ(sysmem_resizehandle(b.b->b_storage, b.b->b_size), 0);
+    sysmem_lockhandle(b.b->b_storage, 1);
+    char *p = text.data();
+    long r = add ? binbuf_addtext(b, &p, (long)text.size()) : binbuf_text(b, &p, (long)text.size());
+    sysmem_lockhandle(b.b->b_storage, 0);
+    EXPECT_EQ(r, 1) << add;
+    EXPECT_EQ(b.b->b_count, 0) << add;
+    EXPECT_EQ(b.b->b_dataoffset, 4) << add;
+    EXPECT_EQ(b.b->b_size, 4) << add;
+    EXPECT_EQ(atoms_of(b).size(), 0u) << add;
+    ASSERT_FALSE(cap.texts().empty());
+    EXPECT_EQ(cap.texts().back().rfind("couldn't grow binbuf to ", 0), 0u);
+    read_text(b, "c 1");
+    EXPECT_EQ(describe(b), "Sc L1");
+  }
+}
+
 struct PrintCase {
   std::vector<t_atom> atoms;
   const char *text;

@@ -119,12 +119,16 @@ TEST(Eval, ErrorsCostOnlyTheirMessage) {
     const char *text;
     const char *got;
     const char *error;
+    short argc = 2; /* $0 and $1 */
   };
   const Case cases[] = {
       {"nosuch 1 2; everr ok", "ok", "nosuch: no such object"},
       {"$5 x; everr ok", "ok", "$5: argument out of range"},
       {"$1 x; everr ok", "ok", "3: not a symbol"},
       {"5 x; everr ok", "ok", "5: not a symbol"},
+      /* error texts come from the stored type and value: a float has none */
+      {"2.5 x; everr ok", "ok", "?: not a symbol"},
+      {"$2 x; everr ok", "ok", "?: not a symbol", 3},
       {"everr $2", "$2", "\"$\" variable out of range"},
       {"everr a $1-mix", "a S3-mix", ""},
   };
@@ -134,9 +138,10 @@ TEST(Eval, ErrorsCostOnlyTheirMessage) {
     List b;
     read_text(b, c.text);
     t_atom arg = lng(3);
-    /* one argument: $1 is 3, and $2 and beyond are out of range */
-    t_atom args[] = {lng(0), arg};
-    eval(b.b->b_storage, b.b->b_dataoffset, 2, args, nullptr);
+    /* one argument: $1 is 3, and $2 and beyond are out of range (unless
+       argc lets $2 see the float) */
+    t_atom args[] = {lng(0), arg, flt(1.5)};
+    eval(b.b->b_storage, b.b->b_dataoffset, c.argc, args, nullptr);
     EXPECT_EQ(r.all(), c.got) << c.text;
     auto e = errors(cap);
     if (*c.error) {

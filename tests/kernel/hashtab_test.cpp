@@ -118,6 +118,41 @@ TEST(Hashtab, FlagsDecideFreeingAndNotification) {
   object_free(m); /* the sanitizer reports the blocks if they stay */
 }
 
+/* Looks the key up while being told of its removal. */
+struct Peeker {
+  t_object ob;
+  std::vector<t_object *> *seen;
+};
+void *peeker_notify(Peeker *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
+  if (msg != gensym("hashtab_entry_free")) return nullptr;
+  t_object *v = nullptr;
+  hashtab_lookup((t_hashtab *)sender, (t_symbol *)data, &v);
+  x->seen->push_back(v);
+  return nullptr;
+}
+
+TEST(Hashtab, ChuckTellsBeforeTheValueIsGoneAndDeleteOfAReferenceAfter) {
+  zek_kernel_init();
+  t_class *c = class_new("ht_peeker", nullptr, nullptr, sizeof(Peeker), nullptr, 0);
+  class_addmethod(c, (method)peeker_notify, "notify", ATOM_UNTYPED, 0);
+  class_register(gensym("nobox"), c);
+  std::vector<t_object *> seen;
+  Peeker *p = (Peeker *)object_alloc(c);
+  p->seen = &seen;
+  t_hashtab *t = hashtab_new(0);
+  object_register(gensym("nobox"), gensym("ht_peeked"), t);
+  object_attach(gensym("nobox"), gensym("ht_peeked"), p);
+  Counted *a = counted_new(1);
+  hashtab_store(t, gensym("a"), (t_object *)a);
+  hashtab_chuckkey(t, gensym("a"));
+  hashtab_storeflags(t, gensym("a"), (t_object *)a, OBJ_FLAG_REF);
+  hashtab_delete(t, gensym("a"));
+  EXPECT_EQ(seen, (std::vector<t_object *>{(t_object *)a, nullptr}));
+  object_free(a);
+  object_free(t);
+  object_free(p);
+}
+
 TEST(Hashtab, LookupsKeysAndMethodall) {
   t_hashtab *t = hashtab_new(0);
   t_object *v = (t_object *)1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/msgstack.h"
@@ -94,7 +95,9 @@ TEST_F(MsgStack, AbortDropsTheRestUntilTheOutermostSendReturns) {
 
 TEST_F(MsgStack, BreakWatchpointStopsOnlyItsConnection) {
   trace_enable(1);
-  conn_[1].d_flags = 4;
+  /* the break bit the connections set; notify alone does not stop */
+  conn_[0].d_flags = DLL_MONITOR_NOTIFY;
+  conn_[1].d_flags = DLL_MONITOR_BREAK;
   loop_.action = "continue";
   send();
   EXPECT_EQ(loop_.events, (std::vector<std::string>{"deliver", "stop", "deliver"}));
@@ -122,6 +125,28 @@ TEST_F(MsgStack, ArgumentsAreCopiedUpTo256) {
   EXPECT_EQ(n->n_argc, 256);
   EXPECT_EQ(n->n_argv[0].a_w.w_long, 7);
   msg_stack_obliterate(stack_);
+  EXPECT_EQ(msg_stack_top(stack_), nullptr);
+}
+TEST_F(MsgStack, StacksAndNodesAreObjectsOfTheirClasses) {
+  t_symbol *nobox = gensym("nobox");
+  EXPECT_NE(class_findbyname(nobox, gensym("msg_stack")), nullptr);
+  EXPECT_NE(class_findbyname(nobox, gensym("msg_stack_node")), nullptr);
+  /* a new thread's stack registers itself without complaint */
+  testing::internal::CaptureStdout();
+  std::thread([] { msg_stack_current(); }).join();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  object_method(stack_, gensym("addclient"));
+  t_msg_stack_node *a = msg_stack_push(stack_, &dst_[0], gensym("int"), 0, nullptr);
+  t_msg_stack_node *b = msg_stack_push(stack_, &dst_[1], gensym("int"), 0, nullptr);
+  EXPECT_EQ(object_method(stack_, gensym("getstackbase")), a);
+  EXPECT_EQ(object_method(stack_, gensym("getstacktop")), b);
+  EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getsize")), 2);
+  EXPECT_EQ(object_method(a, gensym("getindex"), (void *)1), b);
+  EXPECT_EQ(object_method(a, gensym("getindex"), (void *)2), nullptr);
+  EXPECT_EQ(object_method(b, gensym("getdst")), &dst_[1]);
+  msg_stack_obliterate(stack_); /* registered nodes leave the registry as they go */
+  object_method(stack_, gensym("removeclient"));
   EXPECT_EQ(msg_stack_top(stack_), nullptr);
 }
 }  // namespace

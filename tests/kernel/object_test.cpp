@@ -151,6 +151,19 @@ TEST(ExtensionTable, QuickKeysPlaceholderAndSecondTable) {
   object_free(patcher);
 }
 
+TEST(ExtensionTable, ClearingAQuickKeyForgetsItsValue) {
+  t_class *c = body_class("obj_ext_clear", false);
+  Body *x = (Body *)object_alloc(c);
+  object_obex_store(x, gensym("attributes"), (t_object *)hashtab_new(13));
+  t_object *v = nullptr;
+  object_obex_lookup(x, gensym("attributes"), &v);
+  EXPECT_NE(v, nullptr);
+  EXPECT_EQ(object_sticky_clear(x, gensym("attributes"), gensym("all")), 0);
+  object_obex_lookup(x, gensym("attributes"), &v);
+  EXPECT_EQ(v, nullptr); /* not the freed table */
+  object_free(x);
+}
+
 struct Boxed {
   t_object ob;
   std::vector<std::string> *got;

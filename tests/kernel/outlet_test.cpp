@@ -424,6 +424,43 @@ TEST_F(Cords, MonitorsSeeWhatTheirCordCarries) {
   object_free(w);
 }
 
+TEST_F(Cords, DebuggerStopsAfterTheMonitorAndOnlyAtReceiversThatAnswer) {
+  std::vector<std::string> seen;
+  static std::vector<std::string> *s_seen;
+  s_seen = &seen;
+  Watch *w = watch_new(&seen), *deaf = watch_new(&seen);
+  Rec *s = rec_new("S"), *x = rec_new("X");
+  t_outlet *o = intout(s), *any = outlet_new(s, nullptr);
+  outlet_add(o, &x->ob);
+  outlet_addmonitor(o, &w->ob, &x->ob, gensym("monitor"), OUTLET_MONITOR_NOTIFY);
+  outlet_add(any, &x->ob);
+  outlet_add(any, &deaf->ob); /* served first; it has no "set" */
+  msg_debug_loop loop = {[](void *) { s_seen->push_back("stop"); }, [](void *) {}, nullptr};
+  msg_debug_setloop(&loop);
+  trace_enable(1);
+  msg_debug_pause();
+  outlet_int(o, 4);
+  t_atom one;
+  atom_setlong(&one, 1);
+  msg_debug_pause();
+  outlet_anything(any, gensym("set"), 1, &one);
+  EXPECT_EQ(seen, (std::vector<std::string>{"int 4", "stop", "stop"}));
+  EXPECT_EQ(rec_log(), (std::vector<std::string>{"X:int 4", "X:set 1"}));
+
+  /* a receiver that frees the sender while traced leaves no node behind */
+  std::function<void(Rec *, long)> kill = [&](Rec *, long) { freeobject(s); };
+  x->on_int = &kill;
+  msg_debug_pause();
+  EXPECT_EQ(outlet_int(o, 5), (void *)1);
+  EXPECT_EQ(msg_stack_objectcount(), 0);
+  trace_enable(0);
+  msg_debug_setloop(nullptr);
+  msg_debug_reset();
+  freeobject(x);
+  object_free(w);
+  object_free(deaf);
+}
+
 TEST_F(Cords, NotifyFollowsChainsToTheOwnersFeedingThem) {
   std::vector<std::string> seen;
   Watch *w = watch_new(&seen), *feeder = watch_new(&seen);

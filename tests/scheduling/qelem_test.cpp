@@ -241,4 +241,24 @@ TEST_F(Queue, SuspendAndResumePostWhenDebuggingAndDefer) {
   g_zek_debug = 0;
   EXPECT_EQ(cap.texts(), (std::vector<std::string>{"sched_suspend", "sched_resume"}));
 }
+
+/* An owner freed by its own task; its successor may take the same block. */
+FakeOwner *g_successor;
+long spawn_frees_owner(t_object *owner, t_symbol *, short, t_atom *) {
+  g_log.push_back("ran");
+  object_free(owner);
+  if (!g_successor) g_successor = new FakeOwner;
+  return 0; /* asks to run again */
+}
+
+TEST_F(Queue, SpawnedTaskWhoseFunctionFreesItsOwnerEndsThere) {
+  FakeOwner owner;
+  spawn_new(owner.ob, as_method(spawn_frees_owner), nullptr, nullptr, 0, nullptr, 0);
+  owner.ob = nullptr; /* freed by the task */
+  sched_dequeue();
+  sched_dequeue();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"ran"}));
+  delete g_successor;
+  g_successor = nullptr;
+}
 }  // namespace
