@@ -406,6 +406,17 @@ void itm_computetempo(t_itm *t) {
   t->mspertick = 60000.0 / (tempo * itm_getresolution());
 }
 
+void itm_resolution_changed() {
+  if (!g_transports) return;
+  /* positions carry on from where they are, at the new rate */
+  for (auto &e : *g_transports)
+    for (t_itm *t : *e.second->lists->siblings) {
+      itm_sync(t);
+      itm_computetempo(t);
+      if (itm_getstate(t)) itm_repoke(t);
+    }
+}
+
 bool itm_settempo(t_itm *t, double v) {
   if (v <= 0) {
     error("cannot set master clock tempo negative or zero");

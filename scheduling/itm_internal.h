@@ -107,6 +107,9 @@ void itm_repoke(t_itm *t);
 void itm_tick(t_itm *t);
 void itm_permtick(t_itm *t);
 void itm_computetempo(t_itm *t);
+/* Every transport takes up a new resolution: synchronised, its tempo
+   fields recomputed and its wake-ups re-planned. */
+void itm_resolution_changed();
 void itm_setorigin(t_itm *t, double from, double to);
 void itm_updatepermanenttimes(t_itm *t);
 /* Unsets every itmclock installed in t, for freeing. */

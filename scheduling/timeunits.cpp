@@ -210,7 +210,9 @@ t_symbol *itm_notevalue_name(long ticks) {
 }
 
 extern "C" void itm_setresolution(double res) {
-  if (res > 0) g_resolution.store(res);
+  if (!(res > 0) || res == g_resolution.load()) return;
+  g_resolution.store(res);
+  itm_resolution_changed();
 }
 
 extern "C" double itm_getresolution(void) { return g_resolution.load(); }
@@ -320,6 +322,8 @@ extern "C" long itm_parse(t_itm *t, long argc, const t_atom *argv, long flags, d
   if (argc <= 0 || !argv) {
     *o.ticks = 0;
     *o.ms = 0;
+    *o.unit = nullptr;
+    if (bbu) bbu[0] = bbu[1] = bbu[2] = 0;
     return -1;
   }
   const Units &u = units();

@@ -56,6 +56,22 @@ TEST_F(TimeUnits, ConversionsUse480WhateverTheResolution) {
   EXPECT_DOUBLE_EQ(ticks, 960); /* one beat at the resolution */
 }
 
+TEST_F(TimeUnits, NewResolutionReachesARunningTransport) {
+  /* a beat is always 500 ms at tempo 120, whatever the ticks in it */
+  ASSERT_EQ(itm_resume(t), 0);
+  run_to(100);
+  EXPECT_DOUBLE_EQ(itm_getticks(t), 96);
+  itm_setresolution(960);
+  run_to(200);
+  EXPECT_DOUBLE_EQ(itm_getticks(t), 96 + 192);
+  itmclock_delay(new_clock(1), t, nullptr, 960, 0);
+  run_to(699);
+  EXPECT_TRUE(log.empty());
+  run_to(700);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_DOUBLE_EQ(log[0].ms, 700);
+}
+
 TEST_F(TimeUnits, BarsBeatsUnitsAsPositionsAndLengths) {
   struct Case {
     long bars, beats;
@@ -166,6 +182,8 @@ TEST_F(TimeUnits, ParseRecordsBarsBeatsUnitsAndRefusesNothing) {
   EXPECT_EQ(itm_parse(t, 0, av, 0, &ticks, &ms, &unit, bbu, &given), -1);
   EXPECT_EQ(ticks, 0);
   EXPECT_EQ(ms, 0);
+  EXPECT_EQ(unit, nullptr);
+  EXPECT_EQ(std::vector<long>(bbu, bbu + 3), (std::vector<long>{0, 0, 0}));
   EXPECT_EQ(given, 0);
 }
 
