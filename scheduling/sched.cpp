@@ -42,6 +42,9 @@ extern "C" void sched_init(void) {
   gensym("sched_midipacket_scheduler")->s_thing = (t_object *)(void *)sched_midipacket_scheduler;
   takeover_init();
   sysqelem_initclass();
+  /* the first clock defines the "clock" class; making it here, on the main
+     thread, keeps that definition away from a plug-in being installed */
+  clock_free(clock_new(nullptr, nullptr));
 }
 
 extern "C" void sched_midiinit(void) {
