@@ -88,14 +88,14 @@ void bag_send(t_bag *x, t_symbol *, long ac, t_atom *av) {
     return;
   }
   t_object *to = av[0].a_w.w_sym->s_thing;
-  if (!to) return;
+  if (!to || !object_valid(to)) return; /* names may also be bound to plain records */
+  const bool length = ac >= 2 && av[1].a_type == ATOM_SYMBOL && av[1].a_w.w_sym == gensym("length");
+  if ((ac == 1 && !x->first) || (ac >= 2 && !length)) return; /* nothing to send */
   method fn = getfn(to, ps_int);
   if (!fn) return;
-  if (ac == 1) {
+  if (length) fn(to, bag_length_of(x));
+  else
     for (BagNode *p = x->first; p; p = p->next) fn(to, (long)p->value);
-  } else if (av[1].a_type == ATOM_SYMBOL && av[1].a_w.w_sym == gensym("length")) {
-    fn(to, bag_length_of(x));
-  }
 }
 
 void bag_assist(t_bag *, void *, long kind, long index, char *text) {

@@ -33,7 +33,8 @@ t_object *send_target(t_object *x, long ac, t_atom *av) {
     object_error(x, "missing or incorrect arguments to send");
     return nullptr;
   }
-  return av[0].a_w.w_sym->s_thing;
+  t_object *to = av[0].a_w.w_sym->s_thing;
+  return object_valid(to) ? to : nullptr; /* names may also be bound to plain records */
 }
 
 void integer_bang(t_integer *x) { outlet_int(x->ob.o_outlet, x->value); }

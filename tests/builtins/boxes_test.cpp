@@ -125,6 +125,24 @@ TEST(Boxes, SendCallsTheBoundObject) {
   gensym("boxtest_ftarget")->s_thing = nullptr;
 }
 
+TEST(Boxes, SendSkipsNamesBoundToNonObjectsAndEmptyDumps) {
+  ConsoleCapture cap;
+  Box from("int 3"), bag("bag"), plain("pack");
+  static long record[4] = {1, 2, 3, 4}; /* a name bound to a plain record */
+  gensym("boxtest_plain")->s_thing = (t_object *)(void *)record;
+  gensym("boxtest_noint")->s_thing = plain.x;
+  from.send("send boxtest_plain 9");
+  bag.send("send boxtest_plain");
+  bag.send("send boxtest_plain length");
+  EXPECT_EQ(record[0], 1);
+  cap.clear();
+  bag.send("send boxtest_noint"); /* an empty bag sends nothing: no lookup, no complaint */
+  bag.send("send boxtest_noint other");
+  EXPECT_TRUE(cap.lines().empty());
+  gensym("boxtest_plain")->s_thing = nullptr;
+  gensym("boxtest_noint")->s_thing = nullptr;
+}
+
 TEST(Boxes, AssistanceTexts) {
   ConsoleCapture cap;
   Box plus("+ 5"), acc("accum"), bag("bag");
