@@ -243,7 +243,7 @@ void expr_free(void *o) {
   x->exp_stack = nullptr;
 }
 
-void *c_expr_new(t_symbol *, short argc, t_atom *argv) {
+void *c_expr_new(t_symbol *, long argc, t_atom *argv) {
   t_expr *x = expr_make();
   if (!x) return nullptr;
   if (argc <= 0) {

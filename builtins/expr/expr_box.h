@@ -11,7 +11,7 @@ method as_method(F f) {
   return (method)(void (*)(void))f;
 }
 
-void *c_expr_new(t_symbol *s, short argc, t_atom *argv);
+void *c_expr_new(t_symbol *s, long argc, t_atom *argv);
 t_messlist *expr_getclass(void);
 /* Free methods take the object as the kernel calls them. */
 void expr_free(void *x);
@@ -22,7 +22,7 @@ void argstostr(long argc, t_atom *argv, char *text, long size);
 int atoex(const t_atom *a, ex_ex *slot, int match);
 void extoa(t_expr *x, const ex_ex *v, t_atom *a);
 
-void *ifthen_new(t_symbol *s, short argc, t_atom *argv);
+void *ifthen_new(t_symbol *s, long argc, t_atom *argv);
 long isdollarsym(const t_atom *a, char *letter);
 
 #endif

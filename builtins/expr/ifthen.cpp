@@ -184,7 +184,7 @@ t_binbuf *ifthen_initmsg(void *o, long argc, t_atom *argv, int *choice, short *n
   return b;
 }
 
-void *ifthen_new(t_symbol *, short argc, t_atom *argv) {
+void *ifthen_new(t_symbol *, long argc, t_atom *argv) {
   long then_at = -1;
   for (long i = 0; i < argc; i++)
     if (is_word(argv[i], "then")) {
