@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "kernel/console_sink.h"
 #include "tests/support/atom_words.h"
 #include "zek/zek.h"
 
 namespace {
+/* Compile errors are expected by the thousand: drop them. */
+void drop_line(void *, t_object *, long, const char *) {}
+
 std::vector<t_atom> split(const std::string &text) {
   std::vector<t_atom> out;
   size_t i = 0;
@@ -26,7 +30,7 @@ std::vector<t_atom> split(const std::string &text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool started = (zek_kernel_init(), true);
+  static bool started = (zek_kernel_init(), zek_console_setcapture(drop_line, nullptr), true);
   (void)started;
   std::string text(reinterpret_cast<const char *>(data), size);
   text = text.substr(0, text.find('\0'));
