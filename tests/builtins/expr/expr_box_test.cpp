@@ -70,11 +70,11 @@ using Lines = std::vector<std::string>;
 
 t_object *make_expr(const char *text) {
   std::vector<t_atom> a = text_atoms(text);
-  return (t_object *)c_expr_new(gensym("expr"), (short)a.size(), a.data());
+  return (t_object *)c_expr_new(gensym("expr"), (long)a.size(), a.data());
 }
 t_object *make_if(const char *text) {
   std::vector<t_atom> a = text_atoms(text);
-  return (t_object *)ifthen_new(gensym("if"), (short)a.size(), a.data());
+  return (t_object *)ifthen_new(gensym("if"), (long)a.size(), a.data());
 }
 
 t_inlet *inlet(t_object *x, long n) { return (t_inlet *)inlet_nth(x, n); }
@@ -208,7 +208,7 @@ TEST(ExprBox, TextOfTheArguments) {
   std::vector<t_atom> many(200);
   for (t_atom &m : many) atom_setsym(&m, gensym("1+"));
   many.back() = a[0];
-  t_object *x = (t_object *)c_expr_new(gensym("expr"), (short)many.size(), many.data());
+  t_object *x = (t_object *)c_expr_new(gensym("expr"), (long)many.size(), many.data());
   EXPECT_EQ(x, nullptr) << "256 bytes hold the text; the rest is cut";
   EXPECT_EQ(cap.texts()[0], "expr: args truncated");
 }
@@ -345,4 +345,22 @@ TEST(IfBox, CreationErrorsAndAssist) {
   object_free(x);
 }
 
+}  // namespace
+
+namespace {
+TEST(IfBox, SymbolInletsAndTheLeftSymbolMessage) {
+  ConsoleCapture cap;
+  Receiver out;
+  t_object *x = make_if("1 then set $s2 $f3");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(inlet_count(x), 3);
+  outlet_add(outlet_nth(x, 0), out.obj());
+  inlet_anything(inlet(x, 1), gensym("symbol"), 1, text_atoms("abc").data());
+  inlet_float(inlet(x, 2), 1.5);
+  typedmess(x, gensym("bang"), 0, nullptr);
+  typedmess(x, gensym("symbol"), 1, text_atoms("left").data());
+  EXPECT_EQ(out.take(), (Lines{"set abc 1.5", "set abc 1.5"}));
+  EXPECT_TRUE(cap.texts().empty()) << cap.texts()[0];
+  object_free(x);
+}
 }  // namespace
