@@ -19,7 +19,6 @@ void *active_new(void) ZEK_WEAK;
 void *send_new(t_symbol *) ZEK_WEAK;
 void *receive_new(t_symbol *) ZEK_WEAK;
 void *value_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *c_expr_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *pgmin_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *pgmout_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *bendin_new(t_symbol *, long, t_atom *) ZEK_WEAK;
@@ -45,7 +44,6 @@ void *midiseq_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *follow_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *stripnote_new(void) ZEK_WEAK;
 void *setclock_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *ifthen_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *opened_new(t_symbol *, t_symbol *) ZEK_WEAK;
 void *grab_new(long, t_symbol *) ZEK_WEAK;
 void *pcontrol_new(t_symbol *, long, t_atom *) ZEK_WEAK;
@@ -240,10 +238,10 @@ extern "C" void zek_newload_setloader(zek_loader_fn fn) { g_loader = fn; }
 
 extern "C" void *newload(t_symbol *s, long ac, t_atom *av) {
   if (!s) return nullptr;
-  /* start-up files may give a built-in class further names */
-  char file[1024];
-  if (nametab_filename(file, s)) {
-    t_symbol *f = gensym(file);
+  /* start-up files may give a built-in class further names; the entry's
+     symbol is used directly, so no name is copied into a fixed buffer */
+  if (ObjectEntry *e = entry_of(s)) {
+    t_symbol *f = e->filename;
     if (f != s && zgetfn(&g_zek_qnewobj, f)) return typedmess(&g_zek_qnewobj, f, ac, av);
   }
   if (g_loader) return g_loader(s, ac, av);

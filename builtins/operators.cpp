@@ -233,10 +233,12 @@ extern "C" void *binop_new(t_symbol *, long ac, t_atom *av, t_messlist *imethods
   return x;
 }
 
+/* The operator's name is the first word of its box's text, which only the
+   patcher model's boxes hold; until it exists no object has one. */
 extern "C" long binop_opname(t_object *x, char *text) {
-  t_object *box = nullptr;
-  if (!x || !text || object_obex_lookup(x, gensym("#B"), &box) != 0 || !box) return -1;
-  return -1; /* box text arrives with the patcher model */
+  (void)x;
+  (void)text;
+  return -1;
 }
 
 #define OP_NEW(fn, op) \

@@ -4,6 +4,7 @@
 #define ZEK_BUILTINS_EXPR_BOX_H
 
 #include "builtins/expr/expr_lang.h"
+#include "zek/zek_builtins.h" /* c_expr_new, ifthen_new */
 
 /* Methods of any signature enter a class through the generic type. */
 template <class F>
@@ -11,7 +12,6 @@ method as_method(F f) {
   return (method)(void (*)(void))f;
 }
 
-void *c_expr_new(t_symbol *s, long argc, t_atom *argv);
 t_messlist *expr_getclass(void);
 /* Free methods take the object as the kernel calls them. */
 void expr_free(void *x);
@@ -22,7 +22,6 @@ void argstostr(long argc, t_atom *argv, char *text, long size);
 int atoex(const t_atom *a, ex_ex *slot, int match);
 void extoa(t_expr *x, const ex_ex *v, t_atom *a);
 
-void *ifthen_new(t_symbol *s, long argc, t_atom *argv);
 long isdollarsym(const t_atom *a, char *letter);
 
 #endif

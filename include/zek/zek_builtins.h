@@ -72,6 +72,8 @@ ZEK_API void *accumulate_new(t_symbol *s, long ac, t_atom *av);
 ZEK_API void *bag_new(t_symbol *s);
 ZEK_API void *symroute_new(t_symbol *s, long ac, t_atom *av);
 ZEK_API void *route_new(t_symbol *s, long ac, t_atom *av);
+ZEK_API void *c_expr_new(t_symbol *s, long ac, t_atom *av);
+ZEK_API void *ifthen_new(t_symbol *s, long ac, t_atom *av);
 ZEK_API void *vtable_new(t_symbol *s, long ac, t_atom *av);
 ZEK_API void print_postname(t_object *x, t_symbol **name);
 

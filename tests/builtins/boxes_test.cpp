@@ -1,6 +1,8 @@
 /* Operators, storage boxes and the creator: (box text, inputs, outputs). */
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "builtins/loader.h"
 #include "tests/builtins/box_fixture.h"
 
@@ -53,6 +55,8 @@ const boxtest::Case kCases[] = {
     {"bag", "in1 1; 5; 6; in1 0; 6; bang; clear; length", "0:int 5; 0:int 0"},
     /* 'list 1 2' is a pack of two integers */
     {"list 1 2", "7", "0:list 7 2"},
+    /* the expression boxes are rows of the table too */
+    {"expr $i1 + $i2", "5 6", "0:int 11"},
 };
 
 TEST(Boxes, TableOfBoxesInputsAndOutputs) {
@@ -247,13 +251,17 @@ TEST(Creator, TableHoldsTheBuiltInRowsInOrder) {
   std::vector<std::string> names;
   for (long i = 1; i < c->c_messcount; i++)
     if (ml[i].m_sym) names.push_back(ml[i].m_sym->s_name);
-  ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(names[0], "anything");
-  EXPECT_EQ(names[1], "vpatcher");
-  auto pos = [&](const char *n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
-  EXPECT_LT(pos("print"), pos("i"));
-  EXPECT_LT(pos("+"), pos(">>"));
-  EXPECT_LT(pos("route"), pos("pvar") == (long)names.size() ? (long)names.size() + 1 : pos("pvar"));
+  /* every row whose class this build holds, in table order */
+  const std::vector<std::string> linked = {
+      "anything", "vpatcher", "print", "i", "int", "f", "float", "pack", "unpack", "swap",
+      "fswap", "trigger", "t", "list", "change", "+", "-", "*", "/", ">", ">=", "<", "<=",
+      "==", "!=", "&", "|", "&&", "||", "%", "<<", ">>", "gate", "random", "switch", "abs",
+      "bangbang", "b", "select", "sel", "expr", "vtable", "accum", "bag", "if", "messfilt",
+      "route"};
+  std::vector<std::string> seen;
+  for (const std::string &n : names)
+    if (std::find(linked.begin(), linked.end(), n) != linked.end()) seen.push_back(n);
+  EXPECT_EQ(seen, linked);
 }
 
 }  // namespace
