@@ -54,6 +54,9 @@
 #include "zek_dictionary.h"
 #include "zek_attr.h"
 #include "zek_json.h"
+#include "zek_sysfile.h"
+#include "zek_path.h"
+#include "zek_fileformat.h"
 
 ZEK_EXTERN_C_BEGIN
 
