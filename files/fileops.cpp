@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/fileops_private.h"
 #include "platform/fileio.h"
 
 extern "C" short path_frompotentialpathname(const char *name, short *id, char *filename) __attribute__((weak));
@@ -23,9 +24,10 @@ extern "C" short path_frompotentialpathname(const char *name, short *id, char *f
 namespace {
 constexpr uint32_t EPOCH_1904 = 2082844800u; /* seconds from 1904 to 1970 */
 
-/* The full path of a name in a folder id; id 0 with nothing behind it
-   takes an absolute name as it stands. */
-bool file_path(const char *name, short id, std::string *out) {
+bool file_path(const char *name, short id, std::string *out) { return path_fullname(name, id, out); }
+}  // namespace
+
+bool path_fullname(const char *name, short id, std::string *out) {
   if (!name || !*name || !out) return false;
   short real = path_resolvedefault(id);
   if (real > 0) return false;
@@ -42,6 +44,7 @@ bool file_path(const char *name, short id, std::string *out) {
   return true;
 }
 
+namespace {
 uint32_t to_1904(time_t t) { return (uint32_t)((uint64_t)t + EPOCH_1904); }
 
 short open_path(const std::string &path, short perm, int create, t_filehandle *f) {

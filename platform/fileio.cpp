@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <mutex>
 #include <vector>
 
@@ -199,6 +201,28 @@ short fileio_setpos(short refnum, int mode, long offset) {
   if (target > (long)st.st_size) return FILEIO_EOF;
   if (lseek(fd, (off_t)target, SEEK_SET) < 0) return fileio_errcode(errno);
   return 0;
+}
+
+short fileio_createtemp(const char *folder, const char *leaf, short *refnum, char *path, long size) {
+  if (!folder || !leaf || !refnum || !path || size <= 0) return FILEIO_PARAM;
+  int n = snprintf(path, (size_t)size, "%s/.%s.XXXXXX", folder, leaf);
+  if (n < 0 || n >= size) return FILEIO_NAME;
+  int fd = mkostemp(path, O_CLOEXEC);
+  if (fd < 0) return fileio_errcode(errno);
+  short ref = store(fd);
+  if (!ref) {
+    close(fd);
+    unlink(path);
+    return FILEIO_TOOMANY;
+  }
+  *refnum = ref;
+  return 0;
+}
+
+short fileio_sync(short refnum) {
+  int fd = fd_of(refnum);
+  if (fd < 0) return FILEIO_BADREF;
+  return fdatasync(fd) == 0 ? 0 : fileio_errcode(errno);
 }
 
 int fileio_fd(short refnum) { return fd_of(refnum); }

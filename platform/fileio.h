@@ -48,6 +48,12 @@ short fileio_getpos(short refnum, long *pos);
 /* Moving before the start answers FILEIO_POSITION, past the end FILEIO_EOF
    (the position stays), as the platform's positioning did. */
 short fileio_setpos(short refnum, int mode, long offset);
+/* Creates a new file exclusively beside a target (folder/.leaf.XXXXXX,
+   mode 0600); 0, its reference number and its path (size bytes), or a
+   result code. */
+short fileio_createtemp(const char *folder, const char *leaf, short *refnum, char *path, long size);
+/* Flushes the file's data to the disk. */
+short fileio_sync(short refnum);
 /* The descriptor behind a reference number, or -1. */
 int fileio_fd(short refnum);
 /* Open reference numbers (for tests and leak reports). */

@@ -57,6 +57,8 @@
 #include "zek_sysfile.h"
 #include "zek_path.h"
 #include "zek_fileformat.h"
+#include "zek_toolfile.h"
+#include "zek_binfile.h"
 
 ZEK_EXTERN_C_BEGIN
 
