@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "files/fileops_private.h"
+#include "files/msgfile_private.h"
 #include "kernel/binbuf.h"
 #include "platform/fileio.h"
 
@@ -308,6 +309,13 @@ short read_text(t_binbuf *b, const char *name, short path) {
 }
 }  // namespace
 
+bool bf_decode(t_toolfile *in, bool macroman, bool quiet, std::vector<t_atom> *atoms) {
+  Reader r{in, {}};
+  r.macroman = macroman;
+  r.quiet = quiet;
+  return read_all(r, atoms);
+}
+
 extern "C" short binbuf_write(t_binbuf *b, const char *name, short path, short binary) {
   if (!b || !name || !*name) return 1;
   t_handle h = sysmem_newhandle(0);
@@ -445,10 +453,8 @@ extern "C" void *bf_fastload(const char *name, short path, short binary, short a
     freeobject(in);
     return nullptr;
   }
-  Reader r{in, {}};
-  r.macroman = true;
   std::vector<t_atom> atoms;
-  bool ok = read_all(r, &atoms);
+  bool ok = bf_decode(in, true, false, &atoms);
   toolfile_freedata(in);
   freeobject(in);
   if (!ok) {
@@ -479,10 +485,8 @@ extern "C" void *bf_singlefast(t_handle h, long size, short ac, t_atom *av) {
     freeobject(in);
     return nullptr;
   }
-  Reader r{in, {}};
-  r.quiet = true;
   std::vector<t_atom> atoms;
-  bool ok = read_all(r, &atoms);
+  bool ok = bf_decode(in, false, true, &atoms);
   freeobject(in);
   return ok ? eval_atoms(atoms, ac, av) : nullptr;
 }
