@@ -156,17 +156,15 @@ extern "C" short pathobject_genpath(t_pathobject *p) {
   if (p->p_id) return p->p_id;
   PathTable &t = table();
   auto key = std::make_pair(p->p_ref.fr_dev, p->p_ref.fr_ino);
-  auto *copy = (t_pathobject *)sysmem_newptr((long)sizeof(t_pathobject));
-  if (!copy) return 0;
-  *copy = *p;
   /* looking up and inserting under one hold: two threads asking for one
      folder can never give it two ids */
   std::lock_guard<std::mutex> lock(t.mutex);
   auto found = t.index.find(key);
-  if (found != t.index.end() && still_names(*t.slots[(size_t)found->second])) {
-    sysmem_freeptr(copy);
+  if (found != t.index.end() && still_names(*t.slots[(size_t)found->second]))
     return p->p_id = (short)-found->second;
-  }
+  auto *copy = (t_pathobject *)sysmem_newptr((long)sizeof(t_pathobject));
+  if (!copy) return 0;
+  *copy = *p;
   long slot = t.highest + 1; /* slots are never freed: the first empty one */
   if (slot >= (long)t.slots.size() && !grow_locked(t)) {
     if (!t.full_reported) {

@@ -173,8 +173,9 @@ extern "C" t_zek_err sysfile_close(t_filehandle f) {
     uint32_t fl = f->fs_flags;
     if ((fl & SYSFILE_GROWABLE) && !(fl & SYSFILE_POINTER))
       sysmem_resizehandle(f->fs_memory, (long)f->fs_winstart + f->fs_length);
-    /* resources are not kept apart on this platform: releasing one is freeing it */
-    if ((fl & SYSFILE_RESOURCE) || (fl & SYSFILE_OWNHANDLE) || !(fl & SYSFILE_NOTOWNED)) {
+    /* a resource belongs to its resource file (there is no resource
+       manager here to release it to): it is left alone */
+    if (!(fl & SYSFILE_RESOURCE) && ((fl & SYSFILE_OWNHANDLE) || !(fl & SYSFILE_NOTOWNED))) {
       if (fl & SYSFILE_POINTER)
         sysmem_freeptr(f->fs_memory);
       else
