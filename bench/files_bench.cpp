@@ -1,8 +1,8 @@
 /* File layer: sysfile_readtextfile on 20 MB of CRLF text, binbuf_read of
    a 1 MB binary message file, and path ids for 10,000 new folders.
-   Baselines in the same run: a raw sysfile_read of the same bytes, a
-   whole-file read of the same message file, and making the folder
-   references (realpath and stat) alone. */
+   Baselines in the same run: a raw whole-file read of the same bytes into
+   a new handle, a whole-file read of the same message file, and making
+   the folder references (realpath and stat) alone. */
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -54,14 +54,14 @@ const std::string &crlf_text() {
 
 void BM_sysfile_read_20MB_raw(benchmark::State &state) {
   const std::string &t = crlf_text();
-  std::vector<char> buf(t.size());
   for (auto _ : state) {
     t_filehandle f = nullptr;
     path_opensysfile("text.txt", folder().id, &f, PATH_READ_PERM);
-    long n = (long)buf.size();
-    sysfile_read(f, &n, buf.data());
+    t_handle h = nullptr;
+    sysfile_readtohandle(f, &h);
+    benchmark::DoNotOptimize(*h);
+    sysmem_freehandle(h);
     sysfile_close(f);
-    benchmark::DoNotOptimize(buf.data());
   }
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)t.size());
 }

@@ -93,17 +93,24 @@ struct LineEnds {
   bool after_cr = false;
   template <typename Out>
   void feed(const char *p, long n, Out &&out) {
-    for (long i = 0; i < n; i++) {
-      char c = p[i];
+    long i = 0;
+    while (i < n) {
+      /* plain bytes go out a run at a time */
+      long run = i;
+      while (run < n && p[run] != '\r' && p[run] != '\n') run++;
+      if (run > i) {
+        out(p + i, run - i);
+        after_cr = false;
+        i = run;
+        continue;
+      }
+      char c = p[i++];
       if (c == '\n' && after_cr) {
         after_cr = false;
         continue;
       }
       after_cr = c == '\r';
-      if (c == '\r' || c == '\n')
-        out(lb, lblen);
-      else
-        out(&p[i], 1);
+      out(lb, lblen);
     }
   }
 };
