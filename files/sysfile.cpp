@@ -462,9 +462,14 @@ extern "C" t_zek_err sysfile_writetextfile(t_filehandle f, t_handle h, long flag
       used = 0;
     };
     ends.feed(*h, n, [&](const char *p, long k) {
-      std::memcpy(chunk + used, p, (size_t)k);
-      used += k;
-      if (used >= TEXT_BLOCK) flush();
+      while (k > 0 && !result) {
+        long take = (long)sizeof chunk - used < k ? (long)sizeof chunk - used : k;
+        std::memcpy(chunk + used, p, (size_t)take);
+        used += take;
+        p += take;
+        k -= take;
+        if (used >= TEXT_BLOCK) flush();
+      }
     });
     flush();
   }
