@@ -242,6 +242,7 @@ TEST_F(SysfileTest, WrittenTextEndsTheFile) {
 TEST_F(SysfileTest, LongTextWrittenInChunksKeepsEveryByte) {
   std::string text;
   for (int i = 0; i < 3000; i++) text += (i % 7 == 0) ? "\r\n" : "k";
+  text += std::string(5000, 'r') + "\r\n"; /* a run longer than a chunk */
   t_handle h = sysmem_newhandle((long)text.size());
   std::memcpy(*h, text.data(), text.size());
   t_filehandle f = nullptr;
