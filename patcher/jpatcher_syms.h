@@ -10,6 +10,6 @@
 #include "patcher/jpatcher_syms.inc"
 #undef JPSYM
 
-extern "C" ZEK_API void jpatcher_syms_init(void);
+
 
 #endif

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -83,6 +84,26 @@ int textfile_read(short path, const char *name, std::string &out) {
     out.append(buf, (size_t)n);
   }
   close(fd);
+  return 0;
+}
+
+int textfile_folderfiles(short path, std::vector<std::string> &names) {
+  std::string folder;
+  if (path_topotentialname) {
+    char buf[4096] = {0};
+    if (path_topotentialname(path, "", buf, 0)) return -1;
+    folder = buf;
+  } else if (path == 0) {
+    folder = ".";
+  } else {
+    return -1;
+  }
+  DIR *dir = opendir(folder.c_str());
+  if (!dir) return errno;
+  while (struct dirent *e = readdir(dir))
+    if (e->d_type == DT_REG || e->d_type == DT_UNKNOWN)
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(dir);
   return 0;
 }
 

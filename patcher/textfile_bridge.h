@@ -8,6 +8,7 @@
 #define ZEK_PATCHER_TEXTFILE_BRIDGE_H
 
 #include <string>
+#include <vector>
 
 namespace zek {
 
@@ -18,6 +19,8 @@ int textfile_pathname(short path, const char *name, std::string &out);
    old file. */
 int textfile_replace(short path, const char *name, const char *text, size_t length);
 int textfile_read(short path, const char *name, std::string &out);
+/* The names of the plain files in the folder of the path id. */
+int textfile_folderfiles(short path, std::vector<std::string> &names);
 
 }  // namespace zek
 
