@@ -19,6 +19,11 @@ namespace zek {
 
 int textfile_pathname(short path, const char *name, std::string &out) {
   if (!name || !*name) return -1;
+  /* an absolute name stands for itself in any folder */
+  if (name[0] == '/') {
+    out = name;
+    return 0;
+  }
   if (path_topotentialname) {
     char buf[4096] = {0};
     if (path_topotentialname(path, name, buf, 0)) return -1;
