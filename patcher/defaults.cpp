@@ -68,13 +68,19 @@ t_zek_err value_of(t_object *defaults, t_symbol *name, long *ac, t_atom **av) {
   return object_attr_getvalueof(defaults, name, ac, av);
 }
 
-t_symbol *meta_sym(t_object *defaults, t_symbol *name, const char *meta) {
+/* The first symbol of a metadata value read by get, or null. */
+template <typename Owner, typename Get>
+t_symbol *first_sym(Owner owner, t_symbol *name, const char *meta, Get get) {
   long ac = 0;
   t_atom *av = nullptr;
   t_symbol *s = nullptr;
-  if (object_attr_attr_getvalueof(defaults, name, S(meta), &ac, &av) == 0 && ac > 0) s = atom_getsym(av);
+  if (get(owner, name, S(meta), &ac, &av) == 0 && ac > 0) s = atom_getsym(av);
   if (av) sysmem_freeptr(av);
   return s;
+}
+
+t_symbol *meta_sym(t_object *defaults, t_symbol *name, const char *meta) {
+  return first_sym(defaults, name, meta, object_attr_attr_getvalueof);
 }
 
 void set_meta(t_object *defaults, t_symbol *name, const char *meta, t_symbol *type, long ac, t_atom *av) {
@@ -153,12 +159,7 @@ void defaults_define(t_object *defaults, t_symbol *classname, t_symbol *attrname
 }
 
 t_symbol *class_meta_sym(t_class *c, t_symbol *attrname, const char *meta) {
-  long ac = 0;
-  t_atom *av = nullptr;
-  t_symbol *s = nullptr;
-  if (class_attr_attr_getvalueof(c, attrname, S(meta), &ac, &av) == 0 && ac > 0) s = atom_getsym(av);
-  if (av) sysmem_freeptr(av);
-  return s;
+  return first_sym(c, attrname, meta, class_attr_attr_getvalueof);
 }
 
 /* A definition dictionary: "class" and "attr" are needed. */

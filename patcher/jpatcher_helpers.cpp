@@ -2,6 +2,7 @@
    dictionaries.  Atoms hold 32-bit floats, so every value passing
    through them is rounded to that precision.  Main thread. */
 #include <cmath>
+#include <cstring>
 
 #include "zek/zek.h"
 
@@ -55,60 +56,48 @@ t_zek_err append_floats(t_dictionary *d, t_symbol *key, long n, const double *in
 
 }  // namespace
 
+/* The value records are plain runs of doubles, so one pair of helpers
+   serves colours, rects, points and sizes. */
+template <typename T>
+t_zek_err get_record(void *x, t_symbol *name, T *out) {
+  static_assert(sizeof(T) % sizeof(double) == 0, "a record of doubles");
+  constexpr long n = sizeof(T) / sizeof(double);
+  double v[n];
+  t_zek_err err = get_values(x, name, n, v);
+  if (!err) memcpy((void *)out, v, sizeof v);
+  return err;
+}
+
+template <typename T>
+t_zek_err set_record(void *x, t_symbol *name, const T *in) {
+  double v[sizeof(T) / sizeof(double)];
+  memcpy(v, (const void *)in, sizeof v);
+  return set_values(x, name, (long)(sizeof v / sizeof *v), v);
+}
+
 extern "C" t_zek_err object_attr_getcolor(void *x, t_symbol *name, t_jrgba *out) {
-  if (!out) return -1;
-  double v[4];
-  t_zek_err err = get_values(x, name, 4, v);
-  if (!err) *out = {v[0], v[1], v[2], v[3]};
-  return err;
+  return out ? get_record(x, name, out) : -1;
 }
-
 extern "C" t_zek_err object_attr_setcolor(void *x, t_symbol *name, t_jrgba *in) {
-  if (!x || !in) return -1;
-  const double v[4] = {in->red, in->green, in->blue, in->alpha};
-  return set_values(x, name, 4, v);
+  return x && in ? set_record(x, name, in) : -1;
 }
-
 extern "C" t_zek_err object_attr_get_rect(void *x, t_symbol *name, t_rect *out) {
-  if (!x || !name || !out) return -1;
-  double v[4];
-  t_zek_err err = get_values(x, name, 4, v);
-  if (!err) *out = {v[0], v[1], v[2], v[3]};
-  return err;
+  return x && name && out ? get_record(x, name, out) : -1;
 }
-
 extern "C" t_zek_err object_attr_set_rect(void *x, t_symbol *name, t_rect *in) {
-  if (!x || !name || !in) return -1;
-  const double v[4] = {in->x, in->y, in->width, in->height};
-  return set_values(x, name, 4, v);
+  return x && name && in ? set_record(x, name, in) : -1;
 }
-
 extern "C" t_zek_err object_attr_getpt(void *x, t_symbol *name, t_pt *out) {
-  if (!x || !name || !out) return -1;
-  double v[2];
-  t_zek_err err = get_values(x, name, 2, v);
-  if (!err) *out = {v[0], v[1]};
-  return err;
+  return x && name && out ? get_record(x, name, out) : -1;
 }
-
 extern "C" t_zek_err object_attr_setpt(void *x, t_symbol *name, t_pt *in) {
-  if (!x || !name || !in) return -1;
-  const double v[2] = {in->x, in->y};
-  return set_values(x, name, 2, v);
+  return x && name && in ? set_record(x, name, in) : -1;
 }
-
 extern "C" t_zek_err object_attr_getsize(void *x, t_symbol *name, t_size *out) {
-  if (!x || !name || !out) return -1;
-  double v[2];
-  t_zek_err err = get_values(x, name, 2, v);
-  if (!err) *out = {v[0], v[1]};
-  return err;
+  return x && name && out ? get_record(x, name, out) : -1;
 }
-
 extern "C" t_zek_err object_attr_setsize(void *x, t_symbol *name, t_size *in) {
-  if (!x || !name || !in) return -1;
-  const double v[2] = {in->width, in->height};
-  return set_values(x, name, 2, v);
+  return x && name && in ? set_record(x, name, in) : -1;
 }
 
 extern "C" void set_jrgba_from_palette_index(short index, t_jrgba *out) {
