@@ -59,6 +59,10 @@
 #include "zek_fileformat.h"
 #include "zek_toolfile.h"
 #include "zek_binfile.h"
+#include "zek_compression.h"
+#include "zek_geometry.h"
+#include "zek_jpatcher_helpers.h"
+#include "zek_defaults.h"
 
 ZEK_EXTERN_C_BEGIN
 
