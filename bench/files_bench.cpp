@@ -41,6 +41,17 @@ Folder &folder() {
   return f;
 }
 
+/* The baseline read: the whole file into a new handle. */
+void read_whole(const char *name) {
+  t_filehandle f = nullptr;
+  path_opensysfile(name, folder().id, &f, PATH_READ_PERM);
+  t_handle h = nullptr;
+  sysfile_readtohandle(f, &h);
+  benchmark::DoNotOptimize(*h);
+  sysmem_freehandle(h);
+  sysfile_close(f);
+}
+
 const std::string &crlf_text() {
   static std::string s = [] {
     std::string t;
@@ -54,15 +65,7 @@ const std::string &crlf_text() {
 
 void BM_sysfile_read_20MB_raw(benchmark::State &state) {
   const std::string &t = crlf_text();
-  for (auto _ : state) {
-    t_filehandle f = nullptr;
-    path_opensysfile("text.txt", folder().id, &f, PATH_READ_PERM);
-    t_handle h = nullptr;
-    sysfile_readtohandle(f, &h);
-    benchmark::DoNotOptimize(*h);
-    sysmem_freehandle(h);
-    sysfile_close(f);
-  }
+  for (auto _ : state) read_whole("text.txt");
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)t.size());
 }
 BENCHMARK(BM_sysfile_read_20MB_raw)->Unit(benchmark::kMillisecond);
@@ -109,15 +112,7 @@ long binary_file() {
 
 void BM_readtohandle_binary_1MB(benchmark::State &state) {
   long size = binary_file();
-  for (auto _ : state) {
-    t_filehandle f = nullptr;
-    path_opensysfile("big.pat", folder().id, &f, PATH_READ_PERM);
-    t_handle h = nullptr;
-    sysfile_readtohandle(f, &h);
-    benchmark::DoNotOptimize(*h);
-    sysmem_freehandle(h);
-    sysfile_close(f);
-  }
+  for (auto _ : state) read_whole("big.pat");
   state.SetBytesProcessed((int64_t)state.iterations() * size);
 }
 BENCHMARK(BM_readtohandle_binary_1MB)->Unit(benchmark::kMillisecond);

@@ -276,34 +276,34 @@ extern "C" void toolfile_freedata(t_toolfile *t) {
   t->ptr = t->end = t->buffer;
 }
 
-extern "C" long toolfile_longfrombigendian(t_toolfile *t, int32_t *words, long count) {
-  unsigned char bytes[4];
+/* Whole words only, in the stored byte order, whatever the host's. */
+template <typename Word>
+static long read_ordered(t_toolfile *t, Word *words, long count, bool bigendian) {
+  constexpr int N = (int)sizeof(Word);
+  unsigned char bytes[N];
   long n = 0;
-  for (; n < count && read_words(t, bytes, 4, 1) == 1; n++)
-    words[n] = (int32_t)(((uint32_t)bytes[0] << 24) | ((uint32_t)bytes[1] << 16) | ((uint32_t)bytes[2] << 8) | bytes[3]);
+  for (; n < count && read_words(t, bytes, N, 1) == 1; n++) {
+    uint32_t v = 0;
+    for (int i = 0; i < N; i++) v = (v << 8) | bytes[bigendian ? i : N - 1 - i];
+    words[n] = (Word)v;
+  }
   return n;
+}
+
+extern "C" long toolfile_longfrombigendian(t_toolfile *t, int32_t *words, long count) {
+  return read_ordered(t, words, count, true);
 }
 
 extern "C" long toolfile_shortfrombigendian(t_toolfile *t, int16_t *words, long count) {
-  unsigned char bytes[2];
-  long n = 0;
-  for (; n < count && read_words(t, bytes, 2, 1) == 1; n++) words[n] = (int16_t)((bytes[0] << 8) | bytes[1]);
-  return n;
+  return read_ordered(t, words, count, true);
 }
 
 extern "C" long toolfile_longfromlittleendian(t_toolfile *t, int32_t *words, long count) {
-  unsigned char bytes[4];
-  long n = 0;
-  for (; n < count && read_words(t, bytes, 4, 1) == 1; n++)
-    words[n] = (int32_t)(((uint32_t)bytes[3] << 24) | ((uint32_t)bytes[2] << 16) | ((uint32_t)bytes[1] << 8) | bytes[0]);
-  return n;
+  return read_ordered(t, words, count, false);
 }
 
 extern "C" long toolfile_shortfromlittleendian(t_toolfile *t, int16_t *words, long count) {
-  unsigned char bytes[2];
-  long n = 0;
-  for (; n < count && read_words(t, bytes, 2, 1) == 1; n++) words[n] = (int16_t)((bytes[1] << 8) | bytes[0]);
-  return n;
+  return read_ordered(t, words, count, false);
 }
 
 /* Enciphered files are read as they stand: this system has no decipher step. */
