@@ -143,7 +143,8 @@ std::vector<std::string> fresh_folders(int n) {
   return out;
 }
 
-void BM_fsref_10000_folders(benchmark::State &state) {
+/* References for 10,000 fresh folders, with path ids made or not. */
+void make_folders(benchmark::State &state, bool ids) {
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<std::string> dirs = fresh_folders(10000);
@@ -151,25 +152,15 @@ void BM_fsref_10000_folders(benchmark::State &state) {
     for (const std::string &d : dirs) {
       t_pathobject p{};
       fsref_frompath(d.c_str(), &p.p_ref);
-      benchmark::DoNotOptimize(p.p_ref.fr_ino);
+      benchmark::DoNotOptimize(ids ? pathobject_genpath(&p) : (short)p.p_ref.fr_ino);
     }
   }
   state.SetItemsProcessed(state.iterations() * 10000);
 }
+
+void BM_fsref_10000_folders(benchmark::State &state) { make_folders(state, false); }
 BENCHMARK(BM_fsref_10000_folders)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_path_genpath_10000_new_folders(benchmark::State &state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<std::string> dirs = fresh_folders(10000);
-    state.ResumeTiming();
-    for (const std::string &d : dirs) {
-      t_pathobject p{};
-      fsref_frompath(d.c_str(), &p.p_ref);
-      benchmark::DoNotOptimize(pathobject_genpath(&p));
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * 10000);
-}
+void BM_path_genpath_10000_new_folders(benchmark::State &state) { make_folders(state, true); }
 BENCHMARK(BM_path_genpath_10000_new_folders)->Iterations(2)->Unit(benchmark::kMillisecond);
 }  // namespace

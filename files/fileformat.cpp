@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -496,11 +497,7 @@ extern "C" long fileformat_ispkg(const char *name, short id, char *suffix, t_fou
   if (suffix) suffix[0] = 0;
   if (!name || path_tofsref(id, name, &ref)) return 0;
   long pkg = fileformat_ispackage(&ref, ext, type);
-  if (pkg && suffix && ext[0]) {
-    suffix[0] = '.';
-    std::strncpy(suffix + 1, ext, 254);
-    suffix[255] = 0;
-  }
+  if (pkg && suffix && ext[0]) snprintf(suffix, 256, ".%.254s", ext);
   return pkg;
 }
 
