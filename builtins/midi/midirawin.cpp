@@ -142,8 +142,10 @@ extern "C" void midiin_iterate(t_object *head, t_midiportinfo *port, unsigned ch
   if (!head) return;
   method m = zgetfn(head, midisyms().input1);
   if (!m) return;
-  for (t_midiin *x = (t_midiin *)head; x; x = x->next)
+  for (t_midiin *x = (t_midiin *)head, *next; x; x = next) {
+    next = x->next;
     ((void (*)(t_midiin *, t_midiportinfo *, unsigned char *, short))m)(x, port, bytes, len);
+  }
 }
 
 void midiin_portdeleted_all(t_midiportinfo *port) {

@@ -223,7 +223,11 @@ void walk(t_object *head, t_symbol *sel, F call) {
   if (!head) return;
   method m = zgetfn(head, sel);
   if (!m) return;
-  for (t_stdin *x = (t_stdin *)head; x; x = x->next) call(m, x);
+  /* a box may free itself from its outlet: its link is read first */
+  for (t_stdin *x = (t_stdin *)head, *next; x; x = next) {
+    next = x->next;
+    call(m, x);
+  }
 }
 
 }  // namespace

@@ -411,7 +411,26 @@ extern "C" void sysmidi_init(void) {
   g_driverfolder = path;
   x->s_inchans = (int16_t)(16 * count_of(x->s_inports));
   x->s_outchans = (int16_t)(16 * count_of(x->s_outports));
-  if (appbuilder_register) appbuilder_register(gensym("midisupport"), nullptr);
+  if (appbuilder_register) appbuilder_register(gensym("midisupport"), (method)sysmidi_copysupport);
+}
+
+/* The application builder's handler: the loaded drivers' bundles go into
+   a "mididrivers" folder of the built application. */
+extern "C" void sysmidi_copysupport(short path) {
+  if (!g_sysmidi) {
+    post("sysmidi_copysupport: sysmidi not initialized.");
+    return;
+  }
+  short dest = 0;
+  if (!path_createfolder || !path_copyfolder || path_createfolder(path, "mididrivers", &dest) != 0)
+    return;
+  for (long i = 0, n = driver_count(); i < n; i++) {
+    char name[600];
+    nametab_filename(name, object_classname(driver_at(i)));
+    strncat(name, ".qzo", sizeof name - strlen(name) - 1);
+    if (path_copyfolder(g_driverfolder, dest, name, 0, 0) != 0)
+      post("sysmidi_copysupport: unable to copy midi driver.");
+  }
 }
 
 extern "C" void sysmidi_stop(void) {

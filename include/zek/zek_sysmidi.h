@@ -31,6 +31,7 @@ enum { SYSMIDI_QUEUE_LENGTH = 150000, SYSMIDI_QUEUE_SLACK = 300 };
 ZEK_API void sysmidi_init(void);
 ZEK_API void sysmidi_stop(void);
 ZEK_API long sysmidi_usingdriver(void);
+ZEK_API void sysmidi_copysupport(short path);
 ZEK_API long sysmidi_hasdriver(void);
 ZEK_API t_object *sysmidi_getinstance(void);
 ZEK_API void sysmidi_openports(void);
