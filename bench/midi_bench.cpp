@@ -72,10 +72,13 @@ void BM_Enqueue(benchmark::State &state) {
       ts.emplace_back([&, w] {
         unsigned char b[3] = {0x90, 60, 100};
         samples[(size_t)w].reserve(kEach);
-        for (long i = 0; i < kEach; i++) {
+        /* each call is one sample; a refused one (queue full) is retried */
+        for (long i = 0; i < kEach;) {
           auto t0 = Clock::now();
-          while (sysmidi_enqbigpacket(port, b, 0, 3, 1) != 0) {}
+          long rc = sysmidi_enqbigpacket(port, b, 0, 3, 1);
           samples[(size_t)w].push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+          if (rc == 0) i++;
+          else std::this_thread::yield();
         }
       });
     for (std::thread &t : ts) t.join();

@@ -9,8 +9,9 @@
 namespace {
 
 t_systhread_mutex g_midimutex;
-/* writers inside sysmidi_enqbigpacket: a hint that lets the reader skip a
-   cycle instead of waiting behind a driver thread */
+/* writers inside sysmidi_enqbigpacket: while there are any the reader
+   only tries the lock, so it skips a cycle rather than wait behind a
+   driver thread (a plain "skip while set" starves it under busy writers) */
 std::atomic<int> g_writers{0};
 
 constexpr uint8_t FLAG_STAMPWHENREAD = 0x80;
@@ -113,8 +114,12 @@ extern "C" long sysmidi_enqbigpacket(t_midiportinfo *port, const unsigned char *
 
 extern "C" long sysmidi_rcvpacket(t_midiportinfo **port, unsigned char **data, double *stamp,
                                   long *length) {
-  if (!g_sysmidi || g_writers.load(std::memory_order_acquire) > 0) return -1;
-  lock();
+  if (!g_sysmidi) return -1;
+  if (g_writers.load(std::memory_order_acquire) > 0) {
+    if (!g_midimutex || systhread_mutex_trylock(g_midimutex) != 0) return -1;
+  } else {
+    lock();
+  }
   t_midiqueue *q = &g_sysmidi->s_queue;
   /* the packet handed out last has been dispatched by now */
   q->q_held = q->q_read;
