@@ -26,6 +26,17 @@ t_object *midi_pluginterface(t_object *x) {
   return iface;
 }
 
+t_midiportinfo *midi_namedport(t_symbol *s, short isinput, long *abbrev) {
+  long found;
+  long id = sysmidi_parseport(s, isinput, abbrev, &found);
+  return found ? sysmidi_idtoport(id, isinput) : nullptr;
+}
+
+t_midiportinfo *midi_replacement(long abbrev, short isinput) {
+  t_midiportinfo *r = abbrev ? sysmidi_abbrevtoport(abbrev, isinput) : nullptr;
+  return r ? r : sysmidi_indextoport(0, isinput);
+}
+
 void midiout_track(t_midioutnode *n) {
   n->prev = nullptr;
   n->next = g_outputs;

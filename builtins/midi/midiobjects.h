@@ -19,6 +19,13 @@ void midiout_untrack(t_midioutnode *n);
 void stdin_portdeleted_all(t_midiportinfo *port);
 void midiin_portdeleted_all(t_midiportinfo *port);
 
+/* The port a "port" message names (found by name or letter), or null;
+   its abbreviation in *abbrev. */
+t_midiportinfo *midi_namedport(t_symbol *s, short isinput, long *abbrev);
+/* What replaces a deleted port: the one with the object's letter, else
+   the first of the list. */
+t_midiportinfo *midi_replacement(long abbrev, short isinput);
+
 /* Symbols the cores look methods up by. */
 struct MidiSyms {
   t_symbol *input1, *input2, *midiinport, *midioutport, *pluginterface, *patcher;

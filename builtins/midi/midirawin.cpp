@@ -61,10 +61,8 @@ void midiin_enable(t_midiin *x, long n) { x->enabled = n ? 1 : 0; }
 
 void midiin_port(t_midiin *x, t_symbol *s) {
   if (x->iface) return;
-  long abbrev, found;
-  long id = sysmidi_parseport(s, 1, &abbrev, &found);
-  if (!found) return;
-  if (t_midiportinfo *p = sysmidi_idtoport(id, 1)) {
+  long abbrev;
+  if (t_midiportinfo *p = midi_namedport(s, 1, &abbrev)) {
     x->port = p;
     x->abbrev = (uint8_t)abbrev;
     x->bynumber = 0;
@@ -81,9 +79,7 @@ void midiin_dblclick(t_midiin *x) {
 void midiin_inportdeleted(t_midiin *x, t_midiportinfo *p) {
   if (!p || p != x->port) return;
   x->port = nullptr;
-  if (x->iface) return;
-  t_midiportinfo *r = x->abbrev ? sysmidi_abbrevtoport(x->abbrev, 1) : nullptr;
-  x->port = r ? r : sysmidi_indextoport(0, 1);
+  if (!x->iface) x->port = midi_replacement(x->abbrev, 1);
 }
 
 void midiin_assist(t_midiin *x, void *, long kind, long, char *text) {

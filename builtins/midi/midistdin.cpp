@@ -78,10 +78,8 @@ void stdin_enable(t_stdin *x, long n) { x->enabled = n ? 1 : 0; }
 
 void stdin_port(t_stdin *x, t_symbol *s) {
   if (x->iface) return;
-  long abbrev, found;
-  long id = sysmidi_parseport(s, 1, &abbrev, &found);
-  if (!found) return;
-  if (t_midiportinfo *p = sysmidi_idtoport(id, 1)) {
+  long abbrev;
+  if (t_midiportinfo *p = midi_namedport(s, 1, &abbrev)) {
     x->port = p;
     x->abbrev = (uint8_t)abbrev;
   }
@@ -97,9 +95,7 @@ void stdin_dblclick(t_stdin *x) {
 void stdin_inportdeleted(t_stdin *x, t_midiportinfo *p) {
   if (!p || p != x->port) return;
   x->port = nullptr;
-  if (x->iface) return;
-  t_midiportinfo *r = x->abbrev ? sysmidi_abbrevtoport(x->abbrev, 1) : nullptr;
-  x->port = r ? r : sysmidi_indextoport(0, 1);
+  if (!x->iface) x->port = midi_replacement(x->abbrev, 1);
 }
 
 void stdin_setmatch(t_stdin *x, long n) {

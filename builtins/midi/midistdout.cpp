@@ -66,10 +66,8 @@ void stdout_enable(t_stdout *x, long n) { x->enabled = n ? 1 : 0; }
 
 void stdout_port(t_stdout *x, t_symbol *s) {
   if (x->iface) return;
-  long abbrev, found;
-  long id = sysmidi_parseport(s, 0, &abbrev, &found);
-  if (!found) return;
-  if (t_midiportinfo *p = sysmidi_idtoport(id, 0)) {
+  long abbrev;
+  if (t_midiportinfo *p = midi_namedport(s, 0, &abbrev)) {
     x->port = p;
     x->abbrev = (uint8_t)abbrev;
     x->fixed = 1;
@@ -90,9 +88,7 @@ void stdout_dblclick(t_stdout *x) {
 void stdout_outportdeleted(t_stdout *x, t_midiportinfo *p) {
   if (!p || p != x->port) return;
   x->port = nullptr;
-  if (x->iface) return;
-  t_midiportinfo *r = x->abbrev ? sysmidi_abbrevtoport(x->abbrev, 0) : nullptr;
-  x->port = r ? r : sysmidi_indextoport(0, 0);
+  if (!x->iface) x->port = midi_replacement(x->abbrev, 0);
 }
 void stdout_deleted_cb(t_object *o, t_midiportinfo *p) { stdout_outportdeleted((t_stdout *)o, p); }
 
@@ -210,10 +206,8 @@ void rawout_info(t_rawout *) {
 void rawout_enable(t_rawout *x, long n) { x->enabled = n ? 1 : 0; }
 void rawout_port(t_rawout *x, t_symbol *s) {
   if (x->iface) return;
-  long abbrev, found;
-  long id = sysmidi_parseport(s, 0, &abbrev, &found);
-  if (!found) return;
-  if (t_midiportinfo *p = sysmidi_idtoport(id, 0)) {
+  long abbrev;
+  if (t_midiportinfo *p = midi_namedport(s, 0, &abbrev)) {
     x->port = p;
     x->abbrev = (int16_t)abbrev;
   }
@@ -227,9 +221,7 @@ void rawout_dblclick(t_rawout *x) {
 void rawout_outportdeleted(t_rawout *x, t_midiportinfo *p) {
   if (!p || p != x->port) return;
   x->port = nullptr;
-  if (x->iface) return;
-  t_midiportinfo *r = x->abbrev ? sysmidi_abbrevtoport(x->abbrev, 0) : nullptr;
-  x->port = r ? r : sysmidi_indextoport(0, 0);
+  if (!x->iface) x->port = midi_replacement(x->abbrev, 0);
 }
 void rawout_deleted_cb(t_object *o, t_midiportinfo *p) { rawout_outportdeleted((t_rawout *)o, p); }
 void rawout_free(t_rawout *x) { midiout_untrack(&x->node); }

@@ -183,16 +183,17 @@ t_mididriver *driver_named(t_symbol *name) {
   return nullptr;
 }
 
+/* The first atom of a port message names the port. */
+bool port_name_given(t_symbol *s, long ac, t_atom *av) {
+  if (ac < 1) post("sysmidi: %s: missing arguments", s->s_name);
+  else if (av[0].a_type != ATOM_SYMBOL) post("sysmidi: %s: bad arguments", s->s_name);
+  else return true;
+  return false;
+}
+
 /* quiet: a port that already exists is no error (preference lines) */
 void create_port(t_symbol *s, long ac, t_atom *av, t_mididriver *preferred, bool quiet) {
-  if (ac < 1) {
-    post("sysmidi: %s: missing arguments", s->s_name);
-    return;
-  }
-  if (av[0].a_type != ATOM_SYMBOL) {
-    post("sysmidi: %s: bad arguments", s->s_name);
-    return;
-  }
+  if (!port_name_given(s, ac, av)) return;
   short isinput = s == syms().createinport;
   if (port_named(av[0].a_w.w_sym, isinput)) {
     if (!quiet) post("sysmidi: %s: port %s already exists", s->s_name, av[0].a_w.w_sym->s_name);
@@ -233,14 +234,7 @@ void sm_createport(t_sysmidi *, t_symbol *, long ac, t_atom *av) {
 }
 
 void sm_deleteport(t_sysmidi *, t_symbol *s, long ac, t_atom *av) {
-  if (ac < 1) {
-    post("sysmidi: %s: missing arguments", s->s_name);
-    return;
-  }
-  if (av[0].a_type != ATOM_SYMBOL) {
-    post("sysmidi: %s: bad arguments", s->s_name);
-    return;
-  }
+  if (!port_name_given(s, ac, av)) return;
   short isinput = s == syms().deleteinport;
   t_midiportinfo *p = port_named(av[0].a_w.w_sym, isinput);
   if (!p) {
