@@ -5,6 +5,7 @@
 #include "zek/zek.h"
 #include "zek/zek_path.h"
 #include "platform/fileio.h"
+#include "files/pathname_private.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -250,7 +251,9 @@ extern "C" long pathobject_getparent_inplace(t_pathobject *p) {
 
 extern "C" long pathobject_subfolder(const t_pathobject *p, const char *name, t_pathobject *child) {
   t_fsref ref;
-  if (!p || !child || fsref_child(&p->p_ref, name, &ref)) return -1;
+  /* names from documents: one component, never a way up or across */
+  if (!p || !child || !name || !pathname_componentok(name, std::strlen(name)) || fsref_child(&p->p_ref, name, &ref))
+    return -1;
   return pathobject_fromfsref(child, &ref);
 }
 

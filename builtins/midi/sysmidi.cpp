@@ -484,7 +484,7 @@ extern "C" void sysmidi_openports(void) {
 
 extern "C" long sysmidi_tryfolder(t_object *instance, short path) {
   if (!path_openfolder || !path_foldernextfile || !path_closefolder) return -1;
-  void *f = path_openfolder(path);
+  t_folderstate *f = path_openfolder(path);
   if (!f) return -1;
   uint32_t type;
   char name[512];

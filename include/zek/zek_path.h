@@ -151,6 +151,75 @@ ZEK_API void typelist_make(t_fourcc *types, long flags, short *count);
 ZEK_API short typelist_included(t_fourcc type, const t_fourcc *types, short count);
 ZEK_API short getfiletype(const char *name, short id, t_fourcc *type);
 
+/* Path names.  Styles: 2 colon, 3 slash, 4 backslash (others: slash).
+   Kinds: 0 the style only, 1 "Vol:/a/b", 2 "./a" (application folder),
+   3 and 5 "/a/b" (other volumes "/Volumes/V/..."), 4 "Qrl:/a" (support
+   folder). */
+ZEK_API short path_nameconform(const char *src, char *dst, long style, long kind);
+ZEK_API short path_getstyle(const char *name);
+ZEK_API char path_getseparator(const char *name);
+ZEK_API short path_nameisrelative(const char *name, long *form);
+ZEK_API void path_splitnames(const char *name, char *folder, char *last);
+ZEK_API void path_lastname(const char *name, char *last);
+ZEK_API void path_namefrompathname(const char *name, char *out);
+ZEK_API short path_namehasseparators(const char *name);
+ZEK_API void path_finalseparator(char *name, long style);
+ZEK_API void path_concat(char *first, const char *second);
+ZEK_API short path_topathname(short id, const char *name, char *out);
+ZEK_API short path_topotentialname(short id, const char *name, char *out, short check);
+ZEK_API short path_frompathname(const char *name, short *id, char *filename);
+ZEK_API short path_frompotentialpathname(const char *name, short *id, char *filename);
+ZEK_API short path_fromunicodepathname(const unsigned short *name, short *id, char *filename, long mustexist);
+ZEK_API short path_resolvefile(char *name, short id, short *outid);
+/* "file://" URL of a located file; url holds ZEK_PATH_CHARS bytes. */
+ZEK_API short path_tourl(const char *name, char *url);
+
+/* Finding files: 0 when found, 1 when not (the name then restored). */
+ZEK_API short locatefile_extended(char *name, short *id, t_fourcc *type, const t_fourcc *types, short count);
+ZEK_API short locatefile_extended_flags(char *name, short *id, t_fourcc *type, const t_fourcc *types,
+                                        short count, long flags);
+ZEK_API short locatefilelist(char *name, short *id, t_fourcc *type, const t_fourcc *types, short count);
+ZEK_API short locatefile(char *name, short *id, short *binary);
+ZEK_API short locatefiletype(char *name, short *id, t_fourcc type, t_fourcc creator);
+/* Lookup options set by zek messages. */
+ZEK_API void locatefile_setoptions(long complete_search, long search_missing_in_collectives);
+
+/* Folder lists. */
+typedef struct _pathlink t_pathlink;
+enum { PATHLIST_STARTUP = 0, PATHLIST_SEARCH = 1, PATHLIST_HELP = 3 };
+ZEK_API t_pathlink **path_listhead(long which);
+ZEK_API short locatefile_pathlist(t_pathlink *paths, char *name, short *id, t_fourcc *type, const t_fourcc *types,
+                                  short count);
+ZEK_API short path_getnext(t_pathlink *list, short *id);
+ZEK_API long path_listcount(t_pathlink *list);
+ZEK_API short path_getdefault(void);
+ZEK_API void path_setdefault(short id, short recursive);
+ZEK_API void path_restoredefault(short id);
+ZEK_API void path_addpath(short id, short recursive, long slot);
+ZEK_API void path_addnamed(long type, const char *name, short recursive);
+ZEK_API short path_addsearchpath(short id, short parent);
+ZEK_API void path_removepath(short id);
+ZEK_API short path_getsupportpath(void);
+ZEK_API short nameinpath(const char *name, short *id);
+ZEK_API short path_nameinpath(const char *name, short id, short *outid);
+ZEK_API short path_sysnameinpath(const char *name, short *id);
+/* Searches one list: 0 and the folder and type, 1 when not found. */
+ZEK_API short path_searchfilelist(t_pathlink *list, char *name, short *id, t_fourcc *type, const t_fourcc *types,
+                                  short count, short follow, t_fourcc creator);
+ZEK_API short path_makefromsymbol(long type, t_symbol *name, short recursive);
+ZEK_API void path_setprefstring(long type, long slot, t_symbol *name, long flags, t_symbol *label);
+ZEK_API short path_getprefstring(long type, long slot, t_symbol **out);
+ZEK_API long path_getprefsize(long type);
+/* The zek messages "setsearchpath" (recursive 1) and
+   "setsearchpath_nonrecursive" (0), and "sethelppath". */
+ZEK_API void path_setsearchpath_message(long ac, t_atom *av, long recursive);
+ZEK_API void path_sethelppath_message(t_symbol *name);
+ZEK_API void path_printlist(t_pathlink *list);
+ZEK_API void path_saveprefpaths(void);
+/* Empties every list (the program's end, and tests). */
+ZEK_API void path_freelists(void);
+ZEK_API void path_init(void);
+
 ZEK_EXTERN_C_END
 
 #endif

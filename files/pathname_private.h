@@ -1,0 +1,35 @@
+/* Private to the file layer: native paths, the lookup's collective hook
+   and the folder lists that the lookup walks. */
+#ifndef ZEK_FILES_PATHNAME_PRIVATE_H
+#define ZEK_FILES_PATHNAME_PRIVATE_H
+
+#include <string>
+
+#include "zek/zek.h"
+#include "zek/zek_path.h"
+
+/* The native (Linux) path of a path name in any of its forms; false when
+   the name cannot be converted. */
+bool pathname_tonative(const char *name, std::string *native);
+/* The kind-1 slash form of a native absolute path. */
+std::string pathname_fromnative(const std::string &native);
+
+/* Stands in for the application and support folders (kind-1 names, null:
+   the real folder) so that name conversion can be shown on fixed roots. */
+void pathname_setroots(const char *app, const char *support);
+
+/* Searching open collectives: 0 and the entry when found, its entry flags
+   in *flags (0x20: low priority).  Until collectives are installed every
+   name is "not found". */
+typedef short (*t_collective_search)(const char *name, short *id, t_fourcc *type, const t_fourcc *types,
+                                     short count, long *flags);
+void locate_setcollectivesearch(t_collective_search search);
+
+/* One component taken from a document: no separator, ".", ".." or NUL. */
+bool pathname_componentok(const char *name, size_t len);
+
+/* What a search folder's watcher runs on the main thread when the folder
+   changed: the subtree in the search list and the cache follow the disk. */
+void pathlist_rescan(short id);
+
+#endif
