@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/cmdlex.h"
+#include "kernel/live_objects.h"
 #include "kernel/text_deps.h"
 
 long g_binbuf_error;
@@ -266,6 +267,7 @@ extern "C" t_binbuf *binbuf_new(void) {
     b = (t_binbuf *)sysmem_newptrclear(sizeof(t_binbuf));
     if (!b) return nullptr;
     b->b_ob.o_magic = ZEK_OBJECT_MAGIC;
+    zek::live_add(b);
   }
   b->b_storage = storage_new(EMPTY_SIZE);
   if (!b->b_storage) {
@@ -291,6 +293,7 @@ void binbuf_dispose(t_binbuf *b) {
   }
   binbuf_free(b);
   b->b_ob.o_magic = 0;
+  zek::live_remove(b);
   sysmem_freeptr(b);
 }
 

@@ -3,6 +3,7 @@
    built-in table (the C library has no converter by that name) with UTF-8
    as the pivot.  Results are sysmem_newptr blocks owned by the caller. */
 #include "zek/zek_charset.h"
+#include "kernel/live_objects.h"
 #include "zek/zek_class.h"
 #include "zek/zek_object.h"
 #include "zek/zek_post.h"
@@ -203,7 +204,7 @@ extern "C" t_charset_converter *charset_converter_new(t_symbol *from, t_symbol *
     if (x) x->from_obex = true;
   } else {
     x = (t_charset_converter *)sysmem_newptrclear((long)sizeof(t_charset_converter));
-    if (x) x->ob.o_magic = ZEK_OBJECT_MAGIC;
+    if (x) x->ob.o_magic = ZEK_OBJECT_MAGIC, zek::live_add(x);
   }
   if (!x) return nullptr;
   x->from = f;
@@ -230,6 +231,8 @@ extern "C" void charset_converter_free(t_charset_converter *x) {
     return;
   }
   converter_close(x);
+  x->ob.o_magic = 0;
+  zek::live_remove(x);
   sysmem_freeptr(x);
 }
 

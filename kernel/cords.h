@@ -11,6 +11,8 @@ t_class *cords_inlet_class(void);
 t_class *cords_outlet_class(void);
 bool cords_is_inlet(const void *x);
 bool cords_is_outlet(const void *x);
+/* typedmess_lookup for a receiver known to be a live object */
+t_messlist *cords_lookup(t_object *x, t_symbol *s, long exact);
 
 /* Selectors the send and forwarding paths compare against, interned once. */
 struct CordsSymbols {

@@ -69,9 +69,8 @@ struct sched_kind {
 t_class *schedobj_class(sched_kind *kind);
 void *schedobj_new(sched_kind *kind);
 void schedobj_free(void *x);
-inline bool sched_isobject(const void *x) {
-  return x && ((const t_small_object *)x)->o_magic == ZEK_OBJECT_MAGIC;
-}
+/* Owners may have been freed since they were recorded: ask the live set. */
+inline bool sched_isobject(const void *x) { return object_valid(x) != 0; }
 
 /* ---- shared state ---------------------------------------------------- */
 /* Flags whose addresses the takeover record publishes; read and written
