@@ -11,6 +11,7 @@
 #include <locale.h>
 
 #include "kernel/binbuf.h"
+#include "kernel/scratch.h"
 #include "kernel/text_deps.h"
 
 namespace {
@@ -451,8 +452,11 @@ long parse_text(t_binbuf *b, char **texthandle, long len, bool addtext) {
   if (!src.ok) return 1; /* the text could not be converted: nothing read */
   if (!addtext) binbuf_clear(b);
   g_binbuf_error = 0;
-  char buf[CMDLEX_TOKENSIZE];
-  t_atom chunk[BINBUF_MAXATOMS];
+  zek::Scratch<char> token(CMDLEX_TOKENSIZE);
+  zek::Scratch<t_atom> atoms(BINBUF_MAXATOMS);
+  if (!token.get() || !atoms.get()) return 1;
+  char *buf = token.get();
+  t_atom *chunk = atoms.get();
   long n = 0, pos = 0;
   bool old = g_oldrules != 0;
   int macq = src.valid_utf8 ? MACQ_NEVER : MACQ_ALWAYS;

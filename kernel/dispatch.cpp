@@ -417,7 +417,7 @@ void *zek::object_method_words(void *x, t_symbol *s, const uint64_t *words, cons
   t_object *last_inner = nullptr;
   for (;;) {
     /* symbols also carry functions and plain records: check before calling */
-    if (!x || !((t_object *)x)->o_messlist || !zek::valid(x)) {
+    if (!zek::valid(x) || !((t_object *)x)->o_messlist) {
       object_warn(nullptr, "method %s called on invalid object", s->s_name);
       return nullptr;
     }
@@ -480,7 +480,7 @@ extern "C" t_zek_err object_method_typed(void *x, t_symbol *s, long ac, t_atom *
       ac--, av++;
     } else s = ps_list;
   }
-  if (!x || !((t_object *)x)->o_messlist || !zek::valid(x)) {
+  if (!zek::valid(x) || !((t_object *)x)->o_messlist) {
     object_warn(nullptr, "method %s called on invalid object", s->s_name);
     return -1;
   }

@@ -230,8 +230,8 @@ extern "C" void *object_clone_generic(t_object *x) {
 }
 
 extern "C" t_zek_err object_free(void *x) {
-  if (!x || !((t_object *)x)->o_messlist) return -2;
-  freeobject(x);
+  if (!x || (zek::valid(x) && !((t_object *)x)->o_messlist)) return -2;
+  freeobject(x); /* reports what is not an object */
   return 0;
 }
 

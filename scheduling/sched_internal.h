@@ -126,6 +126,7 @@ extern "C" ZEK_API long msg_debug_intraceloop(void);
 
 /* Per-file parts of sched_reset. */
 void qelem_reset();
+void qelem_init();
 void sysqelem_reset();
 void systimer_resetstate();
 void midi_resetstate();

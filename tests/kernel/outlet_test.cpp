@@ -220,17 +220,20 @@ TEST_F(Cords, ReceiversMayRemoveAnyCordOrFreeTheSenderMidWalk) {
 }
 
 namespace {
+/* A receiver that feeds itself; work, when given, runs in place of the
+   plain send back (and must send back itself). */
 struct Loop {
   Rec *x;
   long calls = 0;
   std::function<void(Rec *, long)> feed;
-  Loop() {
+  explicit Loop(std::function<void(Rec *, long)> work = nullptr) {
     x = rec_new("L");
     x->out = intout(x);
     outlet_add(x->out, &x->ob);
-    feed = [this](Rec *r, long n) {
+    feed = [this, work](Rec *r, long n) {
       calls++;
-      outlet_int(r->out, n + 1);
+      if (work) work(r, n);
+      else outlet_int(r->out, n + 1);
     };
     x->on_int = &feed;
   }
@@ -242,7 +245,7 @@ struct Loop {
 void run_loop(Loop *loop, t_object *patcher) {
   object_obex_store(loop->x, gensym("#P"), patcher);
   EXPECT_EQ(outlet_int(loop->x->out, 0), (void *)1);
-  EXPECT_GT(loop->calls, 50);
+  EXPECT_GT(loop->calls, 10);
 }
 
 void *thread_loop(void *arg) {
@@ -293,6 +296,58 @@ TEST_F(Cords, StackGuardStopsALoopOnTheMainThreadAndOnASmallStack) {
     check_overflow(fp, &loop);
   }
   EXPECT_EQ(fp.shown.size(), 2u);
+  freeobject(patcher);
+  EXPECT_TRUE(cap.lines().empty());
+}
+
+/* Receivers that parse text or evaluate message lists on the way round:
+   their buffers must not carry a send past the stack guard's margin. */
+TEST_F(Cords, StackGuardStopsLoopsThroughTextAndEvaluatingReceivers) {
+  FakePatchers fp;
+  t_object *patcher = (t_object *)rec_new("P");
+  t_binbuf *said = binbuf_new();
+  t_binbuf *msg = binbuf_new();
+  char mtext[] = "int 5";
+  char *mt = mtext;
+  binbuf_text(msg, &mt, (long)strlen(mtext));
+  /* the relay answers an evaluated "int" by sending on the loop's outlet */
+  Rec *relay = rec_new("R");
+  t_outlet *back = nullptr;
+  std::function<void(Rec *, long)> relay_on = [&back](Rec *, long n) { outlet_int(back, n + 1); };
+  relay->on_int = &relay_on;
+  std::function<void(Rec *, long)> works[2] = {
+      [said](Rec *r, long n) {
+        char text[] = "int 5 ; foo bar 1.5";
+        char *t = text;
+        binbuf_text(said, &t, (long)strlen(text));
+        outlet_int(r->out, n + 1);
+      },
+      [msg, relay](Rec *, long) { binbuf_eval(msg, 0, nullptr, relay); },
+  };
+  size_t shown = 0;
+  for (auto &work : works) {
+    for (int on_thread = 0; on_thread < 2; on_thread++) {
+      Loop loop(work);
+      back = loop.x->out;
+      if (!on_thread) {
+        run_loop(&loop, patcher);
+      } else {
+        std::pair<Loop *, t_object *> job{&loop, patcher};
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, 256 * 1024);
+        pthread_t t;
+        ASSERT_EQ(pthread_create(&t, &attr, thread_loop, &job), 0);
+        pthread_join(t, nullptr);
+        pthread_attr_destroy(&attr);
+      }
+      check_overflow(fp, &loop);
+      EXPECT_EQ(fp.shown.size(), ++shown);
+    }
+  }
+  freeobject(msg);
+  freeobject(said);
+  freeobject(relay);
   freeobject(patcher);
   EXPECT_TRUE(cap.lines().empty());
 }
