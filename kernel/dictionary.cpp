@@ -174,7 +174,13 @@ t_zek_err store_atoms_array(t_dictionary *d, t_symbol *key, long ac, t_atom *av,
   t_atomarray *a = atomarray_new(ac, av);
   if (!a) return -1;
   if (owns) atomarray_flags(a, ATOMARRAY_OWNS_OBJECTS);
-  return dictionary_appendobject(d, key, (t_object *)a);
+  t_zek_err err = dictionary_appendobject(d, key, (t_object *)a);
+  if (err) {
+    /* the array was never stored: it must not take the caller's objects with it */
+    atomarray_flags(a, 0);
+    object_free(a);
+  }
+  return err;
 }
 
 /* ---- untyped messages ---- */
@@ -797,7 +803,11 @@ t_object *newobject_wrapped(t_object *patcher, t_dictionary *box) {
     object_free(box);
     return nullptr;
   }
-  dictionary_appenddictionary(wrapper, gensym("box"), (t_object *)box);
+  if (dictionary_appenddictionary(wrapper, gensym("box"), (t_object *)box)) {
+    object_free(box);
+    object_free(wrapper);
+    return nullptr;
+  }
   t_object *made = newobject_fromdictionary(patcher, wrapper);
   object_free(wrapper);
   return made;

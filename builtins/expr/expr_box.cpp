@@ -184,8 +184,11 @@ void argstostr(long argc, t_atom *argv, char *text, long size) {
         continue;
     }
     long len = (long)strlen(word);
-    /* a word is kept whole or not at all, so a cut never makes a new token */
-    if (used + len > size - 1 || len >= (long)sizeof word - 1) {
+    if (used + len > size - 1) {
+      /* cut where the room ends */
+      long fit = size - 1 - used;
+      memcpy(text + used, word, (size_t)fit);
+      text[used + fit] = 0;
       error("expr: args truncated");
       return;
     }

@@ -157,6 +157,16 @@ int ex_getsym(const char *text, ex_ex *token) {
   return s ? 0 : 1;
 }
 
+/* The error quotes the number's own text: its run of letters, digits and
+   points, not the rest of the expression. */
+void number_error(t_expr *x, const char *text) {
+  size_t n = 0;
+  while (text[n] && (is_digit(text[n]) || text[n] == '.' || (text[n] >= 'a' && text[n] <= 'z') ||
+                     (text[n] >= 'A' && text[n] <= 'Z')))
+    n++;
+  object_error(ob(x), "expr: syntax error %.*s", (int)n, text);
+}
+
 const char *atoif(t_expr *x, const char *text, t_atom_long *value, int32_t *kind) {
   const char *p = text;
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
@@ -167,7 +177,7 @@ const char *atoif(t_expr *x, const char *text, t_atom_long *value, int32_t *kind
       else if (c >= 'a' && c <= 'f') v = v * 16u + (uint32_t)(c - 'a' + 10);
       else if (c >= 'A' && c <= 'F') v = v * 16u + (uint32_t)(c - 'A' + 10);
       else if (c == '.') {
-        object_error(ob(x), "expr: syntax error %s", text);
+        number_error(x, text);
         return nullptr;
       } else break;
     }
@@ -192,12 +202,12 @@ const char *atoif(t_expr *x, const char *text, t_atom_long *value, int32_t *kind
       }
     } else if (c == '.') {
       if (point) {
-        object_error(ob(x), "expr: syntax error %s", text);
+        number_error(x, text);
         return nullptr;
       }
       point = true;
     } else if (is_hexletter(c)) {
-      object_error(ob(x), "expr: syntax error %s", text);
+      number_error(x, text);
       return nullptr;
     } else break;
   }

@@ -167,6 +167,23 @@ TEST(Dictionary, AtomsOwnTheirObjectsUnlessFlagged) {
   }
 }
 
+/* A store that fails leaves the caller's objects alone and leaks nothing
+   (the leak checker sees the array otherwise). */
+TEST(Dictionary, AFailedAtomsStoreFreesItsArrayButNotTheObjects) {
+  counted_class();
+  t_object *o = counted();
+  t_atom av[2];
+  atom_setlong(av, 1);
+  atom_setobj(av + 1, o);
+  g_frees = 0;
+  EXPECT_NE(dictionary_appendatoms(nullptr, S("k"), 2, av), 0);
+  t_dictionary *d = dictionary_new();
+  EXPECT_NE(dictionary_appendatoms(d, nullptr, 2, av), 0);
+  EXPECT_EQ(g_frees, 0);
+  object_free(d);
+  object_free(o);
+}
+
 TEST(Dictionary, StringsReadAsSymbolsInPlace) {
   t_dictionary *d = dictionary_new();
   dictionary_appendstring(d, S("s"), "two words");
