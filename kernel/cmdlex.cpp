@@ -278,7 +278,8 @@ bool cmdlex_slash(std::string &out, const char *name) {
   for (const char *c = name; *c && !special; c++) special = needs_slash(*c);
   if (!dollar && !special) return false;
   /* a dollar form keeps its backslash in front, and its special
-     characters are escaped as well so that the word reads back whole */
+     characters are escaped as well: with the leading backslash alone,
+     "$1;x" would read back as "$1", a semicolon and "x" */
   if (dollar) out += '\\';
   for (const char *c = name; *c; c++) {
     if (needs_slash(*c)) out += '\\';

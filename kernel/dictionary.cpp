@@ -763,8 +763,10 @@ extern "C" t_dictionary *dictionary_fromtext(const char *text) {
   return d;
 }
 
-/* Box text becomes one quoted word after "@text": quotes and backslashes
-   take a backslash so the text reads back exactly. */
+/* Box text becomes one quoted word after "@text": quotes and also
+   backslashes take a backslash, since the reader drops an unescaped
+   backslash ("a\b" would come back as "ab") and a trailing one would
+   escape the closing quote. */
 extern "C" t_dictionary *dictionary_fromboxtext(const char *text) {
   if (!text) text = "";
   char buf[BOXTEXT_BUFFER];
