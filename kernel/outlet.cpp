@@ -612,6 +612,7 @@ extern "C" void *outlet_substmess(t_outlet *o, t_outlet *first, t_symbol *s, sho
         return true;
       }
     }
+    monitor(n, s, argc, argv);
     if (!target()) return false;
     substmess(r, o, first, s, argc, argv);
     return true;

@@ -554,3 +554,115 @@ TEST_F(Cords, GrabLendsItsOutletsForOneMessage) {
   freeobject(target);
   freeobject(catcher);
 }
+
+TEST_F(Cords, GrabSendersTellTheCordsMonitors) {
+  std::vector<std::string> seen;
+  Watch *w = watch_new(&seen), *fw = watch_new(&seen);
+  Rec *grab = rec_new("G"), *target = rec_new("T"), *catcher = rec_new("C");
+  t_outlet *gout = intout(grab), *gsend = outlet_new(grab, nullptr);
+  outlet_add(gout, &catcher->ob);
+  outlet_add(gsend, &target->ob);
+  outlet_addmonitor(gsend, &w->ob, &target->ob, gensym("monitor"), OUTLET_MONITOR_NOTIFY);
+  t_atom a;
+  atom_setlong(&a, 3);
+  outlet_substmess(gsend, gout, gensym("int"), 1, &a);
+  /* the fan-out sender walks outlets that are themselves receivers */
+  t_outlet *fan = outlet_new(grab, nullptr);
+  ASSERT_EQ(outlet_add(fan, (t_object *)gsend), 0);
+  outlet_addmonitor(fan, &fw->ob, (t_object *)gsend, gensym("monitor"), OUTLET_MONITOR_NOTIFY);
+  atom_setlong(&a, 4);
+  outlet_fanmess(fan, gout, gensym("int"), 1, &a);
+  EXPECT_EQ(seen, (std::vector<std::string>{"int 3", "int 4", "int 4"}));
+  EXPECT_EQ(rec_log(), (std::vector<std::string>{"T:int 3", "T:int 4"}));
+  outlet_rm(fan, (t_object *)gsend);
+  freeobject(grab);
+  freeobject(target);
+  freeobject(catcher);
+  object_free(w);
+  object_free(fw);
+}
+
+/* A subpatcher's inlet box: an inlet on the patcher forwarding to the
+   box's outlet, chained, with a feeder outlet connected into it. */
+TEST_F(Cords, ChainedCordsApplyThroughTheChain) {
+  Rec *patcher = rec_new("P"), *box = rec_new("B"), *feeder = rec_new("F"), *x = rec_new("X");
+  t_outlet *boxout = c_outlet_new(&box->ob, nullptr);
+  t_inlet *in = inlet4(patcher, boxout, nullptr, nullptr);
+  inlet_chain(in);
+  t_outlet *feed = c_outlet_new(&feeder->ob, nullptr);
+  ASSERT_EQ(outlet_add(feed, (t_object *)in), 0);
+
+  /* a chained outlet: the cord is made from every outlet feeding its chain */
+  boxout->o_flags |= OUTLET_CHAINED;
+  EXPECT_EQ(outlet_canadd(boxout, &x->ob), 1);
+  ASSERT_EQ(outlet_add(boxout, &x->ob), 0);
+  EXPECT_EQ(outlet_connected(feed, &x->ob), 1);
+  EXPECT_EQ(outlet_get(boxout), &x->ob) << "the logical cord is recorded too";
+  outlet_rm(boxout, &x->ob);
+  EXPECT_EQ(outlet_connected(feed, &x->ob), 0);
+  EXPECT_EQ(outlet_get(boxout), nullptr);
+  /* a chain that leads back to the receiver itself */
+  cap.clear();
+  EXPECT_EQ(outlet_add(boxout, (t_object *)feed), 1);
+  EXPECT_EQ(cap.texts(), (std::vector<std::string>{"outlet loop"}));
+  boxout->o_flags = 0;
+
+  /* a chained inlet: the cord goes to every receiver of the outlet it forwards to */
+  outlet_rm(feed, (t_object *)in);
+  outlet_add(boxout, &x->ob);
+  in->i_flags |= INLET_CHAINED;
+  t_outlet *other = c_outlet_new(&feeder->ob, nullptr);
+  ASSERT_EQ(outlet_add(other, (t_object *)in), 0);
+  EXPECT_EQ(outlet_connected(other, &x->ob), 1);
+  ASSERT_NE(in->i_backlinks, nullptr);
+  EXPECT_EQ(in->i_backlinks->d_x2, other);
+  outlet_rm(other, (t_object *)in);
+  EXPECT_EQ(outlet_connected(other, &x->ob), 0);
+  EXPECT_EQ(in->i_backlinks, nullptr);
+  in->i_flags = 0;
+  freeobject(feeder);
+  freeobject(patcher);
+  freeobject(box);
+  freeobject(x);
+}
+
+TEST_F(Cords, AWantedAbortEndsWithTheOutermostSend) {
+  Rec *s = rec_new("S"), *x = rec_new("X");
+  t_outlet *o = intout(s);
+  outlet_add(o, &x->ob);
+  trace_enable(1);
+  msg_debug_abort(); /* wanted while no send runs */
+  EXPECT_EQ(outlet_int(o, 1), nullptr);
+  EXPECT_EQ(msg_debug_wantabort(), 0);
+  EXPECT_EQ(outlet_int(o, 2), (void *)1);
+  EXPECT_EQ(rec_log(), (std::vector<std::string>{"X:int 2"}));
+  trace_enable(0);
+  msg_debug_reset();
+  freeobject(s);
+  freeobject(x);
+}
+
+TEST_F(Cords, StatisticsCloseEachReceiversEntry) {
+  Rec *s = rec_new("S"), *x = rec_new("X"), *y = rec_new("Y");
+  t_outlet *o = intout(s);
+  outlet_add(o, &x->ob);
+  outlet_add(o, &y->ob);
+  trace_enable(1);
+  msg_debug_setstatslevel(2);
+  outlet_int(o, 1);
+  outlet_int(o, 2);
+  trace_enable(0);
+  msg_debug_reset();
+  int tops = 0, first = 0, deeper = 0;
+  for (const std::string &t : cap.texts()) {
+    if (t.rfind("think we're back at top for ", 0) == 0) tops++;
+    else if (t.rfind("+$cordrec::int(", 0) == 0) first++;
+    else if (t.rfind("++", 0) == 0) deeper++;
+  }
+  EXPECT_EQ(tops, 2) << "each outermost send closes its root";
+  EXPECT_EQ(first, 4) << "the two receivers are siblings under each root";
+  EXPECT_EQ(deeper, 0);
+  freeobject(s);
+  freeobject(x);
+  freeobject(y);
+}
