@@ -2,6 +2,7 @@
    up to the data offset) and then the packed values.  Invariants: the
    type byte at count is 0, count + 1 <= data offset, size = data offset +
    used data bytes.  Main thread (or the caller's own exclusion). */
+#include "kernel/method_cast.h"
 #include "kernel/binbuf.h"
 
 #include <cstdlib>
@@ -226,12 +227,6 @@ bool binbuf_saveatom(const t_atom *in, t_atom *out) {
 }
 
 namespace {
-
-/* Methods are stored as the generic method type. */
-template <class F>
-method as_method(F f) {
-  return (method)(void (*)(void))f;
-}
 
 t_messlist *g_binbuf_messlist; /* the classic class, defined once */
 std::once_flag g_binbuf_class_once;

@@ -2,6 +2,7 @@
    named encodings go through iconv, except Mac Roman, which uses a
    built-in table (the C library has no converter by that name) with UTF-8
    as the pivot.  Results are sysmem_newptr blocks owned by the caller. */
+#include "kernel/method_cast.h"
 #include "zek/zek_charset.h"
 #include "kernel/live_objects.h"
 #include "zek/zek_class.h"
@@ -158,12 +159,6 @@ struct _charset_converter {
   const char *to;
   bool from_obex;   /* made by the object model: freed through it */
 };
-
-/* Functions of any type stored as methods, as the object model expects. */
-template <typename F>
-static method as_method(F f) {
-  return (method)(void (*)(void))f;
-}
 
 /* The class's free method: the object model calls it as (object). */
 static void converter_close(void *p) {

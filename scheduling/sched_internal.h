@@ -4,15 +4,11 @@
 #ifndef ZEK_SCHEDULING_SCHED_INTERNAL_H
 #define ZEK_SCHEDULING_SCHED_INTERNAL_H
 
+#include "kernel/method_cast.h"
 #include "zek/zek.h"
 
 #include <atomic>
 
-/* Method pointers are stored untyped and called with their real type. */
-template <class F>
-inline method as_method(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
-}
 template <class F>
 inline F as_fn(method m) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));

@@ -535,9 +535,9 @@ const char *op_text(long op) {
 
 void ex_print(ex_ex *t) {
   for (; t->ex_type != ET_END; t++) {
-    long v = t->ex_cont.v_int;
+    /* only the member the token's type holds is read */
     switch (t->ex_type) {
-      case ET_INT: post("%ld ", v); break;
+      case ET_INT: post("%ld ", (long)t->ex_cont.v_int); break;
       case ET_FLT: post("%f ", (double)t->ex_cont.v_flt); break;
       case ET_OP: {
         const char *s = op_text(t->ex_cont.v_op);
@@ -549,13 +549,13 @@ void ex_print(ex_ex *t) {
       case ET_FUNC: post("%s ", t->ex_cont.v_func->f_name); break;
       case ET_TBL: post("%s \"%s\"", ex_symname(t->ex_cont.v_sym), ex_symname(t->ex_cont.v_sym)); break;
       case ET_SYM: post("\"%s\" ", ex_symname(t->ex_cont.v_sym)); break;
-      case ET_VSYM: post("\"$s%ld \"", v); break;
+      case ET_VSYM: post("\"$s%ld \"", (long)t->ex_cont.v_int); break;
       case ET_LP: post("("); break;
       case ET_LB: post("["); break;
-      case ET_II: post("$i%ld ", v); break;
-      case ET_FI: post("$f%ld ", v); break;
-      case ET_SI: post("$s%ld ", v); break;
-      case ET_VI: post("$~%ld ", v); break;
+      case ET_II: post("$i%ld ", (long)t->ex_cont.v_int); break;
+      case ET_FI: post("$f%ld ", (long)t->ex_cont.v_int); break;
+      case ET_SI: post("$s%ld ", (long)t->ex_cont.v_int); break;
+      case ET_VI: post("$~%ld ", (long)t->ex_cont.v_int); break;
       default: post("ex_print: bad type 0x%lx", (long)t->ex_type); break;
     }
   }

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace {
-enum { IF_NSLOTS = 9, ASSIST_SIZE = 256 };
+enum { IF_NSLOTS = 9 };
 enum { IF_NONE = 0, IF_LONG = 1, IF_FLOAT = 2, IF_SYMBOL = 3, IF_SIGNAL = 4 };
 enum OutletChoice { OUT_NONE, OUT_FIRST, OUT_SECOND };
 
@@ -110,9 +110,9 @@ template <int N>
 void ifthen_sm(t_ifthen *x, t_symbol *, long argc, t_atom *argv) { ifthen_lst(x, N, argc > 0 ? 1 : 0, argv); }
 
 void ifthen_assist(t_ifthen *, void *, long kind, long index, char *text) {
-  if (kind == 1) snprintf(text, ASSIST_SIZE, "int = $i%ld, float = $f%ld", index + 1, index + 1);
-  else if (index == 0) snprintf(text, ASSIST_SIZE, " Message Following \"then\" or \"else\"");
-  else snprintf(text, ASSIST_SIZE, " Message if \"out2\" Follows then or else");
+  if (kind == builtins::ASSIST_INLET) builtins::assist_write(text, "int = $i%ld, float = $f%ld", index + 1, index + 1);
+  else if (index == 0) builtins::assist_write(text, " Message Following \"then\" or \"else\"");
+  else builtins::assist_write(text, " Message if \"out2\" Follows then or else");
 }
 
 void ifthen_free(void *o) {
