@@ -265,6 +265,17 @@ extern "C" t_messlist *typedmess_lookup(t_object *x, t_symbol *s, long exact) {
   return cords_lookup(x, s, exact);
 }
 
+t_class *cords_class(t_object *x) {
+  if (!x || x->o_magic != ZEK_OBJECT_MAGIC || !x->o_messlist) return nullptr;
+  return (t_class *)(x->o_messlist - 1)->m_sym;
+}
+
+method cords_method(t_object *x, t_symbol *s) {
+  t_class *c = cords_class(x);
+  t_messlist *e = c && s ? class_fastmess(c, s) : nullptr;
+  return e ? e->m_fun : nullptr;
+}
+
 /* The lookup for a receiver known to be live (a cord's): no live-set test. */
 t_messlist *cords_lookup(t_object *x, t_symbol *s, long exact) {
   if (!s) {

@@ -301,15 +301,17 @@ extern "C" long inlet_checkin(t_inlet *x, t_symbol *type) {
   return 1;
 }
 
+/* x is the receiver a method or a cord runs for: known live. */
 extern "C" void stdlist(t_object *x, t_symbol *s, short argc, t_atom *argv) {
-  if (argc <= 0 || !x) return;
-  t_class *c = object_class(x);
+  if (argc <= 0) return;
+  t_class *c = cords_class(x);
+  if (!c) return;
   t_symbol *list = cords_syms().list;
-  if (c && c->c_tiny) {
+  if (c->c_tiny) {
     ((fn_gimme)getfn(x, list))(x, s, argc, argv);
     return;
   }
-  if (method m = zgetfn(x, list)) {
+  if (method m = cords_method(x, list)) {
     ((fn_gimme)m)(x, s, argc, argv);
     return;
   }
