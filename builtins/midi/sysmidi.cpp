@@ -422,7 +422,7 @@ extern "C" void sysmidi_copysupport(short path) {
     char name[600];
     nametab_filename(name, object_classname(driver_at(i)));
     strncat(name, ".qzo", sizeof name - strlen(name) - 1);
-    if (path_copyfolder(g_driverfolder, dest, name, 0, 0) != 0)
+    if (path_copyfolder(g_driverfolder, dest, name, 0, nullptr) != 0)
       post("sysmidi_copysupport: unable to copy midi driver.");
   }
 }
@@ -484,7 +484,7 @@ extern "C" void sysmidi_openports(void) {
 
 extern "C" long sysmidi_tryfolder(t_object *instance, short path) {
   if (!path_openfolder || !path_foldernextfile || !path_closefolder) return -1;
-  void *f = path_openfolder(path);
+  t_folderstate *f = path_openfolder(path);
   if (!f) return -1;
   uint32_t type;
   char name[512];
