@@ -22,11 +22,6 @@ inline const CordsSymbols &cords_syms() {
   return s;
 }
 
-/* A connection node bit beside the monitor flags: the cord ends at a typed
-   inlet of the outlet's own type, and its cached method is the inlet's
-   method, called with the inlet's receiver. */
-enum { DLL_DIRECT_INLET = 0x100 };
-
 /* The message-stack debugger tells the senders when tracing is switched. */
 void cords_set_tracing(bool on);
 

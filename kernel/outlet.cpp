@@ -79,20 +79,30 @@ inline ThreadState &send_state() {
    comparison tells both "typed as this sender" and "nothing watched". */
 t_symbol *s_bang, *s_int, *s_float;
 std::atomic<t_symbol *> s_road_bang, s_road_int, s_road_float;
+/* connection nodes that notify a monitor */
+std::atomic<int32_t> s_monitored{0};
 
-/* After every change of the watch word.  Whoever stores last has read the
-   word after its store, so the road always ends matching the word. */
+/* After every change of the watch word or the monitor count.  Whoever
+   stores last has read both after its store, so the road always ends
+   matching them. */
 void watch_changed() {
-  int32_t w;
+  int32_t w, m;
   do {
     w = watch();
-    s_road_bang.store(w ? nullptr : s_bang);
-    s_road_int.store(w ? nullptr : s_int);
-    s_road_float.store(w ? nullptr : s_float);
-  } while (watch() != w);
+    m = s_monitored.load();
+    bool open = !w && !m;
+    s_road_bang.store(open ? s_bang : nullptr);
+    s_road_int.store(open ? s_int : nullptr);
+    s_road_float.store(open ? s_float : nullptr);
+  } while (watch() != w || s_monitored.load() != m);
 }
 inline void watch_add(int32_t d) {
   s_outlet_insideoverflow.fetch_add(d);
+  watch_changed();
+}
+inline void monitored_changed(bool was, bool now) {
+  if (was == now) return;
+  s_monitored.fetch_add(now ? 1 : -1);
   watch_changed();
 }
 
@@ -417,17 +427,6 @@ extern "C" long outlet_add(t_outlet *o, t_object *receiver) {
   }
   n->d_x1 = receiver;
   n->d_x2 = o->o_type ? (void *)egetfn(receiver, o->o_type) : nullptr;
-  /* a typed inlet of the outlet's own number type forwards with one
-     comparison and a call: the node calls its method itself */
-  if (o->o_type && cords_is_inlet(receiver)) {
-    t_inlet *in = (t_inlet *)receiver;
-    const CordsSymbols &cs = cords_syms();
-    if (in->i_type == o->o_type && in->i_fn &&
-        (o->o_type == cs.bang || o->o_type == cs.int_ || o->o_type == cs.float_)) {
-      n->d_x2 = (void *)in->i_fn;
-      n->d_flags |= DLL_DIRECT_INLET;
-    }
-  }
   /* newest first: a later cord sees the message before an earlier one */
   o->o_connections = n;
   if (cords_is_inlet(receiver)) inlet_notify((t_inlet *)receiver, o, n);
@@ -446,6 +445,7 @@ extern "C" void outlet_rm(t_outlet *o, t_object *receiver) {
   }
   if (cords_is_inlet(receiver)) inlet_notify((t_inlet *)receiver, o, nullptr);
   if (o->o_connections == n) o->o_connections = n->d_next;
+  monitored_changed(n->d_flags & DLL_MONITOR_NOTIFY, false);
   /* a walk of this outlet that would go on with n goes on past it */
   for (SendFrame *f = t_send.frames; f; f = f->up)
     if (f->outlet == o && f->next == n) f->next = n->d_next;
@@ -455,46 +455,44 @@ extern "C" void outlet_rm(t_outlet *o, t_object *receiver) {
 
 extern "C" void outlet_notify(t_outlet *o) { notify_chain(o, 0); }
 
-/* The monitor flags are replaced and cleared; the node's own bits stay. */
+/* Nodes that notify a monitor are counted: while any exists, every typed
+   send takes the long road, which tells them. */
 extern "C" void outlet_addmonitor(t_outlet *o, t_object *mon, t_object *receiver, t_symbol *key,
                                   long flags) {
   if (t_dll *n = find_node(o, receiver)) {
-    int32_t own = n->d_flags & DLL_DIRECT_INLET;
-    dll_addentry(n, flags & ~(long)DLL_DIRECT_INLET, key, mon);
-    n->d_flags |= own;
+    bool was = n->d_flags & DLL_MONITOR_NOTIFY;
+    dll_addentry(n, flags, key, mon);
+    monitored_changed(was, n->d_flags & DLL_MONITOR_NOTIFY);
   }
 }
 
 extern "C" void outlet_removemonitor(t_outlet *o, t_object *receiver, t_symbol *key, long flags) {
-  if (t_dll *n = find_node(o, receiver)) dll_removeentry(n, flags & ~(long)DLL_DIRECT_INLET, key);
+  if (t_dll *n = find_node(o, receiver)) {
+    bool was = n->d_flags & DLL_MONITOR_NOTIFY;
+    dll_removeentry(n, flags, key);
+    monitored_changed(was, n->d_flags & DLL_MONITOR_NOTIFY);
+  }
 }
 
 namespace {
-/* The method a typed outlet's node caches, and the receiver it is called
-   with: a typed inlet's own receiver when the node skips the inlet. */
+/* The method a typed outlet's node caches, and its receiver. */
 inline method cached(t_dll *n, void **r) {
   *r = n->d_x1;
-  if (n->d_flags & DLL_DIRECT_INLET) *r = ((t_inlet *)*r)->i_who;
   return (method)n->d_x2;
 }
 
-/* The walk of a typed send over several cords, or one with a monitor:
-   the outlet is of the sender's own type and nothing was watched when it
-   began.  Walk safety and the depth are kept as on the long road. */
-template <class Deliver, class Tell>
-__attribute__((always_inline)) inline void *typed_walk(t_outlet *o, Deliver deliver, Tell tell) {
+/* The walk of a typed send over several cords: the outlet is of the
+   sender's own type and nothing was watched when it began (no monitor
+   anywhere).  Walk safety and the depth are kept as on the long road. */
+template <class Deliver>
+__attribute__((always_inline)) inline void *typed_walk(t_outlet *o, Deliver deliver) {
   ThreadState &ts = t_send;
   ts.depth++;
   SendFrame f{o, nullptr, false, ts.frames};
   ts.frames = &f;
   for (t_dll *n = o->o_connections; n; n = f.next) {
     f.next = n->d_next;
-    void *r = n->d_x1;
-    if (__builtin_expect(n->d_flags != 0, 0)) {
-      if (n->d_flags & DLL_MONITOR_NOTIFY) tell(n);
-      if (n->d_flags & DLL_DIRECT_INLET) r = ((t_inlet *)r)->i_who;
-    }
-    deliver((method)n->d_x2, r);
+    deliver((method)n->d_x2, n->d_x1);
     /* an overflow below, a patcher disabled or tracing switched on */
     if (__builtin_expect(watch() != 0, 0) && (f.dead || blocked(ts, o))) break;
   }
@@ -504,9 +502,9 @@ __attribute__((always_inline)) inline void *typed_walk(t_outlet *o, Deliver deli
 }
 
 /* Which road a typed send takes.  The short one: the outlet of the
-   sender's own type, nothing watched, the stack clear.  One plain cord
-   needs no frame, as nothing of the outlet or its node is read after the
-   receiver returns; several cords or a monitor take typed_walk. */
+   sender's own type, nothing watched, the stack clear.  One cord needs
+   no frame, as nothing of the outlet or its node is read after the
+   receiver returns; several cords take typed_walk. */
 enum Road { LONG, WALK, ONE, NONE };
 __attribute__((always_inline)) inline Road road(ThreadState &ts, t_outlet *o,
                                                 const std::atomic<t_symbol *> &type, t_dll **one) {
@@ -586,15 +584,13 @@ __attribute__((noinline)) void *float_long_road(t_outlet *o, double v) {
 }
 
 __attribute__((noinline)) void *bang_walk(t_outlet *o) {
-  return typed_walk(o, [](method m, void *r) { m(r); }, [](t_dll *n) { tell_bang(n); });
+  return typed_walk(o, [](method m, void *r) { m(r); });
 }
 __attribute__((noinline)) void *int_walk(t_outlet *o, t_atom_long v) {
-  return typed_walk(o, [v](method m, void *r) { ((fn_long)m)(r, v); },
-                    [v](t_dll *n) { tell_long(n, v); });
+  return typed_walk(o, [v](method m, void *r) { ((fn_long)m)(r, v); });
 }
 __attribute__((noinline)) void *float_walk(t_outlet *o, double v) {
-  return typed_walk(o, [v](method m, void *r) { ((fn_double)m)(r, v); },
-                    [v](t_dll *n) { tell_float(n, v); });
+  return typed_walk(o, [v](method m, void *r) { ((fn_double)m)(r, v); });
 }
 }  // namespace
 
@@ -608,10 +604,6 @@ extern "C" void *outlet_bang(t_outlet *o) {
     default: return bang_long_road(o);
   }
   void *r = n->d_x1;
-  if (int32_t fl = n->d_flags; __builtin_expect(fl != 0, 0)) {
-    if (fl != DLL_DIRECT_INLET) return bang_walk(o); /* a monitor to tell */
-    r = ((t_inlet *)r)->i_who;
-  }
   ts.depth++;
   ((method)n->d_x2)(r);
   return one_done(ts);
@@ -627,10 +619,6 @@ extern "C" void *outlet_int(t_outlet *o, t_atom_long v) {
     default: return int_long_road(o, v);
   }
   void *r = n->d_x1;
-  if (int32_t fl = n->d_flags; __builtin_expect(fl != 0, 0)) {
-    if (fl != DLL_DIRECT_INLET) return int_walk(o, v); /* a monitor to tell */
-    r = ((t_inlet *)r)->i_who;
-  }
   ts.depth++;
   ((fn_long)n->d_x2)(r, v);
   return one_done(ts);
@@ -646,10 +634,6 @@ extern "C" void *outlet_float(t_outlet *o, double v) {
     default: return float_long_road(o, v);
   }
   void *r = n->d_x1;
-  if (int32_t fl = n->d_flags; __builtin_expect(fl != 0, 0)) {
-    if (fl != DLL_DIRECT_INLET) return float_walk(o, v); /* a monitor to tell */
-    r = ((t_inlet *)r)->i_who;
-  }
   ts.depth++;
   ((fn_double)n->d_x2)(r, v);
   return one_done(ts);
