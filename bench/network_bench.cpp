@@ -242,8 +242,29 @@ void BM_DirectCall(benchmark::State &state) {
 }
 BENCHMARK(BM_DirectCall);
 
+/* The single sends, for instruction counts of their own. */
+int count_send(const std::string &kind, long passes) {
+  t_atom av[3];
+  for (int i = 0; i < 3; i++) atom_setlong(av + i, i + 1);
+  if (kind == "int") {
+    Pair p("int", 1);
+    for (long i = 0; i < passes; i++) outlet_int(p.from->out, 1);
+  } else if (kind == "anything") {
+    Pair p(nullptr, 1);
+    t_symbol *foo = gensym("foo");
+    for (long i = 0; i < passes; i++) outlet_anything(p.from->out, foo, 2, av);
+  } else if (kind == "list") {
+    Pair p("list", 3);
+    for (long i = 0; i < passes; i++) outlet_list(p.from->out, ps_list, 3, av);
+  } else {
+    return 2;
+  }
+  return 0;
+}
+
 int count_main(const char *name, long passes) {
   std::string net = name;
+  if (net.compare(0, 5, "send_") == 0) return count_send(net.substr(5), passes);
   bool fl = true;
   if (net.size() > 4 && net.compare(net.size() - 4, 4, "_int") == 0) {
     fl = false;

@@ -132,8 +132,22 @@ void *variable_call(t_object *x, bool ctor, method fn, t_symbol *s, long ac, t_a
 
 extern "C" void *nullfn(void *) { return nullptr; }
 
+namespace {
+void *typedmess_convert(t_object *x, t_messlist *m, t_symbol *s, long ac, t_atom *av);
+}
+
 extern "C" void *typedmess_fun(t_object *x, t_messlist *m, t_symbol *s, long ac, t_atom *av) {
   if (!m || !m->m_fun) return nullptr;
+  /* the raw atoms, the common case of every list and anything, need no
+     conversion */
+  if ((unsigned char)m->m_type[0] == ATOM_VARIABLE)
+    return variable_call(x, x == &g_zek_qnewobj, m->m_fun, s, (ac < 0 || !av) ? 0 : ac, av);
+  return typedmess_convert(x, m, s, ac, av);
+}
+
+namespace {
+__attribute__((noinline)) void *typedmess_convert(t_object *x, t_messlist *m, t_symbol *s, long ac,
+                                                  t_atom *av) {
   const bool ctor = x == &g_zek_qnewobj;
   Arg args[MESSLIST_MAXARGS];
   int types[MESSLIST_MAXARGS];
@@ -254,7 +268,24 @@ call:
   return r;
 }
 
+}  // namespace
+
+namespace {
+t_messlist *lookup_slow(t_object *x, t_symbol *s, long exact);
+}
+
+/* Every untyped send asks this for each cord: a typed method of the class
+   is answered without the call frame of the fallbacks. */
 extern "C" t_messlist *typedmess_lookup(t_object *x, t_symbol *s, long exact) {
+  if (__builtin_expect(zek::valid(x), 1)) {
+    t_messlist *e = class_fastmess(class_of(x), s);
+    if (e && e->m_type[0] != ATOM_UNTYPED) return e;
+  }
+  return lookup_slow(x, s, exact);
+}
+
+namespace {
+__attribute__((noinline)) t_messlist *lookup_slow(t_object *x, t_symbol *s, long exact) {
   syms();
   if (!zek::valid(x)) {
     bug("typedmess: %s: corrupt object", s ? s->s_name : "");
@@ -285,6 +316,8 @@ extern "C" t_messlist *typedmess_lookup(t_object *x, t_symbol *s, long exact) {
   object_error(x, "doesn't understand \"%s\"", s->s_name);
   return nullptr;
 }
+
+}  // namespace
 
 extern "C" void *typedmess(t_object *x, t_symbol *s, long ac, t_atom *av) {
   t_messlist *m = typedmess_lookup(x, s, 0);

@@ -163,6 +163,31 @@ struct Message {
    receiver's method, tells the cord's monitor, then calls target() (the
    debugger's look at the receiver) and hands the message over only when
    target() agrees; it answers false to end the walk. */
+/* Nothing watched (no overflow, tracing or monitor) and the stack clear:
+   a send needs the walk alone, with its safety and the depth. */
+inline bool open_road(ThreadState &ts, t_outlet *o) {
+  uintptr_t here;
+  asm("mov %%rsp, %0" : "=r"(here)); /* a local's address would cost a frame */
+  return o && s_road_int.load(std::memory_order_relaxed) != nullptr && here > ts.limit;
+}
+
+/* The walk of the open road: deliver(node) hands the message over. */
+template <class Deliver>
+__attribute__((always_inline)) inline void *plain_walk(ThreadState &ts, t_outlet *o, Deliver deliver) {
+  ts.depth++;
+  SendFrame f{o, nullptr, false, ts.frames};
+  ts.frames = &f;
+  for (t_dll *n = o->o_connections; n; n = f.next) {
+    f.next = n->d_next;
+    deliver(n);
+    /* an overflow below, a patcher disabled or tracing switched on */
+    if (__builtin_expect(watch() != 0, 0) && (f.dead || blocked(ts, o))) break;
+  }
+  ts.frames = f.up;
+  if (--ts.depth == 0 && __builtin_expect(ts.overflow != 0, 0)) finish_overflow(ts);
+  return (void *)1;
+}
+
 template <class Deliver>
 void *send(t_outlet *o, const Message &msg, Deliver deliver) {
   if (!o) return nullptr;
@@ -486,19 +511,7 @@ inline method cached(t_dll *n, void **r) {
    anywhere).  Walk safety and the depth are kept as on the long road. */
 template <class Deliver>
 __attribute__((always_inline)) inline void *typed_walk(t_outlet *o, Deliver deliver) {
-  ThreadState &ts = t_send;
-  ts.depth++;
-  SendFrame f{o, nullptr, false, ts.frames};
-  ts.frames = &f;
-  for (t_dll *n = o->o_connections; n; n = f.next) {
-    f.next = n->d_next;
-    deliver((method)n->d_x2, n->d_x1);
-    /* an overflow below, a patcher disabled or tracing switched on */
-    if (__builtin_expect(watch() != 0, 0) && (f.dead || blocked(ts, o))) break;
-  }
-  ts.frames = f.up;
-  if (--ts.depth == 0 && __builtin_expect(ts.overflow != 0, 0)) finish_overflow(ts);
-  return (void *)1;
+  return plain_walk(t_send, o, [&](t_dll *n) { deliver((method)n->d_x2, n->d_x1); });
 }
 
 /* Which road a typed send takes.  The short one: the outlet of the
@@ -639,8 +652,8 @@ extern "C" void *outlet_float(t_outlet *o, double v) {
   return one_done(ts);
 }
 
-extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
-  (void)s;
+namespace {
+__attribute__((noinline)) void *list_long_road(t_outlet *o, short argc, t_atom *argv) {
   return send(o, Message{cords_syms().list, argc, argv}, [argc, argv](t_dll *n, auto &target) {
     t_symbol *list = cords_syms().list;
     t_object *r = (t_object *)n->d_x1;
@@ -651,7 +664,8 @@ extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv)
   });
 }
 
-static void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exact) {
+__attribute__((noinline)) void *anything_long_road(t_outlet *o, t_symbol *s, short argc, t_atom *argv,
+                                                   long exact) {
   return send(o, Message{s, argc, argv}, [s, argc, argv, exact](t_dll *n, auto &target) {
     t_object *r = (t_object *)n->d_x1;
     t_messlist *m = typedmess_lookup(r, s, exact);
@@ -661,6 +675,24 @@ static void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, l
     typedmess_fun(r, m, s, argc, argv);
     return true;
   });
+}
+
+void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exact) {
+  ThreadState &ts = t_send;
+  if (__builtin_expect(!open_road(ts, o), 0)) return anything_long_road(o, s, argc, argv, exact);
+  return plain_walk(ts, o, [=](t_dll *n) {
+    t_object *r = (t_object *)n->d_x1;
+    if (t_messlist *m = typedmess_lookup(r, s, exact)) typedmess_fun(r, m, s, argc, argv);
+  });
+}
+}  // namespace
+
+extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
+  (void)s;
+  ThreadState &ts = t_send;
+  if (__builtin_expect(!open_road(ts, o), 0)) return list_long_road(o, argc, argv);
+  t_symbol *list = cords_syms().list;
+  return plain_walk(ts, o, [=](t_dll *n) { stdlist((t_object *)n->d_x1, list, argc, argv); });
 }
 
 extern "C" void *outlet_anything(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
