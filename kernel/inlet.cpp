@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kernel/cords.h"
+#include "kernel/obex_private.h"
 #include "zek/zek.h"
 
 namespace {
@@ -315,15 +316,26 @@ extern "C" long inlet_checkin(t_inlet *x, t_symbol *type) {
   return 1;
 }
 
+namespace {
+/* getfn, read from the class's table while it answers */
+inline method own_method(t_object *x, t_class *c, t_symbol *s) {
+  t_messlist *e = c ? class_fastmess(c, s) : nullptr;
+  return e && e->m_fun ? e->m_fun : getfn(x, s);
+}
+}  // namespace
+
+/* Every list into a box without a "list" method comes here: the class's
+   table is read directly, the lookup wrappers only report. */
 extern "C" void stdlist(t_object *x, t_symbol *s, short argc, t_atom *argv) {
   if (argc <= 0 || !x) return;
-  t_class *c = object_class(x);
-  t_symbol *list = cords_syms().list;
+  t_class *c = zek::class_of(x);
+  t_symbol *list = ps_list;
   if (c && c->c_tiny) {
     ((fn_gimme)getfn(x, list))(x, s, argc, argv);
     return;
   }
-  if (method m = zgetfn(x, list)) {
+  t_messlist *e = c ? class_fastmess(c, list) : nullptr;
+  if (method m = c ? (e ? e->m_fun : nullptr) : zgetfn(x, list)) {
     ((fn_gimme)m)(x, s, argc, argv);
     return;
   }
@@ -335,9 +347,9 @@ extern "C" void stdlist(t_object *x, t_symbol *s, short argc, t_atom *argv) {
     else if (argv[k].a_type == ATOM_FLOAT) inlet_float(i, argv[k].a_w.w_float);
   }
   if (argv[0].a_type == ATOM_LONG)
-    ((fn_long)getfn(x, cords_syms().int_))(x, argv[0].a_w.w_long);
+    ((fn_long)own_method(x, c, ps_int))(x, argv[0].a_w.w_long);
   else if (argv[0].a_type == ATOM_FLOAT)
-    ((fn_double)getfn(x, cords_syms().float_))(x, argv[0].a_w.w_float);
+    ((fn_double)own_method(x, c, ps_float))(x, argv[0].a_w.w_float);
 }
 
 extern "C" void stdfloat(t_object *x, double f) {

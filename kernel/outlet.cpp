@@ -77,7 +77,7 @@ inline ThreadState &send_state() {
    outlet exists), and the ones the short road compares an outlet's type
    with: the same while nothing is watched, else null, so that one
    comparison tells both "typed as this sender" and "nothing watched". */
-t_symbol *s_bang, *s_int, *s_float;
+t_symbol *s_bang, *s_int, *s_float, *s_list;
 std::atomic<t_symbol *> s_road_bang, s_road_int, s_road_float;
 /* connection nodes that notify a monitor */
 std::atomic<int32_t> s_monitored{0};
@@ -113,6 +113,7 @@ void c_outlet(void *) {
   s_bang = cords_syms().bang;
   s_int = cords_syms().int_;
   s_float = cords_syms().float_;
+  s_list = cords_syms().list;
   watch_changed();
   c_new(gensym("outlet"), (method)outlet_free, (short)sizeof(t_outlet), 1, 0);
   addbang((method)outlet_bang);
@@ -677,10 +678,21 @@ __attribute__((noinline)) void *anything_long_road(t_outlet *o, t_symbol *s, sho
   });
 }
 
+/* The open road; one cord needs no frame, as on the typed road. */
+template <class Deliver>
+__attribute__((always_inline)) inline void *open_walk(ThreadState &ts, t_outlet *o, Deliver deliver) {
+  t_dll *n = o->o_connections;
+  if (!n) return (void *)1;
+  if (__builtin_expect(n->d_next != nullptr, 0)) return plain_walk(ts, o, deliver);
+  ts.depth++;
+  deliver(n);
+  return one_done(ts);
+}
+
 void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exact) {
   ThreadState &ts = t_send;
   if (__builtin_expect(!open_road(ts, o), 0)) return anything_long_road(o, s, argc, argv, exact);
-  return plain_walk(ts, o, [=](t_dll *n) {
+  return open_walk(ts, o, [=](t_dll *n) {
     t_object *r = (t_object *)n->d_x1;
     if (t_messlist *m = typedmess_lookup(r, s, exact)) typedmess_fun(r, m, s, argc, argv);
   });
@@ -691,8 +703,7 @@ extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv)
   (void)s;
   ThreadState &ts = t_send;
   if (__builtin_expect(!open_road(ts, o), 0)) return list_long_road(o, argc, argv);
-  t_symbol *list = cords_syms().list;
-  return plain_walk(ts, o, [=](t_dll *n) { stdlist((t_object *)n->d_x1, list, argc, argv); });
+  return open_walk(ts, o, [=](t_dll *n) { stdlist((t_object *)n->d_x1, s_list, argc, argv); });
 }
 
 extern "C" void *outlet_anything(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
