@@ -160,10 +160,6 @@ struct Message {
   t_atom *argv;
 };
 
-/* The send common to every sender.  deliver(node, target) finds the
-   receiver's method, tells the cord's monitor, then calls target() (the
-   debugger's look at the receiver) and hands the message over only when
-   target() agrees; it answers false to end the walk. */
 /* Nothing watched (no overflow, tracing or monitor) and the stack clear:
    a send needs the walk alone, with its safety and the depth. */
 inline bool open_road(ThreadState &ts, t_outlet *o) {
@@ -189,6 +185,10 @@ __attribute__((always_inline)) inline void *plain_walk(ThreadState &ts, t_outlet
   return (void *)1;
 }
 
+/* The send common to every sender.  deliver(node, target) finds the
+   receiver's method, tells the cord's monitor, then calls target() (the
+   debugger's look at the receiver) and hands the message over only when
+   target() agrees; it answers false to end the walk. */
 template <class Deliver>
 void *send(t_outlet *o, const Message &msg, Deliver deliver) {
   if (!o) return nullptr;
