@@ -608,49 +608,42 @@ __attribute__((noinline)) void *float_walk(t_outlet *o, double v) {
 }
 }  // namespace
 
-extern "C" void *outlet_bang(t_outlet *o) {
+namespace {
+/* A typed sender: call(method, receiver) hands its value over; walk() and
+   long_road() serve the other roads. */
+template <class Call, class Walk, class LongRoad>
+__attribute__((always_inline)) inline void *typed_send(t_outlet *o, const std::atomic<t_symbol *> &type,
+                                                       Call call, Walk walk, LongRoad long_road) {
   ThreadState &ts = t_send;
   t_dll *n = nullptr;
-  switch (road(ts, o, s_road_bang, &n)) {
+  switch (road(ts, o, type, &n)) {
     case ONE: break;
     case NONE: return (void *)1;
-    case WALK: return bang_walk(o);
-    default: return bang_long_road(o);
+    case WALK: return walk();
+    default: return long_road();
   }
-  void *r = n->d_x1;
   ts.depth++;
-  ((method)n->d_x2)(r);
+  call((method)n->d_x2, n->d_x1);
   return one_done(ts);
+}
+}  // namespace
+
+extern "C" void *outlet_bang(t_outlet *o) {
+  return typed_send(
+      o, s_road_bang, [](method m, void *r) { m(r); }, [o] { return bang_walk(o); },
+      [o] { return bang_long_road(o); });
 }
 
 extern "C" void *outlet_int(t_outlet *o, t_atom_long v) {
-  ThreadState &ts = t_send;
-  t_dll *n = nullptr;
-  switch (road(ts, o, s_road_int, &n)) {
-    case ONE: break;
-    case NONE: return (void *)1;
-    case WALK: return int_walk(o, v);
-    default: return int_long_road(o, v);
-  }
-  void *r = n->d_x1;
-  ts.depth++;
-  ((fn_long)n->d_x2)(r, v);
-  return one_done(ts);
+  return typed_send(
+      o, s_road_int, [v](method m, void *r) { ((fn_long)m)(r, v); }, [o, v] { return int_walk(o, v); },
+      [o, v] { return int_long_road(o, v); });
 }
 
 extern "C" void *outlet_float(t_outlet *o, double v) {
-  ThreadState &ts = t_send;
-  t_dll *n = nullptr;
-  switch (road(ts, o, s_road_float, &n)) {
-    case ONE: break;
-    case NONE: return (void *)1;
-    case WALK: return float_walk(o, v);
-    default: return float_long_road(o, v);
-  }
-  void *r = n->d_x1;
-  ts.depth++;
-  ((fn_double)n->d_x2)(r, v);
-  return one_done(ts);
+  return typed_send(
+      o, s_road_float, [v](method m, void *r) { ((fn_double)m)(r, v); },
+      [o, v] { return float_walk(o, v); }, [o, v] { return float_long_road(o, v); });
 }
 
 namespace {
