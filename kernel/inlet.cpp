@@ -1,6 +1,7 @@
 /* Inlets: forwarders in the owner's inlet list.  The first inlet of a list
    may carry the owner's extension table; whoever becomes first inherits it. */
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "kernel/cords.h"
@@ -26,7 +27,10 @@ void c_inlet(void *) {
   addmess((method)inlet_checkin, "checkin", ATOM_UNTYPED, 0);
 }
 
-t_inlet *inlet_alloc() { return (t_inlet *)obj_new(&s_inlet_class, c_inlet); }
+t_inlet *inlet_alloc() {
+  if (!cords_inlet_class()) return nullptr;
+  return (t_inlet *)obj_new(&s_inlet_class, c_inlet);
+}
 
 bool is_placeholder(t_inlet *i) {
   return i && object_classname(i) == gensym("obex_container");
@@ -47,12 +51,14 @@ void drop_placeholder(t_object *owner, t_inlet *x) {
 }
 }  // namespace
 
+/* the first inlet may be made on any thread */
 t_class *cords_inlet_class(void) {
-  if (!s_inlet_class) {
+  static std::once_flag once;
+  std::call_once(once, [] {
     c_setup(nullptr, nullptr, 0, nullptr);
     c_inlet(nullptr);
     c_install(&s_inlet_class);
-  }
+  });
   return s_inlet_class ? (t_class *)s_inlet_class[0].m_sym : nullptr;
 }
 
@@ -316,26 +322,17 @@ extern "C" long inlet_checkin(t_inlet *x, t_symbol *type) {
   return 1;
 }
 
-namespace {
-/* getfn, read from the class's table while it answers */
-inline method own_method(t_object *x, t_class *c, t_symbol *s) {
-  t_messlist *e = c ? class_fastmess(c, s) : nullptr;
-  return e && e->m_fun ? e->m_fun : getfn(x, s);
-}
-}  // namespace
-
-/* Every list into a box without a "list" method comes here: the class's
-   table is read directly, the lookup wrappers only report. */
+/* x is the receiver a method or a cord runs for: known live. */
 extern "C" void stdlist(t_object *x, t_symbol *s, short argc, t_atom *argv) {
-  if (argc <= 0 || !x) return;
-  t_class *c = zek::class_of(x);
-  t_symbol *list = ps_list;
-  if (c && c->c_tiny) {
+  if (argc <= 0) return;
+  t_class *c = cords_class(x);
+  if (!c) return;
+  t_symbol *list = cords_syms().list;
+  if (c->c_tiny) {
     ((fn_gimme)getfn(x, list))(x, s, argc, argv);
     return;
   }
-  t_messlist *e = c ? class_fastmess(c, list) : nullptr;
-  if (method m = c ? (e ? e->m_fun : nullptr) : zgetfn(x, list)) {
+  if (method m = cords_method(x, list)) {
     ((fn_gimme)m)(x, s, argc, argv);
     return;
   }
@@ -347,9 +344,9 @@ extern "C" void stdlist(t_object *x, t_symbol *s, short argc, t_atom *argv) {
     else if (argv[k].a_type == ATOM_FLOAT) inlet_float(i, argv[k].a_w.w_float);
   }
   if (argv[0].a_type == ATOM_LONG)
-    ((fn_long)own_method(x, c, ps_int))(x, argv[0].a_w.w_long);
+    ((fn_long)getfn(x, cords_syms().int_))(x, argv[0].a_w.w_long);
   else if (argv[0].a_type == ATOM_FLOAT)
-    ((fn_double)own_method(x, c, ps_float))(x, argv[0].a_w.w_float);
+    ((fn_double)getfn(x, cords_syms().float_))(x, argv[0].a_w.w_float);
 }
 
 extern "C" void stdfloat(t_object *x, double f) {
