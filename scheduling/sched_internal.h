@@ -92,6 +92,9 @@ extern t_clock *g_sched_clocks;
 t_clock **clock_listhead(t_clock *c);
 /* Empties a list without running its clocks; caller holds its region. */
 void clock_dropall(t_clock **head);
+/* Unlinks and answers the first clock of a list (state -1), or null;
+   caller holds its region. */
+t_clock *clock_pophead(t_clock **head);
 /* Removes from one list every clock purged with x; caller holds the region. */
 void clock_purgelist(t_clock **head, t_object *x);
 
