@@ -5,6 +5,10 @@
 
 #include "builtins/builtins.h"
 #include "builtins/loader.h"
+#include "zek/zek_keyboard.h"
+#include "zek/zek_midiseq.h"
+#include "zek/zek_setclock.h"
+#include "zek/zek_through.h"
 
 /* Rows whose classes other modules build: present only when linked in. */
 extern "C" {
@@ -16,9 +20,6 @@ void *loadbang_new(void) ZEK_WEAK;
 void *closebang_new(void) ZEK_WEAK;
 void *freebang_new(void) ZEK_WEAK;
 void *active_new(void) ZEK_WEAK;
-void *send_new(t_symbol *) ZEK_WEAK;
-void *receive_new(t_symbol *) ZEK_WEAK;
-void *value_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *pgmin_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *pgmout_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *bendin_new(t_symbol *, long, t_atom *) ZEK_WEAK;
@@ -36,19 +37,9 @@ void *rtin_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *tcin_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *polyin_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *polyout_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *key_new(void) ZEK_WEAK;
-void *keyup_new(void) ZEK_WEAK;
-void *midiformat_new(long) ZEK_WEAK;
-void *midiparse_new(void) ZEK_WEAK;
-void *midiseq_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *follow_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *stripnote_new(void) ZEK_WEAK;
-void *setclock_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *opened_new(t_symbol *, t_symbol *) ZEK_WEAK;
-void *grab_new(long, t_symbol *) ZEK_WEAK;
 void *pcontrol_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *thispatcher_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *error_new(long) ZEK_WEAK;
 void *pvar_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void fileformat_stripsuffix(char *name, uint32_t *types, long count) ZEK_WEAK;
 #undef ZEK_WEAK

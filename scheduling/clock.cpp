@@ -2,6 +2,7 @@
    due times stay in the order set), unset, and the purge of a list.
    Every list change happens inside the list's region with lockout set. */
 #include "scheduling/sched_internal.h"
+#include "zek/zek_setclock.h"
 
 #include <mutex>
 
@@ -73,8 +74,7 @@ extern "C" void clock_unset_nolock(t_clock *c) {
     c->c_next = nullptr;
     c->c_state = -1;
   } else if (c->c_state > 0) {
-    if (setclock_unset) setclock_unset((void *)c->c_state, c);
-    else c->c_state = -1;
+    setclock_unset((t_setclock *)c->c_state, c);
   }
 }
 
