@@ -1,0 +1,210 @@
+/* seq file adapters: find, read and write the files behind "read",
+   "write" and "dump" and hand their bytes to the codecs.  The file layer,
+   dialogs and text window are reached only when they are linked in;
+   meanwhile a name is a file in the current folder (the default folder)
+   and the dialogs answer "cancelled".  Writes go to a temporary file
+   beside the target, renamed over it, so a failed write loses nothing.
+   Main thread ("read" and "write" are deferred). */
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "builtins/builtins.h"
+#include "builtins/midi/seq.h"
+#include "zek/zek_midiseq.h"
+
+extern "C" {
+short locatefile_extended(char *name, short *path, uint32_t *type, const uint32_t *types, short count)
+    __attribute__((weak));
+short path_topotentialname(short path, const char *name, char *out, short check) __attribute__((weak));
+short path_nameconform(const char *src, char *dst, long style, long kind) __attribute__((weak));
+short path_getdefault(void) __attribute__((weak));
+short open_dialog(char *name, short *path, uint32_t *type, uint32_t *types, short count) __attribute__((weak));
+short saveasdialog_extended(char *name, short *path, uint32_t *type, uint32_t *types, short count)
+    __attribute__((weak));
+void saveas_autoextension(char flag) __attribute__((weak));
+void saveas_setselectedtype(uint32_t type) __attribute__((weak));
+void *jed_new(long a, long b) __attribute__((weak));
+}
+
+namespace {
+
+enum { NAME_MAX_BYTES = 2048, PATH_STYLE_SLASH = 3, PATH_KIND_NATIVE = 5 };
+
+/* The native name of a file of a folder. */
+std::string native_path(const char *name, short path) {
+  if (path_topotentialname && path_nameconform) {
+    char full[NAME_MAX_BYTES], native[NAME_MAX_BYTES];
+    if (path_topotentialname(path, name, full, 0) == 0 &&
+        path_nameconform(full, native, PATH_STYLE_SLASH, PATH_KIND_NATIVE) == 0)
+      return native;
+  }
+  return name;
+}
+
+bool read_all(const std::string &file, std::vector<uint8_t> &out) {
+  FILE *f = fopen(file.c_str(), "rb");
+  if (!f) return false;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+  bool ok = !ferror(f);
+  fclose(f);
+  return ok;
+}
+
+bool write_all(const std::string &file, const void *data, size_t len) {
+  std::string tmp = file + ".XXXXXX";
+  std::vector<char> name(tmp.begin(), tmp.end());
+  name.push_back(0);
+  int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  const char *p = (const char *)data;
+  size_t left = len;
+  bool ok = true;
+  while (left > 0) {
+    ssize_t w = write(fd, p, left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      ok = false;
+      break;
+    }
+    p += w;
+    left -= (size_t)w;
+  }
+  fchmod(fd, 0644);
+  if (fsync(fd) != 0) ok = false;
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(name.data(), file.c_str()) != 0) ok = false;
+  if (!ok) unlink(name.data());
+  return ok;
+}
+
+bool ends_with(const char *s, const char *suffix) {
+  size_t n = strlen(s), k = strlen(suffix);
+  return n >= k && strcmp(s + n - k, suffix) == 0;
+}
+
+/* Without the file layer's registry: the header, or the text suffix. */
+uint32_t sniff_type(const char *name, const std::vector<uint8_t> &bytes) {
+  if (bytes.size() >= 4 && memcmp(bytes.data(), "MThd", 4) == 0) return SEQ_TYPE_MIDI;
+  if (midiseq_type_from_extension(name)) return SEQ_TYPE_TEXT;
+  return SEQ_TYPE_TRACK;
+}
+
+long read_file(t_midiseq *x, const char *name, short path, uint32_t type) {
+  std::vector<uint8_t> bytes;
+  if (!read_all(native_path(name, path), bytes)) {
+    object_post(&x->ob, "%s: can't open", name);
+    return 1;
+  }
+  if (!type) type = sniff_type(name, bytes);
+  seq_store fresh;
+  seqstore_init(&fresh);
+  long r = type == SEQ_TYPE_TEXT
+               ? seqfile_readtext(&x->ob, name, (const char *)bytes.data(), bytes.size(), &fresh)
+               : seqfile_readmidi(&x->ob, name, bytes.data(), bytes.size(), type, &fresh);
+  if (r == 0) midiseq_replace(x, &fresh);
+  seqstore_clear(&fresh);
+  return r;
+}
+
+void write_file(t_midiseq *x, const char *name, short path, uint32_t type) {
+  std::string file = native_path(name, path);
+  object_post(&x->ob, "writing: %s", name);
+  bool ok;
+  if (type == SEQ_TYPE_TEXT) {
+    std::string text = seqfile_writetext(&x->store);
+    ok = write_all(file, text.data(), text.size());
+  } else {
+    std::vector<uint8_t> bytes = seqfile_writemidi(&x->store, type == SEQ_TYPE_TRACK);
+    ok = write_all(file, bytes.data(), bytes.size());
+  }
+  if (!ok) object_post(&x->ob, "%s: can't create", name);
+}
+
+void midiseq_file(t_midiseq *x, t_symbol *s, short ac, t_atom *av) {
+  t_symbol *name = ac > 0 && av[0].a_type == ATOM_SYMBOL ? av[0].a_w.w_sym : nullptr;
+  char buf[NAME_MAX_BYTES];
+  short path = 0;
+  uint32_t type = 0;
+  if (s == gensym("read")) {
+    x->filemode = 0;
+    if (name && midiseq_locate(x, name) == 0) return;
+    uint32_t types[3] = {SEQ_TYPE_TRACK, SEQ_TYPE_MIDI, SEQ_TYPE_TEXT};
+    buf[0] = 0;
+    if (!open_dialog || open_dialog(buf, &path, &type, types, 3) != 0) return;
+    x->filename = gensym(buf);
+    read_file(x, buf, path, type);
+    return;
+  }
+  x->filemode = 1;
+  if (name) {
+    path = path_getdefault ? path_getdefault() : 0;
+    x->filename = name;
+    write_file(x, name->s_name, path, midiseq_type_from_extension(name->s_name) ? SEQ_TYPE_TEXT : SEQ_TYPE_MIDI);
+    return;
+  }
+  if (!saveasdialog_extended) return;
+  uint32_t types[2] = {SEQ_TYPE_MIDI, SEQ_TYPE_TEXT};
+  snprintf(buf, sizeof buf, "%s", x->filename ? x->filename->s_name : "Untitled.mid");
+  if (saveas_autoextension) saveas_autoextension(1);
+  if (saveas_setselectedtype) saveas_setselectedtype(SEQ_TYPE_MIDI);
+  if (saveasdialog_extended(buf, &path, &type, types, 2) != 0) return;
+  x->filename = gensym(buf);
+  write_file(x, buf, path, type == SEQ_TYPE_TEXT ? SEQ_TYPE_TEXT : SEQ_TYPE_MIDI);
+}
+
+}  // namespace
+
+extern "C" long midiseq_type_from_extension(const char *name) {
+  if (!name) return 0;
+  for (const char *suffix : {".txt", ".text", ".TXT", ".TEXT"})
+    if (ends_with(name, suffix)) return 1;
+  return 0;
+}
+
+long midiseq_locate(t_midiseq *x, t_symbol *name) {
+  if (!name || name == ps_nothing) return 1;
+  char buf[NAME_MAX_BYTES];
+  snprintf(buf, sizeof buf, "%s", name->s_name);
+  short path = 0;
+  uint32_t type = 0;
+  if (locatefile_extended) {
+    static const uint32_t types[3] = {SEQ_TYPE_TRACK, SEQ_TYPE_MIDI, SEQ_TYPE_TEXT};
+    if (locatefile_extended(buf, &path, &type, types, 3) != 0) return 1;
+    if (type != SEQ_TYPE_TRACK && type != SEQ_TYPE_MIDI && type != SEQ_TYPE_TEXT) return 1;
+  } else if (access(buf, R_OK) != 0) {
+    return 1;
+  }
+  x->filename = gensym(buf);
+  read_file(x, buf, path, type);
+  return 0;
+}
+
+void midiseq_rw(t_midiseq *x, t_symbol *s, long ac, t_atom *av) {
+  defer(x, (method)midiseq_file, s, (short)(ac > 0 ? 1 : 0), av);
+}
+
+void midiseq_dump(t_midiseq *x) {
+  if (!open_dialog) return;
+  char buf[NAME_MAX_BYTES];
+  snprintf(buf, sizeof buf, "%s", x->filename ? x->filename->s_name : "");
+  short path = 0;
+  uint32_t type = 0;
+  uint32_t types[2] = {SEQ_TYPE_TRACK, SEQ_TYPE_MIDI};
+  if (open_dialog(buf, &path, &type, types, 2) != 0) return;
+  std::vector<uint8_t> bytes;
+  if (!read_all(native_path(buf, path), bytes)) {
+    object_post(&x->ob, "%s: can't open", buf);
+    return;
+  }
+  if (!jed_new) return;
+  std::string text = seqfile_dumptext(bytes.data(), bytes.size());
+  if (void *ed = jed_new(0, 0)) object_method(ed, gensym("inserttext"), text.c_str(), gensym("utf-8"));
+}
