@@ -2,6 +2,7 @@
    order, as far as the services built so far reach.  Each module adds its
    step at its place in that order. */
 #include "zek/zek.h"
+#include "zek/zek_keyboard.h"
 
 #include <mutex>
 
@@ -28,7 +29,9 @@ extern "C" void zek_kernel_init(void) {
     fontinfo_init();
     sched_init();
     charset_init();
-    /* the preferences, key_initclass, keyup_initclass */
+    /* the preferences */
+    key_initclass();
+    keyup_initclass();
     itm_initclass();
     /* sched_midiinit and sched_start are the shell's (they start MIDI and
        the timer thread) */

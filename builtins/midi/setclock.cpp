@@ -79,9 +79,10 @@ void setclock_dequeue(t_setclock *s, double time) {
      (even with delta 0) waits for the next tick instead of looping here */
   t_clock **pp = &s->s_pending;
   while (*pp && std::trunc((*pp)->c_logical) <= time) pp = &(*pp)->c_next;
-  t_clock *batch = s->s_pending;
-  s->s_pending = *pp;
+  t_clock *rest = *pp;
   *pp = nullptr;
+  t_clock *batch = pp == &s->s_pending ? nullptr : s->s_pending;
+  s->s_pending = rest;
   t_clock *outer = s->s_running;
   s->s_running = batch;
   while (t_clock *c = s->s_running) {
