@@ -397,6 +397,9 @@ std::string seqfile_writetext(const seq_store *s) {
   long len = 0;
   std::string text;
   if (h && binbuf_totext(b, h, &len) == 0 && *h) text.assign(*h, (size_t)len);
+  /* files carry native line ends */
+  for (char &ch : text)
+    if (ch == '\r') ch = '\n';
   if (h) sysmem_freehandle(h);
   freeobject(b);
   return text;
