@@ -188,8 +188,14 @@ void output_event(t_midiseq *x, const seq_event *e) {
   if (!seq_twobyte(st)) outlet_int(x->midiout, e->bytes[2]);
 }
 
-/* 64-bit: a slow rate makes the speed large enough to overflow 32 bits */
-double wait_ms(long delta, long speed) { return (double)(((int64_t)delta * (int64_t)speed) >> 10); }
+/* 64-bit: a slow rate makes the speed large enough to overflow 32 bits.
+   What one wait truncates is carried into the next, so a long sequence
+   at another rate does not drift. */
+double wait_ms(t_midiseq *x, long delta) {
+  int64_t w = (int64_t)delta * (int64_t)x->speed + x->waitrem;
+  x->waitrem = (int32_t)(w & 1023);
+  return (double)(w >> 10);
+}
 
 void seq_print(t_midiseq *x);
 
@@ -266,7 +272,8 @@ void midiseq_start(t_midiseq *x, long rate) {
     x->speed = (int32_t)(1048576 / rate);
     x->tickcount = 0;
     x->seqtime = e->delta;
-    if (x->horizon == 0) clock_fdelay(x->clock, wait_ms(e->delta, x->speed));
+    x->waitrem = 0;
+    if (x->horizon == 0) clock_fdelay(x->clock, wait_ms(x, e->delta));
   }
   x->sysex = 0;
 }
@@ -289,7 +296,7 @@ void midiseq_clk(t_midiseq *x) {
     e = current(x);
   } while (e && e->delta == 0);
   if (!e) return;
-  double w = wait_ms(e->delta, x->speed);
+  double w = x->horizon == 0 ? wait_ms(x, e->delta) : (double)(((int64_t)e->delta * x->speed) >> 10);
   if (x->horizon == 0 || x->horizon > now_ms() + w) clock_fdelay(x->clock, w);
   x->seqtime += e->delta;
 }
@@ -461,6 +468,7 @@ void midiseq_init(t_midiseq *x, t_outlet *midiout, t_outlet *endout) {
   x->filename = nullptr;
   x->playing = x->recording = x->following = x->appending = x->sysex = x->bytecount = x->expected = 0;
   x->filemode = 0;
+  x->waitrem = 0;
 }
 
 void midiseq_free(t_midiseq *x) {

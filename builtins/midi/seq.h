@@ -77,6 +77,7 @@ struct t_midiseq {
   t_symbol *filename;
   uint8_t playing, recording, following, appending, sysex, bytecount, expected;
   uint8_t filemode;      /* 0 read, 1 write */
+  int32_t waitrem;       /* 1/1024 ms the waits so far have truncated */
 };
 
 /* Shared with follow. */

@@ -242,3 +242,22 @@ TEST_F(Seq, ReplacingTheSequenceStopsPlayback) {
   EXPECT_EQ(play_until(700, 500), "");
   EXPECT_EQ(events(s), "5:192 0 0 0");
 }
+
+TEST_F(Seq, WaitsAtAnotherRateDoNotDrift) {
+  Box s("seq");
+  t_midiseq *x = seq_of(s);
+  for (int i = 0; i < 20; i++) {
+    seq_event *e = seqstore_append_timed(&x->store, i == 0 ? 0 : 3);
+    e->bytes[0] = 0xC0;
+  }
+  tick_at(0);
+  run(s, "start 2048");
+  double last = -1;
+  for (double t = 0; t <= 60; t += 1) {
+    tick_at(t);
+    if (!boxtest::log().empty()) last = t;
+    boxtest::log().clear();
+  }
+  /* 19 deltas of 3 ms at double speed end at 28.5 ms, not 19 */
+  EXPECT_EQ(last, 28);
+}
