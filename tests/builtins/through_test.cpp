@@ -329,3 +329,21 @@ TEST(ErrorBoxes, FreeingAListeningBoxUnsubscribes) {
   error("after");
   EXPECT_EQ(log_text(), "0:error after");
 }
+
+TEST(Values, StoringDuringItsOwnOutputIsSafe) {
+  zek_kernel_init();
+  Box a("v valloop");
+  run(a, "1 2 3");
+  /* the pack hears the list first and stores a shorter one into the
+     same name while the list is still on its way to the recorder */
+  t_object *pk = boxtest::make_box("pack 0 0");
+  t_object *b = boxtest::make_box("v valloop");
+  outlet_add(outlet_nth(pk, 0), b);
+  outlet_add(outlet_nth(a.x, 0), pk);
+  EXPECT_EQ(run(a, "bang"), "0:list 1 2 3");
+  EXPECT_EQ(run(a, "bang").substr(0, 8), "0:list 1");
+  EXPECT_EQ(((t_through *)gensym("valloop")->s_thing)->t_storecount, 2);
+  outlet_rm(outlet_nth(a.x, 0), pk);
+  freeobject(pk);
+  freeobject(b);
+}

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "builtins/midi/seq.h"
+#include "tests/builtins/midi/seq_helpers.h"
 #include "tests/builtins/box_fixture.h"
 #include "tests/scheduling/sched_fixture.h"
 
@@ -13,18 +13,7 @@ class Seq : public SchedTest {};
 
 t_midiseq *seq_of(const Box &b) { return (t_midiseq *)b.x; }
 
-/* The store as "delta:b0 b1 b2 b3" per event. */
-std::string events(const Box &b) {
-  std::string out;
-  seq_cursor c = seqstore_begin(&seq_of(b)->store);
-  for (seq_event *e = c.get(); e; e = c.next() ? c.get() : nullptr) {
-    char t[64];
-    snprintf(t, sizeof t, "%s%u:%d %d %d %d", out.empty() ? "" : ", ", e->delta, e->bytes[0], e->bytes[1],
-             e->bytes[2], e->bytes[3]);
-    out += t;
-  }
-  return out;
-}
+std::string events(const Box &b) { return describe(&seq_of(b)->store); }
 
 void feed(const Box &b, std::initializer_list<long> bytes) {
   for (long v : bytes) {

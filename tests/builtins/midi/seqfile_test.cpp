@@ -6,23 +6,11 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "builtins/midi/seq.h"
+#include "tests/builtins/midi/seq_helpers.h"
 #include "tests/builtins/box_fixture.h"
 #include "zek/zek_midiseq.h"
 
 namespace {
-
-std::string describe(const seq_store *s) {
-  std::string out;
-  seq_cursor c = seqstore_begin(s);
-  for (seq_event *e = c.get(); e; e = c.next() ? c.get() : nullptr) {
-    char t[64];
-    snprintf(t, sizeof t, "%s%u:%d %d %d %d", out.empty() ? "" : ", ", e->delta, e->bytes[0], e->bytes[1],
-             e->bytes[2], e->bytes[3]);
-    out += t;
-  }
-  return out;
-}
 
 struct Store {
   seq_store s;
