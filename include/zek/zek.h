@@ -54,6 +54,10 @@
 #include "zek_dictionary.h"
 #include "zek_attr.h"
 #include "zek_json.h"
+#include "zek_compression.h"
+#include "zek_geometry.h"
+#include "zek_jpatcher_helpers.h"
+#include "zek_defaults.h"
 
 ZEK_EXTERN_C_BEGIN
 
