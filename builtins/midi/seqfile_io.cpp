@@ -2,14 +2,12 @@
    "write" and "dump" and hand their bytes to the codecs.  The file layer,
    dialogs and text window are reached only when they are linked in;
    meanwhile a name is a file in the current folder (the default folder)
-   and the dialogs answer "cancelled".  Writes go to a temporary file
-   beside the target, renamed over it, so a failed write loses nothing.
+   and the dialogs answer "cancelled".  Files are read and replaced whole
+   through the text-file bridge (a temporary beside the target, renamed
+   over it), so a failed write loses nothing.
    Main thread ("read" and "write" are deferred). */
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -18,11 +16,11 @@
 #include "builtins/midi/seq.h"
 #include "zek/zek_midiseq.h"
 
+#include "patcher/textfile_bridge.h"
+
 extern "C" {
 short locatefile_extended(char *name, short *path, uint32_t *type, const uint32_t *types, short count)
     __attribute__((weak));
-short path_topotentialname(short path, const char *name, char *out, short check) __attribute__((weak));
-short path_nameconform(const char *src, char *dst, long style, long kind) __attribute__((weak));
 short path_getdefault(void) __attribute__((weak));
 short open_dialog(char *name, short *path, uint32_t *type, uint32_t *types, short count) __attribute__((weak));
 short saveasdialog_extended(char *name, short *path, uint32_t *type, uint32_t *types, short count)
@@ -34,55 +32,13 @@ void *jed_new(long a, long b) __attribute__((weak));
 
 namespace {
 
-enum { NAME_MAX_BYTES = 2048, PATH_STYLE_SLASH = 3, PATH_KIND_NATIVE = 5 };
+enum { NAME_MAX_BYTES = 2048 };
 
-/* The native name of a file of a folder. */
-std::string native_path(const char *name, short path) {
-  if (path_topotentialname && path_nameconform) {
-    char full[NAME_MAX_BYTES], native[NAME_MAX_BYTES];
-    if (path_topotentialname(path, name, full, 0) == 0 &&
-        path_nameconform(full, native, PATH_STYLE_SLASH, PATH_KIND_NATIVE) == 0)
-      return native;
-  }
-  return name;
-}
-
-bool read_all(const std::string &file, std::vector<uint8_t> &out) {
-  FILE *f = fopen(file.c_str(), "rb");
-  if (!f) return false;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  bool ok = !ferror(f);
-  fclose(f);
-  return ok;
-}
-
-bool write_all(const std::string &file, const void *data, size_t len) {
-  std::string tmp = file + ".XXXXXX";
-  std::vector<char> name(tmp.begin(), tmp.end());
-  name.push_back(0);
-  int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  const char *p = (const char *)data;
-  size_t left = len;
-  bool ok = true;
-  while (left > 0) {
-    ssize_t w = write(fd, p, left);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ok = false;
-      break;
-    }
-    p += w;
-    left -= (size_t)w;
-  }
-  fchmod(fd, 0644);
-  if (fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(name.data(), file.c_str()) != 0) ok = false;
-  if (!ok) unlink(name.data());
-  return ok;
+bool read_all(const char *name, short path, std::vector<uint8_t> &out) {
+  std::string bytes;
+  if (zek::textfile_read(path, name, bytes) != 0) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 bool ends_with(const char *s, const char *suffix) {
@@ -99,7 +55,7 @@ uint32_t sniff_type(const char *name, const std::vector<uint8_t> &bytes) {
 
 long read_file(t_midiseq *x, const char *name, short path, uint32_t type) {
   std::vector<uint8_t> bytes;
-  if (!read_all(native_path(name, path), bytes)) {
+  if (!read_all(name, path, bytes)) {
     object_post(&x->ob, "%s: can't open", name);
     return 1;
   }
@@ -115,15 +71,14 @@ long read_file(t_midiseq *x, const char *name, short path, uint32_t type) {
 }
 
 void write_file(t_midiseq *x, const char *name, short path, uint32_t type) {
-  std::string file = native_path(name, path);
   object_post(&x->ob, "writing: %s", name);
   bool ok;
   if (type == SEQ_TYPE_TEXT) {
     std::string text = seqfile_writetext(&x->store);
-    ok = write_all(file, text.data(), text.size());
+    ok = zek::textfile_replace(path, name, text.data(), text.size()) == 0;
   } else {
     std::vector<uint8_t> bytes = seqfile_writemidi(&x->store, type == SEQ_TYPE_TRACK);
-    ok = write_all(file, bytes.data(), bytes.size());
+    ok = zek::textfile_replace(path, name, (const char *)bytes.data(), bytes.size()) == 0;
   }
   if (!ok) object_post(&x->ob, "%s: can't create", name);
 }
@@ -200,7 +155,7 @@ void midiseq_dump(t_midiseq *x) {
   uint32_t types[2] = {SEQ_TYPE_TRACK, SEQ_TYPE_MIDI};
   if (open_dialog(buf, &path, &type, types, 2) != 0) return;
   std::vector<uint8_t> bytes;
-  if (!read_all(native_path(buf, path), bytes)) {
+  if (!read_all(buf, path, bytes)) {
     object_post(&x->ob, "%s: can't open", buf);
     return;
   }
