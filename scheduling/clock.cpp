@@ -5,6 +5,7 @@
    set or unset still costs a few dozen steps, and everything that reads
    the list walks c_next as before. */
 #include "scheduling/sched_internal.h"
+#include "zek/zek_setclock.h"
 
 #include <cmath>
 #include <cstddef>
@@ -151,8 +152,7 @@ extern "C" void clock_unset_nolock(t_clock *c) {
     forget_links(c);
     c->c_state = -1;
   } else if (c->c_state > 0) {
-    if (setclock_unset) setclock_unset((void *)c->c_state, c);
-    else c->c_state = -1;
+    setclock_unset((t_setclock *)c->c_state, c);
   }
 }
 

@@ -30,7 +30,6 @@ void sysmidi_stop(void) __attribute__((weak));
 long sysmidi_usingdriver(void) __attribute__((weak));
 long sysmidi_rcvpacket(t_midiportinfo **port, unsigned char **data, double *stamp, long *len)
     __attribute__((weak));
-void setclock_unset(void *setclock, t_clock *c) __attribute__((weak));
 long object_obex_lookup(void *x, t_symbol *key, t_object **value) __attribute__((weak));
 long object_obex_store(void *x, t_symbol *key, t_object *value) __attribute__((weak));
 void *outlet_int(struct outlet *o, t_atom_long n) __attribute__((weak));
