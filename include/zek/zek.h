@@ -54,6 +54,7 @@
 #include "zek_dictionary.h"
 #include "zek_attr.h"
 #include "zek_json.h"
+#include "zek_jgraphics.h"
 
 ZEK_EXTERN_C_BEGIN
 
