@@ -17,7 +17,8 @@ target_compile_definitions(zekjuce PUBLIC
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_USE_XSHM=0
   JUCE_CHECK_MEMORY_LEAKS=0
-  JUCE_DONT_DECLARE_PROJECTINFO=1)
+  JUCE_DONT_DECLARE_PROJECTINFO=1
+  JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
 # The module flags and include paths the module targets give the
 # toolkit's own sources are handed on through zekjuce_headers, which the
 # host library publishes.

@@ -132,7 +132,7 @@ double jgraphics_scale_factor_from_transform(const juce::AffineTransform &t) {
 
 extern "C" long jgraphics_round(double d) {
   if (!(d == d)) return 0;
-  return juce::roundToInt(std::max(-2147483520.0, std::min(2147483520.0, d)));
+  return juce::roundToIntAccurate(std::max(-2147483520.0, std::min(2147483520.0, d)));
 }
 
 extern "C" void jgraphics_set_line_width(t_jgraphics *g, double w) { g->state->line_width = w; }
@@ -233,7 +233,7 @@ DevicePoint to_device(t_jgraphics *g, double x, double y) {
   return {clamp_device(fx), clamp_device(fy)};
 }
 
-int device_round(double v) { return juce::roundToInt(clamp_device(v)); }
+int device_round(double v) { return juce::roundToIntAccurate(clamp_device(v)); }
 
 }  // namespace
 

@@ -49,7 +49,18 @@ void state_free(t_jgraphics_state *st) {
   delete st;
 }
 
+/* The toolkit's singletons (the typeface cache) must go before their
+   holders do at exit.  Registering a first object makes the toolkit's
+   list of them before this record is complete, so this record's
+   destructor runs while the list still exists. */
+struct ToolkitShutdown {
+  struct First : juce::DeletedAtShutdown {};
+  ToolkitShutdown() { new First; }
+  ~ToolkitShutdown() { juce::DeletedAtShutdown::deleteAll(); }
+};
+
 t_jgraphics *context_new(t_jsurface *target, const juce::AffineTransform &device) {
+  static ToolkitShutdown shutdown;
   auto *g = new t_jgraphics;
   g->saved.ensureStorageAllocated(8);
   g->target = jgraphics_surface_reference(target);

@@ -8,9 +8,12 @@
 
 namespace {
 
-/* A transformed image tile larger than this is refused: a tiny-scale
+/* A transformed image tile is cropped to these bounds: a tiny-scale
    pattern matrix would otherwise ask for gigantic images. */
 constexpr float MAX_TILE_SIDE = 16384;
+constexpr float MAX_TILE_PIXELS = 1 << 20;
+/* The toolkit sizes a gradient's colour table from its length in ints. */
+constexpr float MAX_GRADIENT_LENGTH = 1 << 24;
 
 double unit(double v) {
   if (!(v > 0)) return 0; /* also NaN */
@@ -29,8 +32,10 @@ struct t_jpattern_solid : t_jpattern {
   t_jrgba color;
   int getType() const override { return JGRAPHICS_PATTERN_TYPE_SOLID; }
   juce::FillType *getBrush(const juce::AffineTransform &, double opacity) override {
-    if (!brush) brush = new juce::FillType(juce_color_from_jrgba(&color));
-    brush->setOpacity(request_opacity(opacity));
+    /* a solid brush's opacity is its colour's alpha */
+    juce::Colour c = juce_color_from_jrgba(&color).withMultipliedAlpha(request_opacity(opacity));
+    if (!brush) brush = new juce::FillType(c);
+    else brush->setColour(c);
     return brush;
   }
 };
@@ -85,6 +90,7 @@ struct t_jpattern_image : t_jpattern {
       return false;
     float bw = std::min(std::max(1.0f, bounds.getWidth()), MAX_TILE_SIDE);
     float bh = std::min(std::max(1.0f, bounds.getHeight()), MAX_TILE_SIDE);
+    bh = std::max(1.0f, std::min(bh, std::floor(MAX_TILE_PIXELS / std::floor(bw))));
     juce::AffineTransform tt = t.translated(-bounds.getX(), -bounds.getY());
     delete transformed_image;
     transformed_image = new juce::Image(juce::Image::ARGB, (int)bw, (int)bh, true);
@@ -117,7 +123,12 @@ struct t_jpattern_gradient : t_jpattern {
     } else {
       /* the toolkit needs two stops and a gradient of non-zero length */
       juce::Point<float> a = gradient.point1.transformedBy(t), e = gradient.point2.transformedBy(t);
-      if (n == 1 || a.getDistanceFrom(e) < 1.0e-3f)
+      float length = a.getDistanceFrom(e);
+      if (!std::isfinite(length))
+        b = transparent(this);
+      else if (length > MAX_GRADIENT_LENGTH)  /* its table size would overflow: the start colour */
+        b = replace_brush(this, new juce::FillType(gradient.getColour(0)));
+      else if (n == 1 || length < 1.0e-3f)
         b = replace_brush(this, new juce::FillType(gradient.getColour(n - 1)));
       else
       {
@@ -145,7 +156,7 @@ void install_shared_patterns() {
 }  // namespace
 
 juce::Colour juce_color_from_doubles(double r, double g, double b, double a) {
-  auto byte = [](double v) { return (juce::uint8)juce::roundToInt(unit(v) * 255.0); };
+  auto byte = [](double v) { return (juce::uint8)juce::roundToIntAccurate(unit(v) * 255.0); };
   return juce::Colour(byte(r), byte(g), byte(b), byte(a));
 }
 
