@@ -53,12 +53,44 @@ juce::Path clamped_screen_path(const juce::Path &p, const juce::AffineTransform 
   return out;
 }
 
+/* One closed axis-aligned rectangle: the toolkit fills those without
+   building an edge table. */
+bool is_axis_rectangle(const juce::Path &p, const juce::AffineTransform &t) {
+  if (t.mat01 != 0 || t.mat10 != 0) return false;
+  float x[5], y[5];
+  int n = 0;
+  bool closed = false;
+  for (juce::Path::Iterator it(p); it.next();) {
+    if (it.elementType == juce::Path::Iterator::closePath) {
+      closed = true;
+      continue;
+    }
+    if (closed || n == 5) return false;
+    if (it.elementType == juce::Path::Iterator::startNewSubPath ? n != 0 : it.elementType != juce::Path::Iterator::lineTo)
+      return false;
+    x[n] = it.x1;
+    y[n] = it.y1;
+    n++;
+  }
+  if (n == 5 && x[4] == x[0] && y[4] == y[0]) n = 4;
+  if (n != 4) return false;
+  /* sides alternate between horizontal and vertical, none of zero length */
+  bool first_horizontal = y[0] == y[1];
+  for (int i = 0; i < 4; i++) {
+    int j = (i + 1) & 3;
+    bool horizontal = (i & 1) ? !first_horizontal : first_horizontal;
+    if (horizontal ? (y[i] != y[j] || x[i] == x[j]) : (x[i] != x[j] || y[i] == y[j])) return false;
+  }
+  return true;
+}
+
 void fill_device_path(juce::Graphics &gr, const juce::Path &p, const juce::AffineTransform &t) {
   if (p.isEmpty()) return;
   juce::Rectangle<float> b = p.getBoundsTransformed(t);
   if (!finite_rect(b)) return;
-  if (inside_range(b)) gr.fillPath(p, t);
-  else gr.fillPath(clamped_screen_path(p, t));
+  if (!inside_range(b)) gr.fillPath(clamped_screen_path(p, t));
+  else if (is_axis_rectangle(p, t)) gr.fillRect(b);
+  else gr.fillPath(p, t);
 }
 
 juce::Graphics *install_source(t_jgraphics *g, double opacity) {
@@ -183,7 +215,8 @@ extern "C" void jgraphics_stroke_preserve(t_jgraphics *g) {
   t_jgraphics_state *st = g->state;
   if (g->path.isEmpty()) return;
   g->path.setUsingNonZeroWinding(st->fill_rule == 0);
-  juce::Path outline;
+  juce::Path &outline = g->outline;
+  outline.clear();
   if (st->dash_count < 1) {
     double s = jgraphics_scale_factor_from_transform(st->user_transform.followedBy(st->device_transform));
     float width = (float)(s * st->line_width);

@@ -29,6 +29,10 @@ struct _jsurface {
 };
 
 struct _jpattern {
+  /* Solid patterns are recoloured in place when the state holds the only
+     reference, instead of being replaced. */
+  virtual bool recolor(double, double, double, double) { return false; }
+
   int refcount = 1;
   juce::AffineTransform matrix;
   int extend = 0;
@@ -69,6 +73,10 @@ struct _jgraphics {
   juce::Array<t_jgraphics_state *> saved;
   t_jsurface *target = nullptr;
   int refcount = 1;
+  /* scratch paths kept for their storage, so drawing a frame does not
+     allocate a path per shape */
+  juce::Path shape;
+  juce::Path outline;
 };
 
 struct _jpath {

@@ -24,6 +24,12 @@ juce::Point<float> to_path(t_jgraphics *g, double x, double y) {
 
 }  // namespace
 
+/* the context's scratch path, emptied; its storage is kept between shapes */
+static juce::Path &scratch(t_jgraphics *g) {
+  g->shape.clear();
+  return g->shape;
+}
+
 void jgraphics_append_juce_path(t_jgraphics *g, const juce::Path &p) {
   const juce::AffineTransform &t = g->state->user_transform;
   juce::Path &path = g->path;
@@ -115,7 +121,7 @@ static void add_arc(t_jgraphics *g, double xc, double yc, double rx, double ry, 
   span = std::max(-MAX_ARC_SPAN, std::min(MAX_ARC_SPAN, span));
   double start = std::fmod(a1, TWO_PI);
   bool was_empty = g->path.isEmpty();
-  juce::Path arc;
+  juce::Path &arc = scratch(g);
   arc.addCentredArc((float)xc, (float)yc, (float)rx, (float)ry, 0, (float)(start + HALF_PI),
                     (float)(start + span + HALF_PI), true);
   if (!was_empty) {
@@ -154,13 +160,13 @@ extern "C" void jgraphics_ovalarc(t_jgraphics *g, double xc, double yc, double r
 }
 
 extern "C" void jgraphics_rectangle(t_jgraphics *g, double x, double y, double width, double height) {
-  juce::Path p;
+  juce::Path &p = scratch(g);
   p.addRectangle((float)x, (float)y, (float)width, (float)height);
   jgraphics_append_juce_path(g, p);
 }
 
 extern "C" void jgraphics_ellipse(t_jgraphics *g, double x, double y, double width, double height) {
-  juce::Path p;
+  juce::Path &p = scratch(g);
   p.addEllipse((float)x, (float)y, (float)width, (float)height);
   jgraphics_append_juce_path(g, p);
 }
@@ -180,7 +186,7 @@ extern "C" void jgraphics_rectangle_rounded(t_jgraphics *g, double x, double y, 
   double oh = std::max(std::min(ovalheight, height), 0.0);
   bool corners = ow > 0 && oh > 0;
   auto f = [](double v) { return (float)v; };
-  juce::Path p;
+  juce::Path &p = scratch(g);
   p.startNewSubPath(f(x), f(y + oh / 2));
   if (corners) p.addArc(f(x), f(y), f(ow), f(oh), f(3 * HALF_PI), f(TWO_PI), false);
   if (width - ow > 0) p.lineTo(f(x + width - ow / 2), f(y));

@@ -31,6 +31,10 @@ juce::FillType *replace_brush(t_jpattern *p, juce::FillType *fresh) {
 struct t_jpattern_solid : t_jpattern {
   t_jrgba color;
   int getType() const override { return JGRAPHICS_PATTERN_TYPE_SOLID; }
+  bool recolor(double r, double g, double b, double a) override {
+    color = {r, g, b, a};
+    return true;
+  }
   juce::FillType *getBrush(const juce::AffineTransform &, double opacity) override {
     /* a solid brush's opacity is its colour's alpha */
     juce::Colour c = juce_color_from_jrgba(&color).withMultipliedAlpha(request_opacity(opacity));
@@ -248,8 +252,15 @@ extern "C" void jgraphics_set_source_rgba(t_jgraphics *g, double r, double gr, d
   gr = gr * ct.green_scale + ct.green_offset;
   b = b * ct.blue_scale + ct.blue_offset;
   a = a * ct.alpha_scale + ct.alpha_offset;
-  if (st->source) jgraphics_pattern_destroy(st->source);
-  st->source = jgraphics_pattern_create_rgba(r, gr, b, a);
+  /* nobody else can see a solid source only this state holds: recolouring
+     it is the same as replacing it */
+  if (st->source && st->source->refcount == 1 && st->source->recolor(r, gr, b, a)) {
+    st->source->matrix = {};
+    st->source->extend = 0;
+  } else {
+    if (st->source) jgraphics_pattern_destroy(st->source);
+    st->source = jgraphics_pattern_create_rgba(r, gr, b, a);
+  }
   st->source_transform = st->user_transform;
   st->color = juce_color_from_doubles(r, gr, b, a);
 }
