@@ -15,6 +15,7 @@
 #include "zek_takeover.h"
 #include "zek_systimer.h"
 #include "zek_midiport.h"
+#include "zek_sysmidi.h"
 #include "zek_msgstack.h"
 #include "zek_strings.h"
 #include "zek_charset.h"
@@ -55,6 +56,10 @@
 #include "zek_attr.h"
 #include "zek_json.h"
 #include "zek_jgraphics.h"
+#include "zek_compression.h"
+#include "zek_geometry.h"
+#include "zek_jpatcher_helpers.h"
+#include "zek_defaults.h"
 
 ZEK_EXTERN_C_BEGIN
 
