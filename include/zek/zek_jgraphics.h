@@ -5,6 +5,7 @@
 #ifndef ZEK_JGRAPHICS_H
 #define ZEK_JGRAPHICS_H
 
+#include "zek_geometry.h"
 #include "zek_types.h"
 
 ZEK_EXTERN_C_BEGIN
@@ -19,18 +20,6 @@ typedef struct _jfont t_jfont;
 typedef struct _jmatrix {
   double xx, yx, xy, yy, x0, y0;
 } t_jmatrix;
-
-typedef struct _jrgba {
-  double red, green, blue, alpha;
-} t_jrgba;
-
-typedef struct _pt {
-  double x, y;
-} t_pt;
-
-typedef struct _rect {
-  double x, y, width, height;
-} t_rect;
 
 typedef enum _jgraphics_format {
   JGRAPHICS_FORMAT_ARGB32 = 0,
