@@ -60,6 +60,7 @@
 #include "zek_fileformat.h"
 #include "zek_toolfile.h"
 #include "zek_binfile.h"
+#include "zek_jgraphics.h"
 #include "zek_compression.h"
 #include "zek_geometry.h"
 #include "zek_jpatcher_helpers.h"
