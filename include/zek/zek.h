@@ -54,6 +54,8 @@
 #include "zek_dictionary.h"
 #include "zek_attr.h"
 #include "zek_json.h"
+#include "zek_sndfile.h"
+#include "zek_xmltree.h"
 
 ZEK_EXTERN_C_BEGIN
 
