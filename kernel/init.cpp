@@ -25,6 +25,8 @@ extern "C" void zek_kernel_init(void) {
     msg_stack_init();
     obj2_init();
     proxy_init();
+    fileformat_init();
+    path_table_init();
     fontinfo_init();
     sched_init();
     charset_init();

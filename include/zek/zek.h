@@ -56,6 +56,9 @@
 #include "zek_json.h"
 #include "zek_sndfile.h"
 #include "zek_xmltree.h"
+#include "zek_sysfile.h"
+#include "zek_path.h"
+#include "zek_fileformat.h"
 
 ZEK_EXTERN_C_BEGIN
 
