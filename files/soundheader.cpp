@@ -463,3 +463,53 @@ extern "C" void double_to_ieee_80(double value, unsigned char b[10]) {
   zek::put_be32(p, h);
   zek::put_be32(p, l);
 }
+
+/* The published calls, over the file layer. */
+
+namespace {
+
+long read_open_file(void *ctx, uint64_t pos, void *buf, long n) {
+  t_filehandle f = (t_filehandle)ctx;
+  if (pos > (uint64_t)LONG_MAX || sysfile_setpos(f, SYSFILE_FROMSTART, (long)pos)) return 0;
+  long count = n;
+  if (sysfile_read(f, &count, buf) && count != n) return 0;
+  return count;
+}
+
+bool known_type(uint32_t t) {
+  using namespace zek;
+  const uint32_t types[] = {TYPE_WAVE, TYPE_DOTWAV, TYPE_AIFF, TYPE_AIFC, TYPE_NXTS, TYPE_ULAW, TYPE_SD2};
+  for (uint32_t k : types)
+    if (k == t) return true;
+  return false;
+}
+
+}  // namespace
+
+extern "C" t_zek_err sndfile_info(const char *name, short path, uint32_t *type, t_sndfileinfo *info) {
+  if (!name || !type || !info) return -1;
+  if (*type == 0) {
+    short err = getfiletype(name, path, type);
+    if (err) return err;
+  }
+  if (!known_type(*type)) return -1;
+  t_filehandle f = nullptr;
+  short err = path_opensysfile(name, path, &f, 1);
+  if (err || !f) return err ? err : -1;
+  long length = 0;
+  sysfile_geteof(f, &length);
+  zek::SndSource src{f, (uint64_t)(length > 0 ? length : 0), read_open_file};
+  t_zek_err result = zek::sndfile_parse(src, *type, info);
+  sysfile_close(f);
+  if (!result) strncpy_zero(info->sf_filename, name, (long)sizeof info->sf_filename);
+  return result;
+}
+
+extern "C" t_zek_err sndfile_writeheader(t_filehandle f, uint32_t type, long datasize, long nchans,
+                                         long samplesize, double srate, uint32_t comptype) {
+  unsigned char header[zek::SNDFILE_MAXHEADER];
+  long n = zek::sndfile_buildheader(type, datasize, nchans, samplesize, srate, comptype, header);
+  if (!n) return -1;
+  if (f) sysfile_write(f, &n, header);
+  return 0;
+}

@@ -31,6 +31,11 @@ void xml_write_node(t_xmltree_node *x, long depth, t_charset_converter *conv, st
 /* The declaration and processing instruction that open a written file. */
 void xml_write_prologue(t_xmltree_document *x, t_charset_converter *conv, std::string &out);
 
+/* A found file read into the document, and the document written to a
+   new file (by name in a folder id). */
+t_zek_err xml_read_file(t_xmltree_document *x, const char *name, short id);
+t_zek_err xml_write_file(t_xmltree_document *x, const char *name, short id);
+
 }  // namespace zek
 
 #endif

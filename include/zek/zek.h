@@ -59,6 +59,9 @@
 #include "zek_sysfile.h"
 #include "zek_path.h"
 #include "zek_fileformat.h"
+#include "zek_dialog.h"
+#include "zek_asyncfile.h"
+#include "zek_obfile.h"
 
 ZEK_EXTERN_C_BEGIN
 

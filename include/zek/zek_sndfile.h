@@ -4,10 +4,9 @@
 #define ZEK_SNDFILE_H
 
 #include "zek_types.h"
+#include "zek_sysfile.h"
 
 ZEK_EXTERN_C_BEGIN
-
-struct _filestruct;
 
 /* Filled by sndfile_info; the caller allocates it.  To receive the AIFF
    MARK or INST chunk, set sf_markers or sf_inst to any non-null value
@@ -34,7 +33,7 @@ typedef struct _sndfileinfo {
 ZEK_API t_zek_err sndfile_info(const char *name, short path, uint32_t *type, t_sndfileinfo *info);
 /* Writes the header for 'AIFF', 'WAVE' or 'ULAW' (AU) at the current
    position and answers 0; any other type answers -1 and writes nothing. */
-ZEK_API t_zek_err sndfile_writeheader(struct _filestruct *f, uint32_t type, long datasize, long nchans,
+ZEK_API t_zek_err sndfile_writeheader(t_filehandle f, uint32_t type, long datasize, long nchans,
                                       long samplesize, double srate, uint32_t comptype);
 
 /* IEEE 754 80-bit extended numbers, most significant byte first. */

@@ -10,10 +10,9 @@
 #include "zek_charset.h"
 #include "zek_class.h"
 #include "zek_linklist.h"
+#include "zek_sysfile.h"
 
 ZEK_EXTERN_C_BEGIN
-
-struct _filestruct;
 
 /* Value kinds of a node. */
 enum { XMLTREE_VALUE_NONE = 0, XMLTREE_VALUE_ATOMS = 1, XMLTREE_VALUE_STRING = 2 };
@@ -178,7 +177,7 @@ ZEK_API t_zek_err xmltree_document_write(t_xmltree_document *x, t_symbol *s, lon
    it in error lines.  0, -1 (malformed) or -4 (no parser). */
 ZEK_API t_zek_err xmltree_document_parse(t_xmltree_document *x, const char *text, long len,
                                          const char *pathname);
-ZEK_API t_zek_err xmltree_node_write(t_xmltree_node *x, struct _filestruct *f, long depth);
+ZEK_API t_zek_err xmltree_node_write(t_xmltree_node *x, t_filehandle f, long depth);
 ZEK_API t_zek_err xmltree_document_gen_header(t_xmltree_document *x, char **out);
 /* A new string with the four entities escaped (or restored) and its
    length in *len; null, *len unchanged, when nothing needed it. */
