@@ -32,6 +32,7 @@ extern "C" void zek_kernel_init(void) {
     charset_init();
     xmltree_init();
     fileutils_init();
+    obfile_initclass();
     /* the preferences, key_initclass, keyup_initclass */
     itm_initclass();
     /* sched_midiinit and sched_start are the shell's (they start MIDI and
