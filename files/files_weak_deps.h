@@ -5,6 +5,8 @@
 #ifndef ZEK_FILES_WEAK_DEPS_H
 #define ZEK_FILES_WEAK_DEPS_H
 
+#include <string>
+
 #include "zek/zek.h"
 
 extern "C" {

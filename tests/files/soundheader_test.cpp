@@ -473,3 +473,42 @@ TEST(SoundHeader, IndependentReadersAgree) {
   EXPECT_EQ(run("sox --i -s '" + path + "'"), "500\n");
   EXPECT_EQ(run("sox --i -e '" + path + "'"), "Floating Point PCM\n");
 }
+
+#include "tests/files/file_fixture.h"
+
+/* Through the file layer: a header written into an open file reads back
+   by name, with the file name set; an unknown type reads nothing. */
+TEST(SoundHeader, FilesByName) {
+  zek_kernel_init();
+  TempDir dir;
+  t_filehandle f = nullptr;
+  ASSERT_EQ(path_createsysfile("take.aif", dir.id(), T("AIFF"), &f), 0);
+  ASSERT_EQ(sndfile_writeheader(f, T("AIFF"), 705600, 2, 2, 44100, T("NONE")), 0);
+  std::vector<char> data(705600, 0);
+  long n = (long)data.size();
+  sysfile_write(f, &n, data.data());
+  EXPECT_EQ(sndfile_writeheader(f, T("TEXT"), 4, 1, 2, 8000, T("NONE")), -1);
+  sysfile_close(f);
+  EXPECT_EQ(dir.read("take.aif").size(), 54u + 705600u);
+  uint32_t type = T("AIFF");
+  t_sndfileinfo info{};
+  ASSERT_EQ(sndfile_info("take.aif", dir.id(), &type, &info), 0);
+  EXPECT_EQ(info.sf_frames, 176400);
+  EXPECT_EQ(info.sf_dataoffset, 54);
+  EXPECT_STREQ(info.sf_filename, "take.aif");
+
+  Bytes wav = header(T("WAVE"), 8, 2, 2, 8000, T("NONE"));
+  wav.resize(wav.size() + 8);
+  write_file(dir.file("w.wav"), wav);
+  type = 0; /* found by the path layer, from the name's suffix */
+  EXPECT_EQ(sndfile_info("w.wav", dir.id(), &type, &info), -1);
+  fileformat_add(gensym(".wav"), gensym("WAVE"), 0, gensym("Wave audio"), gensym("audiofile"));
+  type = 0;
+  ASSERT_EQ(sndfile_info("w.wav", dir.id(), &type, &info), 0);
+  EXPECT_EQ(type, T("WAVE"));
+  EXPECT_EQ(info.sf_frames, 2);
+  type = T("TEXT");
+  EXPECT_EQ(sndfile_info("w.wav", dir.id(), &type, &info), -1);
+  type = T("WAVE");
+  EXPECT_NE(sndfile_info("missing.wav", dir.id(), &type, &info), 0);
+}

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "files/files_weak_deps.h"
 #include "files/xmltree_internal.h"
 #include "tests/support/console_capture.h"
 
@@ -198,4 +199,45 @@ TEST(XmlEntities, OnlyTheFourEntities) {
   len = 6;
   EXPECT_EQ(xmltree_unconvert_entities("&apos;", &len), nullptr);
   EXPECT_EQ(len, 6);
+}
+
+#include "tests/files/file_fixture.h"
+
+TEST_F(XmlIo, FilesAreWrittenAndReadInTheirEncoding) {
+  TempDir dir;
+  ASSERT_EQ(read(kIsoDocument), 0);
+  dir.write("doc.xml", std::string(5000, 'x')); /* an older, longer file is cut */
+  ASSERT_EQ(zek::xml_write_file(doc, "doc.xml", dir.id()), 0);
+  EXPECT_EQ(dir.read("doc.xml"), kIsoDocument);
+  EXPECT_EQ(object_attr_getsym(doc, gensym("filename")), gensym("doc.xml"));
+  EXPECT_EQ(doc->d_path, dir.id());
+  EXPECT_EQ(doc->d_converter, nullptr);
+
+  /* "write" with a path name creates the file in that folder */
+  t_atom where;
+  atom_setsym(&where, gensym(dir.file("again.xml").c_str()));
+  object_method_typed(doc, gensym("write"), 1, &where, nullptr);
+  EXPECT_EQ(dir.read("again.xml"), kIsoDocument);
+  EXPECT_EQ(doc->d_filename, gensym("again.xml"));
+
+  t_xmltree_document *back = xmltree_document_new();
+  ASSERT_EQ(zek::xml_read_file(back, "again.xml", dir.id()), 0);
+  EXPECT_EQ(back->d_encoding, gensym("iso-8859-1"));
+  EXPECT_EQ(write_document(back), kIsoDocument);
+  EXPECT_EQ(back->d_filename, gensym("again.xml"));
+
+  ConsoleCapture console;
+  dir.write("bad.xml", "<a>\n<b></a>");
+  EXPECT_EQ(zek::xml_read_file(back, "bad.xml", dir.id()), -1);
+  ASSERT_EQ(console.texts().size(), 2u);
+  EXPECT_EQ(console.texts()[0], "xmltree_document: error reading file " + zek::file_pathname(dir.id(), "bad.xml") +
+                                    " at byte offset 9 / mismatched tag");
+  EXPECT_EQ(console.texts()[1], "line (2): a>");
+  console.clear();
+  EXPECT_EQ(zek::xml_read_file(back, "missing.xml", dir.id()), -1);
+  EXPECT_EQ(back->d_filename, gensym("bad.xml"));
+  EXPECT_EQ(zek::xml_write_file(back, "no/such/folder.xml", dir.id()), 0);
+  EXPECT_EQ(console.texts(), std::vector<std::string>{"xmltree_document_write: could not open file no/such/folder.xml"});
+  EXPECT_EQ(back->d_filename, gensym("bad.xml"));
+  object_free(back);
 }
