@@ -136,6 +136,13 @@ void answer_array(t_atom *rv, std::vector<t_atom> &atoms) {
 long count_arg(long ac, t_atom *av) { return ac > 0 ? (long)atom_getlong(av) : 0; }
 
 template <typename T>
+void swap_value(unsigned char *p) {
+  if constexpr (sizeof(T) == 2) swap_pointer_16(p);
+  if constexpr (sizeof(T) == 4) swap_pointer_32(p);
+  if constexpr (sizeof(T) == 8) swap_pointer_64(p);
+}
+
+template <typename T>
 void read_values(t_obfile *x, long ac, t_atom *av, t_atom *rv) {
   long count = count_arg(ac, av);
   if (!x->f_file || count <= 0) return;
@@ -145,11 +152,7 @@ void read_values(t_obfile *x, long ac, t_atom *av, t_atom *rv) {
   std::vector<t_atom> atoms(buf.size() / sizeof(T));
   for (size_t i = 0; i < atoms.size(); i++) {
     unsigned char *p = buf.data() + i * sizeof(T);
-    if (swaps(x)) {
-      if (sizeof(T) == 2) swap_pointer_16(p);
-      if (sizeof(T) == 4) swap_pointer_32(p);
-      if (sizeof(T) == 8) swap_pointer_64(p);
-    }
+    if (swaps(x)) swap_value<T>(p);
     T v;
     memcpy(&v, p, sizeof(T));
     if constexpr (std::is_floating_point_v<T>)
@@ -172,11 +175,7 @@ void write_values(t_obfile *x, long ac, t_atom *av, t_atom *rv) {
         v = (T)atom_getlong(av + i);
       unsigned char p[sizeof(T)];
       memcpy(p, &v, sizeof(T));
-      if (swaps(x)) {
-        if (sizeof(T) == 2) swap_pointer_16(p);
-        if (sizeof(T) == 4) swap_pointer_32(p);
-        if (sizeof(T) == 8) swap_pointer_64(p);
-      }
+      if (swaps(x)) swap_value<T>(p);
       if (write_bytes(x, p, sizeof(T)) != (long)sizeof(T)) break;
       written++;
     }
@@ -265,36 +264,14 @@ Result m_writeline(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
   return 0;
 }
 
-Result m_readint16(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  read_values<int16_t>(x, ac, av, rv);
+template <typename T>
+Result m_readvalues(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  read_values<T>(x, ac, av, rv);
   return 0;
 }
-Result m_readint32(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  read_values<int32_t>(x, ac, av, rv);
-  return 0;
-}
-Result m_readfloat32(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  read_values<float>(x, ac, av, rv);
-  return 0;
-}
-Result m_readfloat64(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  read_values<double>(x, ac, av, rv);
-  return 0;
-}
-Result m_writeint16(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  write_values<int16_t>(x, ac, av, rv);
-  return 0;
-}
-Result m_writeint32(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  write_values<int32_t>(x, ac, av, rv);
-  return 0;
-}
-Result m_writefloat32(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  write_values<float>(x, ac, av, rv);
-  return 0;
-}
-Result m_writefloat64(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  write_values<double>(x, ac, av, rv);
+template <typename T>
+Result m_writevalues(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  write_values<T>(x, ac, av, rv);
   return 0;
 }
 
@@ -412,14 +389,14 @@ extern "C" void obfile_initclass(void) {
     add_result(c, m_writestring, "writestring");
     add_result(c, m_readline, "readline");
     add_result(c, m_writeline, "writeline");
-    add_result(c, m_readint16, "readint16");
-    add_result(c, m_readint32, "readint32");
-    add_result(c, m_writeint16, "writeint16");
-    add_result(c, m_writeint32, "writeint32");
-    add_result(c, m_readfloat32, "readfloat32");
-    add_result(c, m_readfloat64, "readfloat64");
-    add_result(c, m_writefloat32, "writefloat32");
-    add_result(c, m_writefloat64, "writefloat64");
+    add_result(c, m_readvalues<int16_t>, "readint16");
+    add_result(c, m_readvalues<int32_t>, "readint32");
+    add_result(c, m_writevalues<int16_t>, "writeint16");
+    add_result(c, m_writevalues<int32_t>, "writeint32");
+    add_result(c, m_readvalues<float>, "readfloat32");
+    add_result(c, m_readvalues<double>, "readfloat64");
+    add_result(c, m_writevalues<float>, "writefloat32");
+    add_result(c, m_writevalues<double>, "writefloat64");
     t_symbol *sym = gensym("symbol"), *lng = gensym("long");
     class_addattr(c, attr_offset_new("filename", sym, 0, nullptr, nullptr, offsetof(t_obfile, f_filename)));
     class_addattr(c, attr_offset_new("foldername", sym, ATTR_NOSET, as_method(get_foldername), nullptr,

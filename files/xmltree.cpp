@@ -318,12 +318,7 @@ extern "C" void xmltree_node_free(t_xmltree_node *x) {
   if (x->x_attributes) linklist_free(x->x_attributes);
   x->x_childnodes = x->x_attributes = nullptr;
   x->x_firstchild = x->x_lastchild = nullptr;
-  sysmem_freeptr(x->x_value_atoms);
-  sysmem_freeptr(x->x_value_string);
-  x->x_value_atoms = nullptr;
-  x->x_value_string = nullptr;
-  x->x_value_count = 0;
-  x->x_valuekind = XMLTREE_VALUE_NONE;
+  node_clear_value(x);
 }
 
 extern "C" void xmltree_charnode_free(t_xmltree_charnode *x) {

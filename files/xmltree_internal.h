@@ -21,6 +21,9 @@ t_class *xml_class_document();
 inline t_xmltree_node *as_node(void *x) { return (t_xmltree_node *)x; }
 bool is_charnode(const t_xmltree_node *x);
 
+/* Frees a node's value, leaving it with none. */
+void node_clear_value(t_xmltree_node *x);
+
 /* A node's value as text, at most XMLTREE_MAXATOMTEXT bytes for atoms. */
 std::string node_value_text(t_xmltree_node *x);
 

@@ -12,15 +12,6 @@ using namespace zek;
 
 namespace {
 
-void clear_value(t_xmltree_node *x) {
-  sysmem_freeptr(x->x_value_atoms);
-  sysmem_freeptr(x->x_value_string);
-  x->x_value_atoms = nullptr;
-  x->x_value_string = nullptr;
-  x->x_value_count = 0;
-  x->x_valuekind = XMLTREE_VALUE_NONE;
-}
-
 char *copy_string(const char *s, long n) {
   char *p = (char *)sysmem_newptr(n + 1);
   if (!p) return nullptr;
@@ -141,6 +132,15 @@ t_zek_err splice(t_xmltree_charnode *x, long offset, long count, const char *s) 
 }  // namespace
 
 namespace zek {
+void node_clear_value(t_xmltree_node *x) {
+  sysmem_freeptr(x->x_value_atoms);
+  sysmem_freeptr(x->x_value_string);
+  x->x_value_atoms = nullptr;
+  x->x_value_string = nullptr;
+  x->x_value_count = 0;
+  x->x_valuekind = XMLTREE_VALUE_NONE;
+}
+
 std::string node_value_text(t_xmltree_node *x) {
   if (!x) return "";
   if (x->x_valuekind == XMLTREE_VALUE_STRING) return x->x_value_string ? x->x_value_string : "";
@@ -151,7 +151,7 @@ std::string node_value_text(t_xmltree_node *x) {
 
 extern "C" t_zek_err xmltree_node_nodevalue(t_xmltree_node *x, long ac, t_atom *av) {
   if (!x) return -1;
-  clear_value(x);
+  node_clear_value(x);
   if (ac > 0 && av) {
     x->x_value_atoms = (t_atom *)sysmem_newptr(ac * (long)sizeof(t_atom));
     if (!x->x_value_atoms) return -1;
@@ -164,7 +164,7 @@ extern "C" t_zek_err xmltree_node_nodevalue(t_xmltree_node *x, long ac, t_atom *
 
 extern "C" t_zek_err xmltree_node_setnodevalasstring(t_xmltree_node *x, const char *s) {
   if (!x) return -1;
-  clear_value(x);
+  node_clear_value(x);
   x->x_value_string = copy_string(s ? s : "", s ? (long)strlen(s) : 0);
   if (!x->x_value_string) return -1;
   x->x_valuekind = XMLTREE_VALUE_STRING;
