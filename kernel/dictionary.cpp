@@ -1004,5 +1004,7 @@ t_zek_err zek::json_deserialize(const char *text, long size, t_atom *result) {
   if (!r) return -1;
   t_zek_err err = jsonreader_parse(r, text, result);
   object_free(r);
+  /* a text that ends before its value is complete holds no value */
+  if (err == 0 && result->a_type != ATOM_OBJECT) err = -1;
   return err;
 }

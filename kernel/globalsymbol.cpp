@@ -273,5 +273,11 @@ extern "C" void postargs(long argc, t_atom *argv) {
 }
 
 extern "C" void postdictionary(t_object *d) {
-  (void)d; /* the JSON writer belongs to the patcher model, which is not built yet */
+  if (!d) return;
+  t_object *w = jsonwriter_new();
+  if (!w) return;
+  t_handle text = nullptr;
+  if (jsonwriter_writedictionary(w, (t_dictionary *)d) == 0 && jsonwriter_getoutput(w, &text) == 0 && text)
+    post("%s", *text);
+  object_free(w);
 }

@@ -31,10 +31,14 @@ extern "C" void zek_kernel_init(void) {
     sched_init();
     charset_init();
     xmltree_init();
+    /* the patcher library's classes, before the preferences */
+    jpatcher_api_init();
     fileutils_init();
     obfile_initclass();
     /* the preferences, key_initclass, keyup_initclass */
     itm_initclass();
+    /* the "extensions" and "init" folders and the path cache come first */
+    defaults_startup();
     /* sched_midiinit and sched_start are the shell's (they start MIDI and
        the timer thread) */
     defer_init();

@@ -1,469 +1,768 @@
-/* JSON reader and writer for dictionaries and atom arrays.  The reader
-   is strict JSON, bounded in nesting depth, and frees what it made when
-   the text turns out bad. */
+/* JSON reader: a character state machine over 31 byte classes and 30
+   states, with a stack of modes that builds dictionaries and atom arrays
+   as the text is read.  Control bytes other than tab, line feed and
+   carriage return are skipped wherever they stand.  Whatever the parse
+   made and did not hand out is freed when it ends.  One reader serves
+   one parse at a time; main thread or the caller's own exclusion. */
 #include <cerrno>
-#include <cmath>
+#include <cfloat>
+#include <climits>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "zek/zek.h"
 #include "zek/zek_json.h"
 
 namespace {
 
-struct JsonReader {
-  t_object ob;
+enum Mode {
+  MODE_UNKNOWN,
+  MODE_DONE,
+  MODE_DICTIONARY,
+  MODE_KEY,
+  MODE_STRING,
+  MODE_DICTVALUE,
+  MODE_VALUE,
+  MODE_NUMBER,
+  MODE_STRING2,
+  MODE_ARRAY,
 };
 
-struct JsonWriter {
+enum Cls {
+  C_SPACE, C_WHITE, C_LBRACE, C_RBRACE, C_LBRACKET, C_RBRACKET, C_COLON, C_COMMA, C_QUOTE, C_BACKSLASH,
+  C_SLASH, C_PLUS, C_MINUS, C_POINT, C_ZERO, C_DIGIT, C_a, C_b, C_c, C_d, C_e, C_f, C_l, C_n, C_r, C_s,
+  C_t, C_u, C_HEX, C_E, C_OTHER, C_IGNORED,
+};
+
+enum { TOKEN_START = 8192, ENTRY_START = 4, EXCERPT_BEFORE = 64 };
+
+struct Entry {
+  int mode;
+  std::vector<t_atom> atoms;
+};
+
+/* Entries above depth are kept for reuse, so that a long document does
+   not allocate per key. */
+struct Stack {
+  std::vector<Entry> entries;
+  size_t depth = 0;
+};
+
+struct JsonReader {
   t_object ob;
-  std::string *text;
-  t_handle output;
-  long detached;
+  const char *text;
+  long length;
+  long position;
+  long state;
+  t_symbol *key;
+  Stack *stack;
+  long error;
+  long line;
+  long linestart;
+  long column;
+  long finalmode;
+  char *token;
+  long tokenlength;
+  long tokencapacity;
+  long escaped;
+  long errorstate; /* the state in which the last error happened */
 };
 
 t_class *s_reader_class;
-t_class *s_writer_class;
+
+struct ClassTable {
+  signed char cls[256];
+  ClassTable() {
+    for (int i = 0; i < 256; i++) cls[i] = C_OTHER;
+    for (int i = 1; i < 32; i++) cls[i] = C_IGNORED;
+    cls[(int)'\t'] = cls[(int)'\n'] = cls[(int)'\r'] = C_WHITE;
+    cls[(int)' '] = C_SPACE;
+    const char *punct = "{}[]:,\"\\/+-.";
+    for (int i = 0; punct[i]; i++) cls[(unsigned char)punct[i]] = (signed char)(C_LBRACE + i);
+    cls[(int)'0'] = C_ZERO;
+    for (int c = '1'; c <= '9'; c++) cls[c] = C_DIGIT;
+    const char *letters = "abcdeflnrstu";
+    for (int i = 0; letters[i]; i++) cls[(unsigned char)letters[i]] = (signed char)(C_a + i);
+    for (const char *h = "ABCDF"; *h; h++) cls[(unsigned char)*h] = C_HEX;
+    cls[(int)'E'] = C_E;
+  }
+};
+const ClassTable kClasses;
+
+bool is_lead(unsigned char b) { return (b & 0xE0) == 0xC0 || (b & 0xF0) == 0xE0 || (b & 0xF8) == 0xF0; }
+bool is_lead34(unsigned char b) { return (b & 0xF0) == 0xE0 || (b & 0xF8) == 0xF0; }
+bool is_cont(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+/* Byte 160 is a non-breaking space in single-byte text, but inside a
+   UTF-8 sequence it is part of a character. */
+int classify(const unsigned char *t, long pos) {
+  unsigned char c = t[pos];
+  if (c != 160) return kClasses.cls[c];
+  if (pos >= 1 && is_lead(t[pos - 1])) return C_OTHER;
+  if (pos >= 2 && is_cont(t[pos - 1]) && is_lead34(t[pos - 2])) return C_OTHER;
+  if (pos >= 3 && is_cont(t[pos - 1]) && is_cont(t[pos - 2]) && (t[pos - 3] & 0xF8) == 0xF0) return C_OTHER;
+  return C_WHITE;
+}
+
+bool is_number_state(long s) { return s >= 20 && s <= 26; }
+bool is_hex(int cls) { return cls == C_ZERO || cls == C_DIGIT || (cls >= C_a && cls <= C_f) || cls == C_HEX || cls == C_E; }
+
+locale_t c_locale() {
+  static locale_t loc = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+  return loc;
+}
+
+void free_atom_object(t_atom *a) {
+  if (a->a_type == ATOM_OBJECT && a->a_w.w_obj) object_free(a->a_w.w_obj);
+  a->a_type = ATOM_NONE;
+  a->a_w.w_obj = nullptr;
+}
+
+/* A key's text: a string object becomes its symbol (and is freed), and the
+   message-list atoms their text again, so that no key is lost. */
+t_symbol *atom_to_key(t_atom *a) {
+  char buf[16];
+  switch (a->a_type) {
+    case ATOM_SYMBOL: return a->a_w.w_sym;
+    case ATOM_SEMICOLON: return gensym(";");
+    case ATOM_COMMA: return gensym(",");
+    case ATOM_DOLLAR:
+      snprintf(buf, sizeof buf, "$%ld", (long)a->a_w.w_long);
+      return gensym(buf);
+    case ATOM_DOLLAR_SYMBOL:
+      return gensym((std::string("$") + (a->a_w.w_sym ? a->a_w.w_sym->s_name : "")).c_str());
+    case ATOM_OBJECT: {
+      t_symbol *s = nullptr;
+      if (atomisstring(a)) {
+        const char *text = string_getptr(a->a_w.w_obj);
+        s = gensym(text ? text : "");
+      }
+      free_atom_object(a);
+      return s;
+    }
+    default: return nullptr;
+  }
+}
+
+struct Parser {
+  JsonReader *r;
+  Stack &st;
+  std::string token;
+  char hex[4];
+  int hexcount = 0;
+  long open = 0; /* containers open, bounded by JSON_MAXDEPTH */
+
+  Entry *top() { return st.depth ? &st.entries[st.depth - 1] : nullptr; }
+  Entry *below() { return st.depth >= 2 ? &st.entries[st.depth - 2] : nullptr; }
+
+  bool push(int mode) {
+    if (st.depth == st.entries.size()) {
+      st.entries.emplace_back();
+      st.entries.back().atoms.reserve(ENTRY_START);
+    }
+    Entry &e = st.entries[st.depth++];
+    e.mode = mode;
+    e.atoms.clear();
+    return true;
+  }
+
+  void append(const t_atom &a) { top()->atoms.push_back(a); }
+
+  /* Drops the top entry; objects still in it were not handed on. */
+  void drop() {
+    Entry &e = st.entries[--st.depth];
+    for (t_atom &a : e.atoms) free_atom_object(&a);
+    e.atoms.clear();
+  }
+
+  bool pop(int mode) {
+    Entry *e = top();
+    if (!e || e->mode != mode) return false;
+    Entry *b = below();
+    switch (mode) {
+      case MODE_KEY:
+        r->key = e->atoms.empty() ? nullptr : atom_to_key(&e->atoms[0]);
+        e->atoms.clear();
+        break;
+      case MODE_DICTVALUE: {
+        t_symbol *key = e->atoms.empty() ? nullptr : atom_to_key(&e->atoms[0]);
+        t_atom value = {};
+        if (e->atoms.size() >= 2) {
+          value = e->atoms[1];
+          e->atoms[1].a_type = ATOM_NONE;
+        }
+        if (!b || b->atoms.empty() || b->atoms[0].a_type != ATOM_OBJECT || !key) {
+          post("jsonreader_pop: MODE_OBJECT: e1 is not an obj!");
+          free_atom_object(&value);
+        } else if (dictionary_appendatom((t_dictionary *)b->atoms[0].a_w.w_obj, key, &value)) {
+          free_atom_object(&value);
+        }
+        e->atoms.clear();
+        break;
+      }
+      case MODE_DICTIONARY:
+        if (e->atoms.size() != 1) post("jsonreader_pop: MODE_DICTIONARY: argc not 1!");
+        if (!e->atoms.empty() && e->atoms[0].a_type == ATOM_OBJECT)
+          dictionary_readonly((t_dictionary *)e->atoms[0].a_w.w_obj, 0);
+        if (b)
+          for (const t_atom &a : e->atoms) b->atoms.push_back(a);
+        else
+          for (t_atom &a : e->atoms) free_atom_object(&a);
+        e->atoms.clear();
+        open--;
+        break;
+      case MODE_ARRAY: {
+        t_atomarray *arr = atomarray_new((long)e->atoms.size(), e->atoms.data());
+        if (!arr) return false;
+        atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
+        e->atoms.clear();
+        t_atom a;
+        atom_setobj(&a, arr);
+        if (b) b->atoms.push_back(a);
+        else object_free(arr);
+        open--;
+        break;
+      }
+      default: e->atoms.clear(); break;
+    }
+    st.depth--;
+    return true;
+  }
+
+  bool open_object() {
+    if (++open > JSON_MAXDEPTH) return false;
+    t_dictionary *d = dictionary_new();
+    if (!d) return false;
+    dictionary_readonly(d, 1);
+    push(MODE_DICTIONARY);
+    t_atom a;
+    atom_setobj(&a, d);
+    append(a);
+    push(MODE_KEY);
+    r->state = 1;
+    return true;
+  }
+
+  bool open_array() {
+    if (++open > JSON_MAXDEPTH) return false;
+    push(MODE_ARRAY);
+    r->state = 2;
+    return true;
+  }
+
+  bool close_object() {
+    if (!pop(MODE_DICTVALUE) || !pop(MODE_DICTIONARY)) return false;
+    r->state = 9;
+    return true;
+  }
+
+  bool close_array() {
+    if (!pop(MODE_ARRAY)) return false;
+    r->state = 9;
+    return true;
+  }
+
+  bool colon() {
+    if (!pop(MODE_KEY)) return false;
+    push(MODE_DICTVALUE);
+    t_atom a;
+    atom_setsym(&a, r->key);
+    append(a);
+    r->state = 28;
+    return true;
+  }
+
+  bool comma() {
+    Entry *e = top();
+    if (!e) return false;
+    if (e->mode == MODE_DICTVALUE) {
+      pop(MODE_DICTVALUE);
+      push(MODE_KEY);
+      r->state = 29;
+      return true;
+    }
+    if (e->mode == MODE_ARRAY) {
+      r->state = 28;
+      return true;
+    }
+    return false;
+  }
+
+  t_atom string_atom() {
+    t_atom a = {};
+    const char *t = token.c_str();
+    size_t n = token.size();
+    if (!r->escaped) {
+      if (n == 1 && t[0] == ';') {
+        a.a_type = ATOM_SEMICOLON;
+        return a;
+      }
+      if (n == 1 && t[0] == ',') {
+        a.a_type = ATOM_COMMA;
+        return a;
+      }
+      if (n >= 2 && t[0] == '$' && t[1] >= '1' && t[1] <= '9') {
+        if (n == 2) {
+          a.a_type = ATOM_DOLLAR;
+          a.a_w.w_long = t[1] - '0';
+          return a;
+        }
+        if (!(t[2] >= '1' && t[2] <= '9')) {
+          a.a_type = ATOM_DOLLAR_SYMBOL;
+          a.a_w.w_sym = gensym(t + 1);
+          return a;
+        }
+      }
+    }
+    t_object *s = string_new(t);
+    if (s) atom_setobj(&a, s);
+    return a;
+  }
+
+  bool end_string() {
+    Entry *e = top();
+    if (!e) return false;
+    t_atom a = string_atom();
+    if (a.a_type == ATOM_NONE) return false;
+    if (e->mode == MODE_KEY) r->state = 27;
+    else if (e->mode == MODE_DICTVALUE || e->mode == MODE_ARRAY) r->state = 9;
+    else {
+      free_atom_object(&a);
+      return false;
+    }
+    append(a);
+    return true;
+  }
+
+  /* The token of a finished number; out-of-range values are clamped to
+     the atom's range rather than left to the conversion. */
+  void end_number(long from) {
+    t_atom a = {};
+    const char *t = token.c_str();
+    if (from == 21 || from == 22) {
+      errno = 0;
+      long long v = strtoll(t, nullptr, 10);
+      if (v > INT32_MAX) v = INT32_MAX;
+      if (v < INT32_MIN) v = INT32_MIN;
+      atom_setlong(&a, (t_atom_long)v);
+    } else {
+      double v = strtod_l(t, nullptr, c_locale());
+      if (v > FLT_MAX) v = FLT_MAX;
+      if (v < -FLT_MAX) v = -FLT_MAX;
+      atom_setfloat(&a, v);
+    }
+    if (Entry *e = top()) e->atoms.push_back(a);
+  }
+
+  static void put_utf8(std::string &s, unsigned n) {
+    if (n <= 127) s += (char)n;
+    else if (n <= 2047) {
+      s += (char)(0xC0 | (n >> 6));
+      s += (char)(0x80 | (n & 0x3F));
+    } else {
+      s += (char)(0xE0 | (n >> 12));
+      s += (char)(0x80 | ((n >> 6) & 0x3F));
+      s += (char)(0x80 | (n & 0x3F));
+    }
+  }
+
+  bool value_end(int cls) {
+    switch (cls) {
+      case C_SPACE:
+      case C_WHITE: r->state = 9; return true;
+      case C_RBRACE: return close_object();
+      case C_RBRACKET: return close_array();
+      case C_COMMA: return comma();
+      default: return false;
+    }
+  }
+
+  bool value_start(int cls, bool in_array) {
+    switch (cls) {
+      case C_SPACE:
+      case C_WHITE: return true;
+      case C_LBRACE: return open_object();
+      case C_LBRACKET: return open_array();
+      case C_RBRACKET: return in_array && close_array();
+      case C_QUOTE: r->state = 3; return true;
+      case C_MINUS: r->state = 20; return true;
+      case C_ZERO: r->state = 21; return true;
+      case C_DIGIT: r->state = 22; return true;
+      case C_f: r->state = 13; return true;
+      case C_n: r->state = 17; return true;
+      case C_t: r->state = 10; return true;
+      default: return false;
+    }
+  }
+
+  static bool letter(long &state, int cls, int want, long next) {
+    if (cls != want) return false;
+    state = next;
+    return true;
+  }
+
+  /* One byte of class cls; false is a syntax error. */
+  bool step(int cls, unsigned char c) {
+    long prev = r->state;
+    long &s = r->state;
+    if (is_number_state(prev)) {
+      bool stays = false;
+      switch (prev) {
+        case 20: stays = cls == C_ZERO || cls == C_DIGIT; break;
+        case 21: stays = cls == C_POINT; break;
+        case 22: stays = cls == C_ZERO || cls == C_DIGIT || cls == C_POINT || cls == C_e || cls == C_E; break;
+        case 23: stays = cls == C_ZERO || cls == C_DIGIT || cls == C_e || cls == C_E; break;
+        case 24: stays = cls == C_PLUS || cls == C_MINUS || cls == C_ZERO || cls == C_DIGIT; break;
+        case 25:
+        case 26: stays = cls == C_ZERO || cls == C_DIGIT; break;
+      }
+      if (stays) {
+        switch (prev) {
+          case 20: s = cls == C_ZERO ? 21 : 22; break;
+          case 21: s = 23; break;
+          case 22: s = cls == C_POINT ? 23 : (cls == C_e || cls == C_E) ? 24 : 22; break;
+          case 23: s = (cls == C_e || cls == C_E) ? 24 : 23; break;
+          case 24: s = (cls == C_PLUS || cls == C_MINUS) ? 25 : 26; break;
+          default: s = 26; break;
+        }
+        token += (char)c;
+        return true;
+      }
+      if (prev == 20 || prev == 24 || prev == 25) return false;
+      end_number(prev);
+      return value_end(cls);
+    }
+    switch (prev) {
+      case 0:
+        if (cls == C_SPACE || cls == C_WHITE) return true;
+        if (cls == C_LBRACE) return open_object();
+        if (cls == C_LBRACKET) return open_array();
+        return false;
+      case 1:
+        if (cls == C_SPACE || cls == C_WHITE) return true;
+        if (cls == C_RBRACE) {
+          if (!pop(MODE_KEY) || !pop(MODE_DICTIONARY)) return false;
+          s = 9;
+          return true;
+        }
+        if (cls == C_QUOTE) break;
+        return false;
+      case 2:
+      case 28:
+        if (!value_start(cls, prev == 2)) return false;
+        if (is_number_state(s)) {
+          token.clear();
+          token += (char)c;
+        }
+        if (s != 3) return true;
+        break;
+      case 3:
+        if (cls == C_QUOTE) return end_string();
+        if (cls == C_BACKSLASH) {
+          s = 4;
+          return true;
+        }
+        if (cls == C_WHITE) return false;
+        token += (char)c;
+        return true;
+      case 4: {
+        char out = 0;
+        switch (cls) {
+          case C_QUOTE: out = '"'; break;
+          case C_BACKSLASH: out = '\\'; break;
+          case C_SLASH: out = '/'; break;
+          case C_b: out = 8; break;
+          case C_f: out = 12; break;
+          case C_n: out = 10; break;
+          case C_r: out = 13; break;
+          case C_t: out = 9; break;
+          case C_u: s = 5; hexcount = 0; return true;
+          default: return false;
+        }
+        token += out;
+        s = 3;
+        return true;
+      }
+      case 5:
+      case 6:
+      case 7:
+      case 8:
+        if (!is_hex(cls)) return false;
+        hex[hexcount++] = (char)c;
+        if (prev < 8) {
+          s = prev + 1;
+          return true;
+        }
+        {
+          unsigned n = 0;
+          for (int i = 0; i < 4; i++) {
+            char h = hex[i];
+            n = n * 16 + (unsigned)(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+          }
+          put_utf8(token, n);
+          r->escaped = 1;
+          s = 3;
+        }
+        return true;
+      case 9: return value_end(cls);
+      case 10: return letter(s, cls, C_r, 11);
+      case 11: return letter(s, cls, C_u, 12);
+      case 12: return letter(s, cls, C_e, 9);
+      case 13: return letter(s, cls, C_a, 14);
+      case 14: return letter(s, cls, C_l, 15);
+      case 15: return letter(s, cls, C_s, 16);
+      case 16: return letter(s, cls, C_e, 9);
+      case 17: return letter(s, cls, C_u, 18);
+      case 18: return letter(s, cls, C_l, 19);
+      case 19: return letter(s, cls, C_l, 9);
+      case 27:
+        if (cls == C_SPACE || cls == C_WHITE) return true;
+        if (cls == C_COLON) return colon();
+        return false;
+      case 29:
+        if (cls == C_SPACE || cls == C_WHITE) return true;
+        if (cls == C_QUOTE) break;
+        return false;
+      default: return false;
+    }
+    /* an opening double quote: a new string, the quote itself not kept */
+    s = 3;
+    token.clear();
+    r->escaped = 0;
+    return true;
+  }
+};
+
+void reader_clear_stack(JsonReader *r) {
+  Stack &st = *r->stack;
+  while (st.depth) {
+    Entry &e = st.entries[--st.depth];
+    for (t_atom &a : e.atoms) free_atom_object(&a);
+    e.atoms.clear();
+  }
+}
+
+void *reader_construct() {
+  jsonreader_initclass();
+  JsonReader *r = s_reader_class ? (JsonReader *)object_alloc(s_reader_class) : nullptr;
+  if (!r) return nullptr;
+  r->stack = new (std::nothrow) Stack;
+  if (!r->stack) {
+    object_free(r);
+    return nullptr;
+  }
+  r->line = 1;
+  r->column = 1;
+  return r;
+}
+
+void reader_free(JsonReader *r) {
+  if (r->stack) reader_clear_stack(r);
+  delete r->stack;
+  r->stack = nullptr;
+}
+
+std::string describe(const JsonReader *r) {
+  const char *key = r->key ? r->key->s_name : "<unknown>";
+  long s = r->errorstate, m = r->finalmode;
+  switch (s) {
+    case 0: return "parsing object, possible missing initial '{' character";
+    case 1: return "parsing object";
+    case 2: return "parsing array";
+    case 3:
+    case 4: return m == MODE_KEY ? "parsing key, possible missing quote" : "parsing string, possible missing quote";
+    case 5:
+    case 6:
+    case 7:
+    case 8: return "parsing unicode escape";
+    case 9:
+      if (m == MODE_DICTVALUE) return std::string("',' or '}' character expected after value for key '") + key + "'";
+      if (m == MODE_ARRAY) return "',' or ']' character expected in array";
+      return "',' or ']' or '}' character expected";
+    case 27:
+      return m == MODE_KEY || m == MODE_DICTVALUE ? "':' character expected after key" : "':' character expected";
+    case 28:
+      if (m == MODE_DICTVALUE) return std::string("value expected for key '") + key + "'";
+      if (m == MODE_ARRAY) return "value expected in array, possible extra comma or missing ']'";
+      return "value expected, possible extra comma";
+    case 29: return "key expected, possible extra comma or missing '}'";
+    default:
+      if (s >= 10 && s <= 16) return "parsing boolean";
+      if (s >= 17 && s <= 19) return "parsing null";
+      if (s >= 20 && s <= 26) return "parsing number";
+      return "parsing object";
+  }
+}
+
+const char *skip_container(const char *s, char open, char close) {
+  if (!s || *s != open) return nullptr;
+  long depth = 0;
+  bool in_string = false;
+  for (; *s; s++) {
+    if (in_string) {
+      if (*s == '\\') {
+        if (!s[1]) return nullptr;
+        s++;
+      } else if (*s == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (*s == '"') in_string = true;
+    else if (*s == open) depth++;
+    else if (*s == close && --depth == 0) return s + 1;
+  }
+  return nullptr;
+}
 
 template <typename F>
 method as_method(F *f) {
   return (method)(void (*)(void))f;
 }
 
-/* ---- writing ---- */
-
-void write_string(std::string &out, const char *s) {
-  out += '"';
-  for (const unsigned char *p = (const unsigned char *)(s ? s : ""); *p; p++) {
-    switch (*p) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (*p < 0x20) {
-          char buf[8];
-          snprintf(buf, sizeof buf, "\\u%04x", *p);
-          out += buf;
-        } else {
-          out += (char)*p;
-        }
-    }
-  }
-  out += '"';
-}
-
-/* The shortest text that reads back as the same 32-bit float, always
-   with a '.' or an exponent so that it reads back as a float. */
-void write_float(std::string &out, float f) {
-  if (!std::isfinite(f)) {
-    out += "null";
-    return;
-  }
-  char buf[48];
-  for (int prec = 6; prec <= 9; prec++) {
-    snprintf(buf, sizeof buf, "%.*g", prec, (double)f);
-    if (strtof(buf, nullptr) == f) break;
-  }
-  out += buf;
-  if (!strpbrk(buf, ".eE")) out += ".0";
-}
-
-void write_dictionary(std::string &out, t_dictionary *d, int depth);
-void write_array(std::string &out, t_atomarray *a, int depth);
-
-void write_atom(std::string &out, const t_atom *a, int depth) {
-  char buf[32];
-  switch (a->a_type) {
-    case ATOM_LONG:
-      snprintf(buf, sizeof buf, "%ld", (long)a->a_w.w_long);
-      out += buf;
-      break;
-    case ATOM_FLOAT: write_float(out, a->a_w.w_float); break;
-    case ATOM_SYMBOL: write_string(out, a->a_w.w_sym ? a->a_w.w_sym->s_name : ""); break;
-    case ATOM_SEMICOLON: write_string(out, ";"); break;
-    case ATOM_COMMA: write_string(out, ","); break;
-    case ATOM_DOLLAR:
-      snprintf(buf, sizeof buf, "$%ld", (long)a->a_w.w_long);
-      write_string(out, buf);
-      break;
-    case ATOM_DOLLAR_SYMBOL:
-      write_string(out, (std::string("$") + (a->a_w.w_sym ? a->a_w.w_sym->s_name : "")).c_str());
-      break;
-    case ATOM_OBJECT:
-      if (depth < JSON_MAXDEPTH && atomisdictionary(a)) write_dictionary(out, (t_dictionary *)a->a_w.w_obj, depth + 1);
-      else if (depth < JSON_MAXDEPTH && atomisatomarray(a)) write_array(out, (t_atomarray *)a->a_w.w_obj, depth + 1);
-      else if (atomisstring(a)) write_string(out, string_getptr(a->a_w.w_obj));
-      else out += "null";
-      break;
-    default: out += "null"; break;
-  }
-}
-
-struct DictWrite {
-  std::string *out;
-  int depth;
-  bool first;
-};
-
-/* Entries are read as stored: writing must not change what it writes. */
-long write_entry(t_dictionary_entry *e, DictWrite *w) {
-  if (!w->first) *w->out += ", ";
-  w->first = false;
-  write_string(*w->out, dictionary_entry_getkey(e)->s_name);
-  *w->out += ": ";
-  t_atom value;
-  dictionary_entry_getvalue(e, &value);
-  write_atom(*w->out, &value, w->depth);
-  return 0;
-}
-
-void write_dictionary(std::string &out, t_dictionary *d, int depth) {
-  out += '{';
-  DictWrite w = {&out, depth, true};
-  dictionary_funall(d, as_method(write_entry), &w);
-  out += '}';
-}
-
-void write_array(std::string &out, t_atomarray *a, int depth) {
-  out += '[';
-  long ac = 0;
-  t_atom *av = nullptr;
-  atomarray_getatoms(a, &ac, &av);
-  for (long i = 0; i < ac; i++) {
-    if (i) out += ", ";
-    write_atom(out, av + i, depth);
-  }
-  out += ']';
-}
-
-/* ---- reading ---- */
-
-struct Parser {
-  const char *p;
-  int depth = 0;
-  bool failed = false;
-
-  void ws() {
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') p++;
-  }
-  bool fail() {
-    failed = true;
-    return false;
-  }
-
-  static void put_utf8(std::string &s, unsigned long c) {
-    if (c < 0x80) s += (char)c;
-    else if (c < 0x800) {
-      s += (char)(0xC0 | (c >> 6));
-      s += (char)(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      s += (char)(0xE0 | (c >> 12));
-      s += (char)(0x80 | ((c >> 6) & 0x3F));
-      s += (char)(0x80 | (c & 0x3F));
-    } else {
-      s += (char)(0xF0 | (c >> 18));
-      s += (char)(0x80 | ((c >> 12) & 0x3F));
-      s += (char)(0x80 | ((c >> 6) & 0x3F));
-      s += (char)(0x80 | (c & 0x3F));
-    }
-  }
-
-  bool hex4(unsigned long *out) {
-    unsigned long v = 0;
-    for (int i = 0; i < 4; i++) {
-      char c = p[i];
-      int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-      if (d < 0) return fail();
-      v = v * 16 + (unsigned long)d;
-    }
-    p += 4;
-    *out = v;
-    return true;
-  }
-
-  bool string(std::string &s) {
-    if (*p != '"') return fail();
-    p++;
-    for (;;) {
-      unsigned char c = (unsigned char)*p;
-      if (!c || c < 0x20) return fail();
-      p++;
-      if (c == '"') return true;
-      if (c != '\\') {
-        s += (char)c;
-        continue;
-      }
-      char e = *p++;
-      switch (e) {
-        case '"': s += '"'; break;
-        case '\\': s += '\\'; break;
-        case '/': s += '/'; break;
-        case 'b': s += '\b'; break;
-        case 'f': s += '\f'; break;
-        case 'n': s += '\n'; break;
-        case 'r': s += '\r'; break;
-        case 't': s += '\t'; break;
-        case 'u': {
-          unsigned long u;
-          if (!hex4(&u)) return false;
-          if (u >= 0xD800 && u <= 0xDBFF && p[0] == '\\' && p[1] == 'u') {
-            p += 2;
-            unsigned long lo;
-            if (!hex4(&lo)) return false;
-            if (lo < 0xDC00 || lo > 0xDFFF) return fail();
-            u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-          } else if (u >= 0xD800 && u <= 0xDFFF) {
-            return fail();
-          }
-          if (u == 0) return fail(); /* a NUL cannot live inside a symbol */
-          put_utf8(s, u);
-          break;
-        }
-        default: return fail();
-      }
-    }
-  }
-
-  bool number(t_atom *a) {
-    const char *start = p;
-    bool integral = true;
-    if (*p == '-') p++;
-    if (*p == '0') p++;
-    else if (*p >= '1' && *p <= '9') while (*p >= '0' && *p <= '9') p++;
-    else return fail();
-    if (*p == '.') {
-      integral = false;
-      p++;
-      if (!(*p >= '0' && *p <= '9')) return fail();
-      while (*p >= '0' && *p <= '9') p++;
-    }
-    if (*p == 'e' || *p == 'E') {
-      integral = false;
-      p++;
-      if (*p == '+' || *p == '-') p++;
-      if (!(*p >= '0' && *p <= '9')) return fail();
-      while (*p >= '0' && *p <= '9') p++;
-    }
-    std::string text(start, (size_t)(p - start));
-    if (integral) {
-      errno = 0;
-      long long v = strtoll(text.c_str(), nullptr, 10);
-      if (errno == 0 && v >= INT32_MIN && v <= INT32_MAX) {
-        atom_setlong(a, (t_atom_long)v);
-        return true;
-      }
-    }
-    atom_setfloat(a, strtod(text.c_str(), nullptr));
-    return true;
-  }
-
-  bool literal(const char *word) {
-    size_t n = strlen(word);
-    if (strncmp(p, word, n)) return fail();
-    p += n;
-    return true;
-  }
-
-  /* One value.  Inside containers text becomes a string object. */
-  bool value(t_atom *a, bool top) {
-    ws();
-    switch (*p) {
-      case '{': return object(a);
-      case '[': return array(a);
-      case '"': {
-        std::string s;
-        if (!string(s)) return false;
-        if (top) atom_setsym(a, gensym(s.c_str()));
-        else atom_setobj(a, string_new(s.c_str()));
-        return true;
-      }
-      case 't': atom_setlong(a, 1); return literal("true");
-      case 'f': atom_setlong(a, 0); return literal("false");
-      case 'n': atom_setsym(a, ps_nothing); return literal("null");
-      default: return number(a);
-    }
-  }
-
-  bool object(t_atom *out) {
-    if (++depth > JSON_MAXDEPTH) return fail();
-    p++;
-    t_dictionary *d = dictionary_new();
-    if (!d) return fail();
-    atom_setobj(out, d);
-    ws();
-    if (*p == '}') {
-      p++;
-      depth--;
-      return true;
-    }
-    for (;;) {
-      ws();
-      std::string key;
-      if (!string(key)) return false;
-      ws();
-      if (*p != ':') return fail();
-      p++;
-      t_atom v = {};
-      bool ok = value(&v, false);
-      if (v.a_type == ATOM_OBJECT && v.a_w.w_obj) dictionary_appendobject(d, gensym(key.c_str()), v.a_w.w_obj);
-      else if (ok) dictionary_appendatom(d, gensym(key.c_str()), &v);
-      if (!ok) return false;
-      ws();
-      if (*p == ',') {
-        p++;
-        continue;
-      }
-      if (*p == '}') {
-        p++;
-        depth--;
-        return true;
-      }
-      return fail();
-    }
-  }
-
-  bool array(t_atom *out) {
-    if (++depth > JSON_MAXDEPTH) return fail();
-    p++;
-    t_atomarray *arr = atomarray_new(0, nullptr);
-    if (!arr) return fail();
-    atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
-    atom_setobj(out, arr);
-    ws();
-    if (*p == ']') {
-      p++;
-      depth--;
-      return true;
-    }
-    for (;;) {
-      t_atom v = {};
-      bool ok = value(&v, false);
-      if (ok || (v.a_type == ATOM_OBJECT && v.a_w.w_obj)) atomarray_appendatom(arr, &v);
-      if (!ok) return false;
-      ws();
-      if (*p == ',') {
-        p++;
-        continue;
-      }
-      if (*p == ']') {
-        p++;
-        depth--;
-        return true;
-      }
-      return fail();
-    }
-  }
-};
-
-void reader_free(JsonReader *) {}
-
-void writer_free(JsonWriter *w) {
-  delete w->text;
-  w->text = nullptr;
-  if (w->output && !w->detached) sysmem_freehandle(w->output);
-  w->output = nullptr;
-}
-
-void *m_writedictionary(t_object *w, t_dictionary *d) { return (void *)jsonwriter_writedictionary(w, d); }
-void *m_writeatomarray(t_object *w, t_atomarray *a) { return (void *)jsonwriter_writeatomarray(w, a); }
-void *m_getoutput(t_object *w, t_handle *h) { return (void *)jsonwriter_getoutput(w, h); }
-void *m_detachoutput(t_object *w, long state) {
-  jsonwriter_detachoutput(w, state);
-  return nullptr;
-}
 void *m_parse(t_object *r, const char *text, t_atom *out) { return (void *)jsonreader_parse(r, text, out); }
-
-void json_initclasses() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    t_class *r = class_new("jsonreader", as_method(jsonreader_new), as_method(reader_free), sizeof(JsonReader),
-                           nullptr, 0);
-    if (r) {
-      class_addmethod(r, (method)m_parse, "parse", ATOM_UNTYPED, 0);
-      class_register(gensym("nobox"), r);
-    }
-    t_class *w = class_new("jsonwriter", as_method(jsonwriter_new), as_method(writer_free), sizeof(JsonWriter),
-                           nullptr, 0);
-    if (w) {
-      class_addmethod(w, (method)m_writedictionary, "writedictionary", ATOM_UNTYPED, 0);
-      class_addmethod(w, (method)m_writeatomarray, "writeatomarray", ATOM_UNTYPED, 0);
-      class_addmethod(w, (method)m_getoutput, "getoutput", ATOM_UNTYPED, 0);
-      class_addmethod(w, (method)m_detachoutput, "detachoutput", ATOM_UNTYPED, 0);
-      class_register(gensym("nobox"), w);
-    }
-    s_reader_class = r;
-    s_writer_class = w;
-  });
+void *m_parse_len(t_object *r, const char *text, long n, t_atom *out) {
+  return (void *)jsonreader_parse_len(r, text, n, out);
 }
+void *m_errorstring(t_object *r, const char *text, char *out) { return (void *)jsonreader_errorstring(r, text, out); }
 
 }  // namespace
 
-extern "C" t_object *jsonreader_new(void) {
-  json_initclasses();
-  return s_reader_class ? (t_object *)object_alloc(s_reader_class) : nullptr;
+extern "C" void jsonreader_initclass(void) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    t_class *c = class_new("jsonreader", as_method(reader_construct), as_method(reader_free), sizeof(JsonReader),
+                           nullptr, 0);
+    if (!c) return;
+    class_addmethod(c, (method)m_parse, "parse", ATOM_UNTYPED, 0);
+    class_addmethod(c, (method)m_parse_len, "parse_len", ATOM_UNTYPED, 0);
+    class_addmethod(c, (method)m_errorstring, "errorstring", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), c);
+    s_reader_class = c;
+  });
 }
 
-extern "C" t_zek_err jsonreader_parse(t_object *reader, const char *text, t_atom *out) {
-  if (!reader || !text || !out) return -1;
-  Parser parser{text};
-  t_atom result = {};
-  bool ok = parser.value(&result, true);
-  if (ok) {
-    parser.ws();
-    ok = *parser.p == 0;
+extern "C" t_object *jsonreader_new(void) { return (t_object *)reader_construct(); }
+
+extern "C" t_zek_err jsonreader_parse(t_object *reader, const char *text, t_atom *result) {
+  if (!reader || !text || !result) return -1;
+  return jsonreader_parse_len(reader, text, (long)strlen(text), result);
+}
+
+extern "C" t_zek_err jsonreader_parse_len(t_object *reader, const char *text, long length, t_atom *result) {
+  JsonReader *r = (JsonReader *)reader;
+  if (!r || !text || !result || !r->stack) return -1;
+  result->a_type = ATOM_NONE;
+  result->a_w.w_obj = nullptr;
+  if (length < 0) length = 0;
+  if (length > 0 && text[length - 1] == 0) length--;
+  reader_clear_stack(r);
+  r->text = text;
+  r->length = length;
+  r->state = 0;
+  r->key = nullptr;
+  r->error = 0;
+  r->line = 1;
+  r->linestart = 0;
+  r->column = 1;
+  r->escaped = 0;
+  r->errorstate = 0;
+
+  Parser p{r, *r->stack, {}, {}, 0, 0};
+  p.token.reserve(TOKEN_START);
+  p.push(MODE_DONE);
+  const unsigned char *t = (const unsigned char *)text;
+  bool ok = true;
+  long pos = 0;
+  for (; pos < length && t[pos]; pos++) {
+    int cls = classify(t, pos);
+    if (cls != C_IGNORED) {
+      long before = r->state;
+      if (!p.step(cls, t[pos])) {
+        r->errorstate = before;
+        ok = false;
+        break;
+      }
+    }
+    unsigned char c = t[pos];
+    if (c == '\r' || (c == '\n' && !(pos > 0 && t[pos - 1] == '\r'))) r->line++;
+    if (c == '\r' || c == '\n') {
+      r->linestart = pos;
+      r->column = 1;
+    } else {
+      r->column++;
+    }
   }
-  if (!ok) {
-    if (result.a_type == ATOM_OBJECT && result.a_w.w_obj) object_free(result.a_w.w_obj);
-    atom_setlong(out, 0);
-    return JSON_ERR_SYNTAX;
+  r->position = pos;
+  if (ok && r->state == 9) {
+    Entry *e = p.top();
+    if (e && e->mode == MODE_DONE) {
+      if (e->atoms.size() != 1) post("jsonreader_parse: done but e->s_argc != 1");
+      else {
+        *result = e->atoms[0];
+        e->atoms.clear();
+      }
+    }
+    if (!p.pop(MODE_DONE)) {
+      free_atom_object(result);
+      r->errorstate = 9;
+      ok = false;
+    }
   }
-  *out = result;
+  r->error = ok ? 0 : -1;
+  Entry *e = p.top();
+  r->finalmode = e ? e->mode : MODE_UNKNOWN;
+  reader_clear_stack(r);
+  r->token = nullptr;
+  r->tokenlength = 0;
+  r->tokencapacity = 0;
+  return r->error;
+}
+
+extern "C" t_zek_err jsonreader_errorstring_sized(t_object *reader, const char *text, char *out, long size) {
+  JsonReader *r = (JsonReader *)reader;
+  if (!out || size <= 0) return -1;
+  std::string line;
+  if (!r || !r->error) {
+    line = "error: none";
+  } else {
+    std::string excerpt;
+    if (text) {
+      long end = r->position;
+      long n = 0;
+      while (n < end + 1 && n < r->length && text[n]) n++;
+      long from = end > EXCERPT_BEFORE ? end - EXCERPT_BEFORE : 0;
+      bool in_run = false;
+      for (long i = from; i < n && i <= end; i++) {
+        char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+          if (!in_run) excerpt += ' ';
+          in_run = true;
+        } else {
+          excerpt += c;
+          in_run = false;
+        }
+      }
+    }
+    line = describe(r) + ": line=" + std::to_string(r->line) + ", char=" + std::to_string(r->column) +
+           ", text='..." + excerpt + "'";
+  }
+  size_t n = line.size() < (size_t)size - 1 ? line.size() : (size_t)size - 1;
+  memcpy(out, line.data(), n);
+  out[n] = 0;
   return 0;
 }
 
-extern "C" t_object *jsonwriter_new(void) {
-  json_initclasses();
-  JsonWriter *w = s_writer_class ? (JsonWriter *)object_alloc(s_writer_class) : nullptr;
-  if (!w) return nullptr;
-  w->text = new std::string;
-  w->output = nullptr;
-  w->detached = 0;
-  return (t_object *)w;
+extern "C" t_zek_err jsonreader_errorstring(t_object *reader, const char *text, char *out) {
+  return jsonreader_errorstring_sized(reader, text, out, JSONREADER_ERRORSTRING_SIZE);
 }
 
-extern "C" t_zek_err jsonwriter_writedictionary(t_object *writer, t_dictionary *d) {
-  if (!writer || !d) return -1;
-  write_dictionary(*((JsonWriter *)writer)->text, d, 0);
-  return 0;
-}
-
-extern "C" t_zek_err jsonwriter_writeatomarray(t_object *writer, t_atomarray *a) {
-  if (!writer || !a) return -1;
-  write_array(*((JsonWriter *)writer)->text, a, 0);
-  return 0;
-}
-
-extern "C" t_zek_err jsonwriter_getoutput(t_object *writer, t_handle *out) {
-  JsonWriter *w = (JsonWriter *)writer;
-  if (!w || !out) return -1;
-  long n = (long)w->text->size() + 1;
-  if (w->output && !w->detached) sysmem_freehandle(w->output);
-  w->output = sysmem_newhandle(n);
-  w->detached = 0;
-  if (!w->output) return -1;
-  memcpy(*w->output, w->text->c_str(), (size_t)n);
-  *out = w->output;
-  return 0;
-}
-
-extern "C" void jsonwriter_detachoutput(t_object *writer, long state) {
-  if (writer) ((JsonWriter *)writer)->detached = state;
-}
+extern "C" const char *json_skipobject(const char *s) { return skip_container(s, '{', '}'); }
+extern "C" const char *json_skiparray(const char *s) { return skip_container(s, '[', ']'); }

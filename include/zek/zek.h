@@ -62,6 +62,10 @@
 #include "zek_dialog.h"
 #include "zek_asyncfile.h"
 #include "zek_obfile.h"
+#include "zek_compression.h"
+#include "zek_geometry.h"
+#include "zek_jpatcher_helpers.h"
+#include "zek_defaults.h"
 
 ZEK_EXTERN_C_BEGIN
 

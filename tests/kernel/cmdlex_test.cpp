@@ -8,6 +8,7 @@
 #include <random>
 
 #include "tests/kernel/text_helpers.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
@@ -211,31 +212,10 @@ TEST(Printer, FloatTextRules) {
   }
 }
 
-/* Sets a locale whose decimal separator is a comma, compiling one into a
-   scratch folder when none is installed. */
-const char *set_comma_locale(std::string &scratch) {
-  if (const char *r = std::setlocale(LC_ALL, "de_DE.UTF-8")) return r;
-  char dir[] = "/tmp/zek-locale-XXXXXX";
-  if (!mkdtemp(dir)) return nullptr;
-  scratch = dir;
-  std::string cmd = std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) return nullptr;
-  setenv("LOCPATH", dir, 1);
-  return std::setlocale(LC_ALL, "de_DE.UTF-8");
-}
-
 TEST(Printer, NumbersIgnoreTheProcessLocale) {
   ConsoleCapture cap;
-  std::string scratch;
-  const char *loc = set_comma_locale(scratch);
-  struct Cleanup {
-    std::string &dir;
-    ~Cleanup() {
-      std::setlocale(LC_ALL, "C");
-      if (!dir.empty()) std::filesystem::remove_all(dir);
-    }
-  } cleanup{scratch};
-  if (!loc) GTEST_SKIP() << "no locale with a decimal comma available";
+  CommaLocale locale;
+  if (!locale.name()) GTEST_SKIP() << "no locale with a decimal comma available";
   char probe[32];
   std::snprintf(probe, sizeof probe, "%.1f", 1.5);
   EXPECT_STREQ(probe, "1,5");

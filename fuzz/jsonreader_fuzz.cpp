@@ -1,0 +1,52 @@
+/* JSON text from outside (documents, clipboard, preferences) into the
+   reader: any bytes are read or refused without reading past them; what
+   is read writes, reads and writes again to the same bytes; the error
+   line always fits its buffer. */
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "zek/zek.h"
+
+namespace {
+std::string write(t_atom *a) {
+  t_object *w = jsonwriter_new();
+  jsonwriter_writeatom(w, a);
+  t_handle h = nullptr;
+  jsonwriter_getoutput(w, &h);
+  std::string out = *h;
+  object_free(w);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static bool started = (zek_kernel_init(), true);
+  (void)started;
+  if (size > 1 << 16) return 0;
+  std::vector<char> text(data, data + size);
+  t_object *r = jsonreader_new();
+  t_atom result;
+  t_zek_err err = jsonreader_parse_len(r, size ? text.data() : "", (long)size, &result);
+  std::string nul(text.begin(), text.end());
+  char line[JSONREADER_ERRORSTRING_SIZE];
+  jsonreader_errorstring(r, nul.c_str(), line);
+  if (strlen(line) >= sizeof line) __builtin_trap();
+  if (err == 0 && result.a_type == ATOM_OBJECT) {
+    std::string once = write(&result);
+    t_atom again;
+    t_object *r2 = jsonreader_new();
+    if (jsonreader_parse(r2, once.c_str(), &again) != 0 || again.a_type != ATOM_OBJECT) __builtin_trap();
+    if (write(&again) != once) __builtin_trap();
+    object_free(again.a_w.w_obj);
+    object_free(r2);
+    object_free(result.a_w.w_obj);
+  } else if (err != 0 && result.a_type != ATOM_NONE) {
+    __builtin_trap();
+  }
+  object_free(r);
+
+  return 0;
+}

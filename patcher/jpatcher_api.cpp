@@ -1,0 +1,96 @@
+/* The patcher library's start-up, the class-name openers and the
+   clipboard data-type query.  Start-up runs the library's class set-ups
+   in their fixed order, as far as their modules exist; main thread. */
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "patcher/jpatcher_syms.h"
+#include "zek/zek.h"
+
+extern "C" {
+/* modules of the application shell and the documentation windows */
+void localize_init(void) __attribute__((weak));
+t_symbol *object_refpage_objname2objname(t_symbol *classname) __attribute__((weak));
+}
+
+namespace {
+
+enum { QUERY_TEXT = 1024, NAME_TEXT = 256 };
+
+/* The help file's name: the help-name table, else the loaded box class
+   of that name, else the name itself. */
+void helpname(const char *classname, char *out, size_t size) {
+  snprintf(out, size, "%s", classname);
+  char table[NAME_TEXT] = {0};
+  t_symbol *name = gensym(classname);
+  if (nametab_helpname(table, name) && table[0]) snprintf(out, size, "%s", table);
+  else if (t_class *c = class_findbyname(gensym("box"), name)) snprintf(out, size, "%s", class_nameget(c)->s_name);
+}
+
+void jpatcher_registerfileformats() {
+  t_object *zek = gensym("zek")->s_thing;
+  if (!zek) return;
+  t_atom av[2];
+  atom_setsym(av, gensym(".json"));
+  atom_setsym(av + 1, gensym("JSON"));
+  object_method_typed(zek, gensym("fileformat"), 2, av, nullptr);
+}
+
+}  // namespace
+
+extern "C" void classname_openhelp(const char *classname) {
+  if (!classname) return;
+  char name[NAME_TEXT];
+  helpname(classname, name, sizeof name);
+}
+
+extern "C" void classname_openrefpage(const char *classname) {
+  if (!classname) return;
+  if (object_refpage_objname2objname) object_refpage_objname2objname(gensym(classname));
+}
+
+/* The query text stands as one atom whatever the name holds: it is never
+   parsed back into words, so a quote in a name cannot add arguments. */
+extern "C" void classname_openquery(const char *classname) {
+  if (!classname) return;
+  char query[QUERY_TEXT];
+  snprintf(query, sizeof query, "ezquery text contains %s", classname);
+  t_object *zek = gensym("zek")->s_thing;
+  if (!zek) return;
+  t_atom av[2];
+  atom_setsym(av, gensym("@default_query"));
+  atom_setsym(av + 1, gensym(query));
+  object_method_typed(zek, gensym("newfilebrowser"), 2, av, nullptr);
+}
+
+extern "C" void object_openhelp(t_object *) {}
+extern "C" void object_openrefpage(t_object *) {}
+extern "C" void object_openquery(t_object *) {}
+extern "C" void openhelp(const char *) {}
+extern "C" void openrefpage(const char *) {}
+extern "C" t_zek_err object_gethelpfilename(t_object *, char *) { return 0; }
+extern "C" t_zek_err object_getrefpagefilename(t_object *, char *) { return 0; }
+
+extern "C" long jclipboard_datatypes(void) {
+  t_symbol *nobox = gensym("nobox"), *clipboard = gensym("clipboard");
+  if (!class_findbyname(nobox, clipboard)) return 0;
+  t_object *clip = (t_object *)object_new_typed(nobox, clipboard, 0, nullptr);
+  if (!clip) return 0;
+  long types = 0;
+  for (long type : {2L, 4L, 16L, 8L, 1L})
+    if (object_method(clip, gensym("hasdatatype"), (void *)type)) types |= type;
+  object_free(clip);
+  return types;
+}
+
+extern "C" void jpatcher_api_init(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  jpatcher_syms_init();
+  jsonreader_initclass();
+  jsonwriter_initclass();
+  if (localize_init) localize_init();
+  jpatcher_registerfileformats();
+}

@@ -1,0 +1,115 @@
+/* Whole-file text reading and replacing over POSIX calls (see the header:
+   this moves onto the file layer when it lands).  Line ends are already
+   the native ones on Linux, so text is written as it stands. */
+#include "patcher/textfile_bridge.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "zek/zek.h"
+
+extern "C" short path_topotentialname(short path, const char *file, char *name, short check) __attribute__((weak));
+
+namespace zek {
+
+int textfile_pathname(short path, const char *name, std::string &out) {
+  if (!name || !*name) return -1;
+  /* an absolute name stands for itself in any folder */
+  if (name[0] == '/') {
+    out = name;
+    return 0;
+  }
+  if (path_topotentialname) {
+    char buf[4096] = {0};
+    if (path_topotentialname(path, name, buf, 0)) return -1;
+    out = buf;
+    return 0;
+  }
+  /* without the path table only the default folder (the working one) is known */
+  if (path != 0) return -1;
+  out = name;
+  return 0;
+}
+
+static int write_all(int fd, const char *text, size_t length) {
+  while (length) {
+    ssize_t n = write(fd, text, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text += n;
+    length -= (size_t)n;
+  }
+  return 0;
+}
+
+int textfile_replace(short path, const char *name, const char *text, size_t length) {
+  std::string target;
+  if (textfile_pathname(path, name, target)) return -1;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
+    char suffix[48];
+    snprintf(suffix, sizeof suffix, ".%ld.%d.tmp", (long)getpid(), attempt);
+    temp = target + suffix;
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+  int err = write_all(fd, text, length);
+  if (!err && fsync(fd)) err = errno;
+  if (close(fd) && !err) err = errno;
+  if (!err && rename(temp.c_str(), target.c_str())) err = errno;
+  if (err) unlink(temp.c_str());
+  return err;
+}
+
+int textfile_read(short path, const char *name, std::string &out) {
+  std::string file;
+  if (textfile_pathname(path, name, file)) return -1;
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      close(fd);
+      return err;
+    }
+    if (n == 0) break;
+    out.append(buf, (size_t)n);
+  }
+  close(fd);
+  return 0;
+}
+
+int textfile_folderfiles(short path, std::vector<std::string> &names) {
+  std::string folder;
+  if (path_topotentialname) {
+    char buf[4096] = {0};
+    if (path_topotentialname(path, "", buf, 0)) return -1;
+    folder = buf;
+  } else if (path == 0) {
+    folder = ".";
+  } else {
+    return -1;
+  }
+  DIR *dir = opendir(folder.c_str());
+  if (!dir) return errno;
+  while (struct dirent *e = readdir(dir))
+    if (e->d_type == DT_REG || e->d_type == DT_UNKNOWN)
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(dir);
+  return 0;
+}
+
+}  // namespace zek

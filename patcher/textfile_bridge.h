@@ -1,0 +1,27 @@
+/* Whole-file text reading and replacing for the patcher model's files
+   (dictionary files, object defaults).  A stand-in over POSIX calls until
+   the file layer's open-file calls (path_createsysfile,
+   path_opensysfile, sysfile_readtextfile, sysfile_writetextfile) are on
+   main: then these move onto them.  Results: 0, -1 for a folder id that
+   cannot be resolved, else the system's error number. */
+#ifndef ZEK_PATCHER_TEXTFILE_BRIDGE_H
+#define ZEK_PATCHER_TEXTFILE_BRIDGE_H
+
+#include <string>
+#include <vector>
+
+namespace zek {
+
+/* The file's path name in the folder of the path id. */
+int textfile_pathname(short path, const char *name, std::string &out);
+/* Replaces the file by the text: written to an exclusively created
+   temporary beside it, then renamed over it, so a failed write keeps the
+   old file. */
+int textfile_replace(short path, const char *name, const char *text, size_t length);
+int textfile_read(short path, const char *name, std::string &out);
+/* The names of the plain files in the folder of the path id. */
+int textfile_folderfiles(short path, std::vector<std::string> &names);
+
+}  // namespace zek
+
+#endif

@@ -1,0 +1,326 @@
+/* Object defaults: definitions read at start-up, boxes that follow a
+   changed default while it still was theirs, per-object overrides,
+   comparisons, the definitions dump, quitting, and per-patcher defaults.
+   The search path and the preferences folder are stood in by this test
+   with a scratch folder. */
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/console_capture.h"
+#include "zek/zek.h"
+
+namespace {
+
+const short DEFINITIONS = -5;
+
+std::string &scratch() {
+  static std::string dir = [] {
+    char t[] = "/tmp/zek-defaults-XXXXXX";
+    std::string d = mkdtemp(t);
+    std::ofstream(d + "/panel.zekdefines")
+        << "{\"definitions\":[{\"class\":\"dtest_panel\",\"attr\":\"bgcolor\",\"default\":[0.5,0.5,0.5,1.0],"
+           "\"label\":\"Background Color\",\"style\":\"rgba\"},"
+           "{\"attr\":\"lonely\",\"default\":1},"
+           "{\"class\":\"jpatcher\",\"attr\":\"gridsize\",\"default\":[15.0,15.0]}]}";
+    return d;
+  }();
+  return dir;
+}
+
+int g_saves = 0;
+
+}  // namespace
+
+/* stand-ins for the search path and the preferences */
+extern "C" short path_sysnameinpath(const char *name, short *outpath) {
+  if (std::string(name) != "default-definitions") return -1;
+  *outpath = DEFINITIONS;
+  return 0;
+}
+extern "C" short path_topotentialname(short path, const char *file, char *name, short) {
+  if (path != DEFINITIONS) return -1;
+  snprintf(name, 4096, "%s/%s", scratch().c_str(), file);
+  return 0;
+}
+extern "C" short preferences_path(const char *, long, short *outpath) {
+  *outpath = DEFINITIONS;
+  return 0;
+}
+extern "C" t_zek_err preferences_savefile(t_object *, t_symbol *key, const char *filename, short, long flags) {
+  if (std::string(filename) == "defaults.zekdefaults" && key == gensym("defaults") && flags == 3) g_saves++;
+  return 0;
+}
+
+namespace {
+
+void start() {
+  static bool done = (scratch(), zek_kernel_init(), true);
+  (void)done;
+}
+
+struct Panel {
+  t_object ob;
+  void *obex;
+  float bgcolor[4];
+  long bgcount;
+};
+
+t_class *panel_class() {
+  static t_class *c = [] {
+    start();
+    t_class *k = class_new("dtest_panel", (method)(void (*)(void))+[]() -> void * {
+      return object_alloc(panel_class());
+    }, nullptr, sizeof(Panel), nullptr, 0);
+    class_obexoffset_set(k, offsetof(Panel, obex));
+    class_addattr(k, attr_offset_array_new("bgcolor", gensym("float32"), 4, 0, nullptr, nullptr,
+                                           offsetof(Panel, bgcount), offsetof(Panel, bgcolor)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+t_object *panel(float r) {
+  t_object *p = (t_object *)object_alloc(panel_class());
+  t_atom av[4];
+  for (int i = 0; i < 3; i++) atom_setfloat(av + i, r);
+  atom_setfloat(av + 3, 1);
+  object_attr_setvalueof(p, gensym("bgcolor"), 4, av);
+  return p;
+}
+
+float red_of(t_object *p) { return ((Panel *)p)->bgcolor[0]; }
+
+/* A stand-in patcher: it hears the defaults and updates its boxes. */
+struct Listener {
+  t_object ob;
+  std::vector<t_object *> *boxes;
+};
+void *listener_notify(Listener *x, t_symbol *, t_symbol *msg, void *, void *data) {
+  if (msg == gensym("defaultvaluechanged"))
+    for (t_object *b : *x->boxes) defaults_setdefaultvalue(b, (t_defaults_change *)data);
+  return nullptr;
+}
+t_class *listener_class() {
+  static t_class *c = [] {
+    t_class *k = class_new("dtest_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+    class_addmethod(k, (method)listener_notify, "notify", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+std::vector<float> default_of(t_object *x) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  char alloc = 0;
+  std::vector<float> out;
+  if (defaults_attr_getvalueof(x, gensym("bgcolor"), &ac, &av, &alloc) == 0)
+    for (long i = 0; i < ac; i++) out.push_back(atom_getfloat(av + i));
+  if (alloc) sysmem_freeptr(av);
+  return out;
+}
+
+TEST(Defaults, DefinitionsAreReadAtStartUp) {
+  start();
+  t_object *defs = defaults_getinstance();
+  ASSERT_NE(defs, nullptr);
+  EXPECT_EQ(gensym("defs")->s_thing, defs);
+  t_atom a;
+  ASSERT_EQ(defaults_getatom(defs, gensym("dtest_panel"), gensym("bgcolor"), &a), 0);
+  EXPECT_EQ(atom_getfloat(&a), 0.5f);
+  long ac = 0;
+  t_atom *av = nullptr;
+  ASSERT_EQ(object_attr_attr_getvalueof(defs, gensym("dtest_panel_bgcolor"), gensym("label"), &ac, &av), 0);
+  EXPECT_STREQ(atom_getsym(av)->s_name, "Background Color (dtest_panel)");
+  sysmem_freeptr(av);
+  ac = 0;
+  av = nullptr;
+  ASSERT_EQ(object_attr_attr_getvalueof(defs, gensym("jpatcher_gridsize"), gensym("category"), &ac, &av), 0);
+  EXPECT_STREQ(atom_getsym(av)->s_name, "Patcher");
+  sysmem_freeptr(av);
+  EXPECT_EQ(object_attr_attr_getlong(defs, gensym("jpatcher_gridsize"), gensym("category_first")), 1);
+  EXPECT_EQ(object_attr_get(defs, gensym("_lonely")), nullptr) << "an entry without a class is skipped";
+  /* the factory value is in the class prototype */
+  t_dictionary *proto = dictionary_prototypefromclass(object_class(defs));
+  EXPECT_EQ(dictionary_hasentry(proto, gensym("dtest_panel_bgcolor")), 1);
+  /* newex looks up as newobj */
+  EXPECT_NE(defaults_getatom(defs, gensym("newex"), gensym("bgcolor"), &a), 0);
+  t_symbol *t;
+  object_method(defs, gensym("inspector_title"), &t);
+  EXPECT_EQ(t, gensym("Object Defaults"));
+}
+
+TEST(Defaults, QuittingWithoutChangesWritesNothing) {
+  start();
+  defaults_shutdown();
+  EXPECT_EQ(g_saves, 0);
+}
+
+TEST(Defaults, BoxesStillAtTheOldDefaultFollowIt) {
+  start();
+  t_object *defs = defaults_getinstance();
+  std::vector<t_object *> boxes = {panel(0.5f), panel(0.25f)};
+  Listener *l = (Listener *)object_alloc(listener_class());
+  l->boxes = &boxes;
+  object_attach_byptr(l, defs);
+  EXPECT_TRUE(defaults_comparevalue(boxes[0], gensym("bgcolor")));
+  EXPECT_FALSE(defaults_comparevalue(boxes[1], gensym("bgcolor")));
+  t_jrgba grey = {0.5, 0.5, 0.5, 1}, other = {0.5, 0.5, 0.4, 1};
+  EXPECT_TRUE(defaults_comparecolor(boxes[0], gensym("bgcolor"), &grey));
+  EXPECT_FALSE(defaults_comparecolor(boxes[0], gensym("bgcolor"), &other));
+
+  t_atom nv[4];
+  for (int i = 0; i < 4; i++) atom_setfloat(nv + i, 0.75f);
+  ASSERT_EQ(object_attr_setvalueof(defs, gensym("dtest_panel_bgcolor"), 4, nv), 0);
+  EXPECT_EQ(red_of(boxes[0]), 0.75f);
+  EXPECT_EQ(red_of(boxes[1]), 0.25f);
+  EXPECT_EQ(default_of(boxes[1]), (std::vector<float>{0.75f, 0.75f, 0.75f, 0.75f}));
+
+  /* a value with another atom count is not the default */
+  t_atom two[2];
+  atom_setfloat(two, 0.75f);
+  atom_setfloat(two + 1, 0.75f);
+  object_attr_setvalueof(boxes[0], gensym("bgcolor"), 2, two);
+  EXPECT_FALSE(defaults_comparevalue(boxes[0], gensym("bgcolor")));
+
+  defaults_shutdown();
+  EXPECT_EQ(g_saves, 1);
+  defaults_shutdown();
+  EXPECT_EQ(g_saves, 1) << "written once per change";
+
+  object_method(defs, gensym("defaultdefaults"));
+  EXPECT_EQ(default_of(boxes[1])[0], 0.5f) << "factory value again";
+  object_detach_byptr(l, defs);
+  object_free(l);
+  for (t_object *b : boxes) object_free(b);
+}
+
+TEST(Defaults, AnObjectsOwnDefaultsOverrideTheGlobalOnes) {
+  start();
+  t_object *mine = panel(0.1f), *plain = panel(0.1f);
+  t_object *own = (t_object *)object_new_typed(gensym("nobox"), gensym("defaults"), 0, nullptr);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(object_method(own, gensym("initnameddefault"), gensym("dtest_panel_bgcolor")), nullptr);
+  t_atom nv[4];
+  for (int i = 0; i < 4; i++) atom_setfloat(nv + i, 0.125f);
+  object_attr_setvalueof(own, gensym("dtest_panel_bgcolor"), 4, nv);
+  object_obex_store(mine, gensym("defaults"), own);
+  EXPECT_EQ(default_of(mine)[0], 0.125f);
+  EXPECT_EQ(default_of(plain)[0], 0.5f);
+
+  t_dictionary *proto = (t_dictionary *)object_method(own, gensym("createoverridenprototype"), panel_class());
+  ASSERT_NE(proto, nullptr);
+  long ac = 0;
+  t_atom *av = nullptr;
+  ASSERT_EQ(dictionary_getatoms(proto, gensym("bgcolor"), &ac, &av), 0);
+  ASSERT_EQ(ac, 4);
+  EXPECT_EQ(atom_getfloat(av), 0.125f);
+  object_free(proto);
+  object_free(mine);
+  object_free(plain);
+}
+
+TEST(Defaults, DumpclassWritesTheClassDefinitions) {
+  ConsoleCapture cap;
+  start();
+  t_object *defs = defaults_getinstance();
+  object_method(defs, gensym("dumpclass"), gensym("no_such_class_at_all"), gensym(""));
+  auto lines = cap.texts();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("defaults dump: unknown class no_such_class_at_all"), std::string::npos);
+
+  static t_class *c = [] {
+    t_class *k = class_new("dtest_dumped", nullptr, nullptr, sizeof(Panel), nullptr, 0);
+    class_obexoffset_set(k, offsetof(Panel, obex));
+    class_addattr(k, attr_offset_array_new("bgcolor", gensym("float32"), 4, 0, nullptr, nullptr,
+                                           offsetof(Panel, bgcount), offsetof(Panel, bgcolor)));
+    class_attr_addattr_parse(k, "bgcolor", "label", gensym("symbol"), 0, "Fill");
+    class_attr_addattr_parse(k, "bgcolor", "default", gensym("float32"), 0, "0.2 0.3 0.4 1.");
+    class_attr_addattr_parse(k, "bgcolor", "defaultname", gensym("symbol"), 0, "dumpedbg");
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  (void)c;
+  /* the registered class made its default from the prototype */
+  t_atom a;
+  ASSERT_EQ(defaults_getatom(defs, gensym("dtest_dumped"), gensym("bgcolor"), &a), 0);
+  EXPECT_FLOAT_EQ(atom_getfloat(&a), 0.2f);
+
+  object_method(defs, gensym("dumpclass"), gensym("dtest_dumped"), gensym(""));
+  t_dictionary *d = nullptr;
+  ASSERT_EQ(dictionary_read("dtest_dumped.zekdefines", DEFINITIONS, &d), 0);
+  ASSERT_NE(d, nullptr);
+  t_atom *av = nullptr;
+  long ac = 0;
+  ASSERT_EQ(dictionary_getatoms(d, gensym("definitions"), &ac, &av), 0);
+  ASSERT_EQ(ac, 1);
+  t_dictionary *one = (t_dictionary *)av[0].a_w.w_obj;
+  t_symbol *s = nullptr;
+  dictionary_getsym(one, gensym("class"), &s);
+  EXPECT_EQ(s, gensym("dtest_dumped"));
+  dictionary_getsym(one, gensym("label"), &s);
+  EXPECT_EQ(s, gensym("Fill"));
+  long dc = 0;
+  t_atom *dv = nullptr;
+  ASSERT_EQ(dictionary_getatoms(one, gensym("default"), &dc, &dv), 0);
+  EXPECT_EQ(dc, 4);
+  object_free(d);
+}
+
+struct Patcher {
+  t_object ob;
+  void *obex;
+  t_object *parent;
+};
+
+t_class *patcher_class() {
+  static t_class *c = [] {
+    start();
+    t_class *k = class_new("dtest_patcher", nullptr, nullptr, sizeof(Patcher), nullptr, 0);
+    class_obexoffset_set(k, offsetof(Patcher, obex));
+    class_addattr(k, attr_offset_new("parentpatcher", gensym("object"), 0, nullptr, nullptr, offsetof(Patcher, parent)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST(PatcherDefaults, InheritedDownThePatcherHierarchy) {
+  t_object *top = (t_object *)object_alloc(patcher_class());
+  t_object *sub = (t_object *)object_alloc(patcher_class());
+  ((Patcher *)sub)->parent = top;
+  t_symbol *name = gensym("dtest_value");
+  t_atom out[4];
+  long n = 0;
+  EXPECT_EQ(patcher_getdefault(sub, name, &n, out), -1);
+  t_atom v[3];
+  for (int i = 0; i < 3; i++) atom_setlong(v + i, i + 1);
+  ASSERT_EQ(patcher_setdefault(top, name, 3, v), 0);
+  ASSERT_EQ(patcher_getdefault(sub, name, &n, out), 0);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(atom_getlong(out + 2), 3);
+  /* the bounded form copies no more than it is given room for */
+  t_atom small[2];
+  ASSERT_EQ(patcher_getdefault_sized(sub, name, &n, small, 2), 0);
+  EXPECT_EQ(n, 2);
+  /* the entry for any patcher is used past the top */
+  ASSERT_EQ(patcher_removedefault(top, name), 0);
+  EXPECT_EQ(patcher_removedefault(top, name), -1);
+  EXPECT_EQ(patcher_getdefault(sub, name, &n, out), -1);
+  ASSERT_EQ(patcher_setdefault((t_object *)(intptr_t)-1, name, 1, v), 0);
+  ASSERT_EQ(patcher_getdefault(sub, name, &n, out), 0);
+  EXPECT_EQ(n, 1);
+  object_free(sub);
+  object_free(top);
+  std::filesystem::remove_all(scratch());
+}
+
+}  // namespace
