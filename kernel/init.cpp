@@ -31,8 +31,11 @@ extern "C" void zek_kernel_init(void) {
     fontinfo_init();
     sched_init();
     charset_init();
+    xmltree_init();
     /* the patcher library's classes, before the preferences */
     jpatcher_api_init();
+    fileutils_init();
+    obfile_initclass();
     /* the preferences */
     key_initclass();
     keyup_initclass();
