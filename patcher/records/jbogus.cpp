@@ -152,13 +152,9 @@ extern "C" void *juibogus_new(t_symbol *, long argc, t_atom *argv) {
 
 extern "C" void object_addattrs_fromdictionary(t_object *box, t_dictionary *d) {
   if (!box || !d) return;
-  long n = 0;
-  t_symbol **keys = nullptr;
-  dictionary_getkeys_ordered(d, &n, &keys);
   t_atom one;
   atom_setlong(&one, 1);
-  for (long i = 0; i < n; i++) {
-    t_symbol *k = keys[i];
+  for (t_symbol *k : zek_patcher::keys_in_order(d)) {
     if (k == S("arguments") || k == S("#P") || object_attr_get(box, k)) continue;
     long ac = 0;
     t_atom *av = nullptr;
@@ -167,7 +163,6 @@ extern "C" void object_addattrs_fromdictionary(t_object *box, t_dictionary *d) {
     object_attr_addattr_atoms(box, k->s_name, "save", S("char"), 0, 1, &one);
     object_attr_addattr_atoms(box, k->s_name, "bogus", S("char"), 0, 1, &one);
   }
-  if (keys) dictionary_freekeys(d, n, keys);
 }
 
 extern "C" t_object *jbogus_makeinlet(t_jbox *b, long n) {

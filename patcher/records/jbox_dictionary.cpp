@@ -77,6 +77,25 @@ t_jpatcher *patcher_of(t_jbox *b) { return b->b_patcher; }
 
 namespace zek_patcher {
 
+std::vector<t_symbol *> keys_in_order(t_dictionary *d) {
+  std::vector<t_symbol *> out;
+  long n = 0;
+  t_symbol **keys = nullptr;
+  if (d && dictionary_getkeys_ordered(d, &n, &keys) == 0 && keys) {
+    out.assign(keys, keys + n);
+    dictionary_freekeys(d, n, keys);
+  }
+  return out;
+}
+
+void replace_args_in_all_keys(t_dictionary *d, long nargs, t_atom *args) {
+  for (t_symbol *key : keys_in_order(d)) {
+    long oc = 0;
+    t_atom *ov = nullptr;
+    if (dictionary_replaceargs(d, key, nargs, args, '#', 1, &oc, &ov)) sysmem_freeptr(ov);
+  }
+}
+
 long patcher_arguments(t_jpatcher *x, t_atom **av) {
   *av = nullptr;
   if (!x || !has_attr(x, S("arguments"))) return 0;
@@ -121,11 +140,7 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
   /* 2: the other keys; what they held before goes to "replaced_args" */
   if (nargs) {
     t_dictionary *replaced = nullptr;
-    long n = 0;
-    t_symbol **names = nullptr;
-    dictionary_getkeys_ordered(d, &n, &names);
-    for (long i = 0; i < n; i++) {
-      t_symbol *key = names[i];
+    for (t_symbol *key : keys_in_order(d)) {
       if (key == S("text") || key == S("replaced_args")) continue;
       long oc = 0;
       t_atom *ov = nullptr;
@@ -138,7 +153,6 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
       if (has_attr(b, key)) set_freeze(b, key, oc, ov);
       sysmem_freeptr(ov);
     }
-    if (names) dictionary_freekeys(d, n, names);
   }
   if (args) sysmem_freeptr(args);
 
@@ -184,17 +198,13 @@ void box_read_textcolor(t_jbox *b, t_dictionary *d) {
 extern "C" void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d) {
   t_object *sub = nullptr;
   if (dictionary_getdictionary(d, S("instance_attributes"), &sub) || !sub) return;
-  long n = 0;
-  t_symbol **names = nullptr;
-  dictionary_getkeys_ordered((t_dictionary *)sub, &n, &names);
-  for (long i = 0; i < n; i++) {
-    object_addattr_atoms(b, names[i]->s_name, S("atom"), 0x300, 0, nullptr);
-    object_attr_addattr_parse(b, names[i]->s_name, "instanceattr", S("long"), 0, "1");
+  for (t_symbol *name : zek_patcher::keys_in_order((t_dictionary *)sub)) {
+    object_addattr_atoms(b, name->s_name, S("atom"), 0x300, 0, nullptr);
+    object_attr_addattr_parse(b, name->s_name, "instanceattr", S("long"), 0, "1");
     long ac = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms((t_dictionary *)sub, names[i], &ac, &av) == 0) object_attr_setvalueof(b, names[i], ac, av);
+    if (dictionary_getatoms((t_dictionary *)sub, name, &ac, &av) == 0) object_attr_setvalueof(b, name, ac, av);
   }
-  if (names) dictionary_freekeys((t_dictionary *)sub, n, names);
 }
 
 extern "C" void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d) {
@@ -229,17 +239,8 @@ extern "C" void jbox_cacheattrattributes(t_jbox *b, t_dictionary *d) {
   t_atom *args = nullptr;
   long nargs = zek_patcher::patcher_arguments(b->b_patcher, &args);
   t_object *valueof = nullptr;
-  if (nargs && dictionary_getdictionary(copy, S("valueof"), &valueof) == 0 && valueof) {
-    long n = 0;
-    t_symbol **names = nullptr;
-    dictionary_getkeys_ordered((t_dictionary *)valueof, &n, &names);
-    for (long i = 0; i < n; i++) {
-      long oc = 0;
-      t_atom *ov = nullptr;
-      if (dictionary_replaceargs((t_dictionary *)valueof, names[i], nargs, args, '#', 1, &oc, &ov)) sysmem_freeptr(ov);
-    }
-    if (names) dictionary_freekeys((t_dictionary *)valueof, n, names);
-  }
+  if (nargs && dictionary_getdictionary(copy, S("valueof"), &valueof) == 0 && valueof)
+    zek_patcher::replace_args_in_all_keys((t_dictionary *)valueof, nargs, args);
   if (args) sysmem_freeptr(args);
   object_obex_store(b, S("saved_attribute_attributes"), (t_object *)copy);
 }
@@ -260,25 +261,17 @@ extern "C" void jbox_getattrattributes(t_jbox *b) {
   t_object *found = nullptr;
   if (object_obex_lookup(b, S("saved_attribute_attributes"), &found) || !found) return;
   t_dictionary *saved = (t_dictionary *)found;
-  long n = 0;
-  t_symbol **names = nullptr;
-  dictionary_getkeys_ordered(saved, &n, &names);
-  for (long i = 0; i < n; i++) {
+  for (t_symbol *name : zek_patcher::keys_in_order(saved)) {
     t_object *sub = nullptr;
-    if (dictionary_getdictionary(saved, names[i], &sub) || !sub || !has_attr(b, names[i])) continue;
-    long m = 0;
-    t_symbol **metas = nullptr;
-    dictionary_getkeys_ordered((t_dictionary *)sub, &m, &metas);
-    for (long j = 0; j < m; j++) {
+    if (dictionary_getdictionary(saved, name, &sub) || !sub || !has_attr(b, name)) continue;
+    for (t_symbol *meta : zek_patcher::keys_in_order((t_dictionary *)sub)) {
       long ac = 0;
       t_atom *av = nullptr;
-      if (dictionary_getatoms((t_dictionary *)sub, metas[j], &ac, &av)) continue;
-      if (object_attr_attr_get(b, names[i], metas[j])) object_attr_attr_setvalueof(b, names[i], metas[j], ac, av);
-      else object_attr_addattr_atoms(b, names[i]->s_name, metas[j]->s_name, S("atom"), 0, ac, av);
+      if (dictionary_getatoms((t_dictionary *)sub, meta, &ac, &av)) continue;
+      if (object_attr_attr_get(b, name, meta)) object_attr_attr_setvalueof(b, name, meta, ac, av);
+      else object_attr_addattr_atoms(b, name->s_name, meta->s_name, S("atom"), 0, ac, av);
     }
-    if (metas) dictionary_freekeys((t_dictionary *)sub, m, metas);
   }
-  if (names) dictionary_freekeys(saved, n, names);
   object_obex_chuck(b, S("saved_attribute_attributes"));
   object_free(saved);
 }

@@ -57,17 +57,13 @@ class MakingScope {
 void restore_replaced_args(t_dictionary *d) {
   t_object *replaced = nullptr;
   if (dictionary_getdictionary(d, S("replaced_args"), &replaced) || !replaced) return;
-  long n = 0;
-  t_symbol **keys = nullptr;
-  dictionary_getkeys_ordered((t_dictionary *)replaced, &n, &keys);
-  for (long i = 0; i < n; i++) {
+  for (t_symbol *key : zek_patcher::keys_in_order((t_dictionary *)replaced)) {
     long ac = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms((t_dictionary *)replaced, keys[i], &ac, &av)) continue;
-    dictionary_deleteentry(d, keys[i]);
-    dictionary_appendatoms(d, keys[i], ac, av);
+    if (dictionary_getatoms((t_dictionary *)replaced, key, &ac, &av)) continue;
+    dictionary_deleteentry(d, key);
+    dictionary_appendatoms(d, key, ac, av);
   }
-  if (keys) dictionary_freekeys((t_dictionary *)replaced, n, keys);
   dictionary_deleteentry(d, S("replaced_args"));
 }
 
@@ -176,15 +172,7 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
       t_atom *args = nullptr;
       long nargs = zek_patcher::patcher_arguments(x, &args);
       if (nargs) {
-        long n = 0;
-        t_symbol **keys = nullptr;
-        dictionary_getkeys_ordered(clone, &n, &keys);
-        for (long i = 0; i < n; i++) {
-          long oc = 0;
-          t_atom *ov = nullptr;
-          if (dictionary_replaceargs(clone, keys[i], nargs, args, '#', 1, &oc, &ov)) sysmem_freeptr(ov);
-        }
-        if (keys) dictionary_freekeys(clone, n, keys);
+        zek_patcher::replace_args_in_all_keys(clone, nargs, args);
         sysmem_freeptr(args);
       }
       t_object *top = jpatcher_get_toppatcher((t_object *)x);

@@ -5,6 +5,8 @@
 #ifndef ZEK_PATCHER_RECORDS_JPATCHER_RECORD_H
 #define ZEK_PATCHER_RECORDS_JPATCHER_RECORD_H
 
+#include <vector>
+
 #include "zek/zek.h"
 #include "zek/zek_jbox.h"
 
@@ -131,6 +133,11 @@ bool is_patcher(const void *x);
    the caller frees *av when *ac > 0 */
 long patcher_arguments(t_jpatcher *x, t_atom **av);
 t_class *patcher_class();
+/* the keys of a dictionary in insertion order, copied so that the walk
+   may change the dictionary */
+std::vector<t_symbol *> keys_in_order(t_dictionary *d);
+/* replaces "#1".."#9" in the values of every key by the arguments */
+void replace_args_in_all_keys(t_dictionary *d, long nargs, t_atom *args);
 /* id index upkeep */
 void index_box(t_jpatcher *x, t_jbox *b);
 void unindex_box(t_jpatcher *x, t_jbox *b);

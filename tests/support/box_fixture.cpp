@@ -54,3 +54,15 @@ t_object *test_patcher() {
 }
 
 t_dictionary *box_dict(const char *text) { return dictionary_sprintf("%s", text); }
+
+std::string dict_text(t_dictionary *d, const char *key) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (dictionary_getatoms(d, gensym(key), &ac, &av)) return "<missing>";
+  char *text = nullptr;
+  long size = 0;
+  atom_gettext(ac, av, &size, &text, 0);
+  std::string out = text ? text : "";
+  sysmem_freeptr(text);
+  return out;
+}

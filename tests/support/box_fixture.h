@@ -5,6 +5,8 @@
 #ifndef ZEK_TESTS_SUPPORT_BOX_FIXTURE_H
 #define ZEK_TESTS_SUPPORT_BOX_FIXTURE_H
 
+#include <string>
+
 #include "zek/zek.h"
 
 typedef struct _testbox {
@@ -21,5 +23,8 @@ t_object *test_patcher();
 
 /* A box dictionary from attribute text ("@zekclass toggle @id obj-3"). */
 t_dictionary *box_dict(const char *text);
+
+/* The atoms under a key as text; "<missing>" without the key. */
+std::string dict_text(t_dictionary *d, const char *key);
 
 #endif

@@ -23,18 +23,6 @@ std::set<std::string> keys(t_dictionary *d) {
   return out;
 }
 
-std::string text_of(t_dictionary *d, const char *key) {
-  long ac = 0;
-  t_atom *av = nullptr;
-  if (dictionary_getatoms(d, S(key), &ac, &av)) return "<missing>";
-  char *text = nullptr;
-  long size = 0;
-  atom_gettext(ac, av, &size, &text, 0);
-  std::string out = text ? text : "";
-  sysmem_freeptr(text);
-  return out;
-}
-
 t_dictionary *written(t_jbox *b) {
   t_dictionary *d = dictionary_new();
   jbox_appendtodictionary(b, d);
@@ -75,8 +63,8 @@ TEST(BoxDictionary, WrittenKeysOfAPlainBox) {
   t_dictionary *d = written(b);
   EXPECT_EQ(keys(d), (std::set<std::string>{"zekclass", "varname", "patching_rect", "id", "numinlets",
                                             "numoutlets", "outlettype"}));
-  EXPECT_EQ(text_of(d, "zekclass"), "toggle");
-  EXPECT_EQ(text_of(d, "patching_rect"), "10. 20. 30. 40.");
+  EXPECT_EQ(dict_text(d, "zekclass"), "toggle");
+  EXPECT_EQ(dict_text(d, "patching_rect"), "10. 20. 30. 40.");
   object_free(d);
 
   /* imprinting writes the values equal to their defaults too */
@@ -120,10 +108,10 @@ TEST(BoxDictionary, PoundArgumentInAnAttributeIsAutoFrozen) {
   t_jbox *b = (t_jbox *)newobject_fromdictionary(p, wrapper);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(((t_testbox *)b)->value, 9);
-  EXPECT_EQ(text_of(inner, "value"), "#2") << "the caller's dictionary keeps its placeholders";
+  EXPECT_EQ(dict_text(inner, "value"), "#2") << "the caller's dictionary keeps its placeholders";
   EXPECT_FALSE(dictionary_hasentry(inner, S("replaced_args")));
   t_dictionary *d = written(b);
-  EXPECT_EQ(text_of(d, "value"), "#2");
+  EXPECT_EQ(dict_text(d, "value"), "#2");
   EXPECT_FALSE(dictionary_hasentry(d, S("frozen_box_attributes")));
   object_free(d);
   object_free(wrapper);
@@ -138,8 +126,8 @@ TEST(BoxDictionary, UserFreezeSurvivesWritingAndReading) {
   object_attr_freeze(b, S("value"), 1);
   object_attr_setlong(b, S("value"), 3);
   t_dictionary *d = written(b);
-  EXPECT_EQ(text_of(d, "value"), "0") << "the freeze value, though it equals the default";
-  EXPECT_EQ(text_of(d, "frozen_box_attributes"), "value");
+  EXPECT_EQ(dict_text(d, "value"), "0") << "the freeze value, though it equals the default";
+  EXPECT_EQ(dict_text(d, "frozen_box_attributes"), "value");
   dictionary_deleteentry(d, S("id"));
   t_jbox *again = (t_jbox *)newobject_fromdictionary(p, d);
   ASSERT_NE(again, nullptr);
@@ -154,7 +142,7 @@ TEST(BoxDictionary, RectsAndLineCounts) {
   t_dictionary *inner = box_dict("@zekclass toggle @rect 1 2 3 4 @presentation_rect 5 6 0 8");
   t_jbox *b = (t_jbox *)newobject_fromdictionary(p, inner);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(text_of(inner, "patching_rect"), "1 2 3 4") << "the old key is copied under the new";
+  EXPECT_EQ(dict_text(inner, "patching_rect"), "1 2 3 4") << "the old key is copied under the new";
   EXPECT_DOUBLE_EQ(b->b_patching_rect.width, 3);
   EXPECT_DOUBLE_EQ(b->b_presentation_rect.width, 0) << "a rect without width is ignored";
   object_free(inner);
@@ -191,7 +179,7 @@ TEST(BoxDictionary, InstanceAttributesAndSavedAttributeAttributes) {
   t_dictionary *d = written(b);
   t_object *written_inst = nullptr;
   ASSERT_EQ(dictionary_getdictionary(d, S("instance_attributes"), &written_inst), 0);
-  EXPECT_EQ(text_of((t_dictionary *)written_inst, "mine"), "42");
+  EXPECT_EQ(dict_text((t_dictionary *)written_inst, "mine"), "42");
   object_free(d);
   object_free(inner);
   object_free(p);

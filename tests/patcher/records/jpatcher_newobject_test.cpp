@@ -23,18 +23,6 @@ t_object *make(t_object *p, t_dictionary *d, t_zek_err *err = nullptr) {
   return (t_object *)atom_getobj(&rv);
 }
 
-std::string text_of(t_dictionary *d, const char *key) {
-  long ac = 0;
-  t_atom *av = nullptr;
-  if (dictionary_getatoms(d, S(key), &ac, &av)) return "<missing>";
-  char *text = nullptr;
-  long size = 0;
-  atom_gettext(ac, av, &size, &text, 0);
-  std::string out = text ? text : "";
-  sysmem_freeptr(text);
-  return out;
-}
-
 /* a document of boxes with the given ids */
 t_dictionary *document(std::initializer_list<const char *> ids) {
   t_dictionary *doc = dictionary_new();
@@ -84,10 +72,10 @@ TEST(NewObject, MissingClassMakesAPlaceholderThatWritesItsDocumentBack) {
 
   t_dictionary *out = dictionary_new();
   jbox_appendtodictionary((t_jbox *)b, out);
-  EXPECT_EQ(text_of(out, "zekclass"), "foo");
-  EXPECT_EQ(text_of(out, "patching_rect"), "10. 20. 30. 40.");
-  EXPECT_EQ(text_of(out, "id"), "obj-7");
-  EXPECT_EQ(text_of(out, "colour2"), "1 2 3");
+  EXPECT_EQ(dict_text(out, "zekclass"), "foo");
+  EXPECT_EQ(dict_text(out, "patching_rect"), "10. 20. 30. 40.");
+  EXPECT_EQ(dict_text(out, "id"), "obj-7");
+  EXPECT_EQ(dict_text(out, "colour2"), "1 2 3");
   object_free(out);
   object_free(d);
   object_free(p);
@@ -99,7 +87,7 @@ TEST(NewObject, PlaceholderFromAPositionGetsADefaultSize) {
   t_dictionary *d = dictionary_sprintf("@zekclass nosuchthing @patching_position 10 20");
   t_object *b = make(p, d);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(text_of(d, "patching_rect"), "10 20 100. 20.");
+  EXPECT_EQ(dict_text(d, "patching_rect"), "10 20 100. 20.");
   t_rect r;
   jbox_get_patching_rect(b, &r);
   EXPECT_DOUBLE_EQ(r.width, 100);
@@ -183,7 +171,7 @@ TEST(NewObject, DictionaryConstructorLeavesTheCallersPlaceholders) {
   t_object *b = make(p, d);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(((t_testbox *)b)->value, 4);
-  EXPECT_EQ(text_of(d, "value"), "#1");
+  EXPECT_EQ(dict_text(d, "value"), "#1");
   EXPECT_FALSE(dictionary_hasentry(d, S("replaced_args")));
   EXPECT_FALSE(dictionary_hasentry(d, S("#P")));
   object_free(d);
