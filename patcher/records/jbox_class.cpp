@@ -81,27 +81,10 @@ struct Adder {
   void save(const char *name) { meta(name, "save", "long", "1"); }
 };
 
-bool out_atoms(long *ac, t_atom **av, long n) {
-  char alloc;
-  if (atom_alloc_array(n, ac, av, &alloc)) return false;
-  *ac = n;
-  return true;
-}
-t_zek_err one_sym(t_symbol *s, long *ac, t_atom **av) {
-  if (!out_atoms(ac, av, 1)) return -1;
-  atom_setsym(*av, s ? s : gensym(""));
-  return 0;
-}
-t_zek_err one_obj(void *o, long *ac, t_atom **av) {
-  if (!out_atoms(ac, av, 1)) return -1;
-  atom_setobj(*av, o);
-  return 0;
-}
-t_zek_err one_long(long n, long *ac, t_atom **av) {
-  if (!out_atoms(ac, av, 1)) return -1;
-  atom_setlong(*av, (t_atom_long)n);
-  return 0;
-}
+using zek_patcher::attr_out;
+t_zek_err one_sym(t_symbol *s, long *ac, t_atom **av) { return zek_patcher::attr_out_sym(s, ac, av); }
+t_zek_err one_obj(void *o, long *ac, t_atom **av) { return zek_patcher::attr_out_obj(o, ac, av); }
+t_zek_err one_long(long n, long *ac, t_atom **av) { return zek_patcher::attr_out_long(n, ac, av); }
 
 bool rect_args(t_jbox *b, void *attr, long ac, t_atom *av, long need) { return b && attr && ac >= need && av; }
 
@@ -145,7 +128,7 @@ t_zek_err g_numoutlets(t_jbox *b, void *, long *ac, t_atom **av) { return one_lo
 t_zek_err g_outlettype(t_jbox *b, void *, long *ac, t_atom **av) {
   t_object *o = jbox_getobject(b);
   long n = o ? outlet_count(o) : 0;
-  if (!out_atoms(ac, av, n)) return -1;
+  if (!attr_out(ac, av, n)) return -1;
   for (long i = 0; i < n; i++) {
     t_outlet *out = outlet_nth(o, i);
     atom_setsym(*av + i, out && out->o_type ? out->o_type : gensym(""));
@@ -154,7 +137,7 @@ t_zek_err g_outlettype(t_jbox *b, void *, long *ac, t_atom **av) {
 }
 t_zek_err g_droprole(t_jbox *b, void *attr, long *ac, t_atom **av) {
   if (jbox_attrgetdroprole) return jbox_attrgetdroprole(b, attr, ac, av);
-  if (!out_atoms(ac, av, 0)) return -1;
+  if (!attr_out(ac, av, 0)) return -1;
   return 0;
 }
 
@@ -185,7 +168,7 @@ t_zek_err s_annotation(t_jbox *b, void *attr, long ac, t_atom *av) {
 t_zek_err g_textcolor(t_jbox *b, void *, long *ac, t_atom **av) {
   t_jrgba c = {0, 0, 0, 1};
   if (b->b_textfield && textfield_get_textcolor) textfield_get_textcolor(b->b_textfield, &c);
-  if (!out_atoms(ac, av, 4)) return -1;
+  if (!attr_out(ac, av, 4)) return -1;
   jrgbatoatoms(&c, *av);
   return 0;
 }

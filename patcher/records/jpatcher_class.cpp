@@ -178,29 +178,10 @@ void label(t_class *c, const char *name, const char *category, const char *style
   meta_sym(c, name, "label", text);
 }
 
-/* getters allocate the caller's atoms when given none */
-bool out_atoms(long *ac, t_atom **av, long n) {
-  char alloc;
-  if (atom_alloc_array(n, ac, av, &alloc)) return false;
-  *ac = n;
-  return true;
-}
-
-t_zek_err get_long(long v, long *ac, t_atom **av) {
-  if (!out_atoms(ac, av, 1)) return -4;
-  atom_setlong(*av, (t_atom_long)v);
-  return 0;
-}
-t_zek_err get_obj(void *o, long *ac, t_atom **av) {
-  if (!out_atoms(ac, av, 1)) return -4;
-  atom_setobj(*av, o);
-  return 0;
-}
-t_zek_err get_sym(t_symbol *s, long *ac, t_atom **av) {
-  if (!out_atoms(ac, av, 1)) return -4;
-  atom_setsym(*av, s ? s : gensym(""));
-  return 0;
-}
+using zek_patcher::attr_out;
+t_zek_err get_long(long v, long *ac, t_atom **av) { return zek_patcher::attr_out_long(v, ac, av); }
+t_zek_err get_obj(void *o, long *ac, t_atom **av) { return zek_patcher::attr_out_obj(o, ac, av); }
+t_zek_err get_sym(t_symbol *s, long *ac, t_atom **av) { return zek_patcher::attr_out_sym(s, ac, av); }
 
 long count_boxes(t_jpatcher *x, int which) {
   long n = 0;
@@ -256,7 +237,7 @@ t_zek_err s_noedit(t_jpatcher *x, void *, long ac, t_atom *av) {
 t_zek_err g_zero(t_jpatcher *, void *, long *ac, t_atom **av) { return get_long(0, ac, av); }
 t_zek_err s_ignore(t_jpatcher *, void *, long, t_atom *) { return 0; }
 t_zek_err g_rect(t_jpatcher *x, void *, long *ac, t_atom **av) {
-  if (!out_atoms(ac, av, 4)) return -4;
+  if (!attr_out(ac, av, 4)) return -4;
   for (int i = 0; i < 4; i++) atom_setfloat(*av + i, x->defrect[i]);
   return 0;
 }
@@ -276,7 +257,7 @@ t_zek_err s_presentation(t_jpatcher *x, void *, long ac, t_atom *av) {
 t_zek_err g_boguscolor(t_jpatcher *x, void *, long *ac, t_atom **av) {
   t_jrgba c = {0.73, 0.62, 0.52, 0.35};
   jpatcher_getdefaultcolor(x, gensym("boguscolor"), &c);
-  if (!out_atoms(ac, av, 4)) return -4;
+  if (!attr_out(ac, av, 4)) return -4;
   atom_setfloat(*av, c.red);
   atom_setfloat(*av + 1, c.green);
   atom_setfloat(*av + 2, c.blue);

@@ -138,6 +138,28 @@ t_class *patcher_class();
 std::vector<t_symbol *> keys_in_order(t_dictionary *d);
 /* replaces "#1".."#9" in the values of every key by the arguments */
 void replace_args_in_all_keys(t_dictionary *d, long nargs, t_atom *args);
+/* getter results: the caller's atoms, or new ones when it gives none */
+inline bool attr_out(long *ac, t_atom **av, long n) {
+  char alloc;
+  if (atom_alloc_array(n, ac, av, &alloc)) return false;
+  *ac = n;
+  return true;
+}
+inline t_zek_err attr_out_long(long v, long *ac, t_atom **av) {
+  if (!attr_out(ac, av, 1)) return -1;
+  atom_setlong(*av, (t_atom_long)v);
+  return 0;
+}
+inline t_zek_err attr_out_obj(void *o, long *ac, t_atom **av) {
+  if (!attr_out(ac, av, 1)) return -1;
+  atom_setobj(*av, o);
+  return 0;
+}
+inline t_zek_err attr_out_sym(t_symbol *s, long *ac, t_atom **av) {
+  if (!attr_out(ac, av, 1)) return -1;
+  atom_setsym(*av, s ? s : gensym(""));
+  return 0;
+}
 /* id index upkeep */
 void index_box(t_jpatcher *x, t_jbox *b);
 void unindex_box(t_jpatcher *x, t_jbox *b);
