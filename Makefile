@@ -2,7 +2,7 @@
 # fresh Debian machine needs nothing but this file.
 JOBS ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev libexpat1-dev locales zlib1g-dev
+           libbenchmark-dev libexpat1-dev locales zlib1g-dev libasound2-dev
 CMAKE_GEN = -G Ninja
 
 .PHONY: deps build test test-asan test-tsan run bench fuzz clean

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "builtins/midi/drivers/loopback.h"
 #include "zek/zek.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"
@@ -52,10 +53,23 @@ void demo_connect(Demo *, t_symbol *, long ac, t_atom *av) {
   if (!o || !in || outlet_add(o, in) != 0) error("zekdemo: can't connect");
 }
 
+/* "zekdemo midi <selector> ..." reaches the MIDI system, as the
+   application object's "midi" message will. */
+void demo_midi(Demo *, t_symbol *, long ac, t_atom *av) {
+  t_object *sm = gensym("#SM")->s_thing;
+  if (sm && ac >= 1 && av[0].a_type == ATOM_SYMBOL) typedmess(sm, av[0].a_w.w_sym, ac - 1, av + 1);
+}
+void demo_midilist(Demo *) { sysmidi_listinfo(); }
+/* One scheduler poll: queued MIDI packets reach the MIDI boxes. */
+void demo_poll(Demo *) { sched_poll(); }
+
 void demo_define(void *) {
   c_new(gensym("zekdemo"), nullptr, (short)sizeof(Demo), 0, 0);
   addmess((method)demo_box, "box", ATOM_VARIABLE, 0);
   addmess((method)demo_connect, "connect", ATOM_VARIABLE, 0);
+  addmess((method)demo_midi, "midi", ATOM_VARIABLE, 0);
+  addmess((method)demo_midilist, "midilist", 0);
+  addmess((method)demo_poll, "poll", 0);
 }
 
 int run_file(const char *path) {
@@ -85,6 +99,10 @@ int run_file(const char *path) {
 
 int main(int argc, char **argv) {
   zek_kernel_init();
+  /* until preferences exist, the demo enables the loopback driver itself:
+     two ports each way, output echoed back as input */
+  loopback_configure(2, 1);
+  sched_midiinit();
   static t_messlist *demo_class;
   Demo *demo = (Demo *)obj_new(&demo_class, demo_define);
   gensym("zekdemo")->s_thing = &demo->ob;
@@ -101,5 +119,6 @@ int main(int argc, char **argv) {
   }
   gensym("zekdemo")->s_thing = nullptr;
   freeobject(demo);
+  sysmidi_stop();
   return rc;
 }

@@ -15,6 +15,7 @@
 #include "zek_takeover.h"
 #include "zek_systimer.h"
 #include "zek_midiport.h"
+#include "zek_sysmidi.h"
 #include "zek_msgstack.h"
 #include "zek_strings.h"
 #include "zek_charset.h"
