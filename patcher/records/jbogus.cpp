@@ -144,8 +144,10 @@ extern "C" void *juibogus_new(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   jbox_new(&x->box, 75, argc, argv);
   x->box.b_firstin = (t_object *)x;
-  object_addattrs_fromdictionary((t_object *)x, d);
+  /* applied before the entries are copied in: applying after would point
+     the copied attributes back into the caller's dictionary */
   attr_dictionary_process(x, d);
+  object_addattrs_fromdictionary((t_object *)x, d);
   jbox_ready(&x->box);
   return x;
 }

@@ -81,6 +81,29 @@ TEST(NewObject, MissingClassMakesAPlaceholderThatWritesItsDocumentBack) {
   object_free(p);
 }
 
+TEST(NewObject, PlaceholderKeepsSubDictionariesAndStringsOfItsOwn) {
+  zek_kernel_init();
+  t_object *p = test_patcher();
+  t_dictionary *d = dictionary_sprintf("@zekclass gone @patching_rect 1 2 3 4");
+  dictionary_appendstring(d, S("label"), "two words");
+  dictionary_appenddictionary(d, S("settings"), (t_object *)dictionary_sprintf("@depth 3"));
+  t_object *b = make(p, d);
+  ASSERT_NE(b, nullptr);
+  object_free(d); /* the placeholder must not point into it */
+  for (int round = 0; round < 2; round++) {
+    t_dictionary *out = dictionary_new();
+    jbox_appendtodictionary((t_jbox *)b, out);
+    t_atom label;
+    ASSERT_EQ(dictionary_getatom(out, S("label"), &label), 0);
+    EXPECT_EQ(atom_getsym(&label), S("two words")) << "read as atoms, a string comes back as its symbol";
+    t_object *settings = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(out, S("settings"), &settings), 0);
+    EXPECT_EQ(dict_text((t_dictionary *)settings, "depth"), "3");
+    object_free(out);
+  }
+  object_free(p);
+}
+
 TEST(NewObject, PlaceholderFromAPositionGetsADefaultSize) {
   zek_kernel_init();
   t_object *p = test_patcher();
