@@ -107,7 +107,6 @@ int main(int argc, char **argv) {
   Demo *demo = (Demo *)obj_new(&demo_class, demo_define);
   gensym("zekdemo")->s_thing = &demo->ob;
   post("zekruntime: kernel started");
-  post("zekruntime: %ld symbols", symtab_total());
   t_common_symbols_slot *table = common_symbols_gettable();
   post("zekruntime: common-symbol table version %ld, %d symbols", (long)table[0].version,
        COMMON_SYMBOLS_COUNT);

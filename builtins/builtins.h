@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "kernel/method_cast.h"
 #include "zek/zek.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"

@@ -156,26 +156,23 @@ void binop_assist(t_object *x, void *, long kind, long index, char *text) {
 
 void binop_opname_method(t_object *x, char *text) { binop_opname(x, text); }
 
-int s_defining_op;
-bool s_defining_float;
-
-void define_op(void *) {
-  const OpInfo &info = kOps[s_defining_op];
-  const bool fl = s_defining_float;
+/* Defines the int or float class of one operator inside c_setup/c_install. */
+void define_op(int op, bool fl) {
+  const OpInfo &info = kOps[op];
   c_new(gensym(info.name), nullptr, (short)(fl ? sizeof(t_fbinop) : sizeof(t_ibinop)), 0, 0);
   class_setname(info.name, info.file);
   if (fl) {
-    addint(kMethods[s_defining_op].fint);
-    addbang(kMethods[s_defining_op].fbang);
+    addint(kMethods[op].fint);
+    addbang(kMethods[op].fbang);
     addmess((method)fbinop_set, "set", ATOM_FLOAT, 0);
-    addfloat(kMethods[s_defining_op].ffloat);
-    addftx((method)(s_defining_op == DIV ? fdiv_ft1 : fbinop_ft1), 1);
+    addfloat(kMethods[op].ffloat);
+    addftx((method)(op == DIV ? fdiv_ft1 : fbinop_ft1), 1);
   } else {
-    addint(kMethods[s_defining_op].iint);
-    addbang(kMethods[s_defining_op].ibang);
+    addint(kMethods[op].iint);
+    addbang(kMethods[op].ibang);
     addmess((method)ibinop_set, "set", ATOM_LONG, 0);
-    addfloat(kMethods[s_defining_op].ifloat);
-    addinx((method)((s_defining_op == DIV || s_defining_op == PC) ? div_in1 : ibinop_in1), 1);
+    addfloat(kMethods[op].ifloat);
+    addinx((method)((op == DIV || op == PC) ? div_in1 : ibinop_in1), 1);
   }
   addmess((method)binop_assist, "assist", ATOM_UNTYPED, 0);
   addmess((method)stdinletinfo, "inletinfo", ATOM_UNTYPED, 0);
@@ -185,10 +182,8 @@ void define_op(void *) {
 void build_class(int op, bool fl) {
   t_messlist **var = fl ? &s_float_messlist[op] : &s_int_messlist[op];
   if (*var) return;
-  s_defining_op = op;
-  s_defining_float = fl;
   c_setup(nullptr, nullptr, 0, nullptr);
-  define_op(nullptr);
+  define_op(op, fl);
   c_install(var);
   nametab_add(gensym(kOps[op].name), gensym(kOps[op].file), ps_nothing);
 }

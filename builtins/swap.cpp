@@ -1,6 +1,7 @@
-/* swap and fswap: a number in at the left comes out at the right, and the
-   stored right value comes out at the left, right outlet first.  The
-   right value keeps the kind its creation argument gave it. */
+/* swap (also made by the box name "fswap", with a float left value): a
+   number in at the left comes out at the right, and the stored right value
+   comes out at the left, right outlet first.  The right value keeps the
+   kind its creation argument gave it. */
 #include "builtins/builtins.h"
 
 namespace {
@@ -17,7 +18,7 @@ struct t_swap {
   char floatleft, floatright;
 };
 
-t_messlist *s_swap_class, *s_fswap_class;
+t_messlist *s_swap_class;
 
 void swap_bang(t_swap *x) {
   if (x->floatleft) outlet_float(x->rightout, x->left.f);
@@ -58,7 +59,8 @@ void swap_assist(t_swap *, void *, long kind, long index, char *dst) {
     builtins::assist_write(dst, index == 0 ? " Value From Right Inlet" : " Value From Left Inlet");
 }
 
-void swap_methods() {
+void swap_define(void *) {
+  c_new(gensym("swap"), nullptr, (short)sizeof(t_swap), 0, 0);
   addbang((method)swap_bang);
   addint((method)swap_int);
   addfloat((method)swap_float);
@@ -68,19 +70,8 @@ void swap_methods() {
   addmess((method)swap_assist, "assist", ATOM_UNTYPED, 0);
 }
 
-void swap_define(void *) {
-  c_new(gensym("swap"), nullptr, (short)sizeof(t_swap), 0, 0);
-  swap_methods();
-}
-
-void fswap_define(void *) {
-  c_new(gensym("fswap"), nullptr, (short)sizeof(t_swap), 0, 0);
-  swap_methods();
-}
-
 void *xswap_new(long ac, t_atom *av, char floatleft) {
-  t_swap *x = floatleft ? (t_swap *)box_obj_new(&s_fswap_class, fswap_define)
-                        : (t_swap *)box_obj_new(&s_swap_class, swap_define);
+  t_swap *x = (t_swap *)box_obj_new(&s_swap_class, swap_define);
   if (!x) return nullptr;
   if (!av) ac = 0;
   if (ac > 1) warn("swap: too many arguments");

@@ -35,7 +35,7 @@ t_atom_long float_to_long(double f) {
 
 long is_class(const t_atom *a, const char *name, bool check_magic) {
   if (!a || a->a_type != ATOM_OBJECT || !a->a_w.w_obj) return 0;
-  if (check_magic && a->a_w.w_obj->o_magic != ZEK_OBJECT_MAGIC) return 0;
+  if (check_magic && !object_valid(a->a_w.w_obj)) return 0;
   return object_classname(a->a_w.w_obj) == gensym(name) ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
 /* Atom formats and text: atoms from text and format letters, atoms back
    to C values and to one line of text, and the fill and read functions
    between atom arrays and C arrays. */
+#include "kernel/scratch.h"
 #include "zek/zek.h"
 
 #include <cstdio>
@@ -121,7 +122,9 @@ namespace {
    fits.  A builder that allocated anyway has its block freed here. */
 template <typename Fill>
 long copy_built(t_atom *out, long room, Fill fill) {
-  t_atom scratch[ATOM_SETFORMAT_CAPACITY];
+  zek::Scratch<t_atom> block(ATOM_SETFORMAT_CAPACITY);
+  t_atom *scratch = block.get();
+  if (!scratch) return 0;
   long n = ATOM_SETFORMAT_CAPACITY;
   t_atom *p = scratch;
   fill(&n, &p);
@@ -140,7 +143,10 @@ extern "C" t_zek_err atom_setformat_va(long *ac, t_atom **av, const char *fmt, v
   if (!ac || !av) return -2;
   bool caller = *ac && *av;
   long cap = caller ? *ac : (long)ATOM_SETFORMAT_CAPACITY;
-  t_atom stack[ATOM_SETFORMAT_CAPACITY]; /* on the caller's stack: calls may nest */
+  /* per call, not per thread: calls may nest */
+  zek::Scratch<t_atom> block(caller ? 0 : ATOM_SETFORMAT_CAPACITY);
+  t_atom *stack = block.get();
+  if (!caller && !stack) return -4;
   t_atom *out = caller ? *av : stack;
   long n = 0;
   va_list va;

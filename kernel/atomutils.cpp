@@ -68,7 +68,7 @@ void append_word(std::string &out, const t_atom *a) {
 
 bool is_string_object(const t_atom *a) {
   if (a->a_type != ATOM_OBJECT || !a->a_w.w_obj || !string_getptr) return false;
-  if (a->a_w.w_obj->o_magic != ZEK_OBJECT_MAGIC) return false;
+  if (!object_valid(a->a_w.w_obj)) return false;
   return object_classname(a->a_w.w_obj) == gensym("string");
 }
 

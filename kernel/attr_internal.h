@@ -3,6 +3,7 @@
 #ifndef ZEK_KERNEL_ATTR_INTERNAL_H
 #define ZEK_KERNEL_ATTR_INTERNAL_H
 
+#include "kernel/method_cast.h"
 #include "zek/zek.h"
 
 /* Host-only helpers of the quick reference. */
@@ -34,12 +35,6 @@ extern t_class *g_attr_offset_class;
 extern t_class *g_attr_offset_array_class;
 extern t_class *g_attr_filter_clip_class;
 extern t_class *g_attr_filter_proc_class;
-
-/* Any function as a method-table entry. */
-template <typename F>
-inline method as_method(F *f) {
-  return (method)(void (*)(void))f;
-}
 
 /* The accessor an attribute hands out for "get" or "set". */
 method attr_accessor(t_attr *a, bool getter);

@@ -2,6 +2,7 @@
    up to the data offset) and then the packed values.  Invariants: the
    type byte at count is 0, count + 1 <= data offset, size = data offset +
    used data bytes.  Main thread (or the caller's own exclusion). */
+#include "kernel/method_cast.h"
 #include "kernel/binbuf.h"
 
 #include <cstdlib>
@@ -9,7 +10,9 @@
 #include <mutex>
 #include <vector>
 
+#include "kernel/classic.h"
 #include "kernel/cmdlex.h"
+#include "kernel/live_objects.h"
 #include "kernel/text_deps.h"
 
 long g_binbuf_error;
@@ -225,13 +228,7 @@ bool binbuf_saveatom(const t_atom *in, t_atom *out) {
 
 namespace {
 
-/* Methods are stored as the generic method type. */
-template <class F>
-method as_method(F f) {
-  return (method)(void (*)(void))f;
-}
-
-t_class *g_binbuf_class;
+t_messlist *g_binbuf_messlist; /* the classic class, defined once */
 std::once_flag g_binbuf_class_once;
 
 /* Messages and the free function with the exact types they are called
@@ -246,26 +243,28 @@ void *binbuf_append_msg(t_object *b, t_symbol *s, long ac, t_atom *av) {
 }
 void binbuf_free_msg(void *b) { binbuf_free((t_binbuf *)b); }
 
+/* A classic class with the small header; lists may be made on any thread,
+   so the definition runs once. */
 void make_binbuf_class() {
-  t_class *c = class_new("binbuf", as_method(binbuf_new), as_method(binbuf_free_msg), (long)sizeof(t_binbuf),
-                         (method) nullptr, 0);
-  if (!c) return;
-  c->c_tiny = 1;
-  class_addmethod(c, as_method(binbuf_set_msg), "set", ATOM_VARIABLE, 0);
-  class_addmethod(c, as_method(binbuf_append_msg), "append", ATOM_VARIABLE, 0);
-  g_binbuf_class = c;
+  c_setup(nullptr, nullptr, 0, nullptr);
+  if (!classic_definition_open()) return;
+  c_new(gensym("binbuf"), as_method(binbuf_free_msg), (short)sizeof(t_binbuf), 1, 0);
+  addmess(as_method(binbuf_set_msg), "set", ATOM_VARIABLE, 0);
+  addmess(as_method(binbuf_append_msg), "append", ATOM_VARIABLE, 0);
+  c_install(&g_binbuf_messlist);
 }
 
 }  // namespace
 
 extern "C" t_binbuf *binbuf_new(void) {
   std::call_once(g_binbuf_class_once, make_binbuf_class);
-  t_binbuf *b = g_binbuf_class ? (t_binbuf *)object_alloc(g_binbuf_class) : nullptr;
+  t_binbuf *b = g_binbuf_messlist ? (t_binbuf *)c_newobject(g_binbuf_messlist) : nullptr;
   if (!b) {
     /* no class (the object model is not running): a bare record */
     b = (t_binbuf *)sysmem_newptrclear(sizeof(t_binbuf));
     if (!b) return nullptr;
     b->b_ob.o_magic = ZEK_OBJECT_MAGIC;
+    zek::live_add(b);
   }
   b->b_storage = storage_new(EMPTY_SIZE);
   if (!b->b_storage) {
@@ -291,6 +290,7 @@ void binbuf_dispose(t_binbuf *b) {
   }
   binbuf_free(b);
   b->b_ob.o_magic = 0;
+  zek::live_remove(b);
   sysmem_freeptr(b);
 }
 
@@ -476,12 +476,21 @@ extern "C" long binbuf_chkload(t_binbuf *b) {
 extern "C" void binbuf_delete(t_binbuf *b, long fromtype, long totype, long fromdata, long todata) {
   if (!b) return;
   long used = b->b_size - b->b_dataoffset;
-  if (fromtype < 0 || totype > b->b_count || fromtype >= totype) return;
-  if (fromdata < 0 || todata > used || fromdata > todata) return;
   const char *t0 = types_of(b);
-  long span = 0;
-  for (long i = fromtype; i < totype; i++) span += binbuf_valuesize((unsigned char)t0[i]);
-  if (span != todata - fromdata) return; /* positions that do not describe these atoms */
+  bool ok = fromtype >= 0 && totype <= b->b_count && fromtype < totype && fromdata >= 0 &&
+            todata <= used && fromdata <= todata;
+  if (ok) {
+    /* both pairs must be the positions of atoms, as binbuf_getatom gives them */
+    long before = 0, span = 0;
+    for (long i = 0; i < fromtype; i++) before += binbuf_valuesize((unsigned char)t0[i]);
+    for (long i = fromtype; i < totype; i++) span += binbuf_valuesize((unsigned char)t0[i]);
+    ok = before == fromdata && span == todata - fromdata;
+  }
+  if (!ok) {
+    error("binbuf_delete: positions %ld %ld %ld %ld are not atom boundaries", fromtype, totype, fromdata,
+          todata);
+    return;
+  }
   long removed = totype - fromtype;
   long shrink = removed & ~1L;
   if (b->b_dataoffset - shrink < EMPTY_SIZE) shrink = b->b_dataoffset - EMPTY_SIZE;

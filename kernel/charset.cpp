@@ -2,7 +2,9 @@
    named encodings go through iconv, except Mac Roman, which uses a
    built-in table (the C library has no converter by that name) with UTF-8
    as the pivot.  Results are sysmem_newptr blocks owned by the caller. */
+#include "kernel/method_cast.h"
 #include "zek/zek_charset.h"
+#include "kernel/live_objects.h"
 #include "zek/zek_class.h"
 #include "zek/zek_object.h"
 #include "zek/zek_post.h"
@@ -158,12 +160,6 @@ struct _charset_converter {
   bool from_obex;   /* made by the object model: freed through it */
 };
 
-/* Functions of any type stored as methods, as the object model expects. */
-template <typename F>
-static method as_method(F f) {
-  return (method)(void (*)(void))f;
-}
-
 /* The class's free method: the object model calls it as (object). */
 static void converter_close(void *p) {
   auto *x = (t_charset_converter *)p;
@@ -203,7 +199,7 @@ extern "C" t_charset_converter *charset_converter_new(t_symbol *from, t_symbol *
     if (x) x->from_obex = true;
   } else {
     x = (t_charset_converter *)sysmem_newptrclear((long)sizeof(t_charset_converter));
-    if (x) x->ob.o_magic = ZEK_OBJECT_MAGIC;
+    if (x) x->ob.o_magic = ZEK_OBJECT_MAGIC, zek::live_add(x);
   }
   if (!x) return nullptr;
   x->from = f;
@@ -230,6 +226,8 @@ extern "C" void charset_converter_free(t_charset_converter *x) {
     return;
   }
   converter_close(x);
+  x->ob.o_magic = 0;
+  zek::live_remove(x);
   sysmem_freeptr(x);
 }
 

@@ -11,6 +11,7 @@
 #include <locale.h>
 
 #include "kernel/binbuf.h"
+#include "kernel/scratch.h"
 #include "kernel/text_deps.h"
 
 namespace {
@@ -277,7 +278,8 @@ bool cmdlex_slash(std::string &out, const char *name) {
   for (const char *c = name; *c && !special; c++) special = needs_slash(*c);
   if (!dollar && !special) return false;
   /* a dollar form keeps its backslash in front, and its special
-     characters are escaped as well so that the word reads back whole */
+     characters are escaped as well: with the leading backslash alone,
+     "$1;x" would read back as "$1", a semicolon and "x" */
   if (dollar) out += '\\';
   for (const char *c = name; *c; c++) {
     if (needs_slash(*c)) out += '\\';
@@ -451,8 +453,11 @@ long parse_text(t_binbuf *b, char **texthandle, long len, bool addtext) {
   if (!src.ok) return 1; /* the text could not be converted: nothing read */
   if (!addtext) binbuf_clear(b);
   g_binbuf_error = 0;
-  char buf[CMDLEX_TOKENSIZE];
-  t_atom chunk[BINBUF_MAXATOMS];
+  zek::Scratch<char> token(CMDLEX_TOKENSIZE);
+  zek::Scratch<t_atom> atoms(BINBUF_MAXATOMS);
+  if (!token.get() || !atoms.get()) return 1;
+  char *buf = token.get();
+  t_atom *chunk = atoms.get();
   long n = 0, pos = 0;
   bool old = g_oldrules != 0;
   int macq = src.valid_utf8 ? MACQ_NEVER : MACQ_ALWAYS;

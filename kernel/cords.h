@@ -11,6 +11,12 @@ t_class *cords_inlet_class(void);
 t_class *cords_outlet_class(void);
 bool cords_is_inlet(const void *x);
 bool cords_is_outlet(const void *x);
+/* For a receiver known to be a live object (a cord's, or the object a
+   method runs for): only its magic word is tested, never the live set.
+   typedmess_lookup; the class; the fast-table method or null. */
+t_messlist *cords_lookup(t_object *x, t_symbol *s, long exact);
+t_class *cords_class(t_object *x);
+method cords_method(t_object *x, t_symbol *s);
 
 /* Selectors the send and forwarding paths compare against, interned once. */
 struct CordsSymbols {

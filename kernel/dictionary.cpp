@@ -174,7 +174,13 @@ t_zek_err store_atoms_array(t_dictionary *d, t_symbol *key, long ac, t_atom *av,
   t_atomarray *a = atomarray_new(ac, av);
   if (!a) return -1;
   if (owns) atomarray_flags(a, ATOMARRAY_OWNS_OBJECTS);
-  return dictionary_appendobject(d, key, (t_object *)a);
+  t_zek_err err = dictionary_appendobject(d, key, (t_object *)a);
+  if (err) {
+    /* the array was never stored: it must not take the caller's objects with it */
+    atomarray_flags(a, 0);
+    object_free(a);
+  }
+  return err;
 }
 
 /* ---- untyped messages ---- */
@@ -757,8 +763,10 @@ extern "C" t_dictionary *dictionary_fromtext(const char *text) {
   return d;
 }
 
-/* Box text becomes one quoted word after "@text": quotes and backslashes
-   take a backslash so the text reads back exactly. */
+/* Box text becomes one quoted word after "@text": quotes and also
+   backslashes take a backslash, since the reader drops an unescaped
+   backslash ("a\b" would come back as "ab") and a trailing one would
+   escape the closing quote. */
 extern "C" t_dictionary *dictionary_fromboxtext(const char *text) {
   if (!text) text = "";
   char buf[BOXTEXT_BUFFER];
@@ -797,7 +805,11 @@ t_object *newobject_wrapped(t_object *patcher, t_dictionary *box) {
     object_free(box);
     return nullptr;
   }
-  dictionary_appenddictionary(wrapper, gensym("box"), (t_object *)box);
+  if (dictionary_appenddictionary(wrapper, gensym("box"), (t_object *)box)) {
+    object_free(box);
+    object_free(wrapper);
+    return nullptr;
+  }
   t_object *made = newobject_fromdictionary(patcher, wrapper);
   object_free(wrapper);
   return made;

@@ -3,9 +3,12 @@
    say (one per long, symbol or object, two per float) for the path and
    its errors; the call itself goes through a thunk made for the exact
    signature, integers as sign-extended words and floats as doubles. */
+#include "kernel/cords.h"
 #include "kernel/obex_private.h"
 
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <utility>
 
 using namespace zek;
@@ -70,19 +73,16 @@ inline void *call_typed(method m, void *x, bool with_obj, int n, unsigned mask, 
   return with_obj ? Thunks<true>::row(n)[mask](m, x, a) : Thunks<false>::row(n)[mask](m, x, a);
 }
 
-t_symbol *sym_anything, *ps_usercanget, *ps_usercanset, *ps_free, *ps_decorator, *ps_getvalueof,
-    *ps_attr_modified, *ps_typedfun;
-
-void syms() {
-  if (sym_anything) return;
-  sym_anything = gensym("anything");
-  ps_usercanget = gensym("usercanget");
-  ps_usercanset = gensym("usercanset");
-  ps_free = gensym("free");
-  ps_decorator = gensym("decorator");
-  ps_getvalueof = gensym("getvalueof");
-  ps_attr_modified = gensym("attr_modified");
-  ps_typedfun = gensym("typedfun");
+/* One static, so a dispatch on another thread during start-up never sees
+   some of them set and others still null. */
+struct DispatchSyms {
+  t_symbol *anything, *usercanget, *usercanset, *free, *decorator, *getvalueof, *attr_modified, *typedfun;
+};
+const DispatchSyms &syms() {
+  static const DispatchSyms s = {gensym("anything"),   gensym("usercanget"), gensym("usercanset"),
+                                 gensym("free"),       gensym("decorator"),  gensym("getvalueof"),
+                                 gensym("attr_modified"), gensym("typedfun")};
+  return s;
 }
 
 /* The float-call shim's combination rule: types 1 long, 2 float, 3
@@ -121,6 +121,9 @@ void *shim_from_atoms(method m, void *x, bool with_obj, t_symbol *s, long ac, t_
 
 const char *cname(t_object *x) { return object_classname(x)->s_name; }
 
+/* Errors name the selector; a null one is reported, not read. */
+const char *sel(t_symbol *s) { return s ? s->s_name : "(no selector)"; }
+
 void *variable_call(t_object *x, bool ctor, method fn, t_symbol *s, long ac, t_atom *av) {
   void *r = ctor ? ((void *(*)(t_symbol *, long, t_atom *))fn)(s, ac, av)
                  : ((void *(*)(t_object *, t_symbol *, long, t_atom *))fn)(x, s, ac, av);
@@ -153,7 +156,7 @@ extern "C" void *typedmess_fun(t_object *x, t_messlist *m, t_symbol *s, long ac,
           else if (a->a_type == ATOM_FLOAT) args[n].i = (t_atom_long)a->a_w.w_float;
           else if (a->a_type == ATOM_SYMBOL && a->a_w.w_sym->s_name[0] == '#') args[n].i = 0;
           else {
-            object_error(x, "bad arguments for message \"%s\"", s->s_name);
+            object_error(x, "bad arguments for message \"%s\"", sel(s));
             return nullptr;
           }
           types[n++] = ATOM_LONG;
@@ -165,7 +168,7 @@ extern "C" void *typedmess_fun(t_object *x, t_messlist *m, t_symbol *s, long ac,
           else if (a->a_type == ATOM_LONG) args[n].d = a->a_w.w_long;
           else if (a->a_type == ATOM_SYMBOL && a->a_w.w_sym->s_name[0] == '#') args[n].d = 0.0;
           else {
-            post("%s: bad arguments for message \"%s\"", cname(x), s->s_name);
+            post("%s: bad arguments for message \"%s\"", cname(x), sel(s));
             return nullptr;
           }
           mask |= 1u << n;
@@ -176,7 +179,7 @@ extern "C" void *typedmess_fun(t_object *x, t_messlist *m, t_symbol *s, long ac,
         case ATOM_SYMBOL:
         case ATOM_SYMBOL_DEFAULT:
           if (a->a_type != ATOM_SYMBOL) {
-            post("%s: bad arguments for message \"%s\"", cname(x), s->s_name);
+            post("%s: bad arguments for message \"%s\"", cname(x), sel(s));
             return nullptr;
           }
           args[n].i = (intptr_t)a->a_w.w_sym;
@@ -197,7 +200,7 @@ extern "C" void *typedmess_fun(t_object *x, t_messlist *m, t_symbol *s, long ac,
             }
             args[n].i = (intptr_t)o;
           } else {
-            object_error(x, "bad arguments for message \"%s\"", s->s_name);
+            object_error(x, "bad arguments for message \"%s\"", sel(s));
             return nullptr;
           }
           types[n++] = ATOM_OBJECT;
@@ -206,7 +209,7 @@ extern "C" void *typedmess_fun(t_object *x, t_messlist *m, t_symbol *s, long ac,
         case ATOM_VARIABLE:
           return variable_call(x, ctor, m->m_fun, s, ac, av);
         case 0:
-          warn("%s: extra arguments for message \"%s\"", cname(x), s->s_name);
+          warn("%s: extra arguments for message \"%s\"", cname(x), sel(s));
           goto call;
         default:
           bug("unknown message argument type");
@@ -237,14 +240,14 @@ extern "C" void *typedmess_fun(t_object *x, t_messlist *m, t_symbol *s, long ac,
         case 0:
           goto call;
         default:
-          object_error(x, "missing arguments for message \"%s\"", s->s_name);
+          object_error(x, "missing arguments for message \"%s\"", sel(s));
           return nullptr;
       }
     }
   }
 call:
   if (words >= 14) {
-    object_error(x, "message too long (\"%s\")", s->s_name);
+    object_error(x, "message too long (\"%s\")", sel(s));
     return nullptr;
   }
   void *r;
@@ -255,12 +258,35 @@ call:
 }
 
 extern "C" t_messlist *typedmess_lookup(t_object *x, t_symbol *s, long exact) {
-  syms();
   if (!zek::valid(x)) {
     bug("typedmess: %s: corrupt object", s ? s->s_name : "");
     return nullptr;
   }
-  t_class *c = class_of(x);
+  return cords_lookup(x, s, exact);
+}
+
+t_class *cords_class(t_object *x) {
+  if (!x || x->o_magic != ZEK_OBJECT_MAGIC || !x->o_messlist) return nullptr;
+  return (t_class *)(x->o_messlist - 1)->m_sym;
+}
+
+method cords_method(t_object *x, t_symbol *s) {
+  t_class *c = cords_class(x);
+  t_messlist *e = c && s ? class_fastmess(c, s) : nullptr;
+  return e ? e->m_fun : nullptr;
+}
+
+/* The lookup for a receiver known to be live (a cord's): no live-set test. */
+t_messlist *cords_lookup(t_object *x, t_symbol *s, long exact) {
+  if (!s) {
+    error("bad message");
+    return nullptr;
+  }
+  if (!x || x->o_magic != ZEK_OBJECT_MAGIC || !x->o_messlist) {
+    bug("typedmess: %s: corrupt object", s->s_name);
+    return nullptr;
+  }
+  t_class *c = (t_class *)(x->o_messlist - 1)->m_sym;
   if (t_messlist *e = class_fastmess(c, s)) {
     if (e->m_type[0] != ATOM_UNTYPED) return e;
     t_messlist *w = class_typedwrapper_get(c, s);
@@ -272,8 +298,8 @@ extern "C" t_messlist *typedmess_lookup(t_object *x, t_symbol *s, long exact) {
     long get = 0;
     method acc = object_attr_method(x, s, &attr, &get);
     if (acc && attr) {
-      if (get && object_method(attr, ps_usercanget)) return &g_mess_attr_getdump;
-      if (!get && object_method(attr, ps_usercanset)) return &g_mess_attr_setvalueof;
+      if (get && object_method(attr, syms().usercanget)) return &g_mess_attr_getdump;
+      if (!get && object_method(attr, syms().usercanset)) return &g_mess_attr_setvalueof;
       skip_exact = true;
     }
   }
@@ -281,7 +307,7 @@ extern "C" t_messlist *typedmess_lookup(t_object *x, t_symbol *s, long exact) {
     object_error(x, "doesn't understand \"%s\"", s->s_name);
     return nullptr;
   }
-  if (t_messlist *e = class_fastmess(c, sym_anything)) return e;
+  if (t_messlist *e = class_fastmess(c, syms().anything)) return e;
   object_error(x, "doesn't understand \"%s\"", s->s_name);
   return nullptr;
 }
@@ -295,6 +321,10 @@ static method lookup_fn(t_object *x, t_symbol *s, const char *who, bool report) 
   if (!zek::valid(x)) {
     bug("%s (%s): corrupt object", who, s ? s->s_name : "");
     return (method)nullfn;
+  }
+  if (!s) {
+    if (report) error("bad message");
+    return nullptr;
   }
   t_messlist *e = class_fastmess(class_of(x), s);
   if (e) return e->m_fun;
@@ -323,14 +353,19 @@ extern "C" t_messlist *getml(t_object *x, t_symbol *s) {
   return nullptr;
 }
 
-/* The video-family bridge: ten functions from the object bound to "vidro". */
+/* The video-family bridge: ten functions from the object bound to "vidro",
+   retried on each use until all are found.  Any thread may ask: the
+   binding is published once, under a mutex. */
 namespace {
 method s_vdr[10];
-bool s_vdr_bound;
+std::atomic<bool> s_vdr_bound{false};
+std::mutex s_vdr_lock;
 }
 
 extern "C" long obex_vdr_init(void) {
-  if (s_vdr_bound) return 1;
+  if (s_vdr_bound.load(std::memory_order_acquire)) return 1;
+  std::lock_guard<std::mutex> g(s_vdr_lock);
+  if (s_vdr_bound.load(std::memory_order_relaxed)) return 1;
   t_object *v = gensym("vidro")->s_thing;
   if (!zek::valid(v)) return 0;
   static const char *names[10] = {"exp_vdr_object_method",      "exp_vdr_object_getmethod",
@@ -344,12 +379,11 @@ extern "C" long obex_vdr_init(void) {
     if (!found[i] || found[i] == (method)nullfn) return 0;
   }
   for (int i = 0; i < 10; i++) s_vdr[i] = found[i];
-  s_vdr_bound = true;
+  s_vdr_bound.store(true, std::memory_order_release);
   return 1;
 }
 
 extern "C" method object_getmethod(void *x, t_symbol *s) {
-  syms();
   if (!x) return (method)method_false;
   if (!zek::valid(x)) {
     bug("zgetfn (%s): corrupt object", s ? s->s_name : "");
@@ -368,7 +402,7 @@ extern "C" method object_getmethod(void *x, t_symbol *s) {
   }
   if (code == CLASS_CODE_VDR && obex_vdr_init())
     return ((method(*)(void *, t_symbol *))s_vdr[1])(x, s);
-  if (s == ps_free) return (method)freeobject;
+  if (s == syms().free) return (method)freeobject;
   return zgetfn((t_object *)x, s);
 }
 
@@ -387,7 +421,6 @@ static void *call_words(method fn, void *x, void *first, int fixed, const uint64
 }
 
 void *zek::object_method_words(void *x, t_symbol *s, const uint64_t *words, const uint64_t *xmm) {
-  syms();
   if (!s) {
     warn("trying to call NULL method");
     return nullptr;
@@ -395,7 +428,7 @@ void *zek::object_method_words(void *x, t_symbol *s, const uint64_t *words, cons
   t_object *last_inner = nullptr;
   for (;;) {
     /* symbols also carry functions and plain records: check before calling */
-    if (!x || !((t_object *)x)->o_messlist || !zek::valid(x)) {
+    if (!zek::valid(x) || !((t_object *)x)->o_messlist) {
       object_warn(nullptr, "method %s called on invalid object", s->s_name);
       return nullptr;
     }
@@ -408,16 +441,16 @@ void *zek::object_method_words(void *x, t_symbol *s, const uint64_t *words, cons
         long get = 0;
         if (method acc = object_attr_method((t_object *)x, s, &attr, &get)) {
           void *r = call_words(acc, x, attr, 2, words, xmm);
-          if (!get) object_notify(x, ps_attr_modified, attr);
+          if (!get) object_notify(x, syms().attr_modified, attr);
           return r;
         }
       }
-      method deco = class_method(c, ps_decorator);
+      method deco = class_method(c, syms().decorator);
       if (deco && deco != (method)method_false) {
         void *inner = ((void *(*)(void *, t_symbol *))deco)(x, s);
         if (inner) return object_method_words(inner, s, words, xmm);
       }
-      if (s == ps_getvalueof && object_getvalueof_default)
+      if (s == syms().getvalueof && object_getvalueof_default)
         return (void *)(t_ptr_int)object_getvalueof_default((t_object *)x, (long *)words[0], (t_atom **)words[1]);
       return nullptr;
     }
@@ -431,7 +464,7 @@ void *zek::object_method_words(void *x, t_symbol *s, const uint64_t *words, cons
       for (int i = 0; i < 8; i++) a.xmm[i] = xmm[i];
       return raw_call(s_vdr[0], a);
     }
-    if (s == ps_free) {
+    if (s == syms().free) {
       freeobject(x);
       return nullptr;
     }
@@ -458,7 +491,7 @@ extern "C" t_zek_err object_method_typed(void *x, t_symbol *s, long ac, t_atom *
       ac--, av++;
     } else s = ps_list;
   }
-  if (!x || !((t_object *)x)->o_messlist || !zek::valid(x)) {
+  if (!zek::valid(x) || !((t_object *)x)->o_messlist) {
     object_warn(nullptr, "method %s called on invalid object", s->s_name);
     return -1;
   }
@@ -488,16 +521,17 @@ extern "C" t_zek_err object_method_typedfun(void *x, t_messlist *m, t_symbol *s,
 
 extern "C" t_object *object_attr_getobj(void *x, t_symbol *s) __attribute__((weak));
 
+/* Answers 0 whatever the method did; only a missing attribute is -2. */
 extern "C" t_zek_err attr_typedfun_set(void *x, t_object *attr, long ac, t_atom *av) {
-  syms();
   if (!attr) return -2;
-  t_object *mo = object_attr_getobj ? object_attr_getobj(attr, ps_typedfun) : nullptr;
+  t_object *mo = object_attr_getobj ? object_attr_getobj(attr, syms().typedfun) : nullptr;
   if (!zek::valid(mo)) {
     error("attr_typedfun_set: no method object");
-    return -2;
+    return 0;
   }
   t_messlist *m = method_object_getmesslist((t_method_object *)mo);
-  return object_method_typedfun(x, m, m->m_sym, ac, av, nullptr);
+  if (m) object_method_typedfun(x, m, m->m_sym, ac, av, nullptr);
+  return 0;
 }
 
 extern "C" void *ob_funcall(method m, void *x, t_symbol *s, long ac, t_atom *av) {

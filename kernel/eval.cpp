@@ -11,6 +11,7 @@
 
 #include "kernel/binbuf.h"
 #include "kernel/cmdlex.h"
+#include "kernel/scratch.h"
 #include "kernel/text_deps.h"
 
 char g_binbuf_hideobject;
@@ -252,8 +253,8 @@ extern "C" void *eval_internal(t_handle storage, long dataoffset, short ac, t_at
 }
 
 extern "C" void *eval(t_handle storage, long dataoffset, short ac, t_atom *av, void *to) {
-  t_atom stack[EVAL_STACK];
-  return eval_internal(storage, dataoffset, ac, av, to, stack, EVAL_STACK);
+  zek::Scratch<t_atom> stack(EVAL_STACK);
+  return eval_internal(storage, dataoffset, ac, av, to, stack.get(), EVAL_STACK);
 }
 
 /* The list is copied before it is walked: a handler may replace or free
@@ -261,8 +262,9 @@ extern "C" void *eval(t_handle storage, long dataoffset, short ac, t_atom *av, v
 extern "C" void *aeval(short count, t_atom *atoms, short ac, t_atom *av, void *to) {
   if (count <= 0 || !atoms) return nullptr;
   if (!av) ac = 0;
-  t_atom local[2 * AEVAL_LOCAL];
   long need = 2 * ((long)count + 1);
+  zek::Scratch<t_atom> scratch(need <= 2 * AEVAL_LOCAL ? 2 * AEVAL_LOCAL : 0);
+  t_atom *local = scratch.get();
   t_atom *block = need <= 2 * AEVAL_LOCAL ? local : (t_atom *)sysmem_newptr(need * (long)sizeof(t_atom));
   if (!block) return nullptr;
   t_atom *list = block;
@@ -359,8 +361,8 @@ extern "C" void *binbuf_eval(t_binbuf *b, short ac, t_atom *av, void *to) {
   t_atom args[10];
   short argc = 0;
   argpad(ac, av, &argc, args);
-  t_atom stack[EVAL_STACK];
-  return eval_list(b, argc, args, to, stack, EVAL_STACK);
+  zek::Scratch<t_atom> stack(EVAL_STACK);
+  return stack.get() ? eval_list(b, argc, args, to, stack.get(), EVAL_STACK) : nullptr;
 }
 
 extern "C" void *binbuf_eval_dynamic(t_binbuf *b, short ac, t_atom *av, void *to, long stacksize) {
@@ -379,9 +381,10 @@ extern "C" void *binbuf_eval_dynamic(t_binbuf *b, short ac, t_atom *av, void *to
 
 extern "C" void *binbuf_make(t_binbuf *b, short ac, t_atom *av, void *to) {
   if (!b) return nullptr;
+  zek::Scratch<t_atom> stack(EVAL_STACK);
+  if (!stack.get()) return nullptr;
   short old = lockout_set ? lockout_set(1) : 0;
-  t_atom stack[EVAL_STACK];
-  void *r = eval_list(b, ac, av, to, stack, EVAL_STACK);
+  void *r = eval_list(b, ac, av, to, stack.get(), EVAL_STACK);
   if (lockout_set) lockout_set(old);
   return r;
 }
@@ -396,8 +399,8 @@ extern "C" void *binbuf_loadeval(t_binbuf *b, short ac, t_atom *av, void *to) {
     sysmem_freehandle(h);
     return r;
   }
-  t_atom stack[EVAL_STACK];
-  return eval_list(b, ac, av, to, stack, EVAL_STACK);
+  zek::Scratch<t_atom> stack(EVAL_STACK);
+  return stack.get() ? eval_list(b, ac, av, to, stack.get(), EVAL_STACK) : nullptr;
 }
 
 extern "C" void *binbuf_binload(t_binbuf *b, const char *name, short ac, t_atom *av) {

@@ -1,6 +1,7 @@
 /* Inlets: forwarders in the owner's inlet list.  The first inlet of a list
    may carry the owner's extension table; whoever becomes first inherits it. */
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "kernel/cords.h"
@@ -25,7 +26,10 @@ void c_inlet(void *) {
   addmess((method)inlet_checkin, "checkin", ATOM_UNTYPED, 0);
 }
 
-t_inlet *inlet_alloc() { return (t_inlet *)obj_new(&s_inlet_class, c_inlet); }
+t_inlet *inlet_alloc() {
+  if (!cords_inlet_class()) return nullptr;
+  return (t_inlet *)obj_new(&s_inlet_class, c_inlet);
+}
 
 bool is_placeholder(t_inlet *i) {
   return i && object_classname(i) == gensym("obex_container");
@@ -46,12 +50,14 @@ void drop_placeholder(t_object *owner, t_inlet *x) {
 }
 }  // namespace
 
+/* the first inlet may be made on any thread */
 t_class *cords_inlet_class(void) {
-  if (!s_inlet_class) {
+  static std::once_flag once;
+  std::call_once(once, [] {
     c_setup(nullptr, nullptr, 0, nullptr);
     c_inlet(nullptr);
     c_install(&s_inlet_class);
-  }
+  });
   return s_inlet_class ? (t_class *)s_inlet_class[0].m_sym : nullptr;
 }
 
@@ -295,15 +301,17 @@ extern "C" long inlet_checkin(t_inlet *x, t_symbol *type) {
   return 1;
 }
 
+/* x is the receiver a method or a cord runs for: known live. */
 extern "C" void stdlist(t_object *x, t_symbol *s, short argc, t_atom *argv) {
-  if (argc <= 0 || !x) return;
-  t_class *c = object_class(x);
+  if (argc <= 0) return;
+  t_class *c = cords_class(x);
+  if (!c) return;
   t_symbol *list = cords_syms().list;
-  if (c && c->c_tiny) {
+  if (c->c_tiny) {
     ((fn_gimme)getfn(x, list))(x, s, argc, argv);
     return;
   }
-  if (method m = zgetfn(x, list)) {
+  if (method m = cords_method(x, list)) {
     ((fn_gimme)m)(x, s, argc, argv);
     return;
   }

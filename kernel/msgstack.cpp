@@ -338,7 +338,8 @@ extern "C" void message_debug_outlet_target(t_msg_stack *x, struct outlet *, voi
 
 extern "C" void message_debug_pop_outlet(t_msg_stack *x, struct outlet *) {
   msg_stack_pop(x);
-  if (stats_on()) stats_close(x);
+  /* receivers' entries close after each hand-over; only the root is left */
+  if (stats_on() && x->m_statscurrent && x->m_statscurrent->root) stats_close(x);
   notify_modified(x);
   if (!msg_stack_top(x)) {
     g_stepping.store(0);
@@ -356,6 +357,12 @@ extern "C" void message_debug_abort_pop_check(t_msg_stack *x, struct outlet *o) 
   t_object *owner = o ? ((t_outlet *)o)->o_owner : nullptr;
   if (top && top->n_src == owner) msg_stack_pop(x);
 }
+
+extern "C" void message_debug_close_stats(t_msg_stack *x) {
+  if (x && stats_on()) stats_close(x);
+}
+
+extern "C" void message_debug_end_abort(void) { g_wantabort.store(0); }
 
 /* ---- controls ----------------------------------------------------------------- */
 

@@ -18,6 +18,10 @@ ZEK_API void msg_debug_setloop(const msg_debug_loop *loop);
 /* Forgets every stack and setting (tests). */
 ZEK_API void msg_debug_reset(void);
 ZEK_API void msg_debug_setstatslevel(long level);
+/* The senders' hooks: close the receiver's statistics entry after the
+   hand-over, and end a wanted abort when the outermost send returns. */
+ZEK_API void message_debug_close_stats(t_msg_stack *x);
+ZEK_API void message_debug_end_abort(void);
 }
 
 #endif

@@ -5,6 +5,7 @@
 #define ZEK_KERNEL_OBEX_PRIVATE_H
 
 #include "zek/zek.h"
+#include "kernel/live_objects.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -55,7 +56,14 @@ namespace zek {
 
 inline bool debug_on() { return g_zek_debug != 0; }
 
+/* Safe for any pointer: symbol values and held references may be plain
+   numbers, functions or freed objects. */
 inline bool valid(const void *x) {
+  return live(x) && ((const t_object *)x)->o_magic == ZEK_OBJECT_MAGIC;
+}
+
+/* For a pointer known to be a live object (a cord's receiver). */
+inline bool has_magic(const void *x) {
   return x && ((const t_object *)x)->o_magic == ZEK_OBJECT_MAGIC;
 }
 

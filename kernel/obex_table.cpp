@@ -137,6 +137,8 @@ extern "C" t_zek_err object_obex_set(void *x, t_hashtab *obex) {
   }
 }
 
+extern "C" struct hashtab *object_obex_enforce(void *x) { return zek::obex_enforce(x); }
+
 t_hashtab *zek::obex_enforce(void *x) {
   t_hashtab *t = object_obex_get(x);
   if (t || !zek::valid(x) || place_of(x) == NONE) return t;

@@ -32,6 +32,7 @@ extern "C" void *object_alloc(t_class *c) {
   t_object *x = (t_object *)sysmem_newptr(size);
   if (!x) return nullptr;
   x->o_magic = ZEK_OBJECT_MAGIC;
+  live_add(x);
   x->o_messlist = c->c_messlist + 1;
   if (!c->c_tiny) {
     x->o_inlet = nullptr;
@@ -150,6 +151,7 @@ extern "C" void obj_header(t_object *x, t_messlist *ml) {
   if (!x) return;
   x->o_messlist = ml;
   x->o_magic = ZEK_OBJECT_MAGIC;
+  live_add(x);
 }
 extern "C" void obj_free(t_object *x) { freeobject(x); }
 
@@ -228,8 +230,8 @@ extern "C" void *object_clone_generic(t_object *x) {
 }
 
 extern "C" t_zek_err object_free(void *x) {
-  if (!x || !((t_object *)x)->o_messlist) return -2;
-  freeobject(x);
+  if (!x || (zek::valid(x) && !((t_object *)x)->o_messlist)) return -2;
+  freeobject(x); /* reports what is not an object */
   return 0;
 }
 
@@ -277,6 +279,7 @@ extern "C" void freeobject(void *p) {
     free_io_list((t_object **)&x->o_inlet);
   }
   x->o_magic = 0;
+  live_remove(x);
   sysmem_freeptr(x);
 }
 
@@ -284,6 +287,7 @@ extern "C" void freeraw(void *x, t_class *c) {
   if (!x) return;
   if (c && c->c_freefun) ((void (*)(void *))c->c_freefun)(x);
   ((t_object *)x)->o_magic = 0;
+  live_remove(x);
   sysmem_freeptr(x);
 }
 
@@ -314,6 +318,7 @@ extern "C" void m_obj_init(void) {
   g_zek_qnewobj.o_magic = ZEK_OBJECT_MAGIC;
   g_zek_qnewobj.o_inlet = nullptr;
   g_zek_qnewobj.o_outlet = nullptr;
+  live_add(&g_zek_qnewobj);
   gensym("#N")->s_thing = &g_zek_qnewobj;
   gensym("g_zek_newest")->s_thing = (t_object *)&g_zek_newest;
 }

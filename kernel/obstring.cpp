@@ -139,10 +139,11 @@ extern "C" t_zek_err string_serializeblob(t_object *x, t_handle *out) {
   return 0;
 }
 
-/* The blob is size bytes holding the text and its NUL: a blob without
-   that NUL is refused, and nothing past size is read. */
+/* The blob is size bytes holding the text and its NUL: at most size - 1
+   characters are kept, so a blob without that NUL is cut, and nothing
+   past size is read. */
 extern "C" t_zek_err string_deserializeblob(t_object *x, long size, const char *data) {
-  if (!x || !data || size <= 0 || !memchr(data, 0, (size_t)size)) return -1;
+  if (!x || !data || size <= 0) return -1;
   char *text = (char *)sysmem_newptr(size);
   if (!text) return -1;
   strncpy_zero(text, data, size);

@@ -6,9 +6,11 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "kernel/cords.h"
+#include "kernel/msgstack.h"
 #include "kernel/patcher_services.h"
 #include "zek/zek.h"
 
@@ -38,6 +40,7 @@ struct ThreadState {
   int32_t overflow;
   SendFrame *frames;
   bool ready;
+  bool aborting; /* the debugger's abort was seen: it ends with the outermost send */
 };
 /* initial-exec: the host library is loaded at start-up, so its records sit at a
    fixed offset from the thread pointer and the send pays no lookup call */
@@ -78,6 +81,7 @@ void c_outlet(void *) {
 }
 
 t_outlet *outlet_alloc(t_object *owner, t_symbol *type) {
+  if (!cords_outlet_class()) return nullptr;
   t_outlet *o = (t_outlet *)obj_new(&s_outlet_class, c_outlet);
   if (!o) return nullptr;
   o->o_connections = nullptr;
@@ -120,7 +124,10 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
   if (__builtin_expect(trace_isactive() != 0, 0)) {
     trace = msg_stack_current();
     if (msg_debug_wantabort() || msg_debug_intraceloop()) {
-      if (msg_debug_wantabort()) message_debug_abort_pop_check(trace, o);
+      if (msg_debug_wantabort()) {
+        message_debug_abort_pop_check(trace, o);
+        ts.aborting = true;
+      }
       goto done;
     }
     message_debug_push_outlet(trace, o, msg.sel, msg.argc, msg.argv);
@@ -137,13 +144,21 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
     ts.frames = &f;
     for (t_dll *n = o->o_connections; n; n = f.next) {
       f.next = n->d_next;
+      bool handed = false;
       auto target = [&]() -> bool {
         if (!trace) return true;
         message_debug_outlet_target(trace, o, n);
+        if (msg_debug_wantabort()) {
+          ts.aborting = true;
+          message_debug_close_stats(trace);
+          return false;
+        }
         /* the outlet may have gone while the debugger held the walk */
-        return !msg_debug_wantabort() && !f.dead;
+        return handed = !f.dead;
       };
-      if (!deliver(n, target) || f.dead || blocked(ts, o)) break;
+      bool go = deliver(n, target);
+      if (handed) message_debug_close_stats(trace);
+      if (!go || f.dead || blocked(ts, o)) break;
     }
     ts.frames = f.up;
     /* the debugger's node goes even when the outlet went during the walk */
@@ -151,19 +166,26 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
     result = (void *)1;
   }
 done:
-  if (--ts.depth == 0 && ts.overflow) {
-    t_object *owner = ts.overflow_owner;
-    ts.overflow_owner = nullptr;
-    object_patcher_disableoutlets(owner);
-    ts.overflow = 0;
-    s_outlet_insideoverflow.fetch_sub(1);
+  if (--ts.depth == 0 && (ts.overflow | ts.aborting)) {
+    if (ts.aborting) {
+      ts.aborting = false;
+      message_debug_end_abort();
+    }
+    if (ts.overflow) {
+      t_object *owner = ts.overflow_owner;
+      ts.overflow_owner = nullptr;
+      object_patcher_disableoutlets(owner);
+      ts.overflow = 0;
+      s_outlet_insideoverflow.fetch_sub(1);
+    }
   }
   return result;
 }
 
 /* The untyped path knows only the method array. */
 method search(t_object *r, t_symbol *s) {
-  t_messlist *m = object_valid(r) ? getml(r, s) : nullptr;
+  /* a cord's receiver is live: the magic word suffices */
+  t_messlist *m = r && r->o_magic == ZEK_OBJECT_MAGIC ? getml(r, s) : nullptr;
   if (!m) {
     nomess(r, s);
     return nullptr;
@@ -244,25 +266,29 @@ void listener_show(ErrorListener *x) {
     object_error(x->obj, "%s", OVERFLOW_TEXT);
 }
 
+/* first overflow may come on any thread */
 t_class *listener_class() {
-  if (!s_listener_class) {
+  static std::once_flag once;
+  std::call_once(once, [] {
     t_class *c = class_new("outlet_error_listener", nullptr, (method)listener_free,
                            sizeof(ErrorListener), nullptr, 0);
-    if (!c) return nullptr;
+    if (!c) return;
     class_addmethod(c, (method)listener_dismissed, "errordismissed", ATOM_UNTYPED, 0);
     class_register(gensym("nobox"), c);
     s_listener_class = c;
-  }
+  });
   return s_listener_class;
 }
 }  // namespace
 
+/* the first outlet may be made on any thread */
 t_class *cords_outlet_class(void) {
-  if (!s_outlet_class) {
+  static std::once_flag once;
+  std::call_once(once, [] {
     c_setup(nullptr, nullptr, 0, nullptr);
     c_outlet(nullptr);
     c_install(&s_outlet_class);
-  }
+  });
   return s_outlet_class ? (t_class *)s_outlet_class[0].m_sym : nullptr;
 }
 
@@ -351,38 +377,24 @@ extern "C" void outlet_free(t_outlet *o) {
   *pp = o->o_next;
 }
 
-extern "C" long outlet_canadd(t_outlet *o, t_object *receiver) {
-  if (!o) return 0;
-  return docheck(o, receiver, false) ? 0 : 1;
-}
+namespace {
+enum class CordOp { check, add, remove };
 
-extern "C" long outlet_add(t_outlet *o, t_object *receiver) {
-  if (!o) return 1;
-  critical_enter(nullptr);
-  if (docheck(o, receiver, true)) {
-    critical_exit(nullptr);
-    return 1;
-  }
+/* Adds the node for (o, r) at the head: newest first, so a later cord sees
+   the message before an earlier one.  Inside the timer region. */
+long add_node(t_outlet *o, t_object *receiver) {
   t_dll *n = dll_new(o->o_connections);
-  if (!n) {
-    critical_exit(nullptr);
-    return 1;
-  }
+  if (!n) return 1;
   n->d_x1 = receiver;
   n->d_x2 = o->o_type ? (void *)egetfn(receiver, o->o_type) : nullptr;
-  /* newest first: a later cord sees the message before an earlier one */
   o->o_connections = n;
   if (cords_is_inlet(receiver)) inlet_notify((t_inlet *)receiver, o, n);
-  critical_exit(nullptr);
   return 0;
 }
 
-extern "C" void outlet_rm(t_outlet *o, t_object *receiver) {
-  if (!o) return;
-  critical_enter(nullptr);
+void rm_node(t_outlet *o, t_object *receiver) {
   t_dll *n = find_node(o, receiver);
   if (!n) {
-    critical_exit(nullptr);
     bug("outlet_rm: wasn't in table");
     return;
   }
@@ -392,6 +404,79 @@ extern "C" void outlet_rm(t_outlet *o, t_object *receiver) {
   for (SendFrame *f = t_send.frames; f; f = f->up)
     if (f->outlet == o && f->next == n) f->next = n->d_next;
   freeobject(n);
+}
+
+constexpr int CHAIN_DEPTH_MAX = 64;
+
+/* Check (0 accepts), add (0 made) or remove one connection.  A chained
+   outlet applies it to every outlet connected into its chain inlet, a
+   chained inlet to every receiver of the outlet it forwards to; the
+   logical connection is then recorded on the pair too. */
+long cord_apply(CordOp op, t_outlet *o, t_object *r, bool report, int depth) {
+  bool chained_out = (o->o_flags & OUTLET_CHAINED) != 0;
+  bool chained_in = cords_is_inlet(r) && (((t_inlet *)r)->i_flags & INLET_CHAINED);
+  if (!chained_out && !chained_in) {
+    if (op == CordOp::remove) {
+      rm_node(o, r);
+      return 0;
+    }
+    if (docheck(o, r, report)) return 1;
+    return op == CordOp::add ? add_node(o, r) : 0;
+  }
+  if (!cords_is_outlet(o)) {
+    bug("chainapply");
+    return 1;
+  }
+  if (depth >= CHAIN_DEPTH_MAX) {
+    error("outlet loop");
+    return 1;
+  }
+  long refused = 0;
+  if (chained_out) {
+    for (t_dll *b = o->o_chain ? o->o_chain->i_backlinks : nullptr; b; b = b->d_next) {
+      t_outlet *p = (t_outlet *)b->d_x2;
+      if ((t_object *)p == r || p == o) {
+        error("outlet loop");
+        return 1;
+      }
+      if (!cords_is_outlet(p)) {
+        bug("chainapply");
+        return 1;
+      }
+      refused |= cord_apply(op, p, r, report, depth + 1);
+    }
+  } else {
+    t_object *via = ((t_inlet *)r)->i_who;
+    if (cords_is_outlet(via))
+      for (t_dll *n = ((t_outlet *)via)->o_connections; n; n = n->d_next)
+        refused |= cord_apply(op, o, (t_object *)n->d_x1, report, depth + 1);
+  }
+  switch (op) {
+    case CordOp::check: return refused;
+    case CordOp::add: return refused ? refused : add_node(o, r);
+    case CordOp::remove: rm_node(o, r); return 0;
+  }
+  return 1;
+}
+}  // namespace
+
+extern "C" long outlet_canadd(t_outlet *o, t_object *receiver) {
+  if (!o) return 0;
+  return cord_apply(CordOp::check, o, receiver, false, 0) ? 0 : 1;
+}
+
+extern "C" long outlet_add(t_outlet *o, t_object *receiver) {
+  if (!o) return 1;
+  critical_enter(nullptr);
+  long refused = cord_apply(CordOp::add, o, receiver, true, 0);
+  critical_exit(nullptr);
+  return refused;
+}
+
+extern "C" void outlet_rm(t_outlet *o, t_object *receiver) {
+  if (!o) return;
+  critical_enter(nullptr);
+  cord_apply(CordOp::remove, o, receiver, false, 0);
   critical_exit(nullptr);
 }
 
@@ -476,7 +561,7 @@ extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv)
 static void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exact) {
   return send(o, Message{s, argc, argv}, [s, argc, argv, exact](t_dll *n, auto &target) {
     t_object *r = (t_object *)n->d_x1;
-    t_messlist *m = typedmess_lookup(r, s, exact);
+    t_messlist *m = cords_lookup(r, s, exact);
     if (!m) return true;
     monitor(n, s, argc, argv);
     if (!target()) return false;
@@ -527,6 +612,7 @@ extern "C" void *outlet_substmess(t_outlet *o, t_outlet *first, t_symbol *s, sho
         return true;
       }
     }
+    monitor(n, s, argc, argv);
     if (!target()) return false;
     substmess(r, o, first, s, argc, argv);
     return true;
@@ -537,6 +623,7 @@ extern "C" void *outlet_fanmess(t_outlet *o, t_outlet *first, t_symbol *s, short
                                 t_atom *argv) {
   return send(o, Message{s, argc, argv}, [first, s, argc, argv](t_dll *n, auto &target) {
     t_outlet *r = (t_outlet *)n->d_x1;
+    monitor(n, s, argc, argv);
     if (!target()) return false;
     outlet_substmess(r, first, s, argc, argv);
     return true;

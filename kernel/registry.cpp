@@ -184,6 +184,11 @@ t_zek_err unregister_user(void *x, bool from_free, bool canfree) {
 
 }  // namespace
 
+extern "C" struct hashtab *reg_object_namespace_lookup(t_symbol *ns) {
+  if (!s_namespaces || !ns) return nullptr;
+  return names_of(ns, false);
+}
+
 void zek::registry_init() {
   ps_box = gensym("box");
   ps_nobox = gensym("nobox");

@@ -1,6 +1,7 @@
 /* Typed method calls: C values turned into atoms, then sent with
    object_method_typed or passed straight to a method function.  Arrays
    of up to 2048 values stay on the stack. */
+#include "kernel/scratch.h"
 #include "zek/zek.h"
 
 #include <cstdarg>
@@ -24,13 +25,12 @@ struct Caller {
 
 template <typename End, typename T, typename Fill>
 t_zek_err send_array(const End &end, long count, T *vals, Fill fill) {
-  t_atom stack[TYPEDCALL_STACK_ATOMS];
   if (count < 0) count = 0;
+  zek::Scratch<t_atom> block(count <= TYPEDCALL_STACK_ATOMS ? TYPEDCALL_STACK_ATOMS : 0);
+  t_atom *stack = block.get();
   t_atom *av = stack;
-  if (count > TYPEDCALL_STACK_ATOMS) {
-    av = (t_atom *)sysmem_newptr(count * (long)sizeof(t_atom));
-    if (!av) return -4; /* nothing is sent with a partial list */
-  }
+  if (count > TYPEDCALL_STACK_ATOMS) av = (t_atom *)sysmem_newptr(count * (long)sizeof(t_atom));
+  if (!av) return -4; /* nothing is sent with a partial list */
   fill(count, av, count, vals);
   t_zek_err err = end(count, av);
   if (av != stack) sysmem_freeptr(av);

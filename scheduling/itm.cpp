@@ -1,6 +1,7 @@
 /* Transports: the "itm" class, the transport and clock-source tables,
    finding and freeing transports, tempo, time signature and origin,
    clock sources and their notifications, and the host-sync record. */
+#include "kernel/method_cast.h"
 #include "scheduling/itm_internal.h"
 
 #include <cstddef>
@@ -11,11 +12,6 @@
 #include "scheduling/itm_pending.h"
 
 namespace {
-template <class F>
-method as_method(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
-
 t_class *g_itm_class;
 t_class *g_source_class;
 /* name -> first transport of that name; name -> clock source.  Changed

@@ -2,6 +2,7 @@
    permanent passes, planning the two ordinary clocks behind them, seeks,
    event lists and the dump.  A transport keeps at most two clocks
    pending whatever the number of itmclocks. */
+#include "kernel/method_cast.h"
 #include "scheduling/itm_internal.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@
 #include "scheduling/itm_pending.h"
 
 namespace {
-template <class F>
-method as_method(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
-
 t_class *g_itmclock_class;
 
 /* Equal ticks go behind the ones already there. */

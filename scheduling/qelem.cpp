@@ -44,13 +44,11 @@ void qelem_unlock() { systhread_mutex_unlock(g_qlock); }
 extern "C" void qelem_critical_enter(void) { qelem_lock(); }
 extern "C" void qelem_critical_exit(void) { qelem_unlock(); }
 
+/* Bound at start-up: emptying the queue on the first qelem_new would lose
+   whatever was queued before it. */
+void qelem_init() { gensym("qelem_setowner")->s_thing = (t_object *)(void *)qelem_setowner; }
+
 extern "C" t_qelem *qelem_new(void *arg, method fn) {
-  static bool first = [] {
-    qelem_reset();
-    gensym("qelem_setowner")->s_thing = (t_object *)(void *)qelem_setowner;
-    return true;
-  }();
-  (void)first;
   t_qelem *q = (t_qelem *)schedobj_new(&k_qelem);
   if (!q) return nullptr;
   q->q_arg = arg;

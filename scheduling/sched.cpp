@@ -41,6 +41,7 @@ extern "C" void sched_init(void) {
   gensym("sched_start")->s_thing = (t_object *)(void *)systimer_start;
   gensym("sched_midipacket_scheduler")->s_thing = (t_object *)(void *)sched_midipacket_scheduler;
   takeover_init();
+  qelem_init();
   sysqelem_initclass();
   /* the first clock defines the "clock" class; making it here, on the main
      thread, keeps that definition away from a plug-in being installed */

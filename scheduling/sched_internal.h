@@ -4,15 +4,11 @@
 #ifndef ZEK_SCHEDULING_SCHED_INTERNAL_H
 #define ZEK_SCHEDULING_SCHED_INTERNAL_H
 
+#include "kernel/method_cast.h"
 #include "zek/zek.h"
 
 #include <atomic>
 
-/* Method pointers are stored untyped and called with their real type. */
-template <class F>
-inline method as_method(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
-}
 template <class F>
 inline F as_fn(method m) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
@@ -69,9 +65,8 @@ struct sched_kind {
 t_class *schedobj_class(sched_kind *kind);
 void *schedobj_new(sched_kind *kind);
 void schedobj_free(void *x);
-inline bool sched_isobject(const void *x) {
-  return x && ((const t_small_object *)x)->o_magic == ZEK_OBJECT_MAGIC;
-}
+/* Owners may have been freed since they were recorded: ask the live set. */
+inline bool sched_isobject(const void *x) { return object_valid(x) != 0; }
 
 /* ---- shared state ---------------------------------------------------- */
 /* Flags whose addresses the takeover record publishes; read and written
@@ -127,6 +122,7 @@ extern "C" ZEK_API long msg_debug_intraceloop(void);
 
 /* Per-file parts of sched_reset. */
 void qelem_reset();
+void qelem_init();
 void sysqelem_reset();
 void systimer_resetstate();
 void midi_resetstate();

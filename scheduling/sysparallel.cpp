@@ -1,6 +1,7 @@
 /* Parallel tasks and their workers, as objects of "nobox".  A task picks
    one of the three process-wide pools, or a pool of its own, by its
    priority. */
+#include "kernel/method_cast.h"
 #include "scheduling/sysparallel_pool.h"
 
 #include <sched.h>
@@ -12,11 +13,6 @@
 
 
 namespace {
-template <class F>
-method as_method(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
-
 t_class *g_task_class;
 t_class *g_worker_class;
 sysparallel_pool g_pool_low, g_pool_medium, g_pool_high;

@@ -1,6 +1,7 @@
 /* Process watchers: a thread per watcher that asks every 100 ms whether
    the process still runs, and calls its function once when it has ended.
    Freeing the watcher stops the thread and waits for it. */
+#include "kernel/method_cast.h"
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -25,11 +26,6 @@ struct _sysprocesswatcher {
 };
 
 namespace {
-template <class F>
-method as_method(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
-
 t_class *g_watcher_class;
 
 void *watch(t_sysprocesswatcher *x) {

@@ -2,6 +2,7 @@
    scheduling on a transport (tempo-relative units) or on a clock through
    a setclock (fixed units), quantising and rate limiting.  The values of
    one owner hang off its interface, stored under "time". */
+#include "kernel/method_cast.h"
 #include "scheduling/itm_internal.h"
 
 #include <cmath>
@@ -37,11 +38,6 @@ struct _time {
 };
 
 namespace {
-template <class F>
-method as_method(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
-
 /* Kept in the owner's extension table under "time". */
 struct itm_interface {
   t_object ob;

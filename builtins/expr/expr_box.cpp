@@ -10,7 +10,6 @@
 namespace {
 t_messlist *s_expr_class;
 
-enum { ASSIST_SIZE = 256 };
 
 t_object *ob(t_expr *x) { return &x->exp_ob; }
 
@@ -98,11 +97,11 @@ template <int N>
 void expr_sm(t_expr *x, t_symbol *, long argc, t_atom *argv) { expr_lst(x, N, argc, argv); }
 
 void expr_assist(t_expr *, void *, long kind, long index, char *text) {
-  if (kind == 1) {
-    if (index == 0) snprintf(text, ASSIST_SIZE, " Evaluate Expression, int $i1, float $f1, table $s1");
-    else snprintf(text, ASSIST_SIZE, "int $i%ld, float $f%ld, table $s%ld", index + 1, index + 1, index + 1);
+  if (kind == builtins::ASSIST_INLET) {
+    if (index == 0) builtins::assist_write(text, " Evaluate Expression, int $i1, float $f1, table $s1");
+    else builtins::assist_write(text, "int $i%ld, float $f%ld, table $s%ld", index + 1, index + 1, index + 1);
   } else {
-    snprintf(text, ASSIST_SIZE, " Expression Result");
+    builtins::assist_write(text, " Expression Result");
   }
 }
 
@@ -184,8 +183,11 @@ void argstostr(long argc, t_atom *argv, char *text, long size) {
         continue;
     }
     long len = (long)strlen(word);
-    /* a word is kept whole or not at all, so a cut never makes a new token */
-    if (used + len > size - 1 || len >= (long)sizeof word - 1) {
+    if (used + len > size - 1) {
+      /* cut where the room ends */
+      long fit = size - 1 - used;
+      memcpy(text + used, word, (size_t)fit);
+      text[used + fit] = 0;
       error("expr: args truncated");
       return;
     }

@@ -3,14 +3,9 @@
 #ifndef ZEK_BUILTINS_EXPR_BOX_H
 #define ZEK_BUILTINS_EXPR_BOX_H
 
+#include "kernel/method_cast.h"
 #include "builtins/expr/expr_lang.h"
 #include "zek/zek_builtins.h" /* c_expr_new, ifthen_new */
-
-/* Methods of any signature enter a class through the generic type. */
-template <class F>
-method as_method(F f) {
-  return (method)(void (*)(void))f;
-}
 
 t_messlist *expr_getclass(void);
 /* Free methods take the object as the kernel calls them. */

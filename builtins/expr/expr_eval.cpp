@@ -174,13 +174,6 @@ bool slot_index_ok(t_expr *x, long idx) {
 }
 }  // namespace
 
-t_atom_long ex_trunc(double d) {
-  if (!(d == d)) return 0;
-  if (d >= 2147483647.0) return INT32_MAX;
-  if (d <= -2147483648.0) return INT32_MIN;
-  return (t_atom_long)d;
-}
-
 void run_err(t_expr *x, const char *fmt, ...) {
   char buf[EX_TEXTSIZE];
   va_list ap;

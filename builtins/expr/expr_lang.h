@@ -4,6 +4,7 @@
 #ifndef ZEK_BUILTINS_EXPR_LANG_H
 #define ZEK_BUILTINS_EXPR_LANG_H
 
+#include "builtins/builtins.h"
 #include "zek/zek.h"
 
 struct ex_funcs;
@@ -119,7 +120,8 @@ void run_err(t_expr *x, const char *fmt, ...) __attribute__((format(printf, 2, 3
 
 /* Float to int truncated toward zero; out-of-range values saturate and NaN
    gives 0, so no float input reaches an undefined conversion. */
-t_atom_long ex_trunc(double d);
+/* the built-ins' one truncation toward zero */
+inline t_atom_long ex_trunc(double d) { return builtins::trunc_long(d); }
 
 /* Results and operands as the evaluator and the functions both read them. */
 namespace expr_value {

@@ -157,6 +157,16 @@ int ex_getsym(const char *text, ex_ex *token) {
   return s ? 0 : 1;
 }
 
+/* The error quotes the number's own text: its run of letters, digits and
+   points, not the rest of the expression. */
+void number_error(t_expr *x, const char *text) {
+  size_t n = 0;
+  while (text[n] && (is_digit(text[n]) || text[n] == '.' || (text[n] >= 'a' && text[n] <= 'z') ||
+                     (text[n] >= 'A' && text[n] <= 'Z')))
+    n++;
+  object_error(ob(x), "expr: syntax error %.*s", (int)n, text);
+}
+
 const char *atoif(t_expr *x, const char *text, t_atom_long *value, int32_t *kind) {
   const char *p = text;
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
@@ -167,7 +177,7 @@ const char *atoif(t_expr *x, const char *text, t_atom_long *value, int32_t *kind
       else if (c >= 'a' && c <= 'f') v = v * 16u + (uint32_t)(c - 'a' + 10);
       else if (c >= 'A' && c <= 'F') v = v * 16u + (uint32_t)(c - 'A' + 10);
       else if (c == '.') {
-        object_error(ob(x), "expr: syntax error %s", text);
+        number_error(x, text);
         return nullptr;
       } else break;
     }
@@ -192,12 +202,12 @@ const char *atoif(t_expr *x, const char *text, t_atom_long *value, int32_t *kind
       }
     } else if (c == '.') {
       if (point) {
-        object_error(ob(x), "expr: syntax error %s", text);
+        number_error(x, text);
         return nullptr;
       }
       point = true;
     } else if (is_hexletter(c)) {
-      object_error(ob(x), "expr: syntax error %s", text);
+      number_error(x, text);
       return nullptr;
     } else break;
   }
@@ -525,9 +535,9 @@ const char *op_text(long op) {
 
 void ex_print(ex_ex *t) {
   for (; t->ex_type != ET_END; t++) {
-    long v = t->ex_cont.v_int;
+    /* only the member the token's type holds is read */
     switch (t->ex_type) {
-      case ET_INT: post("%ld ", v); break;
+      case ET_INT: post("%ld ", (long)t->ex_cont.v_int); break;
       case ET_FLT: post("%f ", (double)t->ex_cont.v_flt); break;
       case ET_OP: {
         const char *s = op_text(t->ex_cont.v_op);
@@ -539,13 +549,13 @@ void ex_print(ex_ex *t) {
       case ET_FUNC: post("%s ", t->ex_cont.v_func->f_name); break;
       case ET_TBL: post("%s \"%s\"", ex_symname(t->ex_cont.v_sym), ex_symname(t->ex_cont.v_sym)); break;
       case ET_SYM: post("\"%s\" ", ex_symname(t->ex_cont.v_sym)); break;
-      case ET_VSYM: post("\"$s%ld \"", v); break;
+      case ET_VSYM: post("\"$s%ld \"", (long)t->ex_cont.v_int); break;
       case ET_LP: post("("); break;
       case ET_LB: post("["); break;
-      case ET_II: post("$i%ld ", v); break;
-      case ET_FI: post("$f%ld ", v); break;
-      case ET_SI: post("$s%ld ", v); break;
-      case ET_VI: post("$~%ld ", v); break;
+      case ET_II: post("$i%ld ", (long)t->ex_cont.v_int); break;
+      case ET_FI: post("$f%ld ", (long)t->ex_cont.v_int); break;
+      case ET_SI: post("$s%ld ", (long)t->ex_cont.v_int); break;
+      case ET_VI: post("$~%ld ", (long)t->ex_cont.v_int); break;
       default: post("ex_print: bad type 0x%lx", (long)t->ex_type); break;
     }
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 extern "C" t_symbol *object_classname(void *x) __attribute__((weak));
+extern "C" long object_valid(const void *x) __attribute__((weak));
 extern "C" void *object_method(void *x, t_symbol *s, ...) __attribute__((weak));
 extern "C" t_zek_err object_notify(void *x, t_symbol *s, void *data) __attribute__((weak));
 
@@ -13,7 +14,7 @@ namespace {
 t_object *tabledata_bound(t_symbol *name) {
   if (!name || !name->s_thing || !object_classname) return nullptr;
   t_object *o = name->s_thing;
-  if (o->o_magic != ZEK_OBJECT_MAGIC) return nullptr;
+  if (!object_valid || !object_valid(o)) return nullptr;
   return object_classname(o) == gensym("tabledata") ? o : nullptr;
 }
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace {
-enum { IF_NSLOTS = 9, ASSIST_SIZE = 256 };
+enum { IF_NSLOTS = 9 };
 enum { IF_NONE = 0, IF_LONG = 1, IF_FLOAT = 2, IF_SYMBOL = 3, IF_SIGNAL = 4 };
 enum OutletChoice { OUT_NONE, OUT_FIRST, OUT_SECOND };
 
@@ -44,7 +44,14 @@ void ifthen_lst(t_ifthen *x, long first, long argc, t_atom *argv) {
 }
 
 void ifthen_eval(t_ifthen *x, t_binbuf *msg, t_outlet *out) {
-  if (msg) binbuf_eval_dynamic(msg, IF_NSLOTS, x->i_slots, out, 0);
+  if (!msg) return;
+  /* an empty symbol slot reaches the message as the empty symbol, never null */
+  t_atom args[IF_NSLOTS];
+  for (int i = 0; i < IF_NSLOTS; i++) {
+    args[i] = x->i_slots[i];
+    if (args[i].a_type == ATOM_SYMBOL && !args[i].a_w.w_sym) atom_setsym(&args[i], ps_nothing);
+  }
+  binbuf_eval_dynamic(msg, IF_NSLOTS, args, out, 0);
 }
 
 /* A float counts by its bit pattern, so -0.0 is true. */
@@ -103,9 +110,9 @@ template <int N>
 void ifthen_sm(t_ifthen *x, t_symbol *, long argc, t_atom *argv) { ifthen_lst(x, N, argc > 0 ? 1 : 0, argv); }
 
 void ifthen_assist(t_ifthen *, void *, long kind, long index, char *text) {
-  if (kind == 1) snprintf(text, ASSIST_SIZE, "int = $i%ld, float = $f%ld", index + 1, index + 1);
-  else if (index == 0) snprintf(text, ASSIST_SIZE, " Message Following \"then\" or \"else\"");
-  else snprintf(text, ASSIST_SIZE, " Message if \"out2\" Follows then or else");
+  if (kind == builtins::ASSIST_INLET) builtins::assist_write(text, "int = $i%ld, float = $f%ld", index + 1, index + 1);
+  else if (index == 0) builtins::assist_write(text, " Message Following \"then\" or \"else\"");
+  else builtins::assist_write(text, " Message if \"out2\" Follows then or else");
 }
 
 void ifthen_free(void *o) {
@@ -213,8 +220,8 @@ void *ifthen_new(t_symbol *, long argc, t_atom *argv) {
     switch (x->i_kinds[i]) {
       case IF_NONE: case IF_LONG: atom_setlong(&x->i_slots[i], 0); break;
       case IF_FLOAT: atom_setfloat(&x->i_slots[i], 0.); break;
-      /* the empty symbol, never a null one: slots are also dollar arguments */
-      case IF_SYMBOL: atom_setsym(&x->i_slots[i], ps_nothing); break;
+      /* symbol and signal slots keep their kind and no value: the
+         condition then reports "no string for inlet" */
       default: x->i_slots[i].a_w.w_obj = nullptr; break;
     }
   }

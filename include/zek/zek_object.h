@@ -114,6 +114,10 @@ ZEK_API t_zek_err object_notify(void *x, t_symbol *s, void *data);
 
 /* Extension table. */
 ZEK_API struct hashtab *object_obex_get(void *x);
+/* The object's extension table, made when missing; null when it can have none. */
+ZEK_API struct hashtab *object_obex_enforce(void *x);
+/* The registry's name table of a namespace, or null; none is made. */
+ZEK_API struct hashtab *reg_object_namespace_lookup(t_symbol *ns);
 ZEK_API t_zek_err object_obex_set(void *x, struct hashtab *obex);
 ZEK_API t_zek_err object_obex_lookup(void *x, t_symbol *key, t_object **val);
 ZEK_API t_zek_err object_obex_store(void *x, t_symbol *key, t_object *val);

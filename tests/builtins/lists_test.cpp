@@ -73,6 +73,13 @@ TEST(ListBoxes, OutletsAndInletsCount) {
   }
 }
 
+TEST(ListBoxes, FswapIsASwapWithAFloatLeftValue) {
+  Box s("swap"), f("fswap");
+  ASSERT_TRUE(s.x && f.x);
+  EXPECT_EQ(object_classname(f.x), gensym("swap"));
+  EXPECT_EQ(object_class(f.x), object_class(s.x));
+}
+
 TEST(ListBoxes, SwapWarnsOfExtraArguments) {
   ConsoleCapture cap;
   Box b("swap 1 2");

@@ -99,6 +99,20 @@ TEST(Binbuf, SetNormalisesSeparatorsDollarsAndBackslashes) {
   EXPECT_EQ(describe(b), "Sx");
 }
 
+TEST(Binbuf, AClassicClassWithTheSmallHeader) {
+  List b;
+  t_class *c = object_class(b.b);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(object_classname(b.b), gensym("binbuf"));
+  EXPECT_TRUE(c->c_tiny);
+  uint32_t code = 0;
+  memcpy(&code, c->c_messlist[0].m_type, 4);
+  EXPECT_NE(code, (uint32_t)CLASS_CODE_OBEX) << "a classic class, not an extension-table class";
+  t_atom av[] = {lng(4)};
+  object_method_typed(b.b, gensym("set"), 1, av, nullptr);
+  EXPECT_EQ(describe(b), "L4");
+}
+
 TEST(Binbuf, DeleteRemovesTheTrueCountOfAtoms) {
   ConsoleCapture cap;
   List b;
@@ -114,9 +128,15 @@ TEST(Binbuf, DeleteRemovesTheTrueCountOfAtoms) {
   EXPECT_EQ(types(b)[2], 0);
   EXPECT_EQ(b.b->b_size, b.b->b_dataoffset + 4 + (long)sizeof(void *));
 
-  /* positions that do not describe the atoms change nothing */
+  /* positions that do not fall on atoms change nothing and say so */
+  cap.clear();
   binbuf_delete(b, 0, 1, 0, 3);
+  binbuf_delete(b, 1, 2, 0, (long)sizeof(void *)); /* data of the wrong atom */
+  binbuf_delete(b, 0, 3, 0, 4);
   EXPECT_EQ(describe(b), "L1 Sb");
+  ASSERT_EQ(cap.texts().size(), 3u);
+  EXPECT_EQ(cap.texts()[0], "binbuf_delete: positions 0 1 0 3 are not atom boundaries");
+  cap.clear();
 
   binbuf_delete(b, 0, 2, 0, 4 + (long)sizeof(void *));
   EXPECT_EQ(b.b->b_count, 0);

@@ -276,6 +276,30 @@ TEST(Printer, PrintThenReadGivesTheSameAtoms) {
   }
 }
 
+/* A dollar form escapes more than its leading backslash: with only that,
+   each of these would read back split at its ";", "," or space. */
+TEST(Printer, DollarFormsEscapeWhatWouldSplitThem) {
+  ConsoleCapture cap;
+  const PrintCase cases[] = {
+      {{sym("$1;x")}, "\\$1\\;x"},
+      {{sym("$2,y")}, "\\$2\\,y"},
+      {{dollsym("1 x")}, "$1\\ x"},
+      {{dollsym("1;x")}, "$1\\;x"},
+  };
+  for (const PrintCase &c : cases) {
+    List b;
+    std::vector<t_atom> av = c.atoms;
+    binbuf_insq(b, (long)av.size(), av.data(), true, false);
+    EXPECT_EQ(print(b), c.text) << describe(c.atoms);
+    List back;
+    ASSERT_EQ(read_text(back, print(b)), 0);
+    auto got = atoms_of(back);
+    ASSERT_EQ(got.size(), 1u) << c.text;
+    EXPECT_EQ(got[0].a_type, av[0].a_type) << c.text;
+    EXPECT_EQ(got[0].a_w.w_sym, av[0].a_w.w_sym) << c.text;
+  }
+}
+
 TEST(Printer, DocumentedExceptions) {
   ConsoleCapture cap;
   List b;

@@ -167,6 +167,23 @@ TEST(Dictionary, AtomsOwnTheirObjectsUnlessFlagged) {
   }
 }
 
+/* A store that fails leaves the caller's objects alone and leaks nothing
+   (the leak checker sees the array otherwise). */
+TEST(Dictionary, AFailedAtomsStoreFreesItsArrayButNotTheObjects) {
+  counted_class();
+  t_object *o = counted();
+  t_atom av[2];
+  atom_setlong(av, 1);
+  atom_setobj(av + 1, o);
+  g_frees = 0;
+  EXPECT_NE(dictionary_appendatoms(nullptr, S("k"), 2, av), 0);
+  t_dictionary *d = dictionary_new();
+  EXPECT_NE(dictionary_appendatoms(d, nullptr, 2, av), 0);
+  EXPECT_EQ(g_frees, 0);
+  object_free(d);
+  object_free(o);
+}
+
 TEST(Dictionary, StringsReadAsSymbolsInPlace) {
   t_dictionary *d = dictionary_new();
   dictionary_appendstring(d, S("s"), "two words");
@@ -410,10 +427,10 @@ TEST(String, TextAccessAndBlobs) {
   t_object *t = string_new("old");
   EXPECT_EQ(string_deserializeblob(t, 6, *h), 0);
   EXPECT_STREQ(string_getptr(t), "hello");
-  EXPECT_EQ(string_deserializeblob(t, 3, "abc"), -1); /* no NUL within the blob */
-  EXPECT_STREQ(string_getptr(t), "hello");
+  EXPECT_EQ(string_deserializeblob(t, 3, "abc"), 0); /* no NUL within the blob: cut */
+  EXPECT_STREQ(string_getptr(t), "ab");
   t_object *c = string_clone(t);
-  EXPECT_STREQ(string_getptr(c), "hello");
+  EXPECT_STREQ(string_getptr(c), "ab");
   EXPECT_NE(string_getptr(c), string_getptr(t));
   sysmem_freehandle(h);
   object_free(c);
@@ -499,7 +516,10 @@ TEST(Dictionary, FromTextAndBoxText) {
   const Case cases[] = {
       {"metro 100", "newobj", "metro 100"},
       {"print \"quoted\" here", "newobj", "print \"quoted\" here"},
+      /* backslashes are escaped too: unescaped, "a\b" would read back as "ab" and a
+         trailing one would swallow the closing quote */
       {"a\\b", "newobj", "a\\b"},
+      {"end\\", "newobj", "end\\"},
   };
   for (const Case &c : cases) {
     t_dictionary *b = dictionary_fromboxtext(c.box);

@@ -180,6 +180,37 @@ TEST(Dispatch, LookupsRefuseCorruptObjectsAndMissingMethods) {
   EXPECT_EQ(lines[1].text, "typedmess: l: corrupt object");
 }
 
+TEST(Dispatch, ANullSelectorIsReportedNotRead) {
+  Fixture &f = fixture();
+  ConsoleCapture cap;
+  EXPECT_EQ(typedmess(f.obj, nullptr, 0, nullptr), nullptr);
+  EXPECT_EQ(typedmess_lookup(f.any, nullptr, 0), nullptr);
+  EXPECT_EQ(getfn(f.obj, nullptr)(f.obj), nullptr);
+  /* a method that wants a long, handed a symbol, under no selector */
+  t_messlist *m = getml(f.obj, gensym("l"));
+  ASSERT_NE(m, nullptr);
+  t_atom a;
+  atom_setsym(&a, gensym("x"));
+  EXPECT_EQ(typedmess_fun(f.obj, m, nullptr, 1, &a), nullptr);
+  auto texts = cap.texts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0], "bad message");
+  EXPECT_EQ(texts[1], "bad message");
+  EXPECT_EQ(texts[2], "bad message");
+  EXPECT_EQ(texts[3], "bad arguments for message \"(no selector)\"");
+}
+
+TEST(Dispatch, TypedfunSetterAnswersZeroUnlessTheAttributeIsMissing) {
+  Fixture &f = fixture();
+  ConsoleCapture cap;
+  EXPECT_EQ(attr_typedfun_set(f.obj, nullptr, 0, nullptr), -2);
+  t_object *attr = attribute_new("tf", gensym("long"), 0, nullptr, nullptr);
+  ASSERT_NE(attr, nullptr);
+  EXPECT_EQ(attr_typedfun_set(f.obj, attr, 0, nullptr), 0);
+  EXPECT_EQ(cap.texts(), (std::vector<std::string>{"attr_typedfun_set: no method object"}));
+  object_free(attr);
+}
+
 /* Records what object_method passed through its raw words. */
 long g_om_long;
 double g_om_double;

@@ -220,17 +220,20 @@ TEST_F(Cords, ReceiversMayRemoveAnyCordOrFreeTheSenderMidWalk) {
 }
 
 namespace {
+/* A receiver that feeds itself; work, when given, runs in place of the
+   plain send back (and must send back itself). */
 struct Loop {
   Rec *x;
   long calls = 0;
   std::function<void(Rec *, long)> feed;
-  Loop() {
+  explicit Loop(std::function<void(Rec *, long)> work = nullptr) {
     x = rec_new("L");
     x->out = intout(x);
     outlet_add(x->out, &x->ob);
-    feed = [this](Rec *r, long n) {
+    feed = [this, work](Rec *r, long n) {
       calls++;
-      outlet_int(r->out, n + 1);
+      if (work) work(r, n);
+      else outlet_int(r->out, n + 1);
     };
     x->on_int = &feed;
   }
@@ -242,7 +245,7 @@ struct Loop {
 void run_loop(Loop *loop, t_object *patcher) {
   object_obex_store(loop->x, gensym("#P"), patcher);
   EXPECT_EQ(outlet_int(loop->x->out, 0), (void *)1);
-  EXPECT_GT(loop->calls, 50);
+  EXPECT_GT(loop->calls, 10);
 }
 
 void *thread_loop(void *arg) {
@@ -293,6 +296,58 @@ TEST_F(Cords, StackGuardStopsALoopOnTheMainThreadAndOnASmallStack) {
     check_overflow(fp, &loop);
   }
   EXPECT_EQ(fp.shown.size(), 2u);
+  freeobject(patcher);
+  EXPECT_TRUE(cap.lines().empty());
+}
+
+/* Receivers that parse text or evaluate message lists on the way round:
+   their buffers must not carry a send past the stack guard's margin. */
+TEST_F(Cords, StackGuardStopsLoopsThroughTextAndEvaluatingReceivers) {
+  FakePatchers fp;
+  t_object *patcher = (t_object *)rec_new("P");
+  t_binbuf *said = binbuf_new();
+  t_binbuf *msg = binbuf_new();
+  char mtext[] = "int 5";
+  char *mt = mtext;
+  binbuf_text(msg, &mt, (long)strlen(mtext));
+  /* the relay answers an evaluated "int" by sending on the loop's outlet */
+  Rec *relay = rec_new("R");
+  t_outlet *back = nullptr;
+  std::function<void(Rec *, long)> relay_on = [&back](Rec *, long n) { outlet_int(back, n + 1); };
+  relay->on_int = &relay_on;
+  std::function<void(Rec *, long)> works[2] = {
+      [said](Rec *r, long n) {
+        char text[] = "int 5 ; foo bar 1.5";
+        char *t = text;
+        binbuf_text(said, &t, (long)strlen(text));
+        outlet_int(r->out, n + 1);
+      },
+      [msg, relay](Rec *, long) { binbuf_eval(msg, 0, nullptr, relay); },
+  };
+  size_t shown = 0;
+  for (auto &work : works) {
+    for (int on_thread = 0; on_thread < 2; on_thread++) {
+      Loop loop(work);
+      back = loop.x->out;
+      if (!on_thread) {
+        run_loop(&loop, patcher);
+      } else {
+        std::pair<Loop *, t_object *> job{&loop, patcher};
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, 256 * 1024);
+        pthread_t t;
+        ASSERT_EQ(pthread_create(&t, &attr, thread_loop, &job), 0);
+        pthread_join(t, nullptr);
+        pthread_attr_destroy(&attr);
+      }
+      check_overflow(fp, &loop);
+      EXPECT_EQ(fp.shown.size(), ++shown);
+    }
+  }
+  freeobject(msg);
+  freeobject(said);
+  freeobject(relay);
   freeobject(patcher);
   EXPECT_TRUE(cap.lines().empty());
 }
@@ -498,4 +553,116 @@ TEST_F(Cords, GrabLendsItsOutletsForOneMessage) {
   freeobject(grab);
   freeobject(target);
   freeobject(catcher);
+}
+
+TEST_F(Cords, GrabSendersTellTheCordsMonitors) {
+  std::vector<std::string> seen;
+  Watch *w = watch_new(&seen), *fw = watch_new(&seen);
+  Rec *grab = rec_new("G"), *target = rec_new("T"), *catcher = rec_new("C");
+  t_outlet *gout = intout(grab), *gsend = outlet_new(grab, nullptr);
+  outlet_add(gout, &catcher->ob);
+  outlet_add(gsend, &target->ob);
+  outlet_addmonitor(gsend, &w->ob, &target->ob, gensym("monitor"), OUTLET_MONITOR_NOTIFY);
+  t_atom a;
+  atom_setlong(&a, 3);
+  outlet_substmess(gsend, gout, gensym("int"), 1, &a);
+  /* the fan-out sender walks outlets that are themselves receivers */
+  t_outlet *fan = outlet_new(grab, nullptr);
+  ASSERT_EQ(outlet_add(fan, (t_object *)gsend), 0);
+  outlet_addmonitor(fan, &fw->ob, (t_object *)gsend, gensym("monitor"), OUTLET_MONITOR_NOTIFY);
+  atom_setlong(&a, 4);
+  outlet_fanmess(fan, gout, gensym("int"), 1, &a);
+  EXPECT_EQ(seen, (std::vector<std::string>{"int 3", "int 4", "int 4"}));
+  EXPECT_EQ(rec_log(), (std::vector<std::string>{"T:int 3", "T:int 4"}));
+  outlet_rm(fan, (t_object *)gsend);
+  freeobject(grab);
+  freeobject(target);
+  freeobject(catcher);
+  object_free(w);
+  object_free(fw);
+}
+
+/* A subpatcher's inlet box: an inlet on the patcher forwarding to the
+   box's outlet, chained, with a feeder outlet connected into it. */
+TEST_F(Cords, ChainedCordsApplyThroughTheChain) {
+  Rec *patcher = rec_new("P"), *box = rec_new("B"), *feeder = rec_new("F"), *x = rec_new("X");
+  t_outlet *boxout = c_outlet_new(&box->ob, nullptr);
+  t_inlet *in = inlet4(patcher, boxout, nullptr, nullptr);
+  inlet_chain(in);
+  t_outlet *feed = c_outlet_new(&feeder->ob, nullptr);
+  ASSERT_EQ(outlet_add(feed, (t_object *)in), 0);
+
+  /* a chained outlet: the cord is made from every outlet feeding its chain */
+  boxout->o_flags |= OUTLET_CHAINED;
+  EXPECT_EQ(outlet_canadd(boxout, &x->ob), 1);
+  ASSERT_EQ(outlet_add(boxout, &x->ob), 0);
+  EXPECT_EQ(outlet_connected(feed, &x->ob), 1);
+  EXPECT_EQ(outlet_get(boxout), &x->ob) << "the logical cord is recorded too";
+  outlet_rm(boxout, &x->ob);
+  EXPECT_EQ(outlet_connected(feed, &x->ob), 0);
+  EXPECT_EQ(outlet_get(boxout), nullptr);
+  /* a chain that leads back to the receiver itself */
+  cap.clear();
+  EXPECT_EQ(outlet_add(boxout, (t_object *)feed), 1);
+  EXPECT_EQ(cap.texts(), (std::vector<std::string>{"outlet loop"}));
+  boxout->o_flags = 0;
+
+  /* a chained inlet: the cord goes to every receiver of the outlet it forwards to */
+  outlet_rm(feed, (t_object *)in);
+  outlet_add(boxout, &x->ob);
+  in->i_flags |= INLET_CHAINED;
+  t_outlet *other = c_outlet_new(&feeder->ob, nullptr);
+  ASSERT_EQ(outlet_add(other, (t_object *)in), 0);
+  EXPECT_EQ(outlet_connected(other, &x->ob), 1);
+  ASSERT_NE(in->i_backlinks, nullptr);
+  EXPECT_EQ(in->i_backlinks->d_x2, other);
+  outlet_rm(other, (t_object *)in);
+  EXPECT_EQ(outlet_connected(other, &x->ob), 0);
+  EXPECT_EQ(in->i_backlinks, nullptr);
+  in->i_flags = 0;
+  freeobject(feeder);
+  freeobject(patcher);
+  freeobject(box);
+  freeobject(x);
+}
+
+TEST_F(Cords, AWantedAbortEndsWithTheOutermostSend) {
+  Rec *s = rec_new("S"), *x = rec_new("X");
+  t_outlet *o = intout(s);
+  outlet_add(o, &x->ob);
+  trace_enable(1);
+  msg_debug_abort(); /* wanted while no send runs */
+  EXPECT_EQ(outlet_int(o, 1), nullptr);
+  EXPECT_EQ(msg_debug_wantabort(), 0);
+  EXPECT_EQ(outlet_int(o, 2), (void *)1);
+  EXPECT_EQ(rec_log(), (std::vector<std::string>{"X:int 2"}));
+  trace_enable(0);
+  msg_debug_reset();
+  freeobject(s);
+  freeobject(x);
+}
+
+TEST_F(Cords, StatisticsCloseEachReceiversEntry) {
+  Rec *s = rec_new("S"), *x = rec_new("X"), *y = rec_new("Y");
+  t_outlet *o = intout(s);
+  outlet_add(o, &x->ob);
+  outlet_add(o, &y->ob);
+  trace_enable(1);
+  msg_debug_setstatslevel(2);
+  outlet_int(o, 1);
+  outlet_int(o, 2);
+  trace_enable(0);
+  msg_debug_reset();
+  int tops = 0, first = 0, deeper = 0;
+  for (const std::string &t : cap.texts()) {
+    if (t.rfind("think we're back at top for ", 0) == 0) tops++;
+    else if (t.rfind("+$cordrec::int(", 0) == 0) first++;
+    else if (t.rfind("++", 0) == 0) deeper++;
+  }
+  EXPECT_EQ(tops, 2) << "each outermost send closes its root";
+  EXPECT_EQ(first, 4) << "the two receivers are siblings under each root";
+  EXPECT_EQ(deeper, 0);
+  freeobject(s);
+  freeobject(x);
+  freeobject(y);
 }

@@ -69,6 +69,26 @@ TEST(Registry, SecondRegistrantSharesTheFirstObject) {
   EXPECT_EQ(object_findregistered(nb(), gensym("x")), nullptr);
 }
 
+TEST(Registry, PublishedNamespaceLookupAndTableEnforcement) {
+  t_class *c = thing_class("reg_published");
+  t_object *a = (t_object *)object_alloc(c);
+  ASSERT_EQ(object_register(nb(), gensym("pub_x"), a), a);
+  struct hashtab *names = reg_object_namespace_lookup(nb());
+  ASSERT_NE(names, nullptr);
+  t_object *found = nullptr;
+  EXPECT_EQ(hashtab_lookup(names, gensym("pub_x"), &found), 0);
+  EXPECT_NE(found, nullptr);
+  t_symbol *none = gensym("reg_no_such_namespace");
+  EXPECT_EQ(reg_object_namespace_lookup(none), nullptr);
+  EXPECT_EQ(reg_object_namespace_lookup(none), nullptr) << "looking up makes no table";
+  struct hashtab *t = object_obex_enforce(a);
+  EXPECT_NE(t, nullptr);
+  EXPECT_EQ(object_obex_enforce(a), t);
+  EXPECT_EQ(object_obex_get(a), t);
+  EXPECT_EQ(object_obex_enforce((void *)1), nullptr);
+  object_free(a);
+}
+
 TEST(Registry, OtherClassUnderTakenNameIsFreedAndRenameMovesTheName) {
   t_class *c = thing_class("reg_a");
   t_class *d = thing_class("reg_b");

@@ -202,7 +202,7 @@ TEST(ExprBox, TextOfTheArguments) {
   EXPECT_EQ(cap.texts(), (Lines{"argstostr: wrong type 4"}));
   cap.clear();
   argstostr(3, a, text, 10);
-  EXPECT_STREQ(text, "-3 ") << "a word that does not fit is left out whole";
+  EXPECT_STREQ(text, "-3 2.5000") << "cut where the room ends";
   EXPECT_EQ(cap.texts(), (Lines{"expr: args truncated"}));
   cap.clear();
   std::vector<t_atom> many(200);
@@ -348,6 +348,21 @@ TEST(IfBox, CreationErrorsAndAssist) {
 }  // namespace
 
 namespace {
+TEST(IfBox, ASymbolInletThatGotNothingIsReportedEmpty) {
+  ConsoleCapture cap;
+  Receiver out;
+  t_object *x = make_if("$s1[0] then yes $s1");
+  ASSERT_NE(x, nullptr);
+  outlet_add(outlet_nth(x, 0), out.obj());
+  typedmess(x, gensym("bang"), 0, nullptr);
+  EXPECT_TRUE(out.take().empty());
+  Lines errors;
+  for (auto &l : cap.lines())
+    if (l.kind == 1) errors.push_back(l.text);
+  EXPECT_EQ(errors, (Lines{"no string for inlet 0"}));
+  object_free(x);
+}
+
 TEST(IfBox, SymbolInletsAndTheLeftSymbolMessage) {
   ConsoleCapture cap;
   Receiver out;

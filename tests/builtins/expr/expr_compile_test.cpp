@@ -71,6 +71,9 @@ const ErrorCase kErrors[] = {
     {"1e3", "expr: syntax error 1e3"},
     {"1.5.2", "expr: syntax error 1.5.2"},
     {"0x1.5", "expr: syntax error 0x1.5"},
+    /* the number's own text, not the rest of the expression */
+    {"1e3 + $i1", "expr: syntax error 1e3"},
+    {"2 * 1.5.2+4", "expr: syntax error 1.5.2"},
     {"x = 1", " ="},
     {"1 ; 2", "expr: ';' not implemented\n"},
     {"@", "syntax error @"},

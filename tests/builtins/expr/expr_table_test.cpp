@@ -4,11 +4,6 @@
 
 namespace {
 
-template <class F>
-method as_method(F f) {
-  return (method)(void (*)(void))f;
-}
-
 /* Fixture table: an object of class "tabledata" holding its own elements. */
 struct FixtureTable {
   t_object ob;
