@@ -2,10 +2,12 @@
 # fresh Debian machine needs nothing but this file.
 JOBS ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev libexpat1-dev locales zlib1g-dev libasound2-dev
+           libbenchmark-dev libexpat1-dev locales python3 sox zlib1g-dev libasound2-dev valgrind midicsv \
+           juce-modules-source pkg-config libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev \
+           libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libcairo2-dev
 CMAKE_GEN = -G Ninja
 
-.PHONY: deps build test test-asan test-tsan run bench fuzz clean
+.PHONY: deps build test test-asan test-tsan run bench bench-instr fuzz clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -40,6 +42,12 @@ bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+
+# Instructions a pass of the message networks, counted by callgrind.
+bench-instr: deps
+	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_BENCH=ON >/dev/null
+	cmake --build build-bench -j $(JOBS) --target network_bench
+	bench/instr_count.sh build-bench
 
 FUZZ_SECONDS ?= 30
 fuzz: deps

@@ -45,7 +45,7 @@ void BM_ClockSetUnset(benchmark::State &state) {
   for (t_clock *p : pending) clock_free(p);
   state.SetComplexityN(n);
 }
-BENCHMARK(BM_ClockSetUnset)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
+BENCHMARK(BM_ClockSetUnset)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oLogN);
 
 void BM_EmptyPoll(benchmark::State &state) {
   setup();

@@ -2,6 +2,7 @@
 #ifndef ZEK_BUILTINS_BUILTINS_H
 #define ZEK_BUILTINS_BUILTINS_H
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 

@@ -5,6 +5,10 @@
 
 #include "builtins/builtins.h"
 #include "builtins/loader.h"
+#include "zek/zek_keyboard.h"
+#include "zek/zek_midiseq.h"
+#include "zek/zek_setclock.h"
+#include "zek/zek_through.h"
 
 /* Rows whose classes other modules build: present only when linked in. */
 extern "C" {
@@ -16,22 +20,9 @@ void *loadbang_new(void) ZEK_WEAK;
 void *closebang_new(void) ZEK_WEAK;
 void *freebang_new(void) ZEK_WEAK;
 void *active_new(void) ZEK_WEAK;
-void *send_new(t_symbol *) ZEK_WEAK;
-void *receive_new(t_symbol *) ZEK_WEAK;
-void *value_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *key_new(void) ZEK_WEAK;
-void *keyup_new(void) ZEK_WEAK;
-void *midiformat_new(long) ZEK_WEAK;
-void *midiparse_new(void) ZEK_WEAK;
-void *midiseq_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *follow_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *stripnote_new(void) ZEK_WEAK;
-void *setclock_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *opened_new(t_symbol *, t_symbol *) ZEK_WEAK;
-void *grab_new(long, t_symbol *) ZEK_WEAK;
 void *pcontrol_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void *thispatcher_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *error_new(long) ZEK_WEAK;
 void *pvar_new(t_symbol *, long, t_atom *) ZEK_WEAK;
 void fileformat_stripsuffix(char *name, uint32_t *types, long count) ZEK_WEAK;
 #undef ZEK_WEAK

@@ -149,51 +149,71 @@ void trigger_symbolish(t_outlet *o, const t_reduced &r) {
   else outlet_anything(o, r.s2, (short)r.n, r.av);
 }
 
-void trigger_iterate(t_unpack *x, const t_reduced &r) {
-  for (long i = x->count - 1; i >= 0; i--) {
-    t_element *e = &x->elems[i];
-    switch (e->kind) {
-      case TRIG_CONST_INT: outlet_int(e->out, e->value.a_w.w_long); break;
-      case TRIG_CONST_FLOAT: outlet_float(e->out, e->value.a_w.w_float); break;
-      case TRIG_CONST_SYM: outlet_anything(e->out, e->value.a_w.w_sym, 0, nullptr); break;
-      case TRIG_BANG: outlet_bang(e->out); break;
-      case TRIG_INT: outlet_int(e->out, r.a); break;
-      case TRIG_FLOAT: outlet_float(e->out, r.x); break;
-      case TRIG_SYMBOL: trigger_symbolish(e->out, r); break;
-      case TRIG_LIST:
-        if (r.n > 0) {
-          if (r.s2 == ps_nothing) outlet_list(e->out, ps_list, (short)r.n, r.av);
-          else outlet_anything(e->out, r.s2, (short)r.n, r.av);
-        } else if (r.n == -1) {
-          t_atom a;
-          atom_setlong(&a, r.a);
-          outlet_list(e->out, ps_list, 1, &a);
-        } else if (r.n == -2) {
-          t_atom a;
-          atom_setfloat(&a, r.x);
-          outlet_list(e->out, ps_list, 1, &a);
-        } else {
-          outlet_anything(e->out, r.s2, 0, nullptr);
-        }
-        break;
-      case TRIG_ANYTHING:
-        if (r.k == ATOM_LONG) outlet_int(e->out, r.a);
-        else if (r.k == ATOM_FLOAT) outlet_float(e->out, r.x);
-        else if (r.k == ATOM_SYMBOL) trigger_symbolish(e->out, r);
-        break;
-      default: break;
-    }
+void trigger_element(const t_element *e, const t_reduced &r) {
+  switch (e->kind) {
+    case TRIG_CONST_INT: outlet_int(e->out, e->value.a_w.w_long); break;
+    case TRIG_CONST_FLOAT: outlet_float(e->out, e->value.a_w.w_float); break;
+    case TRIG_CONST_SYM: outlet_anything(e->out, e->value.a_w.w_sym, 0, nullptr); break;
+    case TRIG_BANG: outlet_bang(e->out); break;
+    case TRIG_INT: outlet_int(e->out, r.a); break;
+    case TRIG_FLOAT: outlet_float(e->out, r.x); break;
+    case TRIG_SYMBOL: trigger_symbolish(e->out, r); break;
+    case TRIG_LIST:
+      if (r.n > 0) {
+        if (r.s2 == ps_nothing) outlet_list(e->out, ps_list, (short)r.n, r.av);
+        else outlet_anything(e->out, r.s2, (short)r.n, r.av);
+      } else if (r.n == -1) {
+        t_atom a;
+        atom_setlong(&a, r.a);
+        outlet_list(e->out, ps_list, 1, &a);
+      } else if (r.n == -2) {
+        t_atom a;
+        atom_setfloat(&a, r.x);
+        outlet_list(e->out, ps_list, 1, &a);
+      } else {
+        outlet_anything(e->out, r.s2, 0, nullptr);
+      }
+      break;
+    case TRIG_ANYTHING:
+      if (r.k == ATOM_LONG) outlet_int(e->out, r.a);
+      else if (r.k == ATOM_FLOAT) outlet_float(e->out, r.x);
+      else if (r.k == ATOM_SYMBOL) trigger_symbolish(e->out, r);
+      break;
+    default: break;
   }
 }
 
+void trigger_iterate(t_unpack *x, const t_reduced &r) {
+  for (long i = x->count - 1; i >= 0; i--) trigger_element(&x->elems[i], r);
+}
+
+/* Numbers are the common input: number elements are served in the loop,
+   the others through the reduction. */
+__attribute__((noinline)) void trigger_int_other(const t_element *e, t_atom_long a) {
+  if (e->kind == TRIG_FLOAT) outlet_float(e->out, (double)a);
+  else trigger_element(e, t_reduced{a, (double)a, ps_nothing, ps_nothing, -1, nullptr, ATOM_LONG});
+}
+
+__attribute__((noinline)) void trigger_float_other(const t_element *e, double f) {
+  if (e->kind == TRIG_INT) outlet_int(e->out, builtins::trunc_long(f));
+  else
+    trigger_element(e, t_reduced{builtins::trunc_long(f), f, ps_nothing, ps_nothing, -2, nullptr, ATOM_FLOAT});
+}
+
 void trigger_int(t_unpack *x, long v) {
-  t_reduced r{(t_atom_long)v, (double)(t_atom_long)v, ps_nothing, ps_nothing, -1, nullptr, ATOM_LONG};
-  trigger_iterate(x, r);
+  for (long i = x->count - 1; i >= 0; i--) {
+    const t_element *e = &x->elems[i];
+    if (e->kind == TRIG_INT || e->kind == TRIG_ANYTHING) outlet_int(e->out, (t_atom_long)v);
+    else trigger_int_other(e, (t_atom_long)v);
+  }
 }
 
 void trigger_float(t_unpack *x, double f) {
-  t_reduced r{builtins::trunc_long(f), f, ps_nothing, ps_nothing, -2, nullptr, ATOM_FLOAT};
-  trigger_iterate(x, r);
+  for (long i = x->count - 1; i >= 0; i--) {
+    const t_element *e = &x->elems[i];
+    if (e->kind == TRIG_FLOAT || e->kind == TRIG_ANYTHING) outlet_float(e->out, f);
+    else trigger_float_other(e, f);
+  }
 }
 
 void trigger_bang(t_unpack *x) {

@@ -28,6 +28,9 @@ inline const CordsSymbols &cords_syms() {
   return s;
 }
 
+/* The message-stack debugger tells the senders when tracing is switched. */
+void cords_set_tracing(bool on);
+
 /* Toward zero, clamped to the 32-bit range (a cast out of range is undefined). */
 inline t_atom_long cords_trunc(double f) {
   if (!(f == f)) return 0;

@@ -135,8 +135,22 @@ void *variable_call(t_object *x, bool ctor, method fn, t_symbol *s, long ac, t_a
 
 extern "C" void *nullfn(void *) { return nullptr; }
 
+namespace {
+void *typedmess_convert(t_object *x, t_messlist *m, t_symbol *s, long ac, t_atom *av);
+}
+
 extern "C" void *typedmess_fun(t_object *x, t_messlist *m, t_symbol *s, long ac, t_atom *av) {
   if (!m || !m->m_fun) return nullptr;
+  /* the raw atoms, the common case of every list and anything, need no
+     conversion */
+  if ((unsigned char)m->m_type[0] == ATOM_VARIABLE)
+    return variable_call(x, x == &g_zek_qnewobj, m->m_fun, s, (ac < 0 || !av) ? 0 : ac, av);
+  return typedmess_convert(x, m, s, ac, av);
+}
+
+namespace {
+__attribute__((noinline)) void *typedmess_convert(t_object *x, t_messlist *m, t_symbol *s, long ac,
+                                                  t_atom *av) {
   const bool ctor = x == &g_zek_qnewobj;
   Arg args[MESSLIST_MAXARGS];
   int types[MESSLIST_MAXARGS];
@@ -256,6 +270,8 @@ call:
   if (ctor) g_zek_newest = (t_object *)r;
   return r;
 }
+
+}  // namespace
 
 extern "C" t_messlist *typedmess_lookup(t_object *x, t_symbol *s, long exact) {
   if (!zek::valid(x)) {

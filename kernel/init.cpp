@@ -2,6 +2,7 @@
    order, as far as the services built so far reach.  Each module adds its
    step at its place in that order. */
 #include "zek/zek.h"
+#include "zek/zek_keyboard.h"
 
 #include <mutex>
 
@@ -25,12 +26,19 @@ extern "C" void zek_kernel_init(void) {
     msg_stack_init();
     obj2_init();
     proxy_init();
+    fileformat_init();
+    path_table_init();
     fontinfo_init();
     sched_init();
     charset_init();
+    xmltree_init();
     /* the patcher library's classes, before the preferences */
     jpatcher_api_init();
-    /* the preferences, key_initclass, keyup_initclass */
+    fileutils_init();
+    obfile_initclass();
+    /* the preferences */
+    key_initclass();
+    keyup_initclass();
     itm_initclass();
     /* the "extensions" and "init" folders and the path cache come first */
     defaults_startup();

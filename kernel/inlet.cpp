@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/cords.h"
+#include "kernel/obex_private.h"
 #include "zek/zek.h"
 
 namespace {
@@ -244,16 +245,19 @@ extern "C" void inlet_print(t_inlet *x) {
 }
 
 /* Forwarding: a typed inlet calls its cached method, an untyped one looks
-   the method up on the receiver every time. */
+   the method up on the receiver every time.  The number forwarders are on
+   the path of every cord into a right inlet, so they compare with the
+   static selectors (set before any inlet can exist) without a guard. */
 
-extern "C" void inlet_bang(t_inlet *x) {
+namespace {
+__attribute__((noinline)) void bang_other(t_inlet *x) {
   t_symbol *t = x->i_type;
   if (t == cords_syms().bang) x->i_fn(x->i_who);
   else if (t) object_error(x->i_owner, "inlet: bang: wrong message %s", t->s_name);
   else if (x->i_who) getfn(x->i_who, cords_syms().bang)(x->i_who);
 }
 
-extern "C" void inlet_int(t_inlet *x, t_atom_long n) {
+__attribute__((noinline)) void int_other(t_inlet *x, t_atom_long n) {
   t_symbol *t = x->i_type;
   if (t == cords_syms().int_) ((fn_long)x->i_fn)(x->i_who, n);
   else if (t == cords_syms().float_) ((fn_double)x->i_fn)(x->i_who, (double)n);
@@ -261,12 +265,29 @@ extern "C" void inlet_int(t_inlet *x, t_atom_long n) {
   else if (x->i_who) ((fn_long)getfn(x->i_who, cords_syms().int_))(x->i_who, n);
 }
 
-extern "C" void inlet_float(t_inlet *x, double f) {
+__attribute__((noinline)) void float_other(t_inlet *x, double f) {
   t_symbol *t = x->i_type;
   if (t == cords_syms().float_) ((fn_double)x->i_fn)(x->i_who, f);
   else if (t == cords_syms().int_) ((fn_long)x->i_fn)(x->i_who, cords_trunc(f));
   else if (t) object_error(x->i_owner, "inlet: float: wrong message or type %s", t->s_name);
   else if (x->i_who) ((fn_double)getfn(x->i_who, cords_syms().float_))(x->i_who, f);
+}
+
+}  // namespace
+
+extern "C" void inlet_bang(t_inlet *x) {
+  if (__builtin_expect(x->i_type == ps_bang, 1)) x->i_fn(x->i_who);
+  else bang_other(x);
+}
+
+extern "C" void inlet_int(t_inlet *x, t_atom_long n) {
+  if (__builtin_expect(x->i_type == ps_int, 1)) ((fn_long)x->i_fn)(x->i_who, n);
+  else int_other(x, n);
+}
+
+extern "C" void inlet_float(t_inlet *x, double f) {
+  if (__builtin_expect(x->i_type == ps_float, 1)) ((fn_double)x->i_fn)(x->i_who, f);
+  else float_other(x, f);
 }
 
 extern "C" void inlet_fixfix(t_inlet *x, t_atom_long a, t_atom_long b) {

@@ -2,6 +2,7 @@
    stops before receivers (stepping, break watchpoints) inside a nested
    event loop, and an optional timed tree of the sends.  The stacks stay
    empty unless the application switches tracing on. */
+#include "kernel/cords.h"
 #include "kernel/msgstack.h"
 
 #include <atomic>
@@ -62,6 +63,12 @@ void notify_modified(t_msg_stack *x) {
 }
 
 std::mutex &stack_mutex(t_msg_stack *x) { return *(std::mutex *)x->m_mutex; }
+
+/* The senders read the switch with their one test of the slow road. */
+void set_trace(char on) {
+  g_trace.store(on);
+  cords_set_tracing(on != 0);
+}
 
 bool tracing_here() {
   return g_trace.load() && (!sched_overdrive_get() || systhread_ismainthread());
@@ -345,7 +352,7 @@ extern "C" void message_debug_pop_outlet(t_msg_stack *x, struct outlet *) {
     g_stepping.store(0);
     g_wantabort.store(0);
     if (g_ignorebreaks.load() && g_trace.load()) {
-      g_trace.store(0);
+      set_trace(0);
       g_ignorebreaks.store(0);
       if (zek_unlockoverdrive) zek_unlockoverdrive(nullptr, 0);
     }
@@ -366,7 +373,7 @@ extern "C" void message_debug_end_abort(void) { g_wantabort.store(0); }
 
 /* ---- controls ----------------------------------------------------------------- */
 
-extern "C" void trace_enable(short flag) { g_trace.store(flag ? 1 : 0); }
+extern "C" void trace_enable(short flag) { set_trace(flag ? 1 : 0); }
 extern "C" long trace_isactive(void) { return tracing_here() ? 1 : 0; }
 extern "C" long msg_debug_intraceloop(void) { return g_intraceloop.load(); }
 extern "C" long msg_debug_wantabort(void) { return g_wantabort.load(); }
@@ -411,7 +418,7 @@ extern "C" void msg_debug_setloop(const msg_debug_loop *loop) {
 extern "C" void msg_debug_setstatslevel(long level) { g_statslevel.store(level); }
 
 extern "C" void msg_debug_reset(void) {
-  g_trace.store(0);
+  set_trace(0);
   g_stepping.store(0);
   g_wantabort.store(0);
   g_intraceloop.store(0);

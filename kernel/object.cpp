@@ -143,7 +143,9 @@ extern "C" void *c_newobject(t_messlist *ml) {
   if (!ml) return nullptr;
   t_class *c = (t_class *)ml[0].m_sym;
   if (!c) return nullptr;
-  c->c_messlist = ml;
+  /* written only when it changes: other threads may be dispatching to
+     instances of the class meanwhile */
+  if (c->c_messlist != ml) c->c_messlist = ml;
   return object_alloc(c);
 }
 

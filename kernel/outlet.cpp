@@ -22,8 +22,13 @@ t_messlist *s_outlet_class;
 constexpr size_t STACK_MARGIN = 64 * 1024;
 
 /* threads unwinding from an overflow plus patchers with outlets disabled;
-   changed only atomically */
+   changed only atomically.  Bit 30 is set while tracing is switched on, so
+   a send learns with one load that it may take the short road. */
 std::atomic<int32_t> s_outlet_insideoverflow{0};
+constexpr int32_t WATCH_TRACING = 1 << 30;
+
+inline int32_t watch() { return s_outlet_insideoverflow.load(std::memory_order_relaxed); }
+inline bool overflow_counted() { return (watch() & ~WATCH_TRACING) != 0; }
 
 /* One walk in progress on this thread. */
 struct SendFrame {
@@ -35,7 +40,9 @@ struct SendFrame {
 
 struct ThreadState {
   int32_t depth;
-  char *limit;
+  /* every send at or below this address takes the long road; until the
+     thread's first send has measured its stack, that is every send */
+  uintptr_t limit;
   t_object *overflow_owner;
   int32_t overflow;
   SendFrame *frames;
@@ -44,9 +51,10 @@ struct ThreadState {
 };
 /* initial-exec: the host library is loaded at start-up, so its records sit at a
    fixed offset from the thread pointer and the send pays no lookup call */
-__attribute__((tls_model("initial-exec"))) thread_local ThreadState t_send;
+__attribute__((tls_model("initial-exec"))) thread_local ThreadState t_send = {
+    0, UINTPTR_MAX, nullptr, 0, nullptr, false};
 
-char *stack_limit() {
+uintptr_t stack_limit() {
   pthread_attr_t attr;
   void *addr = nullptr;
   size_t size = 0;
@@ -54,9 +62,9 @@ char *stack_limit() {
     pthread_attr_getstack(&attr, &addr, &size);
     pthread_attr_destroy(&attr);
   }
-  if (!addr) return nullptr;
+  if (!addr) return 0;
   size_t margin = STACK_MARGIN < size / 4 ? STACK_MARGIN : size / 4;
-  return (char *)addr + margin;
+  return (uintptr_t)addr + margin;
 }
 
 inline ThreadState &send_state() {
@@ -68,10 +76,48 @@ inline ThreadState &send_state() {
   return ts;
 }
 
+/* The typed selectors, set when the outlet class is made (before any
+   outlet exists), and the ones the short road compares an outlet's type
+   with: the same while nothing is watched, else null, so that one
+   comparison tells both "typed as this sender" and "nothing watched". */
+t_symbol *s_bang, *s_int, *s_float, *s_list;
+std::atomic<t_symbol *> s_road_bang, s_road_int, s_road_float;
+/* connection nodes that notify a monitor */
+std::atomic<int32_t> s_monitored{0};
+
+/* After every change of the watch word or the monitor count.  Whoever
+   stores last has read both after its store, so the road always ends
+   matching them. */
+void watch_changed() {
+  int32_t w, m;
+  do {
+    w = watch();
+    m = s_monitored.load();
+    bool open = !w && !m;
+    s_road_bang.store(open ? s_bang : nullptr);
+    s_road_int.store(open ? s_int : nullptr);
+    s_road_float.store(open ? s_float : nullptr);
+  } while (watch() != w || s_monitored.load() != m);
+}
+inline void watch_add(int32_t d) {
+  s_outlet_insideoverflow.fetch_add(d);
+  watch_changed();
+}
+inline void monitored_changed(bool was, bool now) {
+  if (was == now) return;
+  s_monitored.fetch_add(now ? 1 : -1);
+  watch_changed();
+}
+
 typedef void *(*fn_long)(void *, t_ptr_int);
 typedef void *(*fn_double)(void *, double);
 
 void c_outlet(void *) {
+  s_bang = cords_syms().bang;
+  s_int = cords_syms().int_;
+  s_float = cords_syms().float_;
+  s_list = cords_syms().list;
+  watch_changed();
   c_new(gensym("outlet"), (method)outlet_free, (short)sizeof(t_outlet), 1, 0);
   addbang((method)outlet_bang);
   addint((method)outlet_int);
@@ -94,12 +140,28 @@ t_outlet *outlet_alloc(t_object *owner, t_symbol *type) {
 }
 
 inline bool blocked(ThreadState &ts, t_outlet *o) {
-  return s_outlet_insideoverflow.load(std::memory_order_relaxed) &&
+  return overflow_counted() &&
          (ts.overflow || object_patcher_outletsdisabled(o->o_owner));
 }
 
 void monitor(t_dll *n, t_symbol *s, long argc, t_atom *argv) {
   if (n->d_flags & DLL_MONITOR_NOTIFY) dll_notify(n, gensym("monitor"), s, argc, argv);
+}
+
+/* At the outermost send of a thread that overflowed or saw the
+   debugger's abort. */
+void finish_outermost(ThreadState &ts) {
+  if (ts.aborting) {
+    ts.aborting = false;
+    message_debug_end_abort();
+  }
+  if (ts.overflow) {
+    t_object *owner = ts.overflow_owner;
+    ts.overflow_owner = nullptr;
+    object_patcher_disableoutlets(owner);
+    ts.overflow = 0;
+    watch_add(-1);
+  }
 }
 
 /* The message a send carries, as the debugger and monitors see it. */
@@ -108,6 +170,31 @@ struct Message {
   long argc;
   t_atom *argv;
 };
+
+/* Nothing watched (no overflow, tracing or monitor) and the stack clear:
+   a send needs the walk alone, with its safety and the depth. */
+inline bool open_road(ThreadState &ts, t_outlet *o) {
+  uintptr_t here;
+  asm("mov %%rsp, %0" : "=r"(here)); /* a local's address would cost a frame */
+  return o && s_road_int.load(std::memory_order_relaxed) != nullptr && here > ts.limit;
+}
+
+/* The walk of the open road: deliver(node) hands the message over. */
+template <class Deliver>
+__attribute__((always_inline)) inline void *plain_walk(ThreadState &ts, t_outlet *o, Deliver deliver) {
+  ts.depth++;
+  SendFrame f{o, nullptr, false, ts.frames};
+  ts.frames = &f;
+  for (t_dll *n = o->o_connections; n; n = f.next) {
+    f.next = n->d_next;
+    deliver(n);
+    /* an overflow below, a patcher disabled or tracing switched on */
+    if (__builtin_expect(watch() != 0, 0) && (f.dead || blocked(ts, o))) break;
+  }
+  ts.frames = f.up;
+  if (--ts.depth == 0 && __builtin_expect(ts.overflow | ts.aborting, 0)) finish_outermost(ts);
+  return (void *)1;
+}
 
 /* The send common to every sender.  deliver(node, target) finds the
    receiver's method, tells the cord's monitor, then calls target() (the
@@ -132,11 +219,11 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
     }
     message_debug_push_outlet(trace, o, msg.sel, msg.argc, msg.argv);
   }
-  if ((char *)__builtin_frame_address(0) <= ts.limit) {
+  if ((uintptr_t)__builtin_frame_address(0) <= ts.limit) {
     if (trace) msg_stack_obliterate(trace);
     ts.overflow_owner = o->o_owner;
     ts.overflow = 1;
-    s_outlet_insideoverflow.fetch_add(1);
+    watch_add(1);
     goto done;
   }
   {
@@ -166,19 +253,7 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
     result = (void *)1;
   }
 done:
-  if (--ts.depth == 0 && (ts.overflow | ts.aborting)) {
-    if (ts.aborting) {
-      ts.aborting = false;
-      message_debug_end_abort();
-    }
-    if (ts.overflow) {
-      t_object *owner = ts.overflow_owner;
-      ts.overflow_owner = nullptr;
-      object_patcher_disableoutlets(owner);
-      ts.overflow = 0;
-      s_outlet_insideoverflow.fetch_sub(1);
-    }
-  }
+  if (--ts.depth == 0 && (ts.overflow | ts.aborting)) finish_outermost(ts);
   return result;
 }
 
@@ -252,7 +327,7 @@ const char OVERFLOW_TEXT[] = "stack overflow -- outlets are disabled until this 
 void listener_free(ErrorListener *x) {
   const t_zek_patcher_services *ps = zek_patcher_services();
   if (x->patcher && ps->set_outletsdisabled) ps->set_outletsdisabled(x->patcher, 0);
-  s_outlet_insideoverflow.fetch_sub(1);
+  watch_add(-1);
   if (x->qelem) qelem_free(x->qelem);
 }
 
@@ -295,6 +370,12 @@ t_class *cords_outlet_class(void) {
 bool cords_is_outlet(const void *x) {
   return object_valid(x) && s_outlet_class &&
          object_class((void *)x) == (t_class *)s_outlet_class[0].m_sym;
+}
+
+void cords_set_tracing(bool on) {
+  if (on) s_outlet_insideoverflow.fetch_or(WATCH_TRACING);
+  else s_outlet_insideoverflow.fetch_and(~WATCH_TRACING);
+  watch_changed();
 }
 
 extern "C" t_outlet *c_outlet_new(t_object *owner, t_symbol *type) {
@@ -365,7 +446,10 @@ extern "C" void outlet_free(t_outlet *o) {
   while (o->o_connections) outlet_rm(o, (t_object *)o->o_connections->d_x1);
   ThreadState &ts = t_send;
   for (SendFrame *f = ts.frames; f; f = f->up)
-    if (f->outlet == o) f->dead = true;
+    if (f->outlet == o) {
+      f->dead = true;
+      f->next = nullptr;
+    }
   if (o->o_owner && ts.overflow_owner == o->o_owner) ts.overflow_owner = nullptr;
   if (!o->o_owner) return;
   t_outlet **pp = &o->o_owner->o_outlet;
@@ -400,6 +484,7 @@ void rm_node(t_outlet *o, t_object *receiver) {
   }
   if (cords_is_inlet(receiver)) inlet_notify((t_inlet *)receiver, o, nullptr);
   if (o->o_connections == n) o->o_connections = n->d_next;
+  monitored_changed(n->d_flags & DLL_MONITOR_NOTIFY, false);
   /* a walk of this outlet that would go on with n goes on past it */
   for (SendFrame *f = t_send.frames; f; f = f->up)
     if (f->outlet == o && f->next == n) f->next = n->d_next;
@@ -482,72 +567,173 @@ extern "C" void outlet_rm(t_outlet *o, t_object *receiver) {
 
 extern "C" void outlet_notify(t_outlet *o) { notify_chain(o, 0); }
 
+/* Nodes that notify a monitor are counted: while any exists, every typed
+   send takes the long road, which tells them. */
 extern "C" void outlet_addmonitor(t_outlet *o, t_object *mon, t_object *receiver, t_symbol *key,
                                   long flags) {
-  if (t_dll *n = find_node(o, receiver)) dll_addentry(n, flags, key, mon);
+  if (t_dll *n = find_node(o, receiver)) {
+    bool was = n->d_flags & DLL_MONITOR_NOTIFY;
+    dll_addentry(n, flags, key, mon);
+    monitored_changed(was, n->d_flags & DLL_MONITOR_NOTIFY);
+  }
 }
 
 extern "C" void outlet_removemonitor(t_outlet *o, t_object *receiver, t_symbol *key, long flags) {
-  if (t_dll *n = find_node(o, receiver)) dll_removeentry(n, flags, key);
+  if (t_dll *n = find_node(o, receiver)) {
+    bool was = n->d_flags & DLL_MONITOR_NOTIFY;
+    dll_removeentry(n, flags, key);
+    monitored_changed(was, n->d_flags & DLL_MONITOR_NOTIFY);
+  }
 }
 
-extern "C" void *outlet_bang(t_outlet *o) {
+namespace {
+/* The method a typed outlet's node caches, and its receiver. */
+inline method cached(t_dll *n, void **r) {
+  *r = n->d_x1;
+  return (method)n->d_x2;
+}
+
+/* The walk of a typed send over several cords: the outlet is of the
+   sender's own type and nothing was watched when it began (no monitor
+   anywhere).  Walk safety and the depth are kept as on the long road. */
+template <class Deliver>
+__attribute__((always_inline)) inline void *typed_walk(t_outlet *o, Deliver deliver) {
+  return plain_walk(t_send, o, [&](t_dll *n) { deliver((method)n->d_x2, n->d_x1); });
+}
+
+/* Which road a typed send takes.  The short one: the outlet of the
+   sender's own type, nothing watched, the stack clear.  One cord needs
+   no frame, as nothing of the outlet or its node is read after the
+   receiver returns; several cords take typed_walk. */
+enum Road { LONG, WALK, ONE, NONE };
+__attribute__((always_inline)) inline Road road(ThreadState &ts, t_outlet *o,
+                                                const std::atomic<t_symbol *> &type, t_dll **one) {
+  if (__builtin_expect(!o || o->o_type != type.load(std::memory_order_relaxed), 0)) return LONG;
+  uintptr_t here;
+  asm("mov %%rsp, %0" : "=r"(here)); /* a local's address would cost a frame */
+  if (__builtin_expect(here <= ts.limit, 0)) return LONG;
+  t_dll *n = o->o_connections;
+  if (!n) return NONE;
+  if (__builtin_expect(n->d_next != nullptr, 0)) return WALK;
+  *one = n;
+  return ONE;
+}
+
+inline void *one_done(ThreadState &ts) {
+  if (--ts.depth == 0 && __builtin_expect(ts.overflow | ts.aborting, 0)) finish_outermost(ts);
+  return (void *)1;
+}
+
+__attribute__((noinline)) void tell_bang(t_dll *n) {
+  t_atom a;
+  atom_setsym(&a, s_bang);
+  monitor(n, s_bang, 1, &a);
+}
+__attribute__((noinline)) void tell_long(t_dll *n, t_atom_long v) {
+  t_atom a;
+  atom_setlong(&a, v);
+  monitor(n, s_int, 1, &a);
+}
+__attribute__((noinline)) void tell_float(t_dll *n, double v) {
+  t_atom a;
+  atom_setfloat(&a, v);
+  monitor(n, s_float, 1, &a);
+}
+
+__attribute__((noinline)) void *bang_long_road(t_outlet *o) {
   return send(o, Message{cords_syms().bang, 0, nullptr}, [o](t_dll *n, auto &target) {
-    t_object *r = (t_object *)n->d_x1;
     t_symbol *bang = cords_syms().bang;
-    method m = o->o_type == bang ? (method)n->d_x2 : search(r, bang);
+    void *r = n->d_x1;
+    method m = o->o_type == bang ? cached(n, &r) : search((t_object *)r, bang);
     if (!m) return true;
-    if (n->d_flags & DLL_MONITOR_NOTIFY) {
-      t_atom a;
-      atom_setsym(&a, bang);
-      monitor(n, bang, 1, &a);
-    }
+    if (n->d_flags & DLL_MONITOR_NOTIFY) tell_bang(n);
     if (!target()) return false;
     m(r);
     return true;
   });
 }
 
-extern "C" void *outlet_int(t_outlet *o, t_atom_long v) {
+__attribute__((noinline)) void *int_long_road(t_outlet *o, t_atom_long v) {
   t_atom a;
   atom_setlong(&a, v);
   return send(o, Message{cords_syms().int_, 1, &a}, [o, v](t_dll *n, auto &target) {
-    t_object *r = (t_object *)n->d_x1;
     t_symbol *s = cords_syms().int_;
-    method m = o->o_type == s ? (method)n->d_x2 : search(r, s);
+    void *r = n->d_x1;
+    method m = o->o_type == s ? cached(n, &r) : search((t_object *)r, s);
     if (!m) return true;
-    if (n->d_flags & DLL_MONITOR_NOTIFY) {
-      t_atom a;
-      atom_setlong(&a, v);
-      monitor(n, s, 1, &a);
-    }
+    if (n->d_flags & DLL_MONITOR_NOTIFY) tell_long(n, v);
     if (!target()) return false;
     ((fn_long)m)(r, v);
     return true;
   });
 }
 
-extern "C" void *outlet_float(t_outlet *o, double v) {
+__attribute__((noinline)) void *float_long_road(t_outlet *o, double v) {
   t_atom a;
   atom_setfloat(&a, v);
   return send(o, Message{cords_syms().float_, 1, &a}, [o, v](t_dll *n, auto &target) {
-    t_object *r = (t_object *)n->d_x1;
     t_symbol *s = cords_syms().float_;
-    method m = o->o_type == s ? (method)n->d_x2 : search(r, s);
+    void *r = n->d_x1;
+    method m = o->o_type == s ? cached(n, &r) : search((t_object *)r, s);
     if (!m) return true;
-    if (n->d_flags & DLL_MONITOR_NOTIFY) {
-      t_atom a;
-      atom_setfloat(&a, v);
-      monitor(n, s, 1, &a);
-    }
+    if (n->d_flags & DLL_MONITOR_NOTIFY) tell_float(n, v);
     if (!target()) return false;
     ((fn_double)m)(r, v);
     return true;
   });
 }
 
-extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
-  (void)s;
+__attribute__((noinline)) void *bang_walk(t_outlet *o) {
+  return typed_walk(o, [](method m, void *r) { m(r); });
+}
+__attribute__((noinline)) void *int_walk(t_outlet *o, t_atom_long v) {
+  return typed_walk(o, [v](method m, void *r) { ((fn_long)m)(r, v); });
+}
+__attribute__((noinline)) void *float_walk(t_outlet *o, double v) {
+  return typed_walk(o, [v](method m, void *r) { ((fn_double)m)(r, v); });
+}
+}  // namespace
+
+namespace {
+/* A typed sender: call(method, receiver) hands its value over; walk() and
+   long_road() serve the other roads. */
+template <class Call, class Walk, class LongRoad>
+__attribute__((always_inline)) inline void *typed_send(t_outlet *o, const std::atomic<t_symbol *> &type,
+                                                       Call call, Walk walk, LongRoad long_road) {
+  ThreadState &ts = t_send;
+  t_dll *n = nullptr;
+  switch (road(ts, o, type, &n)) {
+    case ONE: break;
+    case NONE: return (void *)1;
+    case WALK: return walk();
+    default: return long_road();
+  }
+  ts.depth++;
+  call((method)n->d_x2, n->d_x1);
+  return one_done(ts);
+}
+}  // namespace
+
+extern "C" void *outlet_bang(t_outlet *o) {
+  return typed_send(
+      o, s_road_bang, [](method m, void *r) { m(r); }, [o] { return bang_walk(o); },
+      [o] { return bang_long_road(o); });
+}
+
+extern "C" void *outlet_int(t_outlet *o, t_atom_long v) {
+  return typed_send(
+      o, s_road_int, [v](method m, void *r) { ((fn_long)m)(r, v); }, [o, v] { return int_walk(o, v); },
+      [o, v] { return int_long_road(o, v); });
+}
+
+extern "C" void *outlet_float(t_outlet *o, double v) {
+  return typed_send(
+      o, s_road_float, [v](method m, void *r) { ((fn_double)m)(r, v); },
+      [o, v] { return float_walk(o, v); }, [o, v] { return float_long_road(o, v); });
+}
+
+namespace {
+__attribute__((noinline)) void *list_long_road(t_outlet *o, short argc, t_atom *argv) {
   return send(o, Message{cords_syms().list, argc, argv}, [argc, argv](t_dll *n, auto &target) {
     t_symbol *list = cords_syms().list;
     t_object *r = (t_object *)n->d_x1;
@@ -558,7 +744,8 @@ extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv)
   });
 }
 
-static void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exact) {
+__attribute__((noinline)) void *anything_long_road(t_outlet *o, t_symbol *s, short argc, t_atom *argv,
+                                                   long exact) {
   return send(o, Message{s, argc, argv}, [s, argc, argv, exact](t_dll *n, auto &target) {
     t_object *r = (t_object *)n->d_x1;
     t_messlist *m = cords_lookup(r, s, exact);
@@ -568,6 +755,34 @@ static void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, l
     typedmess_fun(r, m, s, argc, argv);
     return true;
   });
+}
+
+/* The open road; one cord needs no frame, as on the typed road. */
+template <class Deliver>
+__attribute__((always_inline)) inline void *open_walk(ThreadState &ts, t_outlet *o, Deliver deliver) {
+  t_dll *n = o->o_connections;
+  if (!n) return (void *)1;
+  if (__builtin_expect(n->d_next != nullptr, 0)) return plain_walk(ts, o, deliver);
+  ts.depth++;
+  deliver(n);
+  return one_done(ts);
+}
+
+void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exact) {
+  ThreadState &ts = t_send;
+  if (__builtin_expect(!open_road(ts, o), 0)) return anything_long_road(o, s, argc, argv, exact);
+  return open_walk(ts, o, [=](t_dll *n) {
+    t_object *r = (t_object *)n->d_x1;
+    if (t_messlist *m = cords_lookup(r, s, exact)) typedmess_fun(r, m, s, argc, argv);
+  });
+}
+}  // namespace
+
+extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
+  (void)s;
+  ThreadState &ts = t_send;
+  if (__builtin_expect(!open_road(ts, o), 0)) return list_long_road(o, argc, argv);
+  return open_walk(ts, o, [=](t_dll *n) { stdlist((t_object *)n->d_x1, s_list, argc, argv); });
 }
 
 extern "C" void *outlet_anything(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
@@ -672,7 +887,7 @@ extern "C" void object_patcher_disableoutlets(t_object *x) {
   ErrorListener *l = c ? (ErrorListener *)object_alloc(c) : nullptr;
   if (!l) return;
   ps->set_outletsdisabled(top, 1);
-  s_outlet_insideoverflow.fetch_add(1);
+  watch_add(1);
   l->patcher = top;
   l->obj = x;
   /* the view is the main thread's business */

@@ -7,6 +7,7 @@
 #include "zek/zek_symbol.h"
 #include "zek/zek_sysmem.h"
 #include "zek/zek_atomutils.h"
+#include "zek/zek_through.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -15,7 +16,6 @@
 #include <unistd.h>
 
 /* Later subsystems, called only when they are linked in. */
-extern "C" void error_dispatch(t_object *obj, const char *text) __attribute__((weak));
 extern "C" t_object *jbox_get_patcher(t_object *box) __attribute__((weak));
 extern "C" void jpatcher_error_obtrusive(void *patcher, t_object *obj, const char *text) __attribute__((weak));
 extern "C" void jzekwindow_show(void) __attribute__((weak));
@@ -54,7 +54,7 @@ void verror(t_object *obj, const char *fmt, va_list ap) {
   char buf[ZEK_POST_BUFSIZE + 1];
   format_line(buf, fmt, ap);
   object_poststring(obj, 1, POST_FLAGS, buf);
-  if (error_dispatch) error_dispatch(obj, buf);
+  error_dispatch(obj, buf);
   g_errorcount.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace

@@ -1,6 +1,9 @@
 /* Symbol table: interns every name once; symbols are never freed, so
-   pointers compare as names.  gensym may be called from any thread: one
-   mutex guards lookup and insertion together. */
+   pointers compare as names.  gensym may be called from any thread.  A
+   name already interned is found without the lock: records are published
+   at the head of their bucket, complete, with a release store, and never
+   change after.  Insertion (and every lookup that may insert) holds the
+   symbol mutex. */
 #include "zek/zek.h"
 
 #include <atomic>
@@ -33,7 +36,7 @@ static_assert(STATIC_COUNT == 533, "the static table holds 533 records");
 
 t_symbol g_statics[STATIC_COUNT];
 t_symbol **g_static_table;   /* written once at start-up, read-only after */
-DynSymbol **g_buckets;
+std::atomic<DynSymbol *> *g_buckets;
 DynSymbol *g_record_block;   /* current record block and how much of it is used */
 long g_records_used;
 char *g_name_block;          /* current name block and its free bytes */
@@ -44,10 +47,10 @@ t_symbol *g_midiports[6];
    the symbol mutex (made on first use). */
 t_systhread_mutex g_symtab_critical;
 char g_context[CONTEXT_SIZE] = "000";
-bool g_context_inuse;
+std::atomic<bool> g_context_inuse{false};
 char g_cut[NAME_MAX_CHARS + 1]; /* a long text cut to the stored length */
 std::once_flag g_symtab_once;
-bool g_symtab_ready;
+std::atomic<bool> g_symtab_ready{false};
 
 std::mutex g_unique_mutex;   /* guards the unique pool */
 t_linklist *g_unique_pool; /* released unique names, oldest first */
@@ -96,29 +99,32 @@ void symtab_setup() {
     return;
   }
   g_records_used = 0;
-  g_buckets = (DynSymbol **)sysmem_newptrclear(BUCKETS_ALLOCATED * sizeof(DynSymbol *));
+  static_assert(sizeof(std::atomic<DynSymbol *>) == sizeof(DynSymbol *), "buckets are plain words");
+  g_buckets = (std::atomic<DynSymbol *> *)sysmem_newptrclear(BUCKETS_ALLOCATED * sizeof(DynSymbol *));
   if (!g_buckets) {
     debug_out("no space for symtab 3");
     return;
   }
   hashstatics();
-  g_symtab_ready = g_static_table != nullptr;
+  g_symtab_ready.store(g_static_table != nullptr, std::memory_order_release);
 }
 
-void ensure_symtab() { std::call_once(g_symtab_once, symtab_setup); }
+void ensure_symtab() {
+  if (!g_symtab_ready.load(std::memory_order_acquire)) std::call_once(g_symtab_once, symtab_setup);
+}
 
 t_symbol *lookupsym(const char *text, uint32_t *bucket) {
   uint32_t h = rawhash(text);
   if (t_symbol *s = static_lookup(text, h)) return s;
   *bucket = h % BUCKETS_USED;
-  for (DynSymbol *d = g_buckets[*bucket]; d; d = d->next)
+  for (DynSymbol *d = g_buckets[*bucket].load(std::memory_order_acquire); d; d = d->next)
     if (std::strcmp(d->sym.s_name, text) == 0) return &d->sym;
   return nullptr;
 }
 
 void putsym(DynSymbol *d, uint32_t bucket) {
-  d->next = g_buckets[bucket];
-  g_buckets[bucket] = d;
+  d->next = g_buckets[bucket].load(std::memory_order_relaxed);
+  g_buckets[bucket].store(d, std::memory_order_release);
 }
 
 /* A record is linked only once its name is stored, so a failed allocation
@@ -157,7 +163,7 @@ t_symbol *newsym(const char *text, uint32_t bucket) {
 
 /* "---name" becomes the context digits followed by name. */
 const char *apply_context(const char *text) {
-  if (!g_context_inuse) return text;
+  if (!g_context_inuse.load()) return text;
   if (text[0] != '-' || text[1] != '-' || text[2] != '-' || text[3] == '-') return text;
   strncpy_zero(g_context + 3, text + 3, CONTEXT_SIZE - 3);
   return g_context;
@@ -227,7 +233,13 @@ extern "C" uint32_t rawhash(const char *text) {
 extern "C" t_symbol *gensym(const char *text) {
   if (!text) text = "";
   ensure_symtab();
-  if (!g_symtab_ready) return nullptr;
+  if (!g_symtab_ready.load(std::memory_order_acquire)) return nullptr;
+  /* the hit path: a name that needs no context and no cut */
+  if (!g_context_inuse.load(std::memory_order_acquire) &&
+      strnlen(text, NAME_MAX_CHARS + 1) <= (size_t)NAME_MAX_CHARS) {
+    uint32_t bucket = 0;
+    if (t_symbol *s = lookupsym(text, &bucket)) return s;
+  }
   systhread_mutex_newlock(&g_symtab_critical, 0);
   const char *name = apply_context(text);
   /* look up the text as it would be stored, so that a long text finds its
@@ -266,8 +278,8 @@ extern "C" void utils_setcontext(long number) {
 
 extern "C" long utils_usecontext(long on) {
   systhread_mutex_newlock(&g_symtab_critical, 0);
-  long was = g_context_inuse ? 1 : 0;
-  g_context_inuse = on != 0;
+  long was = g_context_inuse.load() ? 1 : 0;
+  g_context_inuse.store(on != 0);
   systhread_mutex_unlock(g_symtab_critical);
   return was;
 }
@@ -279,7 +291,7 @@ extern "C" long symtab_total(void) {
   post("%ld static symbols", (long)STATIC_COUNT);
   long total = STATIC_COUNT;
   for (uint32_t b = 0; b < BUCKETS_USED; b++)
-    for (DynSymbol *d = g_buckets[b]; d; d = d->next) total++;
+    for (DynSymbol *d = g_buckets[b].load(); d; d = d->next) total++;
   systhread_mutex_unlock(g_symtab_critical);
   return total;
 }
@@ -295,7 +307,7 @@ extern "C" void sym_hash_stats(long small, long medium, long verbose) {
   systhread_mutex_newlock(&g_symtab_critical, 0);
   for (uint32_t b = 0; b < BUCKETS_USED; b++) {
     long len = 0;
-    for (DynSymbol *d = g_buckets[b]; d; d = d->next) len++;
+    for (DynSymbol *d = g_buckets[b].load(); d; d = d->next) len++;
     if (verbose) std::printf("sym_hash[%d] len:%d\n", (int)b, (int)len);
     total += len;
     if (!len) {

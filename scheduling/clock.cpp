@@ -1,11 +1,95 @@
 /* Clocks: insertion into the sorted list of the clock's scheduler (equal
    due times stay in the order set), unset, and the purge of a list.
-   Every list change happens inside the list's region with lockout set. */
+   Every list change happens inside the list's region with lockout set.
+   The list is the lowest level of a skip list: with thousands pending a
+   set or unset still costs a few dozen steps, and everything that reads
+   the list walks c_next as before. */
 #include "scheduling/sched_internal.h"
+#include "zek/zek_setclock.h"
 
+#include <cmath>
+#include <cstddef>
 #include <mutex>
 
 t_clock *g_sched_clocks; /* guarded by g_critical_clock */
+
+namespace {
+constexpr int LEVELS = ZEK_CLOCK_LEVELS;
+t_clock *g_global_up[LEVELS - 1]; /* guarded with g_sched_clocks */
+uint64_t g_global_order;
+
+/* One list with its index. */
+struct ClockList {
+  t_clock **head;
+  t_clock **up;
+  uint64_t *order;
+};
+
+ClockList list_of_head(t_clock **head) {
+  if (head == &g_sched_clocks) return {head, g_global_up, &g_global_order};
+  t_scheduler *s = (t_scheduler *)((char *)head - offsetof(t_scheduler, s_clocks));
+  return {head, s->s_up, &s->s_order};
+}
+
+/* The link after x at a level; x null is the head. */
+inline t_clock *&link(const ClockList &l, t_clock *x, int level) {
+  if (!x) return level ? l.up[level - 1] : *l.head;
+  return level ? x->c_up[level - 1] : x->c_next;
+}
+
+/* Heights 1.. with chance 1/4 of each step up, drawn from the order so
+   that no state is shared between lists. */
+int height_for(uint64_t order) {
+  uint64_t z = order + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  int h = 1;
+  while (h < LEVELS && (z & 3) == 0) {
+    h++;
+    z >>= 2;
+  }
+  return h;
+}
+
+/* a before b in the list: by due time, then by the order set */
+inline bool before(const t_clock *a, const t_clock *b) {
+  return a->c_due < b->c_due || (a->c_due == b->c_due && a->c_order < b->c_order);
+}
+
+void list_insert(const ClockList &l, t_clock *c) {
+  c->c_order = ++*l.order;
+  c->c_height = height_for(c->c_order);
+  t_clock *x = nullptr;
+  for (int level = LEVELS - 1; level >= 0; level--) {
+    /* past every clock due at or before c: equal times keep the order set */
+    for (t_clock *n; (n = link(l, x, level)) && n->c_due <= c->c_due;) x = n;
+    if (level < c->c_height) {
+      link(l, c, level) = link(l, x, level);
+      link(l, x, level) = c;
+    }
+  }
+}
+
+/* Answers false when c is not in the list (a stop emptied it). */
+bool list_remove(const ClockList &l, t_clock *c) {
+  t_clock *x = nullptr;
+  bool found = false;
+  for (int level = LEVELS - 1; level >= 0; level--) {
+    for (t_clock *n; (n = link(l, x, level)) && before(n, c);) x = n;
+    if (level < c->c_height && link(l, x, level) == c) {
+      link(l, x, level) = link(l, c, level);
+      found = found || level == 0;
+    }
+  }
+  return found;
+}
+
+void forget_links(t_clock *c) {
+  c->c_next = nullptr;
+  for (t_clock *&u : c->c_up) u = nullptr;
+}
+}  // namespace
 
 namespace {
 /* The classic class "clock", defined on the first clock_new.  The
@@ -64,17 +148,11 @@ t_clock **clock_listhead(t_clock *c) {
 
 extern "C" void clock_unset_nolock(t_clock *c) {
   if (c->c_state == 0) {
-    for (t_clock **pp = clock_listhead(c); *pp; pp = &(*pp)->c_next) {
-      if (*pp == c) {
-        *pp = c->c_next;
-        break;
-      }
-    }
-    c->c_next = nullptr;
+    list_remove(list_of_head(clock_listhead(c)), c);
+    forget_links(c);
     c->c_state = -1;
   } else if (c->c_state > 0) {
-    if (setclock_unset) setclock_unset((void *)c->c_state, c);
-    else c->c_state = -1;
+    setclock_unset((t_setclock *)c->c_state, c);
   }
 }
 
@@ -84,13 +162,12 @@ extern "C" void clock_insert2(t_clock *c, double time, double offset) {
   t_critical r = clock_getcritical(c);
   critical_enter(r);
   if (c->c_state >= 0) clock_unset_nolock(c);
-  t_clock **pp = clock_listhead(c);
-  while (*pp && (*pp)->c_due <= due) pp = &(*pp)->c_next;
-  c->c_next = *pp;
-  *pp = c;
+  /* a time that is not a number would stop every clock behind it */
+  if (std::isnan(due)) due = INFINITY;
   c->c_state = 0;
   c->c_logical = time;
   c->c_due = due;
+  list_insert(list_of_head(clock_listhead(c)), c);
   critical_exit(r);
   sched_lockout_restore(old);
 }
@@ -140,11 +217,24 @@ extern "C" void clock_execute(t_clock *c) { as_fn<void (*)(void *)>(c->c_fn)(c->
 void clock_dropall(t_clock **head) {
   for (t_clock *c = *head; c;) {
     t_clock *next = c->c_next;
-    c->c_next = nullptr;
+    forget_links(c);
     c->c_state = -1;
     c = next;
   }
+  ClockList l = list_of_head(head);
   *head = nullptr;
+  for (int i = 0; i < LEVELS - 1; i++) l.up[i] = nullptr;
+}
+
+t_clock *clock_pophead(t_clock **head) {
+  t_clock *c = *head;
+  if (!c) return nullptr;
+  ClockList l = list_of_head(head);
+  /* the first clock is first on every level it reaches */
+  for (int level = 0; level < c->c_height; level++) link(l, nullptr, level) = link(l, c, level);
+  forget_links(c);
+  c->c_state = -1;
+  return c;
 }
 
 /* Records that own their clock are freed with it: a one-shot schedule
@@ -153,15 +243,12 @@ extern "C" void spawn_purgefree(void *task);
 extern "C" void spawn_tick(void *task);
 
 void clock_purgelist(t_clock **head, t_object *x) {
-  t_clock **pp = head;
-  while (*pp) {
-    t_clock *c = *pp;
-    if (c->c_purgeowner != x) {
-      pp = &c->c_next;
-      continue;
-    }
-    *pp = c->c_next;
-    c->c_next = nullptr;
+  ClockList l = list_of_head(head);
+  for (t_clock *c = *head, *next; c; c = next) {
+    next = c->c_next;
+    if (c->c_purgeowner != x) continue;
+    list_remove(l, c);
+    forget_links(c);
     c->c_state = -1;
     if (c->c_fn == as_method(schedule_exec) || c->c_fn == as_method(schedule_execdefer))
       schedule_purgefree((t_schedule *)c->c_owner);

@@ -225,9 +225,7 @@ extern "C" void sched_takepoll(void) {
     t_clock *c = g_sched_clocks;
     if (c && c->c_due <= now) {
       if (now - c->c_due < slop) sched_settime_to(c->c_logical);
-      g_sched_clocks = c->c_next;
-      c->c_next = nullptr;
-      c->c_state = -1;
+      clock_pophead(&g_sched_clocks);
       critical_exit(g_critical_clock);
       clock_execute(c);
     } else {

@@ -30,7 +30,6 @@ void sysmidi_stop(void) __attribute__((weak));
 long sysmidi_usingdriver(void) __attribute__((weak));
 long sysmidi_rcvpacket(t_midiportinfo **port, unsigned char **data, double *stamp, long *len)
     __attribute__((weak));
-void setclock_unset(void *setclock, t_clock *c) __attribute__((weak));
 long object_obex_lookup(void *x, t_symbol *key, t_object **value) __attribute__((weak));
 long object_obex_store(void *x, t_symbol *key, t_object *value) __attribute__((weak));
 void *outlet_int(struct outlet *o, t_atom_long n) __attribute__((weak));
@@ -92,6 +91,9 @@ extern t_clock *g_sched_clocks;
 t_clock **clock_listhead(t_clock *c);
 /* Empties a list without running its clocks; caller holds its region. */
 void clock_dropall(t_clock **head);
+/* Unlinks and answers the first clock of a list (state -1), or null;
+   caller holds its region. */
+t_clock *clock_pophead(t_clock **head);
 /* Removes from one list every clock purged with x; caller holds the region. */
 void clock_purgelist(t_clock **head, t_object *x);
 

@@ -110,9 +110,7 @@ extern "C" void scheduler_run(t_scheduler *s, double t) {
     t_clock *c = s->s_clocks;
     if (!c || t < c->c_logical) break;
     timeof(s).store(c->c_logical);
-    s->s_clocks = c->c_next;
-    c->c_next = nullptr;
-    c->c_state = -1;
+    clock_pophead(&s->s_clocks);
     critical_exit(s->s_critical);
     clock_execute(c);
     critical_enter(s->s_critical);

@@ -85,15 +85,12 @@ t_object *setclock_of(t_timeobject *tv) {
   return tv->setclock && tv->setclock != ps_nothing ? tv->setclock->s_thing : nullptr;
 }
 
-/* Until setclocks exist, a value's clock runs on the system scheduler:
-   what a null setclock means. */
-void setclock_delay(t_timeobject *tv, double ms) {
-  if (setclock_fdelay) setclock_fdelay(setclock_of(tv), tv->clock, ms);
-  else clock_fdelay(tv->clock, ms);
+/* Without a setclock a value's clock runs on the system scheduler. */
+void tv_clock_delay(t_timeobject *tv, double ms) {
+  setclock_fdelay((t_setclock *)setclock_of(tv), tv->clock, ms);
 }
-void setclock_stop(t_timeobject *tv) {
-  if (setclock_unset) setclock_unset(setclock_of(tv), tv->clock);
-  else clock_unset(tv->clock);
+void tv_clock_stop(t_timeobject *tv) {
+  setclock_unset((t_setclock *)setclock_of(tv), tv->clock);
 }
 
 double now_ms() {
@@ -439,7 +436,7 @@ extern "C" double time_calcquantize(t_timeobject *tv, t_itm *t, t_timeobject *q)
 extern "C" void time_schedule(t_timeobject *tv, t_timeobject *q) {
   if (!tv) return;
   if (fixed(tv)) {
-    if (tv->clock) setclock_delay(tv, tv->ms);
+    if (tv->clock) tv_clock_delay(tv, tv->ms);
     return;
   }
   if (!tv->itmclock) return;
@@ -455,7 +452,7 @@ extern "C" void time_schedule(t_timeobject *tv, t_timeobject *q) {
 extern "C" void time_now(t_timeobject *tv, t_timeobject *q) {
   if (!tv) return;
   if (fixed(tv)) {
-    if (tv->clock) setclock_delay(tv, 0);
+    if (tv->clock) tv_clock_delay(tv, 0);
     return;
   }
   if (!tv->itmclock) return;
@@ -478,7 +475,7 @@ extern "C" void time_now(t_timeobject *tv, t_timeobject *q) {
 extern "C" void time_stop(t_timeobject *tv) {
   if (!tv) return;
   /* both: the unit may have changed since the value was scheduled */
-  if (tv->clock) setclock_stop(tv);
+  if (tv->clock) tv_clock_stop(tv);
   if (tv->itmclock) itmclock_unset(tv->itmclock);
   tv->pending = 0;
 }
@@ -491,7 +488,7 @@ extern "C" void time_schedule_limit(t_timeobject *tv, t_timeobject *q) {
       tv->nextdue = now + tv->ms;
       call_owner(tv);
     } else if (tv->clock) {
-      setclock_delay(tv, tv->nextdue - now);
+      tv_clock_delay(tv, tv->nextdue - now);
       tv->pending = 1;
     }
     return;

@@ -16,8 +16,9 @@ t_object *ob(t_expr *x) { return &x->exp_ob; }
 /* The walk itself is internal, so its recursion binds directly instead of
    through the library's exported entry points. */
 ex_ex *eval_node(t_expr *x, ex_ex *e, ex_ex *res);
-ex_ex *eval_call(t_expr *x, ex_ex *e, ex_ex *res);
-ex_ex *eval_table(t_expr *x, ex_ex *e, ex_ex *res);
+/* apart, so that their argument arrays stay out of every node's frame */
+__attribute__((noinline)) ex_ex *eval_call(t_expr *x, ex_ex *e, ex_ex *res);
+__attribute__((noinline)) ex_ex *eval_table(t_expr *x, ex_ex *e, ex_ex *res);
 
 bool is_value(const ex_ex &v) { return v.ex_type == ET_INT || v.ex_type == ET_FLT || v.ex_type == ET_SYM; }
 
@@ -41,18 +42,8 @@ t_atom_long int_mod(t_atom_long l, t_atom_long r) {
 }
 
 bool is_unary_op(long op) { return op == OP_UMINUS || op == OP_NOT || op == OP_LNOT; }
-bool is_binary_op(long op) {
-  switch (op) {
-    case OP_LOR: case OP_LAND: case OP_OR: case OP_XOR: case OP_AND: case OP_NE: case OP_EQ:
-    case OP_GE: case OP_GT: case OP_LE: case OP_LT: case OP_SR: case OP_SL: case OP_SUB:
-    case OP_ADD: case OP_MOD: case OP_DIV: case OP_MUL:
-      return true;
-    default:
-      return false;
-  }
-}
 
-void eval_unary(long op, const ex_ex &l, ex_ex *r) {
+__attribute__((noinline)) void eval_unary(long op, const ex_ex &l, ex_ex *r) {
   switch (op) {
     case OP_UMINUS:
       if (l.ex_type == ET_FLT) set_flt(r, -l.ex_cont.v_flt);
@@ -66,7 +57,7 @@ void eval_unary(long op, const ex_ex &l, ex_ex *r) {
   }
 }
 
-void eval_binary(t_expr *x, long op, const ex_ex &l, const ex_ex &r, ex_ex *res) {
+__attribute__((noinline)) void eval_binary(t_expr *x, long op, const ex_ex &l, const ex_ex &r, ex_ex *res) {
   bool flt = l.ex_type == ET_FLT || r.ex_type == ET_FLT;
   switch (op) {
     case OP_ADD: case OP_SUB: case OP_MUL:
@@ -128,11 +119,85 @@ void eval_binary(t_expr *x, long op, const ex_ex &l, const ex_ex &r, ex_ex *res)
   }
 }
 
+bool slot_index_ok(t_expr *x, long idx);
+
+/* Most operands are constants and inlets: read in place, without the
+   call of the general walk. */
+inline ex_ex *operand(t_expr *x, ex_ex *e, ex_ex *res) {
+  switch (e->ex_type) {
+    case ET_INT:
+    case ET_FLT:
+      *res = *e;
+      return e + 1;
+    case ET_FI:
+      if (!slot_index_ok(x, e->ex_cont.v_int)) return nullptr;
+      set_flt(res, x->exp_var[e->ex_cont.v_int].ex_cont.v_flt);
+      return e + 1;
+    case ET_II:
+      if (!slot_index_ok(x, e->ex_cont.v_int)) return nullptr;
+      set_int(res, x->exp_var[e->ex_cont.v_int].ex_cont.v_int);
+      return e + 1;
+    default:
+      return eval_node(x, e, res);
+  }
+}
+
+/* The operators by their low tag (dense), for one indexed test of an
+   operator node; the general checks stay for anything else. */
+constexpr int OP_TAGS = 0x1C;
+constexpr long op_of_tag(int tag) {
+  const long ops[] = {OP_LOR, OP_LAND, OP_OR,  OP_XOR, OP_AND, OP_NE, OP_EQ,     OP_GE,  OP_GT,
+                      OP_LE,  OP_LT,   OP_SR,  OP_SL,  OP_SUB, OP_ADD, OP_MOD,   OP_DIV, OP_MUL,
+                      OP_UMINUS, OP_NOT, OP_LNOT};
+  for (long op : ops)
+    if ((op & 0xFFFF) == tag) return op;
+  return -1;
+}
+struct OpTable {
+  long op[OP_TAGS];
+  constexpr OpTable() : op() {
+    for (int t = 0; t < OP_TAGS; t++) op[t] = op_of_tag(t);
+  }
+};
+constexpr OpTable kOpTable;
+
+/* Both operands of one type and the common arithmetic: no conversion. */
+inline bool quick_binary(int tag, const ex_ex &l, const ex_ex &r, ex_ex *res) {
+  if (l.ex_type == ET_FLT && r.ex_type == ET_FLT) {
+    float a = l.ex_cont.v_flt, b = r.ex_cont.v_flt;
+    switch (tag) {
+      case OP_ADD & 0xFFFF: set_flt(res, a + b); return true;
+      case OP_SUB & 0xFFFF: set_flt(res, a - b); return true;
+      case OP_MUL & 0xFFFF: set_flt(res, a * b); return true;
+      case OP_DIV & 0xFFFF:
+        if (b == 0.f) return false;
+        set_flt(res, a / b);
+        return true;
+      default: return false;
+    }
+  }
+  if (l.ex_type == ET_INT && r.ex_type == ET_INT) {
+    uint32_t a = (uint32_t)l.ex_cont.v_int, b = (uint32_t)r.ex_cont.v_int;
+    switch (tag) {
+      case OP_ADD & 0xFFFF: set_int(res, wrap(a + b)); return true;
+      case OP_SUB & 0xFFFF: set_int(res, wrap(a - b)); return true;
+      case OP_MUL & 0xFFFF: set_int(res, wrap(a * b)); return true;
+      case OP_AND & 0xFFFF: set_int(res, wrap(a & b)); return true;
+      case OP_OR & 0xFFFF: set_int(res, wrap(a | b)); return true;
+      case OP_XOR & 0xFFFF: set_int(res, wrap(a ^ b)); return true;
+      default: return false;
+    }
+  }
+  return false;
+}
+
 ex_ex *eval_op(t_expr *x, ex_ex *e, ex_ex *res) {
   long op = e->ex_cont.v_op;
-  bool unary = is_unary_op(op);
   int tag = (int)(op & 0xFFFF);
-  if (!unary && !is_binary_op(op)) {
+  /* every operator of the table is unary or binary */
+  bool known = tag < OP_TAGS && kOpTable.op[tag] == op;
+  bool unary = is_unary_op(op);
+  if (!known) {
     run_err(x, "ex_print: bad op 0x%x", (unsigned)op);
     return nullptr;
   }
@@ -145,7 +210,7 @@ ex_ex *eval_op(t_expr *x, ex_ex *e, ex_ex *res) {
     return nullptr;
   }
   ex_ex l, r;
-  ex_ex *next = eval_node(x, e + 1, &l);
+  ex_ex *next = operand(x, e + 1, &l);
   if (!next) return nullptr;
   if (!is_value(l)) {
     run_err(x, "ex_eval(%d): bad left type %ld", tag, (long)l.ex_type);
@@ -155,13 +220,13 @@ ex_ex *eval_op(t_expr *x, ex_ex *e, ex_ex *res) {
     eval_unary(op, l, res);
     return next;
   }
-  next = eval_node(x, next, &r);
+  next = operand(x, next, &r);
   if (!next) return nullptr;
   if (!is_value(r)) {
     run_err(x, "ex_eval(%d): bad right type %ld", tag, (long)r.ex_type);
     return nullptr;
   }
-  eval_binary(x, op, l, r, res);
+  if (!quick_binary(tag, l, r, res)) eval_binary(x, op, l, r, res);
   return next;
 }
 

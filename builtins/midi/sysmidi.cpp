@@ -385,7 +385,7 @@ extern "C" void sysmidi_init(void) {
   short path = 0;
   if (path_sysnameinpath && path_sysnameinpath("mididrivers", &path) == 0)
     sysmidi_tryfolder(&x->ob, path);
-  if (driver_count() == 0 && locatefile_extended && typelist_make) {
+  if (driver_count() == 0 && locatefile_extended) {
     char name[256] = "coremidi";
     uint32_t types[8];
     short ntypes = 0;
@@ -416,13 +416,13 @@ extern "C" void sysmidi_copysupport(short path) {
     return;
   }
   short dest = 0;
-  if (!path_createfolder || !path_copyfolder || path_createfolder(path, "mididrivers", &dest) != 0)
+  if (path_createfolder(path, "mididrivers", &dest) != 0)
     return;
   for (long i = 0, n = driver_count(); i < n; i++) {
     char name[600];
     nametab_filename(name, object_classname(driver_at(i)));
     strncat(name, ".qzo", sizeof name - strlen(name) - 1);
-    if (path_copyfolder(g_driverfolder, dest, name, 0, 0) != 0)
+    if (path_copyfolder(g_driverfolder, dest, name, 0, nullptr) != 0)
       post("sysmidi_copysupport: unable to copy midi driver.");
   }
 }
@@ -483,8 +483,7 @@ extern "C" void sysmidi_openports(void) {
 }
 
 extern "C" long sysmidi_tryfolder(t_object *instance, short path) {
-  if (!path_openfolder || !path_foldernextfile || !path_closefolder) return -1;
-  void *f = path_openfolder(path);
+  t_folderstate *f = path_openfolder(path);
   if (!f) return -1;
   uint32_t type;
   char name[512];

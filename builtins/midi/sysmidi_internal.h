@@ -73,21 +73,13 @@ t_object *midi_pluginterface(t_object *x);
 t_object *loopback_make(void);
 t_object *alsamidi_make(void);
 
-/* calls into later modules */
+/* calls into later modules (the folder calls come from zek_path.h) */
 extern "C" {
 short path_sysnameinpath(const char *name, short *path) __attribute__((weak));
-void *path_openfolder(short path) __attribute__((weak));
-short path_foldernextfile(void *state, uint32_t *type, char *name, short descend)
-    __attribute__((weak));
-void path_closefolder(void *state) __attribute__((weak));
 short locatefile_extended(char *name, short *path, uint32_t *outtype, const uint32_t *types,
                           short numtypes) __attribute__((weak));
-void typelist_make(uint32_t *types, long flags, short *count) __attribute__((weak));
 void loader_setpath(long type, short path) __attribute__((weak));
 void appbuilder_register(t_symbol *keyword, method fn) __attribute__((weak));
-short path_createfolder(short path, const char *name, short *newpath) __attribute__((weak));
-short path_copyfolder(short src, short dst, const char *name, long flag, long unused)
-    __attribute__((weak));
 short preferences_path(const char *name, short create, short *path) __attribute__((weak));
 t_binbuf *textpreferences_open(void) __attribute__((weak));
 short textpreferences_close(t_binbuf *b, const char *name, short path) __attribute__((weak));

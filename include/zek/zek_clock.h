@@ -11,6 +11,10 @@ ZEK_EXTERN_C_BEGIN
 
 struct _scheduler;
 
+/* Levels of the index over a pending-clock list (a skip list whose
+   lowest level is the sorted list): set and unset stay logarithmic. */
+#define ZEK_CLOCK_LEVELS 12
+
 typedef struct clock {
   t_small_object c_ob;           /* classic object "clock", small header */
   struct clock *c_next;          /* link in its scheduler's sorted list */
@@ -24,6 +28,12 @@ typedef struct clock {
   double c_logical;              /* the time asked for: what the callback sees */
   struct _scheduler *c_scheduler; /* per-object scheduler, or null (global) */
   t_object *c_purgeowner;        /* freeing this object removes the clock */
+  /* Private to the clock list: the upper levels of its index (the list
+     itself, through c_next, is level 0), its height and the order in
+     which it was set, which ranks equal due times. */
+  struct clock *c_up[ZEK_CLOCK_LEVELS - 1];
+  uint64_t c_order;
+  int32_t c_height;
 } t_clock;
 
 ZEK_API t_clock *clock_new(void *owner, method fn);

@@ -89,6 +89,9 @@ typedef struct _scheduler {
   t_clock *s_clocks;      /* pending clocks, sorted by due time */
   double s_time;          /* the scheduler's current time */
   t_critical s_critical;  /* recursive; guards the list */
+  /* private: the upper levels of the list's index and the next set order */
+  t_clock *s_up[ZEK_CLOCK_LEVELS - 1];
+  uint64_t s_order;
 } t_scheduler;
 
 ZEK_API void scheduler_initclass(void);

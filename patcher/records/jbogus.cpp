@@ -17,11 +17,6 @@ void jbox_io(t_jbox *b) __attribute__((weak));
 t_object *jbox_getinlet(t_jbox *b, long n) __attribute__((weak));
 void *patcherview_get_jgraphics(t_object *view) __attribute__((weak));
 void jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *out) __attribute__((weak));
-void jgraphics_set_source_rgba(void *g, double r, double gr, double b, double a) __attribute__((weak));
-void jgraphics_rectangle(void *g, double x, double y, double w, double h) __attribute__((weak));
-void jgraphics_stroke(void *g) __attribute__((weak));
-void jgraphics_diagonal_line_fill(void *g, double spacing, double x, double y, double w, double h)
-    __attribute__((weak));
 void *jfont_create(const char *name, long slant, long weight, double size) __attribute__((weak));
 void jfont_destroy(void *font) __attribute__((weak));
 void *jtextlayout_create(void) __attribute__((weak));
@@ -70,8 +65,8 @@ void juibogus_helpname(t_juibogus *x, char *buf) {
 }
 
 void juibogus_paint(t_juibogus *x, t_object *view) {
-  void *g = patcherview_get_jgraphics ? patcherview_get_jgraphics(view) : nullptr;
-  if (!g || !jbox_get_rect_for_view || !jgraphics_rectangle) return;
+  t_jgraphics *g = patcherview_get_jgraphics ? (t_jgraphics *)patcherview_get_jgraphics(view) : nullptr;
+  if (!g || !jbox_get_rect_for_view) return;
   t_rect r;
   jbox_get_rect_for_view((t_object *)x, view, &r);
   jgraphics_set_source_rgba(g, 0.8, 0.8, 0.8, 1);
@@ -80,7 +75,7 @@ void juibogus_paint(t_juibogus *x, t_object *view) {
   t_jrgba bogus = {0.73, 0.62, 0.52, 0.35};
   if (x->box.b_patcher) object_attr_getcolor(x->box.b_patcher, S("boguscolor"), &bogus);
   jgraphics_set_source_rgba(g, bogus.red, bogus.green, bogus.blue, bogus.alpha);
-  if (jgraphics_diagonal_line_fill) jgraphics_diagonal_line_fill(g, 5, 0, 0, r.width, r.height);
+  jgraphics_diagonal_line_fill(g, 5, 0, 0, r.width, r.height);
   std::string text = "(" + std::string(x->realclass ? x->realclass->s_name : "juibogus") + ")";
   t_rect inner = {0, 0, r.width, r.height};
   t_jrgba grey = {0.6, 0.6, 0.6, 1};

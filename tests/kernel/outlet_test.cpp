@@ -479,6 +479,37 @@ TEST_F(Cords, MonitorsSeeWhatTheirCordCarries) {
   object_free(w);
 }
 
+/* A monitor on the one cord of a typed outlet is told every send; removing
+   the monitored cord (with its monitor still set) leaves later sends and
+   monitors working. */
+TEST_F(Cords, MonitorsOnTheOneCordOfTypedOutletsAndOnRemovedCords) {
+  std::vector<std::string> seen;
+  Watch *w = watch_new(&seen);
+  Rec *s = rec_new("S"), *x = rec_new("X");
+  t_outlet *b = bangout(s), *i = intout(s), *f = floatout(s);
+  for (t_outlet *o : {b, i, f}) {
+    outlet_add(o, &x->ob);
+    outlet_addmonitor(o, &w->ob, &x->ob, gensym("monitor"), OUTLET_MONITOR_NOTIFY);
+  }
+  outlet_bang(b);
+  outlet_int(i, 3);
+  outlet_float(f, 2.0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"bang sym", "int 3", "float sym"}));
+  outlet_rm(b, &x->ob);
+  outlet_removemonitor(i, &x->ob, gensym("monitor"), OUTLET_MONITOR_NOTIFY);
+  outlet_int(i, 4);
+  outlet_float(f, 1.0);
+  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen.back(), "float sym");
+  outlet_rm(f, &x->ob);
+  outlet_int(i, 5);
+  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(rec_log().back(), "X:int 5");
+  freeobject(s);
+  freeobject(x);
+  object_free(w);
+}
+
 TEST_F(Cords, DebuggerStopsAfterTheMonitorAndOnlyAtReceiversThatAnswer) {
   std::vector<std::string> seen;
   static std::vector<std::string> *s_seen;

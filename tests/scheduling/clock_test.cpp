@@ -1,5 +1,6 @@
 /* Clocks and the poll on a simulated clock: order, throttle, slop,
    drift-free re-arming, stopping and the purge. */
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -260,3 +261,75 @@ TEST_F(Clocks, FreeingASetClockUnsetsItFirst) {
 }
 
 }  // namespace
+
+/* The pending list against a model (a list kept sorted by due time, equal
+   times in the order set) over random sets, resets, unsets and pops, on
+   the global list and on a scheduler's own, with many equal times. */
+TEST_F(Clocks, RandomSetsUnsetsAndPopsKeepTheListSortedInSetOrder) {
+  t_scheduler *own = scheduler_new();
+  for (t_clock **head : {&g_sched_clocks, &own->s_clocks}) {
+    constexpr int kClocks = 300, kOps = 100000;
+    std::vector<Timed *> timed;
+    for (int i = 0; i < kClocks; i++) {
+      timed.push_back(make(i));
+      timed.back()->clock->c_scheduler = head == &g_sched_clocks ? nullptr : own;
+    }
+    std::vector<t_clock *> model; /* in list order */
+    std::mt19937 rng(head == &g_sched_clocks ? 1 : 2);
+    auto unmodel = [&](t_clock *c) {
+      for (size_t i = 0; i < model.size(); i++)
+        if (model[i] == c) {
+          model.erase(model.begin() + (long)i);
+          return;
+        }
+    };
+    for (int op = 0; op < kOps; op++) {
+      t_clock *c = timed[rng() % kClocks]->clock;
+      switch (rng() % 8) {
+        case 0:
+        case 1: unmodel(c); clock_unset(c); break;
+        case 2: { /* the scheduler's pop of the first clock */
+          critical_enter(clock_getcritical(c));
+          t_clock *first = clock_pophead(head);
+          critical_exit(clock_getcritical(c));
+          ASSERT_EQ(first, model.empty() ? nullptr : model.front());
+          if (!model.empty()) model.erase(model.begin());
+          break;
+        }
+        default: { /* set or reset: few distinct times, so many are equal */
+          double t = (double)(rng() % 40);
+          unmodel(c);
+          clock_fset(c, t);
+          size_t at = 0;
+          while (at < model.size() && model[at]->c_due <= t) at++;
+          model.insert(model.begin() + (long)at, c);
+          break;
+        }
+      }
+      if (op % 1000 == 0 || op == kOps - 1) {
+        size_t i = 0;
+        for (t_clock *p = *head; p; p = p->c_next, i++) {
+          ASSERT_LT(i, model.size());
+          ASSERT_EQ(p, model[i]) << "op " << op << " position " << i;
+          ASSERT_EQ(p->c_state, 0);
+        }
+        ASSERT_EQ(i, model.size());
+      }
+    }
+    for (Timed *t : timed) {
+      clock_unset(t->clock);
+      t->clock->c_scheduler = nullptr;
+    }
+    EXPECT_EQ(*head, nullptr);
+  }
+  freeobject((t_object *)own);
+}
+
+TEST_F(Clocks, ATimeThatIsNotANumberWaitsBehindEveryOther) {
+  Timed *nan = make(1), *later = make(2);
+  clock_fset(nan->clock, std::nan(""));
+  clock_fset(later->clock, 50);
+  tick_at(100);
+  ASSERT_EQ(g_fired.size(), 1u);
+  EXPECT_EQ(g_fired[0].id, 2);
+}

@@ -1,0 +1,46 @@
+# The toolkit: Debian's JUCE modules compiled once per build tree into one
+# position-independent static library, linked into the host library.  The
+# module settings are public, so every file that includes a module header
+# sees the same configuration as the compiled modules.
+find_package(JUCE CONFIG REQUIRED)
+
+add_library(zekjuce STATIC)
+target_link_libraries(zekjuce PRIVATE
+  juce::juce_core juce::juce_events juce::juce_data_structures
+  juce::juce_graphics juce::juce_gui_basics)
+set_target_properties(zekjuce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_compile_definitions(zekjuce PUBLIC
+  JUCE_MODAL_LOOPS_PERMITTED=1
+  JUCE_STANDALONE_APPLICATION=0
+  JUCE_USE_CURL=0
+  JUCE_WEB_BROWSER=0
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_USE_XSHM=0
+  JUCE_CHECK_MEMORY_LEAKS=0
+  JUCE_DONT_DECLARE_PROJECTINFO=1
+  JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
+# The module flags and include paths the module targets give the
+# toolkit's own sources are handed on through zekjuce_headers, which the
+# host library publishes.
+add_library(zekjuce_headers INTERFACE)
+target_compile_definitions(zekjuce_headers INTERFACE
+  $<TARGET_PROPERTY:zekjuce,COMPILE_DEFINITIONS>)
+target_include_directories(zekjuce_headers SYSTEM INTERFACE
+  $<TARGET_PROPERTY:zekjuce,INCLUDE_DIRECTORIES>)
+# The module targets themselves are not handed on: they carry the module
+# sources, which would compile again in every consumer.
+# Debian's modules use the system's zlib, PNG and JPEG libraries.
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+target_link_libraries(zekjuce PUBLIC juce::pkgconfig_juce_graphics_LINUX_DEPS
+  PNG::PNG JPEG::JPEG ZLIB::ZLIB rt dl Threads::Threads)
+# Toolkit sources are not ours to warn about.
+target_compile_options(zekjuce PRIVATE -w)
+
+# Linked whole, so tests, plug-ins and tools reach every toolkit class
+# through the host library and no second copy of it is ever linked.
+function(zek_link_juce target)
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zekjuce>")
+  target_link_libraries(${target} PUBLIC zekjuce_headers)
+endfunction()
