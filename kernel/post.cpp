@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 /* Later subsystems, called only when they are linked in. */
-extern "C" void *jbox_get_patcher(void *box) __attribute__((weak));
+extern "C" t_object *jbox_get_patcher(t_object *box) __attribute__((weak));
 extern "C" void jpatcher_error_obtrusive(void *patcher, t_object *obj, const char *text) __attribute__((weak));
 extern "C" void jzekwindow_show(void) __attribute__((weak));
 

@@ -89,8 +89,10 @@ extern "C" void jpatcher_api_init(void) {
   if (done) return;
   done = true;
   jpatcher_syms_init();
+  jpatcher_initclass();
   jsonreader_initclass();
   jsonwriter_initclass();
+  jbogus_initclass();
   if (localize_init) localize_init();
   jpatcher_registerfileformats();
 }

@@ -70,6 +70,7 @@
 #include "zek_geometry.h"
 #include "zek_jpatcher_helpers.h"
 #include "zek_defaults.h"
+#include "zek_jbox.h"
 
 ZEK_EXTERN_C_BEGIN
 

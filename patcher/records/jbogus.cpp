@@ -1,0 +1,286 @@
+/* Placeholders: "jbogus" sits in an object box for a missing object,
+   "juibogus" stands for a missing box class and writes back the
+   dictionary it was made from.  Both take any message and drop it;
+   their inlets and outlets grow as cords ask.  Also the fitted text of
+   the placeholder's picture and the assistance line of inlets and
+   outlets.  Main thread. */
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "patcher/records/jpatcher_record.h"
+
+extern "C" {
+/* the box geometry module and the drawing layer, once built */
+void jbox_io(t_jbox *b) __attribute__((weak));
+t_object *jbox_getinlet(t_jbox *b, long n) __attribute__((weak));
+void *patcherview_get_jgraphics(t_object *view) __attribute__((weak));
+void jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *out) __attribute__((weak));
+void *jfont_create(const char *name, long slant, long weight, double size) __attribute__((weak));
+void jfont_destroy(void *font) __attribute__((weak));
+void *jtextlayout_create(void) __attribute__((weak));
+void jtextlayout_set(void *layout, const char *text, void *font, double x, double y, double w, double h,
+                     long justification, long wrap) __attribute__((weak));
+void jtextlayout_settextcolor(void *layout, t_jrgba *color) __attribute__((weak));
+void jtextlayout_draw(void *layout, void *g) __attribute__((weak));
+void jtextlayout_destroy(void *layout) __attribute__((weak));
+t_symbol *preferences_getsym(const char *name) __attribute__((weak));
+}
+
+namespace {
+
+enum { ASSIST_MAX = 512, ASSIST_PART = 128, HELPNAME_MAX = 256 };
+
+t_symbol *S(const char *s) { return gensym(s); }
+t_class *s_jbogus, *s_juibogus;
+t_textbox_measure s_measure;
+
+typedef struct _juibogus {
+  t_jbox box;
+  t_symbol *realclass;
+} t_juibogus;
+
+void *nothing(t_object *) { return nullptr; }
+
+void jbogus_helpname(t_object *x, char *buf) {
+  t_object *box = nullptr;
+  if (object_obex_lookup(x, S("#B"), &box) == 0 && zek_patcher::is_box(box) && ((t_jbox *)box)->b_textfield) {
+    const char *text = (const char *)object_method(((t_jbox *)box)->b_textfield, S("gettextptr"));
+    char word[HELPNAME_MAX] = {0};
+    if (text) sscanf(text, "%255s", word);
+    if (word[0]) {
+      snprintf(buf, HELPNAME_MAX, "%s", word);
+      char help[HELPNAME_MAX] = {0};
+      if (nametab_helpname(help, S(word)) && help[0]) snprintf(buf, HELPNAME_MAX, "%s", help);
+      return;
+    }
+  }
+  snprintf(buf, HELPNAME_MAX, "jbogus");
+}
+
+t_symbol *juibogus_postname(t_juibogus *x) { return x->realclass; }
+void juibogus_helpname(t_juibogus *x, char *buf) {
+  snprintf(buf, HELPNAME_MAX, "%s", x->realclass ? x->realclass->s_name : "juibogus");
+}
+
+void juibogus_paint(t_juibogus *x, t_object *view) {
+  t_jgraphics *g = patcherview_get_jgraphics ? (t_jgraphics *)patcherview_get_jgraphics(view) : nullptr;
+  if (!g || !jbox_get_rect_for_view) return;
+  t_rect r;
+  jbox_get_rect_for_view((t_object *)x, view, &r);
+  jgraphics_set_source_rgba(g, 0.8, 0.8, 0.8, 1);
+  jgraphics_rectangle(g, 0, 0, r.width, r.height);
+  jgraphics_stroke(g);
+  t_jrgba bogus = {0.73, 0.62, 0.52, 0.35};
+  if (x->box.b_patcher) object_attr_getcolor(x->box.b_patcher, S("boguscolor"), &bogus);
+  jgraphics_set_source_rgba(g, bogus.red, bogus.green, bogus.blue, bogus.alpha);
+  jgraphics_diagonal_line_fill(g, 5, 0, 0, r.width, r.height);
+  std::string text = "(" + std::string(x->realclass ? x->realclass->s_name : "juibogus") + ")";
+  t_rect inner = {0, 0, r.width, r.height};
+  t_jrgba grey = {0.6, 0.6, 0.6, 1};
+  t_symbol *font = preferences_getsym ? preferences_getsym("system_fontname") : nullptr;
+  jgraphics_textbox(g, text.c_str(), &inner, &grey, 9, font ? font : S("Arial"), 0, 1, 0.1, 10, 24);
+}
+
+void *juibogus_classnew(t_symbol *s, long argc, t_atom *argv) { return juibogus_new(s, argc, argv); }
+
+/* the value of one atom, taken for the box to keep: held objects are
+   copied so the attribute never points into the caller's dictionary */
+void take_entry(t_object *box, t_symbol *key, long ac, t_atom *av) {
+  t_atom one;
+  if (ac == 1 && atom_gettype(av) == ATOM_OBJECT && atom_getobj(av)) {
+    t_object *copy = (t_object *)object_clone((t_object *)atom_getobj(av));
+    if (!copy) return;
+    char ownkey[300];
+    snprintf(ownkey, sizeof ownkey, "bogus_value_%s", key->s_name);
+    object_obex_store(box, S(ownkey), copy);
+    atom_setobj(&one, copy);
+    av = &one;
+  }
+  object_addattr_atoms(box, key->s_name, S("atom"), 0, ac, av);
+}
+
+}  // namespace
+
+extern "C" void *jbogus_new(void) { return s_jbogus ? object_alloc(s_jbogus) : nullptr; }
+
+extern "C" void jbogus_initclass(void) {
+  if (s_jbogus) return;
+  t_class *c = class_new("jbogus", (method)jbogus_new, nullptr, sizeof(t_object), nullptr, 0);
+  c->c_noinlet = 1;
+  class_addmethod(c, (method)nothing, "int", ATOM_LONG, 0);
+  class_addmethod(c, (method)nothing, "float", ATOM_FLOAT, 0);
+  for (const char *m : {"bang", "list", "anything"}) class_addmethod(c, (method)nothing, m, ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jbogus_helpname, "helpname", ATOM_UNTYPED, 0);
+  class_register(S("box"), c);
+  s_jbogus = c;
+
+  c = class_new("juibogus", (method)juibogus_classnew, (method)jbox_free, sizeof(t_juibogus), nullptr, ATOM_VARIABLE,
+                0);
+  c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+  c->c_noinlet = 1;
+  jbox_initclass(c, 0);
+  class_addattr(c, attr_offset_new("realclass", S("symbol"), 0, nullptr, nullptr, offsetof(t_juibogus, realclass)));
+  class_addmethod(c, (method)nothing, "int", ATOM_LONG, 0);
+  class_addmethod(c, (method)nothing, "float", ATOM_FLOAT, 0);
+  for (const char *m : {"bang", "list", "anything", "mousedown"}) class_addmethod(c, (method)nothing, m, ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)juibogus_paint, "paint", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)juibogus_postname, "postname", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)juibogus_helpname, "helpname", ATOM_UNTYPED, 0);
+  class_register(S("box"), c);
+  s_juibogus = c;
+}
+
+extern "C" void *juibogus_new(t_symbol *, long argc, t_atom *argv) {
+  t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
+  if (!d || !s_juibogus) return nullptr;
+  t_juibogus *x = (t_juibogus *)object_alloc(s_juibogus);
+  if (!x) return nullptr;
+  jbox_new(&x->box, 75, argc, argv);
+  x->box.b_firstin = (t_object *)x;
+  /* applied before the entries are copied in: applying after would point
+     the copied attributes back into the caller's dictionary */
+  attr_dictionary_process(x, d);
+  object_addattrs_fromdictionary((t_object *)x, d);
+  jbox_ready(&x->box);
+  return x;
+}
+
+extern "C" void object_addattrs_fromdictionary(t_object *box, t_dictionary *d) {
+  if (!box || !d) return;
+  t_atom one;
+  atom_setlong(&one, 1);
+  for (t_symbol *k : zek_patcher::keys_in_order(d)) {
+    if (k == S("arguments") || k == S("#P") || object_attr_get(box, k)) continue;
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, k, &ac, &av)) continue;
+    take_entry(box, k, ac, av);
+    object_attr_addattr_atoms(box, k->s_name, "save", S("char"), 0, 1, &one);
+    object_attr_addattr_atoms(box, k->s_name, "bogus", S("char"), 0, 1, &one);
+  }
+}
+
+extern "C" t_object *jbogus_makeinlet(t_jbox *b, long n) {
+  t_object *o = b ? b->b_firstin : nullptr;
+  if (!o || n < 0) return nullptr;
+  while (inlet_count(o) <= n)
+    if (!inlet_append(o, o, nullptr, nullptr)) return nullptr;
+  if (jbox_io) jbox_io(b);
+  return jbox_getinlet ? jbox_getinlet(b, n) : (t_object *)inlet_nth(o, n);
+}
+
+extern "C" t_object *jbogus_makeoutlet(t_jbox *b, long n) {
+  t_object *o = b ? b->b_firstin : nullptr;
+  if (!o || n < 0) return nullptr;
+  while (outlet_count(o) <= n)
+    if (!outlet_append(o, nullptr, nullptr)) return nullptr;
+  if (jbox_io) jbox_io(b);
+  return (t_object *)outlet_nth(o, n);
+}
+
+/* ---- fitted text ---- */
+
+extern "C" void jgraphics_textbox_setmeasure(t_textbox_measure measure) { s_measure = measure; }
+
+extern "C" double jgraphics_textbox_fit(const char *text, t_rect *rect, t_symbol *fontname, long weight, long slant,
+                                        double margin, double smallest, double largest, t_rect *layout) {
+  if (!text || !rect || !s_measure) return 0;
+  double w = rect->width - margin * rect->width, h = rect->height - margin * rect->height;
+  for (double size = largest; size >= smallest; size -= 1) {
+    double tw = 0, th = 0;
+    s_measure(text, fontname, weight, slant, size, &tw, &th);
+    if (tw < w && th < h) {
+      if (layout) *layout = {rect->x + margin * rect->width, rect->y + margin * rect->height, w, h};
+      return size;
+    }
+  }
+  return 0;
+}
+
+extern "C" void jgraphics_textbox(void *g, const char *text, t_rect *rect, t_jrgba *color, long justification,
+                                  t_symbol *fontname, long weight, long slant, double margin, double smallest,
+                                  double largest) {
+  t_rect at;
+  double size = jgraphics_textbox_fit(text, rect, fontname, weight, slant, margin, smallest, largest, &at);
+  if (size <= 0 || !g || !jfont_create || !jtextlayout_create) return;
+  void *font = jfont_create(fontname ? fontname->s_name : "", slant, weight, size);
+  void *layout = jtextlayout_create();
+  if (layout && font) {
+    jtextlayout_set(layout, text, font, at.x, at.y, at.width, at.height, justification, 3);
+    jtextlayout_settextcolor(layout, color);
+    jtextlayout_draw(layout, g);
+  }
+  if (layout) jtextlayout_destroy(layout);
+  if (font) jfont_destroy(font);
+}
+
+/* ---- assistance ---- */
+
+namespace {
+
+bool skipped_message(const t_messlist *m) {
+  const char *n = m->m_sym ? m->m_sym->s_name : "";
+  if (!n[0] || m->m_type[0] == ATOM_UNTYPED || !strcmp(n, "preset")) return true;
+  return (!strncmp(n, "in", 2) || !strncmp(n, "ft", 2)) && n[2] >= '0' && n[2] <= '9' && !n[3];
+}
+
+std::string message_names(t_object *o) {
+  t_class *c = object_class(o);
+  if (!c || !c->c_messlist) return "";
+  std::string out;
+  int listed = 0;
+  for (long i = 1; i < c->c_messcount; i++) {
+    const t_messlist *m = &c->c_messlist[i];
+    if (!m->m_sym) break;
+    if (skipped_message(m)) continue;
+    if (listed == 4) {
+      out += "...";
+      break;
+    }
+    if (listed) out += ",";
+    out += m->m_sym->s_name;
+    listed++;
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" void assist_getstring(t_jbox *b, long kind, long index, char *text, long *inletkind) {
+  if (!b || !text) return;
+  t_object *o = b->b_firstin;
+  if (!o) return;
+  text[0] = 0;
+  const char *desc = jbox_getdescription(b)->s_name;
+  const char *name = b->b_varname ? b->b_varname->s_name : "";
+  if (inletkind) *inletkind = 0;
+  if (zgetfn(o, S("assist"))) {
+    if (desc[0] && name[0]) snprintf(text, ASSIST_MAX, "%s (%s): ", desc, name);
+    else if (desc[0]) snprintf(text, ASSIST_MAX, "%s: ", desc);
+    object_method(o, S("assist"), b, (void *)(t_ptr_int)kind, (void *)(t_ptr_int)index, text + strlen(text));
+    if (kind == 1 && inletkind && zgetfn(o, S("inletinfo"))) {
+      char cold = 0;
+      object_method(o, S("inletinfo"), b, (void *)(t_ptr_int)index, &cold);
+      *inletkind = cold;
+    }
+    return;
+  }
+  char namepart[ASSIST_PART] = "", typepart[ASSIST_PART] = "";
+  if (name[0]) snprintf(namepart, sizeof namepart, "(%s) ", name);
+  if (kind == 2) {
+    if (!desc[0]) return;
+    t_outlet *out = outlet_nth(o, index);
+    if (out && out->o_type) snprintf(typepart, sizeof typepart, "(%s)", out->o_type->s_name);
+    snprintf(text, ASSIST_MAX, "%s %soutlet %ld %s", desc, namepart, index + 1, typepart);
+  } else if (index > 0) {
+    t_inlet *in = (t_inlet *)inlet_nth(o, index);
+    if (in && in->i_type) snprintf(typepart, sizeof typepart, "(%s)", in->i_type->s_name);
+    snprintf(text, ASSIST_MAX, "%s %sinlet %ld %s", desc, namepart, index + 1, typepart);
+  } else {
+    std::string names = zek_patcher::is_patcher(o) ? "" : message_names(o);
+    if (names.empty()) snprintf(text, ASSIST_MAX, "%s %sinlet 1", desc, namepart);
+    else snprintf(text, ASSIST_MAX, "%s %sinlet 1 (%.*s)", desc, namepart, ASSIST_PART - 3, names.c_str());
+  }
+}

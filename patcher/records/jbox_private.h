@@ -1,0 +1,35 @@
+/* Private: what the box sources share, the keys that jbox_new reads from
+   a box dictionary before the box has its id and text field. */
+#ifndef ZEK_PATCHER_RECORDS_JBOX_PRIVATE_H
+#define ZEK_PATCHER_RECORDS_JBOX_PRIVATE_H
+
+#include "patcher/records/jpatcher_record.h"
+
+namespace zek_patcher {
+
+struct BoxKeys {
+  t_symbol *id = nullptr;
+  t_object *orderbefore = nullptr;
+  t_atom_long orderfront = 0;
+  t_atom_long fixwidth = 0;
+  t_atom_long linecount = 1;
+  t_atom_long presentation_linecount = 1;
+};
+
+/* the reading steps up to the id (text, argument replacement, rects and
+   box attributes, the keys kept for later steps) */
+void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys);
+/* the last reading step, once the text field exists */
+void box_read_textcolor(t_jbox *b, t_dictionary *d);
+
+}  // namespace zek_patcher
+
+extern "C" {
+void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d);
+void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d);
+void jbox_cacheattrattributes(t_jbox *b, t_dictionary *d);
+void jbox_process_frozen_pendingattrs(t_jbox *b);
+void jbox_getattrattributes(t_jbox *b);
+}
+
+#endif

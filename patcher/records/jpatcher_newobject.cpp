@@ -1,0 +1,400 @@
+/* Making boxes in a patcher: from box dictionaries, from messages and
+   legacy box messages, placeholders for classes that cannot be made, box
+   ids and the name-change log that lets pasted cords follow renamed
+   boxes, the new-object log and the paste offset.  "#P" and the default
+   folder are put back on every path out of box making.  Main thread. */
+#include <cstdio>
+#include <initializer_list>
+#include <vector>
+
+#include "patcher/records/jpatcher_record.h"
+
+extern "C" {
+/* the file layer, the object box's argument reader, the parameter hub,
+   the preset box and the window list: reached once they are built */
+short path_getdefault(void) __attribute__((weak));
+void path_setdefault(short path, short recursive) __attribute__((weak));
+short path_getapppath(void) __attribute__((weak));
+void jnewobj_stdargs(t_dictionary *d, long ac, t_atom *av) __attribute__((weak));
+t_object *parameter_get_hub_for_patcher(t_object *patcher, long make) __attribute__((weak));
+t_symbol *jwind_nextuntitled(void) __attribute__((weak));
+extern t_linklist *g_preset_capture __attribute__((weak));
+}
+
+namespace {
+
+t_symbol *S(const char *s) { return gensym(s); }
+
+/* Binds "#P" to the patcher and its folder as the default one for the
+   span of one box; both come back however the box making ends. */
+class MakingScope {
+ public:
+  explicit MakingScope(t_jpatcher *x) : poundp_(S("#P")->s_thing) {
+    S("#P")->s_thing = (t_object *)x;
+    if (path_getdefault && path_setdefault) {
+      olddefault_ = path_getdefault();
+      short folder = (short)x->path;
+      if (!folder && !x->box) folder = path_getapppath ? path_getapppath() : 0;
+      path_setdefault(folder, 0);
+      restore_path_ = true;
+    }
+  }
+  ~MakingScope() {
+    S("#P")->s_thing = poundp_;
+    if (restore_path_) path_setdefault(olddefault_, 0);
+  }
+  MakingScope(const MakingScope &) = delete;
+  MakingScope &operator=(const MakingScope &) = delete;
+
+ private:
+  t_object *poundp_;
+  short olddefault_ = 0;
+  bool restore_path_ = false;
+};
+
+/* Puts back, key by key in order, what the box constructor replaced, so
+   the caller's dictionary leaves with the placeholders it came with. */
+void restore_replaced_args(t_dictionary *d) {
+  t_object *replaced = nullptr;
+  if (dictionary_getdictionary(d, S("replaced_args"), &replaced) || !replaced) return;
+  for (t_symbol *key : zek_patcher::keys_in_order((t_dictionary *)replaced)) {
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms((t_dictionary *)replaced, key, &ac, &av)) continue;
+    dictionary_deleteentry(d, key);
+    dictionary_appendatoms(d, key, ac, av);
+  }
+  dictionary_deleteentry(d, S("replaced_args"));
+}
+
+t_object *box_from_dictionary(t_jpatcher *x, t_dictionary *given, t_zek_err *err) {
+  MakingScope scope(x);
+  t_object *inner = nullptr;
+  t_dictionary *d = given;
+  if (dictionary_getdictionary(given, S("box"), &inner) == 0 && inner) d = (t_dictionary *)inner;
+  t_symbol *classname = nullptr;
+  *err = dictionary_getsym(d, S("zekclass"), &classname);
+  if (*err || !classname) {
+    if (!*err) *err = -1;
+    return nullptr;
+  }
+  *err = 0;
+  t_object *box = nullptr;
+  t_class *c = class_findbyname_casefree(S("box"), classname);
+  if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
+    dictionary_appendobject_flags(d, S("#P"), (t_object *)x, 1);
+    t_atom a;
+    atom_setobj(&a, d);
+    box = (t_object *)object_new_typed(S("box"), class_nameget(c), 1, &a);
+    dictionary_chuckentry(d, S("#P"));
+    restore_replaced_args(d);
+  } else if (c) {
+    t_atom av[2];
+    atom_setobj(av, x);
+    atom_setobj(av + 1, d);
+    box = (t_object *)object_new_typed(S("box"), class_nameget(c), 2, av);
+    restore_replaced_args(d);
+  }
+  if (box) {
+    jpatcher_offsetobject(x, box);
+    return box;
+  }
+  if (!dictionary_hasentry(d, S("patching_rect"))) {
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, S("patching_position"), &ac, &av) == 0 && ac >= 2) {
+      t_atom r[4] = {av[0], av[1]};
+      atom_setfloat(r + 2, 100);
+      atom_setfloat(r + 3, 20);
+      dictionary_appendatoms(d, S("patching_rect"), 4, r);
+    }
+  }
+  box = jpatcher_makejuibogus(x, classname, d);
+  if (box) jpatcher_offsetobject(x, box);
+  return box;
+}
+
+void finish_box(t_jpatcher *x, t_object *box) {
+  if (!box) return;
+  jpatcher_appendnewobject(x, box);
+  if (x->hiddenmode) jbox_set_hidden(box, 1);
+}
+
+}  // namespace
+
+extern "C" t_zek_err jpatcher_newobject(t_jpatcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  if (!x) return -1;
+  t_object *box = nullptr;
+  t_zek_err err = 0;
+  if (ac > 0 && atomisdictionary(av)) {
+    box = box_from_dictionary(x, (t_dictionary *)atom_getobj(av), &err);
+  } else if (ac > 0 && atom_gettype(av) == ATOM_SYMBOL) {
+    t_symbol *sel = atom_getsym(av);
+    box = (t_object *)object_method(x, sel, sel, (void *)(t_ptr_int)ac, av);
+    if (!box) err = -1;
+  } else {
+    err = -1;
+  }
+  if (rv) {
+    atom_setobj(rv, box);
+    x->lastobject = box;
+    finish_box(x, box);
+  }
+  return err;
+}
+
+extern "C" t_zek_err jpatcher_newpatchline(t_jpatcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  t_object *line = nullptr;
+  t_object *pl = nullptr;
+  if (x && ac > 0 && atomisdictionary(av) &&
+      dictionary_getdictionary((t_dictionary *)atom_getobj(av), S("patchline"), &pl) == 0 && pl) {
+    t_atom a[2];
+    atom_setobj(a, x);
+    atom_setobj(a + 1, pl);
+    line = (t_object *)object_new_typed(S("nobox"), S("jpatchline"), 2, a);
+  }
+  if (rv) atom_setobj(rv, line);
+  return 0;
+}
+
+extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *given) {
+  if (!x || !given) return 0;
+  bool ownlog = !x->namechanges;
+  if (ownlog) jpatcher_beginlognamechanges(x);
+  t_object *inner = nullptr;
+  t_dictionary *d = given;
+  if (dictionary_getdictionary(given, S("patcher"), &inner) == 0 && inner) d = (t_dictionary *)inner;
+
+  t_object *params = nullptr;
+  if (dictionary_getdictionary(d, S("parameters"), &params) == 0 && params) {
+    t_dictionary *clone = (t_dictionary *)object_clone(params);
+    if (clone) {
+      t_atom *args = nullptr;
+      long nargs = zek_patcher::patcher_arguments(x, &args);
+      if (nargs) {
+        zek_patcher::replace_args_in_all_keys(clone, nargs, args);
+        sysmem_freeptr(args);
+      }
+      t_object *top = jpatcher_get_toppatcher((t_object *)x);
+      t_object *hub = parameter_get_hub_for_patcher ? parameter_get_hub_for_patcher(top, 1) : nullptr;
+      if (hub) object_method(hub, S("restorefromdictionary"), clone);
+      object_free(clone);
+    }
+  }
+
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (dictionary_getatoms(d, S("boxes"), &ac, &av) == 0) {
+    /* the elements are read from a copy: making a box may not touch the
+       array, but a constructor that edits the document must not move it */
+    std::vector<t_atom> boxes(av, av + ac);
+    for (t_atom &a : boxes) {
+      if (!atomisdictionary(&a)) continue;
+      t_atom rv;
+      jpatcher_newobject(x, S("newobject"), 1, &a, &rv);
+    }
+  }
+  if (dictionary_getatoms(d, S("lines"), &ac, &av) == 0) {
+    std::vector<t_atom> lines(av, av + ac);
+    for (t_atom &a : lines) {
+      t_object *pl = nullptr;
+      if (!atomisdictionary(&a) || dictionary_getdictionary((t_dictionary *)atom_getobj(&a), S("patchline"), &pl) || !pl)
+        continue;
+      t_atom args[2];
+      atom_setobj(args, x);
+      atom_setobj(args + 1, pl);
+      object_new_typed(S("nobox"), S("jpatchline"), 2, args);
+    }
+  }
+  if (ownlog) jpatcher_endlognamechanges(x);
+  return 0;
+}
+
+extern "C" t_object *jpatcher_newinstance(t_jpatcher *x, t_symbol *s, long ac, t_atom *av) {
+  if (!x || !s) return nullptr;
+  t_symbol *classname = s;
+  bool twobyte = false;
+  if (s == S("user")) {
+    if (ac < 1 || atom_gettype(av) != ATOM_SYMBOL) return nullptr;
+    classname = atom_getsym(av);
+    av++;
+    ac--;
+    if (classname == S("com")) {
+      classname = S("comment");
+      twobyte = true;
+    }
+  }
+  if (s == S("preset") && &g_preset_capture && g_preset_capture) return nullptr;
+
+  std::vector<t_atom> args;
+  t_atom a;
+  atom_setobj(&a, x);
+  args.push_back(a);
+  if (twobyte) {
+    atom_setsym(&a, S("twobytecomment"));
+    args.push_back(a);
+  }
+  args.insert(args.end(), av, av + ac);
+  if (classname == S("vpicture")) classname = S("imgbox");
+
+  MakingScope scope(x);
+  t_dictionary *d = nullptr;
+  t_class *c = class_findbyname_casefree(S("box"), classname);
+  if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
+    classname = class_nameget(c);
+    d = dictionary_new();
+    dictionary_readonly(d, 1);
+    dictionary_appendobject_flags(d, S("#P"), (t_object *)x, 1);
+    atom_setobj(&args[0], d);
+    if ((classname == S("newex") || classname == S("newobj")) && jnewobj_stdargs) {
+      jnewobj_stdargs(d, (long)args.size() - 1, args.data() + 1);
+      args.resize(1);
+    }
+  }
+  t_object *box =
+      c ? (t_object *)object_new_typed_flags(S("box"), classname, (long)args.size(), args.data(), 1) : nullptr;
+  if (!box) {
+    if (d) object_free(d);
+    d = nullptr;
+    t_dictionary *pd = dictionary_new();
+    if (pd) {
+      dictionary_readonly(pd, 1);
+      t_atom r[4];
+      atom_setfloat(r, ac > 0 ? atom_getfloat(av) : 0);
+      atom_setfloat(r + 1, ac > 1 ? atom_getfloat(av + 1) : 0);
+      atom_setfloat(r + 2, 100);
+      atom_setfloat(r + 3, 20);
+      dictionary_appendatoms(pd, S("patching_rect"), 4, r);
+      box = jpatcher_makejuibogus(x, classname, pd);
+      object_free(pd);
+    }
+  }
+  if (box) {
+    jpatcher_offsetobject(x, box);
+    x->lastobject = box;
+    jpatcher_appendnewobject(x, box);
+  }
+  if (d) object_free(d);
+  if (box && x->hiddenmode) jbox_set_hidden(box, 1);
+  return box;
+}
+
+extern "C" t_object *jpatcher_makejuibogus(t_jpatcher *x, t_symbol *classname, t_dictionary *d) {
+  if (!x || !classname) return nullptr;
+  t_dictionary *copy = d ? (t_dictionary *)object_clone((t_object *)d) : dictionary_new();
+  if (!copy) return nullptr;
+  dictionary_readonly(copy, 1);
+  dictionary_chuckentry(copy, S("#P"));
+  dictionary_appendobject_flags(copy, S("#P"), (t_object *)x, 1);
+  dictionary_deleteentry(copy, S("realclass"));
+  dictionary_appendsym(copy, S("realclass"), classname);
+  t_atom a;
+  atom_setobj(&a, copy);
+  t_object *box = (t_object *)object_new_typed(S("box"), S("juibogus"), 1, &a);
+  object_free(copy);
+  if (box) {
+    ((t_jbox *)box)->b_bogus = 1;
+    object_error(box, "%s: no such object", classname->s_name);
+  }
+  return box;
+}
+
+extern "C" void jpatcher_offsetobject(t_jpatcher *x, t_object *box) {
+  if (!x || !box || (x->offset[0] == 0 && x->offset[1] == 0)) return;
+  t_pt pos;
+  if (jbox_get_patching_position(box, &pos) == 0) {
+    pos.x += x->offset[0];
+    pos.y += x->offset[1];
+    jbox_set_patching_position(box, &pos);
+  }
+  t_rect r;
+  if (jbox_get_presentation_rect(box, &r) || r.width == 0 || r.height == 0) return;
+  r.x += x->offset[0];
+  r.y += x->offset[1];
+  jbox_set_presentation_rect(box, &r);
+}
+
+extern "C" t_symbol *jpatcher_newobjid(t_jpatcher *x) {
+  if (!x) return nullptr;
+  char text[40];
+  t_symbol *id;
+  do {
+    snprintf(text, sizeof text, "obj-%ld", (long)x->nextobjid++);
+    id = gensym(text);
+  } while (jpatcher_getboxfromid(x, id));
+  return id;
+}
+
+extern "C" t_zek_err jpatcher_beginlognamechanges(t_jpatcher *x) {
+  if (x && !x->namechanges) x->namechanges = dictionary_new();
+  return 0;
+}
+extern "C" t_zek_err jpatcher_endlognamechanges(t_jpatcher *x) {
+  if (x && x->namechanges) object_free(x->namechanges);
+  if (x) x->namechanges = nullptr;
+  return 0;
+}
+extern "C" t_zek_err jpatcher_appendnamechange(t_jpatcher *x, t_symbol *given, t_symbol *made) {
+  if (x && x->namechanges && given && made) {
+    dictionary_deleteentry(x->namechanges, given);
+    dictionary_appendsym(x->namechanges, given, made);
+  }
+  return 0;
+}
+extern "C" t_symbol *jpatcher_getnamechange(t_jpatcher *x, t_symbol *id) {
+  t_symbol *made = nullptr;
+  if (x && x->namechanges && id && dictionary_getsym(x->namechanges, id, &made) == 0 && made) return made;
+  return id;
+}
+
+extern "C" t_zek_err jpatcher_beginlognewobjects(t_jpatcher *x) {
+  if (x && !x->newobjects) {
+    x->newobjects = linklist_new();
+    linklist_flags(x->newobjects, 1); /* the log holds the boxes by reference */
+  }
+  return 0;
+}
+extern "C" t_zek_err jpatcher_getnewobjects(t_jpatcher *x, long *ac, t_atom **av) {
+  if (ac) *ac = 0;
+  if (av) *av = nullptr;
+  if (!x || !ac || !av || !x->newobjects) return -1;
+  long n = linklist_getsize(x->newobjects);
+  if (n <= 0) return -1;
+  *av = (t_atom *)sysmem_newptr(n * (long)sizeof(t_atom));
+  if (!*av) return -1;
+  for (long i = 0; i < n; i++) atom_setobj(*av + i, linklist_getindex(x->newobjects, i));
+  *ac = n;
+  return 0;
+}
+extern "C" long jpatcher_getnewobjectssize(t_jpatcher *x) {
+  return x && x->newobjects ? linklist_getsize(x->newobjects) : 0;
+}
+extern "C" t_zek_err jpatcher_endlognewobjects(t_jpatcher *x) {
+  if (x && x->newobjects) linklist_chuck(x->newobjects);
+  if (x) x->newobjects = nullptr;
+  return 0;
+}
+extern "C" void jpatcher_appendnewobject(t_jpatcher *x, t_object *box) {
+  if (!x || !x->newobjects || !box) return;
+  void *last = nullptr;
+  linklist_last(x->newobjects, &last);
+  if (last != box) linklist_append(x->newobjects, box);
+}
+
+extern "C" void jpatcher_setoffset(t_jpatcher *x, double dx, double dy) {
+  if (!x) return;
+  x->offset[0] = dx;
+  x->offset[1] = dy;
+}
+extern "C" void jpatcher_getoffset(t_jpatcher *x, t_pt *out) {
+  if (x && out) *out = {x->offset[0], x->offset[1]};
+}
+
+extern "C" t_jpatcher *jpatcher_newdefault(void) {
+  t_jpatcher *x = (t_jpatcher *)object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr);
+  if (!x) return nullptr;
+  if (jwind_nextuntitled) jpatcher_setname(x, jwind_nextuntitled());
+  jpatcher_set_locked((t_object *)x, 0);
+  object_method(x, S("vis"));
+  return x;
+}

@@ -1,0 +1,146 @@
+/* Placeholders and assistance: outlets and inlets made on demand, messages
+   dropped, the fitted text of the placeholder picture on a fixed text
+   measure, and the default and class-given assistance lines. */
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "patcher/records/jpatcher_record.h"
+#include "tests/support/box_fixture.h"
+
+namespace {
+
+t_symbol *S(const char *s) { return gensym(s); }
+
+t_jbox *placeholder(t_object *p) {
+  t_dictionary *d = dictionary_sprintf("@zekclass missingthing @patching_rect 0 0 50 20");
+  t_jbox *b = (t_jbox *)newobject_fromdictionary(p, d);
+  object_free(d);
+  return b;
+}
+
+/* every character 0.5 of the size wide, the size high */
+void measure(const char *text, t_symbol *, long, long, double size, double *w, double *h) {
+  *w = 0.5 * size * (double)strlen(text);
+  *h = size;
+}
+
+std::string assist(t_jbox *b, long kind, long index) {
+  char text[512] = "unchanged";
+  long kindout = -1;
+  assist_getstring(b, kind, index, text, &kindout);
+  return text;
+}
+
+}  // namespace
+
+TEST(Placeholder, GrowsOutletsAndInletsAsCordsAsk) {
+  t_object *p = test_patcher();
+  t_jbox *b = placeholder(p);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(jbox_numoutlets(b), 0);
+  EXPECT_NE(jbogus_makeoutlet(b, 3), nullptr);
+  EXPECT_EQ(jbox_numoutlets(b), 4);
+  EXPECT_EQ(object_attr_getlong(b, S("numoutlets")), 4);
+  EXPECT_NE(jbogus_makeinlet(b, 2), nullptr);
+  EXPECT_EQ(jbox_numinlets(b), 3);
+  /* anything sent is dropped */
+  t_atom a;
+  atom_setlong(&a, 5);
+  EXPECT_EQ(object_method_typed(b, S("whatever"), 1, &a, nullptr), 0);
+  char help[256];
+  object_method(b, S("helpname"), help);
+  EXPECT_STREQ(help, "missingthing");
+  object_free(p);
+}
+
+TEST(Placeholder, ObjectPlaceholderAnswersItsHelpName) {
+  zek_kernel_init();
+  t_object *o = (t_object *)object_new_typed(S("box"), S("jbogus"), 0, nullptr);
+  ASSERT_NE(o, nullptr);
+  char help[256];
+  object_method(o, S("helpname"), help);
+  EXPECT_STREQ(help, "jbogus");
+  EXPECT_EQ(inlet_count(o), 0) << "not its own inlet 0";
+  object_free(o);
+}
+
+TEST(Placeholder, FittedTextTakesTheLargestSizeThatFits) {
+  zek_kernel_init();
+  jgraphics_textbox_setmeasure(measure);
+  struct Case {
+    double width, height;
+    double size;
+  };
+  /* "(foo)" is 5 characters: 2.5 × size wide */
+  const Case cases[] = {{200, 100, 24}, {50, 100, 17}, {40, 100, 14}, {20, 100, 0}, {200, 11, 0}};
+  for (const Case &c : cases) {
+    t_rect r = {10, 10, c.width, c.height}, at = {};
+    double size = jgraphics_textbox_fit("(foo)", &r, S("Arial"), 0, 1, 0.1, 10, 24, &at);
+    EXPECT_DOUBLE_EQ(size, c.size) << c.width << "x" << c.height;
+    if (size > 0) {
+      EXPECT_DOUBLE_EQ(at.x, 10 + 0.1 * c.width);
+      EXPECT_DOUBLE_EQ(at.width, 0.9 * c.width);
+    }
+  }
+  jgraphics_textbox_setmeasure(nullptr);
+  t_rect r = {0, 0, 200, 100};
+  EXPECT_EQ(jgraphics_textbox_fit("(foo)", &r, S("Arial"), 0, 1, 0.1, 10, 24, nullptr), 0) << "nothing measures";
+}
+
+namespace {
+void five_messages(t_testbox *) {}
+void assist_method(t_testbox *, void *, long kind, long index, char *s) {
+  sprintf(s, "%s %ld", kind == 1 ? "in" : "out", index);
+}
+void inletinfo_method(t_testbox *, void *, long index, char *cold) { *cold = index > 0; }
+}  // namespace
+
+/* the held object of an object box: a plain class with five messages */
+TEST(Assistance, DefaultLines) {
+  testbox_class("assisted", 0);
+  static t_class *held = [] {
+    t_class *k = class_new("heldthing", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_addmethod(k, (method)five_messages, "bang", 0);
+    class_addmethod(k, (method)five_messages, "int", ATOM_LONG, 0);
+    for (const char *m : {"float", "in1", "list", "preset", "set"})
+      class_addmethod(k, (method)five_messages, m, m[0] == 'f' ? ATOM_FLOAT : ATOM_VARIABLE, 0);
+    class_addmethod(k, (method)five_messages, "raw", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  t_object *p = test_patcher();
+  t_dictionary *d = dictionary_sprintf("@zekclass assisted");
+  t_jbox *b = (t_jbox *)newobject_fromdictionary(p, d);
+  ASSERT_NE(b, nullptr);
+  t_object *o = (t_object *)object_alloc(held);
+  outlet_new(o, nullptr);
+  inlet_new(o, nullptr);
+  b->b_firstin = o;
+  EXPECT_EQ(assist(b, 1, 0), "heldthing inlet 1 (bang,int,float,list...)");
+  EXPECT_EQ(assist(b, 2, 0), "heldthing outlet 1 ");
+  EXPECT_EQ(assist(b, 1, 1), "heldthing inlet 2 ");
+  object_attr_setsym(b, S("varname"), S("sig"));
+  EXPECT_EQ(assist(b, 2, 0), "heldthing (sig) outlet 1 ");
+  b->b_firstin = (t_object *)b;
+  object_free(o);
+  object_free(d);
+  object_free(p);
+}
+
+TEST(Assistance, ClassLinesGetTheBoxPrefix) {
+  t_class *c = testbox_class("selfassisted", 0);
+  class_addmethod(c, (method)assist_method, "assist", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)inletinfo_method, "inletinfo", ATOM_UNTYPED, 0);
+  t_object *p = test_patcher();
+  t_dictionary *d = dictionary_sprintf("@zekclass selfassisted @varname knob");
+  t_jbox *b = (t_jbox *)newobject_fromdictionary(p, d);
+  ASSERT_NE(b, nullptr);
+  char text[512];
+  long cold = -1;
+  assist_getstring(b, 1, 1, text, &cold);
+  EXPECT_STREQ(text, "selfassisted (knob): in 1");
+  EXPECT_EQ(cold, 1);
+  object_free(d);
+  object_free(p);
+}
