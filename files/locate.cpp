@@ -89,6 +89,24 @@ short answer_low(const Hit &low, char *name, short *id, t_fourcc *type) {
   if (type) *type = low.type;
   return 0;
 }
+/* A name with separators names its file directly: found there (and of an
+   accepted type), the name becomes the file's own. */
+bool resolve_path_name(char *name, short *id, t_fourcc *type, const t_fourcc *types, short count) {
+  char buf[ZEK_PATH_CHARS];
+  std::snprintf(buf, sizeof buf, "%s", name);
+  short rid;
+  t_fileinfo info;
+  if (path_resolvefile(buf, 0, &rid) == 0 && buf[0] &&
+      path_extendedfileinfo(buf, rid, &info, types, count, 1) == 0 &&
+      typelist_included(info.type, types, count)) {
+    std::strcpy(name, buf);
+    *id = rid;
+    if (type) *type = info.type;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void locate_setcollectivesearch(t_collective_search search) { g_collective = search; }
@@ -105,18 +123,7 @@ extern "C" short locatefile_extended_flags(char *name, short *id, t_fourcc *type
   std::string original = name;
   bool was_path = false;
   if (path_namehasseparators(name)) {
-    char buf[ZEK_PATH_CHARS];
-    std::snprintf(buf, sizeof buf, "%s", name);
-    short rid;
-    t_fileinfo info;
-    if (path_resolvefile(buf, 0, &rid) == 0 && buf[0] &&
-        path_extendedfileinfo(buf, rid, &info, types, count, 1) == 0 &&
-        typelist_included(info.type, types, count)) {
-      std::strcpy(name, buf);
-      *id = rid;
-      if (type) *type = info.type;
-      return 0;
-    }
+    if (resolve_path_name(name, id, type, types, count)) return 0;
     if (!path_nameisrelative(name, nullptr)) {
       char last[ZEK_PATH_CHARS];
       path_lastname(name, last);
@@ -208,18 +215,7 @@ extern "C" short locatefile_pathlist(t_pathlink *paths, char *name, short *id, t
   if (!name || !id) return 1;
   std::string original = name;
   if (path_namehasseparators(name)) {
-    char buf[ZEK_PATH_CHARS];
-    std::snprintf(buf, sizeof buf, "%s", name);
-    short rid;
-    t_fileinfo info;
-    if (path_resolvefile(buf, 0, &rid) == 0 && buf[0] &&
-        path_extendedfileinfo(buf, rid, &info, types, count, 1) == 0 &&
-        typelist_included(info.type, types, count)) {
-      std::strcpy(name, buf);
-      *id = rid;
-      if (type) *type = info.type;
-      return 0;
-    }
+    if (resolve_path_name(name, id, type, types, count)) return 0;
   }
   Hit low;
   if (collectives(name, types, count, &low, id, type) == 0) return 0;

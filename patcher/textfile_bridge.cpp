@@ -13,9 +13,21 @@
 
 #include "zek/zek.h"
 
-extern "C" short path_topotentialname(short path, const char *file, char *name, short check) __attribute__((weak));
-
 namespace zek {
+
+/* The native folder of a path id; the working folder stands in for a
+   default folder that is not set. */
+static int folder_of(short path, std::string &out) {
+  short real = path_resolvedefault(path);
+  if (real == 0) {
+    out = ".";
+    return 0;
+  }
+  char folder[4096] = {0};
+  if (path_folderpath(real, folder, (long)sizeof folder)) return -1;
+  out = folder;
+  return 0;
+}
 
 int textfile_pathname(short path, const char *name, std::string &out) {
   if (!name || !*name) return -1;
@@ -24,15 +36,9 @@ int textfile_pathname(short path, const char *name, std::string &out) {
     out = name;
     return 0;
   }
-  if (path_topotentialname) {
-    char buf[4096] = {0};
-    if (path_topotentialname(path, name, buf, 0)) return -1;
-    out = buf;
-    return 0;
-  }
-  /* without the path table only the default folder (the working one) is known */
-  if (path != 0) return -1;
-  out = name;
+  std::string folder;
+  if (folder_of(path, folder)) return -1;
+  out = folder == "." ? std::string(name) : folder + (folder.back() == '/' ? "" : "/") + name;
   return 0;
 }
 
@@ -94,15 +100,7 @@ int textfile_read(short path, const char *name, std::string &out) {
 
 int textfile_folderfiles(short path, std::vector<std::string> &names) {
   std::string folder;
-  if (path_topotentialname) {
-    char buf[4096] = {0};
-    if (path_topotentialname(path, "", buf, 0)) return -1;
-    folder = buf;
-  } else if (path == 0) {
-    folder = ".";
-  } else {
-    return -1;
-  }
+  if (folder_of(path, folder)) return -1;
   DIR *dir = opendir(folder.c_str());
   if (!dir) return errno;
   while (struct dirent *e = readdir(dir))

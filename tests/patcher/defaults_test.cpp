@@ -1,8 +1,8 @@
 /* Object defaults: definitions read at start-up, boxes that follow a
    changed default while it still was theirs, per-object overrides,
    comparisons, the definitions dump, quitting, and per-patcher defaults.
-   The search path and the preferences folder are stood in by this test
-   with a scratch folder. */
+   The preferences folder is stood in by this test with the definitions
+   folder. */
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -17,39 +17,40 @@
 
 namespace {
 
-const short DEFINITIONS = -5;
-
+/* The definitions folder is found the way the host finds it: a
+   "default-definitions" folder in the support folder beside the program's
+   own folder. */
 std::string &scratch() {
   static std::string dir = [] {
-    char t[] = "/tmp/zek-defaults-XXXXXX";
-    std::string d = mkdtemp(t);
-    std::ofstream(d + "/panel.zekdefines")
+    std::filesystem::path d =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "support" / "default-definitions";
+    std::filesystem::create_directories(d);
+    std::ofstream(d / "panel.zekdefines")
         << "{\"definitions\":[{\"class\":\"dtest_panel\",\"attr\":\"bgcolor\",\"default\":[0.5,0.5,0.5,1.0],"
            "\"label\":\"Background Color\",\"style\":\"rgba\"},"
            "{\"attr\":\"lonely\",\"default\":1},"
            "{\"class\":\"jpatcher\",\"attr\":\"gridsize\",\"default\":[15.0,15.0]}]}";
-    return d;
+    return d.string();
   }();
   return dir;
+}
+
+short definitions_id() {
+  static short id = [] {
+    short found = 0;
+    path_sysnameinpath("default-definitions", &found);
+    return found;
+  }();
+  return id;
 }
 
 int g_saves = 0;
 
 }  // namespace
 
-/* stand-ins for the search path and the preferences */
-extern "C" short path_sysnameinpath(const char *name, short *outpath) {
-  if (std::string(name) != "default-definitions") return -1;
-  *outpath = DEFINITIONS;
-  return 0;
-}
-extern "C" short path_topotentialname(short path, const char *file, char *name, short) {
-  if (path != DEFINITIONS) return -1;
-  snprintf(name, 4096, "%s/%s", scratch().c_str(), file);
-  return 0;
-}
+/* stand-ins for the preferences */
 extern "C" short preferences_path(const char *, long, short *outpath) {
-  *outpath = DEFINITIONS;
+  *outpath = definitions_id();
   return 0;
 }
 extern "C" t_zek_err preferences_savefile(t_object *, t_symbol *key, const char *filename, short, long flags) {
@@ -256,7 +257,7 @@ TEST(Defaults, DumpclassWritesTheClassDefinitions) {
 
   object_method(defs, gensym("dumpclass"), gensym("dtest_dumped"), gensym(""));
   t_dictionary *d = nullptr;
-  ASSERT_EQ(dictionary_read("dtest_dumped.zekdefines", DEFINITIONS, &d), 0);
+  ASSERT_EQ(dictionary_read("dtest_dumped.zekdefines", definitions_id(), &d), 0);
   ASSERT_NE(d, nullptr);
   t_atom *av = nullptr;
   long ac = 0;

@@ -256,7 +256,8 @@ TEST(SeqFiles, ReadAndWriteMessagesGoThroughFiles) {
   EXPECT_EQ(describe(&x->store), "1000:195 0 0 0");
   std::string all = texts(cap);
   EXPECT_NE(all.find("writing: " + mid), std::string::npos) << all;
-  EXPECT_NE(all.find("reading: " + mid), std::string::npos) << all;
+  /* a file found by its full name is then known by its own name in its folder */
+  EXPECT_NE(all.find("reading: take.mid"), std::string::npos) << all;
 }
 
 TEST(SeqFiles, AnIndependentToolAgreesWithOurFiles) {
