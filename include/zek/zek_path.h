@@ -50,7 +50,7 @@ typedef struct _fileinfo {
   uint32_t flags;
 } t_fileinfo;
 
-/* The older file specification: on this platform the folder's path id
+/* The older file record: on this platform the folder's path id
    stands in the parent field and the volume is 0. */
 typedef struct _zek_fsspec {
   short vRefNum;
