@@ -52,7 +52,7 @@ struct ThreadState {
 /* initial-exec: the host library is loaded at start-up, so its records sit at a
    fixed offset from the thread pointer and the send pays no lookup call */
 __attribute__((tls_model("initial-exec"))) thread_local ThreadState t_send = {
-    0, UINTPTR_MAX, nullptr, 0, nullptr, false};
+    0, UINTPTR_MAX, nullptr, 0, nullptr, false, false};
 
 uintptr_t stack_limit() {
   pthread_attr_t attr;

@@ -54,6 +54,16 @@ t_zek_err append_floats(t_dictionary *d, t_symbol *key, long n, const double *in
   return dictionary_appendatoms(d, key, n, av);
 }
 
+/* The first n values of a key's list; fewer than n is an error. */
+t_zek_err get_floats(t_dictionary *d, t_symbol *key, long n, double *out) {
+  long ac;
+  t_atom *av;
+  if (t_zek_err err = get_list(d, key, &ac, &av)) return err;
+  if (ac < n) return -1;
+  for (long i = 0; i < n; i++) out[i] = atom_getfloat(av + i);
+  return 0;
+}
+
 }  // namespace
 
 /* The value records are plain runs of doubles, so one pair of helpers
@@ -213,11 +223,9 @@ extern "C" t_zek_err dictionary_appendtrect(t_dictionary *d, t_symbol *key, t_re
 
 extern "C" t_zek_err dictionary_gettrect(t_dictionary *d, t_symbol *key, t_rect *out) {
   if (!out) return -1;
-  long ac;
-  t_atom *av;
-  if (t_zek_err err = get_list(d, key, &ac, &av)) return err;
-  if (ac < 4) return -1;
-  *out = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+  double v[4];
+  if (t_zek_err err = get_floats(d, key, 4, v)) return err;
+  *out = {v[0], v[1], v[2], v[3]};
   return 0;
 }
 
@@ -229,11 +237,9 @@ extern "C" t_zek_err dictionary_appendtpt(t_dictionary *d, t_symbol *key, t_pt *
 
 extern "C" t_zek_err dictionary_gettpt(t_dictionary *d, t_symbol *key, t_pt *out) {
   if (!out) return -1;
-  long ac;
-  t_atom *av;
-  if (t_zek_err err = get_list(d, key, &ac, &av)) return err;
-  if (ac < 2) return -1;
-  *out = {atom_getfloat(av), atom_getfloat(av + 1)};
+  double v[2];
+  if (t_zek_err err = get_floats(d, key, 2, v)) return err;
+  *out = {v[0], v[1]};
   return 0;
 }
 
