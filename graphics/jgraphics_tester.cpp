@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "zek/zek_jbox.h"
 
@@ -302,12 +303,22 @@ static_assert(sizeof kRoutines / sizeof kRoutines[0] == 30, "thirty routines");
 
 /* the box */
 
+struct ColorStop {
+  double offset, r, g, b, a;
+};
+
 struct t_jgraphics_tester {
   t_jbox box;
   long routine;
   t_jgraphics_tester_params params;
   t_jmatrix matrix;
   long autoscale;
+  /* the background: a pattern made from the kind, the stops and its matrix */
+  t_symbol *pattern_kind;
+  t_jrgba pattern_color;
+  std::vector<ColorStop> *stops;
+  t_jmatrix pattern_matrix;
+  t_jpattern *pattern; /* owned */
 };
 
 t_class *s_class;
@@ -322,6 +333,11 @@ void *tester_new(t_symbol *, long argc, t_atom *argv) {
   new (&x->params) t_jgraphics_tester_params;
   jgraphics_matrix_init_identity(&x->matrix);
   x->autoscale = 0;
+  x->pattern_kind = nullptr;
+  x->pattern_color = {0, 0, 0, 0};
+  x->stops = new std::vector<ColorStop>;
+  jgraphics_matrix_init_identity(&x->pattern_matrix);
+  x->pattern = nullptr;
   t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
   if (d) attr_dictionary_process(x, d);
   if (x->box.b_patching_rect.width <= 0 || x->box.b_patching_rect.height <= 0) {
@@ -332,7 +348,78 @@ void *tester_new(t_symbol *, long argc, t_atom *argv) {
   return x;
 }
 
-void tester_free(t_jgraphics_tester *x) { jbox_free(&x->box); }
+void tester_free(t_jgraphics_tester *x) {
+  if (x->pattern) jgraphics_pattern_destroy(x->pattern);
+  delete x->stops;
+  jbox_free(&x->box);
+}
+
+/* Remakes the background for a w x h area; none without a kind, and none
+   for "image" until an image is read. */
+void remake_pattern(t_jgraphics_tester *x, double w, double h) {
+  if (x->pattern) jgraphics_pattern_destroy(x->pattern);
+  x->pattern = nullptr;
+  t_symbol *k = x->pattern_kind;
+  if (!k) return;
+  if (k == gensym("linear")) x->pattern = jgraphics_pattern_create_linear(0, 0, w, h);
+  else if (k == gensym("radial")) x->pattern = jgraphics_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, w / 2);
+  else if (k == gensym("solid")) {
+    const t_jrgba &c = x->pattern_color;
+    x->pattern = jgraphics_pattern_create_rgba(c.red, c.green, c.blue, c.alpha);
+  }
+  if (!x->pattern) return;
+  for (const ColorStop &s : *x->stops) jgraphics_pattern_add_color_stop_rgba(x->pattern, s.offset, s.r, s.g, s.b, s.a);
+  jgraphics_pattern_set_matrix(x->pattern, &x->pattern_matrix);
+}
+
+/* "setpattern linear|radial|image", or a solid colour: "setpattern r g b [a]" */
+void tester_setpattern(t_jgraphics_tester *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 1) return;
+  if (atom_gettype(av) == ATOM_SYMBOL) {
+    t_symbol *k = atom_getsym(av);
+    if (k != gensym("linear") && k != gensym("radial") && k != gensym("image")) {
+      object_error((t_object *)x, "setpattern: unknown pattern %s", k->s_name);
+      return;
+    }
+    x->pattern_kind = k;
+  } else {
+    x->pattern_kind = gensym("solid");
+    x->pattern_color = {atom_getfloat(av), ac > 1 ? atom_getfloat(av + 1) : 0, ac > 2 ? atom_getfloat(av + 2) : 0,
+                        ac > 3 ? atom_getfloat(av + 3) : 1};
+  }
+  jbox_redraw(&x->box);
+}
+
+void tester_addcolorstop(t_jgraphics_tester *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 4) return;
+  x->stops->push_back({atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3),
+                       ac > 4 ? atom_getfloat(av + 4) : 1});
+  jbox_redraw(&x->box);
+}
+
+void tester_clearcolorstops(t_jgraphics_tester *x) {
+  x->stops->clear();
+  jbox_redraw(&x->box);
+}
+
+void tester_patternmatrix(t_jgraphics_tester *x, t_symbol *s, long ac, t_atom *av) {
+  double a = ac > 0 ? atom_getfloat(av) : 0, b = ac > 1 ? atom_getfloat(av + 1) : a;
+  if (s == gensym("patternidentity")) jgraphics_matrix_init_identity(&x->pattern_matrix);
+  else if (s == gensym("patterntranslate")) jgraphics_matrix_translate(&x->pattern_matrix, a, ac > 1 ? b : 0);
+  else if (s == gensym("patternrotate")) jgraphics_matrix_rotate(&x->pattern_matrix, a);
+  else if (s == gensym("patternscale") && ac > 0) jgraphics_matrix_scale(&x->pattern_matrix, a, b);
+  jbox_redraw(&x->box);
+}
+
+void tester_size(t_jgraphics_tester *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 2) return;
+  t_rect r = x->box.b_patching_rect;
+  r.width = atom_getfloat(av);
+  r.height = atom_getfloat(av + 1);
+  if (!(r.width > 0 && r.height > 0)) return;
+  jbox_set_patching_rect((t_object *)x, &r);
+  jbox_redraw(&x->box);
+}
 
 /* indices past the table are ignored, not called */
 void tester_int(t_jgraphics_tester *x, t_atom_long n) {
@@ -374,6 +461,14 @@ void tester_autoscale(t_jgraphics_tester *x, t_atom_long n) {
 /* "paint" comes with the views; this is the painting a view asks for. */
 extern "C" void jgraphics_tester_paint_box(t_object *o, t_jgraphics *g, double width, double height) {
   auto *x = (t_jgraphics_tester *)o;
+  remake_pattern(x, width, height);
+  if (x->pattern) {
+    jgraphics_save(g);
+    jgraphics_set_source(g, x->pattern);
+    jgraphics_rectangle(g, 0, 0, width, height);
+    jgraphics_fill(g);
+    jgraphics_restore(g);
+  }
   jgraphics_save(g);
   jgraphics_transform(g, &x->matrix);
   t_jgraphics_tester_params p = x->params;
@@ -410,6 +505,12 @@ extern "C" void jgraphics_tester_initclass(void) {
   for (const char *n : {"identity", "translate", "rotate", "scale"})
     class_addmethod(c, (method)tester_matrix, n, ATOM_VARIABLE, 0);
   class_addmethod(c, (method)tester_autoscale, "autoscale", ATOM_LONG, 0);
+  class_addmethod(c, (method)tester_setpattern, "setpattern", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)tester_addcolorstop, "addcolorstop", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)tester_clearcolorstops, "clearcolorstops", 0);
+  for (const char *n : {"patternidentity", "patterntranslate", "patternrotate", "patternscale"})
+    class_addmethod(c, (method)tester_patternmatrix, n, ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)tester_size, "size", ATOM_VARIABLE, 0);
   class_register(gensym("box"), c);
   s_class = c;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "graphics/jgraphics_tester.h"
 #include "patcher/jpatcher_syms.h"
 #include "zek/zek.h"
 
@@ -93,6 +94,9 @@ extern "C" void jpatcher_api_init(void) {
   jsonreader_initclass();
   jsonwriter_initclass();
   jbogus_initclass();
+  jgraphics_tester_initclass();
+  qd_initclass();
+  mgraphics_initclass();
   if (localize_init) localize_init();
   jpatcher_registerfileformats();
 }

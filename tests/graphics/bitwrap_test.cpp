@@ -52,14 +52,14 @@ const std::vector<RefKernel> &kernels() {
          double a = std::fabs(x);
          return a < 1 ? a * a * a / 2 - a * a + 2.0 / 3 : a < 2 ? (2 - a) * (2 - a) * (2 - a) / 6 : 0;
        }},
-      {"mitchell", bitwrap_mitchell_filter, 2,
+      {"default cubic", bitwrap_mitchell_filter, 2,
        [](double x) {
          double a = std::fabs(x);
          if (a < 1) return (7 * a * a * a - 12 * a * a + 16.0 / 3) / 6;
          if (a < 2) return (-(7.0 / 3) * a * a * a + 12 * a * a - 20 * a + 32.0 / 3) / 6;
          return 0.0;
        }},
-      {"lanczos3", bitwrap_lanczos3_filter, 3,
+      {"windowed sinc", bitwrap_lanczos3_filter, 3,
        [](double x) { double a = std::fabs(x); return a < 3 ? sinc(a) * sinc(a / 3) : 0; }},
   };
   return k;
@@ -130,7 +130,7 @@ TEST_F(Bitwrap, KernelsMatchTheirFormulasAndSupports) {
   }
 }
 
-TEST_F(Bitwrap, MitchellAtEqualSizeKeepsUniformAndSpreadsAnImpulse) {
+TEST_F(Bitwrap, DefaultKernelAtEqualSizeKeepsUniformAndSpreadsAnImpulse) {
   Image s(5, 5), d(5, 5);
   for (auto &v : s.px) v = 100;
   ASSERT_EQ(bitwrap_interp(&s.b, &d.b, bitwrap_mitchell_filter, 0), 0);  // built-in support overrides 0

@@ -2,6 +2,8 @@
    without an image paint nothing, and bad selections are ignored. */
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "graphics/jgraphics_internal.h"
 #include "graphics/jgraphics_tester.h"
 #include "tests/support/box_fixture.h"
@@ -64,5 +66,28 @@ TEST(JGraphicsTester, TheBoxSelectsItsRoutineAndIgnoresOthers) {
   atom_setsym(&n, gensym("rectangle"));
   object_method_typed(box, gensym("paintmeth"), 1, &n, nullptr);
   EXPECT_NEAR(paint(), 78, 2);
+
+  /* a background pattern under the routine */
+  auto send = [&](const char *msg, std::vector<double> nums, const char *sym = nullptr) {
+    std::vector<t_atom> av;
+    if (sym) av.push_back({}), atom_setsym(&av.back(), gensym(sym));
+    for (double v : nums) av.push_back({}), atom_setfloat(&av.back(), v);
+    object_method_typed(box, gensym(msg), (long)av.size(), av.data(), nullptr);
+  };
+  atom_setlong(&n, 8);
+  object_method_typed(box, gensym("int"), 1, &n, nullptr);
+  send("setpattern", {}, "linear");
+  send("addcolorstop", {0, 1, 0, 0, 1});
+  send("addcolorstop", {1, 0, 0, 1, 1});
+  EXPECT_EQ(paint(), 128);
+  send("clearcolorstops", {});
+  send("setpattern", {0, 0.5, 0});
+  EXPECT_EQ(paint(), 128);
+  send("setpattern", {}, "nonsense");  // refused: the solid colour stays
+  EXPECT_EQ(paint(), 128);
+  send("size", {64, 32});
+  object_attr_get_rect(box, gensym("patching_rect"), &r);
+  EXPECT_EQ(r.width, 64);
+  EXPECT_EQ(r.height, 32);
   object_free(patcher);
 }
