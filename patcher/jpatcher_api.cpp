@@ -8,6 +8,7 @@
 #include "graphics/jgraphics_tester.h"
 #include "patcher/jpatcher_syms.h"
 #include "zek/zek.h"
+#include "zek/zek_qd.h"
 
 extern "C" {
 /* modules of the application shell and the documentation windows */

@@ -63,7 +63,6 @@
 #include "zek_toolfile.h"
 #include "zek_binfile.h"
 #include "zek_jgraphics.h"
-#include "zek_qd.h"
 #include "zek_mgraphics.h"
 #include "zek_bitwrap.h"
 #include "zek_rectplace.h"

@@ -1,7 +1,8 @@
 /* Drawing in the older style: a pen, fore and back colours, 16-bit
    rectangles and paint, frame and erase calls, turned into paths, fills
    and strokes of a drawing context.  Angles are degrees from 12 o'clock,
-   clockwise.  Main thread only. */
+   clockwise.  Main thread only.  Not in the umbrella header, since Rect
+   and Point are plain global names: include it by name. */
 #ifndef ZEK_QD_H
 #define ZEK_QD_H
 
