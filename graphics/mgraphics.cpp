@@ -232,6 +232,12 @@ t_zek_err set_jgraphics(t_mgraphics *x, void *, long ac, t_atom *av) {
   return 0;
 }
 
+/* a context that is gone reads as none */
+t_zek_err get_jgraphics(t_mgraphics *x, void *attr, long *ac, t_atom **av) {
+  context(x);
+  return attr_offset_get(x, attr, ac, av);
+}
+
 void mgraphics_free(t_mgraphics *) {}
 
 void add_wrapped(t_class *c, const Entry &e) {
@@ -260,7 +266,7 @@ extern "C" void mgraphics_initclass(void) {
     class_addattr(c, attr_offset_new(n, along, 0, nullptr, nullptr, offset));
   }
   class_addattr(c, attr_offset_array_new("size", along, 2, 0, nullptr, nullptr, 0, offsetof(t_mgraphics, size)));
-  class_addattr(c, attr_offset_new("jgraphics", gensym("object"), 0, nullptr, (method)set_jgraphics,
+  class_addattr(c, attr_offset_new("jgraphics", gensym("object"), 0, (method)get_jgraphics, (method)set_jgraphics,
                                    offsetof(t_mgraphics, jgraphics)));
   class_addmethod(c, (method)init, "init", 0);
   for (const Entry &e : kEntries) {

@@ -155,6 +155,7 @@ TEST_F(Fixture, AContextDestroyedAfterItsPaintIsNone) {
   jgraphics_destroy(g);  // the paint ends
   g = nullptr;
   t_jgraphics *other = jgraphics_create(surface);  // may take the same address
+  EXPECT_EQ(object_attr_getobj(x, gensym("jgraphics")), nullptr);
   ConsoleCapture console;
   send("line_to", {5, 5});
   EXPECT_EQ(query("get_current_point", {}), (std::vector<double>{0, 0}));
