@@ -439,8 +439,9 @@ extern "C" void path_init(void) {
   gensym("addpath");
   gensym("removepath");
   none();
-  path_table_init();
   g_supportid = 0;
+  path_setexistingfile("", 0);
+  path_table_init();
   short app = path_getapppath();
   build(&g_default, app, 0);
   short support;
