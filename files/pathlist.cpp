@@ -69,6 +69,7 @@ t_pathlink *append(t_pathlink **list, short id, short root, short parent, short 
       if (l->watcher) filewatcher_start(l->watcher);
     }
     if (path_getcache()) pathcache_fast_addfolder(path_getcache(), id);
+    if (root == id) pathsync_notify(gensym("addpath"), id, recursive);
   }
   t_pathlink **tail = list;
   while (*tail) tail = &(*tail)->next;
@@ -199,6 +200,11 @@ std::string last_component(short id) {
 
 void pathlist_rescan(short id) { watch_filechanged(nullptr, "", id); }
 
+void pathlist_roots(std::vector<std::pair<short, short>> *roots) {
+  for (t_pathlink *l = g_search; l; l = l->next)
+    if (l->root == l->id) roots->push_back({l->id, l->recursive});
+}
+
 extern "C" t_pathlink **path_listhead(long which) {
   switch (which) {
     case 0: return &g_startup;
@@ -277,6 +283,8 @@ extern "C" short path_addsearchpath(short id, short parent) {
 }
 
 extern "C" void path_removepath(short id) {
+  for (t_pathlink *l = g_search; l; l = l->next)
+    if (l->root == id && l->id == l->root) pathsync_notify(gensym("removepath"), l->id, 0);
   unlink_where(&g_search, [](const t_pathlink *l, short i) { return l->root == i; }, id);
 }
 
@@ -435,6 +443,7 @@ extern "C" void path_init(void) {
     class_addmethod(g_watch_class, (method)watch_filechanged, "filechanged", ATOM_UNTYPED, 0);
     class_register(gensym("nobox"), g_watch_class);
     g_watch = (t_object *)object_alloc(g_watch_class);
+    pathsync_initclass();
   }
   gensym("addpath");
   gensym("removepath");

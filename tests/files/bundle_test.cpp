@@ -202,6 +202,9 @@ TEST(LegacyResources, StringListsByNumber) {
   EXPECT_NE(lines[1].find("resnamecopy is no longer supported (called with TEXT n)"), std::string::npos);
 }
 
+std::vector<std::string> g_selectors;
+void record_anything(t_object *, t_symbol *s, long, t_atom *) { g_selectors.push_back(s->s_name); }
+
 TEST(PathMessages, TestAndAppPath) {
   zek_kernel_init();
   TempDir dir;
@@ -221,5 +224,18 @@ TEST(PathMessages, TestAndAppPath) {
   EXPECT_EQ(std::string(*h), std::string(folder) + "\n");
   sysmem_freehandle(h);
   path_setdefault(path_getapppath(), 0);
+
+  t_class *c = class_new("apppath_receiver", nullptr, nullptr, (long)sizeof(t_object), nullptr, 0);
+  class_addmethod(c, (method)record_anything, "anything", ATOM_VARIABLE, 0);
+  class_register(gensym("nobox"), c);
+  t_object *x = (t_object *)object_alloc(c);
+  gensym("apppath_test_receiver")->s_thing = x;
+  path_sendapppath(gensym("apppath_test_receiver"));
+  path_sendapppath(gensym("apppath_unbound_receiver"));
+  char app[ZEK_PATH_CHARS];
+  ASSERT_EQ(path_topotentialname(path_getapppath(), "", app, 0), 0);
+  EXPECT_EQ(g_selectors, std::vector<std::string>{std::string(app) + "/"});
+  gensym("apppath_test_receiver")->s_thing = nullptr;
+  object_free(x);
 }
 }  // namespace
