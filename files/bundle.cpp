@@ -303,10 +303,12 @@ extern "C" short path_getbundleresfile(const char *bundle, short id, char *name,
   std::string stem = bundle;
   size_t slash = stem.find_last_of("/:");
   if (slash != std::string::npos) stem = stem.substr(slash + 1);
-  t_symbol *suffix = nullptr;
-  long n = 1;
-  fileformat_typetosuffix(FILETYPE_EXTERN, &suffix, &n);
-  if (n > 0 && suffix && stem.size() > std::strlen(suffix->s_name) &&
+  long n = 0;
+  fileformat_typetosuffix(FILETYPE_EXTERN, nullptr, &n);
+  std::vector<t_symbol *> suffixes((size_t)(n > 0 ? n : 1));
+  fileformat_typetosuffix(FILETYPE_EXTERN, suffixes.data(), &n);
+  t_symbol *suffix = n > 0 ? suffixes[0] : nullptr;
+  if (suffix && stem.size() > std::strlen(suffix->s_name) &&
       stem.compare(stem.size() - std::strlen(suffix->s_name), std::string::npos, suffix->s_name) == 0)
     stem.resize(stem.size() - std::strlen(suffix->s_name));
   return part_answer(native + "/Contents/Resources/" + stem + ".rsrc", name, outid);

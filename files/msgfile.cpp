@@ -345,7 +345,10 @@ extern "C" short binbuf_write(t_binbuf *b, const char *name, short path, short b
     n = sysmem_handlesize(h);
   }
   bool created = false;
+  /* the file about to be replaced, whose details a new file takes */
+  path_setexistingfile(name, path);
   short err = replace_file(name, path, *h, n, &created);
+  path_setexistingfile("", 0);
   sysmem_freehandle(h);
   if (err) {
     if (!created)

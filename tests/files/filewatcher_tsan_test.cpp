@@ -138,9 +138,11 @@ TEST_F(Watch, AFolderNameWatchesTheFolderItself) {
   set_mtime(dir.file("sub"), -100);
   short sub;
   ASSERT_EQ(path_getpath(dir.id(), "sub", &sub), 0);
+  ConsoleCapture console;
   t_object *w = filewatcher_new(owner, dir.id(), "sub");
   EXPECT_EQ(attr_long(w, "path"), sub);
   filewatcher_start(w);
+  EXPECT_TRUE(console.texts().empty()) << "the absent change extension is not reported";
   dir.write("sub/new.txt", "x");
   ASSERT_TRUE(run_queue_until([] { return !g_notices.empty(); }));
   EXPECT_EQ(g_notices[0].name, "");
