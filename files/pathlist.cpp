@@ -109,8 +109,12 @@ void build(t_pathlink **list, short id, short recursive) {
   }
   append(list, id, id, 0, recursive);
   if (!recursive) return;
+  /* a subfolder already in the list is not entered again: the support
+     tree walked without "images" is not walked again from the
+     application folder */
   walk(id, true, [&](short sub, short in) {
-    if (!find(*list, sub)) append(list, sub, id, in, 1);
+    if (find(*list, sub)) return false;
+    append(list, sub, id, in, 1);
     return true;
   });
 }
@@ -437,6 +441,16 @@ extern "C" void path_printlist(t_pathlink *list) {
 
 extern "C" void path_saveprefpaths(void) {}
 
+void pathlist_startup(short app) {
+  build(&g_default, app, 0);
+  short support;
+  g_supportid = app && path_getpath(app, "Quorlan", &support) == 0 ? support : app;
+  g_skipname = "images";
+  build(&g_search, g_supportid, 1);
+  g_skipname = nullptr;
+  if (app && path_isroot(app) != -1) build(&g_search, app, 1);
+}
+
 extern "C" void path_init(void) {
   if (!g_watch_class) {
     g_watch_class = class_new("path_watch", (method) nullptr, (method) nullptr, (long)sizeof(t_object), (method) nullptr, 0);
@@ -451,14 +465,7 @@ extern "C" void path_init(void) {
   g_supportid = 0;
   path_setexistingfile("", 0);
   path_table_init();
-  short app = path_getapppath();
-  build(&g_default, app, 0);
-  short support;
-  g_supportid = app && path_getpath(app, "Quorlan", &support) == 0 ? support : app;
-  g_skipname = "images";
-  build(&g_search, g_supportid, 1);
-  g_skipname = nullptr;
-  if (app && path_isroot(app) != -1) build(&g_search, app, 1);
+  pathlist_startup(path_getapppath());
   gensym("__pathlist_search__")->s_thing = (t_object *)(void *)&g_search;
   gensym("__pathlist_default__")->s_thing = (t_object *)(void *)&g_default;
   gensym("__pathlist_help__")->s_thing = (t_object *)(void *)&g_help;

@@ -33,6 +33,10 @@ bool pathname_componentok(const char *name, size_t len);
 /* What a search folder's watcher runs on the main thread when the folder
    changed: the subtree in the search list and the cache follow the disk. */
 void pathlist_rescan(short id);
+/* The start-up lists built from an application folder: the default list,
+   the support folder ("Quorlan" inside it, else the folder itself) with
+   its subfolders but none named "images", then the folder itself. */
+void pathlist_startup(short app);
 /* The search list's root links: (id, recursive flag) in list order. */
 void pathlist_roots(std::vector<std::pair<short, short>> *roots);
 /* The remote path mirror: its class, and a notice to the current mirror's
