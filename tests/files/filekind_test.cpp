@@ -58,6 +58,18 @@ TEST_F(Kinds, FoldersAboveAFileRefineItsKind) {
   ASSERT_EQ(path_getpath(b, "c", &c), 0);
   ASSERT_EQ(path_getpath(c, "d", &d), 0);
   EXPECT_EQ(kind_of("y.fkt", d), "fktest");
+
+  /* the defined folder is found by its last name among the search folders */
+  path_addpath(dir.id(), 1, 0);
+  long ac = 0;
+  t_atom *av = nullptr;
+  ASSERT_EQ(filekind_getproperty(gensym("fktesthelp"), gensym("definedpath"), &ac, &av), 0);
+  ASSERT_EQ(ac, 1);
+  EXPECT_EQ(atom_getlong(av), help);
+  ASSERT_EQ(filekind_getproperty(gensym("fktest"), gensym("definedpath"), &ac, &av), 0);
+  EXPECT_EQ(atom_getlong(av), 0);
+  sysmem_freeptr(av);
+  path_removepath(dir.id());
 }
 
 TEST_F(Kinds, FirstMappingStaysAndTypesAreListed) {
