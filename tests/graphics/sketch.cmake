@@ -1,0 +1,9 @@
+# The sketch tests draw on real offscreen GL contexts: software only, no
+# display, and the driver's own allocations kept out of the leak report.
+foreach(t graphics_sketch_test graphics_sketch_image_test)
+  if(TARGET ${t})
+    target_link_libraries(${t} PRIVATE OpenGL::OpenGL)
+    set_tests_properties(${t} PROPERTIES ENVIRONMENT
+      "LIBGL_ALWAYS_SOFTWARE=1;EGL_PLATFORM=surfaceless;DISPLAY=;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/graphics/gl_driver.supp")
+  endif()
+endforeach()
