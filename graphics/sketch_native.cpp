@@ -42,6 +42,34 @@ long scaled(double v, double k) {
   return (long)r;
 }
 
+/* One row at single size, a pixel a 32-bit word (blue lowest).  Blue and
+   red share a word with 16 bits each, green goes alone: every product is
+   at most 255 x 256, so no field carries into the next, and the bytes
+   equal the per-channel formula. */
+void copy_row(uint32_t *d, const uint32_t *s, long n, bool blend, bool constalpha, uint32_t E) {
+  if (!blend && !constalpha) {
+    std::memcpy(d, s, (size_t)n * 4);
+    return;
+  }
+  if (!blend) {
+    for (long i = 0; i < n; i++) d[i] = (s[i] & 0x00FFFFFFu) | E << 24;
+    return;
+  }
+  const uint32_t UC = E == 255 ? 256 : E;
+  for (long i = 0; i < n; i++) {
+    const uint32_t sp = s[i], dp = d[i];
+    uint32_t U = UC;
+    if (!constalpha) {
+      const uint32_t R = (E * (sp >> 24)) >> 8;
+      U = R == 255 ? 256 : R;
+    }
+    const uint32_t V = 256 - U;
+    const uint32_t rb = (((sp & 0x00FF00FFu) * U + (dp & 0x00FF00FFu) * V) >> 8) & 0x00FF00FFu;
+    const uint32_t g = ((((sp >> 8) & 0xFFu) * U + ((dp >> 8) & 0xFFu) * V) >> 8) & 0xFFu;
+    d[i] = rb | g << 8 | (dp & 0xFF000000u);
+  }
+}
+
 }  // namespace
 
 unsigned char sketch_float2byte(double v) {
@@ -198,6 +226,13 @@ extern "C" int sketch_native_image_copypixels(t_sketch_native_image *dst, t_sket
   const bool blend = flags & SKETCH_COPY_BLEND, constalpha = flags & SKETCH_COPY_CONSTALPHA;
   sketch_sync_tomemory(src);
   sketch_sync_tomemory(dst);
+  if (!sdouble && !ddouble) {
+    for (long j = 0; j < m; j++)
+      copy_row((uint32_t *)pixel(dst, dx, dy + j), (const uint32_t *)pixel(src, sx, sy + j), n, blend, constalpha,
+               (uint32_t)E);
+    sketch_sync_written(dst, (int)dx, (int)dy, (int)(dx + n), (int)(dy + m));
+    return 0;
+  }
   const long sstep = sdouble ? 2 : 1, dstep = ddouble ? 2 : 1;
   for (long j = 0; j < m; j++) {
     for (long i = 0; i < n; i++) {

@@ -4,6 +4,6 @@ foreach(t graphics_sketch_test graphics_sketch_image_test)
   if(TARGET ${t})
     target_link_libraries(${t} PRIVATE OpenGL::OpenGL)
     set_tests_properties(${t} PROPERTIES ENVIRONMENT
-      "LIBGL_ALWAYS_SOFTWARE=1;EGL_PLATFORM=surfaceless;DISPLAY=;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/graphics/gl_driver.supp")
+      "LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;EGL_PLATFORM=surfaceless;DISPLAY=;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/graphics/gl_driver.supp")
   endif()
 endforeach()
