@@ -17,6 +17,15 @@ void *iobox_new(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   jbox_new(&x->box, JBOX_DRAWFIRSTIN, argc, argv);
   x->box.b_firstin = (t_object *)x;
+  /* a box read from a document gets back the inlets and outlets it wrote */
+  t_dictionary *d = argc > 1 ? (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1) : nullptr;
+  t_atom_long ins = 1, outs = 0;
+  if (d) {
+    dictionary_getlong(d, gensym("numinlets"), &ins);
+    dictionary_getlong(d, gensym("numoutlets"), &outs);
+  }
+  for (long i = 1; i < ins; i++) inlet_append((t_object *)x, nullptr, nullptr, nullptr);
+  for (long i = 0; i < outs; i++) outlet_append((t_object *)x, nullptr, nullptr);
   jbox_ready(&x->box);
   return x;
 }
@@ -75,17 +84,16 @@ std::vector<std::string> &iobox_log() {
 
 t_jbox *iobox(t_object *patcher, double x, double y, double w, double h, long ins, long outs, const char *id) {
   iobox_class();
-  t_dictionary *d = id ? dictionary_sprintf("@zekclass iobox @patching_rect %g %g %g %g @id %s", x, y, w, h, id)
-                       : dictionary_sprintf("@zekclass iobox @patching_rect %g %g %g %g", x, y, w, h);
+  t_dictionary *d =
+      id ? dictionary_sprintf("@zekclass iobox @patching_rect %g %g %g %g @numinlets %ld @numoutlets %ld @id %s", x, y,
+                              w, h, ins, outs, id)
+         : dictionary_sprintf("@zekclass iobox @patching_rect %g %g %g %g @numinlets %ld @numoutlets %ld", x, y, w, h,
+                              ins, outs);
   t_atom a, rv = {};
   atom_setobj(&a, d);
   jpatcher_newobject((t_jpatcher *)patcher, gensym("newobject"), 1, &a, &rv);
   object_free(d);
   t_jbox *b = (t_jbox *)atom_getobj(&rv);
-  if (!b) return nullptr;
-  for (long i = 1; i < ins; i++) inlet_append((t_object *)b, nullptr, nullptr, nullptr);
-  for (long i = 0; i < outs; i++) outlet_append((t_object *)b, nullptr, nullptr);
-  jbox_io(b);
   return b;
 }
 
