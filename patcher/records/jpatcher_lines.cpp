@@ -515,7 +515,7 @@ void append_array(t_dictionary *d, const char *key, std::vector<t_dictionary *> 
     atoms.push_back(a);
   }
   t_atomarray *arr = atomarray_new((long)atoms.size(), atoms.data());
-  atomarray_flags(arr, 0);
+  atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
   dictionary_appendatomarray(d, S(key), (t_object *)arr);
 }
 
@@ -700,7 +700,7 @@ extern "C" t_zek_err jpatcher_replace(t_jpatcher *x, t_symbol *, long ac, t_atom
     jpatcher_remove(x, S("removeobjects"), 1, &ba);
     dictionary_deleteentry(patcher, S("lines"));
     t_atomarray *arr = atomarray_new(nl, lines);
-    atomarray_flags(arr, 0);
+    atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
     dictionary_appendatomarray(patcher, S("lines"), (t_object *)arr);
     sysmem_freeptr(lines);
     jpatcher_pastefromdictionary(x, patcher);

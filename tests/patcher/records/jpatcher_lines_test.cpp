@@ -172,3 +172,35 @@ TEST(PatcherLines, ANotificationFromAnotherThreadSkipsAFreedBox) {
   EXPECT_EQ(view.count("boxnotify hidden"), 1);
   object_free(p);
 }
+
+TEST(PatcherLines, ReplaceKeepsIdPlaceAndCords) {
+  t_object *p = test_patcher();
+  t_jbox *a = iobox(p, 0, 0, 40, 20, 1, 1, "obj-A");
+  t_jbox *b = iobox(p, 30, 200, 40, 20, 1, 0, "obj-B");  // its memory may well hold the new box
+  cord(p, a, 0, b, 0);
+  jbox_setname(b, S("keepme"));
+  t_dictionary *doc = dictionary_sprintf("@dummy 0");
+  t_dictionary *tmpl = dictionary_sprintf("@zekclass iobox @patching_rect 0 0 60 30 @numinlets 2");
+  t_dictionary *wrap = dictionary_new();
+  dictionary_appenddictionary(wrap, S("box"), (t_object *)tmpl);
+  t_atom w = obj(wrap);
+  t_atomarray *arr = atomarray_new(1, &w);
+  atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
+  dictionary_appendatomarray(doc, S("boxes"), (t_object *)arr);
+  t_atom av[3] = {obj(doc), {}, sym("obj-B")};
+  atom_setlong(av + 1, 1);
+  EXPECT_EQ(jpatcher_replace(P(p), S("replace"), 3, av), 0);
+  t_jbox *nb = (t_jbox *)jpatcher_getboxfromid(P(p), S("obj-B"));
+  ASSERT_NE(nb, nullptr);
+  EXPECT_EQ(jbox_numinlets(nb), 2);
+  EXPECT_DOUBLE_EQ(nb->b_patching_rect.x, 30);
+  EXPECT_DOUBLE_EQ(nb->b_patching_rect.width, 60);
+  EXPECT_STREQ(nb->b_varname->s_name, "keepme") << "kept with the keep flag";
+  ASSERT_EQ(linklist_getsize(P(p)->lines), 1);
+  t_jpatchline *l = (t_jpatchline *)linklist_getindex(P(p)->lines, 0);
+  EXPECT_EQ(l->box2, nb);
+  EXPECT_EQ(l->connected, 1);
+  EXPECT_EQ(jpatcher_replace(P(p), S("replace"), 1, av), -1);
+  object_free(doc);
+  object_free(p);
+}
