@@ -178,3 +178,16 @@ TEST(BoxGeometry, SizeRulesAndRectSetters) {
   EXPECT_DOUBLE_EQ(jbox_iowidth(b, nullptr), 2 * 5 + 9);
   object_free(p);
 }
+
+TEST(BoxGeometry, SubpatcherInletsFollowTheirInletBoxes) {
+  t_object *p = test_patcher();
+  t_jbox *holder = iobox(p, 0, 0, 100, 20, 3, 0);
+  t_jbox *right = iobox(p, 200, 0, 20, 20), *left = iobox(p, 100, 0, 20, 20);
+  t_inlet *first = (t_inlet *)jbox_getinlet(holder, 1), *second = (t_inlet *)jbox_getinlet(holder, 2);
+  inlet_to(first, (t_object *)right);
+  inlet_to(second, (t_object *)left);
+  jbox_inrelink(holder, first);
+  EXPECT_EQ(jbox_getinlet(holder, 1), (void *)second);
+  EXPECT_EQ(jbox_getinlet(holder, 2), (void *)first);
+  object_free(p);
+}

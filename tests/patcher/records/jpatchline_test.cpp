@@ -224,3 +224,45 @@ TEST(Patchline, ColourAndDictionaryForm) {
   object_free(d);
   object_free(p);
 }
+
+TEST(Patchline, EndsStraightenAtAFixedSixWhateverTheThreshold) {
+  t_object *p = test_patcher();
+  t_jbox *a = iobox(p, -4.5, 0, 12, 21, 1, 1), *b = iobox(p, 400, 300, 40, 20, 1, 0);
+  t_jpatchline *l = cord(p, a, 0, b, 0);
+  l->straightthresh = 0;
+  t_atom av[4];
+  double v[4] = {6, 100, 300, 140};
+  for (int i = 0; i < 4; i++) atom_setfloat(av + i, v[i]);
+  jpatchline_settrail(l, 4, av);
+  EXPECT_EQ(l->straightstart, 1) << "6 - 1.5 lies within 6";
+  EXPECT_EQ(midpoints(l), "1.5 100. 300. 140.") << "no snapping between midpoints";
+  object_free(p);
+}
+
+TEST(Patchline, PasteOffsetShiftsOnlyWhatIsRead) {
+  t_object *p = test_patcher();
+  t_jbox *a = iobox(p, 0, 0, 40, 20, 1, 1), *b = iobox(p, 300, 300, 40, 20, 1, 0);
+  t_jpatchline *l = cord(p, a, 0, b, 0);
+  l->straightthresh = 0;
+  jpatcher_setoffset((t_jpatcher *)p, 10, 20);
+  t_atom av[2];
+  atom_setfloat(av, 100);
+  atom_setfloat(av + 1, 100);
+  jpatchline_settrail(l, 2, av);
+  jpatcher_setoffset((t_jpatcher *)p, 0, 0);
+  EXPECT_EQ(midpoints(l), "110. 120.") << "written as stored";
+  object_free(p);
+}
+
+TEST(Patchline, TypedCordsHaveTheNarrowerMargin) {
+  t_object *p = test_patcher();
+  t_jbox *a = iobox(p, 0, 0, 40, 20, 1, 1), *b = iobox(p, 0, 200, 40, 20, 1, 0);
+  t_jpatchline *l = cord(p, a, 0, b, 0);
+  object_attr_setsym(l, S("defpaintmethod"), S("signal"));
+  ASSERT_NE(l->paintmethod, nullptr);
+  t_rect bounds;
+  jpatchline_getbounds(l, &bounds);
+  EXPECT_DOUBLE_EQ(bounds.x, 9.5 - 3);
+  EXPECT_DOUBLE_EQ(bounds.width, 6);
+  object_free(p);
+}
