@@ -432,9 +432,9 @@ extern "C" void jbox_hittest(t_jbox *b, t_object *view, double x, double y, long
     }
   }
   if (y < 0 || y > height || x < 0 || x > width) return;
-  if (locked && zgetfn((t_object *)b, S("hittest"))) {
-    t_pt pt = {x, y};
-    *result = object_method(b, S("hittest"), view, &pt) ? JBOX_HITBOX : JBOX_HITNOTHING;
+  if (method m = locked ? (method)zgetfn((t_object *)b, S("hittest")) : nullptr) {
+    auto hit = (long (*)(t_jbox *, t_object *, double, double))m;
+    *result = hit(b, view, x, y) ? JBOX_HITBOX : JBOX_HITNOTHING;
     return;
   }
   t_rect all = {0, 0, width, height};

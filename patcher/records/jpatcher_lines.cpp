@@ -206,7 +206,7 @@ t_zek_err restack(t_jpatcher *x, long ac, t_atom *av, const char *msg, bool forw
       char on = !strcmp(msg, "includebg");
       if (jbox_set_background) jbox_set_background((t_object *)b, on);
       else object_attr_setchar(b, S("background"), on);
-    } else {
+    } else if (zgetfn((t_object *)b, S(msg))) {
       object_method(b, S(msg));
     }
     jpatcher_box_settemp(x, b, 0);
