@@ -177,8 +177,7 @@ void resort(R **head, R *rec, Next next, Pos pos) {
 void renumber_cords(t_jbox *b, bool inlets) {
   t_jpatcher *p = patcher_of(b);
   if (!p || !p->lines) return;
-  for (long i = 0, n = linklist_getsize(p->lines); i < n; i++) {
-    t_jpatchline *l = (t_jpatchline *)linklist_getindex(p->lines, i);
+  for (t_jpatchline *l : zek_patcher::items<t_jpatchline>(p->lines)) {
     if (inlets && l->box2 == b) jpatchline_updateinletnum(l, 1);
     if (!inlets && l->box1 == b) jpatchline_updateoutletnum(l, 1);
   }
