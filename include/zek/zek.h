@@ -71,6 +71,7 @@
 #include "zek_jpatcher_helpers.h"
 #include "zek_defaults.h"
 #include "zek_jbox.h"
+#include "zek_loadbang.h"
 
 ZEK_EXTERN_C_BEGIN
 
