@@ -62,6 +62,12 @@ std::vector<zek::LiveRef> boxes_of(t_jpatcher *x) {
   return out;
 }
 
+/* method look-ups answer a do-nothing stand-in for a missing method */
+bool has_method(void *x, t_symbol *s) {
+  method m = object_getmethod(x, s);
+  return m && m != (method)method_false && m != (method)nullfn;
+}
+
 bool class_is(t_object *o, std::initializer_list<const char *> names) {
   t_symbol *c = object_classname(o);
   for (const char *n : names)
@@ -80,10 +86,10 @@ void loadbang_walk(t_jpatcher *x, int which) {
     bool events = class_is(obj, {"loadbang", "bootmsg", "patcherargs"});
     bool chosen = which == 0 ? preset : which == 1 ? !preset && !events : events;
     if (!chosen) continue;
-    if (obj != box && object_getmethod(box, S("loadbang"))) {
+    if (obj != box && has_method(box, S("loadbang"))) {
       object_method(box, S("loadbang"), (void *)(t_ptr_int)which);
-    } else if (method m = object_getmethod(obj, S("loadbang"))) {
-      m(obj, (t_ptr_int)which);
+    } else if (has_method(obj, S("loadbang"))) {
+      object_getmethod(obj, S("loadbang"))(obj, (t_ptr_int)which);
     }
   }
 }
@@ -335,7 +341,7 @@ extern "C" void jpatcher_freebang(t_jpatcher *x) {
   for (const zek::LiveRef &r : boxes) {
     t_object *box = (t_object *)r.get();
     t_object *obj = box ? jbox_get_object(box) : nullptr;
-    if (obj && !zek_patcher::is_patcher(obj) && object_getmethod(obj, S("freebang"))) object_method(obj, S("freebang"));
+    if (obj && !zek_patcher::is_patcher(obj) && has_method(obj, S("freebang"))) object_method(obj, S("freebang"));
   }
 }
 
