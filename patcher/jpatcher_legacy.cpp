@@ -15,15 +15,12 @@ extern "C" {
    the patcher walks: reached once they are built */
 short path_getdefault(void) __attribute__((weak));
 void path_setdefault(short path, short recursive) __attribute__((weak));
-t_object *jpatcher_getpatchline(t_jpatcher *x, t_object *src, long outlet, t_object *dst, long inlet)
-    __attribute__((weak));
-t_object *jpatcher_getnthobject(t_jpatcher *x, long n) __attribute__((weak));
 t_symbol *fontmap_getmapping(t_symbol *name, char *mapped) __attribute__((weak));
 void crosshatch(t_atom *av) __attribute__((weak));
 void pvar_connectsym(t_object *pvar, t_symbol *name);
 void pvar_disconnectsym(t_object *pvar, t_symbol *name);
 t_zek_err jpatcher_connect(t_jpatcher *x, t_symbol *s, long ac, t_atom *av);
-t_object *jpatcher_getnamedbox(t_object *patcher, t_symbol *name) __attribute__((weak));
+t_object *jpatcher_getnamedbox(t_jpatcher *x, t_symbol *name) __attribute__((weak));
 }
 
 namespace {
@@ -31,7 +28,6 @@ namespace {
 t_symbol *S(const char *s) { return gensym(s); }
 
 t_object *nth_box(t_jpatcher *x, long n) {
-  if (jpatcher_getnthobject) return jpatcher_getnthobject(x, n);
   return n >= 0 && x->boxes ? (t_object *)linklist_getindex(x->boxes, n) : nullptr;
 }
 
@@ -45,7 +41,6 @@ t_object *box_arg(t_jpatcher *x, const t_atom *a) {
 }
 
 t_object *find_line(t_jpatcher *x, t_object *src, long outlet, t_object *dst, long inlet) {
-  if (jpatcher_getpatchline) return jpatcher_getpatchline(x, src, outlet, dst, inlet);
   for (long i = 0, n = x->lines ? linklist_getsize(x->lines) : 0; i < n; i++) {
     t_object *l = (t_object *)linklist_getindex(x->lines, i);
     if (object_attr_getobj(l, S("box1")) == src && object_attr_getlong(l, S("outletnum")) == outlet &&
@@ -344,8 +339,8 @@ extern "C" void jpatcher_disconnectpvars(t_jpatcher *x, t_symbol *name) {
    read from the table itself until that module is linked. */
 extern "C" t_object *jpatcher_pvar_lookup(t_object *p, t_symbol *name) {
   if (!zek_patcher::is_patcher(p) || !name || !name->s_name[0]) return nullptr;
-  if (jpatcher_getnamedbox) return jpatcher_getnamedbox(p, name);
   t_jpatcher *x = (t_jpatcher *)p;
+  if (jpatcher_getnamedbox) return jpatcher_getnamedbox(x, name);
   t_object *box = nullptr;
   if (!x->boxnames || hashtab_lookup(x->boxnames, name, &box) != 0) return nullptr;
   return box;

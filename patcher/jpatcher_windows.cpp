@@ -14,7 +14,7 @@
 extern "C" {
 /* the application shell, the box lists and the view: reached once built */
 long serialno(void) __attribute__((weak));
-void jpatcher_patchernotify(t_jpatcher *x, t_symbol *name) __attribute__((weak));
+void *jpatcher_patchernotify(t_jpatcher *x, t_symbol *name) __attribute__((weak));
 t_object *interface_gettopwindow(void) __attribute__((weak));
 void *fileload(const char *name, short path) __attribute__((weak));
 long patcherview_get_visible(t_object *view) __attribute__((weak));
