@@ -94,6 +94,7 @@ extern "C" void jpatcher_api_init(void) {
   done = true;
   jpatcher_syms_init();
   jpatcher_initclass();
+  jpatchline_initclass();
   jsonreader_initclass();
   jsonwriter_initclass();
   jnewobj_initclass();

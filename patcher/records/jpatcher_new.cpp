@@ -16,8 +16,6 @@ void loadbang_deleteobject(t_object *patcher) __attribute__((weak));
 void jpatcher_freebang(t_jpatcher *x) __attribute__((weak));
 void jpatcher_vis(t_jpatcher *x) __attribute__((weak));
 void jpatcher_freecoll(t_jpatcher *x) __attribute__((weak));
-void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *d) __attribute__((weak));
-void jpatcher_redraw(t_jpatcher *x) __attribute__((weak));
 float preferences_getfloat(const char *name) __attribute__((weak));
 t_symbol *preferences_getsym(const char *name) __attribute__((weak));
 void zekdebug_setformat(t_symbol *name, const char *fmt, ...) __attribute__((weak));
@@ -47,15 +45,7 @@ void publish_count(long delta) {
   }
 }
 
-/* The redraw element tells the views; until views exist it only clears
-   the boxes' pending levels. */
-void redraw_cb(t_jpatcher *x, void *) {
-  if (jpatcher_redraw) {
-    jpatcher_redraw(x);
-    return;
-  }
-  for (long i = 0, n = linklist_getsize(x->boxes); i < n; i++) ((t_jbox *)linklist_getindex(x->boxes, i))->b_redrawlevel = 0;
-}
+void redraw_cb(t_jpatcher *x, void *) { zek_patcher::patcher_redraw_boxes(x); }
 
 void set_rgba(t_jrgba *c, double r, double g, double b, double a) { *c = {r, g, b, a}; }
 
@@ -235,7 +225,7 @@ extern "C" t_jpatcher *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
   long visible = 0, locked = 1, presentation = 0;
   t_dictionary *d = argc > 0 ? (t_dictionary *)object_dictionaryarg(argc, argv) : nullptr;
   if (d) {
-    if (jpatcher_fromdictionary) jpatcher_fromdictionary(x, d);
+    jpatcher_fromdictionary(x, d);
     t_atom_long v = 0;
     dictionary_getdeflong(d, gensym("visible"), &v, 0);
     visible = v;

@@ -130,6 +130,8 @@ namespace zek_patcher {
 
 /* true when x is an instance of a class set up by jbox_initclass */
 bool is_box(const void *x);
+/* true when x is a patch cord */
+bool is_line(const void *x);
 /* true when x is a patcher record */
 bool is_patcher(const void *x);
 /* the patcher's arguments ("arguments" attribute); count 0 for none;
@@ -163,6 +165,8 @@ inline t_zek_err attr_out_sym(t_symbol *s, long *ac, t_atom **av) {
   atom_setsym(*av, s ? s : gensym(""));
   return 0;
 }
+/* the redraw element's walk */
+void patcher_redraw_boxes(t_jpatcher *x);
 /* id index upkeep */
 void index_box(t_jpatcher *x, t_jbox *b);
 void unindex_box(t_jpatcher *x, t_jbox *b);
