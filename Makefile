@@ -36,7 +36,7 @@ test: test-asan test-tsan
 run: deps
 	cmake -S . -B build-run $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build-run -j $(JOBS) --target zekruntime
-	./build-run/bin/zekruntime demos/demo.txt
+	./build-run/bin/zekruntime demos/arith.zekpat
 
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_BENCH=ON >/dev/null

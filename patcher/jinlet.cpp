@@ -80,7 +80,9 @@ t_zek_err attr_setcomment(t_jinlet *x, void *, long ac, t_atom *av) {
   return 0;
 }
 
-void jinlet_jsave(t_jinlet *x, t_dictionary *d) {
+/* the box layer calls it with (box, dictionary): the box is itself */
+void jinlet_jsave(t_jinlet *x, void *a, void *b) {
+  t_dictionary *d = (t_dictionary *)(a == (void *)x ? b : a);
   const char *t = comment_text(x);
   if (x->comment && d) dictionary_appendsym(d, S("comment"), S(t ? t : ""));
 }
@@ -111,13 +113,10 @@ void jinlet_paint(t_jinlet *x, t_object *view) {
   /* the number label waits for the drawing layer's text */
 }
 
-void jinlet_getdrawparams(t_jinlet *, t_object *, void *params) {
+void jinlet_getdrawparams(t_jinlet *, t_object *, t_jboxdrawparams *params) {
   if (!params) return;
-  /* corner size and border thickness follow the box layer's inlet
-     heights and offsets, four floats and a reserved one */
-  float *f = (float *)params;
-  f[5] = 16;
-  f[6] = 0;
+  params->d_cornersize = 16;
+  params->d_borderthickness = 0;
 }
 
 void jinlet_mousedoubleclick(t_jinlet *x) {

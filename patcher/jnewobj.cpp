@@ -202,6 +202,25 @@ void restore_saved(t_jnewobj *x, t_dictionary *d) {
 /* ---- messages ---- */
 
 void jnewobj_paint(t_jnewobj *, t_object *) {}
+void jnewobj_getdrawparams(t_jnewobj *x, t_object *, t_jboxdrawparams *params) {
+  if (!params) return;
+  params->d_inletheight = params->d_outletheight = 3;
+  params->d_inletoffset = params->d_outletoffset = 0;
+  params->d_cornersize = 10;
+  params->d_borderthickness = 3;
+  params->d_bordercolor = x->j_box.b_color;
+  if (x->j_box.b_bogus) {
+    t_jrgba c = {0.73, 0.62, 0.52, 0.35};
+    if (x->j_box.b_patcher) {
+      double v[4];
+      if (object_attr_getdouble_array(x->j_box.b_patcher, S("boguscolor"), 4, v) == 4) c = {v[0], v[1], v[2], v[3]};
+    }
+    params->d_boxfillcolor = c;
+  } else {
+    params->d_boxfillcolor = x->j_bgcolor;
+  }
+}
+
 void jnewobj_preset(t_jnewobj *) {}
 void jnewobj_color(t_jnewobj *x, long n) {
   t_jrgba c;
@@ -272,13 +291,16 @@ t_zek_err bg_set(t_jnewobj *x, void *, long ac, t_atom *av) {
 
 struct t_textholder {
   t_object ob;
+  t_object *box;
   char *text;
   char ready, dontsave, editwhenunlocked, autofixwidth, editonclick, wantsreturn;
 };
 
-void *textholder_new(t_symbol *, long, t_atom *) {
+void *textholder_new(t_symbol *, long ac, t_atom *av) {
   t_textholder *x = (t_textholder *)object_alloc(s_textfield_class);
-  if (x) x->text = nullptr;
+  if (!x) return nullptr;
+  x->box = ac > 0 && atom_gettype(av) == ATOM_OBJECT ? (t_object *)atom_getobj(av) : nullptr;
+  x->text = nullptr;
   return x;
 }
 void textholder_free(t_textholder *x) {
@@ -292,13 +314,8 @@ void textholder_settext(t_textholder *x, const char *text) {
   if (n) memcpy(x->text, text, n);
   x->text[n] = 0;
 }
-/* the text, also through the out arguments when given */
-const char *textholder_gettextptr(t_textholder *x, const char **out, long *size) {
-  const char *t = x->text ? x->text : "";
-  if (out) *out = t;
-  if (size) *size = (long)strlen(t);
-  return t;
-}
+/* the current text, never null */
+const char *textholder_gettextptr(t_textholder *x) { return x->text ? x->text : ""; }
 
 void textholder_initclass() {
   if (s_textfield_class || class_findbyname(S("nobox"), S("textfield"))) return;
@@ -589,6 +606,12 @@ extern "C" void jnewobj_jsave(t_jnewobj *x, t_dictionary *d) {
   jnewobj_appendattrattributes(o, d, S("save"), 0, S("saved_attribute_attributes"));
 }
 
+/* the box's keys, then what the held object saves */
+extern "C" void jnewobj_appendtodictionary(t_jnewobj *x, t_dictionary *d) {
+  jbox_appendtodictionary(&x->j_box, d);
+  jnewobj_jsave(x, d);
+}
+
 extern "C" void jnewobj_stdargs(t_dictionary *d, t_symbol *s, long ac, t_atom *av) {
   if (!d) return;
   t_object *p = nullptr;
@@ -670,7 +693,9 @@ extern "C" void jnewobj_initclass(void) {
     class_parameter_register_default_color(c, S("bgcolor"), S("control_text_bg"));
   }
   class_addmethod(c, (method)jnewobj_paint, "paint", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)jnewobj_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jnewobj_jsave, "jsave", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)jnewobj_appendtodictionary, "appendtodictionary", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jnewobj_preset, "preset", 0);
   class_addmethod(c, (method)jnewobj_color, "color", ATOM_LONG, 0);
   class_addmethod(c, (method)jnewobj_getimage, "getimage", 0);

@@ -41,13 +41,7 @@ t_object *box_arg(t_jpatcher *x, const t_atom *a) {
 }
 
 t_object *find_line(t_jpatcher *x, t_object *src, long outlet, t_object *dst, long inlet) {
-  for (long i = 0, n = x->lines ? linklist_getsize(x->lines) : 0; i < n; i++) {
-    t_object *l = (t_object *)linklist_getindex(x->lines, i);
-    if (object_attr_getobj(l, S("box1")) == src && object_attr_getlong(l, S("outletnum")) == outlet &&
-        object_attr_getobj(l, S("box2")) == dst && object_attr_getlong(l, S("inletnum")) == inlet)
-      return l;
-  }
-  return nullptr;
+  return (t_object *)jpatcher_getpatchline(x, (t_jbox *)src, outlet, (t_jbox *)dst, inlet);
 }
 
 void set_line_color(t_object *line, const t_jrgba &c) {
