@@ -177,8 +177,7 @@ void resort(R **head, R *rec, Next next, Pos pos) {
 void renumber_cords(t_jbox *b, bool inlets) {
   t_jpatcher *p = patcher_of(b);
   if (!p || !p->lines) return;
-  for (long i = 0, n = linklist_getsize(p->lines); i < n; i++) {
-    t_jpatchline *l = (t_jpatchline *)linklist_getindex(p->lines, i);
+  for (t_jpatchline *l : zek_patcher::items<t_jpatchline>(p->lines)) {
     if (inlets && l->box2 == b) jpatchline_updateinletnum(l, 1);
     if (!inlets && l->box1 == b) jpatchline_updateoutletnum(l, 1);
   }
@@ -432,9 +431,9 @@ extern "C" void jbox_hittest(t_jbox *b, t_object *view, double x, double y, long
     }
   }
   if (y < 0 || y > height || x < 0 || x > width) return;
-  if (locked && zgetfn((t_object *)b, S("hittest"))) {
-    t_pt pt = {x, y};
-    *result = object_method(b, S("hittest"), view, &pt) ? JBOX_HITBOX : JBOX_HITNOTHING;
+  if (method m = locked ? (method)zgetfn((t_object *)b, S("hittest")) : nullptr) {
+    auto hit = (long (*)(t_jbox *, t_object *, double, double))m;
+    *result = hit(b, view, x, y) ? JBOX_HITBOX : JBOX_HITNOTHING;
     return;
   }
   t_rect all = {0, 0, width, height};

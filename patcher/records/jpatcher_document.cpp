@@ -55,7 +55,7 @@ extern "C" t_zek_err jpatcher_savedependencies(t_jpatcher *x, t_dictionary *p) {
     items.push_back(a);
   }
   t_atomarray *arr = atomarray_new((long)items.size(), items.data());
-  atomarray_flags(arr, 0);
+  atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
   dictionary_appendatomarray(p, S("dependencies"), (t_object *)arr);
   return 0;
 }

@@ -4,6 +4,7 @@
    replace), cord sets of box sets, monikers and the "boxes" and "lines"
    arrays of the document.  Main thread, except that notifications may be
    posted from any thread. */
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -28,17 +29,13 @@ template <typename F>
 void each_line(t_jpatcher *x, F f) {
   if (!x || !x->lines) return;
   /* copied first: what f does may free cords */
-  std::vector<t_jpatchline *> all;
-  for (long i = 0, n = linklist_getsize(x->lines); i < n; i++) all.push_back((t_jpatchline *)linklist_getindex(x->lines, i));
-  for (t_jpatchline *l : all) f(l);
+  for (t_jpatchline *l : zek_patcher::items<t_jpatchline>(x->lines)) f(l);
 }
 
 template <typename F>
 void each_view(t_jpatcher *x, F f) {
   if (!x || !x->views) return;
-  std::vector<t_object *> all;
-  for (long i = 0, n = linklist_getsize(x->views); i < n; i++) all.push_back((t_object *)linklist_getindex(x->views, i));
-  for (t_object *v : all) f(v);
+  for (t_object *v : zek_patcher::items<t_object>(x->views)) f(v);
 }
 
 void tell_views(t_jpatcher *x, const char *msg, t_symbol *name, void *o) {
@@ -197,16 +194,15 @@ t_zek_err restack(t_jpatcher *x, long ac, t_atom *av, const char *msg, bool forw
   jpatcher_box_pushtemp(x);
   jpatcher_box_cleartemp(x);
   jpatcher_box_marktemp(x, ac, av);
-  std::vector<t_jbox *> order;
-  long n = linklist_getsize(x->boxes);
-  for (long i = 0; i < n; i++) order.push_back((t_jbox *)linklist_getindex(x->boxes, forward ? i : n - 1 - i));
+  std::vector<t_jbox *> order = zek_patcher::items<t_jbox>(x->boxes);
+  if (!forward) std::reverse(order.begin(), order.end());
   for (t_jbox *b : order) {
     if (!jpatcher_box_checktemp(x, b)) continue;
     if (!strcmp(msg, "includebg") || !strcmp(msg, "excludebg")) {
       char on = !strcmp(msg, "includebg");
       if (jbox_set_background) jbox_set_background((t_object *)b, on);
       else object_attr_setchar(b, S("background"), on);
-    } else {
+    } else if (zgetfn((t_object *)b, S(msg))) {
       object_method(b, S(msg));
     }
     jpatcher_box_settemp(x, b, 0);
@@ -291,8 +287,7 @@ namespace zek_patcher {
 /* the redraw element: one "redraw" per box however often it was asked */
 void patcher_redraw_boxes(t_jpatcher *x) {
   std::vector<t_jbox *> due;
-  for (long i = 0, n = linklist_getsize(x->boxes); i < n; i++) {
-    t_jbox *b = (t_jbox *)linklist_getindex(x->boxes, i);
+  for (t_jbox *b : items<t_jbox>(x->boxes)) {
     if (b->b_redrawlevel) {
       b->b_redrawlevel = 0;
       due.push_back(b);
@@ -408,8 +403,7 @@ extern "C" void jpatcher_box_poptemp(t_jpatcher *x) {
 }
 extern "C" void jpatcher_box_cleartemp(t_jpatcher *x) {
   if (!x) return;
-  for (long i = 0, n = linklist_getsize(x->boxes); i < n; i++)
-    ((t_jbox *)linklist_getindex(x->boxes, i))->b_temp &= ~(int32_t)current_bit(x);
+  for (t_jbox *b : zek_patcher::items<t_jbox>(x->boxes)) b->b_temp &= ~(int32_t)current_bit(x);
 }
 extern "C" void jpatcher_box_marktemp(t_jpatcher *x, long ac, t_atom *av) {
   if (!x) return;
@@ -460,8 +454,8 @@ extern "C" void jpatcher_finishbulkupdate(t_jpatcher *x) {
 
 extern "C" t_jpatchline *jpatcher_getpatchline(t_jpatcher *x, t_jbox *src, long outlet, t_jbox *dst, long inlet) {
   if (!x || !x->lines) return nullptr;
-  for (long i = 0, n = linklist_getsize(x->lines); i < n; i++) {
-    t_jpatchline *l = (t_jpatchline *)linklist_getindex(x->lines, i);
+  for (t_llelem *e = x->lines->head; e; e = e->next) {
+    t_jpatchline *l = (t_jpatchline *)e->thing;
     if (l->box1 == src && l->outletnum == outlet && l->box2 == dst && l->inletnum == inlet) return l;
   }
   return nullptr;
@@ -470,8 +464,8 @@ extern "C" t_jpatchline *jpatcher_getpatchline(t_jpatcher *x, t_jbox *src, long 
 extern "C" t_jpatchline *jpatcher_linefromobjects(t_jpatcher *x, t_object *src, long outlet, t_object *dst) {
   t_jbox *a = jpatcher_getjboxfromobj(x, src), *b = jpatcher_getjboxfromobj(x, dst);
   if (!x || !x->lines || !a || !b) return nullptr;
-  for (long i = 0, n = linklist_getsize(x->lines); i < n; i++) {
-    t_jpatchline *l = (t_jpatchline *)linklist_getindex(x->lines, i);
+  for (t_llelem *e = x->lines->head; e; e = e->next) {
+    t_jpatchline *l = (t_jpatchline *)e->thing;
     if (l->box1 == a && l->outletnum == outlet && l->box2 == b) return l;
   }
   return nullptr;
@@ -515,7 +509,7 @@ void append_array(t_dictionary *d, const char *key, std::vector<t_dictionary *> 
     atoms.push_back(a);
   }
   t_atomarray *arr = atomarray_new((long)atoms.size(), atoms.data());
-  atomarray_flags(arr, 0);
+  atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
   dictionary_appendatomarray(d, S(key), (t_object *)arr);
 }
 
@@ -527,12 +521,13 @@ extern "C" t_zek_err jpatcher_appendboxestodictionary(t_jpatcher *x, t_dictionar
   jpatcher_box_pushtemp(x);
   jpatcher_box_cleartemp(x);
   if (!all) jpatcher_box_marktemp(x, ac, av);
-  long n = linklist_getsize(x->boxes), counted = 0;
-  for (long i = 0; i < n; i++)
-    if (all || jpatcher_box_checktemp(x, (t_jbox *)linklist_getindex(x->boxes, i))) counted++;
+  std::vector<t_jbox *> boxes = zek_patcher::items<t_jbox>(x->boxes);
+  long counted = 0;
+  for (t_jbox *b : boxes)
+    if (all || jpatcher_box_checktemp(x, b)) counted++;
   std::vector<t_dictionary *> items;
-  for (long i = n - 1; i >= 0; i--) {
-    t_jbox *b = (t_jbox *)linklist_getindex(x->boxes, i);
+  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+    t_jbox *b = *it;
     if (!all && !jpatcher_box_checktemp(x, b)) continue;
     t_dictionary *inner = dictionary_new(), *outer = dictionary_new();
     dictionary_readonly(inner, 1);
@@ -700,7 +695,7 @@ extern "C" t_zek_err jpatcher_replace(t_jpatcher *x, t_symbol *, long ac, t_atom
     jpatcher_remove(x, S("removeobjects"), 1, &ba);
     dictionary_deleteentry(patcher, S("lines"));
     t_atomarray *arr = atomarray_new(nl, lines);
-    atomarray_flags(arr, 0);
+    atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
     dictionary_appendatomarray(patcher, S("lines"), (t_object *)arr);
     sysmem_freeptr(lines);
     jpatcher_pastefromdictionary(x, patcher);
@@ -827,9 +822,7 @@ extern "C" void jpatcher_imbed(t_jpatcher *x, t_object *box) {
     return;
   }
   x->box = box;
-  std::vector<t_jbox *> all;
-  for (long i = 0, n = linklist_getsize(x->boxes); i < n; i++) all.push_back((t_jbox *)linklist_getindex(x->boxes, i));
-  for (t_jbox *b : all) {
+  for (t_jbox *b : zek_patcher::items<t_jbox>(x->boxes)) {
     t_object *o = jbox_getobject(b);
     if (o && o != (t_object *)b && zgetfn(o, S("imbed"))) object_method(o, S("imbed"), box);
     else if (zgetfn((t_object *)b, S("imbed"))) object_method(b, S("imbed"), box);

@@ -143,6 +143,16 @@ t_class *patcher_class();
 std::vector<t_symbol *> keys_in_order(t_dictionary *d);
 /* replaces "#1".."#9" in the values of every key by the arguments */
 void replace_args_in_all_keys(t_dictionary *d, long nargs, t_atom *args);
+/* the elements of a main-thread list in order, in one walk (index look-ups
+   walk from the head each time) */
+template <typename T>
+std::vector<T *> items(t_linklist *l) {
+  std::vector<T *> out;
+  if (!l) return out;
+  out.reserve((size_t)l->count);
+  for (t_llelem *e = l->head; e; e = e->next) out.push_back((T *)e->thing);
+  return out;
+}
 /* getter results: the caller's atoms, or new ones when it gives none */
 inline bool attr_out(long *ac, t_atom **av, long n) {
   char alloc;
