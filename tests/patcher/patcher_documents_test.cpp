@@ -148,11 +148,11 @@ TEST(Documents, LegacyTextPatcher) {
   ConsoleCapture cap;
   const char *text =
       "#N vpatcher 10 10 300 200 1 1;"
-      "#P newex 20 20 40 196617 t 1;"
       "#P newex 20 60 40 196617 print legacy;"
-      "#P connect 1 0 0 0;"
+      "#P newex 20 20 40 196617 t 1;"
+      "#P connect 0 0 1 0;"
       "#P newex 80 20 40 196617 + 2;"
-      "#P fasten 2 0 0 0 10 20 30 40 50;"
+      "#P fasten 1 0 0 0 10 20 30 40 50;"
       "#P window linecount 1;"
       "#P pop;";
   t_binbuf *b = binbuf_new();
@@ -178,11 +178,15 @@ TEST(Documents, LegacyTextPatcher) {
   EXPECT_EQ(std::vector<double>(mid, mid + 4), (std::vector<double>{10, 20, 30, 40}));
   /* the same cord again is refused */
   t_atom av[4];
-  const long ends[] = {2, 0, 0, 0};
+  const long ends[] = {1, 0, 0, 0};
   for (int i = 0; i < 4; i++) atom_setlong(av + i, ends[i]);
   EXPECT_EQ(jpatcher_connect(x, S("connect"), 4, av), -1);
   EXPECT_EQ(linklist_getsize(x->lines), 2);
+  /* "t 1" feeds print and "+ 2" */
   cap.clear();
+  object_method(jbox_get_object(jpatcher_getboxfromid(x, S("obj-2"))), S("bang"));
+  ASSERT_EQ(cap.texts().size(), 1u);
+  EXPECT_EQ(cap.texts()[0], "1");
   loadbang_dequeue();
   object_free(p);
 }
