@@ -135,7 +135,7 @@ extern "C" void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *p) {
   long ac = 0;
   t_atom *av = nullptr;
   if (dictionary_getatoms(p, S("arguments"), &ac, &av) == 0) {
-    object_addattr_parse(x, "arguments", S("atom"), 0, "");
+    if (!object_attr_get(x, S("arguments"))) object_addattr_parse(x, "arguments", S("atom"), 0, "");
     object_attr_setvalueof(x, S("arguments"), ac, av);
     object_attr_addattr_parse(x, "arguments", "invisible", S("long"), 0, "1");
   }
