@@ -3,7 +3,9 @@
    program loads each document itself: it reads the JSON file, makes the
    patcher from it (boxes, then cords), and sends the queued patchers
    their loadbang once the load is complete. */
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -14,7 +16,10 @@ namespace {
 
 t_object *load_document(const char *name) {
   t_dictionary *d = nullptr;
-  if (dictionary_read(name, 0, &d) != 0 || !d) {
+  /* a name from the command line is the shell's working folder's, not
+     the default folder's */
+  char full[PATH_MAX];
+  if (!realpath(name, full) || dictionary_read(full, 0, &d) != 0 || !d) {
     error("%s: can't open", name);
     return nullptr;
   }

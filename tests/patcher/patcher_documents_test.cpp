@@ -4,6 +4,8 @@
    boxes, cords and midpoints. */
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,7 +53,10 @@ t_object *box_named(t_object *p, const char *id) { return jpatcher_getboxfromid(
 TEST(Documents, BundledDemoLoadsAndFiresLoadbang) {
   ConsoleCapture cap;
   t_dictionary *doc = nullptr;
-  ASSERT_EQ(dictionary_read("demos/arith.zekpat", 0, &doc), 0);
+  /* named absolutely: the default folder is the program's, not ours */
+  char full[PATH_MAX];
+  ASSERT_NE(realpath("demos/arith.zekpat", full), nullptr);
+  ASSERT_EQ(dictionary_read(full, 0, &doc), 0);
   t_object *p = load(doc);
   object_free(doc);
   ASSERT_NE(p, nullptr);
