@@ -13,6 +13,10 @@
 extern "C" {
 /* modules of the application shell and the documentation windows */
 void localize_init(void) __attribute__((weak));
+/* the object box and the patcher inlet and outlet boxes */
+void jnewobj_initclass(void);
+void jinlet_initclass(void);
+void joutlet_initclass(void);
 t_symbol *object_refpage_objname2objname(t_symbol *classname) __attribute__((weak));
 }
 
@@ -95,6 +99,9 @@ extern "C" void jpatcher_api_init(void) {
   jpatchline_initclass();
   jsonreader_initclass();
   jsonwriter_initclass();
+  jnewobj_initclass();
+  jinlet_initclass();
+  joutlet_initclass();
   jbogus_initclass();
   jgraphics_tester_initclass();
   qd_initclass();

@@ -75,6 +75,7 @@
 #include "zek_jpatcher_helpers.h"
 #include "zek_defaults.h"
 #include "zek_jbox.h"
+#include "zek_loadbang.h"
 #include "zek_jpatchline.h"
 
 ZEK_EXTERN_C_BEGIN

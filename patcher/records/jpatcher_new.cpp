@@ -259,10 +259,12 @@ extern "C" t_jpatcher *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
   return x;
 }
 
-extern "C" void jpatcher_pop(t_jpatcher *x, long) {
+extern "C" void jpatcher_pop(t_jpatcher *x, long visible) {
   if (!x) return;
   gensym("#P")->s_thing = x->parentpatcher;
   gensym("#B")->s_thing = x->parentbox;
+  bool suppressed = &g_dont_show_subpatchers && g_dont_show_subpatchers;
+  if (visible && !suppressed && jpatcher_vis) jpatcher_vis(x);
   x->importing = 0;
   if (x->setfont) {
     x->setfont->fontname = gensym("");
@@ -271,6 +273,8 @@ extern "C" void jpatcher_pop(t_jpatcher *x, long) {
     x->setfont->flag = 0;
   }
   if (loadbang_queueobject) loadbang_queueobject((t_object *)x);
+  /* a following "#X" line or the enclosing patcher's "p" box finds it */
+  g_zek_newest = (t_object *)x;
 }
 
 extern "C" void jpatcher_free(t_jpatcher *x) {
@@ -314,6 +318,7 @@ extern "C" void jpatcher_free(t_jpatcher *x) {
   x->redrawqelem = nullptr;
 
   if (gensym("#P")->s_thing == (t_object *)x) gensym("#P")->s_thing = nullptr;
+  if (gensym("patcher")->s_thing == (t_object *)x) gensym("patcher")->s_thing = nullptr;
   sysmem_freeptr(x->setfont);
   x->setfont = nullptr;
 

@@ -121,6 +121,9 @@ extern "C" {
 void *jpatcher_setname(t_jpatcher *x, t_symbol *s);
 void *jpatcher_settitle(t_jpatcher *x, t_symbol *s);
 void *jpatcher_setdspchain(t_jpatcher *x, t_object *chain);
+/* the pvars of a name follow its box coming and going */
+void jpatcher_connectpvars(t_jpatcher *x, t_symbol *name);
+void jpatcher_disconnectpvars(t_jpatcher *x, t_symbol *name);
 }
 
 namespace zek_patcher {
