@@ -18,20 +18,11 @@ extern "C" {
 void *qti_extra_new(void) __attribute__((weak));
 void qti_extra_free(void *options) __attribute__((weak));
 short qtimage_open(char *name, short path, void **image, void *options) __attribute__((weak));
-void *bitwrap_filter_default(void) __attribute__((weak));
-long bitwrap_interp(void *src, void *dst, void *filter, double support) __attribute__((weak));
 }
 
 namespace {
 
 t_class *s_class;
-
-/* The resampler's pixel descriptor: data, then 32-bit width, height, row
-   bytes, plane count, bit depth and two reserved words. */
-struct BitwrapDesc {
-  void *data;
-  int32_t width, height, rowbytes, planecount, bitdepth, reserved1, reserved2;
-};
 
 struct Syms {
   t_symbol *sketch_image, *sketch, *fsaa, *getnative, *blendpixels, *blendchannel, *red, *green, *blue, *alpha;
@@ -300,8 +291,8 @@ void swapxy(t_sketch_image *x, t_symbol *, long, t_atom *) {
   std::swap(x->width, x->height);
 }
 
-BitwrapDesc to_bitwrap(t_sketch_native_image *img) {
-  return BitwrapDesc{img->data, img->width, img->height, img->rowstride, 4, 8, 0, 0};
+t_bitwrap to_bitwrap(t_sketch_native_image *img) {
+  return t_bitwrap{img->data, img->width, img->height, img->rowstride, 4, 8, 0, 0};
 }
 
 void scale(t_sketch_image *x, t_symbol *, long ac, t_atom *av) {
@@ -313,13 +304,14 @@ void scale(t_sketch_image *x, t_symbol *, long ac, t_atom *av) {
     error("sketch_image: could not create image");
     return;
   }
-  if (x->image && bitwrap_interp && bitwrap_filter_default) {
-    BitwrapDesc from = to_bitwrap(x->image), to = to_bitwrap(t);
-    bitwrap_interp(&from, &to, bitwrap_filter_default(), 0);
+  if (x->image) {
+    /* GL drawing reaches the memory before it is read */
+    sketch_native_image_getdata(x->image);
+    t_bitwrap from = to_bitwrap(x->image), to = to_bitwrap(t);
+    if (bitwrap_interp(&from, &to, bitwrap_filter_default(), 0)) error("sketch_image: scale: could not resample");
   } else {
     static const unsigned char black[4] = {0, 0, 0, 255};
     sketch_native_image_clearchar(t, black);
-    if (x->image) error("sketch_image: scale: no resampler");
   }
   replace_image(x, t);
 }

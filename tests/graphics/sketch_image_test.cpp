@@ -275,6 +275,18 @@ TEST(SketchImage, EditsFlipSwapScale) {
   EXPECT_EQ(im.x->image->width, 4);
 }
 
+TEST(SketchImage, ScaleResamplesThePicture) {
+  Img im({lng(3), lng(3)});
+  im.send("clear", {num(1), num(0), num(0)});
+  im.send("scale", {lng(8), lng(6)});
+  ASSERT_TRUE(im.x->image);
+  EXPECT_EQ(im.x->image->width, 8);
+  EXPECT_EQ(im.x->image->height, 6);
+  /* a uniform picture stays uniform under the default filter */
+  EXPECT_EQ(im.pixel(0, 0), std::vector<float>({1, 0, 0, 1}));
+  EXPECT_EQ(im.pixel(7, 5), std::vector<float>({1, 0, 0, 1}));
+}
+
 TEST(SketchImage, SizeIsClampedWithOneError) {
   ConsoleCapture console;
   Img im;
