@@ -28,14 +28,18 @@ extern "C" void zek_kernel_init(void) {
     proxy_init();
     fileformat_init();
     path_table_init();
+    xpcoll_init();
     fontinfo_init();
     sched_init();
     charset_init();
     xmltree_init();
     /* the patcher library's classes, before the preferences */
     jpatcher_api_init();
+    dependencylist_initclass();
+    dependency_initclass();
     fileutils_init();
     obfile_initclass();
+    multigraph_init();
     /* the preferences */
     key_initclass();
     keyup_initclass();

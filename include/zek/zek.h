@@ -71,6 +71,9 @@
 #include "zek_jpatcher_helpers.h"
 #include "zek_defaults.h"
 #include "zek_jbox.h"
+#include "zek_xpcoll.h"
+#include "zek_dependency.h"
+#include "zek_multigraph.h"
 
 ZEK_EXTERN_C_BEGIN
 
