@@ -215,6 +215,8 @@ std::string xpcoll_tempfoldername(const char *identifier) {
 
 short xpcoll_tempfolder() { return g_tempfolder; }
 
+void xpcoll_setnextvolid(short id) { g_next_volid = id; }
+
 }  // namespace zek
 
 extern "C" void xpcoll_registerdecryptor(t_symbol *classname) {

@@ -44,6 +44,9 @@ bool collective_nameok(const char *name);
    date when asked; the name must be one component. */
 short collective_writeentry(t_xpcentry *e, short folder, const char *name, bool setdate);
 
+/* Tests: the next volume id to hand out (ids only grow in a real run). */
+void xpcoll_setnextvolid(short id);
+
 /* Merge record lifetime: cleared when a collective is freed. */
 void xpcoll_merge_initclass(t_class *c);
 
