@@ -39,7 +39,7 @@ bool is_main(const t_xpcentry *e) { return e->e_flags & XPCENTRY_FLAG_MAINPATCHE
 
 std::string pathname(short id, const char *name) {
   char out[ZEK_PATH_CHARS];
-  if (path_topathname(id, name ? name : "", out)) return name ? name : "";
+  if (path_topotentialname(id, name ? name : "", out, 0)) return name ? name : "";
   return out;
 }
 
