@@ -118,6 +118,7 @@ struct Chain {
   std::vector<t_multinode *> list;
   long next = 1;
   t_multinode *offending = nullptr;
+  std::unordered_set<t_multinode *> moving; /* a cycle met while shifting */
 
   void take(t_multinode *n) {
     number[n] = next++;
@@ -127,21 +128,25 @@ struct Chain {
     auto it = number.find(n);
     return it == number.end() ? 0 : it->second;
   }
+  /* A dependency moved behind its dependents takes its own dependencies
+     with it: every one now numbered below it, not only those below its
+     former number, or a chain could list a node before what it needs. */
   bool shift(t_multinode *source, t_multinode *target) {
-    long former = num(source);
     list.erase(std::find(list.begin(), list.end(), source));
     take(source);
+    moving.insert(source);
     bool ok = true;
     each_edge(source->n_inlets, source->n_inletcount, [&](t_multiedge *e) {
       t_multinode *s = e->e_source;
-      if (!s) return true;
-      if (s == target) {
-        offending = target;
+      if (!s || s == source) return true;
+      if (s == target || moving.count(s)) {
+        offending = s == target ? target : s;
         return ok = false;
       }
-      if (num(s) && num(s) < former && !shift(s, target)) return ok = false;
+      if (num(s) && num(s) < num(source) && !shift(s, target)) return ok = false;
       return true;
     });
+    moving.erase(source);
     return ok;
   }
   bool visit(t_multinode *node) {
