@@ -50,21 +50,24 @@ t_symbol *ps_empty() { return gensym(""); }
 bool is_patcher(t_fourcc t) { return t == FOURCC_JSON || t == FOURCC_ZEKB || t == FOURCC_TEXT; }
 bool is_bundle(t_fourcc t) { return t == FOURCC_ILAX || t == FOURCC_ILAF; }
 
-bool has_source(t_dependency *d, t_symbol *s) {
-  for (long i = 0; i < d->d_sourcecount; i++)
-    if (d->d_sources[i] == s) return true;
+bool in_symbols(t_symbol **list, long count, t_symbol *s) {
+  for (long i = 0; i < count; i++)
+    if (list[i] == s) return true;
   return false;
 }
 
-void add_source(t_dependency *d, t_symbol *s) {
-  if (!s || has_source(d, s)) return;
-  auto *grown = (t_symbol **)sysmem_resizeptr(d->d_sources, (d->d_sourcecount + 1) * (long)sizeof(t_symbol *));
-  if (!grown && d->d_sources) return;
-  if (!grown) grown = (t_symbol **)sysmem_newptr((long)sizeof(t_symbol *));
+bool has_source(t_dependency *d, t_symbol *s) { return in_symbols(d->d_sources, d->d_sourcecount, s); }
+
+void add_symbol(t_symbol ***list, long *count, t_symbol *s) {
+  if (!s || in_symbols(*list, *count, s)) return;
+  long bytes = (*count + 1) * (long)sizeof(t_symbol *);
+  auto *grown = (t_symbol **)(*list ? sysmem_resizeptr(*list, bytes) : sysmem_newptr(bytes));
   if (!grown) return;
-  d->d_sources = grown;
-  d->d_sources[d->d_sourcecount++] = s;
+  *list = grown;
+  (*list)[(*count)++] = s;
 }
+
+void add_source(t_dependency *d, t_symbol *s) { add_symbol(&d->d_sources, &d->d_sourcecount, s); }
 
 bool factory_bundle(t_dependency *d) {
   if (!is_bundle((t_fourcc)d->d_type) || !classfilename_getproperty) return false;
@@ -140,6 +143,7 @@ t_dependency *add(t_dependencylist *x, const char *name, short path, const t_fou
   d->d_flags |= flags;
   if (!x->l_foldermode) d->d_flags &= ~DEPENDENCY_FLAG_FROMONLYFOLDER;
   add_source(d, source);
+  add_symbol(&d->d_foundin, &d->d_foundcount, x->l_patchersource);
   return d;
 }
 
@@ -162,24 +166,31 @@ void list_folder(t_dependencylist *x, t_dependency *d) {
   x->l_foldermode = was;
 }
 
+/* What an unchanged patcher gave last time is taken again.  Files its
+   objects reported carry the objects' class names as sources, so the
+   patchers whose walk met a dependency are kept apart from its sources:
+   keyed on the sources alone, those files would be lost by a refresh. */
 void copy_sources(t_dependencylist *x, t_symbol *patcher, std::unordered_set<t_symbol *> &done) {
   if (!done.insert(patcher).second) return;
   std::vector<t_dependency *> old;
   for (long i = 0, n = linklist_getsize(x->l_previous); i < n; i++) {
     auto *p = (t_dependency *)linklist_getindex(x->l_previous, i);
-    if (has_source(p, patcher)) old.push_back(p);
+    if (in_symbols(p->d_foundin, p->d_foundcount, patcher)) old.push_back(p);
   }
+  t_symbol *walking = x->l_patchersource;
+  x->l_patchersource = patcher;
   for (t_dependency *p : old) {
     uint32_t date = 0;
     path_getfilemoddate(p->d_name->s_name, (short)p->d_path, &date);
     t_fourcc type = (t_fourcc)p->d_type;
-    if ((t_atom_long)date == p->d_diskfilemodtime) {
-      add(x, p->d_name->s_name, (short)p->d_path, type ? &type : nullptr, type ? 1 : 0, 0, patcher, true);
-      if (type == FOURCC_JSON) copy_sources(x, p->d_name, done);
-    } else {
-      add(x, p->d_name->s_name, (short)p->d_path, type ? &type : nullptr, type ? 1 : 0, 0, patcher, false);
-    }
+    bool same = (t_atom_long)date == p->d_diskfilemodtime;
+    std::vector<t_symbol *> sources(p->d_sources, p->d_sources + p->d_sourcecount);
+    if (sources.empty()) sources.push_back(patcher);
+    for (t_symbol *source : sources)
+      add(x, p->d_name->s_name, (short)p->d_path, type ? &type : nullptr, type ? 1 : 0, 0, source, same);
+    if (same && type == FOURCC_JSON) copy_sources(x, p->d_name, done);
   }
+  x->l_patchersource = walking;
 }
 
 void investigate(t_dependencylist *x, t_dependency *d) {
@@ -234,7 +245,9 @@ t_zek_err sources_get(t_dependency *d, void *, long *ac, t_atom **av) {
 
 void dep_free(t_dependency *d) {
   sysmem_freeptr(d->d_sources);
+  sysmem_freeptr(d->d_foundin);
   d->d_sources = nullptr;
+  d->d_foundin = nullptr;
 }
 
 void list_free(t_dependencylist *x) {
@@ -341,6 +354,7 @@ extern "C" t_dependencylist *dependencylist_new(t_object *patcher) {
   if (!x) return nullptr;
   x->l_patcher = patcher;
   x->l_source = ps_empty();
+  x->l_patchersource = ps_empty();
   x->l_dependencies = linklist_new();
   dependencylist_refresh(x);
   return x;
@@ -395,8 +409,9 @@ extern "C" void dependencylist_appendpatcher(t_dependencylist *x, t_object *patc
     else if (!*source->s_name) source = x->l_source;
     path_setdefault(folder, 0);
   }
-  t_symbol *saved = x->l_source;
+  t_symbol *saved = x->l_source, *saved_patcher = x->l_patchersource;
   x->l_source = source;
+  x->l_patchersource = source;
   long own = g_walk.numdependencies ? g_walk.numdependencies(patcher) : 0;
   for (long i = 0; i < own; i++) {
     t_symbol *name = nullptr;
@@ -409,6 +424,7 @@ extern "C" void dependencylist_appendpatcher(t_dependencylist *x, t_object *patc
   if (g_walk.firstbox && g_walk.nextbox)
     for (t_object *b = g_walk.firstbox(patcher); b; b = g_walk.nextbox(b)) dependencylist_appendbox(x, b);
   x->l_source = saved;
+  x->l_patchersource = saved_patcher;
   if (folder) path_setdefault(olddefault, 0);
 }
 

@@ -24,6 +24,8 @@ typedef struct _dependency {
   t_atom_long d_diskfilesize;
   long d_sourcecount;
   t_symbol **d_sources;            /* each once, in order of discovery */
+  long d_foundcount;
+  t_symbol **d_foundin;            /* the patchers whose walk met it */
 } t_dependency;
 
 typedef struct _dependencylist {
@@ -33,6 +35,7 @@ typedef struct _dependencylist {
   t_symbol *l_source;
   char l_foldermode;
   t_linklist *l_previous;
+  t_symbol *l_patchersource;       /* the patcher being walked */
 } t_dependencylist;
 
 /* What the list needs of the patcher model to walk a patcher.  The model
