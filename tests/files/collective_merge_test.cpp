@@ -199,6 +199,35 @@ TEST_F(Merge, NothingIsWrittenWhereItWasNotAsked) {
   EXPECT_EQ(parent.read(made[2]), "a");
 }
 
+/* While the patcher updates its boxes, the collective is hidden so that
+   the disk file is found instead of the entry. */
+bool g_hidden_during_update = false;
+void listener_classupdate(t_object *, t_symbol *name) {
+  g_hidden_during_update = xpcoll_fromname(name->s_name) == nullptr;
+}
+
+TEST_F(Merge, UsingTheDiskVersionOfAPatcherHidesTheCollective) {
+  make({{"dev.json", "{}", 0x10, T0}, {"sub.json", "{stored}", 0, T0}});
+  on_disk("sub.json", "{disk}", T0 + 10);
+  call(x, "initmerge", 0);
+  xpcentry_setmergeaction(entry(x, "sub.json"), 3);
+  static t_class *c = [] {
+    t_class *k = class_new("merge_test_patcher", (method) nullptr, (method) nullptr, (long)sizeof(t_object), (method) nullptr, 0);
+    class_addmethod(k, (method)listener_classupdate, "classupdate", ATOM_UNTYPED, 0);
+    return k;
+  }();
+  t_object *patcher = (t_object *)object_alloc(c);
+  object_method(x, gensym("merge"), patcher, (void *)(intptr_t)parent.id(), gensym("devicefiles"), (void *)0);
+  EXPECT_TRUE(g_hidden_during_update);
+  EXPECT_EQ(xpcoll_fromname("sub.json"), x);
+  EXPECT_EQ(disk.read("sub.json"), "{disk}");
+  auto folders = discarded_folders();
+  ASSERT_EQ(folders.size(), 1u);
+  std::ifstream in(folders[0] / "sub.json", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{stored}");
+  object_free(patcher);
+}
+
 TEST_F(Merge, UndecidedActionIsReportedAndSkipped) {
   make({{"older.txt", "stored", 0, T0}});
   on_disk("older.txt", "disk", T0 - 1);

@@ -68,6 +68,14 @@ extern "C" t_object *fileload_type(const char *name, short path, t_fourcc type) 
   return (t_object *)object_alloc(s_holder);
 }
 
+std::vector<std::string> g_bundleloads;
+extern "C" short external_bundleload(void *, const char *bundle, t_symbol *classname, short path) {
+  char native[ZEK_PATH_CHARS];
+  path_folderpath(path, native, sizeof native);
+  g_bundleloads.push_back(std::string(native) + "/" + bundle + " " + classname->s_name);
+  return 0;
+}
+
 namespace {
 
 class Collectives : public testing::Test {
@@ -280,6 +288,33 @@ TEST_F(Collectives, UnpackingStaysInsideTheTargetFolder) {
   }
   EXPECT_FALSE(fs::exists(fs::path(target.path()).parent_path() / "x.qzo"));
   EXPECT_EQ(made.size(), (size_t)std::distance(fs::recursive_directory_iterator(target.path()), {}));
+  xpcoll_dereference(x);
+}
+
+/* An object class from a collective is unpacked into the private
+   temporary folder and loaded from there. */
+TEST_F(Collectives, ExtloadUnpacksIntoTheTemporaryFolder) {
+  write_collective(dir, "x.qzf",
+                   {{"Lsx.qzo", std::string(4, '\0'), ILAX, 0},
+                    {"Lsx/executable", "code", 0, 0},
+                    {"../esc.qzo", std::string(4, '\0'), ILAX, 0},
+                    {"../esc/executable", "code", 0, 0}});
+  t_xpcoll *x = xpcoll_open("x.qzf", dir.id(), COLL, 0, 0, 0, nullptr);
+  ASSERT_NE(x, nullptr);
+  g_bundleloads.clear();
+  EXPECT_EQ(xpcoll_extload("lsx.qzo", gensym("lsx"), xpcoll_getvol(x)), 0);
+  char temp[ZEK_PATH_CHARS];
+  path_folderpath(zek::xpcoll_tempfolder(), temp, sizeof temp);
+  ASSERT_EQ(g_bundleloads.size(), 1u);
+  EXPECT_EQ(g_bundleloads[0], std::string(temp) + "/lsx.qzo lsx");
+  EXPECT_TRUE(std::filesystem::exists(std::string(temp) + "/lsx.qzo/lsx.so"));
+  ConsoleCapture console;
+  EXPECT_EQ(xpcoll_extload("../esc.qzo", gensym("esc"), xpcoll_getvol(x)), -1);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(temp).parent_path() / "esc.qzo"));
+  EXPECT_EQ(g_bundleloads.size(), 1u);
+  /* folders and unknown volume ids */
+  EXPECT_EQ(xpcoll_extload("lsx.qzo", gensym("lsx"), -3), -1);
+  EXPECT_EQ(xpcoll_extload("lsx.qzo", gensym("lsx"), 9999), -1);
   xpcoll_dereference(x);
 }
 
