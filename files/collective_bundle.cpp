@@ -12,13 +12,6 @@
 
 using namespace zek;
 
-extern "C" {
-short path_getbundleplist(const char *name, short path, char *outname, short *outpath) __attribute__((weak));
-short path_getbundleexecutable(const char *name, short path, char *outname, short *outpath) __attribute__((weak));
-short path_getbundleresfile(const char *name, short path, char *outname, short *outpath) __attribute__((weak));
-short path_getbundlenamedresfiles(const char *name, short path, t_symbol ***names, long *count, short *outpath)
-    __attribute__((weak));
-}
 
 namespace {
 

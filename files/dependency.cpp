@@ -20,7 +20,6 @@ long jpatcher_getnumdependencies(t_object *patcher) __attribute__((weak));
 t_zek_err jpatcher_getdependencyat(t_object *patcher, long index, t_symbol **name, t_fourcc *type)
     __attribute__((weak));
 void *primload(const char *name, short path) __attribute__((weak));
-t_symbol *classfilename_getproperty(t_symbol *classfilename, t_symbol *property) __attribute__((weak));
 }
 
 namespace {
@@ -70,7 +69,7 @@ void add_symbol(t_symbol ***list, long *count, t_symbol *s) {
 void add_source(t_dependency *d, t_symbol *s) { add_symbol(&d->d_sources, &d->d_sourcecount, s); }
 
 bool factory_bundle(t_dependency *d) {
-  if (!is_bundle((t_fourcc)d->d_type) || !classfilename_getproperty) return false;
+  if (!is_bundle((t_fourcc)d->d_type)) return false;
   t_symbol *v = classfilename_getproperty(d->d_name, gensym("qrlfactoryexternal"));
   return v == gensym("yes");
 }

@@ -318,6 +318,35 @@ TEST_F(Collectives, ExtloadUnpacksIntoTheTemporaryFolder) {
   xpcoll_dereference(x);
 }
 
+/* A bundle goes in as its parts and comes out as the same bundle. */
+TEST_F(Collectives, BundleRoundTrip) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir.file("Rt.qzo/Contents/Resources"));
+  dir.write("Rt.qzo/Rt.so", "code");
+  dir.write("Rt.qzo/Contents/Info.plist", "<plist/>");
+  dir.write("Rt.qzo/Contents/Resources/pic.png", "png");
+  t_xpcoll *w = nullptr;
+  ASSERT_EQ(xpcoll_beginwrite("rt.qzf", dir.id(), &w), 0);
+  ASSERT_EQ(xpcoll_addfile(w, "Rt.qzo", "Rt.qzo", dir.id(), ILAX, 1234, 0), 0);
+  std::vector<std::string> names;
+  for (long i = 0, n = linklist_getsize(w->c_entries); i < n; i++)
+    names.push_back(((t_xpcentry *)linklist_getindex(w->c_entries, i))->e_name->s_name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Rt.qzo", "Rt/executable", "Rt/plist", "Rt/resfile/pic.png"}));
+  xpcoll_endwrite(w);
+  object_free(w);
+  t_xpcoll *x = xpcoll_open("rt.qzf", dir.id(), COLL, 0, 0, 0, nullptr);
+  ASSERT_NE(x, nullptr);
+  TempDir target;
+  ASSERT_EQ(xpcoll_unpackbundle(x, "Rt.qzo", "Rt", target.id(), 1), 0);
+  EXPECT_EQ(target.read("Rt.qzo/Rt.so"), "code");
+  EXPECT_EQ(target.read("Rt.qzo/Contents/Info.plist"), "<plist/>");
+  EXPECT_EQ(target.read("Rt.qzo/Contents/Resources/pic.png"), "png");
+  uint32_t date = 0;
+  path_getfilemoddate("Rt.qzo", target.id(), &date);
+  EXPECT_EQ(date, 1234u);
+  xpcoll_dereference(x);
+}
+
 /* Decryptors: only registered classes are made. */
 TEST_F(Collectives, DecryptorMustBeRegistered) {
   write_collective(dir, "d.qzf", {{"secret", "cipher", TEXT, 0}});
