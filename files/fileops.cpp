@@ -1,5 +1,6 @@
 /* File operations on (file name, path id) pairs.  Positive ids (open
-   collectives) fail here until the collective services answer for them.
+   collectives) open entries and give their types through the collective
+   services; the other operations refuse them.
    Linux files carry no type codes: types come from the format registry by
    suffix and contents; aliases are symlinks. */
 #include "zek/zek.h"
@@ -20,6 +21,9 @@
 #include "platform/fileio.h"
 
 extern "C" short path_frompotentialpathname(const char *name, short *id, char *filename) __attribute__((weak));
+/* collective ids (positive) answer through the open collectives */
+extern "C" short xpcoll_entryopen(const char *name, short volid, t_filehandle *f) __attribute__((weak));
+extern "C" short xpcoll_entrytype(const char *name, short volid, t_fourcc *type) __attribute__((weak));
 
 namespace {
 constexpr uint32_t EPOCH_1904 = 2082844800u; /* seconds from 1904 to 1970 */
@@ -214,6 +218,11 @@ extern "C" long fileref_fromfsref(t_fileref *f, const t_fsref *ref, const char *
 extern "C" short path_extendedfileinfo(const char *name, short id, t_fileinfo *info, const t_fourcc *types,
                                        short count, short sniff) {
   std::string path;
+  if (info && id > 0) {
+    info->type = info->creator = 0;
+    info->flags = 0;
+    return xpcoll_entrytype ? xpcoll_entrytype(name, id, &info->type) : -1;
+  }
   if (!info || !file_path(name, id, &path)) return -1;
   struct stat lst, st;
   if (lstat(path.c_str(), &lst) || stat(path.c_str(), &st)) return -1;
@@ -305,6 +314,7 @@ extern "C" short path_getfilesize(const char *name, short id, long *size) {
 extern "C" short path_opensysfile(const char *name, short id, t_filehandle *f, short perm) {
   if (!f) return -1;
   *f = nullptr;
+  if (id > 0) return xpcoll_entryopen && name ? xpcoll_entryopen(name, id, f) : -1;
   std::string path;
   if (!file_path(name, id, &path)) return -1;
   return open_path(path, perm, 0, f);
@@ -553,7 +563,6 @@ extern "C" short typelist_included(t_fourcc type, const t_fourcc *types, short c
 extern "C" short getfiletype(const char *name, short id, t_fourcc *type) {
   if (!type) return -1;
   t_fileinfo info;
-  /* collective entries answer through the collective services (none yet) */
   if (path_extendedfileinfo(name, id, &info, nullptr, 0, 0)) return -1;
   *type = info.type;
   return info.type ? 0 : -1;

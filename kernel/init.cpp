@@ -32,14 +32,18 @@ extern "C" void zek_kernel_init(void) {
     fileformat_init();
     /* the path table, the application folder and the search lists */
     path_init();
+    xpcoll_init();
     fontinfo_init();
     sched_init();
     charset_init();
     xmltree_init();
     /* the patcher library's classes, before the preferences */
     jpatcher_api_init();
+    dependencylist_initclass();
+    dependency_initclass();
     fileutils_init();
     obfile_initclass();
+    multigraph_init();
     /* the preferences */
     key_initclass();
     keyup_initclass();

@@ -77,6 +77,9 @@
 #include "zek_jbox.h"
 #include "zek_loadbang.h"
 #include "zek_jpatchline.h"
+#include "zek_xpcoll.h"
+#include "zek_dependency.h"
+#include "zek_multigraph.h"
 
 ZEK_EXTERN_C_BEGIN
 
