@@ -63,6 +63,7 @@
 #include "zek_toolfile.h"
 #include "zek_binfile.h"
 #include "zek_jgraphics.h"
+#include "zek_jdesktop.h"
 #include "zek_dialog.h"
 #include "zek_asyncfile.h"
 #include "zek_obfile.h"
