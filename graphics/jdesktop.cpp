@@ -14,6 +14,12 @@ bool g_display_tried = false;
 const t_zek_desktop_services k_none = {};
 t_zek_desktop_services g_services = {};
 
+// Xlib's default handler ends the process on any error.  The toolkit's
+// Linux peer names window-manager atoms that a bare server (no manager)
+// has never made, and a window may go between a request and its reply;
+// neither is worth ending the program for.
+int ignore_x_error(Display *, XErrorEvent *) { return 0; }
+
 } // namespace
 
 namespace zek {
@@ -28,6 +34,7 @@ void *desktop_x_display() {
     g_display_tried = true;
     const char *name = std::getenv("DISPLAY");
     if (name && *name) g_display = XOpenDisplay(name);
+    if (g_display) XSetErrorHandler(ignore_x_error);
   }
   return g_display;
 }
