@@ -23,10 +23,10 @@ build: deps
 	cmake -S . -B build $(CMAKE_GEN) -DZEK_SANITIZE=address >/dev/null
 	cmake --build build -j $(JOBS)
 
+# The tests labelled "display" need an X server: one Xvfb, one at a time.
 test-asan: build
 	cd build && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE display
-	# the tests that need an X server: one Xvfb, one test at a time
 	cd build && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L display
 

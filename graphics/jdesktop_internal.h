@@ -15,6 +15,10 @@
 /* The screen area a menu above a box is attached to. */
 juce::Rectangle<int> zek_popupmenu_abovebox_area(t_object *box, t_object *view, long offset);
 
+/* A menu's toolkit menu and the look it is shown with. */
+juce::PopupMenu &zek_popupmenu_juce_menu(t_jpopupmenu *m);
+juce::LookAndFeel &zek_popupmenu_look(t_jpopupmenu *m);
+
 /* conversions */
 long zek_modifiers_from_juce_modifier_keys(const juce::ModifierKeys &m, long repeat);
 juce::ModifierKeys juce_modifiers_from_zek_modifiers(long bits);

@@ -104,6 +104,7 @@ extern "C" void jmonitor_getdisplayrect_foralldisplays(long workarea, t_rect *r)
 }
 
 extern "C" void jmonitor_getdisplayrect_forpoint(long workarea, t_pt p, t_rect *r) {
+  // the toolkit hands out its display list read-only, refresh included
   if (!g_fake && zek::desktop_connected()) const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays()).refresh();
   auto list = zek::desktop_displays();
   const juce::Point<int> pt(clamp_coord(p.x), clamp_coord(p.y));

@@ -51,8 +51,7 @@ int clamp_int(double v) { return zek::desktop_clamp_coord(v); }
 // Menus run modally, so one at a time is being tracked.
 long show(t_jpopupmenu *m, juce::PopupMenu::Options options) {
   if (!m || !zek::desktop_connected()) return 0;
-  juce::LookAndFeel &look = m->look ? (juce::LookAndFeel &)*m->look : (juce::LookAndFeel &)plain_look();
-  m->menu.menu.setLookAndFeel(&look);
+  m->menu.menu.setLookAndFeel(&zek_popupmenu_look(m));
   zek::TrackingPopupLook::setShownMenu(&m->menu);
   int chosen = m->menu.menu.showMenu(options);
   zek::TrackingPopupLook::flushPendingReport();
@@ -64,6 +63,12 @@ long show(t_jpopupmenu *m, juce::PopupMenu::Options options) {
 juce::Image *icon_image(t_jsurface *s) { return s && s->image && s->image->isValid() ? s->image : nullptr; }
 
 } // namespace
+
+juce::PopupMenu &zek_popupmenu_juce_menu(t_jpopupmenu *m) { return m->menu.menu; }
+
+juce::LookAndFeel &zek_popupmenu_look(t_jpopupmenu *m) {
+  return m->look ? (juce::LookAndFeel &)*m->look : (juce::LookAndFeel &)plain_look();
+}
 
 /* ---- tracking of the highlighted item -------------------------------- */
 

@@ -3,5 +3,5 @@
 if(TARGET graphics_jdesktop_display_test)
   find_package(X11 REQUIRED)
   target_link_libraries(graphics_jdesktop_display_test PRIVATE X11::X11)
-  set_tests_properties(graphics_jdesktop_display_test PROPERTIES LABELS display)
+  set_tests_properties(graphics_jdesktop_display_test PROPERTIES LABELS display TIMEOUT 180)
 endif()

@@ -163,7 +163,12 @@ struct MenuScript : juce::Timer {
   size_t next = 0;
   int polls = 0;
   MenuScript() { startTimer(20); }
-  ~MenuScript() override { stopTimer(); }
+  ~MenuScript() override {
+    stopTimer();
+    if (held) xdo("mouseup 1");
+    EXPECT_FALSE(stalled) << "the menu stalled before step " << next;
+  }
+  bool stalled = false;
   void add(std::function<void()> act, std::function<bool()> ready = [] { return true; }) {
     steps.push_back({std::move(ready), std::move(act)});
   }
@@ -173,19 +178,32 @@ struct MenuScript : juce::Timer {
     add([this] {
       xdo("mousedown 1");
       pressed_at = polls;
+      held = true;
     }, [this, ready] { return polls >= 20 && ready(); });
-    add([] { xdo("mouseup 1"); }, [this] { return polls >= pressed_at + 5; });
+    add([this] {
+      xdo("mouseup 1");
+      held = false;
+    }, [this] { return polls >= pressed_at + 5; });
   }
   int pressed_at = 0;
+  bool held = false; /* a press that closed the menu is released after it */
   void timerCallback() override {
-    if (next >= steps.size() || !menu_window() || !menu_window()->isShowing()) return;
-    ++polls;
+    if (!menu_window() || !menu_window()->isShowing()) return;
+    if (++polls > 400) { // the menu did not react: close it rather than hang
+      stalled = true;
+      jpopupmenu_closeall();
+      return;
+    }
+    if (next >= steps.size()) return;
     if (!steps[next].ready()) return;
     steps[next++].act();
   }
 };
 
-const juce::String k_outside = "1000 900";
+/* The toolkit follows the pointer only over its own windows (a bare
+   server grabs nothing for the menu), so "outside the menu" is the
+   owner window below: the centre of its bounds. */
+const juce::String k_outside = "70 50";
 
 struct Hover {
   long id;
@@ -197,9 +215,20 @@ void record_hover(void *data, const char *utf8, long id, long active, long, long
   ((std::vector<Hover> *)data)->push_back({id, utf8, active});
 }
 
-// Driving the open menu with injected pointer events is not yet reliable
-// under a bare server: these two stay off until it is.
-TEST(DisplayPopup, DISABLED_OutsideClickDisabledItemAndTick) {
+/* The toolkit closes a menu at once while none of the program's windows
+   has the focus, so the menus open over a focused window, as they do
+   from a patcher.  Its centre is k_outside. */
+struct FocusedOwner : Window {
+  FocusedOwner() : Window({20, 20, 100, 60}) {
+    pump_until([&] { return isShowing() && getPeer(); });
+    zek::windowGrabFocus(this);
+    pump_until([&] { return focused(); });
+  }
+};
+
+TEST(DisplayPopup, OutsideClickDisabledItemAndTick) {
+  FocusedOwner owner;
+  ASSERT_TRUE(owner.focused());
   t_jpopupmenu *m = jpopupmenu_create();
   jpopupmenu_additem(m, 1, "same", nullptr, 1, 0, nullptr);
   jpopupmenu_additem(m, 2, "same", nullptr, 0, 0, nullptr);
@@ -241,7 +270,9 @@ TEST(DisplayPopup, DISABLED_OutsideClickDisabledItemAndTick) {
   jpopupmenu_destroy(m);
 }
 
-TEST(DisplayPopup, DISABLED_ReportsTheItemUnderTheMouse) {
+TEST(DisplayPopup, ReportsTheItemUnderTheMouse) {
+  FocusedOwner owner;
+  ASSERT_TRUE(owner.focused());
   t_jpopupmenu *m = jpopupmenu_create();
   t_jrgba dark = {0.1, 0.1, 0.1, 1}, light = {0.9, 0.9, 0.9, 1};
   jpopupmenu_setcolors(m, dark, light, light, dark);
