@@ -5,7 +5,8 @@ PACKAGES = cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-
            libbenchmark-dev libexpat1-dev locales python3 sox zlib1g-dev libasound2-dev valgrind midicsv \
            juce-modules-source pkg-config libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev \
            libsqlite3-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libcairo2-dev \
-           libegl-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev
+           libegl-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev \
+           xvfb xauth xdotool
 CMAKE_GEN = -G Ninja
 
 .PHONY: deps build test test-asan test-tsan run bench bench-instr fuzz clean
@@ -23,9 +24,12 @@ build: deps
 	cmake -S . -B build $(CMAKE_GEN) -DZEK_SANITIZE=address >/dev/null
 	cmake --build build -j $(JOBS)
 
+# The tests labelled "display" need an X server: one Xvfb, one at a time.
 test-asan: build
 	cd build && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS) -LE display
+	cd build && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L display
 
 test-tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DZEK_SANITIZE=thread -DZEK_ONLY_TSAN_TESTS=ON >/dev/null

@@ -700,7 +700,7 @@ long portdialog(long flags, t_midiportinfo **port, short isinput) {
     for (long item = 1; item < first + n; item++) sysmenu_cmdid_set(menu, item, item);
   long index = *port ? sysmidi_porttoindex(*port, isinput) : -1;
   if (sysmenu_checkitem) sysmenu_checkitem(menu, index >= 0 ? index + first : 1, 1);
-  int mx = 0, my = 0;
+  long mx = 0, my = 0;
   if (jmouse_getposition_global) jmouse_getposition_global(&mx, &my);
   long k = (flags & 1) ? index : (index >= 0 ? index + 1 : 0);
   long chosen = sysmenu_cmdid_popup(menu, my - 12 * k, mx - 50, 0);

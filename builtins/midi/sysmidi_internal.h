@@ -96,7 +96,7 @@ void sysmenu_cmdid_set(void *menu, long item, long id) __attribute__((weak));
 void sysmenu_checkitem(void *menu, long item, long state) __attribute__((weak));
 long sysmenu_cmdid_popup(void *menu, long top, long left, long flags) __attribute__((weak));
 void sysmenu_dispose(void *menu) __attribute__((weak));
-void jmouse_getposition_global(int *x, int *y) __attribute__((weak));
+void jmouse_getposition_global(long *x, long *y) __attribute__((weak));
 }
 
 /* ---- test hooks -------------------------------------------------------- */

@@ -64,6 +64,7 @@
 #include "zek_toolfile.h"
 #include "zek_binfile.h"
 #include "zek_jgraphics.h"
+#include "zek_jdesktop.h"
 #include "zek_mgraphics.h"
 #include "zek_bitwrap.h"
 #include "zek_rectplace.h"

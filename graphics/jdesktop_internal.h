@@ -1,0 +1,173 @@
+/* Host-internal side of the desktop calls: the conversions between the
+   toolkit's key and mouse events and the host encoding, what the desktop
+   calls need of the patcher views (a table the view subsystem fills in),
+   the display list, and the window hooks.  Main thread only. */
+#ifndef ZEK_GRAPHICS_JDESKTOP_INTERNAL_H
+#define ZEK_GRAPHICS_JDESKTOP_INTERNAL_H
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+#include "zek/zek.h"
+#include "zek/zek_jdesktop.h"
+
+/* The screen area a menu above a box is attached to. */
+juce::Rectangle<int> zek_popupmenu_abovebox_area(t_object *box, t_object *view, long offset);
+
+/* A menu's toolkit menu and the look it is shown with. */
+juce::PopupMenu &zek_popupmenu_juce_menu(t_jpopupmenu *m);
+juce::LookAndFeel &zek_popupmenu_look(t_jpopupmenu *m);
+
+/* conversions */
+long zek_modifiers_from_juce_modifier_keys(const juce::ModifierKeys &m, long repeat);
+juce::ModifierKeys juce_modifiers_from_zek_modifiers(long bits);
+long zek_keycode_from_juce_keycode(long code);
+long juce_keycode_from_zek_keycode(long code);
+long zek_character_from_juce_keypress(const juce::KeyPress &k);
+long juce_textcharacter_from_zek_character(long c);
+
+/* The standard cursor of a host cursor type (the normal one for numbers
+   out of range). */
+juce::MouseCursor::StandardCursorType zek_standard_cursor_for_type(long type);
+
+/* What the desktop calls ask of the views and boxes.  Every entry may be
+   null; until the view subsystem installs its table every answer is
+   "none". */
+extern "C" {
+typedef struct zek_desktop_services {
+  /* the box's rectangle in the view's canvas coordinates */
+  bool (*box_rect_for_view)(t_object *box, t_object *view, t_rect *out);
+  /* "canvastoscreen": false without a component */
+  bool (*canvas_to_screen)(t_object *view, double x, double y, double *sx, double *sy);
+  /* "boxcomponent": the box's component in that view */
+  juce::Component *(*box_component)(t_object *view, t_object *box);
+  /* "patchercontentcomponent" */
+  juce::Component *(*content_component)(t_object *view);
+  /* the views of the box's patcher, written to out (at most max), the count */
+  long (*box_views)(t_object *box, t_object **out, long max);
+  /* the box a component shows, when it is a box component */
+  t_object *(*component_box)(juce::Component *c);
+  /* the patcher whose content component it is */
+  t_object *(*content_patcher)(juce::Component *c);
+} t_zek_desktop_services;
+}
+
+/* null restores the "none" answers */
+void zek_desktop_services_set(const t_zek_desktop_services *services);
+const t_zek_desktop_services &zek_desktop_services();
+
+namespace zek {
+
+/* One display: the whole area and the part windows may use. */
+struct DisplayArea {
+  juce::Rectangle<int> total, work;
+};
+
+/* True when an X display is connected (opened once, on first use). */
+bool desktop_connected();
+/* Our own connection to the display, for the calls the toolkit's Linux
+   peer leaves to a window manager; null without one. */
+void *desktop_x_display();
+
+/* The displays as the queries see them: a list set by a test, else the
+   toolkit's displays with the root window's work area clipped to each.
+   Empty without a display. */
+std::vector<DisplayArea> desktop_displays();
+/* A caller's double as a screen coordinate: NaN is 0, the rest is
+   clamped to +-1e9 before truncation. */
+int desktop_clamp_coord(double v);
+
+/* Replaces the display list (tests); null and 0 go back to the real one. */
+void desktop_set_fake_displays(const DisplayArea *areas, size_t count);
+
+/* Window focus lock: while set, raising or focusing a window through the
+   calls below leaves the keyboard focus where it is. */
+void setActiveWindowLocked(bool locked);
+bool getActiveWindowLocked();
+/* Raises the component's window; gives it focus too when makeActive is set
+   and the lock is not. */
+void windowToFront(juce::Component *c, bool makeActive);
+/* Focuses the component's window unless the lock is set. */
+void windowGrabFocus(juce::Component *c);
+
+/* The component flags, kept in the component's properties. */
+void setIgnoreModalExitEvent(juce::Component *c, bool state);
+bool getIgnoreModalExitEvent(const juce::Component *c);
+/* Stores the flag and, when the component is on the desktop, makes its
+   window system-modal (or not). */
+void setSystemModal(juce::Component *c, bool state);
+bool isSystemModal(const juce::Component *c);
+/* Marks a native window modal for the window system, transient for the
+   front-most other desktop window. */
+void setSystemWindowModality(juce::ComponentPeer *peer, bool state);
+
+/* A click on our menu bar: the modal component, if any, is told of the
+   input attempt; false (swallow the click) when it is system-modal. */
+bool menuBarClickAllowed();
+
+/* A menu bar that opens only when menuBarClickAllowed() lets it.  A plain
+   modal component lets the bar through. */
+class MenuBarModalGate;
+class MenuBar : public juce::MenuBarComponent {
+public:
+  explicit MenuBar(juce::MenuBarModel *model = nullptr);
+  ~MenuBar() override;
+  void mouseDown(const juce::MouseEvent &e) override;
+  void openFromBlockedClick(const juce::MouseEvent &e);
+
+private:
+  std::unique_ptr<MenuBarModalGate> gate;
+};
+
+/* Hides every desktop component whose window has the temporary style,
+   front-most first. */
+void removeTemporaryWindows();
+
+/* The predicate lookups of the tooltip window. */
+using AcceptComponent = bool (*)(juce::Component *);
+juce::Component *getAcceptableComponentAt(juce::Component *c, int x, int y, AcceptComponent accept);
+juce::Component *findAcceptableComponentAt(int screenX, int screenY, AcceptComponent accept);
+
+/* Listeners of a pop-up menu. */
+class PopupMenuListener {
+public:
+  virtual ~PopupMenuListener() = default;
+  virtual void mouseOverMenuItem(juce::PopupMenu *menu, const juce::String &text, int itemId, bool isActive,
+                                 bool isTicked, bool isSeparator) = 0;
+  virtual bool mouseOutsideMenu(juce::PopupMenu *) { return false; }
+};
+
+/* A toolkit menu with its listeners (sorted, not owned). */
+class ListenedPopupMenu {
+public:
+  juce::PopupMenu menu;
+  void addPopupMenuListener(PopupMenuListener *l);
+  void removePopupMenuListener(PopupMenuListener *l);
+  /* every listener, the last added first */
+  void highlightedItemChanged(int itemId, const juce::String &text, bool isActive, bool isTicked, bool isSeparator);
+  /* the answer of the listener asked last; false with none */
+  bool clickOutsideMenu();
+  size_t numListeners() const { return listeners.size(); }
+
+private:
+  std::vector<PopupMenuListener *> listeners; /* in the order added */
+};
+
+/* The look every shown menu has: it notices, from the items it paints,
+   which one is highlighted, and after each paint pass reports a change to
+   the menu being shown. */
+class TrackingPopupLook : public juce::LookAndFeel_V4 {
+public:
+  void drawPopupMenuItemWithOptions(juce::Graphics &g, const juce::Rectangle<int> &area, bool isHighlighted,
+                                    const juce::PopupMenu::Item &item,
+                                    const juce::PopupMenu::Options &options) override;
+  /* the menu whose window is up (one at a time: menus are modal) */
+  static void setShownMenu(ListenedPopupMenu *m);
+  /* what the paint passes saw, as if the message loop had run (tests) */
+  static void flushPendingReport();
+};
+
+} // namespace zek
+
+#endif
