@@ -71,8 +71,12 @@ bool jgraphics_surface_direct(const t_jsurface *s) {
 void jgraphics_direct_fill_path(t_jsurface *s, juce::Colour colour, const juce::Path &p,
                                 const juce::AffineTransform &t) {
   juce::Rectangle<int> clip = s->image->getBounds();
-  if (!p.getBoundsTransformed(t).getSmallestIntegerContainer().intersects(clip)) return;
-  juce::EdgeTable table(clip, p, t);
+  juce::Rectangle<int> area = p.getBoundsTransformed(t).getSmallestIntegerContainer();
+  if (!area.intersects(clip)) return;
+  /* The table spans the shape, not the whole image, so a small shape costs
+     only its own lines.  A pixel of margin keeps the table's edge clamp
+     away from the shape: the coverage is what the full table gives. */
+  juce::EdgeTable table(area.expanded(1).getIntersection(clip), p, t);
   if (table.isEmpty()) return;
   juce::Image::BitmapData data(*s->image, juce::Image::BitmapData::readWrite);
   SolidRuns runs{data, colour.getPixelARGB()};

@@ -42,6 +42,16 @@ void scene(t_jgraphics *g) {
   jgraphics_set_source_rgba(g, 0.5, 0, 0.5, 0.6);
   jgraphics_rectangle(g, -5, 40, 90, 20); /* beyond the edges */
   jgraphics_fill(g);
+  /* edges on whole pixels, and a shape that leaves the image */
+  jgraphics_set_source_rgba(g, 0.7, 0.1, 0.4, 0.9);
+  jgraphics_move_to(g, 10, 30);
+  jgraphics_line_to(g, 30, 44);
+  jgraphics_line_to(g, 10, 44);
+  jgraphics_close_path(g);
+  jgraphics_fill(g);
+  jgraphics_set_source_rgba(g, 0.3, 0.6, 0.9, 0.45);
+  jgraphics_ellipse(g, 52.3, -8.2, 30, 25);
+  jgraphics_fill(g);
   /* strokes fill their outlines */
   jgraphics_set_source_rgba(g, 0, 0, 0, 0.8);
   jgraphics_set_line_width(g, 1.5);
