@@ -6,6 +6,7 @@
 #include "graphics/jgraphics_internal.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,8 +36,25 @@ void blend_run(uint32 *dest, int width, PixelARGB colour) {
   for (; i < width; i++) reinterpret_cast<PixelARGB *>(dest + i)->blend(colour);
 }
 
+/* stores of 64 bytes a step, from an aligned start */
+void fill_run(uint32 *dest, int width, uint32 c) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i < width && ((uintptr_t)(dest + i) & 15) != 0; i++) dest[i] = c;
+  const __m128i v = _mm_set1_epi32((int)c);
+  for (; i + 16 <= width; i += 16) {
+    _mm_store_si128((__m128i *)(dest + i), v);
+    _mm_store_si128((__m128i *)(dest + i + 4), v);
+    _mm_store_si128((__m128i *)(dest + i + 8), v);
+    _mm_store_si128((__m128i *)(dest + i + 12), v);
+  }
+  for (; i + 4 <= width; i += 4) _mm_store_si128((__m128i *)(dest + i), v);
+#endif
+  for (; i < width; i++) dest[i] = c;
+}
+
 void paint_run(uint32 *dest, int width, PixelARGB colour) {
-  if (colour.getAlpha() >= 0xff) std::fill_n(dest, width, colour.getNativeARGB());
+  if (colour.getAlpha() >= 0xff) fill_run(dest, width, colour.getNativeARGB());
   else blend_run(dest, width, colour);
 }
 
