@@ -5,8 +5,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "graphics/jgraphics_tester.h"
 #include "patcher/jpatcher_syms.h"
 #include "zek/zek.h"
+#include "zek/zek_qd.h"
 
 extern "C" {
 /* modules of the application shell and the documentation windows */
@@ -93,6 +95,9 @@ extern "C" void jpatcher_api_init(void) {
   jsonreader_initclass();
   jsonwriter_initclass();
   jbogus_initclass();
+  jgraphics_tester_initclass();
+  qd_initclass();
+  mgraphics_initclass();
   if (localize_init) localize_init();
   jpatcher_registerfileformats();
 }
