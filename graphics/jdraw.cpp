@@ -84,24 +84,54 @@ bool is_axis_rectangle(const juce::Path &p, const juce::AffineTransform &t) {
   return true;
 }
 
-void fill_device_path(juce::Graphics &gr, const juce::Path &p, const juce::AffineTransform &t) {
+bool whole_pixels(const juce::Rectangle<float> &b) {
+  return b.getX() == std::floor(b.getX()) && b.getY() == std::floor(b.getY()) &&
+         b.getRight() == std::floor(b.getRight()) && b.getBottom() == std::floor(b.getBottom());
+}
+
+/* Fills p through t with the brush the toolkit was given; a solid brush on
+   an image surface is drawn straight into its pixels. */
+void fill_device_path(t_jsurface *s, juce::Graphics &gr, const juce::FillType *brush, const juce::Path &p,
+                      const juce::AffineTransform &t) {
   if (p.isEmpty()) return;
   juce::Rectangle<float> b = p.getBoundsTransformed(t);
   if (!finite_rect(b)) return;
-  if (!inside_range(b)) gr.fillPath(clamped_screen_path(p, t));
-  else if (is_axis_rectangle(p, t)) gr.fillRect(b);
-  else gr.fillPath(p, t);
+  if (!inside_range(b)) {
+    gr.fillPath(clamped_screen_path(p, t));
+    return;
+  }
+  bool direct = brush && brush->isColour() && jgraphics_surface_direct(s);
+  if (is_axis_rectangle(p, t)) {
+    if (direct && whole_pixels(b))
+      jgraphics_direct_fill_rect(s, brush->colour, b.toNearestInt());
+    else
+      gr.fillRect(b);
+  } else if (direct) {
+    jgraphics_direct_fill_path(s, brush->colour, p, t);
+  } else {
+    gr.fillPath(p, t);
+  }
 }
 
-juce::Graphics *install_source(t_jgraphics *g, double opacity) {
+/* the source made the toolkit's brush; null when there is nothing to draw on */
+juce::Graphics *install_source(t_jgraphics *g, double opacity, const juce::FillType **brush_out = nullptr) {
   t_jgraphics_state *st = g->state;
   juce::Graphics *gr = st->surface->graphics;
+  if (brush_out) *brush_out = nullptr;
   if (!gr) return nullptr;
   if (st->source) {
-    if (juce::FillType *brush = st->source->getBrush(st->source_transform.followedBy(st->device_transform), opacity))
+    if (juce::FillType *brush = st->source->getBrush(st->source_transform.followedBy(st->device_transform), opacity)) {
       gr->setFillType(*brush);
+      if (brush_out) *brush_out = brush;
+    }
   }
   return gr;
+}
+
+/* fills p (device path space) through t with the current source */
+void fill_with_source(t_jgraphics *g, const juce::Path &p, const juce::AffineTransform &t) {
+  const juce::FillType *brush;
+  if (juce::Graphics *gr = install_source(g, 1, &brush)) fill_device_path(g->state->surface, *gr, brush, p, t);
 }
 
 juce::PathStrokeType stroke_type(const t_jgraphics_state *st, float width) {
@@ -203,7 +233,7 @@ extern "C" void jgraphics_set_dash(t_jgraphics *g, const double *dashes, long co
 extern "C" void jgraphics_fill_preserve(t_jgraphics *g) {
   t_jgraphics_state *st = g->state;
   g->path.setUsingNonZeroWinding(st->fill_rule == 0);
-  if (juce::Graphics *gr = install_source(g, 1)) fill_device_path(*gr, g->path, st->device_transform);
+  fill_with_source(g, g->path, st->device_transform);
 }
 
 extern "C" void jgraphics_fill(t_jgraphics *g) {
@@ -229,7 +259,7 @@ extern "C" void jgraphics_stroke_preserve(t_jgraphics *g) {
       type.createStrokedPath(outline, g->path, st->device_transform);
     else  /* the stroker must not see huge values either */
       type.createStrokedPath(outline, clamped_screen_path(g->path, st->device_transform));
-    if (juce::Graphics *gr = install_source(g, 1)) fill_device_path(*gr, outline, {});
+    fill_with_source(g, outline, {});
     return;
   }
   double s = jgraphics_scale_factor_from_transform(st->user_transform);
@@ -240,7 +270,7 @@ extern "C" void jgraphics_stroke_preserve(t_jgraphics *g) {
   juce::HeapBlock<float> dashes((size_t)st->dash_count);
   for (int i = 0; i < st->dash_count; i++) dashes[i] = (float)(s * st->dash_lengths[i]);
   dash_path(g->path, stroke_type(st, std::min(width, MAX_COORD)), dashes, st->dash_count, outline);
-  if (juce::Graphics *gr = install_source(g, 1)) fill_device_path(*gr, outline, st->device_transform);
+  fill_with_source(g, outline, st->device_transform);
 }
 
 extern "C" void jgraphics_stroke(t_jgraphics *g) {

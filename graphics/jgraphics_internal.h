@@ -113,6 +113,14 @@ t_jrgba jrgba_from_juce_color(juce::Colour c);
 /* fill and stroke */
 double jgraphics_scale_factor_from_transform(const juce::AffineTransform &t);
 
+/* Solid fills that write an image surface's pixels themselves, for
+   surfaces whose own graphics draws unclipped and untransformed: the
+   result is the toolkit's, pixel for pixel.  The rectangle is in pixels. */
+bool jgraphics_surface_direct(const t_jsurface *s);
+void jgraphics_direct_fill_path(t_jsurface *s, juce::Colour colour, const juce::Path &p,
+                                const juce::AffineTransform &t);
+void jgraphics_direct_fill_rect(t_jsurface *s, juce::Colour colour, juce::Rectangle<int> r);
+
 /* transforms between the published record and the toolkit's */
 juce::AffineTransform jgraphics_transform_from_matrix(const t_jmatrix *m);
 void jgraphics_matrix_from_transform(const juce::AffineTransform &t, t_jmatrix *m);

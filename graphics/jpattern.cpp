@@ -35,12 +35,12 @@ struct t_jpattern_solid : t_jpattern {
     color = {r, g, b, a};
     return true;
   }
+  /* held inline: a solid source is made for nearly every colour change */
+  juce::FillType fill;
   juce::FillType *getBrush(const juce::AffineTransform &, double opacity) override {
     /* a solid brush's opacity is its colour's alpha */
-    juce::Colour c = juce_color_from_jrgba(&color).withMultipliedAlpha(request_opacity(opacity));
-    if (!brush) brush = new juce::FillType(c);
-    else brush->setColour(c);
-    return brush;
+    fill.setColour(juce_color_from_jrgba(&color).withMultipliedAlpha(request_opacity(opacity)));
+    return &fill;
   }
 };
 
@@ -134,9 +134,10 @@ struct t_jpattern_gradient : t_jpattern {
         b = replace_brush(this, new juce::FillType(gradient.getColour(0)));
       else if (n == 1 || length < 1.0e-3f)
         b = replace_brush(this, new juce::FillType(gradient.getColour(n - 1)));
-      else
-      {
-        b = replace_brush(this, new juce::FillType(gradient));
+      else {
+        /* the gradient brush is kept while the stops and matrix stand
+           (changing them clears it): only its transform moves */
+        b = brush && brush->isGradient() ? brush : replace_brush(this, new juce::FillType(gradient));
         b->transform = t;
       }
     }
