@@ -91,6 +91,15 @@ juce::Graphics *jgraphics_state_graphics(t_jgraphics *g);
 
 /* surfaces */
 t_jsurface *jgraphics_image_surface_create_from_juce_image(juce::Image *image);
+/* the same call under the name other modules know it by */
+t_jsurface *jgraphics_image_surface_create_from_juce(juce::Image *image);
+/* false, after one error line naming who, for a negative size, a side over
+   32768 or more than 1 GiB of pixels */
+bool jgraphics_image_size_ok(const char *who, long width, long height, int pixelstride);
+/* the shared-file cache forgets a surface being freed */
+void jgraphics_image_cache_forget(t_jsurface *s);
+/* ARGB bytes to premultiplied alpha in place */
+void jgraphics_premultiply_argb(unsigned char *data, long width, long height, long rowbytes);
 
 /* paths: appends p (path space) after mapping it through the user transform */
 void jgraphics_append_juce_path(t_jgraphics *g, const juce::Path &p);

@@ -1,0 +1,249 @@
+/* SVG drawings: a document parsed from text into the toolkit's drawable,
+   drawn through a context's user-to-screen transform.  Documents come
+   from outside, so the text is checked before the toolkit sees it: no
+   DOCTYPE (its entities could name files), nesting at most 64 deep, no
+   linked picture outside the document, and no <use> that loops or
+   multiplies without bound. */
+#include <map>
+#include <string>
+#include <vector>
+
+#include "files/pathname_private.h"
+#include "graphics/jgraphics_internal.h"
+#include "zek/zek_path.h"
+#include "zek/zek_post.h"
+#include "zek/zek_sysmem.h"
+
+struct _jsvgimage {
+  juce::Drawable *drawable = nullptr;
+};
+
+namespace {
+
+constexpr int MAX_DEPTH = 64;
+constexpr double MAX_USE_EXPANSION = 100000;
+constexpr int MAX_USE_CHAIN = 16;
+
+/* Drops "<!DOCTYPE ...>" (with an internal subset in brackets) and answers
+   false when elements nest deeper than the cap. */
+bool prepare_text(const char *in, std::string *out) {
+  out->clear();
+  const char *p = in;
+  int depth = 0;
+  while (*p) {
+    if (*p != '<') {
+      *out += *p++;
+      continue;
+    }
+    if (strncmp(p, "<!--", 4) == 0) {
+      const char *e = strstr(p + 4, "-->");
+      size_t n = e ? (size_t)(e + 3 - p) : strlen(p);
+      out->append(p, n);
+      p += n;
+    } else if (strncmp(p, "<![CDATA[", 9) == 0) {
+      const char *e = strstr(p + 9, "]]>");
+      size_t n = e ? (size_t)(e + 3 - p) : strlen(p);
+      out->append(p, n);
+      p += n;
+    } else if (strncmp(p, "<!DOCTYPE", 9) == 0) {
+      int brackets = 0;
+      char quote = 0;
+      ++p;
+      while (*p) {
+        char c = *p++;
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '[') {
+          ++brackets;
+        } else if (c == ']') {
+          --brackets;
+        } else if (c == '>' && brackets <= 0) {
+          break;
+        }
+      }
+    } else if (p[1] == '?' || p[1] == '!') {
+      const char *e = strchr(p, '>');
+      size_t n = e ? (size_t)(e + 1 - p) : strlen(p);
+      out->append(p, n);
+      p += n;
+    } else {
+      bool closing = p[1] == '/';
+      const char *q = p + 1;
+      char quote = 0;
+      while (*q && (quote || *q != '>')) {
+        if (quote) {
+          if (*q == quote) quote = 0;
+        } else if (*q == '"' || *q == '\'') {
+          quote = *q;
+        }
+        ++q;
+      }
+      bool selfclosing = *q == '>' && q > p + 1 && q[-1] == '/';
+      if (closing) --depth;
+      else if (!selfclosing && ++depth > MAX_DEPTH) return false;
+      size_t n = (size_t)(q - p) + (*q ? 1 : 0);
+      out->append(p, n);
+      p += n;
+    }
+  }
+  return true;
+}
+
+const juce::String href_names[] = {"xlink:href", "href"};
+
+juce::String href_of(const juce::XmlElement &e) {
+  for (auto &n : href_names)
+    if (e.hasAttribute(n)) return e.getStringAttribute(n);
+  return {};
+}
+
+void remove_href(juce::XmlElement &e) {
+  for (auto &n : href_names) e.removeAttribute(n);
+}
+
+struct UseCheck {
+  std::map<juce::String, juce::XmlElement *> ids;
+  std::map<juce::XmlElement *, juce::XmlElement *> parent;
+  std::map<juce::XmlElement *, double> cost; /* elements drawn, <use> expanded */
+  std::map<juce::XmlElement *, int> state;   /* 1 on the walk, 2 done */
+  int chain = 0;
+
+  void index(juce::XmlElement *e) {
+    juce::String id = e->getStringAttribute("id");
+    if (id.isNotEmpty() && ids.find(id) == ids.end()) ids[id] = e;
+    for (auto *c : e->getChildIterator()) {
+      parent[c] = e;
+      index(c);
+    }
+  }
+
+  /* what drawing e costs, or -1 when it reaches itself through a <use> */
+  double subtree(juce::XmlElement *e) {
+    double sum = 1;
+    if (e->hasTagNameIgnoringNamespace("use")) {
+      double u = use(e);
+      if (u < 0) return -1;
+      sum += u;
+    }
+    for (auto *c : e->getChildIterator()) {
+      double s = subtree(c);
+      if (s < 0) return -1;
+      sum += s;
+      if (sum > MAX_USE_EXPANSION) return sum;
+    }
+    return sum;
+  }
+
+  double use(juce::XmlElement *u) {
+    auto st = state.find(u);
+    if (st != state.end()) return st->second == 1 ? -1 : cost[u];
+    juce::String link = href_of(*u);
+    if (!link.startsWithChar('#')) return cost[u] = 0, state[u] = 2, 0;
+    auto it = ids.find(link.substring(1));
+    if (it == ids.end()) return cost[u] = 0, state[u] = 2, 0;
+    for (juce::XmlElement *a = u; a; a = parent.count(a) ? parent[a] : nullptr)
+      if (a == it->second) return -1;
+    state[u] = 1;
+    double c = ++chain > MAX_USE_CHAIN ? MAX_USE_EXPANSION + 1 : subtree(it->second);
+    --chain;
+    if (c < 0 || c > MAX_USE_EXPANSION) {
+      remove_href(*u);
+      c = 0;
+    }
+    state[u] = 2;
+    return cost[u] = c;
+  }
+
+  void all(juce::XmlElement *e) {
+    if (e->hasTagNameIgnoringNamespace("use") && use(e) < 0) {
+      remove_href(*e);
+      state[e] = 2;
+      cost[e] = 0;
+    }
+    if (e->hasTagNameIgnoringNamespace("image") && !href_of(*e).startsWith("data:")) remove_href(*e);
+    for (auto *c : e->getChildIterator()) all(c);
+  }
+};
+
+t_jsvgimage *svg_from_text(const char *text) {
+  if (!text) return nullptr;
+  std::string prepared;
+  if (!prepare_text(text, &prepared)) return nullptr;
+  juce::XmlDocument doc(juce::String::fromUTF8(prepared.data(), (int)prepared.size()));
+  std::unique_ptr<juce::XmlElement> root = doc.getDocumentElement();
+  if (!root) return nullptr;
+  UseCheck check;
+  check.index(root.get());
+  check.all(root.get());
+  std::unique_ptr<juce::Drawable> d = juce::Drawable::createFromSVG(*root);
+  if (!d) return nullptr;
+  auto *svg = new t_jsvgimage;
+  svg->drawable = d.release();
+  return svg;
+}
+
+}  // namespace
+
+extern "C" t_jsvgimage *jsvg_create_from_xmlstring(const char *text) { return svg_from_text(text); }
+
+extern "C" t_jsvgimage *jsvg_create_from_file(const char *name, short path) {
+  static const char *who = "jsvg_create_from_file";
+  char filename[2048];
+  snprintf(filename, sizeof filename, "%s", name ? name : "");
+  if (path > 0) {
+    /* no collectives yet, so no temporary copy of a file inside one */
+    error("%s: unable to write temp file", who);
+    return nullptr;
+  }
+  char pathname[ZEK_PATH_CHARS];
+  std::string native;
+  if (path_topathname(path, filename, pathname) != 0 || !pathname_tonative(pathname, &native)) {
+    error("%s: can't get pathname", who);
+    return nullptr;
+  }
+  juce::File f(juce::String::fromUTF8(native.c_str()));
+  if (!f.existsAsFile() || f.getSize() > (1 << 30)) return nullptr;
+  juce::MemoryBlock bytes;
+  if (!f.loadFileAsData(bytes)) return nullptr;
+  bytes.append("", 1);
+  return svg_from_text((const char *)bytes.getData());
+}
+
+extern "C" t_jsvgimage *jsvg_create_from_resource(const void *bundle, const char *name) {
+  t_atom ext;
+  atom_setsym(&ext, gensym("svg"));
+  void *data = nullptr;
+  unsigned long size = 0;
+  jgraphics_get_resource_data(bundle, name, 1, &ext, &data, &size);
+  if (!data) return nullptr;
+  t_jsvgimage *svg = nullptr;
+  if (size > 0) {
+    std::string text((const char *)data, size);
+    svg = svg_from_text(text.c_str());
+  }
+  sysmem_freeptr(data);
+  return svg;
+}
+
+extern "C" void jsvg_get_size(t_jsvgimage *svg, double *width, double *height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+  if (!svg || !svg->drawable) return;
+  juce::Rectangle<float> b = svg->drawable->getDrawableBounds();
+  if (width) *width = b.getRight();
+  if (height) *height = b.getBottom();
+}
+
+extern "C" void jsvg_render(t_jsvgimage *svg, t_jgraphics *g) {
+  if (!svg || !svg->drawable || !g) return;
+  juce::Graphics *gr = jgraphics_state_graphics(g);
+  if (gr) svg->drawable->draw(*gr, 1.0f, jgraphics_get_user_to_screen_transform(g));
+}
+
+extern "C" void jsvg_destroy(t_jsvgimage *svg) {
+  if (!svg) return;
+  delete svg->drawable;
+  delete svg;
+}
