@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
            libbenchmark-dev libexpat1-dev locales python3 sox zlib1g-dev libasound2-dev valgrind midicsv \
            juce-modules-source pkg-config libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev \
-           libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libcairo2-dev
+           libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libcairo2-dev \
+           fonts-dejavu-core fonts-liberation2 pngcheck librsvg2-bin
 CMAKE_GEN = -G Ninja
 
 .PHONY: deps build test test-asan test-tsan run bench bench-instr fuzz clean

@@ -125,6 +125,7 @@ extern "C" void jfont_text_measure_wrapped(t_jfont *f, const char *utf8, double 
 
 extern "C" long jfont_getfontlist(long *count, t_symbol ***names) {
   std::vector<juce::String> list;
+  zek::ensureTextEngine();
   if (FcInit()) {
     FcPattern *pat = FcPatternCreate();
     FcObjectSet *os = FcObjectSetBuild(FC_FULLNAME, FC_FAMILY, nullptr);

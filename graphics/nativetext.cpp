@@ -22,6 +22,8 @@ bool native_rendering = false;
 bool native_to_transparent = true;
 float max_subpixel_height = 16;
 
+}  // namespace
+
 /* FreeType's faces, one library for the process (main thread only). */
 struct Engine {
   FT_Library lib = nullptr;
@@ -35,6 +37,8 @@ struct Engine {
   ~Engine() {
     for (auto &f : by_file) FT_Done_Face(f.second);
     if (lib) FT_Done_FreeType(lib);
+    /* fontconfig's own tables go with the engine */
+    FcFini();
   }
 
   FT_Face match(const std::string &family, bool bold, bool italic, bool exact) {
@@ -85,6 +89,10 @@ Engine &engine() {
   static Engine e;
   return e;
 }
+
+void ensureTextEngine() { engine(); }
+
+namespace {
 
 /* the face at the font's character height, or null */
 FT_Face sized_face(const juce::Font &font) {

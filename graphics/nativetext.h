@@ -23,6 +23,9 @@ float getMaximumCharacterHeightForSubpixelAntialiasing();
 /* 1 greyscale (taller than the limit), 2 subpixel */
 int getAntialiasingTypeForFont(const juce::Font &f);
 
+/* Starts FreeType and fontconfig (both are shut down at exit). */
+void ensureTextEngine();
+
 /* The installed family a font name stands for (Arial, Geneva, Courier and
    the generic names map to the installed metric-compatible families). */
 juce::String installedFamilyName(const juce::String &name);
