@@ -98,6 +98,11 @@ t_jsurface *jgraphics_image_surface_create_from_juce(juce::Image *image);
 bool jgraphics_image_size_ok(const char *who, long width, long height, int pixelstride);
 /* the shared-file cache forgets a surface being freed */
 void jgraphics_image_cache_forget(t_jsurface *s);
+/* image-file bytes as an ARGB image (invalid when they do not decode);
+   GIF: the first frame */
+juce::Image jgraphics_decode_png(const unsigned char *data, size_t size);
+juce::Image jgraphics_decode_jpeg(const unsigned char *data, size_t size);
+juce::Image jgraphics_decode_gif(const unsigned char *data, size_t size);
 /* ARGB bytes to premultiplied alpha in place */
 void jgraphics_premultiply_argb(unsigned char *data, long width, long height, long rowbytes);
 

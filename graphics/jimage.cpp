@@ -138,8 +138,10 @@ juce::Image decode(const void *data, size_t size) {
   long w = 0, h = 0;
   if (!data || size == 0 || !image_header_size((const unsigned char *)data, size, &w, &h)) return {};
   if (!jgraphics_image_size_ok("jgraphics_image_surface_create_from_filedata", w, h, 4)) return {};
-  juce::MemoryInputStream in(data, size, false);
-  return juce::ImageFileFormat::loadFrom(in);
+  const auto *bytes = (const unsigned char *)data;
+  if (bytes[0] == 0x89) return jgraphics_decode_png(bytes, size);
+  if (bytes[0] == 0xff) return jgraphics_decode_jpeg(bytes, size);
+  return jgraphics_decode_gif(bytes, size);
 }
 
 juce::Image with_alpha(const juce::Image &im) {

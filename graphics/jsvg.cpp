@@ -167,8 +167,23 @@ struct UseCheck {
   }
 };
 
+/* Drawables are components: the thread that makes them is the toolkit's
+   message thread (the main thread).  The message manager goes at exit,
+   after the toolkit's other singletons. */
+void message_thread() {
+  struct Holder {
+    Holder() { juce::MessageManager::getInstance(); }
+    ~Holder() {
+      juce::DeletedAtShutdown::deleteAll();
+      juce::MessageManager::deleteInstance();
+    }
+  };
+  static Holder holder;
+}
+
 t_jsvgimage *svg_from_text(const char *text) {
   if (!text) return nullptr;
+  message_thread();
   std::string prepared;
   if (!prepare_text(text, &prepared)) return nullptr;
   juce::XmlDocument doc(juce::String::fromUTF8(prepared.data(), (int)prepared.size()));

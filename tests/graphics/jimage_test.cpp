@@ -378,3 +378,69 @@ TEST(ImageSurface, FileTypeTableAndDeviceOffset) {
   jgraphics_surface_set_device_offset(nullptr, 1, 1);
   jgraphics_surface_destroy(s);
 }
+
+namespace {
+
+/* A GIF whose LZW stream restarts the table every two codes, so every
+   code is three bits: clear, a, b, clear, c, d, ..., end. */
+std::string tiny_gif(int w, int h, const std::vector<int> &indices, int transparent, bool interlaced) {
+  std::string g = "GIF89a";
+  auto u16 = [&](int v) { g += (char)(v & 0xff), g += (char)(v >> 8); };
+  u16(w), u16(h);
+  g += (char)0x81, g += '\0', g += '\0'; /* global table of 4 */
+  const unsigned char table[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+  g.append((const char *)table, 12);
+  if (transparent >= 0) g += std::string("\x21\xf9\x04\x01\0\0", 6) + (char)transparent + '\0';
+  g += ',', u16(0), u16(0), u16(w), u16(h), g += (char)(interlaced ? 0x40 : 0);
+  g += (char)2;
+  std::vector<int> codes;
+  for (size_t i = 0; i < indices.size(); i++) {
+    if (i % 2 == 0) codes.push_back(4);
+    codes.push_back(indices[i]);
+  }
+  codes.push_back(5);
+  std::string bytes;
+  uint32_t acc = 0;
+  int n = 0;
+  for (int c : codes) {
+    acc |= (uint32_t)c << n, n += 3;
+    while (n >= 8) bytes += (char)(acc & 0xff), acc >>= 8, n -= 8;
+  }
+  if (n) bytes += (char)acc;
+  g += (char)bytes.size() + bytes + '\0' + ';';
+  return g;
+}
+
+}  // namespace
+
+TEST(ImageSurface, GifFramesDecodeWithTransparencyAndInterlace) {
+  zek_kernel_init();
+  /* rows stored 0, 2, 1 for an interlaced picture of three rows */
+  struct Case {
+    bool interlaced;
+    std::vector<int> rows;
+  } cases[] = {{false, {0, 1, 2}}, {true, {0, 2, 1}}};
+  for (const Case &c : cases) {
+    std::vector<int> idx;
+    for (int r : c.rows) idx.insert(idx.end(), {r, 3});
+    std::string gif = tiny_gif(2, 3, idx, 3, c.interlaced);
+    t_jsurface *s = jgraphics_image_surface_create_from_filedata(gif.data(), (long)gif.size());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(format_of(s), juce::Image::ARGB);
+    const juce::Colour want[3] = {juce::Colour(255, 0, 0), juce::Colour(0, 255, 0), juce::Colour(0, 0, 255)};
+    for (int y = 0; y < 3; y++) {
+      EXPECT_EQ(s->image->getPixelAt(0, y), want[y]) << c.interlaced << " " << y;
+      EXPECT_EQ(s->image->getPixelAt(1, y).getAlpha(), 0);
+    }
+    jgraphics_surface_destroy(s);
+  }
+  /* damaged streams: codes beyond the table, a stream cut short */
+  std::string bad = tiny_gif(2, 2, {0, 1, 2, 3}, -1, false);
+  for (size_t cut = 13; cut < bad.size(); cut += 3) {
+    t_jsurface *s = jgraphics_image_surface_create_from_filedata(bad.data(), (long)cut);
+    jgraphics_surface_destroy(s);
+  }
+  std::string wild = bad;
+  wild[wild.size() - 4] = (char)0xff;
+  jgraphics_surface_destroy(jgraphics_image_surface_create_from_filedata(wild.data(), (long)wild.size()));
+}
