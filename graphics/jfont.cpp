@@ -287,3 +287,14 @@ extern "C" t_jfont *jbox_createfont(t_object *box) {
   double size = object_attr_getfloat(box, gensym("fontsize"));
   return jfont_create(name ? name->s_name : "", slant, weight, size);
 }
+
+/* fitted box text measures with these fonts */
+namespace {
+void textbox_measure(const char *text, t_symbol *fontname, long weight, long slant, double size, double *width,
+                     double *height) {
+  juce::Font font = jfont_make(fontname ? fontname->s_name : "", slant, weight, size);
+  if (height) *height = font.getHeight();
+  if (width) *width = zek::getStringWidthFloat(font, juce::String::fromUTF8(text ? text : ""), false);
+}
+const bool textbox_measure_installed = (jgraphics_textbox_setmeasure(textbox_measure), true);
+}  // namespace
