@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 namespace zek {
 
@@ -94,20 +95,80 @@ void ensureTextEngine() { engine(); }
 
 namespace {
 
+FT_F26Dot6 current_size = 0;
+
 /* the face at the font's character height, or null */
 FT_Face sized_face(const juce::Font &font) {
   FT_Face f = engine().face(font);
   if (!f) return nullptr;
   float h = font.getHeightInPoints();
   if (!(h > 0)) h = 1;
-  FT_Set_Char_Size(f, 0, (FT_F26Dot6)std::lround(h * 64.0f), 72, 72);
+  FT_F26Dot6 size = (FT_F26Dot6)std::lround(juce::jlimit(1.0f, 10000.0f, h) * 64.0f);
+  if (FT_Set_Char_Size(f, 0, size, 72, 72) != 0) return nullptr;
+  current_size = size;
   return f;
 }
 
+/* Advances and upright glyph bitmaps are kept per face, size and
+   character (bitmaps per quarter-pixel offset too), so drawing a label
+   again loads and renders nothing. */
+struct GlyphKey {
+  FT_Face face;
+  FT_F26Dot6 size;
+  uint32_t code;
+  uint32_t variant;
+  bool operator==(const GlyphKey &o) const {
+    return face == o.face && size == o.size && code == o.code && variant == o.variant;
+  }
+};
+struct GlyphKeyHash {
+  size_t operator()(const GlyphKey &k) const {
+    size_t h = std::hash<const void *>()(k.face);
+    h = h * 31 + std::hash<long>()((long)k.size);
+    h = h * 31 + k.code;
+    return h * 31 + k.variant;
+  }
+};
+struct GlyphBits {
+  std::vector<unsigned char> buffer;
+  int width = 0, rows = 0, pitch = 0, left = 0, top = 0;
+  bool lcd = false, ok = false;
+};
+constexpr size_t CACHE_LIMIT = 50000;
+std::unordered_map<GlyphKey, float, GlyphKeyHash> advances;
+std::unordered_map<GlyphKey, GlyphBits, GlyphKeyHash> bitmaps;
+
 float advance(FT_Face f, juce::juce_wchar c) {
+  GlyphKey key{f, current_size, (uint32_t)c, 0};
+  auto it = advances.find(key);
+  if (it != advances.end()) return it->second;
   FT_UInt gi = FT_Get_Char_Index(f, (FT_ULong)c);
-  if (FT_Load_Glyph(f, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return 0;
-  return (float)f->glyph->linearHoriAdvance / 65536.0f;
+  float a = 0;
+  if (FT_Load_Glyph(f, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
+    a = (float)f->glyph->linearHoriAdvance / 65536.0f;
+  if (advances.size() > CACHE_LIMIT) advances.clear();
+  advances[key] = a;
+  return a;
+}
+
+/* Renders one glyph through the matrix with the sub-pixel offset. */
+bool render(FT_Face f, juce::juce_wchar c, FT_Matrix *fm, FT_Vector *delta, bool lcd, GlyphBits *out) {
+  FT_Set_Transform(f, fm, delta);
+  FT_UInt gi = FT_Get_Char_Index(f, (FT_ULong)c);
+  bool ok = FT_Load_Glyph(f, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+            FT_Render_Glyph(f->glyph, lcd ? FT_RENDER_MODE_LCD : FT_RENDER_MODE_NORMAL) == 0;
+  FT_Set_Transform(f, nullptr, nullptr);
+  const FT_Bitmap &bm = f->glyph->bitmap;
+  out->lcd = bm.pixel_mode == FT_PIXEL_MODE_LCD;
+  out->ok = ok && (bm.pixel_mode == FT_PIXEL_MODE_GRAY || out->lcd) && bm.pitch >= 0;
+  if (!out->ok) return false;
+  out->width = (int)bm.width;
+  out->rows = (int)bm.rows;
+  out->pitch = bm.pitch;
+  out->left = f->glyph->bitmap_left;
+  out->top = f->glyph->bitmap_top;
+  out->buffer.assign(bm.buffer, bm.buffer + (size_t)bm.pitch * bm.rows);
+  return true;
 }
 
 std::vector<juce::juce_wchar> code_points(const juce::String &text) {
@@ -119,16 +180,16 @@ std::vector<juce::juce_wchar> code_points(const juce::String &text) {
 bool is_crlf(juce::juce_wchar c) { return c == '\r' || c == '\n'; }
 
 /* Blends one coverage bitmap onto the image, inside the clip. */
-void blend(juce::Image::BitmapData &bd, const FT_Bitmap &bm, int left, int top, bool lcd, juce::Colour colour,
+void blend(juce::Image::BitmapData &bd, const GlyphBits &bm, int left, int top, bool lcd, juce::Colour colour,
            const juce::RectangleList<int> &clip) {
-  int w = lcd ? (int)bm.width / 3 : (int)bm.width;
-  juce::Rectangle<int> area(left, top, w, (int)bm.rows);
+  int w = lcd ? bm.width / 3 : bm.width;
+  juce::Rectangle<int> area(left, top, w, bm.rows);
   juce::PixelARGB src = colour.getPixelARGB(); /* premultiplied */
   float sa = src.getAlpha() / 255.0f;
   for (auto r : clip) {
     r = r.getIntersection(area);
     for (int y = r.getY(); y < r.getBottom(); ++y) {
-      const unsigned char *row = bm.buffer + (ptrdiff_t)(y - top) * bm.pitch;
+      const unsigned char *row = bm.buffer.data() + (ptrdiff_t)(y - top) * bm.pitch;
       for (int x = r.getX(); x < r.getRight(); ++x) {
         float cov[3];
         if (lcd) {
@@ -268,6 +329,7 @@ void drawLineOfTextTransformed(const juce::Graphics &g, const juce::Font &font, 
   fm.yx = (FT_Fixed)std::lround(-m.mat10 * 65536.0);
   fm.yy = (FT_Fixed)std::lround(m.mat11 * 65536.0);
   juce::AffineTransform to_image = t.followedBy(ng.transform);
+  bool upright = fm.xx == 65536 && fm.yy == 65536 && fm.xy == 0 && fm.yx == 0;
   juce::Image::BitmapData bd(ng.image, juce::Image::BitmapData::readWrite);
   float pen = 0;
   for (juce::juce_wchar c : code_points(text)) {
@@ -278,18 +340,28 @@ void drawLineOfTextTransformed(const juce::Graphics &g, const juce::Font &font, 
     if (!std::isfinite(gx) || !std::isfinite(gy) || std::abs(gx) > 1e6f || std::abs(gy) > 1e6f) continue;
     float fx = std::floor(gx), fy = std::floor(gy);
     FT_Vector delta;
+    if (upright) {
+      /* quarter-pixel steps, so the cached bitmaps are few */
+      int qx = (int)std::lround((gx - fx) * 4.0f), qy = (int)std::lround((gy - fy) * 4.0f);
+      if (qx == 4) fx += 1, qx = 0;
+      if (qy == 4) fy += 1, qy = 0;
+      delta.x = qx * 16;
+      delta.y = -qy * 16;
+      GlyphKey key{f, current_size, (uint32_t)c, (uint32_t)(qx | qy << 4 | (lcd ? 1 << 8 : 0))};
+      auto it = bitmaps.find(key);
+      if (it == bitmaps.end()) {
+        if (bitmaps.size() > CACHE_LIMIT) bitmaps.clear();
+        it = bitmaps.emplace(key, GlyphBits()).first;
+        render(f, c, &fm, &delta, lcd, &it->second);
+      }
+      const GlyphBits &gb = it->second;
+      if (gb.ok) blend(bd, gb, (int)fx + gb.left, (int)fy - gb.top, gb.lcd, col, ng.clip);
+      continue;
+    }
     delta.x = (FT_Pos)std::lround((gx - fx) * 64.0f);
     delta.y = (FT_Pos)std::lround(-(gy - fy) * 64.0f);
-    FT_Set_Transform(f, &fm, &delta);
-    FT_UInt gi = FT_Get_Char_Index(f, (FT_ULong)c);
-    bool ok = FT_Load_Glyph(f, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
-              FT_Render_Glyph(f->glyph, lcd ? FT_RENDER_MODE_LCD : FT_RENDER_MODE_NORMAL) == 0;
-    FT_Set_Transform(f, nullptr, nullptr);
-    if (!ok) continue;
-    const FT_Bitmap &bm = f->glyph->bitmap;
-    bool got_lcd = bm.pixel_mode == FT_PIXEL_MODE_LCD;
-    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && !got_lcd) continue;
-    blend(bd, bm, (int)fx + f->glyph->bitmap_left, (int)fy - f->glyph->bitmap_top, got_lcd, col, ng.clip);
+    GlyphBits gb;
+    if (render(f, c, &fm, &delta, lcd, &gb)) blend(bd, gb, (int)fx + gb.left, (int)fy - gb.top, gb.lcd, col, ng.clip);
   }
 }
 
