@@ -177,6 +177,12 @@ TEST(NativeText, BreakingCurtailingAndJustifying) {
     EXPECT_FLOAT_EQ(l.a().lines[1]->x, l.a().lines[0]->x);
     EXPECT_NEAR(l.a().lines[1]->y - l.a().lines[0]->y, h, 1e-4);
     EXPECT_EQ(l.lines(), 2);
+    double mw = 0, mh = 0;
+    long n = 0;
+    jfont_text_measure_wrapped(f.f, "hello world", w, 0, &mw, &mh, &n);
+    EXPECT_EQ(n, 2);
+    EXPECT_NEAR(mh, 2 * h, 1e-3);
+    EXPECT_NEAR(mw, std::max(f.width("hello "), f.width("world")), 1e-3);
   }
   {
     /* no whitespace: after the last character that fits */
