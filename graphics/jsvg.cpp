@@ -4,6 +4,8 @@
    DOCTYPE (its entities could name files), nesting at most 64 deep, no
    linked picture outside the document, and no <use> that loops or
    multiplies without bound. */
+#include <expat.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -89,6 +91,28 @@ bool prepare_text(const char *in, std::string *out) {
     }
   }
   return true;
+}
+
+/* Bytes that are not UTF-8 become U+FFFD: the toolkit's string code
+   trusts lead bytes and would read past the end. */
+std::string valid_utf8(const std::string &in) {
+  std::string out;
+  out.reserve(in.size());
+  size_t i = 0, n = in.size();
+  while (i < n) {
+    unsigned char c = (unsigned char)in[i];
+    size_t len = c < 0x80 ? 1 : (c >= 0xc2 && c <= 0xdf) ? 2 : (c >= 0xe0 && c <= 0xef) ? 3 : (c >= 0xf0 && c <= 0xf4) ? 4 : 0;
+    bool ok = len > 0 && i + len <= n;
+    for (size_t k = 1; ok && k < len; k++) ok = ((unsigned char)in[i + k] & 0xc0) == 0x80;
+    if (ok) {
+      out.append(in, i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
 }
 
 const juce::String href_names[] = {"xlink:href", "href"};
@@ -181,13 +205,66 @@ void message_thread() {
   static Holder holder;
 }
 
+/* The document as the toolkit's XML tree, read by expat (the toolkit's
+   own XML reader loops forever on some damaged text).  No external
+   entity is ever read; nesting deeper than the cap stops the parse. */
+struct TreeBuilder {
+  XML_Parser parser;
+  std::unique_ptr<juce::XmlElement> root;
+  std::vector<juce::XmlElement *> open;
+  bool failed = false;
+
+  static void start(void *data, const XML_Char *name, const XML_Char **atts) {
+    auto *b = (TreeBuilder *)data;
+    if ((int)b->open.size() >= MAX_DEPTH || (b->open.empty() && b->root)) {
+      b->failed = true;
+      XML_StopParser(b->parser, XML_FALSE);
+      return;
+    }
+    auto *e = new juce::XmlElement(juce::String::fromUTF8(name));
+    for (int i = 0; atts[i] && atts[i + 1]; i += 2)
+      e->setAttribute(juce::Identifier(juce::String::fromUTF8(atts[i])), juce::String::fromUTF8(atts[i + 1]));
+    if (b->open.empty()) b->root.reset(e);
+    else b->open.back()->addChildElement(e);
+    b->open.push_back(e);
+  }
+  static void end(void *data, const XML_Char *) {
+    auto *b = (TreeBuilder *)data;
+    if (!b->open.empty()) b->open.pop_back();
+  }
+  static void text(void *data, const XML_Char *s, int len) {
+    auto *b = (TreeBuilder *)data;
+    if (b->open.empty()) return;
+    juce::XmlElement *parent = b->open.back();
+    juce::XmlElement *last = parent->getNumChildElements() > 0
+                                 ? parent->getChildElement(parent->getNumChildElements() - 1)
+                                 : nullptr;
+    juce::String t = juce::String::fromUTF8(s, len);
+    if (last && last->isTextElement()) last->setText(last->getText() + t);
+    else parent->addTextElement(t);
+  }
+
+  std::unique_ptr<juce::XmlElement> parse(const std::string &doc) {
+    parser = XML_ParserCreate("UTF-8");
+    if (!parser) return nullptr;
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, start, end);
+    XML_SetCharacterDataHandler(parser, text);
+    bool ok = XML_Parse(parser, doc.data(), (int)doc.size(), XML_TRUE) == XML_STATUS_OK && !failed;
+    XML_ParserFree(parser);
+    if (!ok) root.reset();
+    return std::move(root);
+  }
+};
+
 t_jsvgimage *svg_from_text(const char *text) {
   if (!text) return nullptr;
   message_thread();
   std::string prepared;
   if (!prepare_text(text, &prepared)) return nullptr;
-  juce::XmlDocument doc(juce::String::fromUTF8(prepared.data(), (int)prepared.size()));
-  std::unique_ptr<juce::XmlElement> root = doc.getDocumentElement();
+  prepared = valid_utf8(prepared);
+  if (prepared.size() > (size_t)INT32_MAX) return nullptr;
+  std::unique_ptr<juce::XmlElement> root = TreeBuilder().parse(prepared);
   if (!root) return nullptr;
   UseCheck check;
   check.index(root.get());
