@@ -17,6 +17,7 @@
 #include <string>
 
 #include "files/pathname_private.h"
+#include "graphics/nativetext.h"
 #include "zek/zek_hashtab.h"
 #include "zek/zek_path.h"
 #include "zek/zek_post.h"
@@ -306,6 +307,65 @@ long file_types[34] = {
     ZEK_FOURCC('F', 'L', 'I', ' '), ZEK_FOURCC('P', 'I', 'C', 'S'), ZEK_FOURCC('P', 'I', 'C', 'T'),
     ZEK_FOURCC('s', 'v', 'g', ' ')};
 
+/* A scaled ARGB section drawn straight into an ARGB target with bilinear
+   filtering (edges repeat), when the graphics only translates: the
+   toolkit's general transformed fill is several times slower. */
+bool fast_scaled_draw(juce::Graphics &gr, const juce::Image &src, juce::Rectangle<int> s, juce::Rectangle<int> d) {
+  if (src.getFormat() != juce::Image::ARGB || s.isEmpty() || d.isEmpty() ||
+      !src.getBounds().contains(s))
+    return false;
+  zek::NativeGraphics ng(gr);
+  if (!ng.getNativeContext() || ng.image.getFormat() != juce::Image::ARGB ||
+      ng.image.getPixelData() == src.getPixelData())
+    return false;
+  const juce::AffineTransform &t = ng.transform;
+  if (t.mat00 != 1 || t.mat11 != 1 || t.mat01 != 0 || t.mat10 != 0 || t.mat02 != (int)t.mat02 || t.mat12 != (int)t.mat12)
+    return false;
+  d.translate((int)t.mat02, (int)t.mat12);
+  const uint32_t alpha = ng.colour.getAlpha();
+  if (alpha == 0) return true;
+  juce::Image::BitmapData sb(src, juce::Image::BitmapData::readOnly);
+  juce::Image::BitmapData db(ng.image, juce::Image::BitmapData::readWrite);
+  const int64_t stepx = ((int64_t)s.getWidth() << 16) / d.getWidth();
+  const int64_t stepy = ((int64_t)s.getHeight() << 16) / d.getHeight();
+  const int64_t sx0 = ((int64_t)s.getX() << 16) + stepx / 2 - 32768;
+  const int64_t sy0 = ((int64_t)s.getY() << 16) + stepy / 2 - 32768;
+  const int64_t minx = (int64_t)s.getX() << 16, maxx = (int64_t)(s.getRight() - 1) << 16;
+  const int64_t miny = (int64_t)s.getY() << 16, maxy = (int64_t)(s.getBottom() - 1) << 16;
+  for (auto r : ng.clip) {
+    r = r.getIntersection(d);
+    for (int y = r.getY(); y < r.getBottom(); ++y) {
+      int64_t fy = juce::jlimit(miny, maxy, sy0 + (int64_t)(y - d.getY()) * stepy);
+      int y0 = (int)(fy >> 16), y1 = juce::jmin(y0 + 1, s.getBottom() - 1);
+      uint32_t wy = (uint32_t)((fy >> 8) & 255);
+      const auto *row0 = (const uint32_t *)sb.getLinePointer(y0);
+      const auto *row1 = (const uint32_t *)sb.getLinePointer(y1);
+      auto *out = (uint32_t *)db.getLinePointer(y);
+      for (int x = r.getX(); x < r.getRight(); ++x) {
+        int64_t fx = juce::jlimit(minx, maxx, sx0 + (int64_t)(x - d.getX()) * stepx);
+        int x0 = (int)(fx >> 16), x1 = juce::jmin(x0 + 1, s.getRight() - 1);
+        uint32_t wx = (uint32_t)((fx >> 8) & 255);
+        uint32_t p00 = row0[x0], p01 = row0[x1], p10 = row1[x0], p11 = row1[x1];
+        uint32_t w00 = (256 - wx) * (256 - wy), w01 = wx * (256 - wy), w10 = (256 - wx) * wy, w11 = wx * wy;
+        uint32_t px = 0;
+        for (int sh = 0; sh < 32; sh += 8) {
+          uint32_t c = (((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01 + ((p10 >> sh) & 255) * w10 +
+                        ((p11 >> sh) & 255) * w11 + 32768) >> 16;
+          c = (c * alpha + 127) / 255;
+          px |= c << sh;
+        }
+        uint32_t inv = 255 - (px >> 24), dst = out[x], res = 0;
+        for (int sh = 0; sh < 32; sh += 8) {
+          uint32_t c = ((px >> sh) & 255) + (((dst >> sh) & 255) * inv + 127) / 255;
+          res |= juce::jmin(c, 255u) << sh;
+        }
+        out[x] = res;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool jgraphics_image_size_ok(const char *who, long width, long height, int pixelstride) {
@@ -559,9 +619,13 @@ extern "C" void jgraphics_image_surface_draw(t_jgraphics *g, t_jsurface *s, t_re
   t.transformPoint(x0, y0);
   t.transformPoint(x1, y1);
   gr->setColour(g->state->color);
-  gr->drawImage(*s->image, juce::roundToInt(x0), juce::roundToInt(y0), juce::roundToInt(x1 - x0),
-                juce::roundToInt(y1 - y0), juce::roundToInt(src.x), juce::roundToInt(src.y),
-                juce::roundToInt(src.width), juce::roundToInt(src.height), false);
+  juce::Rectangle<int> d(juce::roundToInt(x0), juce::roundToInt(y0), juce::roundToInt(x1 - x0),
+                         juce::roundToInt(y1 - y0));
+  juce::Rectangle<int> sr(juce::roundToInt(src.x), juce::roundToInt(src.y), juce::roundToInt(src.width),
+                          juce::roundToInt(src.height));
+  if (fast_scaled_draw(*gr, *s->image, sr, d)) return;
+  gr->drawImage(*s->image, d.getX(), d.getY(), d.getWidth(), d.getHeight(), sr.getX(), sr.getY(), sr.getWidth(),
+                sr.getHeight(), false);
 }
 
 extern "C" void jgraphics_image_surface_draw_fast(t_jgraphics *g, t_jsurface *s) {

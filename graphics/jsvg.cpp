@@ -331,7 +331,14 @@ extern "C" void jsvg_get_size(t_jsvgimage *svg, double *width, double *height) {
 extern "C" void jsvg_render(t_jsvgimage *svg, t_jgraphics *g) {
   if (!svg || !svg->drawable || !g) return;
   juce::Graphics *gr = jgraphics_state_graphics(g);
-  if (gr) svg->drawable->draw(*gr, 1.0f, jgraphics_get_user_to_screen_transform(g));
+  if (!gr) return;
+  juce::AffineTransform t = jgraphics_get_user_to_screen_transform(g);
+  /* the toolkit's rasteriser converts screen coordinates to int without a
+     check: a drawing reaching beyond +-2^20 pixels is not drawn */
+  juce::Rectangle<float> b = svg->drawable->getDrawableBounds().transformedBy(t);
+  const float lim = 1 << 20;
+  if (!(b.getX() > -lim && b.getY() > -lim && b.getRight() < lim && b.getBottom() < lim)) return;
+  svg->drawable->draw(*gr, 1.0f, t);
 }
 
 extern "C" void jsvg_destroy(t_jsvgimage *svg) {

@@ -185,43 +185,38 @@ void blend(juce::Image::BitmapData &bd, const GlyphBits &bm, int left, int top, 
   int w = lcd ? bm.width / 3 : bm.width;
   juce::Rectangle<int> area(left, top, w, bm.rows);
   juce::PixelARGB src = colour.getPixelARGB(); /* premultiplied */
-  float sa = src.getAlpha() / 255.0f;
+  const int sa = src.getAlpha(), s[3] = {src.getRed(), src.getGreen(), src.getBlue()};
+  /* over in integers: out = s * c + d * (1 - sa * c), c and sa in 0..255 */
+  auto over = [](int sc, int d, int c, int sa) { return (sc * c * 255 + d * (65025 - sa * c) + 32512) / 65025; };
   for (auto r : clip) {
     r = r.getIntersection(area);
     for (int y = r.getY(); y < r.getBottom(); ++y) {
       const unsigned char *row = bm.buffer.data() + (ptrdiff_t)(y - top) * bm.pitch;
       for (int x = r.getX(); x < r.getRight(); ++x) {
-        float cov[3];
+        int cov[3];
         if (lcd) {
           const unsigned char *c = row + (x - left) * 3;
-          cov[0] = c[0] / 255.0f, cov[1] = c[1] / 255.0f, cov[2] = c[2] / 255.0f;
+          cov[0] = c[0], cov[1] = c[1], cov[2] = c[2];
         } else {
-          cov[0] = cov[1] = cov[2] = row[x - left] / 255.0f;
+          cov[0] = cov[1] = cov[2] = row[x - left];
         }
-        if (cov[0] == 0 && cov[1] == 0 && cov[2] == 0) continue;
-        float ca = (cov[0] + cov[1] + cov[2]) / 3.0f;
+        if ((cov[0] | cov[1] | cov[2]) == 0) continue;
+        int ca = (cov[0] + cov[1] + cov[2] + 1) / 3;
         unsigned char *p = bd.getPixelPointer(x, y);
         if (bd.pixelFormat == juce::Image::ARGB) {
           auto *px = (juce::PixelARGB *)p;
-          float s[3] = {(float)src.getRed(), (float)src.getGreen(), (float)src.getBlue()};
-          float d[3] = {(float)px->getRed(), (float)px->getGreen(), (float)px->getBlue()};
-          float out[3];
-          for (int k = 0; k < 3; ++k) out[k] = s[k] * cov[k] + d[k] * (1 - sa * cov[k]);
-          float a = src.getAlpha() * ca + px->getAlpha() * (1 - sa * ca);
-          auto clamp = [](float v) { return (juce::uint8)juce::jlimit(0, 255, (int)std::lround(v)); };
-          juce::uint8 A = clamp(a);
-          px->setARGB(A, juce::jmin(A, clamp(out[0])), juce::jmin(A, clamp(out[1])), juce::jmin(A, clamp(out[2])));
+          int A = over(sa, px->getAlpha(), ca, sa);
+          int R = juce::jmin(A, over(s[0], px->getRed(), cov[0], sa));
+          int G = juce::jmin(A, over(s[1], px->getGreen(), cov[1], sa));
+          int B = juce::jmin(A, over(s[2], px->getBlue(), cov[2], sa));
+          px->setARGB((juce::uint8)A, (juce::uint8)R, (juce::uint8)G, (juce::uint8)B);
         } else if (bd.pixelFormat == juce::Image::RGB) {
           auto *px = (juce::PixelRGB *)p;
-          float s[3] = {(float)src.getRed(), (float)src.getGreen(), (float)src.getBlue()};
-          float d[3] = {(float)px->getRed(), (float)px->getGreen(), (float)px->getBlue()};
-          juce::uint8 o[3];
-          for (int k = 0; k < 3; ++k)
-            o[k] = (juce::uint8)juce::jlimit(0, 255, (int)std::lround(s[k] * cov[k] + d[k] * (1 - sa * cov[k])));
-          px->setARGB(255, o[0], o[1], o[2]);
+          px->setARGB(255, (juce::uint8)over(s[0], px->getRed(), cov[0], sa),
+                      (juce::uint8)over(s[1], px->getGreen(), cov[1], sa),
+                      (juce::uint8)over(s[2], px->getBlue(), cov[2], sa));
         } else {
-          float a = src.getAlpha() * ca + *p * (1 - sa * ca);
-          *p = (unsigned char)juce::jlimit(0, 255, (int)std::lround(a));
+          *p = (unsigned char)over(sa, *p, ca, sa);
         }
       }
     }
@@ -309,8 +304,20 @@ bool NativeGraphics::getNativeContext() {
   return !clip.isEmpty();
 }
 
+namespace {
+void draw_line(const juce::Graphics &g, const juce::Font &font, const juce::AffineTransform &t,
+               const std::vector<juce::juce_wchar> &chars, const float *widths, float x, float y);
+}
+
 void drawLineOfTextTransformed(const juce::Graphics &g, const juce::Font &font, const juce::AffineTransform &t,
                                const juce::String &text, float x, float y) {
+  draw_line(g, font, t, code_points(text), nullptr, x, y);
+}
+
+namespace {
+/* widths: the line's right edges when known, else measured here */
+void draw_line(const juce::Graphics &g, const juce::Font &font, const juce::AffineTransform &t,
+               const std::vector<juce::juce_wchar> &chars, const float *widths, float x, float y) {
   NativeGraphics ng(g);
   if (!ng.getNativeContext()) return;
   FT_Face f = sized_face(font);
@@ -332,10 +339,10 @@ void drawLineOfTextTransformed(const juce::Graphics &g, const juce::Font &font, 
   bool upright = fm.xx == 65536 && fm.yy == 65536 && fm.xy == 0 && fm.yx == 0;
   juce::Image::BitmapData bd(ng.image, juce::Image::BitmapData::readWrite);
   float pen = 0;
-  for (juce::juce_wchar c : code_points(text)) {
-    float adv = advance(f, c) * font.getHorizontalScale();
+  for (size_t i = 0; i < chars.size(); i++) {
+    juce::juce_wchar c = chars[i];
     float gx = x + pen, gy = y;
-    pen += adv;
+    pen = widths ? widths[i] : pen + advance(f, c) * font.getHorizontalScale();
     to_image.transformPoint(gx, gy);
     if (!std::isfinite(gx) || !std::isfinite(gy) || std::abs(gx) > 1e6f || std::abs(gy) > 1e6f) continue;
     float fx = std::floor(gx), fy = std::floor(gy);
@@ -364,6 +371,7 @@ void drawLineOfTextTransformed(const juce::Graphics &g, const juce::Font &font, 
     if (render(f, c, &fm, &delta, lcd, &gb)) blend(bd, gb, (int)fx + gb.left, (int)fy - gb.top, gb.lcd, col, ng.clip);
   }
 }
+}  // namespace
 
 void drawLineOfText(const juce::Graphics &g, const juce::Font &font, const juce::String &text, float x, float y) {
   drawLineOfTextTransformed(g, font, {}, text, x, y);
@@ -608,12 +616,12 @@ void NativeGlyphArrangement::justifyGlyphs(float x, float y, float width, float 
 
 void NativeGlyphArrangement::draw(const juce::Graphics &g) const {
   if (fallback) return fallback->draw(g);
-  for (auto &l : lines) drawLineOfText(g, l->font, l->text, l->x, l->y);
+  for (auto &l : lines) draw_line(g, l->font, {}, l->chars, l->widths.data(), l->x, l->y);
 }
 
 void NativeGlyphArrangement::draw(const juce::Graphics &g, const juce::AffineTransform &t) const {
   if (fallback) return fallback->draw(g, t);
-  for (auto &l : lines) drawLineOfTextTransformed(g, l->font, t, l->text, l->x, l->y);
+  for (auto &l : lines) draw_line(g, l->font, t, l->chars, l->widths.data(), l->x, l->y);
 }
 
 void NativeGlyphArrangement::getBoundingBox(float &left, float &top, float &right, float &bottom) const {

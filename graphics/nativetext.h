@@ -77,6 +77,7 @@ class NativeGlyphArrangementLine {
   void curtailLine(float rirWidth, bool useEllipsis);
   void getBoundingBox(float &left, float &top, float &right, float &bottom) const;
   juce::juce_wchar charAt(int i) const { return chars[(size_t)i]; }
+  friend class NativeGlyphArrangement;
 
   juce::String text;
   int count = 0;

@@ -444,3 +444,35 @@ TEST(ImageSurface, GifFramesDecodeWithTransparencyAndInterlace) {
   wild[wild.size() - 4] = (char)0xff;
   jgraphics_surface_destroy(jgraphics_image_surface_create_from_filedata(wild.data(), (long)wild.size()));
 }
+
+TEST(ImageSurface, ScaledDrawAgreesWithTheToolkitsResampling) {
+  t_jsurface *src = jgraphics_image_surface_create(0, 32, 32);
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 32; x++) jgraphics_image_surface_set_pixel(src, x, y, x / 31.0, y / 31.0, 0.5, 0.5 + x / 64.0);
+  for (double alpha : {1.0, 0.6}) {
+    t_jsurface *ours = jgraphics_image_surface_create(0, 80, 80), *theirs = jgraphics_image_surface_create(0, 80, 80);
+    t_jgraphics *g = jgraphics_create(ours);
+    jgraphics_set_source_rgba(g, 0, 0, 0, alpha);
+    jgraphics_image_surface_draw(g, src, {4, 4, 24, 24}, {10, 10, 60, 60});
+    jgraphics_destroy(g);
+    {
+      juce::Graphics gr(*theirs->image);
+      gr.setColour(juce::Colours::black.withAlpha((float)alpha));
+      gr.drawImage(*src->image, 10, 10, 60, 60, 4, 4, 24, 24, false);
+    }
+    int worst = 0;
+    for (int y = 12; y < 68; y++)
+      for (int x = 12; x < 68; x++) {
+        juce::Colour a = ours->image->getPixelAt(x, y), b = theirs->image->getPixelAt(x, y);
+        worst = std::max({worst, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                          std::abs(a.getAlpha() - b.getAlpha())});
+      }
+    EXPECT_LE(worst, 6) << alpha;
+    EXPECT_EQ(ours->image->getPixelAt(9, 40).getAlpha(), 0);
+    EXPECT_EQ(ours->image->getPixelAt(70, 40).getAlpha(), 0);
+    EXPECT_GT(ours->image->getPixelAt(69, 69).getAlpha(), 0);
+    jgraphics_surface_destroy(ours);
+    jgraphics_surface_destroy(theirs);
+  }
+  jgraphics_surface_destroy(src);
+}
