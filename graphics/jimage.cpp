@@ -324,6 +324,7 @@ bool fast_scaled_draw(juce::Graphics &gr, const juce::Image &src, juce::Rectangl
   d.translate((int)t.mat02, (int)t.mat12);
   const uint32_t alpha = ng.colour.getAlpha();
   if (alpha == 0) return true;
+  const uint32_t a256 = alpha + (alpha >> 7);
   juce::Image::BitmapData sb(src, juce::Image::BitmapData::readOnly);
   juce::Image::BitmapData db(ng.image, juce::Image::BitmapData::readWrite);
   const int64_t stepx = ((int64_t)s.getWidth() << 16) / d.getWidth();
@@ -332,6 +333,17 @@ bool fast_scaled_draw(juce::Graphics &gr, const juce::Image &src, juce::Rectangl
   const int64_t sy0 = ((int64_t)s.getY() << 16) + stepy / 2 - 32768;
   const int64_t minx = (int64_t)s.getX() << 16, maxx = (int64_t)(s.getRight() - 1) << 16;
   const int64_t miny = (int64_t)s.getY() << 16, maxy = (int64_t)(s.getBottom() - 1) << 16;
+  /* the source columns and weights of every target column, once */
+  struct Column {
+    int x0, x1;
+    uint32_t w;
+  };
+  std::vector<Column> cols((size_t)d.getWidth());
+  for (int i = 0; i < d.getWidth(); ++i) {
+    int64_t fx = juce::jlimit(minx, maxx, sx0 + (int64_t)i * stepx);
+    int x0 = (int)(fx >> 16);
+    cols[(size_t)i] = {x0, juce::jmin(x0 + 1, s.getRight() - 1), (uint32_t)((fx >> 8) & 255)};
+  }
   for (auto r : ng.clip) {
     r = r.getIntersection(d);
     for (int y = r.getY(); y < r.getBottom(); ++y) {
@@ -342,24 +354,20 @@ bool fast_scaled_draw(juce::Graphics &gr, const juce::Image &src, juce::Rectangl
       const auto *row1 = (const uint32_t *)sb.getLinePointer(y1);
       auto *out = (uint32_t *)db.getLinePointer(y);
       for (int x = r.getX(); x < r.getRight(); ++x) {
-        int64_t fx = juce::jlimit(minx, maxx, sx0 + (int64_t)(x - d.getX()) * stepx);
-        int x0 = (int)(fx >> 16), x1 = juce::jmin(x0 + 1, s.getRight() - 1);
-        uint32_t wx = (uint32_t)((fx >> 8) & 255);
-        uint32_t p00 = row0[x0], p01 = row0[x1], p10 = row1[x0], p11 = row1[x1];
-        uint32_t w00 = (256 - wx) * (256 - wy), w01 = wx * (256 - wy), w10 = (256 - wx) * wy, w11 = wx * wy;
-        uint32_t px = 0;
-        for (int sh = 0; sh < 32; sh += 8) {
-          uint32_t c = (((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01 + ((p10 >> sh) & 255) * w10 +
-                        ((p11 >> sh) & 255) * w11 + 32768) >> 16;
-          c = (c * alpha + 127) / 255;
-          px |= c << sh;
-        }
-        uint32_t inv = 255 - (px >> 24), dst = out[x], res = 0;
-        for (int sh = 0; sh < 32; sh += 8) {
-          uint32_t c = ((px >> sh) & 255) + (((dst >> sh) & 255) * inv + 127) / 255;
-          res |= juce::jmin(c, 255u) << sh;
-        }
-        out[x] = res;
+        const Column &col = cols[(size_t)(x - d.getX())];
+        const int x0 = col.x0, x1 = col.x1;
+        const uint32_t wx = col.w;
+        /* two channels per word: red and blue, alpha and green */
+        const uint32_t M = 0x00ff00ff;
+        auto lerp = [M](uint32_t p, uint32_t q, uint32_t w) {
+          uint32_t rb = ((p & M) * (256 - w) + (q & M) * w) >> 8 & M;
+          uint32_t ag = (((p >> 8) & M) * (256 - w) + ((q >> 8) & M) * w) >> 8 & M;
+          return rb | ag << 8;
+        };
+        uint32_t px = lerp(lerp(row0[x0], row0[x1], wx), lerp(row1[x0], row1[x1], wx), wy);
+        if (a256 < 256) px = (((px & M) * a256 >> 8) & M) | ((((px >> 8) & M) * a256 >> 8) & M) << 8;
+        uint32_t inv = 256 - ((px >> 24) + ((px >> 24) >> 7)), dst = out[x];
+        out[x] = px + ((((dst & M) * inv >> 8) & M) | ((((dst >> 8) & M) * inv >> 8) & M) << 8);
       }
     }
   }
