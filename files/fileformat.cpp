@@ -473,7 +473,10 @@ extern "C" long fileformat_sniffdata(const void *data, long length, t_fourcc *ty
   return sniff_with(ctx, type, types, count);
 }
 
-extern "C" long fileformat_typeisfolder(t_fourcc type) { return type == FILETYPE_APPL; }
+/* Applications and plug-in bundles are folders shown as files. */
+extern "C" long fileformat_typeisfolder(t_fourcc type) {
+  return type == FILETYPE_APPL || type == FILETYPE_EXTERN || type == FILETYPE_EXTERN_FAT;
+}
 
 extern "C" long fileformat_ispackage(const t_fsref *ref, char *extension, t_fourcc *type) {
   if (type) *type = 0;

@@ -27,6 +27,36 @@ constexpr uint32_t EPOCH_1904 = 2082844800u; /* seconds from 1904 to 1970 */
 bool file_path(const char *name, short id, std::string *out) { return path_fullname(name, id, out); }
 }  // namespace
 
+short path_replacenative(const std::string &target, const char *bytes, long n, bool *created) {
+  if (created) *created = false;
+  size_t cut = target.rfind('/');
+  std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : target.substr(0, cut);
+  std::string leaf = cut == std::string::npos ? target : target.substr(cut + 1);
+  if (leaf.empty()) return FILEIO_NOTFOUND;
+  char temp[ZEK_PATH_CHARS + 64];
+  short ref = 0;
+  if (short err = fileio_createtemp(folder.c_str(), leaf.c_str(), &ref, temp, (long)sizeof temp)) return err;
+  if (created) *created = true;
+  struct stat st;
+  mode_t mode;
+  if (stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fileio_fd(ref), mode);
+  long count = n;
+  short err = fileio_write(ref, &count, bytes, 0);
+  if (!err) err = fileio_sync(ref);
+  short cerr = fileio_close(ref);
+  if (!err) err = cerr;
+  if (!err && rename(temp, target.c_str())) err = fileio_errcode(errno);
+  if (err) unlink(temp);
+  return err;
+}
+
 bool path_fullname(const char *name, short id, std::string *out) {
   if (!name || !*name || !out) return false;
   short real = path_resolvedefault(id);

@@ -92,36 +92,11 @@ bool split_target(const char *name, short path, std::string *folder, std::string
   return true;
 }
 
-/* Writes bytes to a fresh file beside the target and renames it over the
-   target: a failed or partial write never touches the old file.  0 or a
-   file-layer code; *created tells a creation failure from a write one. */
 short replace_file(const char *name, short path, const char *bytes, long n, bool *created) {
   *created = false;
   std::string folder, leaf;
   if (!split_target(name, path, &folder, &leaf)) return FILEIO_NOTFOUND;
-  std::string target = folder + "/" + leaf;
-  char temp[ZEK_PATH_CHARS + 64];
-  short ref = 0;
-  if (short err = fileio_createtemp(folder.c_str(), leaf.c_str(), &ref, temp, (long)sizeof temp)) return err;
-  *created = true;
-  struct stat st;
-  mode_t mode;
-  if (stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777; /* the replacement keeps the old file's permissions */
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fchmod(fileio_fd(ref), mode);
-  long count = n;
-  short err = fileio_write(ref, &count, bytes, 0);
-  if (!err) err = fileio_sync(ref);
-  short cerr = fileio_close(ref);
-  if (!err) err = cerr;
-  if (!err && rename(temp, target.c_str())) err = fileio_errcode(errno);
-  if (err) unlink(temp);
-  return err;
+  return path_replacenative(folder + "/" + leaf, bytes, n, created);
 }
 
 /* ---- reading ---- */
@@ -370,7 +345,10 @@ extern "C" short binbuf_write(t_binbuf *b, const char *name, short path, short b
     n = sysmem_handlesize(h);
   }
   bool created = false;
+  /* the file about to be replaced, whose details a new file takes */
+  path_setexistingfile(name, path);
   short err = replace_file(name, path, *h, n, &created);
+  path_setexistingfile("", 0);
   sysmem_freehandle(h);
   if (err) {
     if (!created)

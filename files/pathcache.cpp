@@ -20,6 +20,7 @@ struct FileEntry {
   short id;
   bool stale;
   uint32_t flags; /* 1: more than one file of this name in the search path */
+  uint32_t info;  /* the file-information flags of the last read */
 };
 }  // namespace
 
@@ -87,7 +88,7 @@ void erase_where(t_pathcache_fast *c, bool (*pred)(const FileEntry &, short), sh
 void add_file(t_pathcache_fast *c, const char *name, short id, t_fourcc type) {
   if (name[0] == '.') return;
   std::string base = base_of(name, &type, type ? 1 : 0);
-  FileEntry e{type, name, lower(name), id, false, 0};
+  FileEntry e{type, name, lower(name), id, false, 0, 0};
   std::list<FileEntry> &list = c->bases[base];
   list.push_back(e);
   FileEntry *stored = &list.back();
@@ -110,9 +111,8 @@ long answer(const FileEntry &e, char *name, short *id, t_fourcc *type) {
   }
   std::strcpy(name, e.name.c_str());
   if (type) *type = e.type;
-  t_fileinfo info;
-  if (path_fileinfo(name, e.id, &info) == 0 && (info.flags & PATH_FILEINFO_ALIAS))
-    return path_resolvefile(name, e.id, id);
+  /* the read that took the entry already tells an alias */
+  if (e.info & PATH_FILEINFO_ALIAS) return path_resolvefile(name, e.id, id);
   *id = e.id;
   return 0;
 }
@@ -174,6 +174,7 @@ extern "C" long pathcache_fast_locatefile(t_pathcache_fast *c, char *name, short
         continue;
       }
       e.type = info.type;
+      e.info = info.flags;
       if (!typelist_included(e.type, types, count)) continue;
       if (e.lower == full) {
         taken = &e;
@@ -197,6 +198,7 @@ extern "C" long pathcache_fast_locatefile(t_pathcache_fast *c, char *name, short
       continue;
     }
     e->type = info.type;
+    e->info = info.flags;
     return answer(*e, name, id, type);
   }
   return -1;

@@ -69,6 +69,7 @@ t_pathlink *append(t_pathlink **list, short id, short root, short parent, short 
       if (l->watcher) filewatcher_start(l->watcher);
     }
     if (path_getcache()) pathcache_fast_addfolder(path_getcache(), id);
+    if (root == id) pathsync_notify(gensym("addpath"), id, recursive);
   }
   t_pathlink **tail = list;
   while (*tail) tail = &(*tail)->next;
@@ -108,8 +109,12 @@ void build(t_pathlink **list, short id, short recursive) {
   }
   append(list, id, id, 0, recursive);
   if (!recursive) return;
+  /* a subfolder already in the list is not entered again: the support
+     tree walked without "images" is not walked again from the
+     application folder */
   walk(id, true, [&](short sub, short in) {
-    if (!find(*list, sub)) append(list, sub, id, in, 1);
+    if (find(*list, sub)) return false;
+    append(list, sub, id, in, 1);
     return true;
   });
 }
@@ -199,6 +204,11 @@ std::string last_component(short id) {
 
 void pathlist_rescan(short id) { watch_filechanged(nullptr, "", id); }
 
+void pathlist_roots(std::vector<std::pair<short, short>> *roots) {
+  for (t_pathlink *l = g_search; l; l = l->next)
+    if (l->root == l->id) roots->push_back({l->id, l->recursive});
+}
+
 extern "C" t_pathlink **path_listhead(long which) {
   switch (which) {
     case 0: return &g_startup;
@@ -277,6 +287,8 @@ extern "C" short path_addsearchpath(short id, short parent) {
 }
 
 extern "C" void path_removepath(short id) {
+  for (t_pathlink *l = g_search; l; l = l->next)
+    if (l->root == id && l->id == l->root) pathsync_notify(gensym("removepath"), l->id, 0);
   unlink_where(&g_search, [](const t_pathlink *l, short i) { return l->root == i; }, id);
 }
 
@@ -429,19 +441,7 @@ extern "C" void path_printlist(t_pathlink *list) {
 
 extern "C" void path_saveprefpaths(void) {}
 
-extern "C" void path_init(void) {
-  if (!g_watch_class) {
-    g_watch_class = class_new("path_watch", (method) nullptr, (method) nullptr, (long)sizeof(t_object), (method) nullptr, 0);
-    class_addmethod(g_watch_class, (method)watch_filechanged, "filechanged", ATOM_UNTYPED, 0);
-    class_register(gensym("nobox"), g_watch_class);
-    g_watch = (t_object *)object_alloc(g_watch_class);
-  }
-  gensym("addpath");
-  gensym("removepath");
-  none();
-  path_table_init();
-  g_supportid = 0;
-  short app = path_getapppath();
+void pathlist_startup(short app) {
   build(&g_default, app, 0);
   short support;
   g_supportid = app && path_getpath(app, "Quorlan", &support) == 0 ? support : app;
@@ -449,6 +449,23 @@ extern "C" void path_init(void) {
   build(&g_search, g_supportid, 1);
   g_skipname = nullptr;
   if (app && path_isroot(app) != -1) build(&g_search, app, 1);
+}
+
+extern "C" void path_init(void) {
+  if (!g_watch_class) {
+    g_watch_class = class_new("path_watch", (method) nullptr, (method) nullptr, (long)sizeof(t_object), (method) nullptr, 0);
+    class_addmethod(g_watch_class, (method)watch_filechanged, "filechanged", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), g_watch_class);
+    g_watch = (t_object *)object_alloc(g_watch_class);
+    pathsync_initclass();
+  }
+  gensym("addpath");
+  gensym("removepath");
+  none();
+  g_supportid = 0;
+  path_setexistingfile("", 0);
+  path_table_init();
+  pathlist_startup(path_getapppath());
   gensym("__pathlist_search__")->s_thing = (t_object *)(void *)&g_search;
   gensym("__pathlist_default__")->s_thing = (t_object *)(void *)&g_default;
   gensym("__pathlist_help__")->s_thing = (t_object *)(void *)&g_help;

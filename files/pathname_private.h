@@ -4,6 +4,8 @@
 #define ZEK_FILES_PATHNAME_PRIVATE_H
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "zek/zek.h"
 #include "zek/zek_path.h"
@@ -31,5 +33,15 @@ bool pathname_componentok(const char *name, size_t len);
 /* What a search folder's watcher runs on the main thread when the folder
    changed: the subtree in the search list and the cache follow the disk. */
 void pathlist_rescan(short id);
+/* The start-up lists built from an application folder: the default list,
+   the support folder ("Quorlan" inside it, else the folder itself) with
+   its subfolders but none named "images", then the folder itself. */
+void pathlist_startup(short app);
+/* The search list's root links: (id, recursive flag) in list order. */
+void pathlist_roots(std::vector<std::pair<short, short>> *roots);
+/* The remote path mirror: its class, and a notice to the current mirror's
+   peer (selector "addpath" or "removepath", folder id, flag). */
+void pathsync_initclass();
+void pathsync_notify(t_symbol *sel, short id, long flag);
 
 #endif

@@ -18,16 +18,13 @@
 
 #include "files/pathname_private.h"
 #include "graphics/nativetext.h"
+#include "zek/zek_filewatch.h"
 #include "zek/zek_hashtab.h"
 #include "zek/zek_path.h"
 #include "zek/zek_post.h"
 #include "zek/zek_symbol.h"
 #include "zek/zek_sysmem.h"
 
-/* Collectives are not built yet: until they are, a positive path id has
-   no temporary copy. */
-extern "C" ZEK_API short path_copytotempfile(const char *name, short id, short *outid, t_fileinfo *info)
-    __attribute__((weak));
 
 namespace {
 
@@ -195,10 +192,12 @@ bool resolve_file(const char *who, const char *name, short path, ResolvedFile *r
   r->path = path;
   if (path > 0) {
     short tmpid = 0;
-    if (!path_copytotempfile || path_copytotempfile(r->name, path, &tmpid, nullptr) != 0) {
+    char tmpname[ZEK_PATH_CHARS] = "";
+    if (path_copytotempfile(path, r->name, &tmpid, tmpname) != 0) {
       error("%s: unable to write temp file", who);
       return false;
     }
+    snprintf(r->name, sizeof r->name, "%s", tmpname);
     r->path = tmpid;
     r->temp = true;
   }
@@ -448,8 +447,12 @@ extern "C" t_jsurface *jgraphics_image_surface_create_referenced(const char *nam
 extern "C" long jgraphics_get_resource_data(const void *bundle, const char *name, long extcount,
                                             const t_atom *exts, void **data, unsigned long *size) {
   if (!bundle || !name) return 0;
-  std::string folder = (const char *)bundle;
-  if (!folder.empty() && folder.back() != '/') folder += '/';
+  /* the bundle's resources folder, else the bundle folder itself */
+  t_zekbundle *b = (t_zekbundle *)bundle;
+  char res[ZEK_PATH_CHARS];
+  std::string folder = zekbundle_resourcespath(b, res, sizeof res) == 0 ? res : (zekbundle_path(b) ? zekbundle_path(b) : "");
+  if (folder.empty()) return 0;
+  folder += '/';
   std::string found;
   for (long i = 0; i < extcount && exts; ++i) {
     if (exts[i].a_type != ATOM_SYMBOL || !exts[i].a_w.w_sym) continue;

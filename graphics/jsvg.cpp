@@ -285,9 +285,15 @@ extern "C" t_jsvgimage *jsvg_create_from_file(const char *name, short path) {
   char filename[2048];
   snprintf(filename, sizeof filename, "%s", name ? name : "");
   if (path > 0) {
-    /* no collectives yet, so no temporary copy of a file inside one */
-    error("%s: unable to write temp file", who);
-    return nullptr;
+    /* a file inside a collective: its temporary copy (removed at quit) */
+    char tmpname[ZEK_PATH_CHARS] = "";
+    short tmpid = 0;
+    if (path_copytotempfile(path, filename, &tmpid, tmpname) != 0) {
+      error("%s: unable to write temp file", who);
+      return nullptr;
+    }
+    snprintf(filename, sizeof filename, "%s", tmpname);
+    path = tmpid;
   }
   char pathname[ZEK_PATH_CHARS];
   std::string native;

@@ -27,7 +27,8 @@ extern "C" void zek_kernel_init(void) {
     obj2_init();
     proxy_init();
     fileformat_init();
-    path_table_init();
+    /* the path table, the application folder and the search lists */
+    path_init();
     fontinfo_init();
     sched_init();
     charset_init();
@@ -40,7 +41,8 @@ extern "C" void zek_kernel_init(void) {
     key_initclass();
     keyup_initclass();
     itm_initclass();
-    /* the "extensions" and "init" folders and the path cache come first */
+    /* the "extensions" and "init" folders, then the path cache, come first */
+    path_buildcache();
     defaults_startup();
     /* sched_midiinit and sched_start are the shell's (they start MIDI and
        the timer thread) */

@@ -1,5 +1,5 @@
-/* Whole-file text reading and replacing over POSIX calls (see the header:
-   this moves onto the file layer when it lands).  Line ends are already
+/* Whole-file text reading and replacing for the patcher model.  Writing
+   goes through the file layer's replacing writer; line ends are already
    the native ones on Linux, so text is written as it stands. */
 #include "patcher/textfile_bridge.h"
 
@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "files/fileops_private.h"
 #include "zek/zek.h"
 
 namespace zek {
@@ -42,38 +43,10 @@ int textfile_pathname(short path, const char *name, std::string &out) {
   return 0;
 }
 
-static int write_all(int fd, const char *text, size_t length) {
-  while (length) {
-    ssize_t n = write(fd, text, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text += n;
-    length -= (size_t)n;
-  }
-  return 0;
-}
-
 int textfile_replace(short path, const char *name, const char *text, size_t length) {
   std::string target;
   if (textfile_pathname(path, name, target)) return -1;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-    char suffix[48];
-    snprintf(suffix, sizeof suffix, ".%ld.%d.tmp", (long)getpid(), attempt);
-    temp = target + suffix;
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) return errno;
-  }
-  if (fd < 0) return EEXIST;
-  int err = write_all(fd, text, length);
-  if (!err && fsync(fd)) err = errno;
-  if (close(fd) && !err) err = errno;
-  if (!err && rename(temp.c_str(), target.c_str())) err = errno;
-  if (err) unlink(temp.c_str());
-  return err;
+  return path_replacenative(target, text, (long)length, nullptr);
 }
 
 int textfile_read(short path, const char *name, std::string &out) {

@@ -1,9 +1,8 @@
 /* Whole-file text reading and replacing for the patcher model's files
-   (dictionary files, object defaults).  A stand-in over POSIX calls until
-   the file layer's open-file calls (path_createsysfile,
-   path_opensysfile, sysfile_readtextfile, sysfile_writetextfile) are on
-   main: then these move onto them.  Results: 0, -1 for a folder id that
-   cannot be resolved, else the system's error number. */
+   (dictionary files, object defaults).  A default folder that is not set
+   means the working folder.  Results: 0, -1 for a folder id that cannot
+   be resolved, else an error code (the system's error number when
+   reading, a file-layer code when replacing). */
 #ifndef ZEK_PATCHER_TEXTFILE_BRIDGE_H
 #define ZEK_PATCHER_TEXTFILE_BRIDGE_H
 
@@ -14,8 +13,8 @@ namespace zek {
 
 /* The file's path name in the folder of the path id. */
 int textfile_pathname(short path, const char *name, std::string &out);
-/* Replaces the file by the text: written to an exclusively created
-   temporary beside it, then renamed over it, so a failed write keeps the
+/* Replaces the file by the text through the file layer's writer
+   (temporary beside it, then renamed over it): a failed write keeps the
    old file. */
 int textfile_replace(short path, const char *name, const char *text, size_t length);
 int textfile_read(short path, const char *name, std::string &out);

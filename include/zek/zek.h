@@ -59,6 +59,7 @@
 #include "zek_xmltree.h"
 #include "zek_sysfile.h"
 #include "zek_path.h"
+#include "zek_filewatch.h"
 #include "zek_fileformat.h"
 #include "zek_toolfile.h"
 #include "zek_binfile.h"

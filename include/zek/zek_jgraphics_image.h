@@ -15,7 +15,7 @@ typedef void (*t_jsurface_release)(void *arg);
 ZEK_API t_jsurface *jgraphics_image_surface_create_from_filedata(const void *data, long size);
 ZEK_API t_jsurface *jgraphics_image_surface_create_from_file(const char *name, short path);
 ZEK_API t_jsurface *jgraphics_image_surface_create_referenced(const char *name, short path);
-/* bundle: the bundle's folder as a native path */
+/* bundle: a t_zekbundle; resources are files of its resources folder */
 ZEK_API t_jsurface *jgraphics_image_surface_create_from_resource(const void *bundle, const char *name);
 ZEK_API t_jsurface *jgraphics_image_surface_create_for_data(unsigned char *data, long format, long width,
                                                             long height, long rowbytes,

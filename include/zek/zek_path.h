@@ -219,6 +219,9 @@ ZEK_API void path_saveprefpaths(void);
 /* Empties every list (the program's end, and tests). */
 ZEK_API void path_freelists(void);
 ZEK_API void path_init(void);
+/* Builds the file-name cache of the search list (start-up, after the
+   start-up folders have run). */
+ZEK_API void path_buildcache(void);
 
 ZEK_EXTERN_C_END
 

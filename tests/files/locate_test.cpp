@@ -181,4 +181,32 @@ TEST_F(Lookup, ListsGrowSlotsAndFollowRescans) {
   EXPECT_EQ(search_ids(), (std::vector<short>{s1.id(), s2.id()}));
   EXPECT_EQ(find("inc.txt", name), 0);
 }
+/* start-up from an application folder A holding Quorlan/{help,images/x},
+   and A/images: only the support tree's walk leaves out "images" */
+TEST(StartupLists, ImagesIsSkippedOnlyByTheStartupWalk) {
+  zek_kernel_init();
+  path_freelists();
+  path_freecache();
+  TempDir app;
+  for (const char *f : {"Quorlan", "Quorlan/help", "Quorlan/images", "Quorlan/images/x", "images"})
+    ASSERT_EQ(mkdir(app.file(f).c_str(), 0700), 0);
+  pathlist_startup(app.id());
+  short q, help, images, qimages;
+  ASSERT_EQ(path_getpath(app.id(), "Quorlan", &q), 0);
+  ASSERT_EQ(path_getpath(q, "help", &help), 0);
+  ASSERT_EQ(path_getpath(q, "images", &qimages), 0);
+  ASSERT_EQ(path_getpath(app.id(), "images", &images), 0);
+  EXPECT_EQ(path_getsupportpath(), q);
+  EXPECT_EQ(path_getdefault(), app.id());
+  /* the application folder's own walk skips the support folder already in */
+  EXPECT_EQ(search_ids(), (std::vector<short>{q, help, app.id(), images}));
+  /* a rescan of the changed support folder walks every subfolder */
+  pathlist_rescan(q);
+  short x;
+  ASSERT_EQ(path_getpath(qimages, "x", &x), 0);
+  std::vector<short> ids = search_ids();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), qimages), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), x), ids.end());
+  path_freelists();
+}
 }  // namespace

@@ -65,6 +65,7 @@ TEST(PathTable, OneFolderOneIdWhateverTheRoute) {
 }
 
 TEST(PathTable, IdZeroWithoutDefaultNamesNothing) {
+  path_freelists(); /* start-up made the application folder the default */
   t_pathobject p;
   EXPECT_EQ(pathobject_frompath(&p, 0), -1);
   EXPECT_EQ(pathobject_frompath(nullptr, -1), -1);

@@ -279,7 +279,9 @@ TEST(JDraw, BadInputReturnsPromptlyAndDrawsSanely) {
     auto start = std::chrono::steady_clock::now();
     draw(c.g);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.0) << name;
+    /* a guard against endless loops, not a speed target: loaded sanitizer
+       builds take far longer than a release build */
+    EXPECT_LT(seconds, 20.0) << name;
     if (getenv("ZEK_SHOW_TIMES")) printf("%s %.3f\n", name, seconds);
   }
   /* the huge rectangle still covers the image: clamping keeps what is seen */

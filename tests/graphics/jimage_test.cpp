@@ -327,7 +327,13 @@ TEST(ImageSurfaceFiles, FileImagesAreArgbAndSharedByName) {
 
 TEST(ImageSurfaceFiles, ResourcesFollowTheExtensionOrder) {
   zek_kernel_init();
-  TempDir bundle;
+  TempDir root;
+  std::filesystem::create_directories(root.file("Fix.bundle/Contents/Resources"));
+  TempDir bundle(nullptr);
+  std::filesystem::remove_all(bundle.path());
+  std::filesystem::create_symlink(root.file("Fix.bundle/Contents/Resources"), bundle.path());
+  t_zekbundle *zb = zekbundle_create(root.file("Fix.bundle").c_str());
+  ASSERT_TRUE(zb);
   t_jsurface *s = noisy(3, 3);
   bundle.write("icon.png", encoded(s, 0));
   bundle.write("icon.jpg", encoded(s, 1));
@@ -335,7 +341,7 @@ TEST(ImageSurfaceFiles, ResourcesFollowTheExtensionOrder) {
   t_atom exts[2];
   atom_setsym(exts, gensym("png"));
   atom_setsym(exts + 1, gensym("jpg"));
-  const char *b = bundle.path().c_str();
+  const void *b = zb;
   auto found = [&]() {
     void *data = nullptr;
     unsigned long size = 0;
@@ -357,6 +363,8 @@ TEST(ImageSurfaceFiles, ResourcesFollowTheExtensionOrder) {
   EXPECT_EQ(jgraphics_image_surface_create_from_resource(b, "icon"), nullptr);
   EXPECT_EQ(jgraphics_image_surface_create_from_resource(nullptr, "icon"), nullptr);
   jgraphics_surface_destroy(s);
+  zekbundle_release(zb);
+  std::filesystem::remove(bundle.path());
 }
 
 TEST(ImageSurface, FileTypeTableAndDeviceOffset) {

@@ -150,12 +150,15 @@ TEST(Svg, FilesAndResources) {
   ASSERT_TRUE(svg);
   jsvg_destroy(svg);
   EXPECT_EQ(jsvg_create_from_file("missing.svg", dir.id()), nullptr);
-  svg = jsvg_create_from_resource(dir.path().c_str(), "a");
+  /* a bundle without a resources folder: its own folder */
+  t_zekbundle *b = zekbundle_create(dir.path().c_str());
+  svg = jsvg_create_from_resource(b, "a");
   ASSERT_TRUE(svg);
   jsvg_destroy(svg);
   dir.write("empty.svg", "");
-  EXPECT_EQ(jsvg_create_from_resource(dir.path().c_str(), "empty"), nullptr);
-  EXPECT_EQ(jsvg_create_from_resource(dir.path().c_str(), "none"), nullptr);
+  EXPECT_EQ(jsvg_create_from_resource(b, "empty"), nullptr);
+  EXPECT_EQ(jsvg_create_from_resource(b, "none"), nullptr);
+  zekbundle_release(b);
 }
 
 TEST(Svg, DocumentsDoNotReachOutsideOrRecurse) {
