@@ -253,7 +253,9 @@ TEST(NativeText, CharacterQueriesAcrossLines) {
     Layout l;
     jtextlayout_set(l.l, "abc\ndefgh", f.f, 0, 0, 500, 100, 1, 0);
     long n = jtextlayout_getnumchars(l.l);
-    if (native) EXPECT_EQ(n, 8);
+    if (native) {
+      EXPECT_EQ(n, 8);
+    }
     long ch = 0;
     long at = native ? 4 : 5;  // the toolkit keeps the line feed as a glyph
     ASSERT_EQ(jtextlayout_getchar(l.l, at, &ch), 0);
