@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
            libbenchmark-dev libexpat1-dev locales python3 sox zlib1g-dev libasound2-dev valgrind midicsv \
            juce-modules-source pkg-config libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev \
-           libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libcairo2-dev \
+           libsqlite3-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libcairo2-dev \
+           libegl-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev \
            fonts-dejavu-core fonts-liberation2 pngcheck librsvg2-bin
 CMAKE_GEN = -G Ninja
 
@@ -37,7 +38,7 @@ test: test-asan test-tsan
 run: deps
 	cmake -S . -B build-run $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build-run -j $(JOBS) --target zekruntime
-	./build-run/bin/zekruntime demos/demo.txt
+	./build-run/bin/zekruntime demos/arith.zekpat
 
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_BENCH=ON >/dev/null

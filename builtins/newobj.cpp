@@ -218,6 +218,10 @@ extern "C" void *newload(t_symbol *s, long ac, t_atom *av) {
     t_symbol *f = e->filename;
     if (f != s && zgetfn(&g_zek_qnewobj, f)) return typedmess(&g_zek_qnewobj, f, ac, av);
   }
+  /* a box class registered already (a placeholder, a loaded plug-in)
+     is made as it stands; user-interface classes are the patcher's */
+  if (t_class *c = class_findbyname(gensym("box"), s))
+    if (!class_is_ui(c) && !(c->c_flags & CLASS_FLAG_NEWDICTIONARY)) return object_new_typed(gensym("box"), s, ac, av);
   if (g_loader) return g_loader(s, ac, av);
   error("%s: no such object", s->s_name);
   return nullptr;

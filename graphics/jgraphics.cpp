@@ -5,6 +5,7 @@
 #include "graphics/jgraphics_internal.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -59,9 +60,17 @@ struct ToolkitShutdown {
   ~ToolkitShutdown() { juce::DeletedAtShutdown::deleteAll(); }
 };
 
+/* every context alive, with the serial it was made with */
+std::unordered_map<const t_jgraphics *, uint64_t> &live_contexts() {
+  static auto *m = new std::unordered_map<const t_jgraphics *, uint64_t>;
+  return *m;
+}
+
 t_jgraphics *context_new(t_jsurface *target, const juce::AffineTransform &device) {
   static ToolkitShutdown shutdown;
+  static uint64_t serial;
   auto *g = new t_jgraphics;
+  live_contexts()[g] = ++serial;
   g->saved.ensureStorageAllocated(8);
   g->target = jgraphics_surface_reference(target);
   g->state = state_new(target, device);
@@ -114,7 +123,13 @@ extern "C" void jgraphics_destroy(t_jgraphics *g) {
   state_free(g->state);
   for (int i = g->saved.size(); --i >= 0;) state_free(g->saved.getUnchecked(i));
   jgraphics_surface_destroy(g->target);
+  live_contexts().erase(g);
   delete g;
+}
+
+uint64_t jgraphics_live_serial(const t_jgraphics *g) {
+  auto it = live_contexts().find(g);
+  return it == live_contexts().end() ? 0 : it->second;
 }
 
 extern "C" t_jsurface *jgraphics_get_target(t_jgraphics *g) { return g->target; }

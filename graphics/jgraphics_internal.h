@@ -88,6 +88,9 @@ t_jgraphics *jgraphics_create_internal(juce::Graphics &g, const juce::AffineTran
                                        double height);
 juce::AffineTransform jgraphics_get_user_to_screen_transform(t_jgraphics *g);
 juce::Graphics *jgraphics_state_graphics(t_jgraphics *g);
+/* the serial g was made with while it lives, else 0: a held context
+   pointer is checked against it before use */
+uint64_t jgraphics_live_serial(const t_jgraphics *g);
 
 /* surfaces */
 t_jsurface *jgraphics_image_surface_create_from_juce_image(juce::Image *image);
@@ -108,6 +111,9 @@ void jgraphics_premultiply_argb(unsigned char *data, long width, long height, lo
 
 /* paths: appends p (path space) after mapping it through the user transform */
 void jgraphics_append_juce_path(t_jgraphics *g, const juce::Path &p);
+/* the elliptical arc counter-clockwise from angle1 to angle2 */
+void jgraphics_ovalarc_negative(t_jgraphics *g, double xc, double yc, double radiusx, double radiusy,
+                                double angle1, double angle2);
 
 /* between the double rectangle and the toolkit's integer one (truncated) */
 void juce_rectangle_from_rect(const t_rect *r, juce::Rectangle<int> *out);

@@ -159,6 +159,11 @@ extern "C" void jgraphics_ovalarc(t_jgraphics *g, double xc, double yc, double r
   add_arc(g, xc, yc, radiusx, radiusy, angle1, angle2, true);
 }
 
+void jgraphics_ovalarc_negative(t_jgraphics *g, double xc, double yc, double radiusx, double radiusy,
+                                double angle1, double angle2) {
+  add_arc(g, xc, yc, radiusx, radiusy, angle1, angle2, false);
+}
+
 extern "C" void jgraphics_rectangle(t_jgraphics *g, double x, double y, double width, double height) {
   juce::Path &p = scratch(g);
   p.addRectangle((float)x, (float)y, (float)width, (float)height);

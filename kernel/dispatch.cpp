@@ -399,6 +399,11 @@ extern "C" long obex_vdr_init(void) {
   return 1;
 }
 
+method zek::obex_vdr_entry(int index) {
+  if (index < 0 || index >= 10 || !s_vdr_bound.load(std::memory_order_acquire)) return nullptr;
+  return s_vdr[index];
+}
+
 extern "C" method object_getmethod(void *x, t_symbol *s) {
   if (!x) return (method)method_false;
   if (!zek::valid(x)) {

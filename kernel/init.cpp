@@ -3,6 +3,7 @@
    step at its place in that order. */
 #include "zek/zek.h"
 #include "zek/zek_keyboard.h"
+#include "zek/zek_sketch.h"
 
 #include <mutex>
 
@@ -22,6 +23,8 @@ extern "C" void zek_kernel_init(void) {
     attr_init();
     string_initclass();
     dictionary_initclass();
+    /* the sketch classes close the object model's start-up */
+    sketch_init();
     m_obj_init();
     msg_stack_init();
     obj2_init();

@@ -82,6 +82,11 @@ inline uint32_t header_code(const t_class *c) {
 }
 
 bool obex_started();
+
+/* The video-family entry points bound by obex_vdr_init, by their order
+   there (0 exp_vdr_object_method, 2 exp_vdr_object_findregistered);
+   null until bound. */
+method obex_vdr_entry(int index);
 void obex_set_started();
 
 /* Builds one method entry from a 0-ended list of int type codes. */

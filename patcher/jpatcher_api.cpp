@@ -5,12 +5,18 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "graphics/jgraphics_tester.h"
 #include "patcher/jpatcher_syms.h"
 #include "zek/zek.h"
+#include "zek/zek_qd.h"
 
 extern "C" {
 /* modules of the application shell and the documentation windows */
 void localize_init(void) __attribute__((weak));
+/* the object box and the patcher inlet and outlet boxes */
+void jnewobj_initclass(void);
+void jinlet_initclass(void);
+void joutlet_initclass(void);
 t_symbol *object_refpage_objname2objname(t_symbol *classname) __attribute__((weak));
 }
 
@@ -90,9 +96,16 @@ extern "C" void jpatcher_api_init(void) {
   done = true;
   jpatcher_syms_init();
   jpatcher_initclass();
+  jpatchline_initclass();
   jsonreader_initclass();
   jsonwriter_initclass();
+  jnewobj_initclass();
+  jinlet_initclass();
+  joutlet_initclass();
   jbogus_initclass();
+  jgraphics_tester_initclass();
+  qd_initclass();
+  mgraphics_initclass();
   if (localize_init) localize_init();
   jpatcher_registerfileformats();
 }

@@ -64,6 +64,9 @@
 #include "zek_toolfile.h"
 #include "zek_binfile.h"
 #include "zek_jgraphics.h"
+#include "zek_mgraphics.h"
+#include "zek_bitwrap.h"
+#include "zek_rectplace.h"
 #include "zek_dialog.h"
 #include "zek_asyncfile.h"
 #include "zek_obfile.h"
@@ -72,6 +75,8 @@
 #include "zek_jpatcher_helpers.h"
 #include "zek_defaults.h"
 #include "zek_jbox.h"
+#include "zek_loadbang.h"
+#include "zek_jpatchline.h"
 
 ZEK_EXTERN_C_BEGIN
 

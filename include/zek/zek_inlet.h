@@ -23,6 +23,7 @@ typedef struct inlet {
   struct dll *i_backlinks; /* which outlets are connected here */
   unsigned char i_flags;
   void *i_obex;            /* owner's extension table, first inlet only */
+  short i_xpos;            /* where its box draws it, set by the box */
 } t_inlet;
 
 ZEK_API t_inlet *c_inlet_new(t_object *owner, t_object *who, t_symbol *type, t_symbol *mapped);

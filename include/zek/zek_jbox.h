@@ -202,6 +202,80 @@ ZEK_API void jgraphics_textbox(void *g, const char *text, t_rect *rect, t_jrgba 
                                t_symbol *fontname, long weight, long slant, double margin, double smallest,
                                double largest);
 
+/* ---- geometry, inlets and outlets ---- */
+typedef struct _jboxdrawparams {
+  float d_inletheight;
+  float d_inletoffset;
+  float d_outletheight;
+  float d_outletoffset;
+  float d_reserved;
+  float d_cornersize;
+  float d_borderthickness;
+  t_jrgba d_bordercolor;
+  t_jrgba d_boxfillcolor;
+} t_jboxdrawparams;
+
+/* hit-test results */
+enum { JBOX_HITNOTHING = 0, JBOX_HITBOX = 1, JBOX_HITINLET = 2, JBOX_HITOUTLET = 3 };
+
+ZEK_API void *jbox_getinlet(t_jbox *b, long n);
+ZEK_API void *jbox_getoutlet(t_jbox *b, long n);
+ZEK_API long jbox_getinletindex(t_jbox *b, void *inlet);
+ZEK_API long jbox_getoutletindex(t_jbox *b, void *outlet);
+ZEK_API void jbox_io(t_jbox *b);
+ZEK_API void jbox_iosetup(t_jbox *b, t_object *o);
+ZEK_API void jbox_setinlet(t_jbox *b, t_object *o);
+ZEK_API void jbox_inlet(t_jbox *b, void *inlet);
+ZEK_API void jbox_outlet(t_jbox *b, void *outlet);
+ZEK_API void jbox_moveinlet(t_jbox *b, void *inlet);
+ZEK_API void jbox_moveoutlet(t_jbox *b, void *outlet);
+ZEK_API void jbox_inrelink(t_jbox *b, void *inlet);
+ZEK_API void jbox_outrelink(t_jbox *b, void *outlet);
+ZEK_API void jbox_getdrawparams(t_jbox *b, t_object *view, t_jboxdrawparams *params);
+ZEK_API long jbox_hiddenforview(t_jbox *b, t_object *view);
+ZEK_API long jbox_ioplacement(t_jbox *b, t_object *view, long n, t_rect *r, double *corner, long outlet);
+ZEK_API void jbox_updateinletoutletxpos(t_jbox *b);
+ZEK_API double jbox_iowidth(t_jbox *b, t_object *view);
+ZEK_API void jbox_hittest(t_jbox *b, t_object *view, double x, double y, long *result, long *index);
+ZEK_API long jbox_intersectsrect(t_jbox *b, t_symbol *rectname, t_rect *r);
+ZEK_API long jbox_intersectspt(t_jbox *b, t_symbol *rectname, t_pt *pt);
+ZEK_API long jbox_outletcanconnecttoinlet(t_jbox *dst, t_jbox *src, long outletnum, long inletnum);
+ZEK_API long jbox_outletcanconnect(t_jbox *b, t_jbox *other, long outletnum);
+ZEK_API long jbox_inletcanconnect(t_jbox *b, t_jbox *other, long inletnum);
+ZEK_API void jbox_sort_outlet(t_jbox *b, void *outlet);
+ZEK_API void jbox_getrect(t_jbox *b, t_symbol *rectname, t_rect *out);
+ZEK_API t_zek_err jbox_setrect(t_jbox *b, t_symbol *rectname, double x, double y, double width, double height);
+ZEK_API void jbox_checksize(t_jbox *b, t_symbol *rectname, t_rect *r);
+ZEK_API t_zek_err jbox_setrect_fromatoms(t_jbox *b, t_symbol *rectname, long ac, t_atom *av);
+ZEK_API void jbox_reline(t_jbox *b, t_symbol *rectname, long lines);
+ZEK_API void jbox_bfixwidth(t_jbox *b, t_symbol *s, long ac, t_atom *av);
+ZEK_API void jbox_set_to_defaultsize(t_jbox *b, t_symbol *s, long ac, t_atom *av);
+ZEK_API void jbox_measuretext(t_jbox *b, t_symbol *rectname, long *lines, double *ratio);
+ZEK_API void jbox_fontfixwidth(t_jbox *b, t_symbol *rectname, long lines, double ratio);
+ZEK_API void jbox_setrect_scalefontsize(t_jbox *b, t_symbol *rectname, t_rect *r);
+ZEK_API t_symbol *jbox_whichviewrect(t_jbox *b, long ac, t_atom *av, t_object **view);
+ZEK_API t_zek_err jbox_get_rect_for_sym(t_object *box, t_symbol *rectname, t_rect *out);
+ZEK_API t_zek_err jbox_set_rect_for_sym(t_object *box, t_symbol *rectname, t_rect *in);
+ZEK_API t_zek_err jbox_set_patching_size(t_object *box, t_size *in);
+ZEK_API t_zek_err jbox_set_presentation_size(t_object *box, t_size *in);
+ZEK_API t_zek_err jinlet_get_inlet(t_jbox *b, void **out);
+ZEK_API t_zek_err joutlet_get_outlet(t_jbox *b, void **out);
+
+/* ---- setters, fonts and naming ---- */
+ZEK_API void jbox_setname(t_jbox *b, t_symbol *name);
+ZEK_API void jbox_setcolor(t_jbox *b, t_jrgba *c);
+ZEK_API void jbox_sethidden(t_jbox *b, long flag);
+ZEK_API void jbox_setignoreclick(t_jbox *b, long flag);
+ZEK_API void jbox_setopaque(t_jbox *b, long flag);
+ZEK_API void jbox_setuseimagebuffer(t_jbox *b, long flag);
+ZEK_API void jbox_setpresentation(t_jbox *b, long flag);
+ZEK_API void jbox_setfontname(t_jbox *b, t_symbol *name);
+ZEK_API void jbox_setfontsize(t_jbox *b, double size);
+ZEK_API void jbox_setfontface(t_jbox *b, long face);
+ZEK_API void jbox_updatefont(t_jbox *b, t_symbol *name, double size, long face);
+ZEK_API void jbox_fontchanged(t_jbox *b);
+ZEK_API void jbox_bfont(t_jbox *b, long size, long fontnumber);
+
 ZEK_EXTERN_C_END
 
 #endif

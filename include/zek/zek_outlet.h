@@ -25,6 +25,7 @@ typedef struct outlet {
   struct inlet *o_chain;
   struct outlet *o_next;
   unsigned char o_flags;
+  short o_xpos;              /* where its box draws it, set by the box */
 } t_outlet;
 
 ZEK_API t_outlet *c_outlet_new(t_object *owner, t_symbol *type);

@@ -13,8 +13,6 @@
 
 extern "C" {
 /* the box geometry module and the drawing layer, once built */
-void jbox_io(t_jbox *b) __attribute__((weak));
-t_object *jbox_getinlet(t_jbox *b, long n) __attribute__((weak));
 void *patcherview_get_jgraphics(t_object *view) __attribute__((weak));
 void jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *out) __attribute__((weak));
 t_symbol *preferences_getsym(const char *name) __attribute__((weak));
@@ -157,18 +155,18 @@ extern "C" void object_addattrs_fromdictionary(t_object *box, t_dictionary *d) {
 extern "C" t_object *jbogus_makeinlet(t_jbox *b, long n) {
   t_object *o = b ? b->b_firstin : nullptr;
   if (!o || n < 0) return nullptr;
-  while (inlet_count(o) <= n)
+  while (jbox_numinlets(b) <= n)
     if (!inlet_append(o, o, nullptr, nullptr)) return nullptr;
-  if (jbox_io) jbox_io(b);
-  return jbox_getinlet ? jbox_getinlet(b, n) : (t_object *)inlet_nth(o, n);
+  jbox_io(b);
+  return (t_object *)jbox_getinlet(b, n);
 }
 
 extern "C" t_object *jbogus_makeoutlet(t_jbox *b, long n) {
   t_object *o = b ? b->b_firstin : nullptr;
   if (!o || n < 0) return nullptr;
-  while (outlet_count(o) <= n)
+  while (jbox_numoutlets(b) <= n)
     if (!outlet_append(o, nullptr, nullptr)) return nullptr;
-  if (jbox_io) jbox_io(b);
+  jbox_io(b);
   return (t_object *)outlet_nth(o, n);
 }
 

@@ -9,9 +9,6 @@
 
 extern "C" {
 /* later box modules: geometry, ordering and text fitting */
-void jbox_io(t_jbox *b) __attribute__((weak));
-void jbox_reline(t_jbox *b, long patching, long lines) __attribute__((weak));
-void jbox_bfixwidth(t_jbox *b, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
 void jbox_orderbefore(t_jbox *b, t_jbox *other) __attribute__((weak));
 void jbox_bringtofront(t_jbox *b) __attribute__((weak));
 void jbox_checkrects(t_jbox *b, t_rect *r) __attribute__((weak));
@@ -129,10 +126,11 @@ extern "C" t_zek_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv) {
     }
     if (d) zek_patcher::box_read_textcolor(b, d);
   }
-  if (keys.fixwidth && jbox_bfixwidth) jbox_bfixwidth(b, gensym("fixwidth"), 0, nullptr);
-  if (!b->b_growboth && jbox_reline) {
-    if (keys.linecount >= 1) jbox_reline(b, 1, keys.linecount);
-    if (b->b_presentation && keys.presentation_linecount >= 1) jbox_reline(b, 0, keys.presentation_linecount);
+  if (keys.fixwidth) jbox_bfixwidth(b, gensym("fixwidth"), 0, nullptr);
+  if (!b->b_growboth) {
+    if (keys.linecount >= 1) jbox_reline(b, gensym("patching_rect"), keys.linecount);
+    if (b->b_presentation && keys.presentation_linecount >= 1)
+      jbox_reline(b, gensym("presentation_rect"), keys.presentation_linecount);
   }
   if (p && jpatcher_linkbox(p, b) == 0) {
     if (keys.orderbefore && jbox_orderbefore) jbox_orderbefore(b, (t_jbox *)keys.orderbefore);
@@ -152,7 +150,7 @@ extern "C" void jbox_ready(t_jbox *b) {
   if (!b) return;
   jbox_process_frozen_pendingattrs(b);
   jbox_getattrattributes(b);
-  if (jbox_io) jbox_io(b);
+  jbox_io(b);
   if (b->b_textfield) object_attr_setchar(b->b_textfield, gensym("ready"), 1);
   if (object_obex_autostimulate_set) object_obex_autostimulate_set((t_object *)b, 1);
   jbox_validaterects(b);
@@ -280,15 +278,6 @@ extern "C" void jbox_validaterects(t_jbox *b) {
   }
 }
 
-extern "C" long jbox_numinlets(t_jbox *b) {
-  t_object *o = jbox_getobject(b);
-  return o ? inlet_count(o) : 0;
-}
-extern "C" long jbox_numoutlets(t_jbox *b) {
-  t_object *o = jbox_getobject(b);
-  return o ? outlet_count(o) : 0;
-}
-
 /* ---- accessors: each checks that it was given a box ---- */
 
 #define BOX(x) (zek_patcher::is_box(x) ? (t_jbox *)(x) : nullptr)
@@ -329,9 +318,7 @@ extern "C" t_zek_err jbox_get_patching_rect(t_object *box, t_rect *out) {
 extern "C" t_zek_err jbox_set_patching_rect(t_object *box, t_rect *in) {
   t_jbox *b = BOX(box);
   if (!b || !in) return -1;
-  b->b_patching_rect = *in;
-  jbox_redraw(b);
-  return 0;
+  return jbox_setrect(b, gensym("patching_rect"), in->x, in->y, in->width, in->height);
 }
 extern "C" t_zek_err jbox_get_presentation_rect(t_object *box, t_rect *out) {
   t_jbox *b = BOX(box);
@@ -342,9 +329,7 @@ extern "C" t_zek_err jbox_get_presentation_rect(t_object *box, t_rect *out) {
 extern "C" t_zek_err jbox_set_presentation_rect(t_object *box, t_rect *in) {
   t_jbox *b = BOX(box);
   if (!b || !in) return -1;
-  b->b_presentation_rect = *in;
-  jbox_redraw(b);
-  return 0;
+  return jbox_setrect(b, gensym("presentation_rect"), in->x, in->y, in->width, in->height);
 }
 extern "C" t_zek_err jbox_get_patching_position(t_object *box, t_pt *out) {
   t_jbox *b = BOX(box);
@@ -355,14 +340,5 @@ extern "C" t_zek_err jbox_get_patching_position(t_object *box, t_pt *out) {
 extern "C" t_zek_err jbox_set_patching_position(t_object *box, t_pt *in) {
   t_jbox *b = BOX(box);
   if (!b || !in) return -1;
-  b->b_patching_rect.x = in->x;
-  b->b_patching_rect.y = in->y;
-  jbox_redraw(b);
-  return 0;
-}
-
-/* The class name of the held object; the box setters refine it. */
-extern "C" t_symbol *jbox_getdescription(t_jbox *b) {
-  if (!b) return gensym("");
-  return jbox_getclassname(b);
+  return jbox_setrect(b, gensym("patching_rect"), in->x, in->y, b->b_patching_rect.width, b->b_patching_rect.height);
 }

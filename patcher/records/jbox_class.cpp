@@ -17,21 +17,18 @@ extern "C" {
   M("orderdecrement", jbox_orderdecrement) M("bringtofront", jbox_bringtofront)                             \
   M("bringforward", jbox_bringforward) M("sendtoback", jbox_sendtoback) M("sendbackward", jbox_sendbackward) \
   M("canmoveforward", jbox_canmoveforward) M("canmovebackward", jbox_canmovebackward)                       \
-  M("boxcontextmenu", jbox_boxcontextmenu) M("iosetup", jbox_iosetup) M("acceptsdrag", jbox_acceptsdrag)   \
+  M("boxcontextmenu", jbox_boxcontextmenu) M("acceptsdrag", jbox_acceptsdrag)   \
   M("dragenter", jbox_dragenter) M("dragexit", jbox_dragexit) M("dragmove", jbox_dragmove)                  \
   M("dragdrop", jbox_dragdrop) M("drag_attr_connectmessage", jbox_drag_attr_connectmessage)                 \
   M("drag_generic_connectmessage", jbox_drag_generic_connectmessage)                                        \
   M("drag_applyprototype", jbox_drag_applyprototype) M("drag_jbox_message", jbox_drag_jbox_message)         \
   M("drag_jbox_connect", jbox_drag_jbox_connect)
-#define JB_WEAK_TEXT(M)                                                                                  \
+#define JB_TEXT(M)                                                                                  \
   M("reline", jbox_reline) M("bfont", jbox_bfont) M("fontchanged", jbox_fontchanged)                   \
   M("measuretext", jbox_measuretext) M("fontfixwidth", jbox_fontfixwidth)
 #define JB_DECLARE(name, fn) void fn(void) __attribute__((weak));
 JB_WEAK_METHODS(JB_DECLARE)
-JB_WEAK_TEXT(JB_DECLARE)
 #undef JB_DECLARE
-void jbox_bfixwidth(void) __attribute__((weak));
-void jbox_set_to_defaultsize(void) __attribute__((weak));
 t_zek_err jbox_attrgetdroprole(t_jbox *b, void *attr, long *ac, t_atom **av) __attribute__((weak));
 void textfield_get_textcolor(t_object *tf, t_jrgba *out) __attribute__((weak));
 void textfield_set_textcolor(t_object *tf, t_jrgba *in) __attribute__((weak));
@@ -88,27 +85,6 @@ t_zek_err one_long(long n, long *ac, t_atom **av) { return zek_patcher::attr_out
 
 bool rect_args(t_jbox *b, void *attr, long ac, t_atom *av, long need) { return b && attr && ac >= need && av; }
 
-t_zek_err s_rect(t_jbox *b, void *attr, long ac, t_atom *av) {
-  if (!rect_args(b, attr, ac, av, 4)) return -1;
-  t_rect r = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
-  jbox_set_presentation_rect((t_object *)b, &r);
-  jbox_set_patching_rect((t_object *)b, &r);
-  return 0;
-}
-t_zek_err s_position(t_jbox *b, void *attr, long ac, t_atom *av) {
-  if (!rect_args(b, attr, ac, av, 2)) return -1;
-  b->b_presentation_rect.x = b->b_patching_rect.x = atom_getfloat(av);
-  b->b_presentation_rect.y = b->b_patching_rect.y = atom_getfloat(av + 1);
-  jbox_redraw(b);
-  return 0;
-}
-t_zek_err s_size(t_jbox *b, void *attr, long ac, t_atom *av) {
-  if (!rect_args(b, attr, ac, av, 2)) return -1;
-  b->b_presentation_rect.width = b->b_patching_rect.width = atom_getfloat(av);
-  b->b_presentation_rect.height = b->b_patching_rect.height = atom_getfloat(av + 1);
-  jbox_redraw(b);
-  return 0;
-}
 t_zek_err g_zekclass(t_jbox *b, void *, long *ac, t_atom **av) { return one_sym(jbox_getclassname(b), ac, av); }
 t_zek_err g_object(t_jbox *b, void *, long *ac, t_atom **av) { return one_obj(jbox_getobject(b), ac, av); }
 t_zek_err g_zekfilename(t_jbox *b, void *, long *ac, t_atom **av) { return one_sym(jbox_getclassfilename(b), ac, av); }
@@ -143,28 +119,8 @@ t_zek_err g_droprole(t_jbox *b, void *attr, long *ac, t_atom **av) {
 
 /* owned C strings shown as one symbol */
 t_zek_err text_get(char *text, long *ac, t_atom **av) { return one_sym(gensym(text ? text : ""), ac, av); }
-void text_set(char **field, long ac, t_atom *av) {
-  sysmem_freeptr(*field);
-  *field = nullptr;
-  if (ac < 1 || !av) return;
-  char *text = nullptr;
-  long size = 0;
-  if (atom_gettext(ac, av, &size, &text, 0) || !text) return;
-  if (text[0]) *field = text;
-  else sysmem_freeptr(text);
-}
 t_zek_err g_hint(t_jbox *b, void *, long *ac, t_atom **av) { return text_get(b->b_hint, ac, av); }
-t_zek_err s_hint(t_jbox *b, void *attr, long ac, t_atom *av) {
-  if (!b || !attr) return -1;
-  text_set(&b->b_hint, ac, av);
-  return 0;
-}
 t_zek_err g_annotation(t_jbox *b, void *, long *ac, t_atom **av) { return text_get(b->b_annotation, ac, av); }
-t_zek_err s_annotation(t_jbox *b, void *attr, long ac, t_atom *av) {
-  if (!b || !attr) return -1;
-  text_set(&b->b_annotation, ac, av);
-  return 0;
-}
 t_zek_err g_textcolor(t_jbox *b, void *, long *ac, t_atom **av) {
   t_jrgba c = {0, 0, 0, 1};
   if (b->b_textfield && textfield_get_textcolor) textfield_get_textcolor(b->b_textfield, &c);
@@ -173,95 +129,41 @@ t_zek_err g_textcolor(t_jbox *b, void *, long *ac, t_atom **av) {
   return 0;
 }
 t_zek_err s_textcolor(t_jbox *b, void *attr, long ac, t_atom *av) {
-  if (!rect_args(b, attr, ac, av, 3)) return -1;
+  if (!rect_args(b, attr, ac, av, 4)) return -1;
   t_jrgba c = {0, 0, 0, 1};
   atomstojrgba(ac, av, &c);
   if (b->b_textfield && textfield_set_textcolor) textfield_set_textcolor(b->b_textfield, &c);
   jbox_redraw(b);
   return 0;
 }
-/* the scripting name keeps the patcher's name table in step */
-t_zek_err s_varname(t_jbox *b, void *attr, long ac, t_atom *av) {
-  if (!b || !attr || ac < 1 || !av) return -1;
-  t_symbol *s = atom_getsym(av);
-  t_jpatcher *p = b->b_patcher;
-  if (p && p->boxnames && b->b_varname && b->b_varname->s_name[0]) {
-    t_object *named = nullptr;
-    if (hashtab_lookup(p->boxnames, b->b_varname, &named) == 0 && named == (t_object *)b)
-      hashtab_chuckkey(p->boxnames, b->b_varname);
-  }
-  b->b_varname = s ? s : gensym("");
-  if (p && p->boxnames && b->b_varname->s_name[0]) hashtab_storeflags(p->boxnames, b->b_varname, (t_object *)b, 1);
-  return 0;
-}
-/* flag setters: store and redraw */
-t_zek_err set_char(t_jbox *b, void *attr, long ac, t_atom *av, char *field) {
-  if (!b || !attr || ac < 1 || !av) return -1;
-  *field = atom_getlong(av) != 0;
+/* the layer module reorders; until then the flag is only stored */
+t_zek_err s_background(t_jbox *b, void *attr, long ac, t_atom *av) {
+  if (!rect_args(b, attr, ac, av, 1)) return -1;
+  b->b_background = atom_getlong(av) != 0;
   jbox_redraw(b);
   return 0;
-}
-t_zek_err s_hidden(t_jbox *b, void *a, long ac, t_atom *av) { return set_char(b, a, ac, av, &b->b_hidden); }
-t_zek_err s_background(t_jbox *b, void *a, long ac, t_atom *av) { return set_char(b, a, ac, av, &b->b_background); }
-t_zek_err s_ignoreclick(t_jbox *b, void *a, long ac, t_atom *av) { return set_char(b, a, ac, av, &b->b_ignoreclick); }
-t_zek_err s_opaque(t_jbox *b, void *a, long ac, t_atom *av) { return set_char(b, a, ac, av, &b->b_opaque); }
-t_zek_err s_useimagebuffer(t_jbox *b, void *a, long ac, t_atom *av) {
-  return set_char(b, a, ac, av, &b->b_useimagebuffer);
-}
-/* entering the presentation without a presentation rect takes the
-   patching rect, so the box shows at its patching place */
-t_zek_err s_presentation(t_jbox *b, void *a, long ac, t_atom *av) {
-  t_zek_err err = set_char(b, a, ac, av, &b->b_presentation);
-  if (!err && b->b_presentation && (b->b_presentation_rect.width <= 0 || b->b_presentation_rect.height <= 0))
-    b->b_presentation_rect = b->b_patching_rect;
-  return err;
-}
-t_zek_err s_rectfield(t_jbox *b, void *attr, long ac, t_atom *av, t_rect *r, long need, long first) {
-  if (!rect_args(b, attr, ac, av, need)) return -1;
-  double *v = &r->x + first;
-  for (long i = 0; i < need; i++) v[i] = atom_getfloat(av + i);
-  jbox_redraw(b);
-  return 0;
-}
-t_zek_err s_patching_rect(t_jbox *b, void *a, long ac, t_atom *av) {
-  return s_rectfield(b, a, ac, av, &b->b_patching_rect, 4, 0);
-}
-t_zek_err s_presentation_rect(t_jbox *b, void *a, long ac, t_atom *av) {
-  return s_rectfield(b, a, ac, av, &b->b_presentation_rect, 4, 0);
-}
-t_zek_err s_patching_position(t_jbox *b, void *a, long ac, t_atom *av) {
-  return s_rectfield(b, a, ac, av, &b->b_patching_rect, 2, 0);
-}
-t_zek_err s_presentation_position(t_jbox *b, void *a, long ac, t_atom *av) {
-  return s_rectfield(b, a, ac, av, &b->b_presentation_rect, 2, 0);
-}
-t_zek_err s_patching_size(t_jbox *b, void *a, long ac, t_atom *av) {
-  return s_rectfield(b, a, ac, av, &b->b_patching_rect, 2, 2);
-}
-t_zek_err s_presentation_size(t_jbox *b, void *a, long ac, t_atom *av) {
-  return s_rectfield(b, a, ac, av, &b->b_presentation_rect, 2, 2);
 }
 
 void add_attributes(t_class *c, long flags) {
   Adder a{c};
   const long RO = 0x302;
-  a.array("rect", 4, 0x101, 0, nullptr, M_(s_rect));
-  a.array("presentation_rect", 4, 0, F(b_presentation_rect), nullptr, M_(s_presentation_rect));
+  a.array("rect", 4, 0x101, 0, nullptr, M_(jbox_attrset_rect));
+  a.array("presentation_rect", 4, 0, F(b_presentation_rect), nullptr, M_(jbox_attrset_presentation_rect));
   a.save("presentation_rect");
   a.shown("presentation_rect", "Appearance", "rect", "Presentation Rectangle");
   a.meta("presentation_rect", "default", "float64", "0. 0. 0. 0.");
-  a.array("patching_rect", 4, 0, F(b_patching_rect), nullptr, M_(s_patching_rect));
+  a.array("patching_rect", 4, 0, F(b_patching_rect), nullptr, M_(jbox_attrset_patching_rect));
   a.save("patching_rect");
   a.shown("patching_rect", "Appearance", "rect", "Patching Rectangle");
-  a.array("position", 2, 0x101, 0, nullptr, M_(s_position));
-  a.array("presentation_position", 2, 0, F(b_presentation_rect), nullptr, M_(s_presentation_position));
+  a.array("position", 2, 0x101, 0, nullptr, M_(jbox_attrset_position));
+  a.array("presentation_position", 2, 0, F(b_presentation_rect), nullptr, M_(jbox_attrset_presentation_position));
   a.sym("presentation_position", "alias", "presentation_rect");
-  a.array("patching_position", 2, 0, F(b_patching_rect), nullptr, M_(s_patching_position));
+  a.array("patching_position", 2, 0, F(b_patching_rect), nullptr, M_(jbox_attrset_patching_position));
   a.sym("patching_position", "alias", "patching_rect");
-  a.array("size", 2, 0x101, 0, nullptr, M_(s_size));
-  a.array("presentation_size", 2, 0, F(b_presentation_rect.width), nullptr, M_(s_presentation_size));
+  a.array("size", 2, 0x101, 0, nullptr, M_(jbox_attrset_size));
+  a.array("presentation_size", 2, 0, F(b_presentation_rect.width), nullptr, M_(jbox_attrset_presentation_size));
   a.sym("presentation_size", "alias", "presentation_rect");
-  a.array("patching_size", 2, 0, F(b_patching_rect.width), nullptr, M_(s_patching_size));
+  a.array("patching_size", 2, 0, F(b_patching_rect.width), nullptr, M_(jbox_attrset_patching_size));
   a.sym("patching_size", "alias", "patching_rect");
   a.meta("patching_size", "min", "float64", "10. 10.");
   a.field("zekclass", "symbol", RO, 0, M_(g_zekclass));
@@ -270,14 +172,14 @@ void add_attributes(t_class *c, long flags) {
   a.invisible("object");
   a.field("patcher", "object", RO, F(b_patcher));
   a.invisible("patcher");
-  a.field("hidden", "char", 0, F(b_hidden), nullptr, M_(s_hidden));
+  a.field("hidden", "char", 0, F(b_hidden), nullptr, M_(jbox_attrset_hidden));
   a.save("hidden");
   a.shown("hidden", "Appearance", "onoff", "Hide on Lock");
   a.meta("hidden", "default", "long", "0");
   if (flags & (JBOX_TEXTFIELD | JBOX_FONTATTR)) {
-    a.field("fontname", "symbol", 0, F(b_fontname));
-    a.field("fontface", "char", 0, F(b_fontface));
-    a.field("fontsize", "float64", 0, F(b_fontsize));
+    a.field("fontname", "symbol", 0, F(b_fontname), nullptr, M_(jbox_attrset_fontname));
+    a.field("fontface", "char", 0, F(b_fontface), nullptr, M_(jbox_attrset_fontface));
+    a.field("fontsize", "float64", 0, F(b_fontsize), nullptr, M_(jbox_attrset_fontsize));
     for (const char *n : {"fontname", "fontface", "fontsize"}) {
       a.save(n);
       a.meta(n, "paint", "long", "1");
@@ -294,12 +196,12 @@ void add_attributes(t_class *c, long flags) {
     a.meta("textcolor", "paint", "long", "1");
     a.save("textcolor");
   }
-  a.field("hint", "symbol", 0, 0, M_(g_hint), M_(s_hint));
+  a.field("hint", "symbol", 0, 0, M_(g_hint), M_(jbox_attrset_hint));
   a.shown("hint", "Hint", "text_onesymbol", "Hint");
   a.field("hinttrack", "char", RO, F(b_hinttrack));
   a.invisible("hinttrack");
   if (flags & JBOX_COLOR) {
-    a.array("color", 4, 0, F(b_color));
+    a.array("color", 4, 0, F(b_color), nullptr, M_(jbox_attrsetcolor));
     a.save("color");
     a.shown("color", "Color", "rgba", "Color");
   }
@@ -307,7 +209,7 @@ void add_attributes(t_class *c, long flags) {
   a.invisible("nextobject");
   a.field("prevobject", "object", RO, 0, M_(g_prev));
   a.invisible("prevobject");
-  a.field("varname", "symbol", 0, F(b_varname), nullptr, M_(s_varname));
+  a.field("varname", "symbol", 0, F(b_varname), nullptr, M_(jbox_attrset_varname));
   a.shown("varname", "Hint", "filtertext", "Scripting Name");
   a.sym("varname", "filterval", ".:");
   a.meta("varname", "unique", "long", "1");
@@ -322,7 +224,7 @@ void add_attributes(t_class *c, long flags) {
   a.shown("background", "Appearance", "onoff", "Include in Background");
   a.meta("background", "default", "long", "0");
   bool fixedclick = flags & JBOX_IGNORELOCKCLICK;
-  a.field("ignoreclick", "char", fixedclick ? RO : 0, F(b_ignoreclick), nullptr, M_(s_ignoreclick));
+  a.field("ignoreclick", "char", fixedclick ? RO : 0, F(b_ignoreclick), nullptr, M_(jbox_attrset_ignoreclick));
   a.save("ignoreclick");
   a.shown("ignoreclick", "Behavior", "onoff", "Ignore Click");
   a.meta("ignoreclick", "default", "long", fixedclick ? "1" : "0");
@@ -340,20 +242,20 @@ void add_attributes(t_class *c, long flags) {
   a.invisible("mousedragdelta");
   a.field("textfield", "object", RO, F(b_textfield));
   a.invisible("textfield");
-  a.field("opaque", "char", 0x300, F(b_opaque), nullptr, M_(s_opaque), true);
+  a.field("opaque", "char", 0x300, F(b_opaque), nullptr, M_(jbox_attrset_opaque), true);
   a.field("editactive", "char", 0x300, F(b_editactive), nullptr, nullptr, true);
   a.meta("editactive", "paint", "long", "1");
-  a.field("useimagebuffer", "char", 0x300, F(b_useimagebuffer), nullptr, M_(s_useimagebuffer), true);
+  a.field("useimagebuffer", "char", 0x300, F(b_useimagebuffer), nullptr, M_(jbox_attrset_useimagebuffer), true);
   a.field("paintoverchildren", "char", 0x300, F(b_paintoverchildren), nullptr, nullptr, true);
   a.field("prototypename", "symbol", 0x300, F(b_prototypename), nullptr, nullptr, true);
   for (const char *n : {"opaque", "editactive", "useimagebuffer", "paintoverchildren", "prototypename"}) a.invisible(n);
-  a.field("presentation", "char", 0, F(b_presentation), nullptr, M_(s_presentation));
+  a.field("presentation", "char", 0, F(b_presentation), nullptr, M_(jbox_attrset_presentation));
   a.save("presentation");
   a.shown("presentation", "Appearance", "onoff", "Include in Presentation");
   a.meta("presentation", "default", "long", "0");
   a.attr(attribute_new("droprole", T("atom"), RO, M_(g_droprole), nullptr), false);
   a.invisible("droprole");
-  a.field("annotation", "symbol", 0, 0, M_(g_annotation), M_(s_annotation));
+  a.field("annotation", "symbol", 0, 0, M_(g_annotation), M_(jbox_attrset_annotation));
   a.shown("annotation", "Hint", "text_onesymbol", "Annotation");
   if (fixedclick) a.meta("annotation", "disabled", "long", "1");
   a.field("numinlets", "long", RO, 0, M_(g_numinlets));
@@ -435,13 +337,16 @@ void add_methods(t_class *c, long flags) {
   JB_WEAK_METHODS(JB_ADD)
   class_addmethod(c, M_(m_dump), "boxdump", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(jbox_notify), "notify", ATOM_UNTYPED, 0);
-  if ((flags & JBOX_FIXWIDTH) && (flags & JBOX_TEXTFIELD) && jbox_bfixwidth)
+  class_addmethod(c, M_(jbox_iosetup), "iosetup", ATOM_UNTYPED, 0);
+  if ((flags & JBOX_FIXWIDTH) && (flags & JBOX_TEXTFIELD))
     class_addmethod(c, M_(jbox_bfixwidth), "bfixwidth", ATOM_VARIABLE, 0);
-  else if ((flags & JBOX_FIXWIDTH) && jbox_set_to_defaultsize)
+  else if (flags & JBOX_FIXWIDTH)
     class_addmethod(c, M_(jbox_set_to_defaultsize), "bfixwidth", ATOM_VARIABLE, 0);
   if (flags & JBOX_TEXTFIELD) {
     class_addmethod(c, M_(m_settext), "settext", ATOM_UNTYPED, 0);
-    JB_WEAK_TEXT(JB_ADD)
+#define JB_ADD_TEXT(name, fn) class_addmethod(c, M_(fn), name, ATOM_UNTYPED, 0);
+    JB_TEXT(JB_ADD_TEXT)
+#undef JB_ADD_TEXT
   }
 #undef JB_ADD
 }

@@ -30,6 +30,15 @@ void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d);
 void jbox_cacheattrattributes(t_jbox *b, t_dictionary *d);
 void jbox_process_frozen_pendingattrs(t_jbox *b);
 void jbox_getattrattributes(t_jbox *b);
+/* attribute setters of the box class */
+#define JBOX_SETTERS(M)                                                                               \
+  M(patching_rect) M(presentation_rect) M(rect) M(patching_position) M(presentation_position) M(position) \
+  M(patching_size) M(presentation_size) M(size) M(varname) M(hidden) M(ignoreclick) M(opaque)          \
+  M(useimagebuffer) M(presentation) M(hint) M(annotation) M(fontname) M(fontsize) M(fontface)
+#define JBOX_SETTER_DECL(name) t_zek_err jbox_attrset_##name(t_jbox *b, void *attr, long ac, t_atom *av);
+JBOX_SETTERS(JBOX_SETTER_DECL)
+#undef JBOX_SETTER_DECL
+t_zek_err jbox_attrsetcolor(t_jbox *b, void *attr, long ac, t_atom *av);
 }
 
 #endif

@@ -1,15 +1,10 @@
-/* Boxes in a patcher: linking and unlinking, box notifications to the
-   patcher's listeners, and the id index that keeps id look-up constant
+/* Boxes in a patcher: linking (the newest box goes to the back, index 0)
+   and unlinking, and the id index that keeps id look-up constant
    time.  The index holds the first linked box of each id, as a walk of
    the box list in order would find it.  Main thread. */
 #include <unordered_map>
 
 #include "patcher/records/jpatcher_record.h"
-
-extern "C" {
-/* the later box-list module: listeners, pvars, scripting names */
-void jpatcher_boxnotify_listeners(t_jpatcher *x, t_jbox *b, t_symbol *msg) __attribute__((weak));
-}
 
 namespace {
 using Index = std::unordered_map<t_symbol *, t_jbox *>;
@@ -57,18 +52,9 @@ extern "C" t_object *jpatcher_getboxfromid(t_jpatcher *x, t_symbol *id) {
   return it == ix->end() ? nullptr : (t_object *)it->second;
 }
 
-extern "C" void jpatcher_boxnotify(t_jpatcher *x, t_jbox *b, t_symbol *msg) {
-  if (!x || x->freed) return;
-  if (jpatcher_boxnotify_listeners) {
-    jpatcher_boxnotify_listeners(x, b, msg);
-    return;
-  }
-  object_notify(x, msg, b);
-}
-
 extern "C" t_zek_err jpatcher_linkbox(t_jpatcher *x, t_jbox *b) {
   if (!x || !b || x->freeing) return -1;
-  linklist_append(x->boxes, b);
+  linklist_insertindex(x->boxes, b, 0);
   zek_patcher::index_box(x, b);
   return 0;
 }

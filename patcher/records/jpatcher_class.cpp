@@ -40,13 +40,13 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
   M("topmost", jpatcher_topmost, ATOM_LONG) M("setbglock", jpatcher_setbglock, ATOM_LONG)                         \
   M("lcolor", jpatcher_lcolor, ATOM_LONG) M("border", jpatcher_border, ATOM_LONG)
 #define JP_WEAK_MESSAGES2(M)                                                                                     \
-  M("moveboxes", jpatcher_moveboxes, ATOM_VARIABLE) M("sizeboxes", jpatcher_sizeboxes, ATOM_VARIABLE)                       \
-  M("disconnect", jpatcher_disconnect, ATOM_VARIABLE) M("remove", jpatcher_remove, ATOM_VARIABLE)                           \
-  M("replace", jpatcher_replace, ATOM_VARIABLE) M("grabfocus", jpatcher_grabfocus, ATOM_VARIABLE)                           \
-  M("bringtofront", jpatcher_bringtofront, ATOM_VARIABLE) M("sendtoback", jpatcher_sendtoback, ATOM_VARIABLE)               \
-  M("bringforward", jpatcher_bringforward, ATOM_VARIABLE) M("sendbackward", jpatcher_sendbackward, ATOM_VARIABLE)           \
-  M("includebg", jpatcher_includebg, ATOM_VARIABLE) M("excludebg", jpatcher_excludebg, ATOM_VARIABLE)                       \
-  M("view", jpatcher_view, ATOM_VARIABLE) M("script", jpatcher_script, ATOM_VARIABLE) M("patcher", jpatcher_patcher, ATOM_VARIABLE) \
+                        \
+                            \
+                            \
+                \
+            \
+                        \
+  M("script", jpatcher_script, ATOM_VARIABLE) M("patcher", jpatcher_patcher, ATOM_VARIABLE) \
   M("p", jpatcher_patcher, ATOM_VARIABLE) M("brgb", jpatcher_brgb, ATOM_VARIABLE) M("brgba", jpatcher_brgba, ATOM_VARIABLE)       \
   M("connect", jpatcher_connect, ATOM_VARIABLE) M("objectname", jpatcher_objectname, ATOM_VARIABLE)                         \
   M("window", jpatcher_window, ATOM_VARIABLE) M("hidden", jpatcher_hidden, ATOM_VARIABLE) M("fasten", jpatcher_fasten, ATOM_VARIABLE) \
@@ -60,10 +60,10 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
   M("inspector_title", jpatcher_inspector_title, ATOM_UNTYPED)                                                          \
   M("inspector_customize", jpatcher_inspector_customize, ATOM_UNTYPED)                                                  \
   M("inspector_fontattr", jpatcher_inspector_fontattr, ATOM_UNTYPED) M("boxspan", jpatcher_boxspan, ATOM_UNTYPED)             \
-  M("hittest", jpatcher_hittest, ATOM_UNTYPED) M("imbed", jpatcher_imbed, ATOM_UNTYPED) M("deleteobj", jpatcher_deleteobj, ATOM_UNTYPED) \
-  M("patchernotify", jpatcher_patchernotify, ATOM_UNTYPED) M("linefromobjects", jpatcher_linefromobjects, ATOM_UNTYPED)       \
-  M("baglines", jpatcher_baglines, ATOM_UNTYPED) M("restorelines", jpatcher_restorelines, ATOM_UNTYPED)                       \
-  M("freelinesconnectedto", jpatcher_freelinesconnectedto, ATOM_UNTYPED)                                                \
+  M("hittest", jpatcher_hittest, ATOM_UNTYPED) \
+        \
+                        \
+                                                 \
   M("snaptogrid_notify", jpatcher_snaptogrid_notify, ATOM_UNTYPED)
 #define JP_WEAK_MESSAGES4(M)                                                                                      \
   M("subpatcher", jpatcher_subpatcher, ATOM_UNTYPED) M("extension", jpatcher_extension, ATOM_UNTYPED)                        \
@@ -74,7 +74,7 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
   M("openoriginal", jpatcher_openoriginal, ATOM_UNTYPED) M("acceptsdrag", jpatcher_acceptsdrag, ATOM_UNTYPED)                \
   M("dragenter", jpatcher_dragenter, ATOM_UNTYPED) M("dragmove", jpatcher_dragmove, ATOM_UNTYPED)                            \
   M("dragexit", jpatcher_dragexit, ATOM_UNTYPED) M("dragdrop", jpatcher_dragdrop, ATOM_UNTYPED)                              \
-  M("getboxnames", jpatcher_getboxnames, ATOM_UNTYPED) M("getnamedbox", jpatcher_getnamedbox, ATOM_UNTYPED)
+  M("getboxnames", jpatcher_getboxnames, ATOM_UNTYPED)
 #define JP_WEAK_DRAGS(M)                                                                                          \
   M("drag_attr_dollarargs", jpatcher_drag_attr_dollarargs, ATOM_UNTYPED)                                               \
   M("drag_attr_values", jpatcher_drag_attr_values, ATOM_UNTYPED)                                                       \
@@ -109,7 +109,7 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
   M("deletepvar", jpatcher_deletepvar, ATOM_UNTYPED) M("contextmenu", jpatcher_contextmenu, ATOM_UNTYPED)                    \
   M("setrock", jpatcher_setrock, ATOM_UNTYPED) M("find", jpatcher_find, ATOM_UNTYPED)                                        \
   M("notifypreview", jpatcher_notifypreview, ATOM_UNTYPED) M("gethub", jpatcher_gethub, ATOM_UNTYPED)                        \
-  M("appendtodictionary", jpatcher_appendtodictionary, ATOM_UNTYPED) M("filename", jpatcher_filename, ATOM_UNTYPED)          \
+  M("filename", jpatcher_filename, ATOM_UNTYPED)          \
   M("pupdate", jpatcher_pupdate, ATOM_UNTYPED) M("filechanged", jpatcher_filechanged, ATOM_UNTYPED)                          \
   M("classupdate", jpatcher_classupdate, ATOM_UNTYPED) M("updatepathids", jpatcher_updatepathids, ATOM_UNTYPED)              \
   M("getdependencylist", jpatcher_getdependencylist, ATOM_UNTYPED)
@@ -498,6 +498,29 @@ extern "C" void jpatcher_initclass(void) {
   class_addmethod(c, (method)jpatcher_getassoc, "getassoc", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jpatcher_setassoc, "setassoc", ATOM_UNTYPED, 0);
   JP_WEAK_MESSAGES4(JP_ADD)
+  /* the box and cord lists and the document */
+  class_addmethod(c, (method)jpatcher_moveboxes, "moveboxes", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jpatcher_sizeboxes, "sizeboxes", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jpatcher_disconnect, "disconnect", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jpatcher_remove, "remove", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jpatcher_replace, "replace", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jpatcher_grabfocus, "grabfocus", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jpatcher_bringtofront, "bringtofront", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jpatcher_sendtoback, "sendtoback", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jpatcher_bringforward, "bringforward", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jpatcher_sendbackward, "sendbackward", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jpatcher_includebg, "includebg", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jpatcher_excludebg, "excludebg", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jpatcher_view, "view", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)jpatcher_imbed, "imbed", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)jpatcher_deleteobj, "deleteobj", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)jpatcher_patchernotify, "patchernotify", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)jpatcher_linefromobjects, "linefromobjects", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)jpatcher_baglines, "baglines", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)jpatcher_restorelines, "restorelines", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)jpatcher_freelinesconnectedto, "freelinesconnectedto", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)jpatcher_getnamedbox, "getnamedbox", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)jpatcher_appendtodictionary, "appendtodictionary", ATOM_UNTYPED, 0);
   JP_WEAK_DRAGS(JP_ADD)
   JP_WEAK_MESSAGES5(JP_ADD)
 #undef JP_ADD

@@ -16,8 +16,6 @@ void loadbang_deleteobject(t_object *patcher) __attribute__((weak));
 void jpatcher_freebang(t_jpatcher *x) __attribute__((weak));
 void jpatcher_vis(t_jpatcher *x) __attribute__((weak));
 void jpatcher_freecoll(t_jpatcher *x) __attribute__((weak));
-void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *d) __attribute__((weak));
-void jpatcher_redraw(t_jpatcher *x) __attribute__((weak));
 float preferences_getfloat(const char *name) __attribute__((weak));
 t_symbol *preferences_getsym(const char *name) __attribute__((weak));
 void zekdebug_setformat(t_symbol *name, const char *fmt, ...) __attribute__((weak));
@@ -47,15 +45,7 @@ void publish_count(long delta) {
   }
 }
 
-/* The redraw element tells the views; until views exist it only clears
-   the boxes' pending levels. */
-void redraw_cb(t_jpatcher *x, void *) {
-  if (jpatcher_redraw) {
-    jpatcher_redraw(x);
-    return;
-  }
-  for (long i = 0, n = linklist_getsize(x->boxes); i < n; i++) ((t_jbox *)linklist_getindex(x->boxes, i))->b_redrawlevel = 0;
-}
+void redraw_cb(t_jpatcher *x, void *) { zek_patcher::patcher_redraw_boxes(x); }
 
 void set_rgba(t_jrgba *c, double r, double g, double b, double a) { *c = {r, g, b, a}; }
 
@@ -235,7 +225,7 @@ extern "C" t_jpatcher *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
   long visible = 0, locked = 1, presentation = 0;
   t_dictionary *d = argc > 0 ? (t_dictionary *)object_dictionaryarg(argc, argv) : nullptr;
   if (d) {
-    if (jpatcher_fromdictionary) jpatcher_fromdictionary(x, d);
+    jpatcher_fromdictionary(x, d);
     t_atom_long v = 0;
     dictionary_getdeflong(d, gensym("visible"), &v, 0);
     visible = v;
@@ -269,10 +259,12 @@ extern "C" t_jpatcher *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
   return x;
 }
 
-extern "C" void jpatcher_pop(t_jpatcher *x, long) {
+extern "C" void jpatcher_pop(t_jpatcher *x, long visible) {
   if (!x) return;
   gensym("#P")->s_thing = x->parentpatcher;
   gensym("#B")->s_thing = x->parentbox;
+  bool suppressed = &g_dont_show_subpatchers && g_dont_show_subpatchers;
+  if (visible && !suppressed && jpatcher_vis) jpatcher_vis(x);
   x->importing = 0;
   if (x->setfont) {
     x->setfont->fontname = gensym("");
@@ -281,6 +273,8 @@ extern "C" void jpatcher_pop(t_jpatcher *x, long) {
     x->setfont->flag = 0;
   }
   if (loadbang_queueobject) loadbang_queueobject((t_object *)x);
+  /* a following "#X" line or the enclosing patcher's "p" box finds it */
+  g_zek_newest = (t_object *)x;
 }
 
 extern "C" void jpatcher_free(t_jpatcher *x) {
@@ -324,6 +318,7 @@ extern "C" void jpatcher_free(t_jpatcher *x) {
   x->redrawqelem = nullptr;
 
   if (gensym("#P")->s_thing == (t_object *)x) gensym("#P")->s_thing = nullptr;
+  if (gensym("patcher")->s_thing == (t_object *)x) gensym("patcher")->s_thing = nullptr;
   sysmem_freeptr(x->setfont);
   x->setfont = nullptr;
 

@@ -15,7 +15,7 @@ extern "C" {
 short path_getdefault(void) __attribute__((weak));
 void path_setdefault(short path, short recursive) __attribute__((weak));
 short path_getapppath(void) __attribute__((weak));
-void jnewobj_stdargs(t_dictionary *d, long ac, t_atom *av) __attribute__((weak));
+void jnewobj_stdargs(t_dictionary *d, t_symbol *classname, long ac, t_atom *av) __attribute__((weak));
 t_object *parameter_get_hub_for_patcher(t_object *patcher, long make) __attribute__((weak));
 t_symbol *jwind_nextuntitled(void) __attribute__((weak));
 extern t_linklist *g_preset_capture __attribute__((weak));
@@ -246,8 +246,10 @@ extern "C" t_object *jpatcher_newinstance(t_jpatcher *x, t_symbol *s, long ac, t
     dictionary_readonly(d, 1);
     dictionary_appendobject_flags(d, S("#P"), (t_object *)x, 1);
     atom_setobj(&args[0], d);
-    if ((classname == S("newex") || classname == S("newobj")) && jnewobj_stdargs) {
-      jnewobj_stdargs(d, (long)args.size() - 1, args.data() + 1);
+    /* the line's own word: "newex" (made from its text) and "newobj" (the
+       object made by the lines before it) name one class */
+    if ((s == S("newex") || s == S("newobj")) && jnewobj_stdargs) {
+      jnewobj_stdargs(d, s, (long)args.size() - 1, args.data() + 1);
       args.resize(1);
     }
   }

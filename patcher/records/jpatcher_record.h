@@ -121,12 +121,17 @@ extern "C" {
 void *jpatcher_setname(t_jpatcher *x, t_symbol *s);
 void *jpatcher_settitle(t_jpatcher *x, t_symbol *s);
 void *jpatcher_setdspchain(t_jpatcher *x, t_object *chain);
+/* the pvars of a name follow its box coming and going */
+void jpatcher_connectpvars(t_jpatcher *x, t_symbol *name);
+void jpatcher_disconnectpvars(t_jpatcher *x, t_symbol *name);
 }
 
 namespace zek_patcher {
 
 /* true when x is an instance of a class set up by jbox_initclass */
 bool is_box(const void *x);
+/* true when x is a patch cord */
+bool is_line(const void *x);
 /* true when x is a patcher record */
 bool is_patcher(const void *x);
 /* the patcher's arguments ("arguments" attribute); count 0 for none;
@@ -138,6 +143,16 @@ t_class *patcher_class();
 std::vector<t_symbol *> keys_in_order(t_dictionary *d);
 /* replaces "#1".."#9" in the values of every key by the arguments */
 void replace_args_in_all_keys(t_dictionary *d, long nargs, t_atom *args);
+/* the elements of a main-thread list in order, in one walk (index look-ups
+   walk from the head each time) */
+template <typename T>
+std::vector<T *> items(t_linklist *l) {
+  std::vector<T *> out;
+  if (!l) return out;
+  out.reserve((size_t)l->count);
+  for (t_llelem *e = l->head; e; e = e->next) out.push_back((T *)e->thing);
+  return out;
+}
 /* getter results: the caller's atoms, or new ones when it gives none */
 inline bool attr_out(long *ac, t_atom **av, long n) {
   char alloc;
@@ -160,6 +175,8 @@ inline t_zek_err attr_out_sym(t_symbol *s, long *ac, t_atom **av) {
   atom_setsym(*av, s ? s : gensym(""));
   return 0;
 }
+/* the redraw element's walk */
+void patcher_redraw_boxes(t_jpatcher *x);
 /* id index upkeep */
 void index_box(t_jpatcher *x, t_jbox *b);
 void unindex_box(t_jpatcher *x, t_jbox *b);

@@ -152,8 +152,8 @@ TEST(Defaults, DefinitionsAreReadAtStartUp) {
   /* the factory value is in the class prototype */
   t_dictionary *proto = dictionary_prototypefromclass(object_class(defs));
   EXPECT_EQ(dictionary_hasentry(proto, gensym("dtest_panel_bgcolor")), 1);
-  /* newex looks up as newobj */
-  EXPECT_NE(defaults_getatom(defs, gensym("newex"), gensym("bgcolor"), &a), 0);
+  /* newex looks up as newobj, whose definitions now have their class */
+  EXPECT_EQ(defaults_getatom(defs, gensym("newex"), gensym("bgcolor"), &a), 0);
   t_symbol *t;
   object_method(defs, gensym("inspector_title"), &t);
   EXPECT_EQ(t, gensym("Object Defaults"));

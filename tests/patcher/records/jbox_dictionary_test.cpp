@@ -139,11 +139,12 @@ TEST(BoxDictionary, UserFreezeSurvivesWritingAndReading) {
 TEST(BoxDictionary, RectsAndLineCounts) {
   testbox_class("toggle", 0);
   t_object *p = test_patcher();
-  t_dictionary *inner = box_dict("@zekclass toggle @rect 1 2 3 4 @presentation_rect 5 6 0 8");
+  t_dictionary *inner = box_dict("@zekclass toggle @rect 1 2 30 4 @presentation_rect 5 6 0 8");
   t_jbox *b = (t_jbox *)newobject_fromdictionary(p, inner);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(dict_text(inner, "patching_rect"), "1 2 3 4") << "the old key is copied under the new";
-  EXPECT_DOUBLE_EQ(b->b_patching_rect.width, 3);
+  EXPECT_EQ(dict_text(inner, "patching_rect"), "1 2 30 4") << "the old key is copied under the new";
+  EXPECT_DOUBLE_EQ(b->b_patching_rect.width, 30);
+  EXPECT_DOUBLE_EQ(b->b_patching_rect.height, 10) << "held to the class minimum";
   EXPECT_DOUBLE_EQ(b->b_presentation_rect.width, 0) << "a rect without width is ignored";
   object_free(inner);
 

@@ -164,8 +164,9 @@ TEST(Box, NewKeepsTheNewestObjectAndMakesItsTextField) {
   ASSERT_EQ(jbox_new(&x->box, JBOX_TEXTFIELD, 2, av), 0);
   EXPECT_EQ(g_zek_newest, marker) << "the text field made inside does not count as newest";
   ASSERT_NE(x->box.b_textfield, nullptr);
+  /* whichever text field class is installed: it knows its box first */
   EXPECT_EQ(((Field *)x->box.b_textfield)->box, (t_object *)x);
-  EXPECT_STREQ(((Field *)x->box.b_textfield)->text, "hello there");
+  EXPECT_STREQ((const char *)object_method(x->box.b_textfield, S("gettextptr")), "hello there");
   EXPECT_EQ(jpatcher_get_firstobject(p), (t_object *)x) << "linked before the class makes its object";
   x->box.b_firstin = (t_object *)x;
   jbox_ready(&x->box);

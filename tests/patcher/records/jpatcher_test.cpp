@@ -166,6 +166,7 @@ TEST(Patcher, FreesCordsThenBoxesFrontFirstAndLeavesViews) {
   linklist_append(x->views, view);
   g_freed.clear();
   object_free(p);
-  EXPECT_EQ(g_freed, (std::vector<std::string>{"testcord", "box obj-1", "box obj-2", "box obj-3"}));
+  /* the newest box stands at index 0, the back */
+  EXPECT_EQ(g_freed, (std::vector<std::string>{"testcord", "box obj-3", "box obj-2", "box obj-1"}));
   object_free(view);
 }

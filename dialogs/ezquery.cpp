@@ -1,0 +1,172 @@
+/* The documentation query object "ezquery": one SQLite statement at a
+   time over the documentation database, opened read-only.  Statement
+   text comes from the system itself; every outside value travels as a
+   bound parameter ("sqlstring" statement, then one atom per "?N").  The
+   last result and its rows belong to the query object and live until its
+   next query or its freeing.  Main thread. */
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "zek/zek.h"
+#include "zek/zek_ezquery.h"
+
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+
+namespace {
+
+std::string s_database;
+t_class *s_query_class, *s_result_class, *s_row_class;
+
+struct Row {
+  t_object ob;
+  std::vector<t_atom> *values;
+};
+
+struct Result {
+  t_object ob;
+  std::vector<t_object *> *rows;
+};
+
+struct Query {
+  t_object ob;
+  sqlite3 *db;
+  Result *last;
+};
+
+t_symbol *S(const char *s) { return gensym(s); }
+
+void row_free(Row *x) { delete x->values; }
+t_zek_err row_getindex(Row *x, long column, t_atom *rv) {
+  if (!rv) return -1;
+  if (column < 0 || !x->values || column >= (long)x->values->size()) {
+    atom_setobj(rv, nullptr);
+    return -1;
+  }
+  *rv = (*x->values)[(size_t)column];
+  return 0;
+}
+
+void result_free(Result *x) {
+  if (x->rows)
+    for (t_object *r : *x->rows) object_free(r);
+  delete x->rows;
+}
+long result_getsize(Result *x) { return x->rows ? (long)x->rows->size() : 0; }
+/* the atoms stay the result's: the caller must not free them */
+t_zek_err result_getatoms(Result *x, long *ac, t_atom **av) {
+  static thread_local std::vector<t_atom> atoms;
+  atoms.clear();
+  if (x->rows)
+    for (t_object *r : *x->rows) {
+      t_atom a;
+      atom_setobj(&a, r);
+      atoms.push_back(a);
+    }
+  if (ac) *ac = (long)atoms.size();
+  if (av) *av = atoms.data();
+  return 0;
+}
+
+void drop_result(Query *x) {
+  if (x->last) object_free(x->last);
+  x->last = nullptr;
+}
+
+bool open_db(Query *x) {
+  if (x->db) return true;
+  if (s_database.empty()) return false;
+  if (sqlite3_open_v2(s_database.c_str(), &x->db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (x->db) sqlite3_close(x->db);
+    x->db = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void bind(sqlite3_stmt *st, int index, const t_atom *a) {
+  switch (atom_gettype(a)) {
+    case ATOM_LONG: sqlite3_bind_int64(st, index, atom_getlong(a)); break;
+    case ATOM_FLOAT: sqlite3_bind_double(st, index, atom_getfloat(a)); break;
+    case ATOM_SYMBOL: sqlite3_bind_text(st, index, atom_getsym(a)->s_name, -1, SQLITE_TRANSIENT); break;
+    default: sqlite3_bind_null(st, index); break;
+  }
+}
+
+t_atom column_atom(sqlite3_stmt *st, int c) {
+  t_atom a;
+  switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: atom_setlong(&a, (t_atom_long)sqlite3_column_int64(st, c)); break;
+    case SQLITE_FLOAT: atom_setfloat(&a, sqlite3_column_double(st, c)); break;
+    case SQLITE_NULL: atom_setsym(&a, S("")); break;
+    default: {
+      const unsigned char *t = sqlite3_column_text(st, c);
+      atom_setsym(&a, S(t ? (const char *)t : ""));
+    }
+  }
+  return a;
+}
+
+/* "sqlstring" statement [parameters...]: the result object in rv, or
+   nothing when the statement cannot run */
+t_zek_err query_sqlstring(Query *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  if (rv) atom_setobj(rv, nullptr);
+  drop_result(x);
+  if (ac < 1 || atom_gettype(av) != ATOM_SYMBOL || !open_db(x)) return -1;
+  sqlite3_stmt *st = nullptr;
+  if (sqlite3_prepare_v2(x->db, atom_getsym(av)->s_name, -1, &st, nullptr) != SQLITE_OK) {
+    if (st) sqlite3_finalize(st);
+    return -1;
+  }
+  for (long i = 1; i < ac; i++) bind(st, (int)i, av + i);
+  Result *r = (Result *)object_alloc(s_result_class);
+  if (!r) {
+    sqlite3_finalize(st);
+    return -1;
+  }
+  r->rows = new std::vector<t_object *>();
+  int step;
+  while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+    Row *row = (Row *)object_alloc(s_row_class);
+    if (!row) break;
+    row->values = new std::vector<t_atom>();
+    for (int c = 0, n = sqlite3_column_count(st); c < n; c++) row->values->push_back(column_atom(st, c));
+    r->rows->push_back(&row->ob);
+  }
+  sqlite3_finalize(st);
+  x->last = r;
+  if (rv) atom_setobj(rv, r);
+  return 0;
+}
+
+void *query_new(t_symbol *, long, t_atom *) {
+  Query *x = (Query *)object_alloc(s_query_class);
+  if (!x) return nullptr;
+  x->db = nullptr;
+  x->last = nullptr;
+  return x;
+}
+void query_free(Query *x) {
+  drop_result(x);
+  if (x->db) sqlite3_close(x->db);
+  x->db = nullptr;
+}
+
+}  // namespace
+
+extern "C" void ezquery_initclass(void) {
+  if (s_query_class) return;
+  s_row_class = class_new("ezqueryrow", nullptr, (method)row_free, sizeof(Row), nullptr, 0);
+  class_addmethod(s_row_class, (method)row_getindex, "getindex", ATOM_UNTYPED, 0);
+  class_register(S("nobox"), s_row_class);
+  s_result_class = class_new("ezqueryresult", nullptr, (method)result_free, sizeof(Result), nullptr, 0);
+  class_addmethod(s_result_class, (method)result_getsize, "getsize", ATOM_UNTYPED, 0);
+  class_addmethod(s_result_class, (method)result_getatoms, "getatoms", ATOM_UNTYPED, 0);
+  class_register(S("nobox"), s_result_class);
+  s_query_class = class_new("ezquery", (method)query_new, (method)query_free, sizeof(Query), nullptr, ATOM_VARIABLE, 0);
+  class_addmethod(s_query_class, (method)query_sqlstring, "sqlstring", ATOM_VARIABLE_RESULT, 0);
+  class_register(S("box"), s_query_class);
+}
+
+extern "C" void ezquery_setdatabase(const char *path) { s_database = path ? path : ""; }

@@ -1,0 +1,23 @@
+/* The documentation query object ("ezquery" in "box"): statements over
+   the documentation database, values bound as parameters.  The
+   documentation module names the database file. */
+#ifndef ZEK_EZQUERY_H
+#define ZEK_EZQUERY_H
+
+#include "zek_types.h"
+
+ZEK_EXTERN_C_BEGIN
+
+ZEK_API void ezquery_initclass(void);
+/* the database file (opened read-only by each query object); empty or
+   null: queries answer nothing */
+ZEK_API void ezquery_setdatabase(const char *path);
+
+/* The object box's autocompletion: class names that begin with text.
+   *count 0 and *list untouched when nothing matches; otherwise *list is
+   a new array the caller frees with sysmem_freeptr. */
+ZEK_API void jnewobj_autocompletion_query(t_object *box, const char *text, long *count, t_symbol ***list);
+
+ZEK_EXTERN_C_END
+
+#endif

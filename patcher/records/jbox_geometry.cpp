@@ -1,0 +1,785 @@
+/* Box geometry: the inlet and outlet lists a box takes from its object,
+   their placement and hit testing, which outlet may reach which inlet,
+   the order in which an outlet serves its cords, and the rectangles with
+   their size rules and text fitting.  Placement and hit testing allocate
+   nothing and never lay out text.  Main thread. */
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "patcher/records/jpatcher_record.h"
+
+extern "C" {
+float preferences_getfloat(const char *name) __attribute__((weak));
+}
+
+namespace {
+
+t_symbol *S(const char *s) { return gensym(s); }
+
+t_jpatcher *patcher_of(t_jbox *b) { return b ? b->b_patcher : nullptr; }
+
+/* the held object, or null while the box holds none */
+t_object *held(t_jbox *b) { return b ? b->b_firstin : nullptr; }
+
+long count_inlet_records(t_object *o) {
+  long n = 0;
+  for (t_inlet *i = o ? o->o_inlet : nullptr; i; i = i->i_next) n++;
+  return n;
+}
+long count_outlet_records(t_object *o) {
+  long n = 0;
+  for (t_outlet *i = o ? o->o_outlet : nullptr; i; i = i->o_next) n++;
+  return n;
+}
+
+t_inlet *inlet_record(t_object *o, long n) {
+  t_inlet *i = o ? o->o_inlet : nullptr;
+  while (i && n-- > 0) i = i->i_next;
+  return n < 0 ? i : nullptr;
+}
+t_outlet *outlet_record(t_object *o, long n) {
+  t_outlet *i = o ? o->o_outlet : nullptr;
+  while (i && n-- > 0) i = i->o_next;
+  return n < 0 ? i : nullptr;
+}
+
+bool is_inlet_record(void *r) {
+  return r && object_valid(r) && object_classname((t_object *)r) == S("inlet");
+}
+
+/* the layout a text field gives at a width and height */
+struct Layout {
+  double width = 0, height = 0;
+  long lines = 0;
+  double charwidth = 0, charheight = 0;
+  bool ok = false;
+};
+
+Layout layout(t_jbox *b, double width, double height) {
+  Layout l;
+  if (!b || !b->b_textfield || !zgetfn(b->b_textfield, S("getlayoutinfo"))) return l;
+  l.width = width;
+  l.height = height;
+  object_method(b->b_textfield, S("getlayoutinfo"), (void *)1, &l.width, &l.height, &l.lines, &l.charwidth,
+                &l.charheight);
+  l.ok = true;
+  return l;
+}
+
+t_rect *rect_field(t_jbox *b, t_symbol *name) {
+  if (name == S("patching_rect")) return &b->b_patching_rect;
+  if (name == S("presentation_rect")) return &b->b_presentation_rect;
+  return nullptr;
+}
+
+void view_state(t_object *view, long *locked, long *presentation) {
+  *locked = *presentation = 0;
+  if (!view) return;
+  *locked = object_attr_getlong(view, S("locked")) != 0;
+  if (object_attr_getchar(view, S("unlockedinteraction"))) *locked = 1;
+  *presentation = object_attr_getlong(view, S("presentation")) != 0;
+}
+
+void read_pair(t_object *c, t_symbol *key, double *a, double *b, bool *found) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  *found = false;
+  t_class *cls = object_class(c);
+  if (!cls) return;
+  if (class_attr_attr_getvalueof(cls, S("patching_size"), key, &ac, &av) == 0 && ac >= 2 && av) {
+    *a = (float)atom_getfloat(av);
+    *b = (float)atom_getfloat(av + 1);
+    *found = true;
+  }
+  if (av) sysmem_freeptr(av);
+}
+
+}  // namespace
+
+/* ---- inlets and outlets ---- */
+
+extern "C" void *jbox_getinlet(t_jbox *b, long n) {
+  t_object *o = held(b);
+  if (!o || n < 0) return nullptr;
+  if (b->b_drawfirstin) return n == 0 ? (void *)o : inlet_record(o, n - 1);
+  return inlet_record(o, n);
+}
+
+extern "C" void *jbox_getoutlet(t_jbox *b, long n) {
+  if (n < 0) return nullptr;
+  return outlet_record(held(b), n);
+}
+
+extern "C" long jbox_numinlets(t_jbox *b) {
+  t_object *o = held(b);
+  if (!o) return 0;
+  return count_inlet_records(o) + (b->b_drawfirstin ? 1 : 0);
+}
+
+extern "C" long jbox_numoutlets(t_jbox *b) { return count_outlet_records(held(b)); }
+
+extern "C" long jbox_getinletindex(t_jbox *b, void *inlet) {
+  long n = 1;
+  for (t_inlet *i = held(b) ? held(b)->o_inlet : nullptr; i; i = i->i_next, n++)
+    if (i == inlet) return n;
+  return 0;
+}
+
+extern "C" long jbox_getoutletindex(t_jbox *b, void *outlet) {
+  long n = 1;
+  for (t_outlet *i = held(b) ? held(b)->o_outlet : nullptr; i; i = i->o_next, n++)
+    if (i == outlet) return n;
+  return 0;
+}
+
+extern "C" void jbox_io(t_jbox *b) {
+  if (!b) return;
+  jbox_updateinletoutletxpos(b);
+}
+
+extern "C" void jbox_iosetup(t_jbox *b, t_object *o) {
+  if (!b) return;
+  t_class *c = o ? object_class(o) : nullptr;
+  if (c && !c->c_noinlet) b->b_drawfirstin = 1;
+  jbox_io(b);
+}
+
+extern "C" void jbox_setinlet(t_jbox *b, t_object *o) {
+  if (!b) return;
+  jbox_redraw(b);
+  b->b_drawfirstin = 0;
+  b->b_firstin = o;
+  if (o && zgetfn(o, S("imbed"))) {
+    object_method(o, S("imbed"), b);
+    return;
+  }
+  jbox_iosetup(b, o);
+}
+
+namespace {
+
+/* re-sort one record of a list by its stored position: out of the list,
+   back before the first record standing further right */
+template <typename R, typename Next, typename Pos>
+void resort(R **head, R *rec, Next next, Pos pos) {
+  R **p = head;
+  while (*p && *p != rec) p = &next(*p);
+  if (!*p) return;
+  *p = next(rec);
+  p = head;
+  while (*p && pos(*p) <= pos(rec)) p = &next(*p);
+  next(rec) = *p;
+  *p = rec;
+}
+
+void renumber_cords(t_jbox *b, bool inlets) {
+  t_jpatcher *p = patcher_of(b);
+  if (!p || !p->lines) return;
+  for (t_jpatchline *l : zek_patcher::items<t_jpatchline>(p->lines)) {
+    if (inlets && l->box2 == b) jpatchline_updateinletnum(l, 1);
+    if (!inlets && l->box1 == b) jpatchline_updateoutletnum(l, 1);
+  }
+}
+
+}  // namespace
+
+extern "C" void jbox_moveinlet(t_jbox *b, void *inlet) {
+  t_object *o = held(b);
+  if (!o || !inlet) return;
+  jbox_updateinletoutletxpos(b);
+  critical_enter(nullptr);
+  resort(&o->o_inlet, (t_inlet *)inlet, [](t_inlet *r) -> t_inlet *& { return r->i_next; },
+         [](t_inlet *r) { return r->i_xpos; });
+  critical_exit(nullptr);
+  jbox_io(b);
+  renumber_cords(b, true);
+  jpatcher_boxnotify(b->b_patcher, b, S("inletoutlet"));
+  jbox_redraw(b);
+}
+
+extern "C" void jbox_moveoutlet(t_jbox *b, void *outlet) {
+  t_object *o = held(b);
+  if (!o || !outlet) return;
+  jbox_updateinletoutletxpos(b);
+  critical_enter(nullptr);
+  resort(&o->o_outlet, (t_outlet *)outlet, [](t_outlet *r) -> t_outlet *& { return r->o_next; },
+         [](t_outlet *r) { return r->o_xpos; });
+  critical_exit(nullptr);
+  jbox_io(b);
+  renumber_cords(b, false);
+  jpatcher_boxnotify(b->b_patcher, b, S("inletoutlet"));
+  jbox_redraw(b);
+}
+
+extern "C" void jbox_inlet(t_jbox *b, void *inlet) {
+  jbox_io(b);
+  jbox_moveinlet(b, inlet);
+}
+
+extern "C" void jbox_outlet(t_jbox *b, void *outlet) {
+  jbox_io(b);
+  jbox_moveoutlet(b, outlet);
+}
+
+namespace {
+
+/* the x of the inlet (outlet) box inside a subpatcher that a record of
+   the holding box stands for; none sorts last */
+double inner_inlet_key(t_inlet *rec) {
+  t_object *who = rec ? rec->i_who : nullptr;
+  t_object *box = nullptr;
+  if (who && object_valid(who) && object_obex_lookup(who, S("#B"), &box) == 0 && box && zek_patcher::is_box(box))
+    return ((t_jbox *)box)->b_patching_rect.x;
+  return 1e300;
+}
+double inner_outlet_key(t_outlet *rec) {
+  t_inlet *chain = rec ? rec->o_chain : nullptr;
+  t_object *owner = chain ? chain->i_owner : nullptr;
+  t_object *box = nullptr;
+  if (owner && object_valid(owner) && object_obex_lookup(owner, S("#B"), &box) == 0 && box &&
+      zek_patcher::is_box(box))
+    return ((t_jbox *)box)->b_patching_rect.x;
+  return 1e300;
+}
+
+}  // namespace
+
+extern "C" void jbox_inrelink(t_jbox *b, void *inlet) {
+  t_object *o = held(b);
+  if (!o || !inlet) return;
+  critical_enter(nullptr);
+  resort(&o->o_inlet, (t_inlet *)inlet, [](t_inlet *r) -> t_inlet *& { return r->i_next; },
+         [](t_inlet *r) { return inner_inlet_key(r) - 1e-9; });
+  critical_exit(nullptr);
+  jbox_io(b);
+}
+
+extern "C" void jbox_outrelink(t_jbox *b, void *outlet) {
+  t_object *o = held(b);
+  if (!o || !outlet) return;
+  critical_enter(nullptr);
+  resort(&o->o_outlet, (t_outlet *)outlet, [](t_outlet *r) -> t_outlet *& { return r->o_next; },
+         [](t_outlet *r) { return inner_outlet_key(r) - 1e-9; });
+  critical_exit(nullptr);
+  jbox_io(b);
+}
+
+extern "C" t_zek_err jinlet_get_inlet(t_jbox *b, void **out) {
+  if (!b || !out) return -1;
+  long ac = 0;
+  t_atom *av = nullptr;
+  t_zek_err err = object_attr_getvalueof(b->b_firstin ? b->b_firstin : (t_object *)b, S("inlet"), &ac, &av);
+  bool one = !err && ac == 1 && atom_gettype(av) == ATOM_OBJECT;
+  if (one) *out = atom_getobj(av);
+  if (av) sysmem_freeptr(av);
+  return one ? 0 : -1;
+}
+
+extern "C" t_zek_err joutlet_get_outlet(t_jbox *b, void **out) {
+  if (!b || !out) return -1;
+  long ac = 0;
+  t_atom *av = nullptr;
+  t_zek_err err = object_attr_getvalueof(b->b_firstin ? b->b_firstin : (t_object *)b, S("outlet"), &ac, &av);
+  bool one = !err && ac == 1 && atom_gettype(av) == ATOM_OBJECT;
+  if (one) *out = atom_getobj(av);
+  if (av) sysmem_freeptr(av);
+  return one ? 0 : -1;
+}
+
+/* ---- drawing parameters and placement ---- */
+
+extern "C" void jbox_getdrawparams(t_jbox *b, t_object *view, t_jboxdrawparams *params) {
+  if (!params) return;
+  t_jpatcher *p = patcher_of(b);
+  if (p) {
+    params->d_inletheight = (float)p->inletheight;
+    params->d_inletoffset = (float)p->inletoffset;
+    params->d_outletheight = (float)p->outletheight;
+    params->d_outletoffset = (float)p->outletoffset;
+    params->d_cornersize = (float)p->cornersize;
+    params->d_borderthickness = (float)p->borderthickness;
+    params->d_bordercolor = p->bordercolor;
+    params->d_boxfillcolor = p->boxfillcolor;
+  } else {
+    params->d_inletheight = params->d_outletheight = 3;
+    params->d_inletoffset = params->d_outletoffset = 0;
+    params->d_cornersize = 0;
+    params->d_borderthickness = 1;
+    params->d_bordercolor = {146 / 255.0, 146 / 255.0, 146 / 255.0, 1};
+    params->d_boxfillcolor = {1, 1, 1, 0};
+  }
+  params->d_reserved = 0;
+  if (b && !b->b_outline) params->d_borderthickness = 0;
+  if (b && zgetfn((t_object *)b, S("getdrawparams"))) object_method(b, S("getdrawparams"), view, params);
+}
+
+extern "C" long jbox_hiddenforview(t_jbox *b, t_object *view) {
+  if (!b || !view) return 0;
+  long locked, presentation;
+  view_state(view, &locked, &presentation);
+  if (b->b_hidden && object_attr_getlong(view, S("locked"))) return -1;
+  if (presentation && !b->b_presentation) return -1;
+  return 0;
+}
+
+extern "C" long jbox_ioplacement(t_jbox *b, t_object *, long n, t_rect *r, double *corner, long outlet) {
+  if (!b || !r) return -1;
+  long k = outlet ? jbox_numoutlets(b) : jbox_numinlets(b);
+  if (n < 0 || n >= k) return -1;
+  t_jpatcher *p = patcher_of(b);
+  double T = p ? p->inlettargetwidth : 9, R = p ? p->inletscaleratio : 0.85, inset = p ? p->inletinset : 5;
+  double cornersize = p ? p->cornersize : 0;
+  double W = b->b_patching_rect.width, H = b->b_patching_rect.height;
+  if (outlet) {
+    double oh = p ? p->outletheight : 3, oo = p ? p->outletoffset : 0;
+    r->height = oh;
+    r->y = H - oh - oo;
+  } else {
+    r->y = p ? p->inletoffset : 0;
+    r->height = p ? p->inletheight : 3;
+  }
+  if (corner) *corner = p ? p->ioplacementvalue : 3;
+  double m = T * 0.5 + inset, w;
+  if (k > 1) {
+    w = (W - 2 * m) * R / (k - R);
+    if (w > T) w = T;
+    if (w < 4) {
+      w = 4;
+      if (k * 4 > (W - 2 * m) + 4) m = std::max((W - (k - 1) * 4) * 0.5, 0.3 * cornersize);
+    }
+  } else {
+    double E = W - 3;
+    if (T * 0.5 + m <= E) {
+      w = T;
+    } else if (E - m >= 3) {
+      w = 2 * (E - m);
+    } else {
+      if (E - 6 > 1) {
+        r->x = E - 6;
+        r->width = 6;
+      } else {
+        r->x = 0.1 * W;
+        r->width = std::min(0.8 * W, 6.0);
+      }
+      return 0;
+    }
+  }
+  double centre = (k > 1 && n > 0) ? m + n * (W - 2 * m) / (k - 1) : m;
+  r->width = w;
+  r->x = centre - w / 2;
+  if (r->x < 0) r->x = 0;
+  return 0;
+}
+
+extern "C" void jbox_updateinletoutletxpos(t_jbox *b) {
+  t_object *o = held(b);
+  if (!o) return;
+  t_rect r;
+  long n = b->b_drawfirstin ? 1 : 0;
+  for (t_inlet *i = o->o_inlet; i; i = i->i_next, n++)
+    if (jbox_ioplacement(b, nullptr, n, &r, nullptr, 0) == 0) i->i_xpos = (short)(int)r.x;
+  n = 0;
+  for (t_outlet *i = o->o_outlet; i; i = i->o_next, n++)
+    if (jbox_ioplacement(b, nullptr, n, &r, nullptr, 1) == 0) i->o_xpos = (short)(int)r.x;
+}
+
+extern "C" double jbox_iowidth(t_jbox *b, t_object *) {
+  t_jpatcher *p = patcher_of(b);
+  if (!p) return 0;
+  long m = std::max(jbox_numinlets(b), jbox_numoutlets(b));
+  double T = p->inlettargetwidth;
+  return 2 * p->inletinset + m * T + (m - 1) * T / 2;
+}
+
+extern "C" void jbox_hittest(t_jbox *b, t_object *view, double x, double y, long *result, long *index) {
+  if (result) *result = JBOX_HITNOTHING;
+  if (!b || !result) return;
+  long locked, presentation;
+  view_state(view, &locked, &presentation);
+  const t_rect &box = presentation ? b->b_presentation_rect : b->b_patching_rect;
+  x -= box.x;
+  y -= box.y;
+  double width = box.width, height = box.height;
+  t_jboxdrawparams dp;
+  jbox_getdrawparams(b, view, &dp);
+  if (!locked && !presentation) {
+    t_pt pt = {x, y};
+    t_rect r;
+    double corner = 0;
+    if (y <= dp.d_inletheight + dp.d_inletoffset) {
+      for (long i = 0, n = jbox_numinlets(b); i < n; i++) {
+        if (jbox_ioplacement(b, view, i, &r, &corner, 0) == 0 && jgraphics_ptinroundedrect(pt, r, corner, corner)) {
+          *result = JBOX_HITINLET;
+          if (index) *index = i;
+          return;
+        }
+      }
+    } else if (y >= height - dp.d_outletheight - dp.d_outletoffset) {
+      for (long i = 0, n = jbox_numoutlets(b); i < n; i++) {
+        if (jbox_ioplacement(b, view, i, &r, &corner, 1) == 0) {
+          r.y -= 2;
+          r.height += 2;
+          if (jgraphics_ptinroundedrect(pt, r, corner, corner)) {
+            *result = JBOX_HITOUTLET;
+            if (index) *index = i;
+            return;
+          }
+        }
+      }
+    }
+  }
+  if (y < 0 || y > height || x < 0 || x > width) return;
+  if (method m = locked ? (method)zgetfn((t_object *)b, S("hittest")) : nullptr) {
+    auto hit = (long (*)(t_jbox *, t_object *, double, double))m;
+    *result = hit(b, view, x, y) ? JBOX_HITBOX : JBOX_HITNOTHING;
+    return;
+  }
+  t_rect all = {0, 0, width, height};
+  *result = jgraphics_ptinroundedrect({x, y}, all, dp.d_cornersize, dp.d_cornersize) ? JBOX_HITBOX : JBOX_HITNOTHING;
+}
+
+extern "C" long jbox_intersectsrect(t_jbox *b, t_symbol *rectname, t_rect *r) {
+  if (!b || !r) return 0;
+  t_rect mine = {0, 0, 0, 0};
+  jbox_getrect(b, rectname, &mine);
+  return jgraphics_rectintersectsrect(&mine, r);
+}
+
+extern "C" long jbox_intersectspt(t_jbox *b, t_symbol *rectname, t_pt *pt) {
+  if (!b || !pt) return 0;
+  t_rect r = {0, 0, 0, 0};
+  jbox_getrect(b, rectname, &r);
+  return (pt->x >= r.x && pt->y >= r.y && pt->x < r.x + r.width && pt->y < r.y + r.height) ? -1 : 0;
+}
+
+/* ---- connections ---- */
+
+extern "C" long jbox_outletcanconnecttoinlet(t_jbox *dst, t_jbox *src, long outletnum, long inletnum) {
+  if (!dst || !src || dst == src) return 0;
+  long nin = jbox_numinlets(dst), nout = jbox_numoutlets(src);
+  if (nin == 0 || nout == 0) return 0;
+  if (outletnum >= nout || inletnum >= nin) return 0;
+  if (outletnum < 0 && inletnum < 0) return 0;
+  if (outletnum >= 0 && inletnum >= 0) {
+    t_outlet *o = (t_outlet *)jbox_getoutlet(src, outletnum);
+    t_object *in = (t_object *)jbox_getinlet(dst, inletnum);
+    t_object *so = held(src), *dobj = held(dst);
+    if (so && dobj && zgetfn(so, S("connectionaccept"))) {
+      long r = (long)(t_ptr_int)object_method(so, S("connectionaccept"), dobj, (void *)(t_ptr_int)outletnum,
+                                                (void *)(t_ptr_int)inletnum, o, in);
+      if (r == 0) return 0;
+      if (r != -1) return -1;
+    }
+    return outlet_canadd(o, in) ? -1 : 0;
+  }
+  if (outletnum >= 0) {
+    t_outlet *o = (t_outlet *)jbox_getoutlet(src, outletnum);
+    for (long i = 0; i < nin; i++)
+      if (outlet_canadd(o, (t_object *)jbox_getinlet(dst, i))) return -1;
+    return 0;
+  }
+  t_object *in = (t_object *)jbox_getinlet(dst, inletnum);
+  for (long i = 0; i < nout; i++)
+    if (outlet_canadd((t_outlet *)jbox_getoutlet(src, i), in)) return -1;
+  return 0;
+}
+
+extern "C" long jbox_outletcanconnect(t_jbox *b, t_jbox *other, long outletnum) {
+  return jbox_outletcanconnecttoinlet(b, other, outletnum, -1);
+}
+
+extern "C" long jbox_inletcanconnect(t_jbox *b, t_jbox *other, long inletnum) {
+  return jbox_outletcanconnecttoinlet(other, b, -1, inletnum);
+}
+
+namespace {
+
+struct Where {
+  t_dll *node;
+  double x, y;
+};
+
+Where where_of(t_jpatcher *p, t_dll *node) {
+  Where w{node, 0, 0};
+  t_object *r = (t_object *)node->d_x1;
+  double inx = 0;
+  if (is_inlet_record(r)) {
+    inx = ((t_inlet *)r)->i_xpos;
+    r = ((t_inlet *)r)->i_owner;
+  }
+  t_jbox *box = p ? jpatcher_getjboxfromobj(p, r) : nullptr;
+  w.x = inx;
+  if (box) {
+    w.x += box->b_patching_rect.x;
+    w.y = box->b_patching_rect.y;
+  }
+  return w;
+}
+
+/* true when the entry e goes before the already sorted entry s */
+bool before(const Where &e, const Where &s) {
+  if (e.x == s.x) return (long)(e.y - s.y) >= 1;
+  return (long)(e.x - s.x) >= 1;
+}
+
+}  // namespace
+
+extern "C" void jbox_sort_outlet(t_jbox *b, void *outlet) {
+  t_outlet *o = (t_outlet *)outlet;
+  if (!b || !o) return;
+  t_jpatcher *p = patcher_of(b);
+  std::vector<Where> entries, sorted;
+  for (t_dll *n = o->o_connections; n; n = n->d_next) entries.push_back(where_of(p, n));
+  if (entries.size() < 2) return;
+  sorted.reserve(entries.size());
+  for (const Where &e : entries) {
+    auto at = std::find_if(sorted.begin(), sorted.end(), [&](const Where &s) { return before(e, s); });
+    sorted.insert(at, e);
+  }
+  critical_enter(nullptr);
+  t_dll *prev = nullptr;
+  for (const Where &w : sorted) {
+    w.node->d_prev = prev;
+    if (prev) prev->d_next = w.node;
+    else o->o_connections = w.node;
+    prev = w.node;
+  }
+  prev->d_next = nullptr;
+  critical_exit(nullptr);
+}
+
+/* ---- rectangles ---- */
+
+extern "C" void jbox_getrect(t_jbox *b, t_symbol *rectname, t_rect *out) {
+  if (!b || !out) return;
+  if (t_rect *r = rect_field(b, rectname)) *out = *r;
+}
+
+extern "C" void jbox_checksize(t_jbox *b, t_symbol *rectname, t_rect *r) {
+  if (!b || !r) return;
+  if (rectname == S("presentation_rect") && !b->b_presentation && r->width == 0 && r->height == 0) return;
+  if (zgetfn((t_object *)b, S("oksize")) && !object_method(b, S("oksize"), r, rectname)) return;
+  double a = 0, c = 0;
+  bool found;
+  read_pair((t_object *)b, S("min"), &a, &c, &found);
+  if (found) {
+    r->width = std::max(r->width, a);
+    r->height = std::max(r->height, c);
+  }
+  read_pair((t_object *)b, S("rir"), &a, &c, &found);
+  if (found) {
+    r->width = std::min(r->width, a);
+    r->height = std::min(r->height, c);
+  }
+  if (b->b_textfield && !b->b_growboth) {
+    Layout l = layout(b, r->width, r->height);
+    if (!l.ok) return;
+    if (l.charwidth > r->width) {
+      r->width = l.charwidth;
+      l = layout(b, r->width, r->height);
+    }
+    r->height = std::max(l.height, l.charheight);
+  }
+}
+
+extern "C" t_zek_err jbox_setrect(t_jbox *b, t_symbol *rectname, double x, double y, double width, double height) {
+  if (!b) return -1;
+  t_rect *field = rect_field(b, rectname);
+  if (!field) return 0;
+  t_rect r = {x, y, width, height};
+  jbox_checksize(b, rectname, &r);
+  if (r.x == field->x && r.y == field->y && r.width == field->width && r.height == field->height) return 0;
+  *field = r;
+  bool patching = field == &b->b_patching_rect;
+  if (patching) jbox_io(b);
+  jbox_redraw(b);
+  jpatcher_boxnotify(b->b_patcher, b, rectname);
+  t_jpatcher *p = patcher_of(b);
+  if (patching && p && p->box && zek_patcher::is_box(p->box)) {
+    t_jbox *holder = (t_jbox *)p->box;
+    t_symbol *cls = jbox_getclassname(b);
+    void *rec = nullptr;
+    if (cls == S("inlet") && jinlet_get_inlet(b, &rec) == 0) jbox_moveinlet(holder, rec);
+    else if (cls == S("outlet") && joutlet_get_outlet(b, &rec) == 0) jbox_moveoutlet(holder, rec);
+    if (cls == S("inlet") || cls == S("outlet")) {
+      jbox_redraw(b);
+      jbox_redrawpeers(b);
+    }
+  }
+  return 0;
+}
+
+extern "C" t_zek_err jbox_setrect_fromatoms(t_jbox *b, t_symbol *rectname, long ac, t_atom *av) {
+  if (!b) return -1;
+  t_rect *field = rect_field(b, rectname);
+  if (!field) return 0;
+  t_rect r = *field;
+  double *v = &r.x;
+  for (long i = 0; i < ac && i < 4 && av; i++) v[i] = (float)atom_getfloat(av + i);
+  return jbox_setrect(b, rectname, r.x, r.y, r.width, r.height);
+}
+
+extern "C" t_zek_err jbox_get_rect_for_sym(t_object *box, t_symbol *rectname, t_rect *out) {
+  if (!zek_patcher::is_box(box) || !out || !rect_field((t_jbox *)box, rectname)) return -1;
+  jbox_getrect((t_jbox *)box, rectname, out);
+  return 0;
+}
+
+extern "C" t_zek_err jbox_set_rect_for_sym(t_object *box, t_symbol *rectname, t_rect *in) {
+  if (!zek_patcher::is_box(box) || !in || !rect_field((t_jbox *)box, rectname)) return -1;
+  return jbox_setrect((t_jbox *)box, rectname, in->x, in->y, in->width, in->height);
+}
+
+extern "C" t_zek_err jbox_set_patching_size(t_object *box, t_size *in) {
+  if (!zek_patcher::is_box(box) || !in) return -1;
+  t_jbox *b = (t_jbox *)box;
+  return jbox_setrect(b, S("patching_rect"), b->b_patching_rect.x, b->b_patching_rect.y, in->width, in->height);
+}
+
+extern "C" t_zek_err jbox_set_presentation_size(t_object *box, t_size *in) {
+  if (!zek_patcher::is_box(box) || !in) return -1;
+  t_jbox *b = (t_jbox *)box;
+  return jbox_setrect(b, S("presentation_rect"), b->b_presentation_rect.x, b->b_presentation_rect.y, in->width,
+                      in->height);
+}
+
+/* ---- fitting text boxes ---- */
+
+extern "C" t_symbol *jbox_whichviewrect(t_jbox *, long ac, t_atom *av, t_object **view) {
+  if (view) *view = nullptr;
+  t_symbol *name = S("patching_rect");
+  for (long i = 0; i < ac && av; i++) {
+    if (atom_gettype(av + i) == ATOM_SYMBOL) {
+      t_symbol *s = atom_getsym(av + i);
+      if (s == S("patching_rect") || s == S("presentation_rect")) name = s;
+    } else if (atom_gettype(av + i) == ATOM_OBJECT) {
+      t_object *v = (t_object *)atom_getobj(av + i);
+      if (view) *view = v;
+      name = object_attr_getlong(v, S("presentation")) ? S("presentation_rect") : S("patching_rect");
+    }
+  }
+  return name;
+}
+
+extern "C" void jbox_reline(t_jbox *b, t_symbol *rectname, long n) {
+  if (!b || !b->b_textfield) return;
+  t_rect *field = rect_field(b, rectname);
+  if (!field) return;
+  t_rect r = *field;
+  bool automatic = n == 0;
+  if (automatic) n = 1;
+  Layout l = layout(b, r.width, r.height);
+  if (!l.ok) return;
+  double H = std::max(r.height, l.charheight);
+  if (l.lines == n || l.lines == 0) {
+    if (l.width > r.width) jbox_setrect(b, rectname, r.x, r.y, l.width, H);
+    return;
+  }
+  if (automatic) {
+    if (l.lines != 2) return;
+    Layout wide = layout(b, r.width * 1.2, r.height);
+    if (wide.lines == 2) return;
+    jbox_setrect(b, rectname, r.x, r.y, wide.width, H);
+    return;
+  }
+  double step = l.lines > n ? 1 : -1;
+  double w = std::max(l.charwidth, l.width);
+  for (;;) {
+    Layout t = layout(b, w, H);
+    if (t.lines == n) {
+      jbox_setrect(b, rectname, r.x, r.y, w, t.height);
+      break;
+    }
+    if (w < l.charwidth || w > 1200) {
+      jbox_setrect(b, rectname, r.x, r.y, std::max(l.charwidth, r.width), t.height);
+      break;
+    }
+    w += step;
+  }
+  jpatcher_boxnotify(b->b_patcher, b, S("textchanged"));
+}
+
+extern "C" void jbox_bfixwidth(t_jbox *b, t_symbol *, long ac, t_atom *av) {
+  if (!b || !b->b_textfield) return;
+  t_object *view = nullptr;
+  t_symbol *name = jbox_whichviewrect(b, ac, av, &view);
+  t_rect r;
+  jbox_getrect(b, name, &r);
+  if (name == S("presentation_rect") && !b->b_presentation && !(r.width > 0 && r.height > 0)) return;
+  const char *text = (const char *)object_method(b->b_textfield, S("gettextptr"));
+  if (!text || !text[0]) return;
+  double maxw = 600;
+  if (view && zgetfn(view, S("getvisiblecanvasrect"))) {
+    t_rect vis = {0, 0, 0, 0};
+    object_method(view, S("getvisiblecanvasrect"), &vis);
+    maxw = std::min(600.0, vis.x + vis.width - r.x - 5);
+  }
+  Layout l = layout(b, maxw, r.height);
+  if (!l.ok) return;
+  double ratio = preferences_getfloat ? preferences_getfloat("fixwidthratio") : 1;
+  if (!(ratio > 0)) ratio = 1;
+  r.width = std::max(l.width + 2, jbox_iowidth(b, view)) * ratio;
+  r.height = std::max(l.height, l.charheight);
+  jbox_set_rect_for_sym((t_object *)b, name, &r);
+  jpatcher_boxnotify(b->b_patcher, b, S("textchanged"));
+}
+
+extern "C" void jbox_set_to_defaultsize(t_jbox *b, t_symbol *, long ac, t_atom *av) {
+  if (!b) return;
+  t_symbol *name = jbox_whichviewrect(b, ac, av, nullptr);
+  t_class *c = object_class(b);
+  t_dictionary *proto = c ? dictionary_prototypefromclass(c) : nullptr;
+  if (!proto) return;
+  auto get = [&](t_symbol *key, t_rect *out) {
+    long n = 0;
+    t_atom *v = nullptr;
+    if (dictionary_getatoms(proto, key, &n, &v) || n < 4) return false;
+    *out = {atom_getfloat(v), atom_getfloat(v + 1), atom_getfloat(v + 2), atom_getfloat(v + 3)};
+    return true;
+  };
+  t_rect r;
+  bool found = get(name, &r);
+  if (name == S("presentation_rect") && (!found || r.width == 0 || r.height == 0)) found = get(S("patching_rect"), &r);
+  if (!found) found = get(S("rect"), &r);
+  if (!found) return;
+  t_size size = {r.width, r.height};
+  if (name == S("presentation_rect")) jbox_set_presentation_size((t_object *)b, &size);
+  else jbox_set_patching_size((t_object *)b, &size);
+}
+
+extern "C" void jbox_measuretext(t_jbox *b, t_symbol *rectname, long *lines, double *ratio) {
+  if (!b || !b->b_textfield) return;
+  t_rect r = {0, 0, 0, 0};
+  jbox_getrect(b, rectname, &r);
+  Layout l = layout(b, r.width, r.height);
+  if (!l.ok) return;
+  if (lines) *lines = l.lines;
+  if (ratio) *ratio = r.width != 0 ? l.width / r.width : 0;
+}
+
+extern "C" void jbox_fontfixwidth(t_jbox *b, t_symbol *rectname, long lines, double ratio) {
+  if (!b || !b->b_textfield) return;
+  jbox_reline(b, rectname, lines);
+  t_rect r = {0, 0, 0, 0};
+  jbox_getrect(b, rectname, &r);
+  Layout l = layout(b, r.width, r.height);
+  if (!l.ok || ratio == 0) return;
+  jbox_setrect(b, rectname, r.x, r.y, std::ceil(l.width / ratio), r.height);
+}
+
+extern "C" void jbox_setrect_scalefontsize(t_jbox *b, t_symbol *rectname, t_rect *r) {
+  if (!b || !r) return;
+  t_rect *field = rect_field(b, rectname);
+  if (!field) return;
+  if (b->b_textfield && !b->b_growboth) {
+    long lines = 0;
+    jbox_measuretext(b, rectname, &lines, nullptr);
+    if (field->height > 0) jbox_setfontsize(b, b->b_fontsize * r->height / field->height);
+    jbox_setrect(b, rectname, r->x, r->y, r->width, r->height);
+    jbox_reline(b, rectname, lines);
+    return;
+  }
+  jbox_setrect(b, rectname, r->x, r->y, r->width, r->height);
+}

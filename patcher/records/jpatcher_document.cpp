@@ -1,0 +1,208 @@
+/* The patcher document: the keys a patcher writes into its dictionary,
+   in their fixed order and under their conditions, and how a patcher is
+   set from one, boxes and cords included.  Main thread. */
+#include <cstring>
+
+#include "patcher/records/jpatcher_record.h"
+
+extern "C" {
+/* the dependency list, file identity, fonts and the parameter hub */
+long jpatcher_getnumdependencies(t_jpatcher *x) __attribute__((weak));
+t_zek_err jpatcher_getdependencyat(t_jpatcher *x, long index, t_symbol **name, t_fourcc *type) __attribute__((weak));
+t_zek_err jpatcher_adddependency(t_jpatcher *x, t_symbol *name, t_fourcc type) __attribute__((weak));
+void jpatcher_cleardependencies(t_jpatcher *x) __attribute__((weak));
+void jpatcher_filename(t_jpatcher *x, t_symbol *name, short path) __attribute__((weak));
+t_object *jfont_create(const char *name, long slant, long weight, double size) __attribute__((weak));
+double jfont_get_heighttocharheightratio(t_object *font) __attribute__((weak));
+void jfont_destroy(t_object *font) __attribute__((weak));
+t_object *parameter_get_hub_for_patcher(t_object *patcher, long make) __attribute__((weak));
+}
+
+namespace {
+
+t_symbol *S(const char *s) { return gensym(s); }
+
+/* the patcher a write began with; nested subpatchers see it is not them */
+t_jpatcher *s_writing;
+
+const char *const kAttrs[] = {"fileversion",   "rect",          "bgcolor",        "bglocked",      "defrect",
+                              "openrect",      "openinpresentation", "default_fontsize", "default_fontface",
+                              "default_fontname", "gridonopen", "gridsize",       "gridsnaponopen", "toolbarvisible",
+                              "boxanimatetime", "imprint",      "enablehscroll",  "enablevscroll", "devicewidth"};
+
+bool view_visible(t_object *view) {
+  return view && object_attr_getlong(view, S("visible")) != 0;
+}
+
+}  // namespace
+
+extern "C" t_zek_err jpatcher_savedependencies(t_jpatcher *x, t_dictionary *p) {
+  if (!x || !p || !jpatcher_getnumdependencies || !jpatcher_getdependencyat) return 0;
+  long n = jpatcher_getnumdependencies(x);
+  if (n <= 0) return 0;
+  std::vector<t_atom> items;
+  for (long i = 0; i < n; i++) {
+    t_symbol *name = nullptr;
+    t_fourcc type = 0;
+    if (jpatcher_getdependencyat(x, i, &name, &type) || !name) continue;
+    char code[5] = {(char)(type >> 24), (char)(type >> 16), (char)(type >> 8), (char)type, 0};
+    for (int k = 3; k >= 0 && (code[k] == ' ' || code[k] == 0); k--) code[k] = 0;
+    t_dictionary *d = dictionary_new();
+    dictionary_appendsym(d, S("name"), name);
+    dictionary_appendsym(d, S("type"), gensym(code));
+    t_atom a;
+    atom_setobj(&a, d);
+    items.push_back(a);
+  }
+  t_atomarray *arr = atomarray_new((long)items.size(), items.data());
+  atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
+  dictionary_appendatomarray(p, S("dependencies"), (t_object *)arr);
+  return 0;
+}
+
+extern "C" t_zek_err jpatcher_restoredependencies(t_jpatcher *x, t_dictionary *p) {
+  if (!x || !p) return 0;
+  t_object *arr = nullptr;
+  if (dictionary_getatomarray(p, S("dependencies"), &arr) || !arr) {
+    if (jpatcher_cleardependencies) jpatcher_cleardependencies(x);
+    return 0;
+  }
+  long ac = 0;
+  t_atom *av = nullptr;
+  atomarray_getatoms((t_atomarray *)arr, &ac, &av);
+  for (long i = 0; i < ac; i++) {
+    if (!atomisdictionary(av + i)) continue;
+    t_dictionary *d = (t_dictionary *)atom_getobj(av + i);
+    t_symbol *name = nullptr, *type = nullptr;
+    dictionary_getsym(d, S("name"), &name);
+    dictionary_getsym(d, S("type"), &type);
+    if (!name) continue;
+    char code[4] = {' ', ' ', ' ', ' '};
+    const char *t = type ? type->s_name : "";
+    for (int k = 0; k < 4 && t[k]; k++) code[k] = t[k];
+    t_fourcc fcc = ZEK_FOURCC(code[0], code[1], code[2], code[3]);
+    if (jpatcher_adddependency) jpatcher_adddependency(x, name, fcc);
+  }
+  return 0;
+}
+
+extern "C" t_zek_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d) {
+  if (!x || !d) return -1;
+  bool started = !s_writing;
+  if (started) s_writing = x;
+  t_object *view = x->saveview ? x->saveview : (t_object *)linklist_getindex(x->views, 0);
+  x->saveview = nullptr;
+  bool visible = false;
+  if (view) {
+    visible = view_visible(view);
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_getvalueof(view, S("rect"), &ac, &av) == 0 && ac >= 4)
+      for (int i = 0; i < 4; i++) x->defrect[i] = atom_getfloat(av + i);
+    if (av) sysmem_freeptr(av);
+  }
+  t_dictionary *p = dictionary_new();
+  dictionary_readonly(p, 1);
+  dictionary_appenddictionary(d, S("patcher"), (t_object *)p);
+  for (const char *name : kAttrs) {
+    if (!strcmp(name, "bgcolor") && !x->imprint && defaults_comparecolor((t_object *)x, S("bgcolor"), &x->bgcolor))
+      continue;
+    dictionary_appendattribute(p, S(name), S(name), x);
+  }
+  jpatcher_savedependencies(x, p);
+  for (const char *name : {"globalpatchername", "defaultfocusbox", "title"}) {
+    t_symbol *v = object_attr_getsym(x, S(name));
+    if (v && v->s_name[0]) dictionary_appendsym(p, S(name), v);
+  }
+  if (visible && x->box && x != s_writing && object_classname(x->box) != S("bpatcher"))
+    dictionary_appendlong(p, S("visible"), 1);
+  if (!x->savingdefault) {
+    jpatcher_appendboxestodictionary(x, p, 0, nullptr);
+    jpatcher_appendlinestodictionary(x, p, 0, nullptr);
+    t_object *hub = parameter_get_hub_for_patcher ? parameter_get_hub_for_patcher((t_object *)x, 0) : nullptr;
+    if (hub) object_method(hub, S("appendtodictionary"), p);
+  }
+  t_object *definer = nullptr;
+  if (object_obex_lookup(x, S("##attributedefiner##"), &definer) == 0 && definer)
+    object_method(definer, S("saveattributes"), x, p);
+  if (started) s_writing = nullptr;
+  return 0;
+}
+
+extern "C" void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *p) {
+  if (!x || !p) return;
+  jpatcher_initdefaults(x);
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (dictionary_getatoms(p, S("arguments"), &ac, &av) == 0) {
+    if (!object_attr_get(x, S("arguments"))) object_addattr_parse(x, "arguments", S("atom"), 0, "");
+    object_attr_setvalueof(x, S("arguments"), ac, av);
+    object_attr_addattr_parse(x, "arguments", "invisible", S("long"), 0, "1");
+  }
+  t_atom_long v = 0;
+  x->fileversion = 0;
+  if (dictionary_getlong(p, S("fileversion"), &v) == 0) x->fileversion = v;
+  for (const char *name : {"rect", "defrect", "openrect"}) dictionary_getattribute(p, S(name), S(name), x);
+  if (dictionary_hasentry(p, S("bgcolor"))) dictionary_getattribute(p, S("bgcolor"), S("bgcolor"), x);
+  for (const char *name : {"default_fontname", "default_fontface"}) dictionary_getattribute(p, S(name), S(name), x);
+  if (x->fileversion > 0) {
+    dictionary_getattribute(p, S("default_fontsize"), S("default_fontsize"), x);
+  } else {
+    double size = 0;
+    if (dictionary_getfloat(p, S("default_fontsize"), &size) == 0) {
+      t_object *font = jfont_create && x->default_fontname ? jfont_create(x->default_fontname->s_name, 0, 0, size)
+                                                           : nullptr;
+      if (font) {
+        double ratio = jfont_get_heighttocharheightratio ? jfont_get_heighttocharheightratio(font) : 0;
+        if (ratio > 0) size = 1.333333333333 * size / ratio;
+        if (jfont_destroy) jfont_destroy(font);
+      }
+      x->default_fontsize = size;
+    }
+  }
+  for (const char *name : {"bglocked", "boxanimatetime", "openinpresentation", "globalpatchername", "toolbarid",
+                           "toolbarheight", "gridonopen", "gridsnaponopen", "toolbarvisible", "enablehscroll",
+                           "enablevscroll", "defaultfocusbox", "imprint", "devicewidth"})
+    dictionary_getattribute(p, S(name), S(name), x);
+  jpatcher_restoredependencies(x, p);
+  if (dictionary_getatoms(p, S("gridsize"), &ac, &av) == 0 && ac == 2) {
+    x->gridsize[0] = (float)atom_getfloat(av);
+    x->gridsize[1] = (float)atom_getfloat(av + 1);
+  }
+  t_symbol *s = nullptr;
+  if (dictionary_getsym(p, S("name"), &s) == 0 && s) x->name = s;
+  dictionary_getattribute(p, S("title"), S("title"), x);
+  if (x->openrect[0] != 0 && x->openrect[1] != 0) {
+    x->defrect[0] = x->openrect[0];
+    x->defrect[1] = x->openrect[1];
+  }
+  if (x->openrect[2] != 0 && x->openrect[3] != 0) {
+    x->defrect[2] = x->openrect[2];
+    x->defrect[3] = x->openrect[3];
+  }
+  if (t_object *view = (t_object *)linklist_getindex(x->views, 0)) {
+    t_atom r[4];
+    for (int i = 0; i < 4; i++) atom_setfloat(r + i, x->defrect[i]);
+    object_attr_setvalueof(view, S("rect"), 4, r);
+  }
+  t_symbol *filename = nullptr;
+  if (dictionary_getsym(p, S("filename"), &filename) || !filename) {
+    filename = nullptr;
+    t_object *o = nullptr;
+    if (object_obex_lookup(x, S("filename"), &o) == 0) filename = (t_symbol *)o;
+  }
+  t_atom_long vol = 0;
+  if (dictionary_getlong(p, S("vol"), &vol)) {
+    t_object *o = nullptr;
+    vol = object_obex_lookup(x, S("vol"), &o) == 0 ? (t_atom_long)(t_ptr_int)o : 0;
+  }
+  if (filename && filename->s_name[0] && vol) {
+    if (jpatcher_filename) jpatcher_filename(x, filename, (short)vol);
+  } else if (filename && filename->s_name[0]) {
+    x->path = 0;
+  } else {
+    x->path = (int32_t)vol;
+  }
+  jpatcher_pastefromdictionary(x, p);
+  x->fileversion = 1;
+}

@@ -1,0 +1,388 @@
+/* The sketch image object: creation arguments, files, keying, copies and
+   channels from images and sketches, named matrices through a fixture
+   facility, and the mended size and matrix checks. */
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "graphics/sketch_imagefile.h"
+#include "graphics/sketch_internal.h"
+#include "tests/support/console_capture.h"
+
+namespace {
+
+struct Env {
+  Env() {
+    unsetenv("DISPLAY");
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("EGL_PLATFORM", "surfaceless", 1);
+    zek_kernel_init();
+  }
+};
+const Env s_env;
+
+t_atom num(double v) {
+  t_atom a;
+  atom_setfloat(&a, v);
+  return a;
+}
+t_atom lng(long v) {
+  t_atom a;
+  atom_setlong(&a, (t_atom_long)v);
+  return a;
+}
+t_atom sym(const char *s) {
+  t_atom a;
+  atom_setsym(&a, gensym(s));
+  return a;
+}
+t_atom obj(void *o) {
+  t_atom a;
+  atom_setobj(&a, o);
+  return a;
+}
+
+struct Img {
+  t_sketch_image *x;
+  explicit Img(std::vector<t_atom> args = {}) {
+    x = (t_sketch_image *)object_new_typed(gensym("nobox"), gensym("sketch_image"), (long)args.size(),
+                                           args.data());
+  }
+  ~Img() { object_free(x); }
+  void send(const char *msg, std::vector<t_atom> args = {}) {
+    object_method_typed(x, gensym(msg), (long)args.size(), args.data(), nullptr);
+  }
+  std::vector<float> pixel(long px, long py) {
+    t_atom av[2] = {lng(px), lng(py)}, rv;
+    object_method_typed(x, gensym("getpixel"), 2, av, &rv);
+    std::vector<float> out;
+    auto *arr = (t_atomarray *)atom_getobj(&rv);
+    long n = 0;
+    t_atom *items = nullptr;
+    atomarray_getatoms(arr, &n, &items);
+    for (long i = 0; i < n; i++) out.push_back(atom_getfloat(items + i));
+    object_free(arr);
+    return out;
+  }
+  /* stored bytes: blue, green, red, alpha */
+  unsigned char *at(long px, long py) { return x->image->data + py * x->image->rowstride + px * 4; }
+  void put(long px, long py, int r, int g, int b, int a) {
+    unsigned char *p = at(px, py);
+    p[0] = (unsigned char)b, p[1] = (unsigned char)g, p[2] = (unsigned char)r, p[3] = (unsigned char)a;
+  }
+};
+
+std::string temp_folder() {
+  static std::string dir = [] {
+    char tmpl[] = "/tmp/sketchimgXXXXXX";
+    return std::string(mkdtemp(tmpl));
+  }();
+  return dir;
+}
+
+/* a 3 x 2 PNG: red, green, blue over white, black, half-transparent grey */
+std::string write_png() {
+  juce::Image im(juce::Image::ARGB, 3, 2, true);
+  im.setPixelAt(0, 0, juce::Colour(255, 0, 0));
+  im.setPixelAt(1, 0, juce::Colour(0, 255, 0));
+  im.setPixelAt(2, 0, juce::Colour(0, 0, 255));
+  im.setPixelAt(0, 1, juce::Colour(255, 255, 255));
+  im.setPixelAt(1, 1, juce::Colour(0, 0, 0));
+  im.setPixelAt(2, 1, juce::Colour((juce::uint8)128, 128, 128, (juce::uint8)255));
+  std::string path = temp_folder() + "/three.png";
+  juce::File f(path);
+  f.deleteFile();
+  juce::FileOutputStream out(f);
+  juce::PNGImageFormat().writeImageToStream(im, out);
+  return path;
+}
+
+/* ---- the fixture facility: matrices by name ---- */
+
+struct FixtureMatrix {
+  t_sketch_matrix_info info{};
+  std::vector<unsigned char> cells;
+  long lock = 0;
+  int lock_calls = 0;
+};
+std::map<t_symbol *, FixtureMatrix> s_matrices;
+
+void *fixture_method(void *m, t_symbol *s, void *arg) {
+  auto *x = (FixtureMatrix *)m;
+  if (s == gensym("lock")) {
+    long was = x->lock;
+    x->lock = (long)(t_ptr_int)arg;
+    x->lock_calls++;
+    return (void *)(t_ptr_int)was;
+  }
+  if (s == gensym("getinfo")) *(t_sketch_matrix_info *)arg = x->info;
+  if (s == gensym("setinfo")) {
+    const auto *in = (const t_sketch_matrix_info *)arg;
+    x->info.type = in->type;
+    x->info.dimcount = in->dimcount;
+    x->info.dim[0] = in->dim[0];
+    x->info.dim[1] = in->dim[1];
+    x->info.dimstride[1] = in->dim[0] * x->info.planecount;
+    x->cells.assign((size_t)(x->info.dimstride[1] * in->dim[1]), 0);
+  }
+  if (s == gensym("getdata")) return x->cells.empty() ? nullptr : x->cells.data();
+  return nullptr;
+}
+void *fixture_find(t_symbol *name) {
+  auto it = s_matrices.find(name);
+  return it == s_matrices.end() ? nullptr : &it->second;
+}
+void *fixture_nothing(void *) { return nullptr; }
+
+void install_facility() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  t_class *c = class_new("vidro_fixture", (method)fixture_nothing, nullptr, sizeof(t_object), nullptr, 0);
+  const char *names[] = {"exp_vdr_object_method",         "exp_vdr_object_getmethod",
+                         "exp_vdr_object_findregistered", "exp_zek_vdr_obex_vdrob_get",
+                         "exp_zek_vdr_method_is_attr",    "exp_zek_vdr_obex_attrlist_get",
+                         "exp_vdr_mop_ioproc_tosym",      "exp_zek_vdr_classex_get",
+                         "exp_zek_defer_method",          "exp_zek_vdr_usurp_method"};
+  for (const char *n : names) {
+    method fn = (method)fixture_nothing;
+    if (std::string(n) == "exp_vdr_object_method") fn = (method)fixture_method;
+    if (std::string(n) == "exp_vdr_object_findregistered") fn = (method)fixture_find;
+    class_addmethod(c, fn, n, ATOM_UNTYPED, 0);
+  }
+  class_register(gensym("nobox"), c);
+  gensym("vidro")->s_thing = (t_object *)object_alloc(c);
+}
+
+FixtureMatrix &matrix(const char *name, long w, long h, long planes, long stride) {
+  FixtureMatrix &m = s_matrices[gensym(name)];
+  m = FixtureMatrix{};
+  m.info.type = gensym("char");
+  m.info.dimcount = 2;
+  m.info.dim[0] = w;
+  m.info.dim[1] = h;
+  m.info.dimstride[0] = planes;
+  m.info.dimstride[1] = stride;
+  m.info.planecount = planes;
+  m.cells.assign((size_t)(stride * h), 0);
+  return m;
+}
+
+}  // namespace
+
+TEST(SketchImage, CreationArguments) {
+  ConsoleCapture console;
+  Img blank;
+  EXPECT_EQ(blank.x->width, 32);
+  EXPECT_EQ(blank.pixel(31, 31), std::vector<float>({0, 0, 0, 1}));
+  Img narrow({lng(0), lng(5)});
+  EXPECT_EQ(narrow.x->width, 1);
+  EXPECT_EQ(narrow.x->height, 5);
+  EXPECT_EQ(narrow.pixel(0, 4), std::vector<float>({0, 0, 0, 1}));
+  EXPECT_EQ(narrow.pixel(1, 0), std::vector<float>({0, 0, 0, 1}));
+  Img missing({sym("/no/such/folder/missing.png"), lng(10)});
+  EXPECT_EQ(missing.x->width, 10);
+  EXPECT_EQ(missing.x->height, 10);
+  EXPECT_EQ(missing.pixel(9, 9), std::vector<float>({0, 0, 0, 1}));
+  bool posted = false;
+  for (auto &t : console.texts()) posted |= t == "sketch_image: can't find file /no/such/folder/missing.png";
+  EXPECT_TRUE(posted);
+}
+
+TEST(SketchImage, FileSetsTheSize) {
+  const std::string path = write_png();
+  for (std::vector<t_atom> args : {std::vector<t_atom>{sym(path.c_str())}, {sym(path.c_str()), lng(10)}}) {
+    Img im(args);
+    ASSERT_EQ(im.x->width, 3);
+    ASSERT_EQ(im.x->height, 2);
+    EXPECT_EQ(im.pixel(0, 0), std::vector<float>({1, 0, 0, 1}));
+    EXPECT_EQ(im.pixel(2, 0), std::vector<float>({0, 0, 1, 1}));
+    EXPECT_EQ(im.pixel(1, 1), std::vector<float>({0, 0, 0, 1}));
+  }
+  Img later;
+  t_atom a = sym(path.c_str());
+  EXPECT_EQ(sketch_image_read(later.x, gensym("read"), 1, &a), 0);
+  EXPECT_EQ(later.x->width, 3);
+  EXPECT_EQ(sketch_image_read(later.x, gensym("read"), 0, nullptr), -1);
+}
+
+TEST(SketchImage, AFileOverTheCapIsRefusedBeforeDecoding) {
+  ConsoleCapture console;
+  /* a PNG header claiming 9000 x 10 and nothing else */
+  std::vector<unsigned char> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                      0,    0,   0x23, 0x28, 0, 0, 0, 10, 8, 6, 0, 0, 0};
+  long w = 0, h = 0;
+  ASSERT_TRUE(sketch_imagefile_size(bytes.data(), bytes.size(), &w, &h));
+  EXPECT_EQ(w, 9000);
+  long status = 0;
+  EXPECT_EQ(sketch_imagefile_decode(bytes.data(), bytes.size(), SKETCH_IMAGE_MAX_SIDE, &status), nullptr);
+  EXPECT_EQ(status, SKETCH_IMAGEFILE_TOO_LARGE);
+  const std::string path = temp_folder() + "/huge.png";
+  FILE *f = fopen(path.c_str(), "wb");
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+  Img im({sym(path.c_str())});
+  EXPECT_EQ(im.x->width, 32); /* kept its blank image */
+  ASSERT_EQ(console.texts().size(), 1u);
+  EXPECT_NE(console.texts()[0].find("too large"), std::string::npos);
+}
+
+TEST(SketchImage, AlphaChroma) {
+  Img im({lng(3), lng(1)});
+  im.put(0, 0, 0, 255, 0, 9);
+  im.put(1, 0, 255, 0, 0, 9);
+  im.put(2, 0, 0, 255, 40, 9); /* distance 40 from pure green */
+  im.send("alphachroma", {num(0), num(1), num(0), num(0.1), num(0.2), num(0), num(1)});
+  EXPECT_EQ(im.at(0, 0)[3], 0);
+  EXPECT_EQ(im.at(1, 0)[3], 255);
+  EXPECT_EQ(im.at(2, 0)[3], 74);
+  EXPECT_EQ(im.at(2, 0)[0], 40); /* colour untouched */
+  /* inside above outside: the arithmetic shift of a negative product */
+  im.send("alphachroma", {num(0), num(1), num(0), num(0.1), num(0.2), num(1), num(0)});
+  EXPECT_EQ(im.at(2, 0)[3], 255 + ((-255 * 75) >> 8));
+}
+
+TEST(SketchImage, EditsFlipSwapScale) {
+  Img im({lng(5), lng(2)});
+  im.put(4, 1, 10, 20, 30, 40);
+  im.put(0, 0, 1, 2, 3, 4);
+  im.send("swapxy");
+  ASSERT_EQ(im.x->width, 2);
+  ASSERT_EQ(im.x->height, 5);
+  EXPECT_EQ(im.at(1, 4)[2], 10);
+  im.send("flip");
+  EXPECT_EQ(im.at(0, 0)[2], 10); /* 180 degrees */
+  EXPECT_EQ(im.at(1, 4)[2], 1);
+  im.send("clear", {num(0), num(0), num(1)});
+  EXPECT_EQ(im.pixel(1, 1), std::vector<float>({0, 0, 1, 1}));
+  im.send("clearchannel", {sym("alpha"), num(0.5)});
+  EXPECT_EQ(im.at(1, 1)[3], 127);
+  im.send("clearchannel", {sym("purple"), num(0)});
+  EXPECT_EQ(im.at(1, 1)[3], 127);
+  im.send("adjustchannel", {sym("blue"), num(0.5)});
+  EXPECT_EQ(im.at(1, 1)[0], 127);
+  im.send("setpixel", {lng(0), lng(0), num(1), num(1), num(1)});
+  EXPECT_EQ(im.pixel(0, 0), std::vector<float>({1, 1, 1, 1}));
+  im.send("scale", {lng(2), lng(2)});
+  EXPECT_EQ(im.x->width, 4);
+  EXPECT_EQ(im.x->height, 4);
+  ASSERT_TRUE(im.x->image);
+  EXPECT_EQ(im.x->image->width, 4);
+}
+
+TEST(SketchImage, SizeIsClampedWithOneError) {
+  ConsoleCapture console;
+  Img im;
+  t_atom av[2] = {lng(100000), lng(-3)};
+  object_attr_setvalueof(im.x, gensym("size"), 2, av);
+  EXPECT_EQ(im.x->width, SKETCH_IMAGE_MAX_SIDE);
+  EXPECT_EQ(im.x->height, 1);
+  EXPECT_EQ(console.texts().size(), 1u);
+}
+
+TEST(SketchImage, CopiesAndChannelsFromImagesAndSketches) {
+  Img src({lng(2), lng(2)}), dst({lng(4), lng(4)});
+  src.put(1, 1, 200, 100, 50, 128);
+  dst.send("copypixels", {obj(src.x), lng(2), lng(2)});
+  EXPECT_EQ(dst.at(3, 3)[2], 200);
+  EXPECT_EQ(dst.at(3, 3)[3], 128);
+  EXPECT_EQ(dst.at(1, 1)[2], 0);
+
+  t_atom cc[] = {obj(src.x), sym("red"), sym("blue")};
+  EXPECT_EQ(sketch_image_copychannel(dst.x, gensym("copychannel"), 3, cc), 0);
+  EXPECT_EQ(dst.at(1, 1)[0], 200);
+
+  t_atom sk_args[2] = {lng(8), lng(8)};
+  t_object *sk = (t_object *)object_new_typed(gensym("nobox"), gensym("sketch"), 2, sk_args);
+  ASSERT_TRUE(sk);
+  t_atom from_sketch[] = {obj(sk), sym("red"), sym("red")};
+  EXPECT_EQ(sketch_image_copychannel(dst.x, gensym("copychannel"), 3, from_sketch), -1);
+
+  /* a double-size sketch: 2 x 2 means, the given alpha as a constant */
+  auto *s = (t_sketch *)sk;
+  const unsigned char red[4] = {255, 0, 0, 255}, black[4] = {0, 0, 0, 255};
+  sketch_native_image_setpixelchar(s->image, 0, 0, red);
+  sketch_native_image_setpixelchar(s->image, 1, 0, black);
+  sketch_native_image_setpixelchar(s->image, 0, 1, red);
+  sketch_native_image_setpixelchar(s->image, 1, 1, black);
+  Img under({lng(8), lng(8)});
+  under.send("blendpixels", {obj(sk), num(0.5)});
+  /* source (127, 127, 127) from (255, 0, 0) and (0, 0, 0) pairs... red 127, green 0 */
+  EXPECT_EQ(under.at(0, 0)[2], (127 * 127) >> 8);
+  EXPECT_EQ(under.at(0, 0)[3], 255); /* the destination's alpha */
+  EXPECT_EQ(under.at(1, 1)[2], (255 * 127) >> 8);
+
+  Img copy({obj(sk)});
+  EXPECT_EQ(copy.x->width, 8);
+  EXPECT_EQ(copy.at(0, 0)[2], 127);
+  EXPECT_EQ(copy.at(0, 0)[3], 255);
+  object_free(sk);
+}
+
+TEST(SketchImage, NamedMatrices) {
+  install_facility();
+  Img im({lng(3), lng(2)});
+  /* three planes: refused, image unchanged */
+  matrix("three", 4, 4, 3, 12);
+  t_atom a = sym("three");
+  EXPECT_EQ(sketch_image_fromnamedmatrix(im.x, gensym("fromnamedmatrix"), 1, &a), -1);
+  EXPECT_EQ(im.x->width, 3);
+  /* a stride too short for its width: refused */
+  matrix("short", 4, 2, 4, 8);
+  a = sym("short");
+  EXPECT_EQ(sketch_image_fromnamedmatrix(im.x, gensym("fromnamedmatrix"), 1, &a), -1);
+  a = sym("nobody");
+  EXPECT_EQ(sketch_image_fromnamedmatrix(im.x, gensym("fromnamedmatrix"), 1, &a), -1);
+
+  FixtureMatrix &m = matrix("good", 2, 2, 4, 16);
+  m.lock = 5;
+  /* alpha, red, green, blue cells */
+  unsigned char *cell = m.cells.data() + 16 + 4;
+  cell[0] = 255, cell[1] = 10, cell[2] = 20, cell[3] = 30;
+  a = sym("good");
+  EXPECT_EQ(sketch_image_fromnamedmatrix(im.x, gensym("fromnamedmatrix"), 1, &a), 0);
+  EXPECT_EQ(im.x->width, 2);
+  EXPECT_EQ(im.at(1, 1)[0], 30);
+  EXPECT_EQ(im.at(1, 1)[2], 10);
+  EXPECT_EQ(im.at(1, 1)[3], 255);
+  EXPECT_EQ(m.lock, 5); /* restored */
+  EXPECT_EQ(m.lock_calls, 2);
+
+  FixtureMatrix &out = matrix("out", 1, 1, 4, 4);
+  a = sym("out");
+  EXPECT_EQ(sketch_image_tonamedmatrix(im.x, gensym("tonamedmatrix"), 1, &a), 0);
+  EXPECT_EQ(out.info.dim[0], 2);
+  ASSERT_EQ(out.cells.size(), 16u);
+  EXPECT_EQ(out.cells[12], 255);
+  EXPECT_EQ(out.cells[13], 10);
+  EXPECT_EQ(out.cells[15], 30);
+}
+
+TEST(SketchImageFile, HeaderSizes) {
+  struct Case {
+    std::vector<unsigned char> bytes;
+    bool ok;
+    long w, h;
+  };
+  const Case cases[] = {
+      {{'G', 'I', 'F', '8', '9', 'a', 3, 1, 2, 0}, true, 259, 2},
+      {{0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 8, 8, 0, 5, 0, 7, 3}, true, 7, 5},
+      {{0xFF, 0xD8, 0xFF, 0xE0, 0, 40}, false, 0, 0}, /* a segment past the end */
+      {{0xFF, 0xD8, 0xFF, 0xC4, 0, 2, 0xFF, 0xDA}, false, 0, 0},
+      {{'G', 'I', 'F'}, false, 0, 0},
+      {{}, false, 0, 0},
+  };
+  for (const Case &c : cases) {
+    long w = 0, h = 0;
+    EXPECT_EQ(sketch_imagefile_size(c.bytes.data(), c.bytes.size(), &w, &h), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(w, c.w);
+      EXPECT_EQ(h, c.h);
+    }
+  }
+}
