@@ -94,6 +94,20 @@ uint64_t jgraphics_live_serial(const t_jgraphics *g);
 
 /* surfaces */
 t_jsurface *jgraphics_image_surface_create_from_juce_image(juce::Image *image);
+/* the same call under the name other modules know it by */
+t_jsurface *jgraphics_image_surface_create_from_juce(juce::Image *image);
+/* false, after one error line naming who, for a negative size, a side over
+   32768 or more than 1 GiB of pixels */
+bool jgraphics_image_size_ok(const char *who, long width, long height, int pixelstride);
+/* the shared-file cache forgets a surface being freed */
+void jgraphics_image_cache_forget(t_jsurface *s);
+/* image-file bytes as an ARGB image (invalid when they do not decode);
+   GIF: the first frame */
+juce::Image jgraphics_decode_png(const unsigned char *data, size_t size);
+juce::Image jgraphics_decode_jpeg(const unsigned char *data, size_t size);
+juce::Image jgraphics_decode_gif(const unsigned char *data, size_t size);
+/* ARGB bytes to premultiplied alpha in place */
+void jgraphics_premultiply_argb(unsigned char *data, long width, long height, long rowbytes);
 
 /* paths: appends p (path space) after mapping it through the user transform */
 void jgraphics_append_juce_path(t_jgraphics *g, const juce::Path &p);

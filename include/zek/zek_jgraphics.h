@@ -213,4 +213,8 @@ ZEK_API void jgraphics_diagonal_line_fill(t_jgraphics *g, double spacing, double
 
 ZEK_EXTERN_C_END
 
+/* pictures, SVG, fonts and text */
+#include "zek_jgraphics_image.h"
+#include "zek_jgraphics_text.h"
+
 #endif

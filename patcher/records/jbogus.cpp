@@ -15,14 +15,6 @@ extern "C" {
 /* the box geometry module and the drawing layer, once built */
 void *patcherview_get_jgraphics(t_object *view) __attribute__((weak));
 void jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *out) __attribute__((weak));
-void *jfont_create(const char *name, long slant, long weight, double size) __attribute__((weak));
-void jfont_destroy(void *font) __attribute__((weak));
-void *jtextlayout_create(void) __attribute__((weak));
-void jtextlayout_set(void *layout, const char *text, void *font, double x, double y, double w, double h,
-                     long justification, long wrap) __attribute__((weak));
-void jtextlayout_settextcolor(void *layout, t_jrgba *color) __attribute__((weak));
-void jtextlayout_draw(void *layout, void *g) __attribute__((weak));
-void jtextlayout_destroy(void *layout) __attribute__((weak));
 t_symbol *preferences_getsym(const char *name) __attribute__((weak));
 }
 
@@ -202,13 +194,13 @@ extern "C" void jgraphics_textbox(void *g, const char *text, t_rect *rect, t_jrg
                                   double largest) {
   t_rect at;
   double size = jgraphics_textbox_fit(text, rect, fontname, weight, slant, margin, smallest, largest, &at);
-  if (size <= 0 || !g || !jfont_create || !jtextlayout_create) return;
-  void *font = jfont_create(fontname ? fontname->s_name : "", slant, weight, size);
-  void *layout = jtextlayout_create();
+  if (size <= 0 || !g) return;
+  t_jfont *font = jfont_create(fontname ? fontname->s_name : "", slant, weight, size);
+  t_jtextlayout *layout = jtextlayout_create();
   if (layout && font) {
     jtextlayout_set(layout, text, font, at.x, at.y, at.width, at.height, justification, 3);
     jtextlayout_settextcolor(layout, color);
-    jtextlayout_draw(layout, g);
+    jtextlayout_draw(layout, (t_jgraphics *)g);
   }
   if (layout) jtextlayout_destroy(layout);
   if (font) jfont_destroy(font);

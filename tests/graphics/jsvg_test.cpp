@@ -1,0 +1,210 @@
+/* SVG drawings: size, rendering against rsvg-convert, files, resources and
+   documents that must not reach outside themselves or recurse without
+   bound. */
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <atomic>
+#include <thread>
+
+#include "graphics/jgraphics_internal.h"
+#include "tests/files/file_fixture.h"
+#include "tests/support/console_capture.h"
+
+namespace {
+
+const char *SHAPES =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" height=\"128\">"
+    "<rect x=\"10\" y=\"10\" width=\"60\" height=\"40\" fill=\"#ff0000\"/>"
+    "<circle cx=\"80\" cy=\"80\" r=\"30\" fill=\"#0000ff\" fill-opacity=\"0.5\"/>"
+    "<ellipse cx=\"30\" cy=\"100\" rx=\"20\" ry=\"10\" fill=\"#00a000\"/>"
+    "<polygon points=\"100,10 120,50 80,50\" fill=\"#804000\"/>"
+    "<line x1=\"5\" y1=\"120\" x2=\"120\" y2=\"60\" stroke=\"#000000\" stroke-width=\"4\"/>"
+    "<path d=\"M 70 10 L 90 10 Q 95 30 70 30 Z\" fill=\"#00c0c0\"/>"
+    "</svg>";
+
+std::vector<uint32_t> pixels(t_jsurface *s) {
+  juce::Image::BitmapData d(*s->image, juce::Image::BitmapData::readOnly);
+  std::vector<uint32_t> out;
+  for (int y = 0; y < s->image->getHeight(); y++)
+    for (int x = 0; x < s->image->getWidth(); x++) out.push_back(*(const uint32_t *)d.getPixelPointer(x, y));
+  return out;
+}
+
+/* 4 x 4 box averages within 8/255 per channel, total alpha within 0.5 % */
+bool close_enough(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int size) {
+  double worst = 0, alpha_a = 0, alpha_b = 0;
+  for (int by = 0; by < size; by += 4)
+    for (int bx = 0; bx < size; bx += 4)
+      for (int shift = 0; shift < 32; shift += 8) {
+        double sa = 0, sb = 0;
+        for (int y = by; y < by + 4; y++)
+          for (int x = bx; x < bx + 4; x++) {
+            sa += (a[(size_t)(y * size + x)] >> shift) & 0xff;
+            sb += (b[(size_t)(y * size + x)] >> shift) & 0xff;
+          }
+        worst = std::max(worst, std::fabs(sa - sb) / 16);
+        if (shift == 24) alpha_a += sa, alpha_b += sb;
+      }
+  return worst <= 8 && std::fabs(alpha_a - alpha_b) <= 0.005 * std::max(alpha_b, 1.0);
+}
+
+std::vector<uint32_t> render_ours(const char *text) {
+  t_jsvgimage *svg = jsvg_create_from_xmlstring(text);
+  EXPECT_TRUE(svg);
+  t_jsurface *s = jgraphics_image_surface_create(0, 128, 128);
+  t_jgraphics *g = jgraphics_create(s);
+  jsvg_render(svg, g);
+  jgraphics_destroy(g);
+  auto out = pixels(s);
+  jgraphics_surface_destroy(s);
+  jsvg_destroy(svg);
+  return out;
+}
+
+/* parses text on this thread: false when that took more than five
+   seconds (a watchdog then releases whatever blocks on the FIFO) */
+bool parses_promptly(const std::string &text, const std::string &fifo) {
+  std::atomic<bool> done{false}, released{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 500 && !done; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done) return;
+    released = true;
+    int fd = open(fifo.c_str(), O_WRONLY);
+    if (fd >= 0) close(fd);
+  });
+  jsvg_destroy(jsvg_create_from_xmlstring(text.c_str()));
+  done = true;
+  watchdog.join();
+  return !released;
+}
+
+}  // namespace
+
+TEST(Svg, SizeIsTheContentsFarCorner) {
+  t_jsvgimage *svg = jsvg_create_from_xmlstring(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect x=\"10\" y=\"10\" width=\"100\" height=\"50\"/></svg>");
+  ASSERT_TRUE(svg);
+  double w = -1, h = -1;
+  jsvg_get_size(svg, &w, &h);
+  EXPECT_DOUBLE_EQ(w, 110);
+  EXPECT_DOUBLE_EQ(h, 60);
+  jsvg_get_size(svg, nullptr, &h);
+  jsvg_destroy(svg);
+  w = h = 5;
+  jsvg_get_size(nullptr, &w, &h);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(jsvg_create_from_xmlstring("<html/>"), nullptr);
+  EXPECT_EQ(jsvg_create_from_xmlstring("not xml"), nullptr);
+  EXPECT_EQ(jsvg_create_from_xmlstring(nullptr), nullptr);
+  jsvg_destroy(nullptr);
+}
+
+TEST(Svg, BasicShapesMatchTheReferenceRenderer) {
+  if (system("command -v rsvg-convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "rsvg-convert missing";
+  zek_kernel_init();
+  TempDir dir;
+  dir.write("shapes.svg", SHAPES);
+  std::string cmd = "rsvg-convert -w 128 -h 128 -o " + dir.file("ref.png") + " " + dir.file("shapes.svg");
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  std::string png = dir.read("ref.png");
+  t_jsurface *ref = jgraphics_image_surface_create_from_filedata(png.data(), (long)png.size());
+  ASSERT_TRUE(ref);
+  auto want = pixels(ref);
+  jgraphics_surface_destroy(ref);
+  EXPECT_TRUE(close_enough(render_ours(SHAPES), want, 128));
+  /* the comparison sees a shape that is missing */
+  std::string less = SHAPES;
+  less.erase(less.find("<polygon"), less.find("<line") - less.find("<polygon"));
+  EXPECT_FALSE(close_enough(render_ours(less.c_str()), want, 128));
+}
+
+TEST(Svg, RenderFollowsTheUserTransform) {
+  t_jsvgimage *svg = jsvg_create_from_xmlstring(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" fill=\"red\"/></svg>");
+  t_jsurface *s = jgraphics_image_surface_create(0, 20, 20);
+  t_jgraphics *g = jgraphics_create(s);
+  jgraphics_translate(g, 10, 10);
+  jgraphics_scale(g, 2, 2);
+  jsvg_render(svg, g);
+  jsvg_render(nullptr, g);
+  jgraphics_destroy(g);
+  EXPECT_EQ(s->image->getPixelAt(2, 2).getAlpha(), 0);
+  EXPECT_EQ(s->image->getPixelAt(17, 17).getAlpha(), 255);
+  EXPECT_EQ(s->image->getPixelAt(19, 19).getAlpha(), 0);
+  jgraphics_surface_destroy(s);
+  jsvg_destroy(svg);
+}
+
+TEST(Svg, FilesAndResources) {
+  zek_kernel_init();
+  TempDir dir;
+  dir.write("a.svg", SHAPES);
+  t_jsvgimage *svg = jsvg_create_from_file("a.svg", dir.id());
+  ASSERT_TRUE(svg);
+  jsvg_destroy(svg);
+  EXPECT_EQ(jsvg_create_from_file("missing.svg", dir.id()), nullptr);
+  /* a bundle without a resources folder: its own folder */
+  t_zekbundle *b = zekbundle_create(dir.path().c_str());
+  svg = jsvg_create_from_resource(b, "a");
+  ASSERT_TRUE(svg);
+  jsvg_destroy(svg);
+  dir.write("empty.svg", "");
+  EXPECT_EQ(jsvg_create_from_resource(b, "empty"), nullptr);
+  EXPECT_EQ(jsvg_create_from_resource(b, "none"), nullptr);
+  zekbundle_release(b);
+}
+
+TEST(Svg, DocumentsDoNotReachOutsideOrRecurse) {
+  TempDir dir;
+  std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string svgopen = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
+  EXPECT_TRUE(parses_promptly("<?xml version=\"1.0\"?><!DOCTYPE svg SYSTEM \"" + fifo + "\" [<!ENTITY e SYSTEM \"" +
+                                  fifo + "\">]>" + svgopen + "<text>&e;</text><rect width=\"3\" height=\"3\"/></svg>",
+                              fifo));
+  EXPECT_TRUE(parses_promptly(svgopen + "<image xlink:href=\"" + fifo + "\" width=\"5\" height=\"5\"/></svg>", fifo));
+
+  /* a DOCTYPE does not stop the drawing */
+  t_jsvgimage *svg = jsvg_create_from_xmlstring(
+      "<!DOCTYPE svg [<!ELEMENT svg ANY>]><svg xmlns=\"http://www.w3.org/2000/svg\">"
+      "<rect x=\"1\" y=\"1\" width=\"9\" height=\"9\"/></svg>");
+  ASSERT_TRUE(svg);
+  double w = 0;
+  jsvg_get_size(svg, &w, nullptr);
+  EXPECT_EQ(w, 10);
+  jsvg_destroy(svg);
+
+  auto nested = [&](int depth) {
+    std::string t = svgopen;
+    for (int i = 0; i < depth; i++) t += "<g>";
+    t += "<rect width=\"1\" height=\"1\"/>";
+    for (int i = 0; i < depth; i++) t += "</g>";
+    return t + "</svg>";
+  };
+  svg = jsvg_create_from_xmlstring(nested(60).c_str());
+  EXPECT_TRUE(svg);
+  jsvg_destroy(svg);
+  EXPECT_EQ(jsvg_create_from_xmlstring(nested(100000).c_str()), nullptr);
+
+  /* uses that reach themselves, and a chain that doubles at every step */
+  std::string loops = svgopen + "<g id=\"a\"><use xlink:href=\"#a\"/><rect width=\"2\" height=\"2\"/></g>"
+                                "<use id=\"b\" xlink:href=\"#c\"/><use id=\"c\" xlink:href=\"#b\"/>"
+                                "<use id=\"d\" xlink:href=\"#d\"/>";
+  std::string doubling = svgopen + "<rect id=\"r0\" width=\"1\" height=\"1\"/>";
+  for (int i = 1; i <= 40; i++)
+    doubling += "<g id=\"r" + std::to_string(i) + "\"><use xlink:href=\"#r" + std::to_string(i - 1) +
+                "\"/><use xlink:href=\"#r" + std::to_string(i - 1) + "\"/></g>";
+  /* (unchecked, either would not return) */
+  for (const std::string &t : {loops + "</svg>", doubling + "</svg>"}) {
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(t.c_str());
+    EXPECT_TRUE(svg);
+    jsvg_destroy(svg);
+  }
+}
