@@ -5,22 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/console_sink.h"
+#include "fuzz/fuzz_support.h"
 #include "zek/zek.h"
 
 namespace {
 const char *const kEncodings[] = {"utf-8",   "utf-16",  "utf-16be", "utf-16le", "iso-8859-1",
                                   "us-ascii", "macroman", "ms-ansi",  "shift_jis"};
-void quiet(void *, t_object *, long, const char *) {}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = [] {
-    zek_kernel_init();
-    zek_console_setcapture(quiet, nullptr);
-    return true;
-  }();
-  (void)ready;
+  zek_fuzz_ready();
   if (size < 1) return 0;
   int from = data[0] % 9, to = (data[0] / 9) % 9;
   std::string text((const char *)data + 1, size - 1);

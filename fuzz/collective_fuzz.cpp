@@ -4,20 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/console_sink.h"
+#include "fuzz/fuzz_support.h"
 #include "zek/zek.h"
 
-namespace {
-void quiet(void *, t_object *, long, const char *) {}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = [] {
-    zek_kernel_init();
-    zek_console_setcapture(quiet, nullptr);
-    return true;
-  }();
-  (void)ready;
+  zek_fuzz_ready();
   t_handle h = sysmem_newhandle((long)size);
   if (!h) return 0;
   if (size) memcpy(*h, data, size);

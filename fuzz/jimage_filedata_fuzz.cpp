@@ -4,19 +4,10 @@
 #include <cstdlib>
 
 #include "graphics/jgraphics_internal.h"
-#include "kernel/console_sink.h"
-
-namespace {
-void quiet(void *, t_object *, long, const char *) {}
-}  // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = [] {
-    zek_kernel_init();
-    zek_console_setcapture(quiet, nullptr);
-    return true;
-  }();
-  (void)ready;
+  zek_fuzz_ready();
   t_jsurface *s = jgraphics_image_surface_create_from_filedata(data, (long)size);
   if (!s) return 0;
   long w = jgraphics_image_surface_get_width(s), h = jgraphics_image_surface_get_height(s);

@@ -3,20 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "kernel/console_sink.h"
+#include "fuzz/fuzz_support.h"
 #include "zek/zek.h"
 
-namespace {
-void quiet(void *, t_object *, long, const char *) {}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = [] {
-    zek_kernel_init();
-    zek_console_setcapture(quiet, nullptr);
-    return true;
-  }();
-  (void)ready;
+  zek_fuzz_ready();
   t_dictionary *d = zekbundle_parseplist((const char *)data, (long)size);
   if (d) {
     t_object *props = nullptr;

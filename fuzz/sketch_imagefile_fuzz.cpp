@@ -5,21 +5,15 @@
 #include <cstdlib>
 
 #include "graphics/sketch_imagefile.h"
-#include "kernel/console_sink.h"
+#include "fuzz/fuzz_support.h"
 #include "zek/zek.h"
 
 namespace {
-void quiet(void *, t_object *, long, const char *) {}
 constexpr long CAP = 64;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = [] {
-    zek_kernel_init();
-    zek_console_setcapture(quiet, nullptr);
-    return true;
-  }();
-  (void)ready;
+  zek_fuzz_ready();
   long w = 0, h = 0;
   const bool sized = sketch_imagefile_size(data, size, &w, &h);
   long status = 0;

@@ -6,10 +6,9 @@
 #include <cstring>
 
 #include "files/soundheader.h"
-#include "kernel/console_sink.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void quiet(void *, t_object *, long, const char *) {}
 struct Input {
   const uint8_t *data;
   size_t size;
@@ -24,12 +23,7 @@ long read_input(void *ctx, uint64_t pos, void *buf, long n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = [] {
-    zek_kernel_init();
-    zek_console_setcapture(quiet, nullptr);
-    return true;
-  }();
-  (void)ready;
+  zek_fuzz_ready();
   Input in{data, size};
   zek::SndSource src{&in, size, read_input};
   const uint32_t types[] = {ZEK_FOURCC('A', 'I', 'F', 'F'), ZEK_FOURCC('W', 'A', 'V', 'E'),

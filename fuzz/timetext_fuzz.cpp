@@ -6,22 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "kernel/console_sink.h"
+#include "fuzz/fuzz_support.h"
 #include "zek/zek.h"
 
 namespace {
-void quiet(void *, t_object *, long, const char *) {}
 const char *const kUnits[] = {"ms", "ticks", "bbu", "hh:mm:ss", "hz", "samples",
                               "bars.beats.units", "notevalues", "4n", "8nt", "1.1.0"};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = [] {
-    zek_kernel_init();
-    zek_console_setcapture(quiet, nullptr);
-    return true;
-  }();
-  (void)ready;
+  zek_fuzz_ready();
   if (size < 2) return 0;
   long flags = data[0] | ((data[1] & 0x40) << 8);
   std::vector<t_atom> atoms;

@@ -6,19 +6,10 @@
 #include <string>
 
 #include "files/xmltree_internal.h"
-#include "kernel/console_sink.h"
-
-namespace {
-void quiet(void *, t_object *, long, const char *) {}
-}  // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = [] {
-    zek_kernel_init();
-    zek_console_setcapture(quiet, nullptr);
-    return true;
-  }();
-  (void)ready;
+  zek_fuzz_ready();
   t_xmltree_document *doc = xmltree_document_new();
   if (!doc) return 0;
   t_zek_err err = xmltree_document_read_frombuffer(doc, (const char *)data, (long)size);

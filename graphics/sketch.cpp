@@ -29,6 +29,8 @@ void sketch_stroke_init(void) __attribute__((weak));
 
 namespace {
 
+using namespace zek::sketchargs;
+
 t_class *s_class;
 
 struct Syms {
@@ -40,21 +42,6 @@ const Syms &syms() {
   return y;
 }
 
-template <typename F>
-method as_method(F f) {
-  return (method)f;
-}
-
-long arg_long(long ac, t_atom *av, long i, long fallback = 0) {
-  t_atom_long v = (t_atom_long)fallback;
-  atom_arg_getlong(&v, i, ac, av);
-  return v;
-}
-float arg_float(long ac, t_atom *av, long i, float fallback = 0) {
-  float v = fallback;
-  atom_arg_getfloat(&v, i, ac, av);
-  return v;
-}
 
 long clamp_side(long v) { return std::clamp(v, (long)SKETCH_MIN_SIDE, (long)SKETCH_MAX_SIDE); }
 

@@ -22,6 +22,8 @@ short qtimage_open(char *name, short path, void **image, void *options) __attrib
 
 namespace {
 
+using namespace zek::sketchargs;
+
 t_class *s_class;
 
 struct Syms {
@@ -36,21 +38,6 @@ const Syms &syms() {
   return y;
 }
 
-template <typename F>
-method as_method(F f) {
-  return (method)f;
-}
-
-long arg_long(long ac, t_atom *av, long i, long fallback = 0) {
-  t_atom_long v = (t_atom_long)fallback;
-  atom_arg_getlong(&v, i, ac, av);
-  return v;
-}
-float arg_float(long ac, t_atom *av, long i, float fallback = 0) {
-  float v = fallback;
-  atom_arg_getfloat(&v, i, ac, av);
-  return v;
-}
 t_symbol *arg_sym(long ac, t_atom *av, long i, t_symbol *fallback) {
   t_symbol *s = fallback;
   if (i < ac && av && atom_gettype(av + i) == ATOM_SYMBOL) s = atom_getsym(av + i);

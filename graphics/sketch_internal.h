@@ -125,4 +125,22 @@ ZEK_API long sketch_image_fromnamedmatrix(t_sketch_image *x, t_symbol *s, long a
 ZEK_API long sketch_image_tonamedmatrix(t_sketch_image *x, t_symbol *s, long ac, t_atom *av);
 }
 
+/* Message arguments shared by the sketch classes. */
+namespace zek::sketchargs {
+template <typename F>
+method as_method(F f) {
+  return (method)f;
+}
+inline long arg_long(long ac, t_atom *av, long i, long fallback = 0) {
+  t_atom_long v = (t_atom_long)fallback;
+  atom_arg_getlong(&v, i, ac, av);
+  return v;
+}
+inline float arg_float(long ac, t_atom *av, long i, float fallback = 0) {
+  float v = fallback;
+  atom_arg_getfloat(&v, i, ac, av);
+  return v;
+}
+}  // namespace zek::sketchargs
+
 #endif

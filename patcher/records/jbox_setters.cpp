@@ -8,10 +8,7 @@
 #include "patcher/records/jbox_private.h"
 
 extern "C" {
-/* the graphics layer's fonts, the preferences and the class-name table */
-t_object *jfont_create(const char *name, long slant, long weight, double size) __attribute__((weak));
-double jfont_get_heighttocharheightratio(t_object *font) __attribute__((weak));
-void jfont_destroy(t_object *font) __attribute__((weak));
+/* the preferences */
 long preferences_getlong(const char *name) __attribute__((weak));
 }
 
@@ -30,12 +27,11 @@ const unsigned char kPalette[16][3] = {{255, 255, 255}, {204, 156, 97},  {255, 1
 
 /* the old text form's sizes are in character heights */
 double scaled_oldsize(t_jbox *b, double size) {
-  if (!b->b_patcher || b->b_patcher->fileversion != 0 || !jfont_create || !jfont_get_heighttocharheightratio)
-    return size;
-  t_object *font = jfont_create(b->b_fontname ? b->b_fontname->s_name : "Arial", 0, 0, size);
+  if (!b->b_patcher || b->b_patcher->fileversion != 0) return size;
+  t_jfont *font = jfont_create(b->b_fontname ? b->b_fontname->s_name : "Arial", 0, 0, size);
   if (!font) return size;
   double ratio = jfont_get_heighttocharheightratio(font);
-  if (jfont_destroy) jfont_destroy(font);
+  jfont_destroy(font);
   return ratio > 0 ? size * 1.333333333333 / ratio : size;
 }
 

@@ -12,9 +12,6 @@ t_zek_err jpatcher_getdependencyat(t_jpatcher *x, long index, t_symbol **name, t
 t_zek_err jpatcher_adddependency(t_jpatcher *x, t_symbol *name, t_fourcc type) __attribute__((weak));
 void jpatcher_cleardependencies(t_jpatcher *x) __attribute__((weak));
 void jpatcher_filename(t_jpatcher *x, t_symbol *name, short path) __attribute__((weak));
-t_object *jfont_create(const char *name, long slant, long weight, double size) __attribute__((weak));
-double jfont_get_heighttocharheightratio(t_object *font) __attribute__((weak));
-void jfont_destroy(t_object *font) __attribute__((weak));
 t_object *parameter_get_hub_for_patcher(t_object *patcher, long make) __attribute__((weak));
 }
 
@@ -150,12 +147,11 @@ extern "C" void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *p) {
   } else {
     double size = 0;
     if (dictionary_getfloat(p, S("default_fontsize"), &size) == 0) {
-      t_object *font = jfont_create && x->default_fontname ? jfont_create(x->default_fontname->s_name, 0, 0, size)
-                                                           : nullptr;
+      t_jfont *font = x->default_fontname ? jfont_create(x->default_fontname->s_name, 0, 0, size) : nullptr;
       if (font) {
-        double ratio = jfont_get_heighttocharheightratio ? jfont_get_heighttocharheightratio(font) : 0;
+        double ratio = jfont_get_heighttocharheightratio(font);
         if (ratio > 0) size = 1.333333333333 * size / ratio;
-        if (jfont_destroy) jfont_destroy(font);
+        jfont_destroy(font);
       }
       x->default_fontsize = size;
     }
