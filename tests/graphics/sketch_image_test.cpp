@@ -276,6 +276,7 @@ TEST(SketchImage, EditsFlipSwapScale) {
 }
 
 TEST(SketchImage, ScaleResamplesThePicture) {
+  bitwrap_init(); /* a start-up step of the program */
   Img im({lng(3), lng(3)});
   im.send("clear", {num(1), num(0), num(0)});
   im.send("scale", {lng(8), lng(6)});

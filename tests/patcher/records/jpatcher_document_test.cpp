@@ -202,7 +202,14 @@ TEST(PatcherDocument, FileversionAndFontSizes) {
   t_object *p = load(R"({ "patcher" : { "default_fontsize" : 9.0, "gridsize" : [ 5.0, 6.0, 7.0 ] } })");
   ASSERT_NE(p, nullptr);
   t_jpatcher *x = (t_jpatcher *)p;
-  EXPECT_DOUBLE_EQ(x->default_fontsize, 9) << "no font to rescale by";
+  {  /* the old form's sizes are character heights, rescaled by the font's ratio */
+    t_jfont *f = jfont_create(x->default_fontname->s_name, 0, 0, 9);
+    ASSERT_NE(f, nullptr);
+    double ratio = jfont_get_heighttocharheightratio(f);
+    jfont_destroy(f);
+    ASSERT_GT(ratio, 0);
+    EXPECT_NEAR(x->default_fontsize, 1.333333333333 * 9 / ratio, 1e-9);
+  }
   EXPECT_EQ(x->fileversion, 1) << "reading ends at version 1";
   EXPECT_DOUBLE_EQ(x->gridsize[0], 15) << "gridsize is read only with two values";
   object_free(p);
