@@ -11,8 +11,10 @@ namespace {
 enum { ITEMS = 200, ITEM_HEIGHT = 22, WIDTH = 220 };
 
 juce::ScopedJuceInitialiser_GUI &toolkit() {
-  static juce::ScopedJuceInitialiser_GUI init;
-  return init;
+  /* never torn down: at exit the toolkit's shutdown list would reach menus
+     and looks that static destructors have already freed */
+  static auto *init = new juce::ScopedJuceInitialiser_GUI;
+  return *init;
 }
 
 // Paints every item of a menu as its window would on first showing.
@@ -33,13 +35,15 @@ void BM_Menu200_Ours(benchmark::State &state) {
   std::vector<juce::String> texts;
   for (int i = 0; i < ITEMS; ++i) texts.push_back(item_text(i));
   const t_jrgba text = {0, 0, 0, 1}, back = {1, 1, 1, 1};
-  for (auto _ : state) {
+  auto once = [&] {
     t_jpopupmenu *m = jpopupmenu_create();
     jpopupmenu_setcolors(m, text, back, back, text);
     for (int i = 0; i < ITEMS; ++i) jpopupmenu_additem(m, i + 1, texts[(size_t)i].toRawUTF8(), nullptr, i == 3, 0, nullptr);
     paint_items(zek_popupmenu_juce_menu(m), zek_popupmenu_look(m), image);
     jpopupmenu_destroy(m);
-  }
+  };
+  once(); /* the first menu loads the typeface, as the bare case's did before */
+  for (auto _ : state) once();
 }
 BENCHMARK(BM_Menu200_Ours)->Unit(benchmark::kMicrosecond);
 

@@ -53,7 +53,7 @@ short add_bundle(t_xpcoll *x, const char *file, const char *entryname, short pat
   add_part(x, path_getbundleexecutable, file, path, base + "/executable", date, flags);
   add_part(x, path_getbundleplist, file, path, base + "/plist", date, flags);
   add_part(x, path_getbundleresfile, file, path, base + "/resource", date, flags);
-  if (path_getbundlenamedresfiles) {
+  {
     t_symbol **names = nullptr;
     long count = 0;
     short folder = 0;
