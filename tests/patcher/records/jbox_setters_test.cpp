@@ -17,6 +17,17 @@ t_zek_err set(t_jbox *b, const char *attr, const char *text) {
   object_free(d);
   return err;
 }
+
+/* A box of a test class with the given box flags, made in the patcher. */
+t_jbox *new_testbox(t_object *p, const char *name, long flags) {
+  testbox_class(name, flags);
+  t_dictionary *d = dictionary_sprintf("@zekclass %s", name);
+  t_atom a, rv = {};
+  atom_setobj(&a, d);
+  jpatcher_newobject((t_jpatcher *)p, S("newobject"), 1, &a, &rv);
+  object_free(d);
+  return (t_jbox *)atom_getobj(&rv);
+}
 }  // namespace
 
 TEST(BoxSetters, ScriptingNamesStayUnique) {
@@ -42,15 +53,8 @@ TEST(BoxSetters, ScriptingNamesStayUnique) {
 }
 
 TEST(BoxSetters, PaletteColours) {
-  t_class *c = testbox_class("colourbox", JBOX_COLOR);
-  (void)c;
   t_object *p = test_patcher();
-  t_dictionary *d = dictionary_sprintf("@zekclass colourbox");
-  t_atom a, rv = {};
-  atom_setobj(&a, d);
-  jpatcher_newobject((t_jpatcher *)p, S("newobject"), 1, &a, &rv);
-  object_free(d);
-  t_jbox *b = (t_jbox *)atom_getobj(&rv);
+  t_jbox *b = new_testbox(p, "colourbox", JBOX_COLOR);
   ASSERT_NE(b, nullptr);
   struct {
     const char *value;
@@ -85,15 +89,8 @@ TEST(BoxSetters, PresentationCopiesAndClearsItsRect) {
 }
 
 TEST(BoxSetters, FontFaceNames) {
-  t_class *c = testbox_class("fontfacebox", JBOX_FONTATTR);
-  (void)c;
   t_object *p = test_patcher();
-  t_dictionary *d = dictionary_sprintf("@zekclass fontfacebox");
-  t_atom a, rv = {};
-  atom_setobj(&a, d);
-  jpatcher_newobject((t_jpatcher *)p, S("newobject"), 1, &a, &rv);
-  object_free(d);
-  t_jbox *b = (t_jbox *)atom_getobj(&rv);
+  t_jbox *b = new_testbox(p, "fontfacebox", JBOX_FONTATTR);
   ASSERT_NE(b, nullptr);
   struct {
     const char *value;
