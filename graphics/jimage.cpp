@@ -3,6 +3,9 @@
    as PNG or JPEG, and read, written, scrolled and drawn. */
 #include "graphics/jgraphics_internal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -343,29 +346,60 @@ bool fast_scaled_draw(juce::Graphics &gr, const juce::Image &src, juce::Rectangl
     int x0 = (int)(fx >> 16);
     cols[(size_t)i] = {x0, juce::jmin(x0 + 1, s.getRight() - 1), (uint32_t)((fx >> 8) & 255)};
   }
+  /* two channels per word: red and blue, alpha and green */
+  const uint32_t M = 0x00ff00ff;
+  auto lerp = [M](uint32_t p, uint32_t q, uint32_t w) {
+    uint32_t rb = ((p & M) * (256 - w) + (q & M) * w) >> 8 & M;
+    uint32_t ag = (((p >> 8) & M) * (256 - w) + ((q >> 8) & M) * w) >> 8 & M;
+    return rb | ag << 8;
+  };
+  /* the vertical blend of a source row pair, once per target row: an
+     enlarged picture reads each source column for several targets */
+  std::vector<uint32_t> blended((size_t)s.getWidth());
   for (auto r : ng.clip) {
     r = r.getIntersection(d);
+    if (r.isEmpty()) continue;
+    const int first = cols[(size_t)(r.getX() - d.getX())].x0, last = cols[(size_t)(r.getRight() - 1 - d.getX())].x1;
+    uint32_t *v = blended.data() - s.getX();
     for (int y = r.getY(); y < r.getBottom(); ++y) {
       int64_t fy = juce::jlimit(miny, maxy, sy0 + (int64_t)(y - d.getY()) * stepy);
       int y0 = (int)(fy >> 16), y1 = juce::jmin(y0 + 1, s.getBottom() - 1);
       uint32_t wy = (uint32_t)((fy >> 8) & 255);
       const auto *row0 = (const uint32_t *)sb.getLinePointer(y0);
       const auto *row1 = (const uint32_t *)sb.getLinePointer(y1);
+      for (int k = first; k <= last; ++k) v[k] = wy ? lerp(row0[k], row1[k], wy) : row0[k];
       auto *out = (uint32_t *)db.getLinePointer(y);
-      for (int x = r.getX(); x < r.getRight(); ++x) {
+      int x = r.getX();
+#if defined(__SSE2__)
+      /* two target pixels at a time, a 16-bit lane a channel: the same
+         arithmetic as the word-wise path below, byte for byte */
+      const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), fade = _mm_set1_epi16((short)a256);
+      for (; x + 1 < r.getRight(); x += 2) {
+        const Column &c0 = cols[(size_t)(x - d.getX())], &c1 = cols[(size_t)(x + 1 - d.getX())];
+        __m128i p = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, (int)v[c1.x0], (int)v[c0.x0]), zero);
+        __m128i q = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, (int)v[c1.x1], (int)v[c0.x1]), zero);
+        __m128i w = _mm_set_epi16((short)c1.w, (short)c1.w, (short)c1.w, (short)c1.w, (short)c0.w, (short)c0.w,
+                                  (short)c0.w, (short)c0.w);
+        __m128i px = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(full, w)), _mm_mullo_epi16(q, w)), 8);
+        if (a256 < 256) px = _mm_srli_epi16(_mm_mullo_epi16(px, fade), 8);
+        __m128i pa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        __m128i inv = _mm_sub_epi16(full, _mm_add_epi16(pa, _mm_srli_epi16(pa, 7)));
+        __m128i dst = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(out + x)), zero);
+        __m128i res = _mm_add_epi16(px, _mm_srli_epi16(_mm_mullo_epi16(dst, inv), 8));
+        _mm_storel_epi64((__m128i *)(out + x), _mm_packus_epi16(res, zero));
+      }
+#endif
+      for (; x < r.getRight(); ++x) {
         const Column &col = cols[(size_t)(x - d.getX())];
-        const int x0 = col.x0, x1 = col.x1;
-        const uint32_t wx = col.w;
-        /* two channels per word: red and blue, alpha and green */
-        const uint32_t M = 0x00ff00ff;
-        auto lerp = [M](uint32_t p, uint32_t q, uint32_t w) {
-          uint32_t rb = ((p & M) * (256 - w) + (q & M) * w) >> 8 & M;
-          uint32_t ag = (((p >> 8) & M) * (256 - w) + ((q >> 8) & M) * w) >> 8 & M;
-          return rb | ag << 8;
-        };
-        uint32_t px = lerp(lerp(row0[x0], row0[x1], wx), lerp(row1[x0], row1[x1], wx), wy);
+        uint32_t px = col.w ? lerp(v[col.x0], v[col.x1], col.w) : v[col.x0];
         if (a256 < 256) px = (((px & M) * a256 >> 8) & M) | ((((px >> 8) & M) * a256 >> 8) & M) << 8;
-        uint32_t inv = 256 - ((px >> 24) + ((px >> 24) >> 7)), dst = out[x];
+        const uint32_t pa = px >> 24;
+        if (pa == 255) {  /* opaque: nothing of the target shows through */
+          out[x] = px;
+          continue;
+        }
+        uint32_t inv = 256 - (pa + (pa >> 7)), dst = out[x];
         out[x] = px + ((((dst & M) * inv >> 8) & M) | ((((dst >> 8) & M) * inv >> 8) & M) << 8);
       }
     }
