@@ -86,7 +86,7 @@ void add_methods(t_class *c) {
   for (long i = 0; i < n; i++) {
     if (!cat[i].zm_documented) continue;
     if (t_method_object *mo = class_getmethod_object(c, gensym(cat[i].zm_name)))
-      object_attr_setlong(mo, undoc, 0);
+      object_addattr_parse(mo, "undocumented", gensym("long"), 0, "0");
   }
 }
 
