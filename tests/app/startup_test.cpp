@@ -11,13 +11,13 @@
 
 namespace {
 
-struct Run {
+struct ChildRun {
   std::vector<std::string> lines;
   int status = -1;
 };
 
-Run run(const std::string &command) {
-  Run r;
+ChildRun run(const std::string &command) {
+  ChildRun r;
   FILE *f = popen(command.c_str(), "r");
   if (!f) return r;
   char buf[4096];
@@ -30,7 +30,7 @@ Run run(const std::string &command) {
   return r;
 }
 
-std::vector<std::string> with_prefix(const Run &r, const std::string &prefix) {
+std::vector<std::string> with_prefix(const ChildRun &r, const std::string &prefix) {
   std::vector<std::string> out;
   for (const std::string &l : r.lines)
     if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l);
@@ -63,7 +63,7 @@ TEST(StepTables, CountsAndFixedPlaces) {
 /* The whole life of a child program: every step in order, the document's
    lines, a quit task's line, exit 0 on "quit" to the zek object. */
 TEST(LifeCycle, RecordedStartupAndShutdownHeadless) {
-  Run r = run(std::string("env -u DISPLAY ") + ZEK_APP_PROBE + " demos/arith.zekpat 2>&1");
+  ChildRun r = run(std::string("env -u DISPLAY ") + ZEK_APP_PROBE + " demos/arith.zekpat 2>&1");
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 0);
   std::vector<std::string> up = with_prefix(r, "startup "), down = with_prefix(r, "shutdown ");
@@ -98,7 +98,7 @@ TEST(LifeCycle, RecordedStartupAndShutdownHeadless) {
 }
 
 TEST(LifeCycle, UnopenableArgumentAndServerSwitch) {
-  Run r = run(std::string("env -u DISPLAY ") + ZEK_RUNTIME + " /sms 7400 no/such/file.zekpat demos/arith.zekpat 2>&1");
+  ChildRun r = run(std::string("env -u DISPLAY ") + ZEK_RUNTIME + " /sms 7400 no/such/file.zekpat demos/arith.zekpat 2>&1");
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 0);
   int unable = 0;
