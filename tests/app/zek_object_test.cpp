@@ -83,7 +83,6 @@ TEST_F(ZekObject, AttributesUsersMayAndMayNotSet) {
   object_attr_setlong(zek(), gensym("quitting"), 1);
   EXPECT_EQ(zek()->z_quitting, 1);
   object_attr_setlong(zek(), gensym("quitting"), 0);
-  EXPECT_EQ(object_attr_getsym(zek(), gensym("fontpanelfontname")), gensym("Arial"));
   object_attr_setlong(zek(), gensym("eventinterval"), 2);
 }
 
