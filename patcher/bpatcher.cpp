@@ -472,7 +472,10 @@ void m_paint(t_jbpatcher *, t_object *) {}
 /* 0 or the box the newest-object slot names: legacy documents end an
    embedded patcher with "pop" to the box on top of the stack */
 void m_pop(t_jbpatcher *x, long) {
-  jbpatcher_setpatcher(x, g_zek_newest);
+  t_object *o = g_zek_newest;
+  /* a patcher some box already holds is not this one's to take */
+  if (zek_patcher::is_patcher(o) && ((t_jpatcher *)o)->box && ((t_jpatcher *)o)->box != (t_object *)x) o = nullptr;
+  jbpatcher_setpatcher(x, o);
   stack_remove(x);
 }
 

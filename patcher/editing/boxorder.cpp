@@ -10,6 +10,7 @@
 
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jdesktop.h"
+#include "zek/zek_jboxorder.h"
 #include "zek/zek_jpatchercontroller.h"
 
 extern "C" {

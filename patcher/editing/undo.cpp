@@ -59,7 +59,7 @@ const char *group_name(t_jundo_commandgroup *x) { return x->name; }
 
 void command_dump(t_jundo_command *x, t_dictionary *d) {
   t_dictionary *c = dictionary_new();
-  dictionary_appendstring(c, S("name"), x->name ? x->name : "");
+  dictionary_appendsym(c, S("name"), gensym(x->name ? x->name : ""));
   dictionary_appendsym(c, S("message"), x->message ? x->message : S(""));
   /* plain atoms: the dump only refers to the command's objects */
   dictionary_appendatoms(c, S("argv"), x->argc, x->argv);
@@ -70,7 +70,7 @@ t_dictionary *group_dump(t_jundo_commandgroup *x);
 
 void group_dump_into(t_jundo_commandgroup *x, t_dictionary *d) {
   t_dictionary *head = dictionary_new();
-  dictionary_appendstring(head, S("name"), x->name ? x->name : "");
+  dictionary_appendsym(head, S("name"), gensym(x->name ? x->name : ""));
   dictionary_appenddictionary(d, S("commandgroup"), (t_object *)head);
   long n = linklist_getsize(x->commands);
   t_atomarray *list = atomarray_new(0, nullptr);
