@@ -230,7 +230,7 @@ TEST(Controller, PasteOutsideTheVisibleAreaRestartsAndComesIntoSight) {
   t_jbox *a = iobox(p, 0, 0, 20, 20);
   t_atom box = obj(a);
   jpatchercontroller_copyboxes(C(p), 1, &box, 0);
-  C(p)->pasteoffset = {40, 40};  // the next paste would run past 300 - 50
+  C(p)->pasteoffset = {300, 300};  // past the visible right and bottom edges less 50
   ASSERT_EQ(jpatchercontroller_paste(C(p)), 0);
   t_jbox *pasted = (t_jbox *)linklist_getindex(P(p)->boxes, linklist_getsize(P(p)->boxes) - 1);
   EXPECT_EQ(C(p)->pasteoffset.x, 15);
@@ -250,7 +250,7 @@ TEST(Controller, CutThenUndoRestoresTheDocument) {
   cord(p, a, 0, b, 0);
   cord(p, a, 0, b, 1);
   cord(p, b, 0, c, 0);
-  jbox_bringtofront(a);  // a z-order other than the order of making
+  jbox_sendtoback(a);  // a z-order other than the order of making
   Doc before = doc(p);
   std::vector<std::string> order = ids(p);
   t_atom cut[2] = {obj(a), obj(b)};
@@ -305,12 +305,12 @@ TEST(Controller, SetzorderSettlesEvenWhenPairsContradict) {
   };
   t_atom want[2] = {sym("obj-a"), sym("obj-c")};
   ASSERT_EQ(jpatchercontroller_setzorder(C(p), 2, want), 0);
-  EXPECT_EQ(ids(p), (std::vector<std::string>{"obj-b", "obj-a", "obj-c"}));
+  EXPECT_EQ(ids(p), (std::vector<std::string>{"obj-a", "obj-c", "obj-b"}));
   t_atom loop[4] = {sym("obj-a"), sym("obj-b"), sym("obj-b"), sym("obj-a")};
   EXPECT_EQ(jpatchercontroller_setzorder(C(p), 4, loop), 0) << "a bounded number of passes";
   jpatchercontroller_undo(C(p));
   jpatchercontroller_undo(C(p));
-  EXPECT_EQ(ids(p), (std::vector<std::string>{"obj-a", "obj-b", "obj-c"}));
+  EXPECT_EQ(ids(p), (std::vector<std::string>{"obj-c", "obj-b", "obj-a"})) << "made boxes stack at the back";
   (void)a;
   (void)b;
   object_free(p);
