@@ -184,7 +184,7 @@ extern "C" void jpatcher_dependency(t_jpatcher *x, t_symbol *, long ac, t_atom *
   if (ac > 1) {
     if (cmd == S("add") && atom_gettype(av + 1) == ATOM_SYMBOL) {
       t_fourcc type = 0;
-      if (fileformat_type(atom_getsym(av + 1)->s_name, &type)) type = 0;
+      if (!fileformat_type(atom_getsym(av + 1)->s_name, &type)) type = 0;
       jpatchercontroller_adddependency(c, atom_getsym(av + 1), type);
       return;
     }

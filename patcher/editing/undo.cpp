@@ -61,8 +61,9 @@ void command_dump(t_jundo_command *x, t_dictionary *d) {
   t_dictionary *c = dictionary_new();
   dictionary_appendsym(c, S("name"), gensym(x->name ? x->name : ""));
   dictionary_appendsym(c, S("message"), x->message ? x->message : S(""));
-  /* plain atoms: the dump only refers to the command's objects */
-  dictionary_appendatoms(c, S("argv"), x->argc, x->argv);
+  /* an array that does not own them: the dump only refers to the
+     command's objects */
+  dictionary_appendatomarray(c, S("argv"), (t_object *)atomarray_new(x->argc, x->argv));
   dictionary_appenddictionary(d, S("command"), (t_object *)c);
 }
 

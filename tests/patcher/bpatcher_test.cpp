@@ -70,14 +70,14 @@ TEST(Bpatcher, ALegacyFileWithAZekpatSiblingLoadsTheSibling) {
   dir.write("sub.pat", "#N vpatcher 0 0 100 100;\n#P pop;\n");
   dir.write("sub.zekpat", "{\"patcher\":{\"boxes\":[],\"lines\":[]}}");
   t_object *p = test_patcher();
-  short old = path_getdefault();
-  path_setdefault(dir.id(), 0);
+  ((t_jpatcher *)p)->path = dir.id();  // boxes are made with their patcher's folder as the default
   g_loads.clear();
   ConsoleCapture cap;
   t_jbox *b = bpatcher(p, "@name sub.pat");
-  path_setdefault(old, 0);
   ASSERT_NE(b, nullptr);
-  ASSERT_EQ(g_loads.size(), 1u);
+  std::string said;
+  for (const std::string &t : cap.texts()) said += t + "\n";
+  ASSERT_EQ(g_loads.size(), 1u) << said;
   EXPECT_EQ(g_loads[0].name, "sub.zekpat");
   EXPECT_EQ(g_loads[0].type, ZEK_FOURCC('J', 'S', 'O', 'N'));
   EXPECT_EQ(g_loads[0].argc, 10) << "the padded argument vector";
@@ -89,6 +89,7 @@ TEST(Bpatcher, ALegacyFileWithAZekpatSiblingLoadsTheSibling) {
   t_jbox *missing = bpatcher(p, "@name not-there.zekpat");
   EXPECT_EQ(inner(missing), nullptr);
   EXPECT_TRUE(posted(cap, "bpatcher: error loading patcher not-there.zekpat"));
+  EXPECT_FALSE(posted(cap, "patcher is not in the search path")) << "found in the parent's folder";
   object_free(p);
 }
 

@@ -80,7 +80,6 @@ TEST(Dependencies, MessageEditsUndoAndDump) {
   jpatchercontroller_undo(c);
   EXPECT_EQ(jpatcher_getnumdependencies(x), 2) << "clear undoes as a restore";
   jpatchercontroller_undo(c);
-  jpatchercontroller_undo(c);
   EXPECT_EQ(jpatcher_getnumdependencies(x), 1) << "the add of notes.txt undone";
 
   ConsoleCapture cap;

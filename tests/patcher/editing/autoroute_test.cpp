@@ -81,20 +81,20 @@ TEST(Autoroute, TheCordsMoveCosts) {
   t_jpatchline *l = cord(p, a, 0, b, 0);
   ASSERT_NE(l, nullptr);
   t_astar *s = astar_new((t_object *)l, 1500);
-  t_astarnode start = {}, moving = {};
-  moving.parent = &start;
-  moving.direction = 5;
+  t_astarnode start = {}, moving = {}, edge = {};
+  moving.parent = edge.parent = &start;
+  moving.direction = edge.direction = 5;
   struct Case {
     t_astarnode *from;
     long x, y, dir, cost;
   };
   /* with no obstacle lists in place only turns and negative cells count */
-  start.x = 40, start.y = 40, moving.x = 40, moving.y = 40;
+  start.x = 40, start.y = 40, moving.x = 40, moving.y = 40, edge.x = 0, edge.y = 40;
   const Case cases[] = {
       {&start, 40, 41, 5, 20},   // the first move is a turn
       {&moving, 40, 41, 5, 10},  // straight on
       {&moving, 41, 40, 3, 20},  // a turn
-      {&moving, -1, 40, 7, 200}, // a negative cell, and a turn
+      {&edge, -1, 40, 7, 200},   // a negative cell, and a turn
   };
   for (const Case &c : cases) EXPECT_EQ(jpatchline_movementcost(l, s, c.from, c.x, c.y, c.dir), c.cost) << c.x;
   astar_free(s);
