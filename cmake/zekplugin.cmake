@@ -3,8 +3,8 @@
 #   Contents/Info.plist
 #   Contents/Linux-x86_64/<name>.so   linked against the API shim only
 #   Contents/Resources/               the RESOURCES, copied
-# The target is zekplugin_<name> with characters a target name cannot hold
-# ("~", ".") as "_"; its bundle folder is its ZEK_BUNDLE property.
+# The target is <name> with characters a target name cannot hold ("~",
+# ".") as "_"; its bundle folder is its ZEK_BUNDLE property.
 set(ZEK_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
 # The program's version: "CFBundleVersion" of the Info.plist beside it.
 set(ZEK_VERSION 1.0.0)
@@ -29,10 +29,11 @@ function(zek_add_plugin name)
     set(ARG_DIRECTORY ${ZEK_PLUGIN_DIR})
   endif()
   string(MAKE_C_IDENTIFIER "${name}" id)
-  set(target zekplugin_${id})
+  set(target ${id})
   set(bundle ${ARG_DIRECTORY}/${name}.qzo)
   add_library(${target} MODULE ${ARG_SOURCES})
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/include)
+  # the published headers, and the plug-ins' own shared sources
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE zekapi)
   # a plug-in exports only its main; its calls into the API must all be
   # the shim's (a missing name fails the link, not the load)

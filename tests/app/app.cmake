@@ -6,7 +6,7 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer" AND TARGET app_zekapi_test)
   zek_add_plugin(hello SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugins/hello.c DIRECTORY ${ZEK_APP_PLUGINS})
   zek_add_plugin(nomain SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugins/nomain.c DIRECTORY ${ZEK_APP_PLUGINS})
   foreach(p hello nomain)
-    target_compile_options(zekplugin_${p} PRIVATE -Wno-cast-function-type)
+    target_compile_options(${p} PRIVATE -Wno-cast-function-type)
   endforeach()
 
   set(shims ${CMAKE_BINARY_DIR}/tests/shims)
@@ -18,7 +18,7 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer" AND TARGET app_zekapi_test)
 
   foreach(t app_zekapi_test app_loader_test)
     if(TARGET ${t})
-      add_dependencies(${t} zekplugin_hello zekplugin_nomain zekapi_missing3 zekapi_noabi)
+      add_dependencies(${t} hello nomain zekapi_missing3 zekapi_noabi)
       target_compile_definitions(${t} PRIVATE ZEK_APP_PLUGINS="${ZEK_APP_PLUGINS}"
         ZEK_TEST_SHIMS="${shims}" ZEK_SHIM_PATH="${ZEKAPI_DIR}/libzekapi.so.1"
         ZEK_NAMES_TXT="${ZEKAPI_NAMES}")

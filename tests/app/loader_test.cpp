@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,32 @@
 #include "zek/zek.h"
 
 namespace fs = std::filesystem;
+
+/* Document windows stand in for the window list the loader asks: each has
+   the "filepath" and "patcher" attributes a window answers. */
+namespace {
+struct TestWind {
+  t_object ob;
+  t_symbol *filepath;
+  t_object *patcher;
+};
+std::vector<t_object *> g_winds;
+t_object *test_window(t_symbol *filepath, t_object *patcher) {
+  static t_class *c;
+  if (!c) {
+    c = class_new("loadertestwind", (method) nullptr, (method) nullptr, (long)sizeof(TestWind), (method) nullptr, 0);
+    class_addattr(c, attr_offset_new("filepath", gensym("symbol"), 0, nullptr, nullptr, offsetof(TestWind, filepath)));
+    class_addattr(c, attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr, offsetof(TestWind, patcher)));
+    class_register(gensym("nobox"), c);
+  }
+  TestWind *w = (TestWind *)object_alloc(c);
+  w->filepath = filepath;
+  w->patcher = patcher;
+  return &w->ob;
+}
+}  // namespace
+extern "C" long jwind_getcount(void) { return (long)g_winds.size(); }
+extern "C" t_object *jwind_getat(long i) { return i >= 0 && i < (long)g_winds.size() ? g_winds[(size_t)i] : nullptr; }
 
 namespace {
 const t_fourcc JSON = ZEK_FOURCC('J', 'S', 'O', 'N');
@@ -271,6 +298,21 @@ TEST_F(Loader, StartupFolderInstallsItsExternalAndOpensItsPatcher) {
   cap.clear();
   startup_load("nosuchstartupfolder");
   EXPECT_TRUE(cap.texts().empty());
+}
+
+TEST_F(Loader, OnecopyLoadsOnceAndThenAnswersTheOpenWindow) {
+  add("support.zekpat", patcher({"t 1"}));
+  long parses = loader_parsecount();
+  t_object *p = (t_object *)onecopy_fileload("support.zekpat", dir.id());
+  ASSERT_NE(p, nullptr);
+  char full[ZEK_PATH_CHARS];
+  ASSERT_EQ(path_topathname(dir.id(), "support.zekpat", full), 0);
+  g_winds.push_back(test_window(gensym(full), p));
+  EXPECT_EQ(onecopy_fileload("support.zekpat", dir.id()), p);
+  EXPECT_EQ(loader_parsecount() - parses, 1);
+  object_free(g_winds.back());
+  g_winds.clear();
+  object_free(p);
 }
 
 TEST(Version, BundleVersionBecomesTheVersionWord) {
