@@ -16,6 +16,7 @@ void get_zekversion(void) __attribute__((weak));
 void onecopy_init(void) __attribute__((weak));
 void loader_init(void) __attribute__((weak));
 void startup_load(const char *folder) __attribute__((weak));
+void single_open(void) __attribute__((weak));
 }
 
 extern "C" void zek_kernel_init(void) {
@@ -74,5 +75,7 @@ extern "C" void zek_kernel_init(void) {
     post_init();
     globalsymbol_initclass();
     sysexception_set();
+    /* a program that carries its own collective opens it last */
+    if (single_open) single_open();
   });
 }
