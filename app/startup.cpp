@@ -128,7 +128,7 @@ const t_zek_step kStartup[] = {
     STEP(1, "path_getappfileref", path_getappfileref, 0, SELF(path_getappfileref)),
     STEP(2, "Gestalt", nothing, 0, SELF(kShellStep)),
     STEP(3, "CurResFile", nothing, 0, SELF(kShellStep)),
-    STEP(4, "machoglue_init", step_machoglue_init, 0, machoglue_init),
+    STEP(4, "machoglue_init", step_machoglue_init, 1, machoglue_init),
     STEP(5, "plug_setoptions", step_plug_setoptions, 0, SELF(plug_setoptions)),
     STEP(6, "sysinfo_acquire", sysinfo_acquire, 0, SELF(sysinfo_acquire)),
     STEP(7, "systhread_init", systhread_init, 1, SELF(systhread_init)),

@@ -54,8 +54,9 @@ TEST(StepTables, CountsAndFixedPlaces) {
   EXPECT_STREQ(d[0].zs_name, "obex_shutdown");
   EXPECT_STREQ(d[11].zs_name, "quittask_exec");
   EXPECT_STREQ(d[17].zs_name, "ExitToShell");
-  /* the shell's start-up and the MIDI start are not the kernel's */
-  EXPECT_FALSE(s[3].zs_kernel);
+  /* the MIDI start is not the kernel's; the API is published in both, so
+     that plug-ins loaded after the kernel's start-up find it */
+  EXPECT_TRUE(s[3].zs_kernel);
   EXPECT_FALSE(s[34].zs_kernel);
   EXPECT_TRUE(s[11].zs_kernel);
 }
@@ -83,7 +84,8 @@ TEST(LifeCycle, RecordedStartupAndShutdownHeadless) {
     EXPECT_EQ(down[i].compare(0, want.str().size(), want.str()), 0) << down[i];
   }
   /* steps of modules not built are named as absent */
-  EXPECT_NE(up[3].find("(absent)"), std::string::npos);
+  EXPECT_EQ(up[3].find("(absent)"), std::string::npos); /* machoglue_init */
+  EXPECT_NE(up[28].find("(absent)"), std::string::npos); /* preferences_startup */
   EXPECT_EQ(up[11].find("(absent)"), std::string::npos);
   auto has = [&](const std::string &line) {
     for (const std::string &l : r.lines)
