@@ -15,6 +15,12 @@
 #include "zek/zek.h"
 #include "zek/zek_preferences.h"
 
+extern "C" {
+void zek_msg_setoption(t_object *x, t_symbol *s, long ac, t_atom *av);
+void zek_msg_boxcolor(t_object *x, long, long, long, long, long);
+void zek_msg_recentfile(t_object *x, t_symbol *, t_symbol *, long);
+}
+
 namespace prefs_test {
 
 struct StandInZek {
@@ -46,6 +52,11 @@ inline t_object *zek() {
     class_addattr(c, attr_offset_new("eventinterval", gensym("long"), 0, nullptr, nullptr,
                                      offsetof(StandInZek, eventinterval)));
     preferences_zekclass(c);
+    /* the messages the preference files send */
+    class_addmethod(c, (method)zek_msg_setoption, "setoption", ATOM_VARIABLE, 0);
+    class_addmethod(c, (method)zek_msg_boxcolor, "boxcolor", ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG,
+                    0);
+    class_addmethod(c, (method)zek_msg_recentfile, "recentfile", ATOM_SYMBOL, ATOM_SYMBOL, ATOM_LONG_DEFAULT, 0);
     class_register(gensym("nobox"), c);
     StandInZek *x = (StandInZek *)object_alloc(c);
     x->eventinterval = 2;
