@@ -26,6 +26,7 @@ extern "C" {
 void zek_overdrive(long on) __attribute__((weak));
 void zek_refreshall(void) __attribute__((weak));
 void jwind_setactivelock(long on) __attribute__((weak));
+void probe_enable(long on) __attribute__((weak));
 }
 
 /* program-wide values, at their defaults */
@@ -313,6 +314,34 @@ method M(t_zek_err (*f)(t_object *, t_object *, long, t_atom *)) { return (metho
 
 t_class *s_zekclass;
 
+/* the Preferences window (an inspector on the zek object) asks these */
+void *m_inspector_title(t_object *, t_symbol **out) {
+  if (out) *out = S("Preferences");
+  return nullptr;
+}
+void *m_inspector_rect(t_object *, double *, double *, double *w, double *h) {
+  if (w && h) *w = 640, *h = 360;
+  return nullptr;
+}
+void *m_inspector_customize(t_object *, t_object *view) {
+  if (!view) return nullptr;
+  double b[4] = {0.96, 0.96, 0.96, 1.0}, f[4] = {0.89, 0.89, 0.89, 1.0};
+  object_attr_setdouble_array(view, S("brgba"), 4, b);
+  object_attr_setdouble_array(view, S("frgba"), 4, f);
+  object_attr_setlong(view, S("name_width"), 336);
+  return nullptr;
+}
+void *m_inspector_clueclass(t_object *, t_symbol **out) {
+  if (out) *out = S("zek");
+  return nullptr;
+}
+void *m_inspector_fontattr(t_object *, t_symbol **name, t_symbol **size, t_symbol **face) {
+  if (name) *name = S("default_fontname");
+  if (size) *size = S("default_fontsize");
+  if (face) *face = S("default_fontface");
+  return nullptr;
+}
+
 void typed(const char *name, const char *type, const char *label, const char *category, const char *style,
            method get, method set, long flags = 0) {
   preferences_class_define(s_zekclass, name, type, label, style, category, 0, get, set, flags);
@@ -574,6 +603,12 @@ extern "C" void preferences_zekclass(t_class *c) {
   s_fallback_fontname = s_fallback_fontname ? s_fallback_fontname : S("");
   s_twobytesourcemode = s_twobytesourcemode ? s_twobytesourcemode : S("Autodetect");
 
+  class_addmethod(c, (method)m_inspector_title, "inspector_title", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)m_inspector_rect, "inspector_rect", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)m_inspector_customize, "inspector_customize", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)m_inspector_clueclass, "inspector_clueclass", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)m_inspector_fontattr, "inspector_fontattr", ATOM_UNTYPED, 0);
+
   typed("default_fontname", "symbol", "Default Font", "Font", "font", nullptr, nullptr);
   typed("default_fontsize", "float32", "Default Font Size", "Font", "enum", M(fontsize_get), M(fontsize_set));
   meta_enum("default_fontsize", "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72");
@@ -812,3 +847,15 @@ extern "C" void preferences_shutdown(void) {
   if (s_filedict) object_free(s_filedict);
   s_filedict = s_prefsdict = nullptr;
 }
+
+/* ---- kept for plug-ins; the host does not call them ----------------------- */
+
+extern "C" short preferences_oldpath(const char *name, short *path) {
+  return preferences_path((name && *name) ? name : "Zekruntime Preferences", 0, path);
+}
+extern "C" void preferences_probe(long on) {
+  if (probe_enable) probe_enable(on);
+}
+extern "C" void preferences_initialize(void) {}
+extern "C" void preferences_initstrings(void) {}
+extern "C" const char *preferences_getstring(long) { return nullptr; }

@@ -85,6 +85,16 @@ TEST(Preferences, MetadataOfTheZekClass) {
   EXPECT_NE(meta_ptr("overdrive", "notifier"), nullptr);
   EXPECT_EQ(meta_ptr("autofixwidth", "notifier"), nullptr);
 
+  // the Preferences window's hooks
+  t_symbol *title = nullptr;
+  object_method(zek(), gensym("inspector_title"), &title);
+  EXPECT_EQ(title, gensym("Preferences"));
+  double x = 5, y = 6, w = 0, h = 0;
+  object_method(zek(), gensym("inspector_rect"), &x, &y, &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 360);
+  EXPECT_EQ(x, 5);
+
   // option getters and setters go through the bound byte
   preferences_setchar("autofixwidth", 0);
   EXPECT_EQ(g_zek_autowidth, 0);
