@@ -194,35 +194,24 @@ TEST(Preferences, BadFilesGiveTheDefaultsAndTheNextShutdownWritesAGoodOne) {
   }
 }
 
+extern "C" long install_bundle(const char *folder, const char *filename, short path, t_symbol *classname);
+
 namespace {
-int g_set_calls = 0;
-t_atom_long g_set_value = 0;
-t_zek_err plug_set(t_object *, t_object *, long ac, t_atom *av) {
-  g_set_calls++;
-  if (ac > 0) g_set_value = atom_getlong(av);
-  return 0;
-}
-t_zek_err plug_get(t_object *, t_object *, long *ac, t_atom **av) {
-  if (!*ac || !*av) *av = (t_atom *)sysmem_newptr(sizeof(t_atom));
-  *ac = 1;
-  atom_setlong(*av, 42);
-  return 0;
-}
 char g_plug_byte = 0;
 }  // namespace
 
-TEST(Preferences, DefiningAKeyRestoredFromTheFile) {
+TEST(Preferences, APlugInDefiningAKeyRestoredFromTheFile) {
   zek();
   write_file(FILE_NAME, "{\"preferences\": {\"plugpref\": 7, \"clueoption\": 1}}");
   preferences_startup();
-  t_object *attr = preferences_define("plugpref", "long", "Plug Pref", nullptr, "Plug", 0,
-                                      (method)(void (*)(void))plug_get, (method)(void (*)(void))plug_set, 0);
-  ASSERT_NE(attr, nullptr);
-  EXPECT_EQ(g_set_calls, 1);
-  EXPECT_EQ(g_set_value, 7);
+  ConsoleCapture cap;
+  ASSERT_EQ(install_bundle(ZEK_TEST_PLUGIN_DIR, "prefplug.qzo", 0, gensym("prefplug")), 0);
+  // the setter ran once, with the stored value; reads now reach the getter
+  EXPECT_EQ(cap.texts(), std::vector<std::string>{"prefplug set 7"});
   EXPECT_EQ(preferences_getlong("plugpref"), 42);
-  EXPECT_EQ(g_set_calls, 1);
-  EXPECT_EQ(meta_sym("plugpref", "label"), gensym("Plug Pref"));
+  EXPECT_EQ(meta_sym("plugpref", "label"), gensym("Plug Preference"));
+  preferences_setlong("plugpref", 9);
+  EXPECT_EQ(cap.texts().back(), "prefplug set 9");
 
   // an option defined later replaces the restored attribute: its byte rules
   preferences_defineoption("clueoption", "Clue Option", "Windows", &g_plug_byte, nullptr, 0);
