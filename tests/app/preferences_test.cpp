@@ -269,3 +269,52 @@ TEST(Preferences, FolderAndSubfolders) {
   EXPECT_EQ(again, sub);
   EXPECT_NE(preferences_path("Other Stem", 0, &path), 0);
 }
+
+namespace {
+struct Saved {
+  t_object ob;
+  void *obex;
+  t_atom_long a, b;
+};
+}  // namespace
+
+TEST(Preferences, SavingAnyObjectsAttributes) {
+  zek();
+  t_class *c = class_new("zektest_saved", nullptr, nullptr, sizeof(Saved), nullptr, 0);
+  class_obexoffset_set(c, offsetof(Saved, obex));
+  class_addattr(c, attr_offset_new("a", gensym("long"), 0, nullptr, nullptr, offsetof(Saved, a)));
+  class_addattr(c, attr_offset_new("b", gensym("long"), 0, nullptr, nullptr, offsetof(Saved, b)));
+  class_register(gensym("nobox"), c);
+  t_dictionary *proto = dictionary_prototypefromclass(c);
+  dictionary_readonly(proto, 0);
+  dictionary_appendlong(proto, gensym("a"), 1);
+  dictionary_appendlong(proto, gensym("b"), 2);
+  dictionary_readonly(proto, 1);
+  Saved *x = (Saved *)object_alloc(c);
+  x->a = 1;
+  x->b = 5;
+  short path = 0;
+  ASSERT_EQ(preferences_path("", 1, &path), 0);
+  struct Case {
+    long flags;
+    bool has_a, has_b;
+  };
+  for (Case k : {Case{3, false, true}, Case{1, true, true}, Case{0, false, false}}) {
+    ASSERT_EQ(preferences_savefile((t_object *)x, gensym("saved"), "saved.json", path, k.flags), 0);
+    std::string text = read_file("saved.json");
+    EXPECT_EQ(text.find("\"a\"") != std::string::npos, k.has_a) << k.flags << text;
+    EXPECT_EQ(text.find("\"b\" : 5") != std::string::npos, k.has_b) << k.flags << text;
+  }
+  // and the file restores into another object of the class
+  Saved *y = (Saved *)object_alloc(c);
+  preferences_savefile((t_object *)x, gensym("saved"), "saved.json", path, 1);
+  t_dictionary *file = nullptr, *sub = nullptr;
+  ASSERT_EQ(preferences_restore((t_object *)y, "saved.json", gensym("saved"), path, &file, &sub), 0);
+  EXPECT_EQ(y->b, 5);
+  EXPECT_NE(sub, nullptr);
+  object_free(file);
+  EXPECT_EQ(preferences_restore((t_object *)y, "saved.json", gensym("other"), path, &file, &sub), -1);
+  EXPECT_EQ(file, nullptr);
+  object_free(x);
+  object_free(y);
+}
