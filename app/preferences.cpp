@@ -54,6 +54,19 @@ char s_setting_defaults = 0;
 
 t_dictionary *s_filedict;
 t_dictionary *s_prefsdict;
+/* Set when a key no code defines took a dictionary or array from the
+   file: the attribute holds that object, so the file's dictionary must
+   outlive it and is never freed. */
+bool s_lent_objects = false;
+std::vector<t_dictionary *> &retired() {
+  static std::vector<t_dictionary *> v;
+  return v;
+}
+void release_file(t_dictionary *d) {
+  if (!d) return;
+  if (s_lent_objects) retired().push_back(d);
+  else object_free(d);
+}
 
 /* The order attributes were declared in, per class and per object: the
    kernel's attribute tables are hashed, but the file keeps this order. */
@@ -770,6 +783,10 @@ extern "C" t_zek_err preferences_restore(t_object *x, const char *filename, t_sy
       note_declared(x, k);
       object_attr_addattr_format(x, k->s_name, "instanceattr", S("long"), 0, "l", 1L);
       object_attr_addattr_format(x, k->s_name, "save", S("long"), 0, "l", 1L);
+      long ac = 0;
+      t_atom *av = nullptr;
+      if (dictionary_getatoms((t_dictionary *)sub, k, &ac, &av) == 0)
+        for (long j = 0; j < ac; j++) s_lent_objects |= av[j].a_type == ATOM_OBJECT;
     } else {
       long ac = 0;
       t_atom *av = nullptr;
@@ -782,7 +799,7 @@ extern "C" t_zek_err preferences_restore(t_object *x, const char *filename, t_sy
   }
   if (keys) dictionary_freekeys((t_dictionary *)sub, n, keys);
   if (filedict) *filedict = file;
-  else object_free(file);
+  else release_file(file);
   if (subdict) *subdict = filedict ? (t_dictionary *)sub : nullptr;
   return 0;
 }
@@ -835,7 +852,7 @@ extern "C" void preferences_startup(void) {
   if (preferences_path("", 1, &path)) return;
   t_object *z = zek::zek_object();
   if (!z) return;
-  if (s_filedict) object_free(s_filedict);
+  release_file(s_filedict);
   s_filedict = s_prefsdict = nullptr;
   if (preferences_restore(z, PREFS_FILE, S("preferences"), path, &s_filedict, &s_prefsdict)) preferences_defaults();
 }
@@ -844,7 +861,7 @@ extern "C" void preferences_shutdown(void) {
   short path = 0;
   if (preferences_path("", 1, &path)) return;
   if (t_object *z = zek::zek_object()) preferences_savefile(z, S("preferences"), PREFS_FILE, path, 0);
-  if (s_filedict) object_free(s_filedict);
+  release_file(s_filedict);
   s_filedict = s_prefsdict = nullptr;
 }
 

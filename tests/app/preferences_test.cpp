@@ -175,6 +175,19 @@ TEST(Preferences, UnknownKeysSurviveAndTheFileKeepsDeclaredOrder) {
   preferences_setlong("export_dpi", 72);
 }
 
+TEST(Preferences, ADictionaryValueOutlivesItsFile) {
+  zek();
+  write_file(FILE_NAME, "{\"preferences\": {\"nested\": {\"a\": 1}}}");
+  preferences_startup();
+  preferences_shutdown();
+  EXPECT_NE(read_file(FILE_NAME).find("\"nested\""), std::string::npos);
+  write_file(FILE_NAME, "{\"preferences\": {}}");
+  preferences_startup();
+  preferences_shutdown();
+  // still held, still written, never read from a freed file
+  EXPECT_NE(read_file(FILE_NAME).find("\"a\" : 1"), std::string::npos) << read_file(FILE_NAME);
+}
+
 TEST(Preferences, BadFilesGiveTheDefaultsAndTheNextShutdownWritesAGoodOne) {
   zek();
   for (const char *text : std::vector<const char *>{"", "{not json", "{\"other\": {}}", "[1, 2]", nullptr}) {
