@@ -2,6 +2,7 @@
    the user may redefine, kept in "zekboxcolors.txt" as lines of boxcolor
    messages to the zek object.  Main thread only. */
 #include "app/preferences_private.h"
+#include "app/zek_handlers.h"
 
 namespace {
 
@@ -75,14 +76,14 @@ extern "C" void colorinfo(t_object *) { bug("colorinfo: not supported"); }
 
 /* ---- the zek messages on box colours -------------------------------------- */
 
-extern "C" void zek_msg_boxcolor(t_object *, long index, long red, long green, long blue, long save) {
+extern "C" void zek_msg_boxcolor(t_zek *, long index, long red, long green, long blue, long save) {
   if (index < 1 || index > 15) return;
   t_rgbcolor c = {(unsigned short)((red % 256) * 256), (unsigned short)((green % 256) * 256),
                   (unsigned short)((blue % 256) * 256)};
   boxcolor_setcolor(index, &c, (short)(save & 0xFFFF) != 0);
 }
 
-extern "C" void zek_msg_getboxcolor(t_object *, long index, t_symbol *name) {
+extern "C" void zek_msg_getboxcolor(t_zek *, long index, t_symbol *name) {
   if ((unsigned long)index > 15) return;
   t_rgbcolor c = {};
   box_getcolor(nullptr, (short)index, &c);

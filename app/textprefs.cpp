@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/preferences_private.h"
+#include "app/zek_handlers.h"
 #include "kernel/cmdlex.h"
 #include "zek/zek_binfile.h"
 #include "zek/zek_systime.h"
@@ -199,7 +200,7 @@ extern "C" void textpreferences_closetohandle(t_binbuf *b, t_handle *h, long *si
 extern "C" void noloadbangdisable_set(char value) { zek_noLBDisable = value; }
 extern "C" char noloadbangdisable_get(void) { return zek_noLBDisable; }
 
-extern "C" void zek_msg_setoption(t_object *x, t_symbol *, long ac, t_atom *av) {
+extern "C" void zek_msg_setoption(t_zek *x, t_symbol *, long ac, t_atom *av) {
   if (ac < 2 || !av) return;
   t_symbol *option = atom_getsym(av);
   long v = (long)atom_getlong(av + 1);
@@ -223,7 +224,7 @@ extern "C" void zek_msg_setoption(t_object *x, t_symbol *, long ac, t_atom *av) 
 
 /* ---- shortcuts ------------------------------------------------------------- */
 
-extern "C" void zek_msg_shortcut(t_object *, t_symbol *, long ac, t_atom *av) {
+extern "C" void zek_msg_shortcut(t_zek *, t_symbol *, long ac, t_atom *av) {
   if (ac < 2 || !av) return;
   std::string text;
   for (long i = 1; i < ac; i++) {
@@ -262,7 +263,7 @@ extern "C" long shortcut_interrogate(const char *text, t_symbol **result) {
 
 extern "C" void recent_add(const char *, short, t_fourcc, short) { (void)systime_seconds(); }
 
-extern "C" void zek_msg_recentfile(t_object *, t_symbol *type, t_symbol *pathname, long) {
+extern "C" void zek_msg_recentfile(t_zek *, t_symbol *type, t_symbol *pathname, long) {
   if (!type || !pathname) return;
   char code[5] = "    ";
   for (int i = 0; i < 4 && type->s_name[i]; i++) code[i] = type->s_name[i];
@@ -298,12 +299,12 @@ extern "C" void fontmap_init(void) {
   savemap().clear();
 }
 
-extern "C" void zek_msg_fontmap(t_object *, t_symbol *name, t_symbol *target) { map_set(name, target, 0); }
-extern "C" void zek_msg_genericfontmap(t_object *, t_symbol *name, t_symbol *target) { map_set(name, target, 1); }
-extern "C" void zek_msg_savefontmap(t_object *, t_symbol *name, t_symbol *target) {
+extern "C" void zek_msg_fontmap(t_zek *, t_symbol *name, t_symbol *target) { map_set(name, target, 0); }
+extern "C" void zek_msg_genericfontmap(t_zek *, t_symbol *name, t_symbol *target) { map_set(name, target, 1); }
+extern "C" void zek_msg_savefontmap(t_zek *, t_symbol *name, t_symbol *target) {
   if (name && target) savemap().push_back({name, target, 0});
 }
-extern "C" void zek_msg_genericsavefontmap(t_object *, t_symbol *name, t_symbol *target) {
+extern "C" void zek_msg_genericsavefontmap(t_zek *, t_symbol *name, t_symbol *target) {
   if (name && target) savemap().push_back({name, target, 1});
 }
 

@@ -1,6 +1,5 @@
 /* Shared by the preference tests: a private configuration folder, the
-   zek object (a stand-in class when the shell has made none), a catcher
-   for query replies, and file helpers. */
+   zek object, a catcher for query replies, and file helpers. */
 #ifndef ZEK_TESTS_APP_PREFS_FIXTURE_H
 #define ZEK_TESTS_APP_PREFS_FIXTURE_H
 
@@ -13,21 +12,12 @@
 #include <vector>
 
 #include "zek/zek.h"
+#include "app/zek_handlers.h"
 #include "zek/zek_preferences.h"
 
-extern "C" {
-void zek_msg_setoption(t_object *x, t_symbol *s, long ac, t_atom *av);
-void zek_msg_boxcolor(t_object *x, long, long, long, long, long);
-void zek_msg_recentfile(t_object *x, t_symbol *, t_symbol *, long);
-}
 
 namespace prefs_test {
 
-struct StandInZek {
-  t_object ob;
-  void *obex;
-  t_atom_long eventinterval;
-};
 
 inline std::string &config_home() {
   static std::string dir = [] {
@@ -41,31 +31,16 @@ inline std::string &config_home() {
 
 inline std::string folder() { return config_home() + "/Zekruntime Folder"; }
 
+/* The zek object the start-up makes, with the preferences on its class. */
 inline t_object *zek() {
   static t_object *z = [] {
     config_home();
     zek_kernel_init();
-    if (gensym("zek")->s_thing) return gensym("zek")->s_thing;
-    t_class *c = class_new("zektest_zek", (method)(void (*)(void))+[]() -> void * { return nullptr; }, nullptr,
-                           sizeof(StandInZek), nullptr, 0);
-    class_obexoffset_set(c, offsetof(StandInZek, obex));
-    class_addattr(c, attr_offset_new("eventinterval", gensym("long"), 0, nullptr, nullptr,
-                                     offsetof(StandInZek, eventinterval)));
-    preferences_zekclass(c);
-    /* the messages the preference files send */
-    class_addmethod(c, (method)zek_msg_setoption, "setoption", ATOM_VARIABLE, 0);
-    class_addmethod(c, (method)zek_msg_boxcolor, "boxcolor", ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG,
-                    0);
-    class_addmethod(c, (method)zek_msg_recentfile, "recentfile", ATOM_SYMBOL, ATOM_SYMBOL, ATOM_LONG_DEFAULT, 0);
-    class_register(gensym("nobox"), c);
-    StandInZek *x = (StandInZek *)object_alloc(c);
-    x->eventinterval = 2;
-    gensym("zek")->s_thing = (t_object *)x;
-    preferences_defaults();
-    return (t_object *)x;
+    return gensym("zek")->s_thing;
   }();
   return z;
 }
+inline t_zek *zk() { return (t_zek *)zek(); }
 
 inline void write_file(const std::string &name, const std::string &text) {
   std::filesystem::create_directories(folder());

@@ -9,15 +9,6 @@
 
 using namespace prefs_test;
 
-extern "C" {
-void zek_msg_setoption(t_object *x, t_symbol *s, long ac, t_atom *av);
-void zek_msg_shortcut(t_object *x, t_symbol *s, long ac, t_atom *av);
-void zek_msg_fontmap(t_object *x, t_symbol *, t_symbol *);
-void zek_msg_savefontmap(t_object *x, t_symbol *, t_symbol *);
-void zek_msg_genericfontmap(t_object *x, t_symbol *, t_symbol *);
-void zek_msg_boxcolor(t_object *x, long, long, long, long, long);
-void zek_msg_getboxcolor(t_object *x, long, t_symbol *);
-}
 
 /* the menus' enumerated items: counted here */
 int g_cleared = 0, g_added = 0;
@@ -92,14 +83,14 @@ TEST(TextPreferences, ReadingEvaluatesEachLine) {
 TEST(TextPreferences, OptionsReachTheZekPreferences) {
   zek();
   t_atom av[2] = {sym("allwindowsactive"), lng(1)};
-  zek_msg_setoption(zek(), gensym("setoption"), 2, av);
+  zek_msg_setoption(zk(), gensym("setoption"), 2, av);
   EXPECT_EQ(g_zek_activelock, 1);
   av[1] = lng(0);
-  zek_msg_setoption(zek(), gensym("setoption"), 2, av);
+  zek_msg_setoption(zk(), gensym("setoption"), 2, av);
   EXPECT_EQ(g_zek_activelock, 0);
-  zek_msg_setoption(zek(), gensym("setoption"), 1, av);  // too short: nothing
+  zek_msg_setoption(zk(), gensym("setoption"), 1, av);  // too short: nothing
   t_atom z[2] = {sym("zekwindowvisible"), lng(0)};
-  zek_msg_setoption(zek(), gensym("setoption"), 2, z);
+  zek_msg_setoption(zk(), gensym("setoption"), 2, z);
   EXPECT_EQ(g_zek_startupwind, 0);
   g_zek_startupwind = 1;
 }
@@ -107,11 +98,11 @@ TEST(TextPreferences, OptionsReachTheZekPreferences) {
 TEST(TextPreferences, Shortcuts) {
   zek();
   t_atom one = lng(5);
-  zek_msg_shortcut(zek(), gensym("shortcut"), 1, &one);
+  zek_msg_shortcut(zk(), gensym("shortcut"), 1, &one);
   t_symbol *text = nullptr;
   EXPECT_EQ(shortcut_interrogate("5", &text), 0);
   t_atom av[3] = {lng(5), sym("open"), sym("file")};
-  zek_msg_shortcut(zek(), gensym("shortcut"), 3, av);
+  zek_msg_shortcut(zk(), gensym("shortcut"), 3, av);
   ASSERT_EQ(shortcut_interrogate("5 anything", &text), 1);
   EXPECT_EQ(text, gensym("open file"));
   EXPECT_EQ(shortcut_interrogate("6", &text), 0);
@@ -120,7 +111,7 @@ TEST(TextPreferences, Shortcuts) {
   std::vector<t_atom> many(1, lng(9));
   for (int i = 0; i < 300; i++) many.push_back(sym("word"));
   ConsoleCapture cap;
-  zek_msg_shortcut(zek(), gensym("shortcut"), (long)many.size(), many.data());
+  zek_msg_shortcut(zk(), gensym("shortcut"), (long)many.size(), many.data());
   ASSERT_EQ(shortcut_interrogate("9", &text), 1);
   std::string t = text->s_name;
   EXPECT_LT(t.size(), 1024u);
@@ -131,17 +122,17 @@ TEST(TextPreferences, Shortcuts) {
 TEST(TextPreferences, FontMaps) {
   zek();
   fontmap_init();
-  zek_msg_fontmap(zek(), gensym("Chicago"), gensym("Sans"));
-  zek_msg_fontmap(zek(), gensym("Chicago"), gensym("Serif"));
+  zek_msg_fontmap(zk(), gensym("Chicago"), gensym("Sans"));
+  zek_msg_fontmap(zk(), gensym("Chicago"), gensym("Serif"));
   char found = 0;
   EXPECT_EQ(fontmap_getmapping(gensym("Chicago"), &found), gensym("Serif"));
   EXPECT_EQ(found, 1);
   EXPECT_EQ(fontmap_getmapping(gensym("Other"), &found), gensym("Other"));
   EXPECT_EQ(found, 0);
-  zek_msg_savefontmap(zek(), gensym("Serif"), gensym("One"));
-  zek_msg_savefontmap(zek(), gensym("Serif"), gensym("Two"));
+  zek_msg_savefontmap(zk(), gensym("Serif"), gensym("One"));
+  zek_msg_savefontmap(zk(), gensym("Serif"), gensym("Two"));
   EXPECT_EQ(fontmap_getsavemapping(gensym("Serif")), gensym("One"));
-  zek_msg_genericfontmap(zek(), gensym("Chicago"), gensym("Mono"));
+  zek_msg_genericfontmap(zk(), gensym("Chicago"), gensym("Mono"));
   EXPECT_EQ(fontmap_getmapping(gensym("Chicago"), &found), gensym("Mono"));
 }
 
@@ -171,7 +162,7 @@ TEST(BoxColours, TablesAndTheirFile) {
   palette_getcolor(nullptr, 48, &c);
   EXPECT_EQ(c.red + c.green + c.blue, 0);
 
-  zek_msg_boxcolor(zek(), 5, 255, 227, 23, 1);
+  zek_msg_boxcolor(zk(), 5, 255, 227, 23, 1);
   t_rgbcolor stored = {0xFF00, 0xE300, 0x1700};
   EXPECT_EQ(boxcolor_rgb2index(&stored), 5);
   t_rgbcolor near = {0xFFFF, 0xE3D6, 0x170A};
@@ -181,21 +172,21 @@ TEST(BoxColours, TablesAndTheirFile) {
   EXPECT_EQ(file.rfind("zek boxcolor 0 170 170 170 0;\n", 0), 0u) << file;
 
   // component 256 wraps to 0; index 0 and 16 are refused
-  zek_msg_boxcolor(zek(), 3, 256, 128, 0, 0);
+  zek_msg_boxcolor(zk(), 3, 256, 128, 0, 0);
   Reply r;
-  zek_msg_getboxcolor(zek(), 3, r.name());
+  zek_msg_getboxcolor(zk(), 3, r.name());
   std::vector<t_atom> got = r.take();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(atom_getlong(&got[0]), 0);
   EXPECT_EQ(atom_getlong(&got[1]), 128);
-  zek_msg_boxcolor(zek(), 3, 255, 128, 0, 0);
+  zek_msg_boxcolor(zk(), 3, 255, 128, 0, 0);
   box_getcolor(nullptr, 3, &c);
   EXPECT_EQ(c.red, 65280);
   EXPECT_EQ(c.green, 32768);
-  zek_msg_getboxcolor(zek(), 3, r.name());
+  zek_msg_getboxcolor(zk(), 3, r.name());
   got = r.take();
   EXPECT_EQ(atom_getlong(&got[0]), 255);
-  zek_msg_getboxcolor(zek(), -1, r.name());
+  zek_msg_getboxcolor(zk(), -1, r.name());
   EXPECT_TRUE(r.take().empty());
 
   // the file's line for index 0 is written but refused when read
