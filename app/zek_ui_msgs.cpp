@@ -3,14 +3,13 @@
    editing, file creation, searching, loading and posting read. */
 #include "app/preferences_private.h"
 #include "app/zek_handlers.h"
-#include "zek/zek_jdesktop.h"
+
+#include "app/keys.h"
 
 extern "C" {
-/* the shell's cursor and menu-bar utilities come later */
+/* the platform's cursor calls come with the windows */
 void HideCursor(void) __attribute__((weak));
 void ShowCursor(void) __attribute__((weak));
-void movecursor(long packed) __attribute__((weak));
-void ToggleMenuBar(short show) __attribute__((weak));
 }
 
 char g_zek_nostatusitem = 0, g_zek_notypeinfo = 0, g_zek_use_slow_but_complete_searching = 0,
@@ -22,20 +21,13 @@ int32_t g_zek_nocfmload = 1;
 namespace {
 short s_zek_cursor = 1;
 
-void move_pointer(long x, long y) {
-  if (movecursor) movecursor((long)(int32_t)(((uint32_t)(uint16_t)x << 16) | (uint16_t)y));
-  else jmouse_setposition_global((short)x, (short)y);
-}
+long packed_point(long x, long y) { return (long)(int32_t)(((uint32_t)(uint16_t)x << 16) | (uint16_t)y); }
 }  // namespace
 
 extern "C" {
 
-void zek_msg_hidemenubar(t_zek *) {
-  if (ToggleMenuBar) ToggleMenuBar(0);
-}
-void zek_msg_showmenubar(t_zek *) {
-  if (ToggleMenuBar) ToggleMenuBar(1);
-}
+void zek_msg_hidemenubar(t_zek *) { ToggleMenuBar(0); }
+void zek_msg_showmenubar(t_zek *) { ToggleMenuBar(1); }
 
 /* hiding is not counted: one show undoes any number of hides */
 void zek_msg_hidecursor(t_zek *) {
@@ -49,8 +41,13 @@ void zek_msg_showcursor(t_zek *) {
   if (ShowCursor) ShowCursor();
 }
 
-void zek_msg_movecursor(t_zek *, long x, long y) { move_pointer(x, y); }
-void zek_msg_pupdate(t_zek *, long x, long y) { move_pointer(x, y); }
+void zek_msg_movecursor(t_zek *, long x, long y) { movecursor(packed_point(x, y)); }
+void zek_msg_pupdate(t_zek *, long x, long y) {
+  Point p;
+  p.v = (short)y;
+  p.h = (short)x;
+  MoveMouseTo(&p);
+}
 
 void zek_msg_zekinwmenu(t_zek *, long flag) { g_zek_nostatusitem = flag == 0 ? 1 : 0; }
 

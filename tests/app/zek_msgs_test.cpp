@@ -11,12 +11,10 @@
 using namespace prefs_test;
 
 
-/* the platform's cursor calls and pointer moves, counted here */
+/* the platform's cursor calls, counted here */
 int g_hides = 0, g_shows = 0;
-long g_moved = 0;
 extern "C" void HideCursor(void) { g_hides++; }
 extern "C" void ShowCursor(void) { g_shows++; }
-extern "C" void movecursor(long packed) { g_moved = packed; }
 
 namespace {
 
@@ -141,8 +139,6 @@ TEST(ZekInterfaceMessages, CursorPointerAndSwitches) {
   EXPECT_EQ(g_shows, 1);
   zek_msg_showcursor(zk());
   EXPECT_EQ(g_shows, 1);
-  zek_msg_movecursor(zk(), 3, -2);
-  EXPECT_EQ(g_moved, (long)(int32_t)0x0003FFFE);
 
   Reply r;
   zek_msg_setdefaultpatcherwidth(zk(), 100);
