@@ -85,7 +85,7 @@ TEST(LifeCycle, RecordedStartupAndShutdownHeadless) {
   }
   /* steps of modules not built are named as absent */
   EXPECT_EQ(up[3].find("(absent)"), std::string::npos); /* machoglue_init */
-  EXPECT_NE(up[28].find("(absent)"), std::string::npos); /* preferences_startup */
+  EXPECT_EQ(up[28].find("(absent)"), std::string::npos); /* preferences_startup */
   EXPECT_EQ(up[11].find("(absent)"), std::string::npos);
   auto has = [&](const std::string &line) {
     for (const std::string &l : r.lines)

@@ -1,8 +1,8 @@
 /* Object defaults: definitions read at start-up, boxes that follow a
    changed default while it still was theirs, per-object overrides,
    comparisons, the definitions dump, quitting, and per-patcher defaults.
-   The preferences folder is stood in by this test with the definitions
-   folder. */
+   The preferences folder lies in a private configuration folder of this
+   test. */
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -44,24 +44,36 @@ short definitions_id() {
   return id;
 }
 
-int g_saves = 0;
+/* The object defaults saved at shutdown, counted by the files written
+   into the preferences folder (each taken away once counted). */
+std::string &config_home() {
+  static std::string dir = [] {
+    char tmpl[] = "/tmp/zekdefaults_test.XXXXXX";
+    std::string d = mkdtemp(tmpl);
+    setenv("XDG_CONFIG_HOME", d.c_str(), 1);
+    return d;
+  }();
+  return dir;
+}
+
+int saves() {
+  static int n = 0;
+  std::filesystem::path f = std::filesystem::path(config_home()) / "Zekruntime Folder" / "defaults.zekdefaults";
+  if (std::filesystem::exists(f)) {
+    std::ifstream in(f);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("\"defaults\"") != std::string::npos) n++;
+    std::filesystem::remove(f);
+  }
+  return n;
+}
 
 }  // namespace
-
-/* stand-ins for the preferences */
-extern "C" short preferences_path(const char *, long, short *outpath) {
-  *outpath = definitions_id();
-  return 0;
-}
-extern "C" t_zek_err preferences_savefile(t_object *, t_symbol *key, const char *filename, short, long flags) {
-  if (std::string(filename) == "defaults.zekdefaults" && key == gensym("defaults") && flags == 3) g_saves++;
-  return 0;
-}
 
 namespace {
 
 void start() {
-  static bool done = (scratch(), zek_kernel_init(), true);
+  static bool done = (scratch(), config_home(), zek_kernel_init(), true);
   (void)done;
 }
 
@@ -162,7 +174,7 @@ TEST(Defaults, DefinitionsAreReadAtStartUp) {
 TEST(Defaults, QuittingWithoutChangesWritesNothing) {
   start();
   defaults_shutdown();
-  EXPECT_EQ(g_saves, 0);
+  EXPECT_EQ(saves(), 0);
 }
 
 TEST(Defaults, BoxesStillAtTheOldDefaultFollowIt) {
@@ -193,9 +205,9 @@ TEST(Defaults, BoxesStillAtTheOldDefaultFollowIt) {
   EXPECT_FALSE(defaults_comparevalue(boxes[0], gensym("bgcolor")));
 
   defaults_shutdown();
-  EXPECT_EQ(g_saves, 1);
+  EXPECT_EQ(saves(), 1);
   defaults_shutdown();
-  EXPECT_EQ(g_saves, 1) << "written once per change";
+  EXPECT_EQ(saves(), 1) << "written once per change";
 
   object_method(defs, gensym("defaultdefaults"));
   EXPECT_EQ(default_of(boxes[1])[0], 0.5f) << "factory value again";
