@@ -144,6 +144,7 @@ extern "C" double systimer_gettime(void) { return mactimer_gettime(); }
 double systimer_currenttime(void) { return g_current.load(); }
 
 extern "C" void systimer_setinterval(double ms) { g_increment.store(ms < kMinIncrement ? kMinIncrement : ms); }
+extern "C" double systimer_getinterval(void) { return g_increment.load(); }
 
 extern "C" void systimer_pollaction(void) {
   if (critical_tryenter(nullptr) != 0) return; /* the main thread is connecting or freeing */

@@ -16,6 +16,8 @@ ZEK_API void systimer_reset(void);
 /* Real time in ms since the real-time source was initialised. */
 ZEK_API double systimer_gettime(void);
 ZEK_API void systimer_setinterval(double ms);
+/* The interval between overdrive ticks in ms (0 before the timer starts). */
+ZEK_API double systimer_getinterval(void);
 ZEK_API void systimer_pollaction(void);
 ZEK_API void systimer_takeaction(void);
 

@@ -11,7 +11,7 @@
 #include "patcher/records/jpatcher_record.h"
 
 extern "C" {
-float preferences_getfloat(const char *name) __attribute__((weak));
+double preferences_getfloat(const char *name) __attribute__((weak));
 }
 
 namespace {

@@ -16,7 +16,7 @@ void loadbang_deleteobject(t_object *patcher) __attribute__((weak));
 void jpatcher_freebang(t_jpatcher *x) __attribute__((weak));
 void jpatcher_vis(t_jpatcher *x) __attribute__((weak));
 void jpatcher_freecoll(t_jpatcher *x) __attribute__((weak));
-float preferences_getfloat(const char *name) __attribute__((weak));
+double preferences_getfloat(const char *name) __attribute__((weak));
 t_symbol *preferences_getsym(const char *name) __attribute__((weak));
 void zekdebug_setformat(t_symbol *name, const char *fmt, ...) __attribute__((weak));
 long zekdebug_isenabled(void) __attribute__((weak));

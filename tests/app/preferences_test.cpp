@@ -1,0 +1,272 @@
+/* Preferences: metadata of the zek object's preferences, the file read at
+   start-up and written at shutdown (unknown keys kept, declared order,
+   wrong-typed values skipped, failed writes keeping the old file), the
+   define functions and the unit conversions. */
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "tests/app/prefs_fixture.h"
+#include "tests/support/console_capture.h"
+#include "zek/zek_jgraphics_text.h"
+
+using namespace prefs_test;
+
+namespace {
+
+const char *const FILE_NAME = "zekpreferences.zekpref";
+
+long meta_long(const char *attr, const char *meta) { return object_attr_attr_getlong(zek(), gensym(attr), gensym(meta)); }
+
+t_symbol *meta_sym(const char *attr, const char *meta) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  t_symbol *s = nullptr;
+  if (object_attr_attr_getvalueof(zek(), gensym(attr), gensym(meta), &ac, &av) == 0 && ac == 1) s = atom_getsym(av);
+  if (av) sysmem_freeptr(av);
+  return s;
+}
+
+void *meta_ptr(const char *attr, const char *meta) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  void *p = nullptr;
+  if (object_attr_attr_getvalueof(zek(), gensym(attr), gensym(meta), &ac, &av) == 0 && ac == 1) p = atom_getobj(av);
+  if (av) sysmem_freeptr(av);
+  return p;
+}
+
+/* The keys of the written file's "preferences" dictionary, in file order. */
+std::vector<std::string> written_keys() {
+  std::string text = read_file(FILE_NAME);
+  std::vector<std::string> keys;
+  size_t at = text.find("\"preferences\"");
+  if (at == std::string::npos) return keys;
+  at = text.find('{', at);
+  int depth = 0;
+  for (size_t i = at; i < text.size(); i++) {
+    char c = text[i];
+    if (c == '{' || c == '[') depth++;
+    else if (c == '}' || c == ']') depth--;
+    else if (c == '"' && depth == 1) {
+      size_t end = text.find('"', i + 1);
+      std::string word = text.substr(i + 1, end - i - 1);
+      size_t colon = text.find_first_not_of(" \t", end + 1);
+      if (colon != std::string::npos && text[colon] == ':') keys.push_back(word);
+      i = end;
+    }
+    if (depth == 0 && i > at) break;
+  }
+  return keys;
+}
+
+}  // namespace
+
+TEST(Preferences, MetadataOfTheZekClass) {
+  zek();
+  EXPECT_EQ(meta_sym("autofixwidth", "label"), gensym("Auto Fix Width"));
+  EXPECT_EQ(meta_sym("overdrive", "label"), gensym("Overdrive"));
+  EXPECT_EQ(meta_sym("overdrive", "category"), gensym("Scheduler"));
+  EXPECT_EQ(meta_sym("overdrive", "style"), gensym("onoff"));
+  EXPECT_EQ(meta_sym("default_fontname", "style"), gensym("font"));
+  // setsleep is neither shown nor saved; the start-up windows are saved but hidden
+  EXPECT_EQ(meta_long("setsleep", "invisible"), 1);
+  EXPECT_EQ(meta_long("setsleep", "save"), 0);
+  EXPECT_EQ(meta_long("zekatstartup", "invisible"), 1);
+  EXPECT_EQ(meta_long("zekatstartup", "save"), 1);
+  EXPECT_EQ(meta_long("export_dpi", "invisible"), 0);
+  EXPECT_EQ(meta_long("fallback_fontname", "clearitem"), 1);
+  EXPECT_EQ(meta_ptr("overdrive", "optionpointer"), (void *)&g_zek_wantpreempt);
+  EXPECT_NE(meta_ptr("overdrive", "notifier"), nullptr);
+  EXPECT_EQ(meta_ptr("autofixwidth", "notifier"), nullptr);
+
+  // option getters and setters go through the bound byte
+  preferences_setchar("autofixwidth", 0);
+  EXPECT_EQ(g_zek_autowidth, 0);
+  g_zek_autowidth = 1;
+  EXPECT_EQ(preferences_getlong("autofixwidth"), 1);
+}
+
+TEST(Preferences, UnitsAndConversions) {
+  zek();
+  preferences_setfloat("setsleep", 2.9f);
+  EXPECT_EQ(g_zek_sleep, 2);
+  jgraphics_setmaxcharheightforsubpixelantialiasing(11.5f);
+  EXPECT_EQ(preferences_getfloat("maxcharheightforsubpixelantialiasing"), 11.0);
+  preferences_setfloat("refreshrate", 20.f);
+  EXPECT_EQ(g_zek_flushrate, 20.0);
+  g_zek_flushrate = 33.333333;
+
+  t_atom one;
+  atom_setfloat(&one, 30);
+  preferences_setatoms("gridsizedefault", 1, &one);  // needs two values
+  long ac = 0;
+  t_atom *av = nullptr;
+  ASSERT_EQ(preferences_getatoms("gridsizedefault", &ac, &av), 0);
+  ASSERT_EQ(ac, 2);
+  EXPECT_EQ(atom_getfloat(av), 15.0);
+  sysmem_freeptr(av);
+
+  preferences_setlong("setpollthrottle", 35);
+  EXPECT_EQ(preferences_getlong("setpollthrottle"), 35);
+  preferences_setlong("setpollthrottle", 20);
+}
+
+TEST(Preferences, UnknownKeysSurviveAndTheFileKeepsDeclaredOrder) {
+  zek();
+  write_file(FILE_NAME,
+             "{\"preferences\": {\"foo\": [1, 2, 3], \"export_dpi\": 96, \"default_fontsize\": \"big\","
+             " \"setsleep\": 5}}");
+  ConsoleCapture cap;
+  preferences_startup();
+  long ac = 0;
+  t_atom *av = nullptr;
+  ASSERT_EQ(preferences_getatoms("foo", &ac, &av), 0);
+  ASSERT_EQ(ac, 3);
+  EXPECT_EQ(atom_getlong(av + 2), 3);
+  sysmem_freeptr(av);
+  EXPECT_EQ(preferences_getlong("export_dpi"), 96);
+
+  // a symbol where a number belongs is skipped with one warning naming it
+  EXPECT_EQ(preferences_getfloat("default_fontsize"), 12.0);
+  int warned = 0;
+  for (const std::string &t : cap.texts()) warned += t.find("default_fontsize") != std::string::npos;
+  EXPECT_EQ(warned, 1);
+
+  // the raw dictionary answers, not the current values
+  preferences_setlong("export_dpi", 150);
+  t_atom a;
+  ASSERT_EQ(preferences_getatomforkey("export_dpi", &a), 0);
+  EXPECT_EQ(atom_getlong(&a), 96);
+
+  preferences_shutdown();
+  EXPECT_EQ(preferences_getatomforkey("export_dpi", &a), -1);
+  std::vector<std::string> keys = written_keys();
+  ASSERT_GE(keys.size(), 8u);
+  std::vector<std::string> head(keys.begin(), keys.begin() + 8);
+  EXPECT_EQ(head, (std::vector<std::string>{"default_fontname", "default_fontsize", "system_fontname",
+                                            "fallback_fontname", "export_dpi", "twobytesourcemode", "overdrive",
+                                            "allwindowsactive"}));
+  EXPECT_EQ(keys.back(), "foo");
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "setsleep"), 0);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "zekatstartup"), 1);
+  EXPECT_NE(read_file(FILE_NAME).find("\"export_dpi\" : 150"), std::string::npos);
+  EXPECT_NE(read_file(FILE_NAME).find("\"foo\" : [ 1, 2, 3 ]"), std::string::npos) << read_file(FILE_NAME);
+
+  // and the next start reads it back
+  preferences_startup();
+  ASSERT_EQ(preferences_getatomforkey("foo", &a), 0);
+  preferences_shutdown();
+  preferences_setlong("export_dpi", 72);
+}
+
+TEST(Preferences, BadFilesGiveTheDefaultsAndTheNextShutdownWritesAGoodOne) {
+  zek();
+  for (const char *text : std::vector<const char *>{"", "{not json", "{\"other\": {}}", "[1, 2]", nullptr}) {
+    if (text) write_file(FILE_NAME, text);
+    else std::filesystem::remove(folder() + "/" + FILE_NAME);
+    preferences_setsym("default_fontname", gensym("Courier"));
+    preferences_startup();
+    EXPECT_EQ(preferences_getsym("default_fontname"), gensym("Arial")) << (text ? text : "(none)");
+    t_atom a;
+    EXPECT_EQ(preferences_getatomforkey("default_fontname", &a), -1);
+    preferences_shutdown();
+    t_dictionary *d = nullptr;
+    ASSERT_EQ(preferences_readdictionary(FILE_NAME, &d), 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(dictionary_hasentry(d, gensym("preferences")));
+    object_free(d);
+  }
+}
+
+namespace {
+int g_set_calls = 0;
+t_atom_long g_set_value = 0;
+t_zek_err plug_set(t_object *, t_object *, long ac, t_atom *av) {
+  g_set_calls++;
+  if (ac > 0) g_set_value = atom_getlong(av);
+  return 0;
+}
+t_zek_err plug_get(t_object *, t_object *, long *ac, t_atom **av) {
+  if (!*ac || !*av) *av = (t_atom *)sysmem_newptr(sizeof(t_atom));
+  *ac = 1;
+  atom_setlong(*av, 42);
+  return 0;
+}
+char g_plug_byte = 0;
+}  // namespace
+
+TEST(Preferences, DefiningAKeyRestoredFromTheFile) {
+  zek();
+  write_file(FILE_NAME, "{\"preferences\": {\"plugpref\": 7, \"clueoption\": 1}}");
+  preferences_startup();
+  t_object *attr = preferences_define("plugpref", "long", "Plug Pref", nullptr, "Plug", 0,
+                                      (method)(void (*)(void))plug_get, (method)(void (*)(void))plug_set, 0);
+  ASSERT_NE(attr, nullptr);
+  EXPECT_EQ(g_set_calls, 1);
+  EXPECT_EQ(g_set_value, 7);
+  EXPECT_EQ(preferences_getlong("plugpref"), 42);
+  EXPECT_EQ(g_set_calls, 1);
+  EXPECT_EQ(meta_sym("plugpref", "label"), gensym("Plug Pref"));
+
+  // an option defined later replaces the restored attribute: its byte rules
+  preferences_defineoption("clueoption", "Clue Option", "Windows", &g_plug_byte, nullptr, 0);
+  EXPECT_EQ(preferences_getlong("clueoption"), 0);
+  preferences_setlong("clueoption", 1);
+  EXPECT_EQ(g_plug_byte, 1);
+  preferences_shutdown();
+}
+
+TEST(Preferences, AFailedWriteKeepsTheOldFileByteForByte) {
+  zek();
+  const std::string old = "{\"preferences\": {\"kept\": 1}}";
+  write_file(FILE_NAME, old);
+  preferences_startup();
+  ConsoleCapture cap;
+  struct rlimit was;
+  getrlimit(RLIMIT_FSIZE, &was);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = was;
+  small.rlim_cur = 16;
+  setrlimit(RLIMIT_FSIZE, &small);
+  preferences_shutdown();
+  t_binbuf *b = textpreferences_open();
+  textpreferences_add(b, "sl", gensym("a_long_enough_line_to_pass_sixteen_bytes"), 1L);
+  short path = 0;
+  ASSERT_EQ(preferences_path("", 1, &path), 0);
+  write_file("zektext.txt", "zek old;\n");
+  short err = textpreferences_close(b, "zektext.txt", path);
+  setrlimit(RLIMIT_FSIZE, &was);
+  signal(SIGXFSZ, SIG_DFL);
+
+  EXPECT_EQ(read_file(FILE_NAME), old);
+  EXPECT_EQ(read_file("zektext.txt"), "zek old;\n");
+  EXPECT_NE(err, 0);
+  bool posted = false;
+  for (const std::string &t : cap.texts()) posted |= t.rfind("error ", 0) == 0 && t.find("writing zekpreferences.zekpref") != std::string::npos;
+  EXPECT_TRUE(posted);
+  int leftovers = 0;
+  for (auto &e : std::filesystem::directory_iterator(folder()))
+    leftovers += e.path().filename().string().find("zekpreferences") != std::string::npos;
+  EXPECT_EQ(leftovers, 1);
+}
+
+TEST(Preferences, FolderAndSubfolders) {
+  zek();
+  short path = 0;
+  ASSERT_EQ(preferences_path("", 1, &path), 0);
+  EXPECT_EQ(std::filesystem::status(folder()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  short sub = 0;
+  EXPECT_EQ(preferences_subpath("skins", path, 0, &sub), -1);
+  EXPECT_EQ(preferences_subpath("skins", path, 1, &sub), 0);
+  short again = 0;
+  EXPECT_EQ(preferences_subpath("skins", path, 0, &again), 0);
+  EXPECT_EQ(again, sub);
+  EXPECT_NE(preferences_path("Other Stem", 0, &path), 0);
+}
