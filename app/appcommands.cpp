@@ -12,6 +12,7 @@
 #include "app/jmenu_internal.h"
 #include "app/zek_interface_handlers.h"
 #include "zek/zek_jdesktop.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 void sysabout_show(long flag) __attribute__((weak));
@@ -19,8 +20,6 @@ t_object *jed_new(const char *title) __attribute__((weak));
 void jed_open(void) __attribute__((weak));
 t_symbol *jwind_nextuntitled(void) __attribute__((weak));
 void menuload(void) __attribute__((weak));
-void recent_fromcmd(long id) __attribute__((weak));
-void recent_enumerate(t_jmenu *menu, t_jcommand *command) __attribute__((weak));
 void templates_enumerate(t_jmenu *menu, t_jcommand *command) __attribute__((weak));
 void midisetup_show(void) __attribute__((weak));
 void Install(void) __attribute__((weak));
@@ -160,7 +159,7 @@ extern "C" void zek_msg_openastext(t_object *, t_symbol *, long, t_atom *) {
 }
 
 extern "C" void zek_msg_openrecent(t_object *, t_symbol *, long ac, t_atom *av) {
-  if (recent_fromcmd && ac > 1) recent_fromcmd(atom_getlong(av + 1));
+  if (ac > 1) recent_fromcmd(atom_getlong(av + 1));
 }
 
 extern "C" void zek_msg_midisetup(t_object *, t_symbol *, long, t_atom *) {
@@ -262,7 +261,7 @@ extern "C" void zek_msg_preferences(t_object *, t_symbol *, long, t_atom *) {
 /* ---- enumerated menus -------------------------------------------------- */
 
 extern "C" void *zek_msg_listrecent(t_object *, void *menu, void *command) {
-  if (recent_enumerate) recent_enumerate((t_jmenu *)menu, (t_jcommand *)command);
+  recent_enumerate((t_object *)menu, (t_object *)command);
   return nullptr;
 }
 
@@ -452,16 +451,18 @@ extern "C" t_zek_err zek_msg_lookupcommand(t_object *, t_symbol *, long ac, t_at
 
 /* ---- option setters ------------------------------------------------------ */
 
-long g_zek_probe_enable;
 extern "C" void probe_enable(long state) {
   jmenu_command_invert(S("probeenable"), state);
-  g_zek_probe_enable = state;
+  g_zek_probe_enable = (char)(state != 0);
 }
 
+extern unsigned char g_zek_lockpreempt; /* the overdrive lock depth */
+
 extern "C" void zek_overdrive(t_object *, long state) {
-  short was = sched_overdrive_get();
-  sched_preempt(was, (short)(state != 0));
-  sched_overdrive_set((short)(state != 0));
-  jmenu_command_setstate(S("overdrive"), state != 0);
-  jmenu_command_enable(S("overdrive"), 1);
+  short on = state != 0;
+  sched_preempt(sched_overdrive_get(), on);
+  sched_overdrive_set(on);
+  g_zek_wantpreempt = (char)on;
+  jmenu_command_setstate(S("overdrive"), on);
+  jmenu_command_enable(S("overdrive"), g_zek_lockpreempt == 0);
 }

@@ -23,7 +23,7 @@
 
 extern "C" {
 /* the menus' overdrive switch and the interface refresh come later */
-void zek_overdrive(long on) __attribute__((weak));
+void zek_overdrive(t_object *ignored, long on) __attribute__((weak));
 void zek_refreshall(void) __attribute__((weak));
 void jwind_setactivelock(long on) __attribute__((weak));
 }
@@ -301,7 +301,7 @@ t_zek_err throttle_set(t_object *, t_object *, long ac, t_atom *av) {
 }
 
 void overdrive_notify(long on) {
-  if (zek_overdrive) zek_overdrive(on);
+  if (zek_overdrive) zek_overdrive(nullptr, on);
   else sched_overdrive_set(on ? 1 : 0);
 }
 void activelock_notify(long on) {
