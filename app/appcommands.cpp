@@ -10,12 +10,12 @@
 
 #include "app/interface.h"
 #include "app/jmenu_internal.h"
-#include "app/zek_interface_handlers.h"
+#include "app/shell.h"
+#include "app/zek_handlers.h"
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_preferences.h"
 
 extern "C" {
-void sysabout_show(long flag) __attribute__((weak));
 t_object *jed_new(const char *title) __attribute__((weak));
 void jed_open(void) __attribute__((weak));
 t_symbol *jwind_nextuntitled(void) __attribute__((weak));
@@ -28,9 +28,6 @@ void jclue_show(void) __attribute__((weak));
 void preferences_openwindow(void) __attribute__((weak));
 long wiretap_count(void) __attribute__((weak));
 t_object *onecopy_fileload(const char *name, short path) __attribute__((weak));
-t_linklist *windowlist_items(void) __attribute__((weak));
-void windowitem_makemenutitle(t_object *item, char *title) __attribute__((weak));
-t_object *windowitem_getwindow(t_object *item) __attribute__((weak));
 }
 
 namespace {
@@ -98,7 +95,11 @@ t_object *open_from(FileMenu &m, long id) {
   return onecopy_fileload(name, path);
 }
 
-std::vector<t_object *> g_window_items;
+/* the Window menu's items and the windows they stand for, rebuilt together */
+struct WindowEntry {
+  t_object *item, *window;
+};
+std::vector<WindowEntry> g_window_items;
 
 void doc_window(t_symbol *name, t_symbol *style, long newwindow) {
   t_atom av[3];
@@ -128,18 +129,18 @@ long snap_notify(t_object *patcher, void *) {
 /* ---- windows and documents -------------------------------------------- */
 
 #define NOTHING(sel) \
-  extern "C" void zek_msg_##sel(t_object *, t_symbol *, long, t_atom *) {}
+  extern "C" void zek_msg_##sel(t_zek *, t_symbol *, long, t_atom *) {}
 
-extern "C" void zek_msg_about(t_object *, t_symbol *, long, t_atom *) {
-  if (sysabout_show) sysabout_show(1);
+extern "C" void zek_msg_about(t_zek *, t_symbol *, long, t_atom *) {
+  sysabout_show();
 }
 
-extern "C" void zek_msg_newtext(t_object *, t_symbol *, long, t_atom *) {
+/* "newtext" reaches this handler too */
+extern "C" void zek_msg_runtime_newtext(t_zek *, t_symbol *, long, t_atom *) {
   if (!jed_new) return;
   t_symbol *title = jwind_nextuntitled ? jwind_nextuntitled() : S("Untitled");
   jed_new(title->s_name);
 }
-extern "C" void zek_msg_runtime_newtext(t_object *x, t_symbol *s, long ac, t_atom *av) { zek_msg_newtext(x, s, ac, av); }
 
 /* this edition creates no new documents and arranges no windows */
 NOTHING(newpatcher) NOTHING(newjpatcher) NOTHING(newtable) NOTHING(newtimeline) NOTHING(template)
@@ -147,52 +148,52 @@ NOTHING(newfromclipboard) NOTHING(cascade) NOTHING(tilehorizontally) NOTHING(til
 NOTHING(traceenable) NOTHING(tracedisable) NOTHING(tracestep) NOTHING(tracecontinue) NOTHING(traceabort)
 NOTHING(tracepause) NOTHING(debugpanel) NOTHING(filepreferences) NOTHING(defaults)
 
-extern "C" void zek_msg_traceautostep(t_object *, long) {}
+extern "C" void zek_msg_traceautostep(t_zek *, long) {}
 
-extern "C" void zek_msg_open(t_object *, t_symbol *, long, t_atom *) {
+extern "C" void zek_msg_open(t_zek *, t_symbol *, long, t_atom *) {
   if (menuload) menuload();
 }
-extern "C" void zek_msg_jopen(t_object *x, t_symbol *s, long ac, t_atom *av) { zek_msg_open(x, s, ac, av); }
+extern "C" void zek_msg_jopen(t_zek *x, t_symbol *s, long ac, t_atom *av) { zek_msg_open(x, s, ac, av); }
 
-extern "C" void zek_msg_openastext(t_object *, t_symbol *, long, t_atom *) {
+extern "C" void zek_msg_openastext(t_zek *, t_symbol *, long, t_atom *) {
   if (jed_open) jed_open();
 }
 
-extern "C" void zek_msg_openrecent(t_object *, t_symbol *, long ac, t_atom *av) {
+extern "C" void zek_msg_openrecent(t_zek *, t_symbol *, long ac, t_atom *av) {
   if (ac > 1) recent_fromcmd(atom_getlong(av + 1));
 }
 
-extern "C" void zek_msg_midisetup(t_object *, t_symbol *, long, t_atom *) {
+extern "C" void zek_msg_midisetup(t_zek *, t_symbol *, long, t_atom *) {
   if (midisetup_show) midisetup_show();
 }
 
-extern "C" void zek_msg_install(t_object *, t_symbol *, long, t_atom *) {
+extern "C" void zek_msg_install(t_zek *, t_symbol *, long, t_atom *) {
   if (Install) Install();
 }
 
-extern "C" void zek_msg_resume(t_object *, t_symbol *, long, t_atom *) { sched_restart(); }
+extern "C" void zek_msg_resume(t_zek *, t_symbol *, long, t_atom *) { sched_restart(); }
 
-extern "C" void zek_msg_optionsdirty(t_object *) { g_zek_optionsdirty = 1; }
+extern "C" void zek_msg_optionsdirty(t_zek *) { g_zek_optionsdirty = 1; }
 
-extern "C" void zek_msg_newobjectlist(t_object *, long n) {
+extern "C" void zek_msg_newobjectlist(t_zek *, long n) {
   g_zek_usefinder = n != 0;
   jmenu_command_setstate(S("newobjectlist"), n);
 }
 
-extern "C" void zek_msg_snaptogrid(t_object *, long n) {
+extern "C" void zek_msg_snaptogrid(t_zek *, long n) {
   if (n == g_zek_snaptogrid) return;
   g_zek_snaptogrid = n;
   jmenu_command_setstate(S("snaptogrid"), n);
   patcher_eachdo(snap_notify, nullptr);
 }
 
-extern "C" void zek_msg_editor(t_object *, t_symbol *, long ac, t_atom *av) {
+extern "C" void zek_msg_editor(t_zek *, t_symbol *, long ac, t_atom *av) {
   long id = arg_long(ac, av, 1);
   post("prefeditors_fromcmd cmd %lx", id);
   open_from(g_editors, id);
 }
 
-extern "C" t_zek_err zek_msg_extra(t_object *, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+extern "C" t_zek_err zek_msg_extra(t_zek *, t_symbol *, long ac, t_atom *av, t_atom *rv) {
   set_typed_result_none(rv);
   t_object *p = open_from(g_extras, arg_long(ac, av, 1));
   if (p && object_classname(p) == S("jpatcher")) {
@@ -202,14 +203,14 @@ extern "C" t_zek_err zek_msg_extra(t_object *, t_symbol *, long ac, t_atom *av, 
   return 0;
 }
 
-extern "C" t_zek_err zek_msg_window(t_object *, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+extern "C" t_zek_err zek_msg_window(t_zek *, t_symbol *, long ac, t_atom *av, t_atom *rv) {
   set_typed_result_none(rv);
   long id = arg_long(ac, av, 1);
   t_jmenuitem *item = jmenuitem_fromid(id);
-  t_object *wi = item ? (t_object *)item->data : nullptr;
-  if (wi && object_valid(wi)) {
-    t_object *w = windowitem_getwindow ? windowitem_getwindow(wi) : (t_object *)object_method(wi, S("getwind"));
-    if (!w) return 0;
+  t_object *wo = item ? (t_object *)item->data : nullptr;
+  if (wo && object_valid(wo)) {
+    t_object *w = object_getmethod(wo, S("getwind")) ? (t_object *)object_method(wo, S("getwind")) : nullptr;
+    if (!w || !object_valid(w)) return 0;
     t_atom none;
     if (option_key_down()) object_method_typed(w, S("movetomainscreen"), 0, nullptr, &none);
     object_method_typed(w, S("bringtofront"), 0, nullptr, &none);
@@ -218,17 +219,17 @@ extern "C" t_zek_err zek_msg_window(t_object *, t_symbol *, long ac, t_atom *av,
   return 0;
 }
 
-extern "C" void zek_msg_zekwindow(t_object *, t_symbol *, long ac, t_atom *av) {
+extern "C" void zek_msg_zekwindow(t_zek *, t_symbol *, long ac, t_atom *av) {
   post_shownew();
   after_window_command(ac, av);
 }
 
-extern "C" void zek_msg_hidesubs(t_object *, t_symbol *, long ac, t_atom *av) {
+extern "C" void zek_msg_hidesubs(t_zek *, t_symbol *, long ac, t_atom *av) {
   if (windowlist_hidesubwindows) windowlist_hidesubwindows();
   after_window_command(ac, av);
 }
 
-extern "C" void zek_msg_closeall(t_object *, t_symbol *, long ac, t_atom *av) {
+extern "C" void zek_msg_closeall(t_zek *, t_symbol *, long ac, t_atom *av) {
   t_class *c = class_findbyname(S("nobox"), S("jwind"));
   if (method m = c ? class_method(c, S("closeall")) : nullptr) {
     typedef void (*fn)(long);
@@ -237,116 +238,108 @@ extern "C" void zek_msg_closeall(t_object *, t_symbol *, long ac, t_atom *av) {
   after_window_command(ac, av);
 }
 
-extern "C" void zek_msg_minimizeall(t_object *, t_symbol *, long ac, t_atom *av) {
+extern "C" void zek_msg_minimizeall(t_zek *, t_symbol *, long ac, t_atom *av) {
   SendCommandProcessEvent(SYSMENU_CMD_MINIMIZEALL);
   after_window_command(ac, av);
 }
 
 void interface_bringalltofront(); /* the toolkit bar */
 
-extern "C" void zek_msg_bringalltofront(t_object *, t_symbol *, long ac, t_atom *av) {
+extern "C" void zek_msg_bringalltofront(t_zek *, t_symbol *, long ac, t_atom *av) {
   interface_bringalltofront();
   after_window_command(ac, av);
 }
 
-extern "C" void zek_msg_showclue(t_object *, t_symbol *, long ac, t_atom *av) {
+extern "C" void zek_msg_showclue(t_zek *, t_symbol *, long ac, t_atom *av) {
   if (jclue_show) jclue_show();
   after_window_command(ac, av);
 }
 
-extern "C" void zek_msg_preferences(t_object *, t_symbol *, long, t_atom *) {
+extern "C" void zek_msg_preferences(t_zek *, t_symbol *, long, t_atom *) {
   if (preferences_openwindow) preferences_openwindow();
 }
 
 /* ---- enumerated menus -------------------------------------------------- */
 
-extern "C" void *zek_msg_listrecent(t_object *, void *menu, void *command) {
+extern "C" void zek_msg_listrecent(t_zek *, void *menu, void *command) {
   recent_enumerate((t_object *)menu, (t_object *)command);
-  return nullptr;
 }
 
-extern "C" void *zek_msg_listtemplates(t_object *, void *menu, void *command) {
+extern "C" void zek_msg_listtemplates(t_zek *, void *menu, void *command) {
   if (templates_enumerate) templates_enumerate((t_jmenu *)menu, (t_jcommand *)command);
-  return nullptr;
 }
 
-extern "C" void *zek_msg_listcolors(t_object *, void *m, void *c) {
+extern "C" void zek_msg_listcolors(t_zek *, void *m, void *c) {
   auto *menu = (t_jmenu *)m;
-  if (!menu || !c) return nullptr;
+  if (!menu || !c) return;
   jmenu_clearcommands(menu, (t_jcommand *)c);
   for (long i = 0; i < 17; i++) {
     t_jmenuitem *item = nullptr;
     jmenu_addenum2(menu, (t_jcommand *)c, "", &item);
     if (item) sysmenu_seticon(item->native, item->index, 143 + i);
   }
-  return nullptr;
 }
 
-extern "C" void *zek_msg_listfonts(t_object *, void *, void *) { return nullptr; }
+extern "C" void zek_msg_listfonts(t_zek *, void *, void *) {}
 
-extern "C" void *zek_msg_listeditors(t_object *, void *menu, void *command) {
+extern "C" void zek_msg_listeditors(t_zek *, void *menu, void *command) {
   fill_files(g_editors, (t_jmenu *)menu, (t_jcommand *)command, 6, no_dsp_status);
-  return nullptr;
 }
 
-extern "C" void *zek_msg_listextras(t_object *, void *menu, void *command) {
+extern "C" void zek_msg_listextras(t_zek *, void *menu, void *command) {
   fill_files(g_extras, (t_jmenu *)menu, (t_jcommand *)command, 3, nullptr);
-  return nullptr;
 }
 
-extern "C" void *zek_msg_listclippings(t_object *, void *menu, void *command) {
+extern "C" void zek_msg_listclippings(t_zek *, void *menu, void *command) {
   fill_files(g_clippings, (t_jmenu *)menu, (t_jcommand *)command, 3, nullptr);
   if (g_clippings.table) S("__clippings_hashtab__")->s_thing = (t_object *)g_clippings.table;
   if (!g_clippings_watched && g_clippings.found && command) {
     g_clippings_watched = true;
     jcommand_watchpath((t_jcommand *)command, g_clippings.path, nullptr);
   }
-  return nullptr;
 }
 
-extern "C" void *zek_msg_listwindows(t_object *, void *m, void *c) {
+namespace {
+void add_listed_window(t_object *window, std::vector<WindowEntry> *items) {
+  if (!window || !object_valid(window)) return;
+  if (!object_attr_getlong(window, S("listwindow")) || !object_attr_getlong(window, S("visible"))) return;
+  if (t_object *item = windowitem_new(window, 0)) items->push_back({item, window});
+}
+} // namespace
+
+extern "C" void zek_msg_listwindows(t_zek *, void *m, void *c) {
   auto *menu = (t_jmenu *)m;
   auto *command = (t_jcommand *)c;
-  for (t_object *o : g_window_items) object_free(o);
+  for (const WindowEntry &e : g_window_items) object_free(e.item);
   g_window_items.clear();
-  if (!menu || !command) return nullptr;
+  if (!menu || !command) return;
   jmenu_clearcommands(menu, command);
-  t_linklist *l = windowlist_items ? windowlist_items() : nullptr;
-  for (long i = 0, n = l ? linklist_getsize(l) : 0; i < n; i++) g_window_items.push_back((t_object *)linklist_getindex(l, i));
-  if (l) linklist_chuck(l);
-  struct Titled {
-    std::string title;
-    t_object *item;
-  };
-  std::vector<Titled> titled;
-  for (t_object *o : g_window_items) {
+  windowlist_traverse((method)(void (*)(void))add_listed_window, &g_window_items);
+  std::stable_sort(g_window_items.begin(), g_window_items.end(), [](const WindowEntry &a, const WindowEntry &b) {
+    return windowitem_comparetitles(a.item, b.item) < 0;
+  });
+  for (const WindowEntry &e : g_window_items) {
     char title[SYSMENU_TEXT_MAX + 1] = {0};
-    if (windowitem_makemenutitle) windowitem_makemenutitle(o, title);
-    titled.push_back({title, o});
-  }
-  std::stable_sort(titled.begin(), titled.end(), [](const Titled &a, const Titled &b) { return a.title < b.title; });
-  for (const Titled &t : titled) {
+    windowitem_makemenutitle(e.item, title, sizeof title);
     t_jmenuitem *item = nullptr;
-    jmenu_addenum2(menu, command, t.title.c_str(), &item);
-    if (item) item->data = (t_ptr_int)t.item;
+    jmenu_addenum2(menu, command, title, &item);
+    if (item) item->data = (t_ptr_int)e.window;
   }
-  return nullptr;
 }
 
 /* ---- enable answers ------------------------------------------------------ */
 
-extern "C" void *zek_msg_updatecommand(t_object *x, void *a, void *) {
-  auto *name = (t_symbol *)a;
-  if (!name) return (void *)(t_ptr_int)-1;
+extern "C" long zek_msg_updatecommand(t_zek *x, t_symbol *name) {
+  if (!name) return -1;
   if (name == S("openrecent")) jmenu_command_invalidate(name, nullptr, nullptr);
   else if (name == S("tracestep") || name == S("tracecontinue") || name == S("traceabort"))
-    return (void *)(t_ptr_int)msg_debug_canstep();
-  else if (name == S("tracepause")) return (void *)(t_ptr_int)msg_debug_canpause();
+    return msg_debug_canstep();
+  else if (name == S("tracepause")) return msg_debug_canpause();
   else if (name == S("traceenable") || name == S("tracedisable")) {
     jmenu_command_invert(name, g_zek_trace);
-    return (void *)(t_ptr_int)1;
-  } else if (name == S("resume")) return (void *)(t_ptr_int)sched_isstopped();
-  else if (name == S("removeallwiretaps")) return (void *)(t_ptr_int)(wiretap_count ? wiretap_count() : 0);
+    return 1;
+  } else if (name == S("resume")) return sched_isstopped();
+  else if (name == S("removeallwiretaps")) return wiretap_count ? wiretap_count() : 0;
   /* option preferences show their state as check marks */
   if (x && object_attr_get(x, name)) {
     long ac = 0;
@@ -355,17 +348,17 @@ extern "C" void *zek_msg_updatecommand(t_object *x, void *a, void *) {
       jmenu_command_setstate(name, atom_getlong(av));
     sysmem_freeptr(av);
   }
-  return (void *)(t_ptr_int)-1;
+  return -1;
 }
 
-extern "C" void *zek_msg_updatemenu(t_object *, void *menu, void *) {
+extern "C" void zek_msg_updatemenu(t_zek *, void *menu) {
   interface_setmenus_forwindow(interface_gettopwindow(), (t_sysmenu *)menu);
-  return nullptr;
 }
 
 /* ---- documentation and the web ------------------------------------------ */
 
-extern "C" void zek_msg_showdoc(t_object *, t_symbol *s, long ac, t_atom *av) {
+/* "opendoc" reaches this handler too: it always opens a new window */
+extern "C" void zek_msg_showdoc(t_zek *, t_symbol *s, long ac, t_atom *av) {
   if (ac < 1 || av[0].a_type != ATOM_SYMBOL) {
     error("zek showdoc needs URL/filename and optional style arg");
     return;
@@ -374,14 +367,13 @@ extern "C" void zek_msg_showdoc(t_object *, t_symbol *s, long ac, t_atom *av) {
   doc_window(av[0].a_w.w_sym, style, s == S("opendoc") ? 1 : option_key_down());
 }
 
-extern "C" void zek_msg_opendoc(t_object *x, t_symbol *, long ac, t_atom *av) { zek_msg_showdoc(x, S("opendoc"), ac, av); }
 
 #define DOCPAGE(sel, book) \
-  extern "C" void zek_msg_##sel(t_object *, t_symbol *, long, t_atom *) { doc_page(S(#sel), book); }
+  extern "C" void zek_msg_##sel(t_zek *, t_symbol *, long, t_atom *) { doc_page(S(#sel), book); }
 DOCPAGE(docintro, "zekvig") DOCPAGE(docnew, "zekvig") DOCPAGE(dockyvo, "zekvig") DOCPAGE(shortcuts, "zekvig")
 DOCPAGE(keycommands, "zekvig") DOCPAGE(zekindex, "zektut") DOCPAGE(plxindex, "zektut") DOCPAGE(vdrindex, "zektut")
 
-extern "C" void zek_msg_doctesting(t_object *, t_symbol *, long, t_atom *) {
+extern "C" void zek_msg_doctesting(t_zek *, t_symbol *, long, t_atom *) {
   long v = zekversion();
   char url[256];
   /* the update server is a setting of this edition's documentation */
@@ -390,7 +382,7 @@ extern "C" void zek_msg_doctesting(t_object *, t_symbol *, long, t_atom *) {
   doc_window(S(url), nullptr, option_key_down());
 }
 
-extern "C" void zek_msg_openweb(t_object *, t_symbol *, long ac, t_atom *av) {
+extern "C" void zek_msg_openweb(t_zek *, t_symbol *, long ac, t_atom *av) {
   if (ac < 1 || av[0].a_type != ATOM_SYMBOL) {
     error("zek showweb needs URL/filename");
     return;
@@ -418,7 +410,7 @@ extern "C" void zek_msg_openweb(t_object *, t_symbol *, long ac, t_atom *av) {
 
 /* ---- named commands ------------------------------------------------------ */
 
-extern "C" void zek_msg_definecommand(t_object *, t_symbol *, long ac, t_atom *av) {
+extern "C" void zek_msg_definecommand(t_zek *, t_symbol *, long ac, t_atom *av) {
   if (ac < 3 || !av || av[0].a_type != ATOM_SYMBOL || av[1].a_type != ATOM_SYMBOL) return;
   if (!g_named.groups) g_named.groups = hashtab_new(0);
   t_object *group = nullptr;
@@ -438,7 +430,7 @@ extern "C" void zek_msg_definecommand(t_object *, t_symbol *, long ac, t_atom *a
   hashtab_readonly(g, 1);
 }
 
-extern "C" t_zek_err zek_msg_lookupcommand(t_object *, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+extern "C" t_zek_err zek_msg_lookupcommand(t_zek *, t_symbol *, long ac, t_atom *av, t_atom *rv) {
   set_typed_result_none(rv);
   if (ac < 2 || !av || !g_named.groups || av[0].a_type != ATOM_SYMBOL || av[1].a_type != ATOM_SYMBOL) return 0;
   t_object *group = nullptr, *arr = nullptr;

@@ -8,32 +8,50 @@
 #include <fstream>
 
 #include "app/interface.h"
-#include "app/zek_interface_handlers.h"
+#include "app/zek_handlers.h"
 #include "kernel/method_cast.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/menu_fixture.h"
 
-/* the window list of the window module, as this test's fake windows */
-static std::vector<std::string> g_titles;
-static Receiver *g_window;
-extern "C" t_linklist *windowlist_items(void) {
-  t_linklist *l = linklist_new();
-  for (size_t i = 0; i < g_titles.size(); i++) {
-    Receiver *r = receiver_new();
-    r->assoc = (t_object *)(t_ptr_int)i; /* which title */
-    linklist_append(l, r);
-  }
-  return l;
-}
-extern "C" void windowitem_makemenutitle(t_object *item, char *title) {
-  std::snprintf(title, SYSMENU_TEXT_MAX, "%s", g_titles[(size_t)((Receiver *)item)->assoc].c_str());
-}
-extern "C" t_object *windowitem_getwindow(t_object *) { return (t_object *)g_window; }
-
 namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
+
+/* windows as the window list sees them: a title, listed and visible, and
+   the window ("getwind") to bring up */
+struct TestWindow {
+  t_object ob;
+  t_symbol *title;
+  t_atom_long listwindow, visible;
+  Receiver *wind;
+};
+std::vector<TestWindow *> g_windows;
+void *testwindow_getwind(TestWindow *x) { return x->wind; }
+void jwind_iterate(void *, method fn, void *arg) {
+  for (TestWindow *w : g_windows) ((void (*)(t_object *, void *))(void (*)(void))fn)((t_object *)w, arg);
+}
+TestWindow *testwindow_new(const char *title, long listed) {
+  static t_class *c = [] {
+    t_class *k = class_new("menutestwindow", nullptr, nullptr, sizeof(TestWindow), nullptr, 0);
+    class_addattr(k, attr_offset_new("title", S("symbol"), 0, nullptr, nullptr, offsetof(TestWindow, title)));
+    class_addattr(k, attr_offset_new("listwindow", S("long"), 0, nullptr, nullptr, offsetof(TestWindow, listwindow)));
+    class_addattr(k, attr_offset_new("visible", S("long"), 0, nullptr, nullptr, offsetof(TestWindow, visible)));
+    class_addmethod(k, as_method(testwindow_getwind), "getwind", ATOM_UNTYPED, 0);
+    class_register(S("nobox"), k);
+    /* the window layer's class, with its class method "iterate" */
+    t_class *j = class_new("jwind", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_addmethod(j, as_method(jwind_iterate), "iterate", ATOM_UNTYPED, 0);
+    class_register(S("nobox"), j);
+    return k;
+  }();
+  auto *w = (TestWindow *)object_alloc(c);
+  w->title = S(title);
+  w->listwindow = listed;
+  w->visible = 1;
+  w->wind = receiver_new();
+  return w;
+}
 
 /* a stand-in zek object with the handlers registered as the shell does */
 struct FakeZek {
@@ -55,7 +73,7 @@ t_class *fake_zek_class() {
     class_addmethod(k, as_method(zek_msg_window), "window", ATOM_VARIABLE_RESULT, 0);
     class_addmethod(k, as_method(zek_msg_definecommand), "definecommand", ATOM_VARIABLE, 0);
     class_addmethod(k, as_method(zek_msg_lookupcommand), "lookupcommand", ATOM_VARIABLE_RESULT, 0);
-    class_addmethod(k, as_method(zek_msg_opendoc), "opendoc", ATOM_VARIABLE, 0);
+    class_addmethod(k, as_method(zek_msg_showdoc), "opendoc", ATOM_VARIABLE, 0);
     class_register(S("nobox"), k);
     return k;
   }();
@@ -151,15 +169,15 @@ TEST(Interface, NamedCommandsStoreCopiesAndLookupsHandOutNewArrays) {
 
 TEST(Interface, SnapToGridWithTheCurrentValueDoesNothing) {
   jmenu_command_setstate(S("snaptogrid"), 7);
-  zek_msg_snaptogrid((t_object *)g_env->zek, g_zek_snaptogrid);
+  zek_msg_snaptogrid((t_zek *)g_env->zek, g_zek_snaptogrid);
   long state = 0;
   jmenu_command_getstate(S("snaptogrid"), &state);
   EXPECT_EQ(state, 7);
-  zek_msg_snaptogrid((t_object *)g_env->zek, 1);
+  zek_msg_snaptogrid((t_zek *)g_env->zek, 1);
   jmenu_command_getstate(S("snaptogrid"), &state);
   EXPECT_EQ(state, 1);
   EXPECT_EQ(*(long *)S("g_zek_snaptogrid")->s_thing, 1);
-  zek_msg_snaptogrid((t_object *)g_env->zek, 0);
+  zek_msg_snaptogrid((t_zek *)g_env->zek, 0);
 }
 
 TEST(Interface, ToggleOfAnOptionMarksOptionsDirtyUnlessBitOne) {
@@ -168,7 +186,7 @@ TEST(Interface, ToggleOfAnOptionMarksOptionsDirtyUnlessBitOne) {
   jmenu_process(m->items->at(0)->id, nullptr); /* flags 3: no "optionsdirty" */
   EXPECT_EQ(g_zek_optionsdirty, 0);
   EXPECT_EQ(g_zek_snaptogrid, 1);
-  zek_msg_snaptogrid((t_object *)g_env->zek, 0);
+  zek_msg_snaptogrid((t_zek *)g_env->zek, 0);
 }
 
 TEST(Interface, PreferenceEditorsLeaveOutDspStatus) {
@@ -182,17 +200,17 @@ TEST(Interface, PreferenceEditorsLeaveOutDspStatus) {
 }
 
 TEST(Interface, WindowMenuSortedByTitleAndChoosingBringsToFront) {
-  g_titles = {"zeta", "Alpha", "beta"};
-  g_window = receiver_new();
+  g_windows = {testwindow_new("zeta", 1), testwindow_new("Alpha", 1), testwindow_new("hidden", 0),
+               testwindow_new("beta", 1)};
   t_jmenu *m = jmenu_lookup(S("windowmenu"));
   interface_setmenus_forwindow(nullptr, m->native); /* the enable pass rebuilds the window list */
   EXPECT_EQ(native_texts(m->native), (std::vector<std::string>{"Alpha", "beta", "zeta"}));
   t_jmenuitem *first = m->items->at(0);
   EXPECT_EQ(jmenu_process(first->id, nullptr), 0);
-  ASSERT_EQ(g_window->sent->size(), 1u);
-  EXPECT_EQ(g_window->sent->at(0).selector, "bringtofront");
-  receiver_free(g_window);
-  g_window = nullptr;
+  Receiver *alpha = g_windows[1]->wind;
+  ASSERT_EQ(alpha->sent->size(), 1u);
+  EXPECT_EQ(alpha->sent->at(0).selector, "bringtofront");
+  EXPECT_TRUE(g_windows[0]->wind->sent->empty());
 }
 
 TEST(Interface, DocumentationWithoutANamePostsItsError) {
