@@ -94,3 +94,18 @@ void interface_minimizeall() {
     if (auto *c = d.getComponent(i); c && c->isVisible())
       if (auto *peer = c->getPeer()) peer->setMinimised(true);
 }
+
+/* the native handle of the front document window: the focused one, else
+   the newest shown window that is not a menu or other temporary window */
+void *interface_frontnativewindow() {
+  auto &d = juce::Desktop::getInstance();
+  juce::ComponentPeer *front = nullptr;
+  for (int i = 0; i < d.getNumComponents(); i++) {
+    auto *c = d.getComponent(i);
+    auto *peer = c ? c->getPeer() : nullptr;
+    if (!peer || !c->isVisible() || (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary)) continue;
+    if (peer->isFocused()) return peer->getNativeHandle();
+    front = peer;
+  }
+  return front ? front->getNativeHandle() : nullptr;
+}

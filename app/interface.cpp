@@ -13,11 +13,11 @@ char g_zek_usefinder = 1;
 char g_zek_trace = 0;
 
 extern "C" {
-t_object *jwind_frontwindow(void) __attribute__((weak));
 long jwind_canclose(t_object *window) __attribute__((weak));
 }
 
 void interface_minimizeall(); /* the toolkit bar */
+void *interface_frontnativewindow();
 
 namespace {
 
@@ -130,7 +130,7 @@ extern "C" t_object *interface_gettopwindow(void) {
     g_withnative_looked = true;
   }
   if (!g_withnativehandle) return nullptr;
-  void *front = jwind_frontwindow ? (void *)jwind_frontwindow() : nullptr;
+  void *front = interface_frontnativewindow();
   typedef t_object *(*fn)(void *);
   return ((fn)(void (*)(void))g_withnativehandle)(front);
 }
