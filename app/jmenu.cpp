@@ -685,8 +685,8 @@ extern "C" t_jmenu *jmenu_new(t_symbol *name, t_symbol *label, t_symbol *enabler
   x->navkey = navkey && navkey->s_name[0] ? (unsigned char)navkey->s_name[0] : 0;
   t.menus[x->name] = x;
   const char *title = x->label->s_name;
-  char apple[2] = {0x14, 0};
-  if (x->label == S("<apple>")) title = apple;
+  char marker[2] = {0x14, 0}; /* the application menu's one-character title */
+  if (x->label == S("<apple>")) title = marker;
   x->native = sysmenu_new(t.next_menu_id++, title);
   sysmenu_setreference(x->native, JMENU_REFTAG, (t_ptr_int)x);
   for (long i = 0; i < count && names; i++) {

@@ -89,7 +89,7 @@ const char *kInterface = R"({"interface":{
     {"message":"editor","label":"Editors","enummsg":"listeditors","enumtarget":"zek"},
     {"message":"window","label":"Windows","enummsg":"listwindows","enumtarget":"zek"}],
   "menus":[
-    {"id":"appmenu","label":"<apple>","commands":["preferences"]},
+    {"id":"appmenu","label":"Zek","commands":["preferences"]},
     {"id":"optionsmenu","label":"Options","commands":["snaptogrid","editor"]},
     {"id":"windowmenu","label":"Window","commands":["window"]}],
   "menubar":{"id":"bar","menus_runtime":["optionsmenu","windowmenu"]}}})";

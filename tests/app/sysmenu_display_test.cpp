@@ -67,7 +67,7 @@ TEST(SysMenuDisplay, BarShowsTheModelAndPreferencesIsProcessed) {
   Receiver *zek = receiver_new("zek");
   t_dictionary *d = dictionary_from_json(R"({"commands":[
       {"message":"preferences","label":"Preferences..."},{"message":"dp_open","label":"Open"}],
-    "menus":[{"id":"dp_app","label":"<apple>","commands":["preferences"]},
+    "menus":[{"id":"dp_app","label":"Zek","commands":["preferences"]},
       {"id":"dp_file","label":"File","commands":["dp_open"]}],
     "menubar":{"id":"dp_bar","menus_runtime":["dp_file"]}})");
   jmenu_interface_fromdictionary(d);
