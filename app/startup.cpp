@@ -163,7 +163,7 @@ const t_zek_step kStartup[] = {
     STEP(36, "defer_init", defer_init, 1, SELF(defer_init)),
     STEP(37, "sysmenu_init", step_sysmenu_init, 0, sysmenu_init),
     STEP(38, "interface_init", step_interface_init, 0, interface_init),
-    STEP(39, "prototype_init5", step_prototype_init5, 0, prototype_init5),
+    STEP(39, "prototype_init5", step_prototype_init5, 1, prototype_init5),
     STEP(40, "post_init", post_init, 1, SELF(post_init)),
     STEP(41, "bitwrap_init", bitwrap_init, 0, SELF(bitwrap_init)),
     STEP(42, "internals_initclass", internals_initclass, 0, SELF(internals_initclass)),
