@@ -17,7 +17,7 @@ extern "C" {
 void *primload(const char *name, short path) __attribute__((weak));
 long loader_setdisablesetoldreadatom(long on) __attribute__((weak));
 void jmenu_clearenums(t_object *menu, t_object *command) __attribute__((weak));
-long jmenu_addenumitem(t_object *menu, t_object *command, const char *text) __attribute__((weak));
+long jmenu_addenum(t_object *menu, t_object *command, const char *text) __attribute__((weak));
 }
 
 char g_zek_nopclose = 0, zek_noLBDisable = 0, g_collective_exclusive = 0;
@@ -281,7 +281,7 @@ extern "C" void recent_enumerate(t_object *menu, t_object *command) {
   }
   if (jmenu_clearenums) jmenu_clearenums(menu, command);
   for (Recent &r : *s_recent)
-    if (jmenu_addenumitem) r.itemid = jmenu_addenumitem(menu, command, r.name->s_name);
+    if (jmenu_addenum) r.itemid = jmenu_addenum(menu, command, r.name->s_name);
 }
 
 extern "C" void recent_fromcmd(long itemid) {

@@ -24,7 +24,7 @@ t_zek_err preferences_restore(t_object *x, const char *filename, t_symbol *key, 
 t_zek_err preferences_savefile(t_object *x, t_symbol *key, const char *filename, short path, long flags)
     __attribute__((weak));
 char *jdialog_showtext(const char *prompt, const char *text, long flags, char **out) __attribute__((weak));
-void jmenu_command_invalidate(t_symbol *command, t_object *owner) __attribute__((weak));
+void jmenu_command_invalidate(t_symbol *command, void *menu, t_object *owner) __attribute__((weak));
 }
 
 namespace {
@@ -274,7 +274,7 @@ void *m_saveskin(t_object *x) {
   std::string file = std::string(text) + ".zekdefaults";
   sysmem_freeptr(text);
   if (preferences_savefile) preferences_savefile(x, S("defaults"), file.c_str(), s_settings_path, PREFS_ALL);
-  if (jmenu_command_invalidate) jmenu_command_invalidate(S("loadskin"), x);
+  if (jmenu_command_invalidate) jmenu_command_invalidate(S("loadskin"), nullptr, x);
   return nullptr;
 }
 

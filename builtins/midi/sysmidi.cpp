@@ -685,7 +685,7 @@ long portdialog(long flags, t_midiportinfo **port, short isinput) {
   long n = count_of(l);
   if (!g_sysmidi || n == 0 || !port) return 0;
   if (!sysmenu_new || !sysmenu_appenditem || !sysmenu_cmdid_popup || !sysmenu_dispose) return 0;
-  void *menu = sysmenu_new();
+  t_sysmenu *menu = sysmenu_new(0, "");
   if (!menu) return 0;
   short font = 0, size = 9;
   if (sysmenu_setfont) sysmenu_setfont(menu, &font, &size);

@@ -8,6 +8,7 @@
 
 #include "zek/zek.h"
 #include "zek/zek_sysmidi.h"
+#include "zek/zek_sysmenu.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"
 
@@ -88,14 +89,14 @@ void midisetup_show(void) __attribute__((weak));
 void midisetup_invalidate(void) __attribute__((weak));
 void sysabout_post(const char *text) __attribute__((weak));
 /* pop-up menus and the mouse */
-void *sysmenu_new(void) __attribute__((weak));
-void sysmenu_setfont(void *menu, short *font, short *size) __attribute__((weak));
-void sysmenu_appenditem(void *menu, const char *text) __attribute__((weak));
-void sysmenu_appendseparator(void *menu) __attribute__((weak));
-void sysmenu_cmdid_set(void *menu, long item, long id) __attribute__((weak));
-void sysmenu_checkitem(void *menu, long item, long state) __attribute__((weak));
-long sysmenu_cmdid_popup(void *menu, long top, long left, long flags) __attribute__((weak));
-void sysmenu_dispose(void *menu) __attribute__((weak));
+t_sysmenu *sysmenu_new(short id, const char *title) __attribute__((weak));
+short sysmenu_setfont(t_sysmenu *menu, short *font, short *size) __attribute__((weak));
+void sysmenu_appenditem(t_sysmenu *menu, const char *text) __attribute__((weak));
+void sysmenu_appendseparator(t_sysmenu *menu) __attribute__((weak));
+void sysmenu_cmdid_set(t_sysmenu *menu, long item, long id) __attribute__((weak));
+void sysmenu_checkitem(t_sysmenu *menu, long item, long check) __attribute__((weak));
+long sysmenu_cmdid_popup(t_sysmenu *menu, long top, long left, long item) __attribute__((weak));
+void sysmenu_dispose(t_sysmenu *menu) __attribute__((weak));
 void jmouse_getposition_global(long *x, long *y) __attribute__((weak));
 }
 

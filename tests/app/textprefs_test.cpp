@@ -6,14 +6,11 @@
 
 #include "tests/app/prefs_fixture.h"
 #include "tests/support/console_capture.h"
+#include "zek/zek_jmenu.h"
 
 using namespace prefs_test;
 
 
-/* the menus' enumerated items: counted here */
-int g_cleared = 0, g_added = 0;
-extern "C" void jmenu_clearenums(t_object *, t_object *) { g_cleared++; }
-extern "C" long jmenu_addenumitem(t_object *, t_object *, const char *) { return ++g_added; }
 
 namespace {
 
@@ -140,12 +137,21 @@ TEST(TextPreferences, RecentFilesStayEmpty) {
   zek();
   write_file("recentitems.txt", "zek recentfile TEXT \"/tmp/a file.txt\" 12345;\n");
   recent_add("a.txt", 0, FILETYPE_TEXT, 0);
-  recent_enumerate(nullptr, nullptr);
-  recent_enumerate(nullptr, nullptr);
+  /* a recent-files menu with an item left from before: each listing
+     clears it and adds nothing */
+  jmenu_init();
+  t_jmenu *menu = jmenu_new(gensym("recent_menu"), gensym("Recent"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, 0, nullptr);
+  t_jcommand *command = jcommand_new(gensym("recent_cmd"), gensym("R"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+  long stale = jmenu_addenum(menu, command, "stale");
+  recent_enumerate((t_object *)menu, (t_object *)command);
+  recent_enumerate((t_object *)menu, (t_object *)command);
+  EXPECT_EQ(jmenuitem_fromid(stale), nullptr);
+  /* item ids are never reused: the next one follows at once when none was made */
+  EXPECT_EQ(jmenu_addenum(menu, command, "probe"), stale + 1);
   recent_fromcmd(1);
   recent_save();
-  EXPECT_EQ(g_cleared, 2);
-  EXPECT_EQ(g_added, 0);
 }
 
 TEST(BoxColours, TablesAndTheirFile) {

@@ -139,6 +139,8 @@ TEST(ZekInterfaceMessages, CursorPointerAndSwitches) {
   EXPECT_EQ(g_shows, 1);
   zek_msg_showcursor(zk());
   EXPECT_EQ(g_shows, 1);
+  /* the shell's pointer move does nothing without a display */
+  zek_msg_movecursor(zk(), 3, -2);
 
   Reply r;
   zek_msg_setdefaultpatcherwidth(zk(), 100);

@@ -1,0 +1,111 @@
+/* The toolkit menu bar over the system menu model. */
+#include "app/SysMenuBarModel.h"
+
+#include "graphics/jdesktop_internal.h"
+
+namespace zek {
+
+juce::String sysmenu_shortcuttext(const SysMenuItem &it) {
+  if (!it.key && !it.glyph) return {};
+  /* the command key is Ctrl here, option is Alt and control is Super */
+  juce::String s = "Ctrl+";
+  if (it.modifiers & SYSMENU_MOD_SHIFT) s << "Shift+";
+  if (it.modifiers & SYSMENU_MOD_OPTION) s << "Alt+";
+  if (it.modifiers & SYSMENU_MOD_CONTROL) s << "Super+";
+  if (it.glyph == 23) s << "Del";
+  else s << juce::String::charToString((juce::juce_wchar)(unsigned char)it.key).toUpperCase();
+  return s;
+}
+
+SysMenuBarModel::SysMenuBarModel() {
+  generation_ = sysmenu_generation();
+  startTimer(100);
+}
+
+SysMenuBarModel::~SysMenuBarModel() { stopTimer(); }
+
+void SysMenuBarModel::timerCallback() {
+  if (generation_ == sysmenu_generation()) return;
+  generation_ = sysmenu_generation();
+  menuItemsChanged();
+}
+
+juce::StringArray SysMenuBarModel::getMenuBarNames() {
+  juce::StringArray names;
+  for (t_sysmenu *m : sysmenu_barmenus()) names.add(juce::String::fromUTF8(m->title.c_str()));
+  return names;
+}
+
+void SysMenuBarModel::add_items(juce::PopupMenu &p, t_sysmenu *m, int depth) {
+  for (const SysMenuItem &it : m->items) {
+    if (it.separator || it.text == "-") {
+      p.addSeparator();
+      continue;
+    }
+    if (it.submenu && sysmenu_isvalid(it.submenu) && depth < 16) {
+      sysmenu_willopen(it.submenu);
+      juce::PopupMenu sub;
+      add_items(sub, it.submenu, depth + 1);
+      p.addSubMenu(juce::String::fromUTF8(it.text.c_str()), sub, it.enabled);
+      continue;
+    }
+    shown_.push_back(it.cmdid);
+    juce::PopupMenu::Item item(juce::String::fromUTF8(it.text.c_str()));
+    item.itemID = (int)shown_.size();
+    item.isEnabled = it.enabled;
+    item.isTicked = it.mark != 0;
+    item.shortcutKeyDescription = sysmenu_shortcuttext(it);
+    p.addItem(item);
+  }
+}
+
+juce::PopupMenu SysMenuBarModel::getMenuForIndex(int index, const juce::String &) {
+  juce::PopupMenu p;
+  auto menus = sysmenu_barmenus();
+  if (index < 0 || index >= (int)menus.size()) return p;
+  /* the model's update hook: the menu is about to open */
+  sysmenu_willopen(menus[index]);
+  shown_.clear();
+  add_items(p, menus[index], 0);
+  return p;
+}
+
+long SysMenuBarModel::commandForItem(int id) const {
+  return id > 0 && id <= (int)shown_.size() ? shown_[id - 1] : 0;
+}
+
+void SysMenuBarModel::menuItemSelected(int id, int) {
+  if (long cmd = commandForItem(id)) sysmenu_sendcommand(cmd);
+}
+
+} // namespace zek
+
+/* "bringalltofront": every window of ours comes up, none takes focus */
+void interface_bringalltofront() {
+  auto &d = juce::Desktop::getInstance();
+  for (int i = d.getNumComponents() - 1; i >= 0; i--)
+    if (auto *c = d.getComponent(i); c && c->isVisible()) zek::windowToFront(c, false);
+}
+
+/* the system's minimise-all command */
+void interface_minimizeall() {
+  auto &d = juce::Desktop::getInstance();
+  for (int i = d.getNumComponents() - 1; i >= 0; i--)
+    if (auto *c = d.getComponent(i); c && c->isVisible())
+      if (auto *peer = c->getPeer()) peer->setMinimised(true);
+}
+
+/* the native handle of the front document window: the focused one, else
+   the newest shown window that is not a menu or other temporary window */
+void *interface_frontnativewindow() {
+  auto &d = juce::Desktop::getInstance();
+  juce::ComponentPeer *front = nullptr;
+  for (int i = 0; i < d.getNumComponents(); i++) {
+    auto *c = d.getComponent(i);
+    auto *peer = c ? c->getPeer() : nullptr;
+    if (!peer || !c->isVisible() || (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary)) continue;
+    if (peer->isFocused()) return peer->getNativeHandle();
+    front = peer;
+  }
+  return front ? front->getNativeHandle() : nullptr;
+}

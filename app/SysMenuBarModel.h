@@ -1,0 +1,38 @@
+/* The menu bar each window shows: the system menus of the model (the
+   application menu first, Help last), rebuilt when the model changes; a
+   menu runs the update hook as it opens, and a chosen item sends its
+   command id as the application's command event.  Main thread. */
+#ifndef ZEK_APP_SYSMENUBARMODEL_H
+#define ZEK_APP_SYSMENUBARMODEL_H
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+#include "app/sysmenu_internal.h"
+
+namespace zek {
+
+class SysMenuBarModel : public juce::MenuBarModel, private juce::Timer {
+ public:
+  SysMenuBarModel();
+  ~SysMenuBarModel() override;
+  juce::StringArray getMenuBarNames() override;
+  juce::PopupMenu getMenuForIndex(int topLevelMenuIndex, const juce::String &menuName) override;
+  void menuItemSelected(int menuItemID, int topLevelMenuIndex) override;
+  /* the command id of a shown item id, 0 for none */
+  long commandForItem(int menuItemID) const;
+
+ private:
+  void timerCallback() override;
+  void add_items(juce::PopupMenu &p, t_sysmenu *m, int depth);
+  std::vector<long> shown_; /* command id of each shown item, by item id - 1 */
+  unsigned long generation_ = 0;
+};
+
+/* the toolkit's text of a model item's shortcut ("" for none) */
+juce::String sysmenu_shortcuttext(const SysMenuItem &item);
+
+} // namespace zek
+
+#endif

@@ -1,0 +1,159 @@
+/* The system menu layer's model: item texts and the text rule, marks and
+   shortcuts, fonts, command ids, submenus and pop-ups without a display. */
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/sysmenu_internal.h"
+#include "tests/support/menu_fixture.h"
+
+namespace {
+
+struct SysMenuTest : ::testing::Test {
+  void SetUp() override { zek_kernel_init(); }
+};
+
+TEST_F(SysMenuTest, AppendItemKeepsShortcutFormsAndAppliesTheTextRule) {
+  struct Case {
+    const char *text, *stored;
+  };
+  static const Case kCases[] = {
+      {"Open/O", "Open/O"}, {"1/2", "1/2"}, {"-", "-"}, {"-x", " -x"}, {"", " "}, {"Plain", "Plain"}, {"--", " --"},
+  };
+  t_sysmenu *m = sysmenu_new(900, "Rules");
+  for (const Case &c : kCases) sysmenu_appenditem(m, c.text);
+  ASSERT_EQ(sysmenu_itemcount(m), (long)(sizeof kCases / sizeof kCases[0]));
+  for (long i = 0; i < sysmenu_itemcount(m); i++) EXPECT_EQ(native_texts(m)[i], kCases[i].stored) << kCases[i].text;
+  /* the raw call and the literal setter take the text as it is */
+  sysmenu_appendrawitem(m, "-y");
+  sysmenu_insertitem(m, 0, "-z");
+  sysmenu_settext(m, 2, "");
+  EXPECT_EQ(native_texts(m).front(), " -z");
+  EXPECT_EQ(native_texts(m)[1], "");
+  EXPECT_EQ(native_texts(m).back(), "-y");
+  sysmenu_dispose(m);
+}
+
+TEST_F(SysMenuTest, MarksShortcutsAndOutOfRangeItems) {
+  t_sysmenu *m = sysmenu_new(901, "Marks");
+  sysmenu_appenditem(m, "a");
+  short mark = -1, key = -1;
+  sysmenu_checkitem(m, 1, 1);
+  sysmenu_getcheck(m, 1, &mark);
+  EXPECT_EQ(mark, SYSMENU_CHECKMARK);
+  sysmenu_setshortcut(m, 1, 0, 'N', 5, 0, 0); /* not a shortcut: nothing */
+  sysmenu_getcmd(m, 1, &key);
+  EXPECT_EQ(key, 0);
+  sysmenu_setshortcut(m, 1, 1, 'N', 0xFD, 0, 0);
+  sysmenu_getcmd(m, 1, &key);
+  EXPECT_EQ(key, 'N');
+  EXPECT_EQ(m->items[0].modifiers, 5); /* masked with 7 */
+  sysmenu_setshortcut(m, 1, 1, 9, 2, 0, 23);
+  EXPECT_EQ(m->items[0].glyph, 23);
+  EXPECT_EQ(m->items[0].key, 'N'); /* the glyph stands instead of the key */
+  /* indexes outside the menu change and read nothing */
+  sysmenu_checkitem(m, 0, 1);
+  sysmenu_checkitem(m, 2, 1);
+  char text[SYSMENU_TEXT_MAX + 1] = "x";
+  sysmenu_gettext(m, 5, text);
+  EXPECT_STREQ(text, "");
+  sysmenu_gettext(nullptr, 1, text);
+  EXPECT_STREQ(text, "");
+  /* texts read back are at most 256 bytes */
+  sysmenu_settext(m, 1, std::string(300, 'w').c_str());
+  sysmenu_gettext(m, 1, text);
+  EXPECT_EQ(std::strlen(text), 256u);
+  sysmenu_dispose(m);
+}
+
+TEST_F(SysMenuTest, SetFontSwapsAndTwiceRestores) {
+  t_sysmenu *m = sysmenu_new(902, "Font");
+  short font = 3, size = 9;
+  EXPECT_EQ(sysmenu_setfont(m, &font, &size), 12);
+  EXPECT_EQ(font, 0);
+  EXPECT_EQ(m->size, 9);
+  sysmenu_setfont(m, &font, &size);
+  EXPECT_EQ(m->font, 0);
+  EXPECT_EQ(m->size, 12);
+  EXPECT_EQ(font, 3);
+  EXPECT_EQ(size, 9);
+  sysmenu_dispose(m);
+}
+
+TEST_F(SysMenuTest, CommandIdsActOnTheFirstCarrier) {
+  t_sysmenu *a = sysmenu_new(903, "A"), *b = sysmenu_new(904, "B");
+  sysmenu_appenditem(a, "one");
+  sysmenu_appenditem(b, "two");
+  sysmenu_cmdid_set(a, 1, 7001);
+  sysmenu_cmdid_set(b, 1, 7001);
+  sysmenu_cmdid_settext(7001, "renamed");
+  sysmenu_cmdid_check(7001, 1);
+  sysmenu_cmdid_enable(7001, 0);
+  EXPECT_EQ(native_texts(a)[0], "renamed");
+  EXPECT_EQ(native_texts(b)[0], "two");
+  EXPECT_FALSE(a->items[0].enabled);
+  short mark = 0;
+  sysmenu_cmdid_getcheck(7001, &mark);
+  EXPECT_EQ(mark, SYSMENU_CHECKMARK);
+  sysmenu_cmdid_settext(7999, "nobody"); /* no carrier: nothing */
+  sysmenu_cmdid_delete(7001);
+  EXPECT_EQ(sysmenu_itemcount(a), 0);
+  EXPECT_EQ(sysmenu_itemcount(b), 1);
+  sysmenu_dispose(a);
+  sysmenu_dispose(b);
+}
+
+TEST_F(SysMenuTest, CommandIdTextSetterIsPublished) {
+  EXPECT_NE(dlsym(RTLD_DEFAULT, "sysmenu_cmdid_settext"), nullptr);
+}
+
+TEST_F(SysMenuTest, SubmenusCountThroughAndACycleEnds) {
+  t_sysmenu *top = sysmenu_new(905, "Top"), *sub = sysmenu_new(906, "Sub");
+  sysmenu_appenditem(top, "a");
+  sysmenu_appenditem(top, "more");
+  for (const char *t : {"x", "y", "z"}) sysmenu_appenditem(sub, t);
+  sysmenu_assignsubmenu(top, 2, sub);
+  EXPECT_EQ(sysmenu_itemsubcount(top), 4);
+  EXPECT_TRUE(sub->hierarchical);
+  sysmenu_assignsubmenu(sub, 1, top); /* a loop counts nothing twice */
+  EXPECT_EQ(sysmenu_itemsubcount(top), 3);
+  /* an old-style submenu item: command character 27, the id as mark */
+  sysmenu_setcmd(top, 1, SYSMENU_SUBMENU_CMD);
+  sysmenu_setmark(top, 1, 906);
+  t_sysmenu *found = nullptr;
+  EXPECT_EQ(sysmenu_getsubmenu(top, 1, &found), 1);
+  EXPECT_EQ(found, sub);
+  sysmenu_dispose(sub);
+  EXPECT_EQ(top->items[1].submenu, nullptr);
+  sysmenu_dispose(top);
+}
+
+TEST_F(SysMenuTest, BarOrderReferencesAndDismissedPopups) {
+  t_sysmenu *a = sysmenu_new(907, "First"), *b = sysmenu_new(908, "Second");
+  sysmenu_insert(a, 0);
+  sysmenu_insert(b, 907);
+  auto menus = zek::sysmenu_barmenus();
+  ASSERT_GE(menus.size(), 3u);
+  EXPECT_EQ(menus[0], zek::sysmenu_appmenu());
+  auto at = std::find(menus.begin(), menus.end(), b);
+  ASSERT_NE(at, menus.end());
+  EXPECT_EQ(*(at + 1), a);
+  sysmenu_delete(907);
+  sysmenu_deletemh(b);
+  auto after = zek::sysmenu_barmenus();
+  EXPECT_EQ(std::count(after.begin(), after.end(), a), 0);
+  sysmenu_setreference(a, ZEK_FOURCC('t', 'e', 's', 't'), (t_ptr_int)&menus);
+  EXPECT_EQ(sysmenu_getreference(a, ZEK_FOURCC('t', 'e', 's', 't')), (t_ptr_int)&menus);
+  EXPECT_EQ(sysmenu_getreference(a, ZEK_FOURCC('o', 't', 'h', 'r')), 0);
+  sysmenu_appenditem(a, "only");
+  sysmenu_cmdid_set(a, 1, 42);
+  /* no display: nothing is chosen */
+  EXPECT_EQ(sysmenu_cmdid_popup(a, 10, 10, 1), 0);
+  EXPECT_EQ(sysmenu_popup(a, 10, 10, 1), 0);
+  sysmenu_dispose(a);
+  sysmenu_dispose(b);
+}
+
+} // namespace
