@@ -1,0 +1,106 @@
+/* bootmsg: what is stored from the arguments and "set", load-time output
+   and its suppression by command+shift, and the deferred send. */
+#include <string>
+#include <vector>
+
+#include "tests/plugins/plugin_fixture.h"
+
+using boxtest::Box;
+using boxtest::Case;
+
+/* The shell's key state as the bundle reads it; the test sets it. */
+static short g_cmd, g_shift;
+extern "C" __attribute__((visibility("default"))) short CmdKeyDown(void) { return g_cmd; }
+extern "C" __attribute__((visibility("default"))) short ShiftKeyDown(void) { return g_shift; }
+
+namespace {
+
+const Case kCases[] = {
+    {"bootmsg", "bang", "0:bang"},
+    {"bootmsg 5", "bang", "0:int 5"},
+    {"bootmsg 2.5", "bang", "0:float 2.5"},
+    {"bootmsg 1 2 3", "bang", "0:list 1 2 3"},
+    {"bootmsg foo 1", "bang; bang", "0:foo 1; 0:foo 1"},
+    {"bootmsg int 2.7", "bang", "0:int 2"},
+    {"bootmsg float 3", "bang", "0:float 3"},
+    {"bootmsg bang 1 2", "bang", "0:bang"},
+    {"bootmsg foo @defer 0", "bang", "0:foo"},
+    {"bootmsg", "set 4; bang; set a b; bang; set; bang", "0:int 4; 0:a b; 0:bang"},
+};
+
+TEST(Bootmsg, TableOfStoredMessages) {
+  ASSERT_NO_FATAL_FAILURE(plugtest::load_all());
+  boxtest::run_cases(kCases, std::size(kCases));
+}
+
+TEST(Bootmsg, BadArgumentsPostTheirLines) {
+  ASSERT_NO_FATAL_FAILURE(plugtest::load_all());
+  struct Posting {
+    const char *box;
+    const char *line;
+  };
+  const Posting kPostings[] = {
+      {"bootmsg int 2.7", "int message needs integer argument. setting to 2"},
+      {"bootmsg int", "int message needs integer argument. setting to 0"},
+      {"bootmsg int 1 2", "ignoring extra arguments to int message"},
+      {"bootmsg float foo", "float message needs floating-point argument. setting to 0.000000"},
+      {"bootmsg bang 1 2", "ignoring extra arguments to bang message"},
+  };
+  for (const Posting &p : kPostings) {
+    ConsoleCapture console;
+    Box b(p.box);
+    std::vector<std::string> t = console.texts();
+    ASSERT_EQ(t.size(), 1u) << p.box;
+    EXPECT_NE(t[0].find(p.line), std::string::npos) << t[0];
+  }
+}
+
+TEST(Bootmsg, KeepsAtMost256Atoms) {
+  ASSERT_NO_FATAL_FAILURE(plugtest::load_all());
+  std::string text = "bootmsg foo";
+  for (int i = 0; i < 300; i++) text += " " + std::to_string(i);
+  Box b(text.c_str());
+  ASSERT_TRUE(b.x);
+  std::string want = "0:foo";
+  for (int i = 0; i < 256; i++) want += " " + std::to_string(i);
+  EXPECT_EQ(boxtest::run(b, "bang"), want);
+}
+
+TEST(Bootmsg, LoadbangUnlessCommandAndShiftAreHeld) {
+  ASSERT_NO_FATAL_FAILURE(plugtest::load_all());
+  Box b("bootmsg 9");
+  struct Keys {
+    short cmd, shift;
+    bool sends;
+  };
+  for (Keys k : {Keys{0, 0, true}, Keys{256, 0, true}, Keys{0, 512, true}, Keys{256, 512, false}}) {
+    g_cmd = k.cmd;
+    g_shift = k.shift;
+    boxtest::log().clear();
+    object_method(b.x, gensym("loadbang"));
+    EXPECT_EQ(boxtest::log().size(), k.sends ? 1u : 0u) << k.cmd << " " << k.shift;
+  }
+  g_cmd = g_shift = 0;
+  boxtest::log().clear();
+  object_method(b.x, gensym("dblclick"));
+  EXPECT_EQ(boxtest::log(), (std::vector<std::string>{"0:int 9"}));
+}
+
+void *queued_first(void *, t_symbol *, short, t_atom *) {
+  boxtest::log().push_back("queued");
+  return nullptr;
+}
+
+TEST(Bootmsg, DeferredSendWaitsBehindQueuedCalls) {
+  ASSERT_NO_FATAL_FAILURE(plugtest::load_all());
+  Box b("bootmsg hello @defer 1");
+  boxtest::log().clear();
+  defer_low(nullptr, (method)queued_first, nullptr, 0, nullptr);
+  b.send("bang");
+  EXPECT_TRUE(boxtest::log().empty());
+  sched_dequeue();
+  EXPECT_EQ(boxtest::log(), (std::vector<std::string>{"queued", "0:hello"}));
+  EXPECT_EQ(b.assist(2, 0), "Message Output When Patcher Is Laoded");
+}
+
+}  // namespace
