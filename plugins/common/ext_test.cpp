@@ -50,9 +50,19 @@ t_object *test_patcher_create(t_object *test) {
 
 t_object *test_patcher_object_add(t_object *test, t_object *patcher, const char *text) {
   test_log(test, "Adding object to patcher: %s", text);
-  t_object *box = newobject_sprintf(patcher, "@zekclass newobj @text %s @id %s", text,
-                                    symbol_unique()->s_name);
+  /* the text goes in as one string: through the attribute text a box
+     text of several words would arrive as separate atoms */
+  t_dictionary *d = dictionary_sprintf("@zekclass newobj @id %s", symbol_unique()->s_name);
+  t_object *box = nullptr;
+  if (d) {
+    dictionary_appendstring(d, gensym("text"), text);
+    t_dictionary *wrapper = dictionary_new();
+    dictionary_appenddictionary(wrapper, gensym("box"), (t_object *)d);
+    box = newobject_fromdictionary(patcher, wrapper);
+    object_free(wrapper);
+  }
   t_object *o = box ? jbox_get_object(box) : nullptr;
+  if (o == box && object_classname(box) == gensym("newobj")) o = nullptr; /* holds nothing */
   if (!o) test_log(test, "!!! Failed to create object in patcher.");
   return o;
 }

@@ -585,19 +585,21 @@ bool item_equal(const t_atom *p, const t_atom *q) {
 }
 
 /* numbers (as 32-bit floats) rising, then symbols by their names; other
-   kinds after both */
+   kinds after both.  Reads the atoms directly: sorting is the hot path. */
 int item_order(const t_atom *p, const t_atom *q) {
   auto rank = [](const t_atom *a) {
-    return is_number(a) ? 0 : (atom_gettype(a) == ATOM_SYMBOL ? 1 : 2);
+    return (a->a_type == ATOM_LONG || a->a_type == ATOM_FLOAT) ? 0 : (a->a_type == ATOM_SYMBOL ? 1 : 2);
   };
   int rp = rank(p), rq = rank(q);
   if (rp != rq) return rp < rq ? -1 : 1;
   if (rp == 0) {
-    float u = (float)number(p), v = (float)number(q);
+    float u = p->a_type == ATOM_LONG ? (float)p->a_w.w_long : p->a_w.w_float;
+    float v = q->a_type == ATOM_LONG ? (float)q->a_w.w_long : q->a_w.w_float;
     return u < v ? -1 : (v < u ? 1 : 0);
   }
   if (rp == 1) {
-    int c = strcmp(atom_getsym(p)->s_name, atom_getsym(q)->s_name);
+    if (p->a_w.w_sym == q->a_w.w_sym) return 0;
+    int c = strcmp(p->a_w.w_sym->s_name, q->a_w.w_sym->s_name);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
   }
   return 0;

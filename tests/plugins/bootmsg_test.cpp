@@ -57,13 +57,20 @@ TEST(Bootmsg, BadArgumentsPostTheirLines) {
 
 TEST(Bootmsg, KeepsAtMost256Atoms) {
   ASSERT_NO_FATAL_FAILURE(plugtest::load_all());
-  std::string text = "bootmsg foo";
-  for (int i = 0; i < 300; i++) text += " " + std::to_string(i);
-  Box b(text.c_str());
-  ASSERT_TRUE(b.x);
+  std::vector<t_atom> av(301);
+  atom_setsym(&av[0], gensym("foo"));
+  for (int i = 0; i < 300; i++) atom_setlong(&av[(size_t)i + 1], i);
+  t_object *x = (t_object *)object_new_typed(gensym("box"), gensym("bootmsg"), 301, av.data());
+  ASSERT_TRUE(x);
+  boxtest::Recorder *r = boxtest::recorder_new(0);
+  outlet_add(outlet_nth(x, 0), &r->ob);
+  boxtest::log().clear();
+  object_method(x, gensym("bang"));
   std::string want = "0:foo";
   for (int i = 0; i < 256; i++) want += " " + std::to_string(i);
-  EXPECT_EQ(boxtest::run(b, "bang"), want);
+  EXPECT_EQ(boxtest::log(), (std::vector<std::string>{want}));
+  freeobject(x);
+  freeobject(r);
 }
 
 TEST(Bootmsg, LoadbangUnlessCommandAndShiftAreHeld) {

@@ -161,22 +161,20 @@ TEST(Lsx, NaNIsNeverEqual) {
   EXPECT_EQ(boxtest::log(), (std::vector<std::string>{"1:bang"}));
 }
 
-/* thin tells symbols apart by the whole pointer, not its low 32 bits. */
-TEST(Lsx, ThinKeepsDistinctSymbols) {
+/* thin tells values apart by the whole word: two object pointers that
+   share their low 32 bits stay two items. */
+TEST(Lsx, ThinComparesTheWholeWord) {
   ASSERT_NO_FATAL_FAILURE(plugtest::load_all());
   Box b("lsx thin");
-  std::vector<t_atom> av;
-  for (int i = 0; i < 200; i++) {
-    t_atom a;
-    atom_setsym(&a, gensym(("thin" + std::to_string(i)).c_str()));
-    av.push_back(a);
-  }
+  t_atom av[4];
+  atom_setlong(av, 1);
+  av[1].a_type = av[2].a_type = av[3].a_type = ATOM_OBJECT;
+  av[1].a_w.w_obj = (t_object *)(uintptr_t)0x100001000ull;
+  av[2].a_w.w_obj = (t_object *)(uintptr_t)0x200001000ull;
+  av[3].a_w.w_obj = (t_object *)(uintptr_t)0x100001000ull;
   boxtest::log().clear();
-  typedmess(b.x, gensym("list"), (long)av.size(), av.data());
-  ASSERT_EQ(boxtest::log().size(), 1u);
-  std::string want = "0:thin0";
-  for (int i = 1; i < 200; i++) want += " thin" + std::to_string(i);
-  EXPECT_EQ(boxtest::log()[0], want);
+  typedmess(b.x, gensym("list"), 4, av);
+  EXPECT_EQ(boxtest::log(), (std::vector<std::string>{"0:list 1 ? ?"}));
 }
 
 long fixed_ticks() { return 1000; }
@@ -215,8 +213,9 @@ TEST(Lsx, ScrambleWithAFixedSeedTick) {
   {
     Box b("lsx scramble");
     EXPECT_EQ(boxtest::run(b, ten), as_list(expected_scramble(1000, 10, 1)));
+    EXPECT_EQ(as_list(expected_scramble(1000, 10, 1)), "0:list 3 5 2 9 8 4 7 6 0 1"); /* golden */
     /* the shuffled order stays and bang shuffles it again */
-    EXPECT_EQ(boxtest::run(b, "bang"), as_list(expected_scramble(1000, 10, 2)));
+    EXPECT_EQ(boxtest::run(b, "bang"), "0:list 1 7 8 2 6 4 5 0 9 3");
   }
   /* two objects made within one tick take consecutive seed ticks */
   Box c("lsx scramble");

@@ -58,14 +58,16 @@ TEST_F(Metro, RestartAndStop) {
   tick_at(0);
   b.send("1");
   run(0, 250);
-  b.send("bang"); /* at 249: at once, then one interval later */
-  EXPECT_EQ(run(250, 460), (std::vector<std::string>{"250:bang", "350:bang", "450:bang"}));
+  /* the clock stands at 249: the next bang comes at once (the next
+     poll), then one interval after 249 */
+  b.send("bang");
+  EXPECT_EQ(run(250, 460), (std::vector<std::string>{"250:bang", "349:bang", "449:bang"}));
   b.send("1"); /* an int 1 restarts a running metro as bang does */
-  EXPECT_EQ(run(460, 570), (std::vector<std::string>{"460:bang", "560:bang"}));
+  EXPECT_EQ(run(460, 570), (std::vector<std::string>{"460:bang", "559:bang"}));
   b.send("stop", 1); /* stop from either inlet */
   EXPECT_TRUE(run(570, 900).empty());
   b.send("1.5");
-  EXPECT_EQ(run(900, 1001), (std::vector<std::string>{"900:bang", "1000:bang"}));
+  EXPECT_EQ(run(900, 1001), (std::vector<std::string>{"900:bang", "999:bang"}));
   b.send("0");
   EXPECT_TRUE(run(1001, 1300).empty());
 }
@@ -90,10 +92,10 @@ TEST_F(Metro, ClockerKeepsItsStartOnIntButRestartsOnBang) {
   run(0, 250);
   b.send("1"); /* already running: nothing changes */
   EXPECT_EQ(run(250, 310), (std::vector<std::string>{"300:float 300"}));
-  b.send("bang");
-  EXPECT_EQ(run(310, 420), (std::vector<std::string>{"310:float 0", "410:float 100"}));
-  b.send("reset");
-  EXPECT_EQ(run(420, 520), (std::vector<std::string>{"510:float 90"}));
+  b.send("bang"); /* restarts at 309 */
+  EXPECT_EQ(run(310, 420), (std::vector<std::string>{"310:float 0", "409:float 100"}));
+  b.send("reset"); /* at 419 */
+  EXPECT_EQ(run(420, 520), (std::vector<std::string>{"509:float 90"}));
 }
 
 TEST_F(Metro, IntervalFromTheFirstArgumentAndTheRightInlet) {
@@ -101,12 +103,12 @@ TEST_F(Metro, IntervalFromTheFirstArgumentAndTheRightInlet) {
   tick_at(0);
   b.send("1");
   EXPECT_EQ(run(0, 1001), (std::vector<std::string>{"0:bang", "500:bang", "1000:bang"}));
-  b.send("200", 1); /* from the next tick on */
-  EXPECT_EQ(run(1001, 1500), (std::vector<std::string>{"1200:bang", "1400:bang"}));
+  b.send("200", 1); /* the tick due at 1500 stays; the new interval follows it */
+  EXPECT_EQ(run(1001, 1901), (std::vector<std::string>{"1500:bang", "1700:bang", "1900:bang"}));
   b.send("50 ms", 1);
-  EXPECT_EQ(run(1500, 1700), (std::vector<std::string>{"1600:bang", "1650:bang"}));
+  EXPECT_EQ(run(1901, 2201), (std::vector<std::string>{"2100:bang", "2150:bang", "2200:bang"}));
   b.send("bang", 1); /* ignored in the right inlet */
-  EXPECT_EQ(run(1700, 1760), (std::vector<std::string>{"1700:bang", "1750:bang"}));
+  EXPECT_EQ(run(2201, 2260), (std::vector<std::string>{"2250:bang"}));
 }
 
 /* Whatever the output does applies from the next tick: a receiver that

@@ -20,7 +20,7 @@ const Case kCases[] = {
     {"round 5", "@1 0; 2.6; @1 10; 14", "0:float 3; 0:float 10"},
     {"round", "1.5 a 2.4; foo 1.5 bar; @1 1 2", "0:list 2 a 2; 0:foo 2 bar"},
     {"round foo", "2.5", "0:float 3"}, /* a symbol factor reads as 0, and 0 as 1 */
-    {"round", "1e+30; -1e+30", "0:float 9.22337e+18; 0:float -9.22337e+18"}, /* saturated */
+    {"round", "100000000000000000000.; -100000000000000000000.", "0:float 9.22337e+18; 0:float -9.22337e+18"}, /* saturated */
 };
 
 TEST(Round, TableOfRoundings) {

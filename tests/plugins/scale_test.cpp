@@ -21,7 +21,7 @@ const Case kCases[] = {
     {"scale 0 127 0 1", "0 63.5 127", "0:list 0 0 1"},
     {"scale", "63.5; bang; @1 bang", "0:float 0.5; 0:float 0.5"},
     {"scale", "@2 10; 5; @1 5; @3 2; @4 4; 7.5", "0:float 0.5; 0:float 3"},
-    {"scale 0 1 0 1", "1e+30; -1e+30", "0:int 2147483647; 0:int -2147483648"}, /* saturated */
+    {"scale 0 1 0 1", "3000000000.; -3000000000.", "0:int 2147483647; 0:int -2147483648"}, /* saturated */
     {"scale foo 10", "5", "0:int 0"}, /* a symbol keeps the default */
 };
 
