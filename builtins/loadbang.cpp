@@ -16,6 +16,7 @@ long jkeyboard_getcurrentmodifiers(void) __attribute__((weak));
 t_zek_err jpatcher_traverse_flags(t_object *p, method fn, void *arg, t_atom_long *result, long flags)
     __attribute__((weak));
 void *fileload(const char *name, short path) __attribute__((weak));
+long loader_loadunderway(void) __attribute__((weak));
 short locatefile_extended(char *name, short *outvol, uint32_t *outtype, const uint32_t *filetypelist,
                           short numtypes) __attribute__((weak));
 }
@@ -126,9 +127,15 @@ extern "C" void loadbang_patcher(t_object *patcher) {
   doloadbang(patcher);
 }
 
-extern "C" void loadbang_suspend(void) { s_suspended++; }
+extern "C" void loadbang_suspend(void) {
+  if (s_suspended == 0) loadbang_clearqueue();
+  s_suspended++;
+}
+/* a resume without a suspend (reachable by message) is ignored, so the
+   count never goes below 0 */
 extern "C" void loadbang_resume(void) {
-  if (s_suspended > 0) s_suspended--;
+  if (s_suspended <= 0) return;
+  if (--s_suspended == 0 && !(loader_loadunderway && loader_loadunderway())) loadbang_dequeue();
 }
 extern "C" long loadbang_suspended(void) { return s_suspended; }
 extern "C" t_object *loadbang_queuehead(void) { return s_head; }

@@ -234,11 +234,19 @@ static short copy_out(const std::string &s, char *out, long size) {
 extern "C" short zekbundle_executablepath(t_zekbundle *b, char *out, long size) {
   if (!b) return -1;
   std::vector<std::string> tries;
+  const std::string arch = b->path + "/Contents/Linux-x86_64/";
   t_symbol *named = nullptr;
-  if (t_dictionary *info = zekbundle_getinfodictionary(b))
+  if (t_dictionary *info = zekbundle_getinfodictionary(b)) {
+    if (dictionary_getsym(info, gensym("CFBundleExecutable"), &named) == 0 && named &&
+        one_component(named->s_name)) {
+      tries.push_back(arch + named->s_name + ".so");
+      tries.push_back(arch + named->s_name);
+    }
     if (dictionary_getsym(info, gensym("BundleExecutable"), &named) == 0 && named && one_component(named->s_name))
       tries.push_back(b->path + "/Contents/" + named->s_name);
+  }
   std::string stem = stem_of(b->path);
+  tries.push_back(arch + stem + ".so");
   tries.push_back(b->path + "/Contents/" + stem + ".so");
   tries.push_back(b->path + "/" + stem + ".so");
   for (const std::string &t : tries)

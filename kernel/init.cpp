@@ -9,9 +9,20 @@
 
 short g_zek_debug;
 
+extern "C" {
+/* the application shell's steps, called once they are linked */
+void machoglue_init(void) __attribute__((weak));
+void get_zekversion(void) __attribute__((weak));
+void onecopy_init(void) __attribute__((weak));
+void loader_init(void) __attribute__((weak));
+void startup_load(const char *folder) __attribute__((weak));
+}
+
 extern "C" void zek_kernel_init(void) {
   static std::once_flag once;
   std::call_once(once, [] {
+    /* the plug-in API goes into the shim before any plug-in can load */
+    if (machoglue_init) machoglue_init();
     systhread_init();
     critical_new(&g_critical_timer);
     critical_new(&g_critical_clock);
@@ -32,6 +43,7 @@ extern "C" void zek_kernel_init(void) {
     fileformat_init();
     /* the path table, the application folder and the search lists */
     path_init();
+    if (get_zekversion) get_zekversion();
     xpcoll_init();
     fontinfo_init();
     sched_init();
@@ -45,10 +57,15 @@ extern "C" void zek_kernel_init(void) {
     obfile_initclass();
     multigraph_init();
     /* the preferences */
+    if (onecopy_init) onecopy_init();
     key_initclass();
     keyup_initclass();
     itm_initclass();
-    /* the "extensions" and "init" folders, then the path cache, come first */
+    if (loader_init) loader_init();
+    if (startup_load) {
+      startup_load("extensions");
+      startup_load("init");
+    }
     path_buildcache();
     defaults_startup();
     /* sched_midiinit and sched_start are the shell's (they start MIDI and

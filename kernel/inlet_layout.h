@@ -18,6 +18,9 @@ struct zek_inlet_layout {
   void *i_backlinks;
   char i_flags;
   struct hashtab *i_obex;
+  short i_xpos; /* a box writes it through any record of the list */
 };
+/* the placeholder sits in the inlet list, so it must be a whole record */
+static_assert(sizeof(zek_inlet_layout) == sizeof(t_inlet), "inlet layouts agree");
 
 #endif

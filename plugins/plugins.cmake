@@ -2,23 +2,6 @@
 # includes only the published header; the shared support sources are
 # compiled into each bundle that uses them.
 if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
-  if(NOT COMMAND zek_add_plugin)
-    # Stand-in until the shell's version exists: a bundle folder
-    # "<name>.qzo" holding "<name>.so", linked against the host library.
-    function(zek_add_plugin name)
-      cmake_parse_arguments(PLUG "" "" "SOURCES;RESOURCES" ${ARGN})
-      add_library(${name} MODULE ${PLUG_SOURCES})
-      target_link_libraries(${name} PRIVATE zekhost)
-      target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-      set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
-        CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
-        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugins/${name}.qzo)
-      foreach(res ${PLUG_RESOURCES})
-        configure_file(${res} ${CMAKE_BINARY_DIR}/plugins/${name}.qzo/Contents/Resources/ COPYONLY)
-      endforeach()
-    endfunction()
-  endif()
-
   set(ZEK_PLUGIN_COMMON ${CMAKE_SOURCE_DIR}/plugins/common/commonsyms.cpp)
   set(ZEK_PLUGIN_TEST ${CMAKE_SOURCE_DIR}/plugins/common/ext_test.cpp)
   zek_add_plugin(metro SOURCES plugins/metro/metro.cpp ${ZEK_PLUGIN_COMMON})

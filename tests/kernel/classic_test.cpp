@@ -49,7 +49,7 @@ TEST(Classic, MissingBundleIsReported) {
   ConsoleCapture cap;
   EXPECT_NE(install_bundle(ZEK_TEST_PLUGIN_DIR, "nosuch.qzo", 1, nullptr), 0);
   ASSERT_EQ(cap.texts().size(), 1u);
-  EXPECT_EQ(cap.texts()[0].rfind("nosuch.qzo: can't load plug-in:", 0), 0u);
+  EXPECT_EQ(cap.texts()[0], "nosuch: unable to create object bundle");
   EXPECT_FALSE(classic_definition_open());
 }
 

@@ -26,7 +26,7 @@ static void counter_set(t_counter *x, t_symbol *s) {
   x->count = s == gensym("zero") ? 0 : x->count;
 }
 
-void main(void *shim) {
+ZEK_API void main(void *shim) {
   (void)shim;
   setup(&counter_class, (method)counter_new, 0, (short)sizeof(t_counter), 0, ATOM_LONG_DEFAULT, 0);
   addint((method)counter_int);

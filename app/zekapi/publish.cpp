@@ -1,0 +1,108 @@
+/* Publication of the host API into the plug-in shim.  The shim is loaded
+   into the global scope once, so the "libzekapi.so.1" that every plug-in
+   names is this copy; each of its setters gets the host function's
+   address, in the fixed group order. */
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "app/zekapi/zekapi.h"
+#include "zek/zek.h"
+
+extern "C" {
+struct zekapi_hostentry {
+  const char *name;
+  void (*fn)(void);
+  int group;
+};
+extern const struct zekapi_hostentry zekapi_hosttable[];
+extern const int zekapi_hostcount;
+}
+
+namespace {
+void *s_shim;
+
+std::string program_folder() {
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return std::string();
+  exe[n] = 0;
+  char *slash = strrchr(exe, '/');
+  if (!slash) return std::string();
+  *slash = 0;
+  return exe;
+}
+
+/* the load address of the object holding an address */
+const void *image_of(const void *address) {
+  Dl_info info;
+  return address && dladdr(address, &info) ? info.dli_fbase : nullptr;
+}
+}  // namespace
+
+extern "C" void *machoglue_get_from(const char *privatefolder, const char *name) {
+  if (!name || !*name) return nullptr;
+  if (privatefolder && *privatefolder) {
+    std::string path = std::string(privatefolder) + "/" + name;
+    if (void *h = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) return h;
+  }
+  return dlopen(name, RTLD_NOW | RTLD_GLOBAL);
+}
+
+extern "C" void *machoglue_get(const char *name) {
+  std::string folder = program_folder();
+  if (!folder.empty()) folder += "/../lib/zekruntime";
+  return machoglue_get_from(folder.c_str(), name);
+}
+
+extern "C" long zekapi_publish(void *shim) {
+  if (!shim) return 0;
+  typedef void (*abi_fn)(int);
+  typedef void (*setter_fn)(void (*)(void));
+  if (void *abi = dlsym(shim, "abi_set")) ((abi_fn)abi)(1);
+  long published = 0;
+  char setter[256] = "fset_";
+  const void *shimimage = nullptr;
+  for (int i = 0; i < zekapi_hostcount; i++) {
+    const zekapi_hostentry &e = zekapi_hosttable[i];
+    if (!e.fn) continue;
+    snprintf(setter + 5, sizeof setter - 5, "%s", e.name);
+    void *set = dlsym(shim, setter);
+    if (!set) continue;
+    if (!shimimage) shimimage = image_of(set);
+    /* a weak reference bound to the shim's own entry point would make
+       that entry point jump to itself */
+    if (image_of((const void *)e.fn) == shimimage) continue;
+    {
+      ((setter_fn)set)(e.fn);
+      published++;
+    }
+  }
+  return published;
+}
+
+extern "C" void machoglue_init(void) {
+  if (s_shim) return;
+  s_shim = machoglue_get(ZEKAPI_SONAME);
+  if (s_shim) zekapi_publish(s_shim);
+}
+
+extern "C" void *machoglue_shim(void) { return s_shim; }
+
+extern "C" void machoglue_close(void) {
+  if (!s_shim) return;
+  dlclose(s_shim);
+  s_shim = nullptr;
+}
+
+extern "C" long LoadFrameworkBundle(const char *name, void **bundle) {
+  if (!bundle) {
+    bug("LoadFrameworkBundle: no place for the bundle");
+    return -50;
+  }
+  *bundle = name && *name ? dlopen(name, RTLD_NOW | RTLD_LOCAL) : nullptr;
+  return *bundle ? 0 : -4960;
+}

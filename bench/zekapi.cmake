@@ -1,0 +1,10 @@
+# The shim benchmark loads 30 plug-in bundles, built here.
+if(TARGET zekapi_bench)
+  set(dir ${CMAKE_BINARY_DIR}/bench/bundles)
+  foreach(i RANGE 1 30)
+    zek_add_plugin(benchplug${i} SOURCES ${CMAKE_SOURCE_DIR}/tests/app/plugins/bench_plugin.c DIRECTORY ${dir})
+    target_compile_options(benchplug${i} PRIVATE -Wno-cast-function-type)
+    add_dependencies(zekapi_bench benchplug${i})
+  endforeach()
+  target_compile_definitions(zekapi_bench PRIVATE ZEK_BENCH_BUNDLES="${dir}")
+endif()

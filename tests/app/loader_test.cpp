@@ -1,0 +1,331 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/bundle_install.h"
+#include "app/loader.h"
+#include "app/startupfolders.h"
+#include "files/pathcache_private.h"
+#include "tests/files/file_fixture.h"
+#include "tests/support/console_capture.h"
+#include "zek/zek.h"
+
+namespace fs = std::filesystem;
+
+/* Document windows stand in for the window list the loader asks: each has
+   the "filepath" and "patcher" attributes a window answers. */
+namespace {
+struct TestWind {
+  t_object ob;
+  t_symbol *filepath;
+  t_object *patcher;
+};
+std::vector<t_object *> g_winds;
+t_object *test_window(t_symbol *filepath, t_object *patcher) {
+  static t_class *c;
+  if (!c) {
+    c = class_new("loadertestwind", (method) nullptr, (method) nullptr, (long)sizeof(TestWind), (method) nullptr, 0);
+    class_addattr(c, attr_offset_new("filepath", gensym("symbol"), 0, nullptr, nullptr, offsetof(TestWind, filepath)));
+    class_addattr(c, attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr, offsetof(TestWind, patcher)));
+    class_register(gensym("nobox"), c);
+  }
+  TestWind *w = (TestWind *)object_alloc(c);
+  w->filepath = filepath;
+  w->patcher = patcher;
+  return &w->ob;
+}
+}  // namespace
+extern "C" long jwind_getcount(void) { return (long)g_winds.size(); }
+extern "C" t_object *jwind_getat(long i) { return i >= 0 && i < (long)g_winds.size() ? g_winds[(size_t)i] : nullptr; }
+
+namespace {
+const t_fourcc JSON = ZEK_FOURCC('J', 'S', 'O', 'N');
+const t_fourcc ZEKB = ZEK_FOURCC('z', 'e', 'k', 'b');
+
+std::string box(int i, const std::string &text) {
+  return "{\"box\":{\"id\":\"obj-" + std::to_string(i) + "\",\"zekclass\":\"newobj\",\"text\":\"" + text +
+         "\",\"patching_rect\":[20.0," + std::to_string(20 * i) + ".0,60.0,20.0]}}";
+}
+
+/* a patcher document of boxes, the cords given as "a b" pairs (outlet 0
+   to inlet 0) */
+std::string patcher(const std::vector<std::string> &texts, const std::vector<std::pair<int, int>> &cords = {}) {
+  std::string boxes, lines;
+  for (size_t i = 0; i < texts.size(); i++) boxes += (i ? "," : "") + box((int)i + 1, texts[i]);
+  for (size_t i = 0; i < cords.size(); i++)
+    lines += std::string(i ? "," : "") + "{\"patchline\":{\"source\":[\"obj-" + std::to_string(cords[i].first) +
+             "\",0],\"destination\":[\"obj-" + std::to_string(cords[i].second) + "\",0]}}";
+  return "{\"patcher\":{\"fileversion\":1,\"rect\":[0.0,0.0,400.0,300.0],\"boxes\":[" + boxes +
+         "],\"lines\":[" + lines + "]}}";
+}
+
+long count_of(const std::vector<std::string> &texts, const std::string &what) {
+  return std::count(texts.begin(), texts.end(), what);
+}
+
+bool any_starts(const std::vector<std::string> &texts, const std::string &prefix) {
+  for (const std::string &t : texts)
+    if (t.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+std::vector<t_object *> abstractions_of(t_object *p) {
+  std::vector<t_object *> out;
+  for (t_object *b = jpatcher_get_firstobject(p); b; b = object_attr_getobj(b, gensym("nextobject"))) {
+    t_object *o = jbox_get_object(b);
+    if (o && object_classname(o) == gensym("jpatcher")) out.push_back(o);
+  }
+  return out;
+}
+
+short id_of(const std::string &folder) {
+  t_pathobject *p = pathobject_newfromstring(folder.c_str());
+  short id = p ? pathobject_genpath(p) : 0;
+  pathobject_free(p);
+  return id;
+}
+
+/* patchers in a private folder, the fixture bundles, both searched */
+class Loader : public testing::Test {
+ protected:
+  void SetUp() override {
+    zek_kernel_init();
+    fileformat_add(gensym(".zekpat"), gensym("JSON"), 0, nullptr, nullptr);
+    path_addpath(id_of(ZEK_APP_PLUGINS), 0, 0);
+    path_addpath(dir.id(), 1, 0);
+    external_forgetfailures();
+  }
+  void TearDown() override {
+    path_removepath(dir.id());
+    path_removepath(id_of(ZEK_APP_PLUGINS));
+    external_forgetfailures();
+  }
+  void add(const std::string &name, const std::string &text) {
+    dir.write(name, text);
+    path_rescan_all();
+  }
+  static void path_rescan_all() {
+    path_freecache();
+    path_buildcache();
+  }
+  TempDir dir;
+};
+}  // namespace
+
+TEST_F(Loader, UnknownBoxLoadsItsBundleOnceAndAnyCaseFindsTheClass) {
+  ConsoleCapture cap;
+  t_atom three;
+  atom_setlong(&three, 3);
+  t_object *x = (t_object *)newload(gensym("hello"), 1, &three);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(object_classname(x), gensym("hello"));
+  t_object *y = (t_object *)newload(gensym("HELLO"), 1, &three);
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(object_classname(y), gensym("hello"));
+  freeobject(x);
+  freeobject(y);
+  EXPECT_TRUE(cap.texts().empty()) << cap.texts()[0];
+  /* "#I" named the class while main ran, and nothing since */
+  void *plugin = dlopen(ZEK_APP_PLUGINS "/hello.qzo/Contents/Linux-x86_64/hello.so", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(plugin, nullptr);
+  t_symbol *(*installing)(void) = nullptr;
+  *(void **)&installing = dlsym(plugin, "hello_installing");
+  EXPECT_EQ(installing(), gensym("hello"));
+  EXPECT_EQ(gensym("#I")->s_thing, nullptr);
+  dlclose(plugin);
+}
+
+TEST_F(Loader, BrokenBundleReportsOnceUntilTheMainThreadPass) {
+  fs::create_directories(dir.file("broken.qzo/Contents/Linux-x86_64"));
+  dir.write("broken.qzo/Contents/Linux-x86_64/broken.so", "not a shared object\n");
+  path_rescan_all();
+  ConsoleCapture cap;
+  for (int i = 0; i < 50; i++) EXPECT_EQ(newload(gensym("broken"), 0, nullptr), nullptr);
+  std::vector<std::string> t = cap.texts();
+  EXPECT_EQ(count_of(t, "broken: unable to load object bundle executable"), 1);
+  /* the loader's own reason, indented */
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t[1].rfind(" ", 0), 0u);
+  EXPECT_NE(t[1].find("broken.so"), std::string::npos);
+  /* one main-thread pass forgets the failure */
+  sched_dequeue();
+  cap.clear();
+  EXPECT_EQ(newload(gensym("broken"), 0, nullptr), nullptr);
+  EXPECT_EQ(count_of(cap.texts(), "broken: unable to load object bundle executable"), 1);
+}
+
+TEST_F(Loader, RefusalsPostTheirOneLine) {
+  fs::create_directories(dir.file("thing.app/Contents"));
+  dir.write("plain.txt", "x");
+  ConsoleCapture cap;
+  /* no main: the bundle's own line, and it is not retried in this burst */
+  EXPECT_EQ(newload(gensym("nomain"), 0, nullptr), nullptr);
+  EXPECT_EQ(newload(gensym("nomain"), 0, nullptr), nullptr);
+  EXPECT_EQ(cap.texts(),
+            (std::vector<std::string>{"nomain: unable to load extern, object has no 'main' function"}));
+  cap.clear();
+  char app[] = "thing.app";
+  EXPECT_NE(external_load(app, dir.id(), gensym("thing")), 0);
+  EXPECT_TRUE(cap.texts().empty());
+  char plain[] = "plain.txt";
+  EXPECT_NE(external_load(plain, dir.id(), gensym("plain")), 0);
+  EXPECT_EQ(cap.texts(), (std::vector<std::string>{"plain.txt: unknown external object type"}));
+  cap.clear();
+  std::string longname(600, 'a');
+  EXPECT_NE(external_load(longname.data(), dir.id(), nullptr), 0);
+  EXPECT_EQ(fileload(longname.c_str(), dir.id()), nullptr);
+  EXPECT_EQ(cap.texts(), (std::vector<std::string>(2, "loader: a name of more than 511 characters is refused")));
+  cap.clear();
+  EXPECT_EQ(newload(gensym("nosuchclassanywhere"), 0, nullptr), nullptr);
+  EXPECT_EQ(cap.texts(), (std::vector<std::string>{"nosuchclassanywhere: No such object"}));
+  /* a class name never reaches the file layer as a path */
+  cap.clear();
+  EXPECT_EQ(newload(gensym("../hello"), 0, nullptr), nullptr);
+  EXPECT_EQ(cap.texts(), (std::vector<std::string>{"../hello: No such object"}));
+}
+
+TEST_F(Loader, SelfIncludingAbstractionIsRefusedAndTheOuterPatcherLoads) {
+  add("selfie.zekpat", patcher({"selfie"}));
+  add("outer.zekpat", patcher({"selfie", "t 1"}));
+  ConsoleCapture cap;
+  t_object *p = (t_object *)fileload("outer.zekpat", dir.id());
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> t = cap.texts();
+  EXPECT_EQ(count_of(t, "perhaps you have mistakenly named a patcher file the same name as an object it "
+                        "contains. this is not permitted."),
+            1);
+  EXPECT_TRUE(any_starts(t, "patcher attempting to load itself: "));
+  EXPECT_EQ(abstractions_of(p).size(), 1u);
+  object_free(p);
+}
+
+TEST_F(Loader, TwentyInstancesParseOnceAndCountDollarZeroUp) {
+  add("myabs.zekpat", patcher({"t 1"}));
+  std::vector<std::string> boxes(20, "myabs");
+  add("twenty.zekpat", patcher(boxes));
+  long parses = loader_parsecount();
+  t_object *p = (t_object *)fileload("twenty.zekpat", dir.id());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(loader_parsecount() - parses, 2);
+  std::vector<t_object *> subs = abstractions_of(p);
+  ASSERT_EQ(subs.size(), 20u);
+  std::vector<long> zeros;
+  for (t_object *s : subs) {
+    t_atom args[10];
+    long ac = 10;
+    t_atom *av = args;
+    ASSERT_EQ(object_attr_getvalueof(s, gensym("arguments"), &ac, &av), 0);
+    ASSERT_EQ(ac, 10);
+    zeros.push_back((long)atom_getlong(av));
+  }
+  std::sort(zeros.begin(), zeros.end());
+  EXPECT_GE(zeros[0], 1000);
+  for (size_t i = 1; i < zeros.size(); i++) EXPECT_EQ(zeros[i], zeros[0] + (long)i);
+  object_free(p);
+  /* the cache lived for that load only */
+  fileload("twenty.zekpat", dir.id());
+  EXPECT_EQ(loader_parsecount() - parses, 4);
+}
+
+TEST_F(Loader, LoadbangWaitsForTheLastResumeAndSurvivesAFailedBinaryLoad) {
+  add("lb.zekpat", patcher({"loadbang", "print lb"}, {{1, 2}}));
+  dir.write("bad.bin", "\x01\x02garbage");
+  ConsoleCapture cap;
+  /* a resume without a suspend changes nothing */
+  loadbang_resume();
+  EXPECT_EQ(loadbang_suspended(), 0);
+  loadbang_suspend();
+  loadbang_suspend();
+  t_object *p = (t_object *)fileload("lb.zekpat", dir.id());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(count_of(cap.texts(), "bang"), 0);
+  loadbang_resume();
+  EXPECT_EQ(count_of(cap.texts(), "bang"), 0);
+  loadbang_resume();
+  EXPECT_EQ(count_of(cap.texts(), "bang"), 1);
+  object_free(p);
+
+  cap.clear();
+  EXPECT_EQ(lowload_type("bad.bin", dir.id(), ZEKB, 0, nullptr, 0), nullptr);
+  EXPECT_EQ(loader_loadunderway(), 0);
+  p = (t_object *)fileload("lb.zekpat", dir.id());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(count_of(cap.texts(), "bang"), 1);
+  object_free(p);
+}
+
+TEST_F(Loader, EmptyOrDamagedJsonGivesTheParseError) {
+  add("empty.zekpat", "");
+  add("nopatcher.zekpat", "{\"other\":{}}");
+  ConsoleCapture cap;
+  EXPECT_EQ(fileload("empty.zekpat", dir.id()), nullptr);
+  ASSERT_GE(cap.texts().size(), 1u);
+  EXPECT_EQ(cap.texts()[0], "error parsing patcher file empty.zekpat");
+  cap.clear();
+  EXPECT_EQ(fileload("nopatcher.zekpat", dir.id()), nullptr);
+  EXPECT_EQ(cap.texts(), (std::vector<std::string>{"patcher file nopatcher.zekpat missing patcher!"}));
+}
+
+TEST_F(Loader, OneShotPathServesTheNextNewloadOnly) {
+  TempDir hidden;
+  hidden.write("hiddenabs", patcher({"t 1"}));
+  loader_setpath(JSON, hidden.id());
+  t_object *p = (t_object *)newload(gensym("hiddenabs"), 0, nullptr);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(object_classname(p), gensym("jpatcher"));
+  object_free(p);
+  ConsoleCapture cap;
+  EXPECT_EQ(newload(gensym("hiddenabs"), 0, nullptr), nullptr);
+  EXPECT_EQ(cap.texts(), (std::vector<std::string>{"hiddenabs: No such object"}));
+}
+
+TEST_F(Loader, StartupFolderInstallsItsExternalAndOpensItsPatcher) {
+  fs::create_directories(dir.file("extensions"));
+  fs::copy(ZEK_APP_PLUGINS "/hello.qzo", dir.file("extensions/greet.qzo"), fs::copy_options::recursive);
+  dir.write("extensions/ext.zekpat", patcher({"loadbang", "print ext"}, {{1, 2}}));
+  path_addpath(dir.id(), 1, 0);
+  path_rescan_all();
+  ConsoleCapture cap;
+  startup_load("extensions");
+  EXPECT_NE(class_getifloaded_casefree(gensym("box"), gensym("greet")), nullptr);
+  EXPECT_EQ(count_of(cap.texts(), "bang"), 1);
+  /* a folder that is not there loads nothing */
+  cap.clear();
+  startup_load("nosuchstartupfolder");
+  EXPECT_TRUE(cap.texts().empty());
+}
+
+TEST_F(Loader, OnecopyLoadsOnceAndThenAnswersTheOpenWindow) {
+  add("support.zekpat", patcher({"t 1"}));
+  long parses = loader_parsecount();
+  t_object *p = (t_object *)onecopy_fileload("support.zekpat", dir.id());
+  ASSERT_NE(p, nullptr);
+  char full[ZEK_PATH_CHARS];
+  ASSERT_EQ(path_topathname(dir.id(), "support.zekpat", full), 0);
+  g_winds.push_back(test_window(gensym(full), p));
+  EXPECT_EQ(onecopy_fileload("support.zekpat", dir.id()), p);
+  EXPECT_EQ(loader_parsecount() - parses, 1);
+  object_free(g_winds.back());
+  g_winds.clear();
+  object_free(p);
+}
+
+TEST(Version, BundleVersionBecomesTheVersionWord) {
+  struct Case {
+    const char *text;
+    short word;
+  } cases[] = {{"5.1.2", 0x512}, {"5.1.12", 0x510}, {"4.6.0", 0x460}, {"5.1.2b3", 0x512}, {"", 0}, {"x", 0}};
+  for (const Case &c : cases) EXPECT_EQ(zek_parseversion(c.text), c.word) << c.text;
+  TempDir d;
+  d.write("Info.plist",
+          "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleVersion</key><string>5.1.2</string>"
+          "</dict></plist>");
+  EXPECT_EQ(zek_versionfromplist(d.file("Info.plist").c_str(), 0), 0x512);
+  EXPECT_EQ(zek_versionfromplist(d.file("Info.plist").c_str(), 1), 0x4512);
+  EXPECT_EQ(zek_versionfromplist(d.file("none.plist").c_str(), 0), 1120);
+}
