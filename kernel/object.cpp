@@ -308,19 +308,3 @@ extern "C" void post_sym(void *x, t_symbol *s) {
   else post_sym_deferred((t_object *)x, s, 0, nullptr);
 }
 
-/* The creator: one instance of "#N" lends its header to g_zek_qnewobj. */
-extern "C" void m_obj_init(void) {
-  t_messlist *ml = qnew_getclass ? qnew_getclass() : nullptr;
-  if (!ml) {
-    static t_class *bare = class_new("#N", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-    ml = bare ? bare->c_messlist : nullptr;
-  }
-  if (!ml) return;
-  g_zek_qnewobj.o_messlist = ml + 1;
-  g_zek_qnewobj.o_magic = ZEK_OBJECT_MAGIC;
-  g_zek_qnewobj.o_inlet = nullptr;
-  g_zek_qnewobj.o_outlet = nullptr;
-  live_add(&g_zek_qnewobj);
-  gensym("#N")->s_thing = &g_zek_qnewobj;
-  gensym("g_zek_newest")->s_thing = (t_object *)&g_zek_newest;
-}

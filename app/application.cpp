@@ -1,0 +1,354 @@
+/* The application: the toolkit application class whose initialise runs
+   the start-up and installs the event-loop timer, the "zekapplication"
+   object (nested run loops for the message debugger, the timer, which it
+   reinstalls when the zek object's "eventinterval" changes), the command
+   line, and the shutdown.  Main thread.  Without a display the toolkit's
+   loop runs headless: nothing here asks for a window. */
+#include "app/application.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/shell.h"
+#include "app/startup.h"
+#include "app/zek_object.h"
+#include "graphics/jdesktop_internal.h"
+
+extern "C" long dropload(const char *name, short path) __attribute__((weak));
+extern "C" void ae_init(void) __attribute__((weak));
+extern "C" void single_checkappforfiles(void) __attribute__((weak));
+extern "C" void menubar_initclass(void) __attribute__((weak));
+extern "C" void jwind_close_temporaries(void) __attribute__((weak));
+
+namespace {
+
+/* ---- the toolkit's services ------------------------------------------------ */
+
+class EventLoopTimer : public juce::Timer {
+ public:
+  EventLoopTimer(int first, int interval) : interval_(interval) { startTimer(first); }
+  ~EventLoopTimer() override { stopTimer(); }
+  void timerCallback() override {
+    if (getTimerInterval() != interval_) startTimer(interval_);
+    zek_tick();
+  }
+
+ private:
+  int interval_;
+};
+
+void *toolkit_timer_install(double first_ms, double interval_ms) {
+  return new EventLoopTimer(juce::jmax(1, (int)first_ms), juce::jmax(1, (int)interval_ms));
+}
+void toolkit_timer_remove(void *t) { delete (EventLoopTimer *)t; }
+long toolkit_dispatch() {
+  auto *mm = juce::MessageManager::getInstanceWithoutCreating();
+  return mm && mm->runDispatchLoopUntil(1) ? 1 : 0;
+}
+void toolkit_quit() {
+  if (auto *app = juce::JUCEApplicationBase::getInstance()) app->quit();
+}
+
+const t_zek_app_platform kToolkit = {toolkit_timer_install, toolkit_timer_remove, toolkit_dispatch, toolkit_quit};
+const t_zek_app_platform *s_platform = &kToolkit;
+
+/* ---- the "zekapplication" object ------------------------------------------- */
+
+struct t_zekapplication {
+  t_object ob;
+  int32_t depth; /* nested run loops now active */
+  void *timer;
+};
+
+t_class *s_app_class;
+t_zekapplication *s_app;
+
+long app_run(t_zekapplication *x) {
+  int32_t mine = ++x->depth;
+  while (x->depth == mine && s_platform->dispatch()) {
+  }
+  return 0;
+}
+
+void app_quitmsg(t_zekapplication *x, long final) {
+  if (x->depth > 0) x->depth--;
+  else if (final) s_platform->quit();
+}
+
+void app_notify(t_zekapplication *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
+  if (msg != gensym("attr_modified") || !sender || sender != (void *)zek_object() || !data) return;
+  t_symbol *name = (t_symbol *)object_method(data, gensym("getname"));
+  if (name == gensym("eventinterval")) zekapplication_installtimer((t_object *)x);
+}
+
+/* ---- the command line ---------------------------------------------------------- */
+
+char *s_commandline;
+
+std::string trimmed(const char *text) {
+  std::string s = text ? text : "";
+  size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
+  s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+  return s;
+}
+
+/* Until the loader is linked the program opens JSON patchers itself: the
+   document's patcher, its boxes and cords, then the queued loadbangs. */
+t_object *load_document(const char *full) {
+  t_dictionary *d = nullptr;
+  if (dictionary_read(full, 0, &d) != 0 || !d) {
+    error("%s: can't open", full);
+    return nullptr;
+  }
+  t_object *inner = nullptr;
+  t_dictionary *p = d;
+  if (dictionary_getdictionary(d, gensym("patcher"), &inner) == 0 && inner) p = (t_dictionary *)inner;
+  loadbang_clearqueue();
+  t_atom a;
+  atom_setobj(&a, p);
+  t_object *patcher = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a);
+  object_free(d);
+  if (!patcher) {
+    error("%s: can't load", full);
+    loadbang_clearqueue();
+    return nullptr;
+  }
+  loadbang_dequeue();
+  return patcher;
+}
+
+void open_one(const char *arg) {
+  std::string name = trimmed(arg);
+  char full[PATH_MAX];
+  char filename[ZEK_PATH_CHARS];
+  short path = 0;
+  /* a name from the command line is the shell's working folder's */
+  if (name.empty() || !realpath(name.c_str(), full) || path_frompathname(full, &path, filename) != 0) {
+    printf("Zek: unable to open [%s]\n", name.c_str());
+    fflush(stdout);
+    return;
+  }
+  if (dropload) dropload(filename, path);
+  else load_document(full);
+}
+
+/* ---- the toolkit application ------------------------------------------------- */
+
+void (*s_started)(void);
+
+class ZekApplication : public juce::JUCEApplication {
+ public:
+  const juce::String getApplicationName() override { return "Zek/Plx Runtime"; }
+  const juce::String getApplicationVersion() override { return {}; }
+  bool moreThanOneInstanceAllowed() override { return true; }
+
+  void initialise(const juce::String &) override {
+    juce::StringArray args = getCommandLineParameterArray();
+    /* the command line is always kept (there is no older system to skip) */
+    if (!args.isEmpty()) {
+      juce::String line = args.joinIntoString(" ");
+      s_commandline = strdup(line.toRawUTF8());
+      printf("cmd line %s\n", s_commandline);
+      fflush(stdout);
+    }
+    if (zek_startup() != 0) {
+      quit();
+      return;
+    }
+    t_object *app = zekapplication_new();
+    if (s_started) s_started();
+    zekapplication_installtimer(app);
+    processCommandLine(args);
+  }
+
+  void anotherInstanceStarted(const juce::String &line) override {
+    processCommandLine(juce::StringArray::fromTokens(line, true));
+  }
+
+  void systemRequestedQuit() override {
+    if (t_object *z = gensym("zek")->s_thing) typedmess(z, gensym("quit"), 0, nullptr);
+  }
+
+  void shutdown() override {
+    if (s_app) zekapplication_removetimer((t_object *)s_app);
+    zek_shutdown();
+  }
+
+  void processCommandLine(const juce::StringArray &args) {
+    std::vector<std::string> keep;
+    for (const juce::String &a : args) keep.push_back(a.toStdString());
+    std::vector<const char *> argv;
+    for (const std::string &s : keep) argv.push_back(s.c_str());
+    zek_processcommandline((long)argv.size(), argv.data());
+  }
+};
+
+juce::JUCEApplicationBase *make_application() { return new ZekApplication(); }
+
+/* ---- application events ------------------------------------------------------ */
+
+/* Focus moving into or out of our windows stands for activation. */
+class FocusWatch : public juce::FocusChangeListener {
+ public:
+  void globalFocusChanged(juce::Component *focused) override {
+    bool active = focused != nullptr;
+    if (active == active_) return;
+    active_ = active;
+    if (active) sched_resume();
+    else {
+      sched_suspend();
+      if (jwind_close_temporaries) jwind_close_temporaries();
+    }
+  }
+
+ private:
+  bool active_ = false;
+};
+
+FocusWatch *s_focus;
+
+}  // namespace
+
+extern "C" void zekapplication_setplatform(const t_zek_app_platform *p) { s_platform = p ? p : &kToolkit; }
+
+extern "C" t_object *zekapplication_new(void) {
+  if (s_app) return (t_object *)s_app;
+  if (!s_app_class) {
+    t_class *c = class_new("zekapplication", nullptr, nullptr, sizeof(t_zekapplication), nullptr, 0);
+    if (!c) return nullptr;
+    class_addmethod(c, (method)app_run, "run", 0);
+    class_addmethod(c, (method)app_quitmsg, "quit", ATOM_LONG_DEFAULT, 0);
+    class_addmethod(c, (method)app_notify, "notify", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), c);
+    s_app_class = c;
+  }
+  s_app = (t_zekapplication *)object_alloc(s_app_class);
+  if (!s_app) return nullptr;
+  s_app->depth = 0;
+  s_app->timer = nullptr;
+  gensym("zekapplication")->s_thing = (t_object *)s_app;
+  if (t_zek *z = zek_object()) object_attach_byptr(s_app, z);
+  return (t_object *)s_app;
+}
+
+extern "C" t_object *zekapplication_get(void) { return (t_object *)s_app; }
+
+extern "C" long zekapplication_depth(t_object *x) { return x ? ((t_zekapplication *)x)->depth : 0; }
+
+extern "C" void *zekapplication_timer(t_object *x) { return x ? ((t_zekapplication *)x)->timer : nullptr; }
+
+extern "C" void zekapplication_removetimer(t_object *x) {
+  t_zekapplication *a = (t_zekapplication *)x;
+  if (!a || !a->timer) return;
+  s_platform->timer_remove(a->timer);
+  a->timer = nullptr;
+}
+
+extern "C" void zekapplication_installtimer(t_object *x) {
+  t_zekapplication *a = (t_zekapplication *)x;
+  if (!a) return;
+  zekapplication_removetimer(x);
+  long n = zek_object() ? object_attr_getlong(zek_object(), gensym("eventinterval")) : (long)ZEK_EVENTINTERVAL_DEFAULT;
+  if (n <= 0) n = 1;
+  a->timer = s_platform->timer_install(1.0, (double)n);
+}
+
+extern "C" const char *zek_commandline(void) { return s_commandline; }
+
+extern "C" void zek_processcommandline(long argc, const char **argv) {
+  for (long i = 0; i < argc; i++) {
+    if (!argv[i]) continue;
+    if (!strcmp(argv[i], "/sms")) {
+      i++;
+      continue;
+    }
+    open_one(argv[i]);
+  }
+}
+
+extern "C" int zek_app_main(int argc, char **argv, void (*started)(void)) {
+  s_started = started;
+  juce::JUCEApplicationBase::createInstance = &make_application;
+  return juce::JUCEApplicationBase::main(argc, (const char **)argv);
+}
+
+/* ---- steps and entry points of this module ---------------------------------- */
+
+extern "C" void app_setup(void) {
+  if (s_focus || !zek::desktop_x_display()) return;
+  s_focus = new FocusWatch();
+  juce::Desktop::getInstance().addFocusChangeListener(s_focus);
+}
+
+/* The message debugger leaves its nested loop through this. */
+extern "C" void app_quit(void) {
+  if (s_app && s_app->depth > 0) app_quitmsg(s_app, 0);
+}
+
+extern "C" void kernel_init(void) {
+  if (ae_init) ae_init();
+  /* it loads the bundle's collective only in single-application mode */
+  if (single_checkappforfiles) single_checkappforfiles();
+}
+
+extern "C" void internals_initclass(void) {
+  if (menubar_initclass) menubar_initclass();
+}
+
+namespace {
+long s_plug_options[3];
+}
+
+extern "C" void plug_setoptions(long a, long b, long c) {
+  s_plug_options[0] = (int32_t)a;
+  s_plug_options[1] = (int32_t)b;
+  s_plug_options[2] = (int32_t)c;
+}
+
+extern "C" void plug_getoptions(long *a, long *b, long *c) {
+  if (a) *a = s_plug_options[0];
+  if (b) *b = s_plug_options[1];
+  if (c) *c = s_plug_options[2];
+}
+
+extern "C" void plug_init(void) {}
+extern "C" void plug_free(void) {}
+
+/* The debug-settings object these would record into is never made. */
+extern "C" long zekdebug_setformat(void *, const char *, ...) { return 0; }
+extern "C" long zekdebug_setparse(void *, const char *) { return 0; }
+extern "C" long zekdebug_isenabled(void) { return 0; }
+
+/* Font selection from our own font panel: name (any encoding), size and
+   16-bit colour channels; each part may be absent. */
+extern "C" void app_fontselection(const char *name, long length, const double *size, const unsigned short *rgb) {
+  t_zek *z = zek_object();
+  if (!z) return;
+  if (name) {
+    if (length < 0) length = (long)strlen(name);
+    long ascii = 0;
+    t_symbol *enc = charset_whichencoding(name, length, &ascii);
+    std::string utf8;
+    if (enc == gensym("utf-8")) utf8.assign(name, (size_t)length);
+    else if (t_object *conv = (t_object *)object_new(gensym("nobox"), gensym("charset_converter"), enc, gensym("utf-8"))) {
+      char *out = nullptr;
+      long outlen = 0;
+      if (object_method(conv, gensym("convert"), name, length, &out, &outlen) == 0 && out) utf8.assign(out, (size_t)outlen);
+      sysmem_freeptr(out);
+      object_free(conv);
+    }
+    object_attr_setsym(z, gensym("fontpanelfontname"), gensym(utf8.c_str()));
+  }
+  if (size) object_attr_setfloat(z, gensym("fontpanelfontsize"), (float)*size);
+  if (rgb) {
+    double c[4] = {rgb[0] / 65535., rgb[1] / 65535., rgb[2] / 65535., 1.};
+    object_attr_setdouble_array(z, gensym("fontpanelfontcolor"), 4, c);
+  }
+}

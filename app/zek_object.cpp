@@ -1,0 +1,167 @@
+/* The zek class, its instance and the start-up step that makes them (with
+   the "#N" creator beside it).  Main thread, once; the instance is never
+   freed. */
+#include <cstddef>
+#include <cstring>
+
+#include "app/zek_handlers.h"
+#include "kernel/live_objects.h"
+#include "zek/zek_builtins.h"
+#include "zek/zek_jgraphics.h"
+
+/* The preferences code adds its attributes while the class is built and
+   applies their defaults once the instance exists. */
+extern "C" void preferences_zekclass(t_class *c) __attribute__((weak));
+extern "C" void preferences_defaults(void) __attribute__((weak));
+
+namespace {
+
+t_class *s_zek_class;
+t_zek *s_zek;
+
+/* Stands in for a handler whose module is not linked: answers nothing,
+   and 0 where the caller reads a result. */
+void *zek_nothing(void *) { return nullptr; }
+
+t_zek_err activewindow_set(t_zek *x, void *, long ac, t_atom *av) {
+  x->z_activewindow = (ac > 0 && av) ? (t_object *)atom_getobj(av) : nullptr;
+  return 0;
+}
+
+void add_attributes(t_class *c) {
+  t_symbol *ps_long = gensym("long");
+  class_addattr(c, attr_offset_new("activewindow", gensym("object"), ATTR_NOSET_USER, nullptr,
+                                   (method)activewindow_set, offsetof(t_zek, z_activewindow)));
+  class_attr_addattr_parse(c, "activewindow", "invisible", ps_long, 0, "1");
+
+  class_addattr(c, attr_offset_new("fontpanelfontname", gensym("symbol"), ATTR_NOSET_USER, nullptr, nullptr,
+                                   offsetof(t_zek, z_fontpanelfontname)));
+  class_attr_addattr_parse(c, "fontpanelfontname", "default", gensym("symbol"), 0, "Arial");
+  class_attr_addattr_parse(c, "fontpanelfontname", "invisible", ps_long, 0, "1");
+
+  class_addattr(c, attr_offset_new("fontpanelfontsize", gensym("float32"), ATTR_NOSET_USER, nullptr, nullptr,
+                                   offsetof(t_zek, z_fontpanelfontsize)));
+  class_attr_addattr_parse(c, "fontpanelfontsize", "default", gensym("float32"), 0, "12");
+  class_attr_addattr_parse(c, "fontpanelfontsize", "invisible", ps_long, 0, "1");
+
+  class_addattr(c, attr_offset_new("fontpanelfontface", gensym("char"), ATTR_NOSET_USER, nullptr, nullptr,
+                                   offsetof(t_zek, z_fontpanelfontface)));
+  class_attr_addattr_parse(c, "fontpanelfontface", "default", gensym("char"), 0, "0");
+  class_attr_addattr_parse(c, "fontpanelfontface", "invisible", ps_long, 0, "1");
+
+  class_addattr(c, attr_offset_array_new("fontpanelfontcolor", gensym("float64"), 4, ATTR_NOSET_USER, nullptr,
+                                         (method)jgraphics_attr_setrgba, 0, offsetof(t_zek, z_fontpanelfontcolor)));
+  class_attr_addattr_parse(c, "fontpanelfontcolor", "paint", ps_long, 0, "1");
+  class_attr_addattr_parse(c, "fontpanelfontcolor", "default", gensym("float64"), 0, "0. 0. 0. 1.");
+  class_attr_addattr_parse(c, "fontpanelfontcolor", "invisible", ps_long, 0, "1");
+
+  class_addattr(c, attr_offset_new("quitting", ps_long, ATTR_NOSET_USER, nullptr, nullptr, offsetof(t_zek, z_quitting)));
+  class_attr_addattr_parse(c, "quitting", "default", ps_long, 0, "0");
+  class_attr_addattr_parse(c, "quitting", "invisible", ps_long, 0, "1");
+
+  class_addattr(c, attr_offset_new("eventinterval", ps_long, 0, nullptr, nullptr, offsetof(t_zek, z_eventinterval)));
+  class_attr_addattr_parse(c, "eventinterval", "invisible", ps_long, 0, "1");
+}
+
+void add_method(t_class *c, const t_zek_message &m) {
+  const char *t = m.zm_types;
+  method fn = m.zm_fun ? m.zm_fun : (method)zek_nothing;
+  class_addmethod(c, fn, m.zm_name, t[0], t[1], t[2], t[3], t[4], t[5], t[6], 0);
+}
+
+/* Every method but "dspstatus" is born undocumented; the documented ones
+   are then set to 0, and "dspstatus", added last, has no such attribute. */
+void add_methods(t_class *c) {
+  long n = 0;
+  const t_zek_message *cat = zek_catalogue(&n);
+  t_symbol *sticky = gensym("sticky_method"), *undoc = gensym("undocumented");
+  class_sticky(c, sticky, undoc, attribute_new_parse("undocumented", gensym("long"), 0, "1"));
+  const t_zek_message *last = nullptr;
+  for (long i = 0; i < n; i++) {
+    if (!strcmp(cat[i].zm_name, "dspstatus")) last = &cat[i];
+    else add_method(c, cat[i]);
+  }
+  class_sticky_clear(c, sticky, undoc);
+  if (last) add_method(c, *last);
+  for (long i = 0; i < n; i++) {
+    if (!cat[i].zm_documented) continue;
+    if (t_method_object *mo = class_getmethod_object(c, gensym(cat[i].zm_name)))
+      object_attr_setlong(mo, undoc, 0);
+  }
+}
+
+}  // namespace
+
+extern "C" void zek_initclass(void) {
+  if (s_zek_class) return;
+  /* untyped: box text cannot make one */
+  t_class *c = class_new("zek", (method)zek_new, nullptr, sizeof(t_zek), nullptr, ATOM_UNTYPED, 0);
+  if (!c) return;
+  add_methods(c);
+  add_attributes(c);
+  if (preferences_zekclass) preferences_zekclass(c);
+  class_register(gensym("nobox"), c);
+  s_zek_class = c;
+}
+
+extern "C" t_zek *zek_new(void) {
+  if (!s_zek_class) return nullptr;
+  t_zek *x = (t_zek *)object_alloc(s_zek_class);
+  if (!x) return nullptr;
+  x->z_activewindow = nullptr;
+  x->z_eventinterval = ZEK_EVENTINTERVAL_DEFAULT;
+  return x;
+}
+
+extern "C" t_class *zek_class(void) { return s_zek_class; }
+
+extern "C" t_zek *zek_object(void) { return s_zek; }
+
+/* The creator: one instance of "#N" lends its header to g_zek_qnewobj. */
+extern "C" void m_obj_init(void) {
+  if (s_zek) return;
+  t_messlist *ml = qnew_getclass();
+  if (!ml) {
+    static t_class *bare = class_new("#N", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    ml = bare ? bare->c_messlist : nullptr;
+  }
+  if (ml) {
+    g_zek_qnewobj.o_messlist = ml + 1;
+    g_zek_qnewobj.o_magic = ZEK_OBJECT_MAGIC;
+    g_zek_qnewobj.o_inlet = nullptr;
+    g_zek_qnewobj.o_outlet = nullptr;
+    zek::live_add(&g_zek_qnewobj);
+    gensym("#N")->s_thing = &g_zek_qnewobj;
+  }
+  zek_initclass();
+  s_zek = zek_new();
+  if (s_zek) {
+    gensym("zek")->s_thing = (t_object *)s_zek;
+    object_register(gensym("nobox"), symbol_unique(), s_zek);
+  }
+  gensym("g_zek_newest")->s_thing = (t_object *)&g_zek_newest;
+  if (preferences_defaults) preferences_defaults();
+  dll_initclass();
+}
+
+/* ---- replies of the query messages ---------------------------------------- */
+
+extern "C" void zek_reply_anything(t_symbol *name, t_symbol *msg, long ac, t_atom *av) {
+  if (!name || !msg) return;
+  t_object *to = name->s_thing;
+  /* a name bound to a plain value is no receiver */
+  if (!to || !object_valid(to)) return;
+  typedmess(to, msg, ac, av);
+}
+
+extern "C" void zek_reply_int(t_symbol *name, t_atom_long n) {
+  t_atom a;
+  atom_setlong(&a, n);
+  zek_reply_anything(name, gensym("int"), 1, &a);
+}
+
+extern "C" void zek_reply_float(t_symbol *name, double f) {
+  t_atom a;
+  atom_setfloat(&a, f);
+  zek_reply_anything(name, gensym("float"), 1, &a);
+}
