@@ -9,8 +9,8 @@
 
 /* the shell's key state; absent until the shell provides it, when no key
    counts as held */
-extern "C" short CmdKeyDown(void) __attribute__((weak));
-extern "C" short ShiftKeyDown(void) __attribute__((weak));
+extern "C" long CmdKeyDown(void) __attribute__((weak));
+extern "C" long ShiftKeyDown(void) __attribute__((weak));
 
 namespace {
 

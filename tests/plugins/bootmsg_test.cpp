@@ -3,15 +3,19 @@
 #include <string>
 #include <vector>
 
+#include "app/keys.h"
 #include "tests/plugins/plugin_fixture.h"
 
 using boxtest::Box;
 using boxtest::Case;
 
-/* The shell's key state as the bundle reads it; the test sets it. */
-static short g_cmd, g_shift;
-extern "C" __attribute__((visibility("default"))) short CmdKeyDown(void) { return g_cmd; }
-extern "C" __attribute__((visibility("default"))) short ShiftKeyDown(void) { return g_shift; }
+/* The shell's key map, as a test sets it: command is key 55, shift 56. */
+static bool g_cmd, g_shift;
+static void test_keys(unsigned char map[16]) {
+  for (int i = 0; i < 16; i++) map[i] = 0;
+  if (g_cmd) map[55 / 8] |= (unsigned char)(1 << (55 % 8));
+  if (g_shift) map[56 / 8] |= (unsigned char)(1 << (56 % 8));
+}
 
 namespace {
 
@@ -76,18 +80,21 @@ TEST(Bootmsg, KeepsAtMost256Atoms) {
 TEST(Bootmsg, LoadbangUnlessCommandAndShiftAreHeld) {
   ASSERT_NO_FATAL_FAILURE(plugtest::load_all());
   Box b("bootmsg 9");
+  zek_keymap_setsource(test_keys);
   struct Keys {
-    short cmd, shift;
+    bool cmd, shift;
     bool sends;
   };
-  for (Keys k : {Keys{0, 0, true}, Keys{256, 0, true}, Keys{0, 512, true}, Keys{256, 512, false}}) {
+  for (Keys k : {Keys{false, false, true}, Keys{true, false, true}, Keys{false, true, true},
+                 Keys{true, true, false}}) {
     g_cmd = k.cmd;
     g_shift = k.shift;
     boxtest::log().clear();
     object_method(b.x, gensym("loadbang"));
     EXPECT_EQ(boxtest::log().size(), k.sends ? 1u : 0u) << k.cmd << " " << k.shift;
   }
-  g_cmd = g_shift = 0;
+  g_cmd = g_shift = false;
+  zek_keymap_setsource(nullptr);
   boxtest::log().clear();
   object_method(b.x, gensym("dblclick"));
   EXPECT_EQ(boxtest::log(), (std::vector<std::string>{"0:int 9"}));

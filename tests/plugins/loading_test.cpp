@@ -34,7 +34,7 @@ TEST(PluginLoading, CommonSymbolPositionsAreTheHostTable) {
 TEST(PluginLoading, EveryBundleHasItsEntry) {
   ASSERT_NO_FATAL_FAILURE(plugtest::load_all());
   for (const char *name : plugtest::kBundles) {
-    std::string path = std::string(ZEK_PLUGIN_DIR) + "/" + name + ".qzo/" + name + ".so";
+    std::string path = plugtest::bundle_object(name);
     void *h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_TRUE(h) << path;
     EXPECT_TRUE(dlsym(h, "main")) << name;

@@ -204,7 +204,7 @@ std::string as_list(const std::vector<long> &v) {
 
 TEST(Lsx, ScrambleWithAFixedSeedTick) {
   ASSERT_NO_FATAL_FAILURE(plugtest::load_all());
-  void *h = dlopen(ZEK_PLUGIN_DIR "/lsx.qzo/lsx.so", RTLD_NOW | RTLD_NOLOAD);
+  void *h = dlopen(plugtest::bundle_object("lsx").c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_TRUE(h);
   auto inject = (void (*)(long (*)(void)))dlsym(h, "lsx_set_seedticks");
   ASSERT_TRUE(inject);
