@@ -82,7 +82,11 @@ void BM_MetroJitter5msFor10s(benchmark::State &state) {
     t->n = 0;
     t_object *m = new_metro();
     outlet_add(outlet_nth(m, 0), &t->ob);
-    if (mode == 2) sched_preempt(0, 1);
+    if (mode == 2) {
+      static bool started = (sched_start(), true); /* the 1 ms timer thread polls in overdrive */
+      (void)started;
+      sched_preempt(0, 1);
+    }
     sched_settime();
     t->start = timesource_now();
     object_method(m, gensym("bang"));

@@ -17,7 +17,7 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
   # Extra class names go through the class-name table, read at start-up
   # from the "init" folder.
   configure_file(${CMAKE_SOURCE_DIR}/plugins/init/zek-objectmappings.txt
-                 ${CMAKE_BINARY_DIR}/init/zek-objectmappings.txt COPYONLY)
+                 ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/init/zek-objectmappings.txt COPYONLY)
 
   # Plug-in tests load the bundles from the build's plug-in folder.
   foreach(t plugins_metro_test plugins_lsx_test plugins_tempogate_test plugins_scale_test
