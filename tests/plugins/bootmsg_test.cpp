@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/keys.h"
+#include "tests/support/box_fixture.h"
 #include "tests/plugins/plugin_fixture.h"
 
 using boxtest::Box;
@@ -98,6 +99,30 @@ TEST(Bootmsg, LoadbangUnlessCommandAndShiftAreHeld) {
   boxtest::log().clear();
   object_method(b.x, gensym("dblclick"));
   EXPECT_EQ(boxtest::log(), (std::vector<std::string>{"0:int 9"}));
+}
+
+/* The load-time output as a patcher delivers it, and its suppression. */
+TEST(Bootmsg, SendsWhenItsPatcherHasLoaded) {
+  ASSERT_NO_FATAL_FAILURE(plugtest::load_all());
+  zek_keymap_setsource(test_keys);
+  for (bool held : {false, true}) {
+    g_cmd = g_shift = held;
+    t_object *p = test_patcher();
+    t_object *box = newobject_fromboxtext(p, "bootmsg 5");
+    ASSERT_TRUE(box);
+    t_object *x = jbox_get_object(box);
+    ASSERT_STREQ(object_classname(x)->s_name, "bootmsg");
+    boxtest::Recorder *r = boxtest::recorder_new(0);
+    outlet_add(outlet_nth(x, 0), &r->ob);
+    boxtest::log().clear();
+    loadbang_patcher(p);
+    EXPECT_EQ(boxtest::log(), held ? std::vector<std::string>{} : std::vector<std::string>{"0:int 5"});
+    outlet_rm(outlet_nth(x, 0), &r->ob);
+    object_free(p);
+    freeobject(r);
+  }
+  g_cmd = g_shift = false;
+  zek_keymap_setsource(nullptr);
 }
 
 void *queued_first(void *, t_symbol *, short, t_atom *) {
