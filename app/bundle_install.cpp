@@ -52,15 +52,14 @@ bool native_of(const char *name, short path, std::string *native, t_symbol **ful
 }
 }  // namespace
 
-extern "C" short external_bundleload(const void *image, const char *name, const char *classname,
-                                     short path) {
+extern "C" short external_bundleload(void *image, const char *name, t_symbol *classname, short path) {
   if (!name || !*name || too_long(name, NAME_CHARS)) return -1;
   if (image) {
     error("can't load extern %s from memory", name);
     return -1;
   }
   char cname[NAME_CHARS + 1];
-  snprintf(cname, sizeof cname, "%s", classname && *classname ? classname : name);
+  snprintf(cname, sizeof cname, "%s", classname && *classname->s_name ? classname->s_name : name);
   std::string native;
   t_symbol *full = nullptr;
   if (!native_of(name, path, &native, &full)) return -1;
@@ -85,7 +84,7 @@ extern "C" short external_load(char *name, short path, t_symbol *classname) {
   t_fourcc type = 0;
   if (fileformat_ispkg(name, path, suffix, &type)) {
     if (type == ZEK_FOURCC('i', 'L', 'a', 'X') || strcmp(suffix, ".qzo") == 0)
-      return external_bundleload(nullptr, name, classname->s_name, path);
+      return external_bundleload(nullptr, name, classname, path);
     return -1;
   }
   /* Linux files have no resource fork, so none holds a code fragment */
@@ -93,7 +92,7 @@ extern "C" short external_load(char *name, short path, t_symbol *classname) {
   return -1;
 }
 
-extern "C" void *external_fragload(const void *, const char *name, const char *, short path, long) {
+extern "C" void *external_fragload(char *, const char *name, t_symbol *, short path, long) {
   char full[ZEK_PATH_CHARS];
   const char *shown = name ? name : "";
   if (name && path < 0 && path_topathname(path, name, full) == 0) shown = full;
@@ -118,7 +117,7 @@ extern "C" void *resource_install(const char *name) {
     error("can't find %s to install", name);
     return nullptr;
   }
-  return external_fragload(nullptr, file, file, path, 1);
+  return external_fragload(nullptr, file, gensym(file), path, 1);
 }
 
 extern "C" void *force_install(void) {

@@ -10,10 +10,9 @@ ZEK_EXTERN_C_BEGIN
 ZEK_API short external_load(char *name, short path, t_symbol *classname);
 /* a bundle by name and path id; a failure is remembered (and not tried
    again, silently) until the main thread's next low-priority pass */
-ZEK_API short external_bundleload(const void *image, const char *name, const char *classname, short path);
+ZEK_API short external_bundleload(void *image, const char *name, t_symbol *classname, short path);
 /* legacy code fragments: only the refusal */
-ZEK_API void *external_fragload(const void *image, const char *name, const char *classname, short path,
-                                long offset);
+ZEK_API void *external_fragload(char *image, const char *name, t_symbol *classname, short path, long offset);
 ZEK_API void external_setcfmdisabled(long disabled);
 ZEK_API long external_getcfmdisabled(void);
 ZEK_API short GetFragmentOffsetAndSize(const char *file, const char *member, long *offset, long *length);

@@ -9,7 +9,6 @@
 
 #include "app/bundle_install.h"
 #include "app/loader.h"
-#include "builtins/loader.h"
 #include "zek/zek.h"
 #include "zek/zek_binfile.h"
 #include "zek/zek_dialog.h"
@@ -646,6 +645,5 @@ void *lowload_jpatcher_frombuffer_withobexprototype(const char *text, long lengt
 
 void loader_resume_hook(void) {}
 
-void loader_init(void) { zek_newload_setloader(newload_unknown); }
 
 }  // extern "C"

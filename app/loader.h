@@ -5,8 +5,8 @@
 #include "zek/zek.h"
 
 ZEK_EXTERN_C_BEGIN
-ZEK_API void loader_init(void);
-/* the creator's answer for a class name it does not know */
+/* the creator's answer for a class name it does not know (when no other
+   loader is installed) */
 ZEK_API void *newload_unknown(t_symbol *classname, long ac, t_atom *av);
 ZEK_API void loader_setpath(long type, short path);
 ZEK_API long loader_setdisablesetoldreadatom(long value);

@@ -27,7 +27,6 @@ void preferences_startup(void) __attribute__((weak));
 void preferences_shutdown(void) __attribute__((weak));
 void onecopy_init(void) __attribute__((weak));
 void startup_load(const char *folder) __attribute__((weak));
-void loader_init(void) __attribute__((weak));
 void sysmenu_init(void) __attribute__((weak));
 void interface_init(void) __attribute__((weak));
 void prototype_init5(void) __attribute__((weak));
@@ -86,8 +85,6 @@ void step_keys_and_transports() {
   itm_initclass();
 }
 void step_startup_load() {
-  /* the loader answers unknown box names before the folders install anything */
-  if (loader_init) loader_init();
   startup_load("extensions");
   startup_load("init");
 }
@@ -145,7 +142,7 @@ const t_zek_step kStartup[] = {
     STEP(15, "sysinfo_getappname", step_getappname, 0, SELF(sysinfo_getappname)),
     STEP(16, "fileformat_init", fileformat_init, 1, SELF(fileformat_init)),
     STEP(17, "path_init", path_init, 1, SELF(path_init)),
-    STEP(18, "get_zekversion", step_get_zekversion, 1, get_zekversion),
+    STEP(18, "get_zekversion", step_get_zekversion, 0, get_zekversion),
     STEP(19, "xpcoll_init", xpcoll_init, 1, SELF(xpcoll_init)),
     STEP(20, "fontinfo_init", fontinfo_init, 1, SELF(fontinfo_init)),
     STEP(21, "fontmap_init", step_fontmap_init, 1, fontmap_init),
@@ -159,7 +156,7 @@ const t_zek_step kStartup[] = {
     STEP(29, "preferences_startup", step_preferences_startup, 0, preferences_startup),
     STEP(30, "onecopy_init", step_onecopy_init, 1, onecopy_init),
     STEP(31, "key_initclass", step_keys_and_transports, 1, SELF(key_initclass)),
-    STEP(32, "startup_load", step_startup_load, 1, startup_load),
+    STEP(32, "startup_load", step_startup_load, 0, startup_load),
     STEP(33, "path_buildcache", path_buildcache, 1, SELF(path_buildcache)),
     STEP(34, "defaults_startup", defaults_startup, 1, SELF(defaults_startup)),
     STEP(35, "sched_midiinit", step_midi_and_scheduler, 0, SELF(sched_midiinit)),

@@ -170,7 +170,7 @@ extern "C" void sysabout_show(void) {
   if (!s_sysabout->patcher) s_sysabout->patcher = make_about_patcher(s_sysabout);
   t_object *p = s_sysabout->patcher;
   if (!p) return;
-  typedmess(p, gensym("vis"), 0, nullptr);
+  object_method(p, gensym("vis"));
   if (t_object *view = object_attr_getobj(p, gensym("firstview")))
     object_attr_setobj(view, gensym("owner"), (t_object *)s_sysabout);
 }

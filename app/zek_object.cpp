@@ -83,10 +83,16 @@ void add_methods(t_class *c) {
   }
   class_sticky_clear(c, sticky, undoc);
   if (last) add_method(c, *last);
+}
+
+/* The method objects are the class's once it is registered. */
+void document_methods(t_class *c) {
+  long n = 0;
+  const t_zek_message *cat = zek_catalogue(&n);
   for (long i = 0; i < n; i++) {
     if (!cat[i].zm_documented) continue;
     if (t_method_object *mo = class_getmethod_object(c, gensym(cat[i].zm_name)))
-      object_attr_setlong(mo, undoc, 0);
+      object_attr_setlong(mo, gensym("undocumented"), 0);
   }
 }
 
@@ -101,6 +107,7 @@ extern "C" void zek_initclass(void) {
   add_attributes(c);
   if (preferences_zekclass) preferences_zekclass(c);
   class_register(gensym("nobox"), c);
+  document_methods(c);
   s_zek_class = c;
 }
 

@@ -8,7 +8,8 @@
 
 extern "C" {
 typedef void *(*zek_loader_fn)(t_symbol *s, long ac, t_atom *av);
-/* null restores the built-in answer ("%s: no such object"). */
+/* null restores the built-in answer: the shell's loader when it is
+   linked, else "%s: no such object". */
 ZEK_API void zek_newload_setloader(zek_loader_fn fn);
 }
 

@@ -145,6 +145,10 @@ static_assert(sizeof kRows / sizeof kRows[0] == 91, "the new-object table has 91
 
 t_messlist *qnew_class;
 zek_loader_fn g_loader;
+}  // namespace
+/* the application shell's loader, once it is linked */
+extern "C" void *newload_unknown(t_symbol *classname, long ac, t_atom *av) __attribute__((weak));
+namespace {
 
 void qnew_define(void *) {
   c_new(gensym("#N"), nullptr, (short)sizeof(t_object), 0, 0);
@@ -223,6 +227,7 @@ extern "C" void *newload(t_symbol *s, long ac, t_atom *av) {
   if (t_class *c = class_findbyname(gensym("box"), s))
     if (!class_is_ui(c) && !(c->c_flags & CLASS_FLAG_NEWDICTIONARY)) return object_new_typed(gensym("box"), s, ac, av);
   if (g_loader) return g_loader(s, ac, av);
+  if (newload_unknown) return newload_unknown(s, ac, av);
   error("%s: no such object", s->s_name);
   return nullptr;
 }

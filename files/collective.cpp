@@ -23,6 +23,20 @@ short external_bundleload(void *unused, const char *bundlename, t_symbol *classn
 void *external_fragload(char *memory, const char *filename, t_symbol *classname, short resfile, long flag)
     __attribute__((weak));
 long single_check(void) __attribute__((weak));
+}
+
+namespace {
+/* the loader's calls, replaceable so that tests can watch them */
+t_xpcoll_fileloadfn s_fileload;
+t_xpcoll_bundleloadfn s_bundleload;
+}  // namespace
+
+extern "C" void xpcoll_setloaders(t_xpcoll_fileloadfn fileload, t_xpcoll_bundleloadfn bundleload) {
+  s_fileload = fileload;
+  s_bundleload = bundleload;
+}
+
+extern "C" {
 long single_noclose(void) __attribute__((weak));
 }
 
@@ -69,8 +83,9 @@ long coll_haslowpriority(t_xpcoll *x) {
 bool is_patcher_type(t_fourcc t) { return t == FOURCC_TEXT || t == FOURCC_ZEKB || t == FOURCC_JSON; }
 
 void load_entry(t_xpcoll *x, t_xpcentry *e) {
-  if (!fileload_type || !e->e_name) return;
-  t_object *loaded = fileload_type(e->e_name->s_name, x->c_volid, e->e_type);
+  t_xpcoll_fileloadfn load = s_fileload ? s_fileload : fileload_type;
+  if (!load || !e->e_name) return;
+  t_object *loaded = load(e->e_name->s_name, x->c_volid, e->e_type);
   if (x->c_clientfn && x->c_clientarg) {
     x->c_clientfn(x->c_clientarg, x, loaded);
     return;
@@ -488,8 +503,9 @@ extern "C" short xpcoll_extload(const char *filename, t_symbol *classname, short
     if (dot != std::string::npos && dot > 0) out.resize(dot);
     if (short err = xpcoll_unpackbundle(x, filename, out.c_str(), g_tempfolder, 0)) return err;
     std::string bundle = out + ".qzo";
-    if (!external_bundleload) return -1;
-    return external_bundleload(nullptr, bundle.c_str(), classname, g_tempfolder) ? -1 : 0;
+    t_xpcoll_bundleloadfn install = s_bundleload ? s_bundleload : external_bundleload;
+    if (!install) return -1;
+    return install(nullptr, bundle.c_str(), classname, g_tempfolder) ? -1 : 0;
   }
   return -1;
 }

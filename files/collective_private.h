@@ -52,4 +52,10 @@ void xpcoll_merge_initclass(t_class *c);
 
 }  // namespace zek
 
+/* Who loads a collective's patchers and installs its bundles (null: the
+   loader's fileload_type and external_bundleload); tests watch them so. */
+typedef t_object *(*t_xpcoll_fileloadfn)(const char *name, short path, t_fourcc type);
+typedef short (*t_xpcoll_bundleloadfn)(void *image, const char *bundle, t_symbol *classname, short path);
+extern "C" ZEK_API void xpcoll_setloaders(t_xpcoll_fileloadfn fileload, t_xpcoll_bundleloadfn bundleload);
+
 #endif

@@ -217,7 +217,8 @@ TEST(Creator, UnknownNamesReachTheLoader) {
   Box none("frobnicate");
   EXPECT_EQ(none.x, nullptr);
   bool posted = false;
-  for (auto &l : cap.lines()) posted |= l.text == "frobnicate: no such object" && l.kind == 1;
+  /* with no loader of its own installed the creator asks the shell's */
+  for (auto &l : cap.lines()) posted |= l.text == "frobnicate: No such object" && l.kind == 1;
   EXPECT_TRUE(posted);
 }
 

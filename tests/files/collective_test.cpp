@@ -56,7 +56,7 @@ struct Holder {
 void holder_frontcoll(Holder *, t_xpcoll *coll, long) { xpcoll_reference(coll); }
 }  // namespace
 
-extern "C" t_object *fileload_type(const char *name, short path, t_fourcc type) {
+static t_object *record_fileload(const char *name, short path, t_fourcc type) {
   (void)path;
   (void)type;
   g_loaded.push_back(name);
@@ -69,7 +69,7 @@ extern "C" t_object *fileload_type(const char *name, short path, t_fourcc type) 
 }
 
 std::vector<std::string> g_bundleloads;
-extern "C" short external_bundleload(void *, const char *bundle, t_symbol *classname, short path) {
+static short record_bundleload(void *, const char *bundle, t_symbol *classname, short path) {
   char native[ZEK_PATH_CHARS];
   path_folderpath(path, native, sizeof native);
   g_bundleloads.push_back(std::string(native) + "/" + bundle + " " + classname->s_name);
@@ -82,9 +82,11 @@ class Collectives : public testing::Test {
  protected:
   void SetUp() override {
     zek_kernel_init();
+    xpcoll_setloaders(record_fileload, record_bundleload);
     g_loaded.clear();
     g_keep = false;
   }
+  void TearDown() override { xpcoll_setloaders(nullptr, nullptr); }
   TempDir dir;
 };
 

@@ -14,9 +14,9 @@
 #include "tests/support/box_fixture.h"
 #include "tests/support/console_capture.h"
 
-/* the serial number the main timer would raise; the tests drive it */
-static long g_serial = 1;
-extern "C" long serialno(void) { return g_serial; }
+/* the shell's tick serial number, which the loadbang reads */
+extern "C" long g_zek_serialno;
+static long &g_serial = g_zek_serialno;
 
 extern "C" {
 t_zek_err jpatcher_pastefrombinbuf(t_jpatcher *x, t_binbuf *b, long into);

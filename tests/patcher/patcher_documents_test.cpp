@@ -60,8 +60,8 @@ TEST(Documents, BundledDemoLoadsAndFiresLoadbang) {
   t_object *p = load(doc);
   object_free(doc);
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(jpatcher_get_count(p), 11);
-  EXPECT_EQ(linklist_getsize(((t_jpatcher *)p)->lines), 12);
+  EXPECT_EQ(jpatcher_get_count(p), 12);
+  EXPECT_EQ(linklist_getsize(((t_jpatcher *)p)->lines), 13);
   std::string all;
   for (const std::string &t : cap.texts()) all += t + "\n";
   EXPECT_NE(all.find("5 3"), std::string::npos) << all;
