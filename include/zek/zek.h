@@ -31,6 +31,7 @@
 #include "zek_classic.h"
 #include "zek_inlet.h"
 #include "zek_outlet.h"
+#include "zek_setclock.h"
 #include "zek_proxy.h"
 #include "zek_globalsymbol.h"
 #include "zek_finder.h"
@@ -93,5 +94,15 @@ ZEK_API void zek_kernel_init(void);
 ZEK_API extern short g_zek_debug;
 
 ZEK_EXTERN_C_END
+
+/* A plug-in's entry point.  The loader looks the bundle's "main" up and
+   calls it once with the bundle; C++ forbids a function of that name and
+   signature, so the entry carries another name and the symbol "main":
+     ZEK_EXT_MAIN(bundle) { ... class_register(...); return 0; } */
+#define ZEK_EXT_MAIN(arg)                                                              \
+  ZEK_EXTERN_C_BEGIN                                                                   \
+  __attribute__((visibility("default"))) int zek_ext_main(void *arg) __asm__("main"); \
+  ZEK_EXTERN_C_END                                                                     \
+  int zek_ext_main(void *arg)
 
 #endif
