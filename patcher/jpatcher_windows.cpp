@@ -17,7 +17,7 @@ long serialno(void) __attribute__((weak));
 void *jpatcher_patchernotify(t_jpatcher *x, t_symbol *name) __attribute__((weak));
 t_object *interface_gettopwindow(void) __attribute__((weak));
 void *fileload(const char *name, short path) __attribute__((weak));
-long patcherview_get_visible(t_object *view) __attribute__((weak));
+char patcherview_get_visible(t_object *view) __attribute__((weak));
 t_zek_err jpatcher_getpathname(t_jpatcher *x, char *out) __attribute__((weak));
 void jpatcher_vis(t_jpatcher *x);
 void jpatcher_freebang(t_jpatcher *x);

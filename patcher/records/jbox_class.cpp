@@ -30,8 +30,8 @@ extern "C" {
 JB_WEAK_METHODS(JB_DECLARE)
 #undef JB_DECLARE
 t_zek_err jbox_attrgetdroprole(t_jbox *b, void *attr, long *ac, t_atom **av) __attribute__((weak));
-void textfield_get_textcolor(t_object *tf, t_jrgba *out) __attribute__((weak));
-void textfield_set_textcolor(t_object *tf, t_jrgba *in) __attribute__((weak));
+t_zek_err textfield_get_textcolor(t_object *tf, t_jrgba *out) __attribute__((weak));
+t_zek_err textfield_set_textcolor(t_object *tf, t_jrgba *in) __attribute__((weak));
 }
 
 namespace {
