@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/live_objects.h"
+#include "patcher/jpatcher_filewatch.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
@@ -276,3 +277,14 @@ extern "C" void jpatcher_updatepathids(t_jpatcher *x) {
   gensym("box_updatepath");
   jpatcher_traverse(x, updatepath_fun, nullptr, nullptr);
 }
+
+namespace zek_patcher {
+t_object *filewatch_manager(t_object *client) {
+  return is_client(client) ? (t_object *)((t_filewatcherclient *)client)->manager : nullptr;
+}
+t_symbol *filewatch_key(t_object *manager) { return manager ? ((t_filewatchermanager *)manager)->key : nullptr; }
+t_object *filewatch_watcher(t_object *manager) {
+  return manager ? ((t_filewatchermanager *)manager)->watcher : nullptr;
+}
+long filewatch_managercount() { return s_managers ? hashtab_getsize(s_managers) : 0; }
+}  // namespace zek_patcher

@@ -96,7 +96,7 @@ void script_connect(t_jpatcher *x, long ac, t_atom *av, bool colour, bool hidden
   t_jbox *a = named(x, av), *b = named(x, av + 2);
   if (!a || !b) return;
   long out = (long)atom_getlong(av + 1), in = (long)atom_getlong(av + 3);
-  if (!(out >= 0 && in >= 0 && jbox_outletcanconnecttoinlet(a, b, out, in))) {
+  if (!(out >= 0 && in >= 0 && jbox_outletcanconnecttoinlet(b, a, out, in))) {
     if (jpatcher_getpatchline(x, a, out, b, in)) return;
     error("script connect: can't make connection (%s %ld -> %s %ld)", atom_getsym(av)->s_name, out,
           atom_getsym(av + 2)->s_name, in);

@@ -109,8 +109,7 @@ bool box_matches(t_jbox *b, const char *wanted, long flags) {
   t_object *o = jbox_getobject(b);
   if ((flags & JPATCHER_FIND_CLASS) && o && text_matches(object_classname(o)->s_name, wanted, flags)) return true;
   if ((flags & JPATCHER_FIND_TEXT) && b->b_textfield && zgetfn(b->b_textfield, S("getptr"))) {
-    char *text = nullptr;
-    object_method(b->b_textfield, S("getptr"), &text);
+    const char *text = (const char *)object_method(b->b_textfield, S("getptr"));
     if (text_matches(text, wanted, flags)) return true;
   }
   if ((flags & JPATCHER_FIND_VARNAME) && b->b_varname && text_matches(b->b_varname->s_name, wanted, flags)) return true;
@@ -265,7 +264,7 @@ extern "C" void jpatcher_helpname(t_jpatcher *x, char *out) {
       }
     }
     if (!found) {
-      t_symbol *cls = jbox_getclassname((t_jbox *)x->box);
+      t_symbol *cls = object_classname(x->box);
       snprintf(name, sizeof name, "%s", cls && cls != S("newobj") ? cls->s_name : "patcher");
     }
   }
@@ -287,14 +286,15 @@ extern "C" void jpatcher_getdescription(t_jpatcher *x, char *buf, long size) {
   buf[0] = 0;
   if (!x || !x->box || !is_box(x->box)) return;
   t_jbox *b = (t_jbox *)x->box;
-  t_symbol *cls = jbox_getclassname(b);
+  t_symbol *cls = object_classname(b);
   const char *file = x->filename && x->filename->s_name[0] ? x->filename->s_name : nullptr;
   if (cls == S("newobj")) {
     if (file) {
       snprintf(buf, (size_t)size, "abstraction %s", file);
     } else {
-      char *text = nullptr;
-      if (b->b_textfield && zgetfn(b->b_textfield, S("getptr"))) object_method(b->b_textfield, S("getptr"), &text);
+      const char *text = nullptr;
+      if (b->b_textfield && zgetfn(b->b_textfield, S("getptr")))
+        text = (const char *)object_method(b->b_textfield, S("getptr"));
       const char *rest = text ? strchr(text, ' ') : nullptr;
       snprintf(buf, (size_t)size, "subpatcher %s", rest ? rest + 1 : "");
     }

@@ -345,11 +345,11 @@ extern "C" t_zek_err jpatcher_apply_selector(t_jpatcher *, t_jpatcher_selector t
 
 extern "C" long jpatcher_outletcanconnect_selector(t_jbox *b, void *record) {
   t_outletcanconnect *r = (t_outletcanconnect *)record;
-  return jbox_outletcanconnect((t_jbox *)r->box, b, r->outletnum);
+  return jbox_outletcanconnect(b, (t_jbox *)r->box, r->outletnum);
 }
 extern "C" long jpatcher_inletcanconnect_selector(t_jbox *b, void *record) {
   t_inletcanconnect *r = (t_inletcanconnect *)record;
-  return jbox_inletcanconnect((t_jbox *)r->box, b, r->inletnum);
+  return jbox_inletcanconnect(b, (t_jbox *)r->box, r->inletnum);
 }
 extern "C" long jpatcher_rectintersectsboxrect_selector(t_jbox *b, void *record) {
   t_rectintersectsboxrect *r = (t_rectintersectsboxrect *)record;
@@ -386,7 +386,7 @@ int query_outcome(t_jbox *b, t_queryattr *q) {
   t_atom buf[QUERY_BUFFER];
   long ac = q->count + 1 <= QUERY_BUFFER ? QUERY_BUFFER : 0;
   t_atom *av = ac ? buf : nullptr;
-  if (!object_attr_method(b, q->attrname, nullptr, nullptr)) return -1;
+  if (!object_attr_get(b, q->attrname)) return -1;
   t_zek_err err = object_attr_getvalueof(b, q->attrname, &ac, &av);
   if (err && av == buf) {
     ac = 0;

@@ -223,7 +223,7 @@ extern "C" void jbox_set_prototypename(t_object *box, t_symbol *name) {
   if (t_jbox *b = as_box(box)) b->b_prototypename = name;
 }
 extern "C" long jbox_get_understanding(t_object *box, t_symbol *selector) {
-  if (!live(box) || !selector) return 0;
+  if (!live(box) || !selector || !zgetfn(box, S("understands"))) return 0;
   t_atom arg, rv;
   atom_setsym(&arg, selector);
   atom_setlong(&rv, 0);
