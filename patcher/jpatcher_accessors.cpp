@@ -110,7 +110,6 @@ extern "C" t_zek_err jpatcher_attrgetparentclass(t_jpatcher *x, void *, long *ac
 
 /* ---- setters ---- */
 
-extern "C" t_zek_err jpatcher_attrsetlocked(t_jpatcher *, void *, long, t_atom *) { return 0; }
 extern "C" t_zek_err jpatcher_attrsetdirty(t_jpatcher *, void *, long, t_atom *) { return 0; }
 
 extern "C" t_zek_err jpatcher_attrsetpresentation(t_jpatcher *x, void *, long ac, t_atom *av) {

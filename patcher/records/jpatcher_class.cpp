@@ -36,7 +36,7 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
   M("front", jpatcher_front, 0) M("frontnocheck", jpatcher_frontnocheck, 0) M("select", jpatcher_select, 0) \
   M("getlinecount", jpatcher_getlinecount, 0) M("background", jpatcher_background, 0)                      \
   M("noclick", jpatcher_noclick, 0) M("listfiles", jpatcher_listfiles, 0)                                   \
-  M("helpname", jpatcher_helpname, 0) M("updatedependencies", jpatcher_updatedependencies, 0)               \
+  M("helpname", jpatcher_helpname, ATOM_UNTYPED) M("updatedependencies", jpatcher_updatedependencies, 0)               \
   M("resolveconflicts", resolveconflicts_show, 0) M("fullscreen", jpatcher_fullscreen, ATOM_LONG)              \
   M("topmost", jpatcher_topmost, ATOM_LONG) M("setbglock", jpatcher_setbglock, ATOM_LONG)                         \
   M("lcolor", jpatcher_lcolor, ATOM_LONG) M("border", jpatcher_border, ATOM_LONG)
@@ -529,7 +529,7 @@ extern "C" void jpatcher_initclass(void) {
   class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
   /* editing refusal is the one pair users may send */
   if (jpatcher_noedit) class_addmethod(c, (method)jpatcher_noedit, "noedit", ATOM_UNTYPED, 0);
-  if (jpatcher_allowedit) class_addmethod(c, (method)jpatcher_allowedit, "allowedit", ATOM_UNTYPED, 0);
+  if (jpatcher_allowedit) class_addmethod(c, (method)jpatcher_allowedit, "allowedit", ATOM_SYMBOL, 0);
   class_register(gensym("nobox"), c);
   s_class = c;
   gensym("topserialnumber");
