@@ -8,7 +8,14 @@
 
 #include <cstddef>
 
+/* the allocation counter wraps malloc, which a sanitizer build must not */
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+namespace bench {
+inline long allocs() { return 0; }
+}  // namespace bench
+#else
 #include "bench/bench_util.h"
+#endif
 #include "zek/zek.h"
 #include "zek/zek_jpatcher_query.h"
 

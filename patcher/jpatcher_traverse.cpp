@@ -19,6 +19,12 @@ namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
 using zek_patcher::items;
+
+/* the rectangle a view shows, read from the box record (the queries run
+   on every mouse move; the accessor API goes through the attribute) */
+t_symbol *rect_name(t_object *view) {
+  return view && patcherview_get_presentation(view) ? gensym("presentation_rect") : gensym("patching_rect");
+}
 using zek_patcher::is_box;
 using zek_patcher::is_patcher;
 
@@ -381,13 +387,37 @@ bool atoms_equal(const t_atom *a, const t_atom *b) {
   }
 }
 
-/* the outcome of the comparison; -1 when the box has no such attribute */
+/* During one jpatcher_queryattr the getter of the boxes' common class
+   attribute is looked up once: a box whose attribute is that same class
+   attribute (none of its own) is read through it directly. */
+struct GetterCache {
+  t_symbol *name = nullptr;
+  t_class *cls = nullptr;
+  t_object *attr = nullptr;
+  method get = nullptr;
+} s_cache;
+
+t_zek_err read_value(t_jbox *b, t_symbol *name, long *ac, t_atom **av) {
+  if (s_cache.name == name) {
+    t_class *c = object_class(b);
+    t_object *a = object_attr_get(b, name);
+    if (c != s_cache.cls) {
+      s_cache.cls = c;
+      s_cache.attr = a && a == class_attr_get(c, name) && !class_method(c, gensym("attr_gettarget")) ? a : nullptr;
+      s_cache.get = s_cache.attr ? (method)object_method(a, gensym("getmethod"), gensym("get")) : nullptr;
+    }
+    if (a && a == s_cache.attr && s_cache.get) return ((t_attr_getter)(void (*)(void))s_cache.get)(b, a, ac, av);
+  }
+  return object_attr_getvalueof(b, name, ac, av);
+}
+
+/* the outcome of the comparison; -1 when the box has no such attribute
+   (the value call finds none: no second look-up per box) */
 int query_outcome(t_jbox *b, t_queryattr *q) {
   t_atom buf[QUERY_BUFFER];
   long ac = q->count + 1 <= QUERY_BUFFER ? QUERY_BUFFER : 0;
   t_atom *av = ac ? buf : nullptr;
-  if (!object_attr_get(b, q->attrname)) return -1;
-  t_zek_err err = object_attr_getvalueof(b, q->attrname, &ac, &av);
+  t_zek_err err = read_value(b, q->attrname, &ac, &av);
   if (err && av == buf) {
     ac = 0;
     av = nullptr;
@@ -463,7 +493,11 @@ extern "C" t_zek_err jpatcher_queryattr(t_jpatcher *x, t_symbol *attrname, long 
   if (!x || !attrname || !valuecount || !values || !count || !boxes) return -1;
   if (*count == 0) return 0;
   t_queryattr q = {attrname, op, negate, valuecount, values};
-  return jpatcher_apply_selector(x, jpatcher_queryattr_selector, &q, count, boxes);
+  s_cache = GetterCache();
+  s_cache.name = attrname;
+  t_zek_err err = jpatcher_apply_selector(x, jpatcher_queryattr_selector, &q, count, boxes);
+  s_cache = GetterCache();
+  return err;
 }
 
 extern "C" t_zek_err jpatcher_excludeboxes(t_jpatcher *x, long dropcount, t_atom *drop, long *count, t_atom *boxes) {
@@ -510,12 +544,13 @@ extern "C" t_zek_err jpatcher_nearestconnectableio(t_jpatcher *x, t_object *view
   if (outbox) *outbox = nullptr;
   if (outnum) *outnum = -1;
   double best = 1e10;
+  t_symbol *rectname = rect_name(view);
   for (long i = 0; i < count; i++) {
     t_jbox *b = box_at(boxes + i);
     if (!b || (t_object *)b == fixed) continue;
     long n = inlet ? jbox_numinlets(b) : jbox_numoutlets(b);
     t_rect r;
-    if (n <= 0 || jbox_get_rect_for_view((t_object *)b, view, &r) != 0) continue;
+    if (n <= 0 || jbox_get_rect_for_sym((t_object *)b, rectname, &r) != 0) continue;
     for (long j = 0; j < n; j++) {
       if (fixed) {
         long can = inlet ? jbox_outletcanconnecttoinlet(b, (t_jbox *)fixed, fixednum, j)
@@ -559,7 +594,7 @@ extern "C" t_zek_err jpatcher_nearestbox(t_jpatcher *x, t_object *view, double p
   if (!x || !boxes || !outbox) return -1;
   *outbox = nullptr;
   if (count <= 0) return 0;
-  t_symbol *rectname = view && patcherview_get_presentation(view) ? S("presentation_rect") : S("patching_rect");
+  t_symbol *rectname = rect_name(view);
   t_atom *copy = nullptr;
   if (atom_copyargv(count, boxes, &copy)) return -1;
   long kept = count;
@@ -631,10 +666,11 @@ extern "C" t_zek_err jpatcher_boxspan(t_jpatcher *x, t_object *view, long count,
     right = std::fmax(right, r.x + r.width);
     bottom = std::fmax(bottom, r.y + r.height);
   };
+  t_symbol *rectname = rect_name(view);
   for (long i = 0; boxes && i < count; i++) {
     t_jbox *b = jpatcher_boxfromatom(x, boxes + i);
     t_rect r;
-    if (!b || (view && jbox_hiddenforview(b, view)) || jbox_get_rect_for_view((t_object *)b, view, &r) != 0) continue;
+    if (!b || (view && jbox_hiddenforview(b, view)) || jbox_get_rect_for_sym((t_object *)b, rectname, &r) != 0) continue;
     grow(r);
     any = true;
   }
