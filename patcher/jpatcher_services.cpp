@@ -485,13 +485,19 @@ extern "C" t_zek_err jpatcher_get_obtrusiveerror(t_jpatcher *x, long index, t_ob
 /* ---- transactions, previews, hub ---- */
 
 namespace {
+/* a view that answers the message hears it directly; others through
+   their attached clients */
+void tell_view(t_object *view, t_symbol *what, t_jpatcher *x) {
+  if (zgetfn(view, what)) object_method(view, what, x);
+  else object_notify(view, what, x);
+}
 void notify_transaction(t_jpatcher *x, t_object *view, const char *what) {
   if (!x) return;
   if (view) {
-    object_notify(view, S(what), x);
+    tell_view(view, S(what), x);
     return;
   }
-  for (t_object *v : items<t_object>(x->views)) object_notify(v, S(what), x);
+  for (t_object *v : items<t_object>(x->views)) tell_view(v, S(what), x);
 }
 }  // namespace
 
