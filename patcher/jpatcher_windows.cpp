@@ -4,6 +4,7 @@
    closebang and freebang, and notifications from attached objects.
    Views are "patcherview" objects; until that class exists no view is
    made and everything forwarded to a view does nothing.  Main thread. */
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -17,8 +18,8 @@ long serialno(void) __attribute__((weak));
 void *jpatcher_patchernotify(t_jpatcher *x, t_symbol *name) __attribute__((weak));
 t_object *interface_gettopwindow(void) __attribute__((weak));
 void *fileload(const char *name, short path) __attribute__((weak));
-long patcherview_get_visible(t_object *view) __attribute__((weak));
-t_zek_err jpatcher_getpathname(t_jpatcher *x, char *out) __attribute__((weak));
+char patcherview_get_visible(t_object *view) __attribute__((weak));
+t_symbol *jpatcher_getpathname(t_jpatcher *x) __attribute__((weak));
 void jpatcher_vis(t_jpatcher *x);
 void jpatcher_freebang(t_jpatcher *x);
 t_object *jpatcher_makeview(t_jpatcher *x, t_object *owner);
@@ -278,7 +279,9 @@ extern "C" void jpatcher_path(t_jpatcher *x) {
   t_outlet *out = slot ? *slot : nullptr;
   if (!x || !out || !x->filename || !x->filename->s_name[0]) return;
   char path[4096] = {0};
-  if (!jpatcher_getpathname || jpatcher_getpathname(x, path) != 0 || !path[0]) {
+  t_symbol *folder = jpatcher_getpathname ? jpatcher_getpathname(x) : nullptr;
+  if (folder && folder->s_name[0]) snprintf(path, sizeof path, "%s", folder->s_name);
+  if (!path[0]) {
     if (path_topathname((short)x->path, x->filename->s_name, path) != 0) return;
     if (char *slash = strrchr(path, '/')) slash[1] = 0;
   }

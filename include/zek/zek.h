@@ -79,6 +79,7 @@
 #include "zek_jbox.h"
 #include "zek_loadbang.h"
 #include "zek_jpatchline.h"
+#include "zek_jpatcher_api.h"
 #include "zek_xpcoll.h"
 #include "zek_dependency.h"
 #include "zek_multigraph.h"

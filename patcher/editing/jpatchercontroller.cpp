@@ -16,8 +16,8 @@ extern "C" {
    notices: reached once they are built */
 t_object *jcommand_lookup(t_symbol *name) __attribute__((weak));
 t_zek_err localize_lookupstring(t_symbol *table, t_symbol *key, char **text) __attribute__((weak));
-void jpatcher_notifybegintransaction(t_object *patcher) __attribute__((weak));
-void jpatcher_notifyendtransaction(t_object *patcher) __attribute__((weak));
+void jpatcher_notifybegintransaction(t_object *patcher, t_object *view) __attribute__((weak));
+void jpatcher_notifyendtransaction(t_object *patcher, t_object *view) __attribute__((weak));
 void jpatchercontroller_registerops(t_class *c);
 }
 
@@ -290,9 +290,9 @@ void tell_views(t_jpatchercontroller *x, bool begin) {
     if (zgetfn(x->view, S(msg))) object_method(x->view, S(msg), x->patcher);
     return;
   }
-  void (*notify)(t_object *) = begin ? jpatcher_notifybegintransaction : jpatcher_notifyendtransaction;
+  void (*notify)(t_object *, t_object *) = begin ? jpatcher_notifybegintransaction : jpatcher_notifyendtransaction;
   if (notify) {
-    notify(x->patcher);
+    notify(x->patcher, nullptr);
     return;
   }
   t_jpatcher *p = patcher_of(x);

@@ -31,8 +31,8 @@ JB_WEAK_METHODS(JB_DECLARE)
 #undef JB_DECLARE
 t_zek_err jbox_attrgetdroprole(t_jbox *b, void *attr, long *ac, t_atom **av) __attribute__((weak));
 t_zek_err jbox_setbackground(t_jbox *b, long flag) __attribute__((weak));
-void textfield_get_textcolor(t_object *tf, t_jrgba *out) __attribute__((weak));
-void textfield_set_textcolor(t_object *tf, t_jrgba *in) __attribute__((weak));
+t_zek_err textfield_get_textcolor(t_object *tf, t_jrgba *out) __attribute__((weak));
+t_zek_err textfield_set_textcolor(t_object *tf, t_jrgba *in) __attribute__((weak));
 }
 
 namespace {

@@ -13,6 +13,7 @@ extern "C" {
 void class_parameter_register_default_color(t_class *c, t_symbol *attrname, t_symbol *colorname)
     __attribute__((weak));
 void filewatchermanager_initclass(void) __attribute__((weak));
+void jpatcher_accessors_addattrs(t_class *c) __attribute__((weak));
 void filewatcherclient_initclass(void) __attribute__((weak));
 t_zek_err jpatcher_attrsetlocked(t_jpatcher *x, void *attr, long ac, t_atom *av) __attribute__((weak));
 t_zek_err jpatcher_attrgetpresentation(t_jpatcher *x, void *attr, long *ac, t_atom **av) __attribute__((weak));
@@ -35,7 +36,7 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
   M("front", jpatcher_front, 0) M("frontnocheck", jpatcher_frontnocheck, 0) M("select", jpatcher_select, 0) \
   M("getlinecount", jpatcher_getlinecount, 0) M("background", jpatcher_background, 0)                      \
   M("noclick", jpatcher_noclick, 0) M("listfiles", jpatcher_listfiles, 0)                                   \
-  M("helpname", jpatcher_helpname, 0) M("updatedependencies", jpatcher_updatedependencies, 0)               \
+  M("helpname", jpatcher_helpname, ATOM_UNTYPED) M("updatedependencies", jpatcher_updatedependencies, 0)               \
   M("resolveconflicts", resolveconflicts_show, 0) M("fullscreen", jpatcher_fullscreen, ATOM_LONG)              \
   M("topmost", jpatcher_topmost, ATOM_LONG) M("setbglock", jpatcher_setbglock, ATOM_LONG)                         \
   M("lcolor", jpatcher_lcolor, ATOM_LONG) M("border", jpatcher_border, ATOM_LONG)
@@ -53,7 +54,7 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
   M("error", jpatcher_error, ATOM_VARIABLE) M("selectbox", jpatcher_selectbox, ATOM_VARIABLE)                               \
   M("dependency", jpatcher_dependency, ATOM_VARIABLE)
 #define JP_WEAK_MESSAGES3(M)                                                                                       \
-  M("scale", jpatcher_scale, ATOM_UNTYPED) \
+  M("scale", jpatcher_scale, ATOM_FLOAT) \
   M("iterate", jpatcher_iterate, ATOM_UNTYPED) M("traverse", jpatcher_traverse, ATOM_UNTYPED)                                 \
   M("traverseunique", jpatcher_traverseunique, ATOM_UNTYPED) M("traverseclear", jpatcher_traverseclear, ATOM_UNTYPED)         \
   M("inspector_rect", jpatcher_inspector_rect, ATOM_UNTYPED) M("inspector_color", jpatcher_inspector_color, ATOM_UNTYPED)     \
@@ -107,7 +108,7 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
   M("setcoll", jpatcher_setcoll, ATOM_UNTYPED) M("setclass", jpatcher_setclass, ATOM_UNTYPED)                                \
   M("clearclass", jpatcher_clearclass, ATOM_UNTYPED) M("addpvar", jpatcher_addpvar, ATOM_UNTYPED)                            \
   M("deletepvar", jpatcher_deletepvar, ATOM_UNTYPED) M("contextmenu", jpatcher_contextmenu, ATOM_UNTYPED)                    \
-  M("setrock", jpatcher_setrock, ATOM_UNTYPED) M("find", jpatcher_find, ATOM_UNTYPED)                                        \
+  M("setrock", jpatcher_setrock, ATOM_VARIABLE) M("find", jpatcher_find, ATOM_UNTYPED)                                        \
   M("notifypreview", jpatcher_notifypreview, ATOM_UNTYPED) M("gethub", jpatcher_gethub, ATOM_UNTYPED)                        \
   M("filename", jpatcher_filename, ATOM_UNTYPED)          \
   M("pupdate", jpatcher_pupdate, ATOM_UNTYPED) M("filechanged", jpatcher_filechanged, ATOM_UNTYPED)                          \
@@ -461,6 +462,7 @@ extern "C" void jpatcher_initclass(void) {
                          ATOM_VARIABLE, 0);
   class_obexoffset_set(c, offsetof(struct _jpatcher, obex));
   add_attributes(c);
+  if (jpatcher_accessors_addattrs) jpatcher_accessors_addattrs(c);
 
   t_hashtab *names = hashtab_new(0);
   t_object *registered = (t_object *)object_register(gensym("nobox"), gensym("__pattr_marker_tab"), names);
@@ -527,7 +529,7 @@ extern "C" void jpatcher_initclass(void) {
   class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
   /* editing refusal is the one pair users may send */
   if (jpatcher_noedit) class_addmethod(c, (method)jpatcher_noedit, "noedit", ATOM_UNTYPED, 0);
-  if (jpatcher_allowedit) class_addmethod(c, (method)jpatcher_allowedit, "allowedit", ATOM_UNTYPED, 0);
+  if (jpatcher_allowedit) class_addmethod(c, (method)jpatcher_allowedit, "allowedit", ATOM_SYMBOL, 0);
   class_register(gensym("nobox"), c);
   s_class = c;
   gensym("topserialnumber");

@@ -11,7 +11,7 @@ long jpatcher_getnumdependencies(t_jpatcher *x) __attribute__((weak));
 t_zek_err jpatcher_getdependencyat(t_jpatcher *x, long index, t_symbol **name, t_fourcc *type) __attribute__((weak));
 t_zek_err jpatcher_adddependency(t_jpatcher *x, t_symbol *name, t_fourcc type) __attribute__((weak));
 void jpatcher_cleardependencies(t_jpatcher *x) __attribute__((weak));
-void jpatcher_filename(t_jpatcher *x, t_symbol *name, short path) __attribute__((weak));
+void jpatcher_filename(t_jpatcher *x, const char *name, short path) __attribute__((weak));
 t_object *parameter_get_hub_for_patcher(t_object *patcher, long make) __attribute__((weak));
 }
 
@@ -193,7 +193,7 @@ extern "C" void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *p) {
     vol = object_obex_lookup(x, S("vol"), &o) == 0 ? (t_atom_long)(t_ptr_int)o : 0;
   }
   if (filename && filename->s_name[0] && vol) {
-    if (jpatcher_filename) jpatcher_filename(x, filename, (short)vol);
+    if (jpatcher_filename) jpatcher_filename(x, filename->s_name, (short)vol);
   } else if (filename && filename->s_name[0]) {
     x->path = 0;
   } else {

@@ -465,3 +465,9 @@ extern "C" t_zek_err jpatcher_set_presentation(t_object *p, char presentation) {
 /* The patcher class's assistance does nothing: its boxes answer for
    their own inlets. */
 extern "C" void jpatcher_assist(t_jpatcher *, void *, long, long, char *) {}
+
+extern "C" t_jpatcher *jpatcher_frompatcherid(t_symbol *id) {
+  t_object *p = nullptr;
+  if (!id || hashtab_lookup(patcherids(), id, &p) != 0) return nullptr;
+  return (t_jpatcher *)p;
+}
