@@ -9,7 +9,10 @@
 #include FT_FREETYPE_H
 #include FT_LCD_FILTER_H
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
@@ -179,6 +182,109 @@ std::vector<juce::juce_wchar> code_points(const juce::String &text) {
 
 bool is_crlf(juce::juce_wchar c) { return c == '\r' || c == '\n'; }
 
+/* over in integers: out = s * c + d * (1 - sa * c), c and sa in 0..255 */
+inline int over(int sc, int d, int c, int sa) { return (sc * c * 255 + d * (65025 - sa * c) + 32512) / 65025; }
+
+/* One glyph row onto one image row; the format and the coverage kind are
+   fixed per call, so the inner loop carries no tests but the empty-pixel
+   skip. */
+template <int FORMAT, bool LCD>
+void blend_row(unsigned char *dst, int stride, const unsigned char *cov, int n, int sa, const int *s) {
+  for (int i = 0; i < n; ++i, dst += stride) {
+    int c0, c1, c2;
+    if (LCD) {
+      c0 = cov[i * 3], c1 = cov[i * 3 + 1], c2 = cov[i * 3 + 2];
+      if ((c0 | c1 | c2) == 0) continue;
+    } else {
+      c0 = c1 = c2 = cov[i];
+      if (c0 == 0) continue;
+    }
+    if (FORMAT == juce::Image::ARGB) {
+      auto *px = (juce::PixelARGB *)dst;
+      int ca = LCD ? (c0 + c1 + c2 + 1) / 3 : c0;
+      int A = over(sa, px->getAlpha(), ca, sa);
+      int R = juce::jmin(A, over(s[0], px->getRed(), c0, sa));
+      int G = juce::jmin(A, over(s[1], px->getGreen(), c1, sa));
+      int B = juce::jmin(A, over(s[2], px->getBlue(), c2, sa));
+      px->setARGB((juce::uint8)A, (juce::uint8)R, (juce::uint8)G, (juce::uint8)B);
+    } else if (FORMAT == juce::Image::RGB) {
+      auto *px = (juce::PixelRGB *)dst;
+      px->setARGB(255, (juce::uint8)over(s[0], px->getRed(), c0, sa), (juce::uint8)over(s[1], px->getGreen(), c1, sa),
+                  (juce::uint8)over(s[2], px->getBlue(), c2, sa));
+    } else {
+      int ca = LCD ? (c0 + c1 + c2 + 1) / 3 : c0;
+      *dst = (unsigned char)over(sa, *dst, ca, sa);
+    }
+  }
+}
+
+/* x / 255 for x in 0..65534, exactly */
+inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+/* The common case, an opaque colour onto a 32-bit image: over() reduces
+   to (s * c + d * (255 - c) + 127) / 255 exactly, and zero coverage
+   leaves the pixel as it was, so the loop needs no branch. */
+enum { IA = juce::PixelARGB::indexA, IR = juce::PixelARGB::indexR, IG = juce::PixelARGB::indexG,
+       IB = juce::PixelARGB::indexB };
+
+/* one pixel's coverage as four 16-bit lanes in the image's byte order */
+template <bool LCD>
+inline uint64_t coverage_lanes(const unsigned char *cov, int i) {
+  uint64_t c0, c1, c2, ca;
+  if (LCD) {
+    c0 = cov[i * 3], c1 = cov[i * 3 + 1], c2 = cov[i * 3 + 2];
+    ca = (c0 + c1 + c2 + 1) / 3;
+  } else {
+    c0 = c1 = c2 = ca = cov[i];
+  }
+  return c0 << (16 * IR) | c1 << (16 * IG) | c2 << (16 * IB) | ca << (16 * IA);
+}
+
+/* The common case, an opaque colour onto a 32-bit image: over() reduces
+   to (s * c + d * (255 - c) + 127) / 255 exactly, which fits 16-bit lanes,
+   two pixels at a time; zero coverage leaves the pixel as it was. */
+template <bool LCD>
+void blend_row_opaque_argb(unsigned char *dst, const unsigned char *cov, int n, const int *s) {
+  uint64_t src = (uint64_t)s[0] << (16 * IR) | (uint64_t)s[1] << (16 * IG) | (uint64_t)s[2] << (16 * IB) |
+                 (uint64_t)255 << (16 * IA);
+  const __m128i sv = _mm_set_epi64x((long long)src, (long long)src);
+  const __m128i full = _mm_set1_epi16(255), one = _mm_set1_epi16(1), half = _mm_set1_epi16(127);
+  const __m128i zero = _mm_setzero_si128();
+  auto step = [&](__m128i c, __m128i d) {
+    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sv, c), _mm_mullo_epi16(d, _mm_sub_epi16(full, c))), half);
+    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
+    /* colour never above alpha: the alpha lane spread over each pixel */
+    constexpr int A4 = IA | IA << 2 | IA << 4 | IA << 6;
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, A4), A4);
+    return _mm_min_epi16(t, a);
+  };
+  int i = 0;
+  for (; i + 2 <= n; i += 2, dst += 8) {
+    __m128i c = _mm_set_epi64x((long long)coverage_lanes<LCD>(cov, i + 1), (long long)coverage_lanes<LCD>(cov, i));
+    __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)dst), zero);
+    _mm_storel_epi64((__m128i *)dst, _mm_packus_epi16(step(c, d), zero));
+  }
+  if (i < n) {
+    uint32_t px;
+    std::memcpy(&px, dst, 4);
+    __m128i c = _mm_set_epi64x(0, (long long)coverage_lanes<LCD>(cov, i));
+    __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)px), zero);
+    px = (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(step(c, d), zero));
+    std::memcpy(dst, &px, 4);
+  }
+}
+
+template <int FORMAT, bool LCD>
+void blend_rect(juce::Image::BitmapData &bd, const GlyphBits &bm, int left, int top, juce::Rectangle<int> r, int sa,
+                const int *s) {
+  bool opaque = FORMAT == juce::Image::ARGB && sa == 255 && bd.pixelStride == 4;
+  for (int y = r.getY(); y < r.getBottom(); ++y) {
+    const unsigned char *row = bm.buffer.data() + (ptrdiff_t)(y - top) * bm.pitch + (r.getX() - left) * (LCD ? 3 : 1);
+    if (opaque) blend_row_opaque_argb<LCD>(bd.getPixelPointer(r.getX(), y), row, r.getWidth(), s);
+    else blend_row<FORMAT, LCD>(bd.getPixelPointer(r.getX(), y), bd.pixelStride, row, r.getWidth(), sa, s);
+  }
+}
+
 /* Blends one coverage bitmap onto the image, inside the clip. */
 void blend(juce::Image::BitmapData &bd, const GlyphBits &bm, int left, int top, bool lcd, juce::Colour colour,
            const juce::RectangleList<int> &clip) {
@@ -186,39 +292,22 @@ void blend(juce::Image::BitmapData &bd, const GlyphBits &bm, int left, int top, 
   juce::Rectangle<int> area(left, top, w, bm.rows);
   juce::PixelARGB src = colour.getPixelARGB(); /* premultiplied */
   const int sa = src.getAlpha(), s[3] = {src.getRed(), src.getGreen(), src.getBlue()};
-  /* over in integers: out = s * c + d * (1 - sa * c), c and sa in 0..255 */
-  auto over = [](int sc, int d, int c, int sa) { return (sc * c * 255 + d * (65025 - sa * c) + 32512) / 65025; };
   for (auto r : clip) {
     r = r.getIntersection(area);
-    for (int y = r.getY(); y < r.getBottom(); ++y) {
-      const unsigned char *row = bm.buffer.data() + (ptrdiff_t)(y - top) * bm.pitch;
-      for (int x = r.getX(); x < r.getRight(); ++x) {
-        int cov[3];
-        if (lcd) {
-          const unsigned char *c = row + (x - left) * 3;
-          cov[0] = c[0], cov[1] = c[1], cov[2] = c[2];
-        } else {
-          cov[0] = cov[1] = cov[2] = row[x - left];
-        }
-        if ((cov[0] | cov[1] | cov[2]) == 0) continue;
-        int ca = (cov[0] + cov[1] + cov[2] + 1) / 3;
-        unsigned char *p = bd.getPixelPointer(x, y);
-        if (bd.pixelFormat == juce::Image::ARGB) {
-          auto *px = (juce::PixelARGB *)p;
-          int A = over(sa, px->getAlpha(), ca, sa);
-          int R = juce::jmin(A, over(s[0], px->getRed(), cov[0], sa));
-          int G = juce::jmin(A, over(s[1], px->getGreen(), cov[1], sa));
-          int B = juce::jmin(A, over(s[2], px->getBlue(), cov[2], sa));
-          px->setARGB((juce::uint8)A, (juce::uint8)R, (juce::uint8)G, (juce::uint8)B);
-        } else if (bd.pixelFormat == juce::Image::RGB) {
-          auto *px = (juce::PixelRGB *)p;
-          px->setARGB(255, (juce::uint8)over(s[0], px->getRed(), cov[0], sa),
-                      (juce::uint8)over(s[1], px->getGreen(), cov[1], sa),
-                      (juce::uint8)over(s[2], px->getBlue(), cov[2], sa));
-        } else {
-          *p = (unsigned char)over(sa, *p, ca, sa);
-        }
-      }
+    if (r.isEmpty()) continue;
+    switch (bd.pixelFormat) {
+      case juce::Image::ARGB:
+        lcd ? blend_rect<juce::Image::ARGB, true>(bd, bm, left, top, r, sa, s)
+            : blend_rect<juce::Image::ARGB, false>(bd, bm, left, top, r, sa, s);
+        break;
+      case juce::Image::RGB:
+        lcd ? blend_rect<juce::Image::RGB, true>(bd, bm, left, top, r, sa, s)
+            : blend_rect<juce::Image::RGB, false>(bd, bm, left, top, r, sa, s);
+        break;
+      default:
+        lcd ? blend_rect<juce::Image::SingleChannel, true>(bd, bm, left, top, r, sa, s)
+            : blend_rect<juce::Image::SingleChannel, false>(bd, bm, left, top, r, sa, s);
+        break;
     }
   }
 }

@@ -367,3 +367,39 @@ TEST(TextDrawing, NativeLinesFollowTheUserTransform) {
   EXPECT_GE(ink.getY(), 50);
   EXPECT_GT(ink.getWidth(), 2 * f.width("Hell"));
 }
+
+/* Opaque text onto a 32-bit image takes a faster blend than onto a 24-bit
+   one; over an opaque background both must give the same colours. */
+TEST(TextDrawing, OpaqueTextBlendsAlikeOnBothImageFormats) {
+  Native on(true);
+  struct Case {
+    double size;
+    t_jrgba text;
+  } cases[] = {{11, {0, 0, 0, 1}}, {12, {0.2, 0.1, 0.05, 1}}, {18, {0.9, 0.3, 0.6, 1}}, {30, {1, 1, 1, 1}}};
+  for (const Case &k : cases) {
+    Font f(k.size);
+    t_jsurface *s[2] = {jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 160, 50),
+                        jgraphics_image_surface_create(JGRAPHICS_FORMAT_RGB24, 160, 50)};
+    for (t_jsurface *surface : s) {
+      /* a background that varies pixel by pixel, so every blend term counts */
+      for (int y = 0; y < 50; y++)
+        for (int x = 0; x < 160; x++)
+          surface->image->setPixelAt(x, y, juce::Colour((juce::uint8)(x * 7), (juce::uint8)(y * 13),
+                                                        (juce::uint8)(x * y), (juce::uint8)255));
+      t_jgraphics *g = jgraphics_create(surface);
+      Layout l;
+      jtextlayout_set(l.l, "Wavy fringe 0123", f.f, 3.3, 2.6, 155, 45, 1, 1);
+      jtextlayout_settextcolor(l.l, &k.text);
+      jtextlayout_draw(l.l, g);
+      jgraphics_destroy(g);
+    }
+    int differ = 0;
+    for (int y = 0; y < 50; y++)
+      for (int x = 0; x < 160; x++) {
+        juce::Colour a = s[0]->image->getPixelAt(x, y), b = s[1]->image->getPixelAt(x, y);
+        differ += a.getARGB() != b.getARGB();
+      }
+    EXPECT_EQ(differ, 0) << k.size;
+    for (t_jsurface *surface : s) jgraphics_surface_destroy(surface);
+  }
+}
