@@ -127,6 +127,14 @@ TEST(SketchText, VerticalAlignment) {
   rows = top.ink_rows();
   ASSERT_FALSE(rows.empty());
   EXPECT_GE(*rows.begin(), 50); /* hanging below the pen */
+  TextSketch centre;
+  centre.send("textalign", {"left", "center"});
+  centre.pen_at(10, 50);
+  centre.send("text", {"Hi"});
+  rows = centre.ink_rows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LT(*rows.begin(), 50); /* the baseline half the ascent less the descent below */
+  EXPECT_GT(*rows.rbegin(), 50);
 }
 
 TEST(SketchText, TextTakesTheCurrentColour) {
