@@ -409,8 +409,9 @@ void sketch_glend_reading(t_sketch *x) {
     sketch_glend(x);
     return;
   }
-  if (sketch_getcontext_sys() != x->context) sketch_setcontext_sys(x->context);
-  sketch_gl_enforce(x->context, false);
+  /* current, but CPU writes stay pending until GL draws: a run of texts
+     uploads their rectangles once */
+  sketch_setcontext_sys(x->context);
   G().Finish();
 }
 

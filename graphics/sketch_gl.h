@@ -167,8 +167,9 @@ ZEK_API const t_sketch_syms &sketch_syms();
 enum { SKETCH_MAX_SLICES = 4096, SKETCH_MAX_SEGMENTS = 1024, SKETCH_MAX_FONTSIZE = 1024 };
 
 /* Ends an open "glbegin", makes the context current and finishes, for
-   messages that only read GL state: the framebuffer does not count as
-   newer than the memory unless a begin was closed. */
+   messages that only read GL state before writing memory: the framebuffer
+   does not count as newer than the memory unless a begin was closed, and
+   pending CPU writes wait for the next GL draw. */
 void sketch_glend_reading(t_sketch *x);
 
 #endif
