@@ -136,6 +136,8 @@ namespace {
    a whole pixel is that pixel, so a pen that went to world coordinates
    and back lands where it was. */
 long to_pixel(double v) {
+  if (std::isnan(v)) return 0;
+  v = std::clamp(v, -1e7, 1e7); /* a pen far off the buffer draws nothing either way */
   const double r = std::round(v);
   if (std::fabs(v - r) < 1e-3) return (long)r;
   return (long)std::trunc(v);

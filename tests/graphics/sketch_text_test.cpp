@@ -206,3 +206,12 @@ TEST(SketchText, DoubleSizeTextMovesThePenInLogicalPixels) {
   EXPECT_FALSE(s.ink_columns().empty());
   EXPECT_GE(*s.ink_columns().begin(), 20);
 }
+
+TEST(SketchText, PenFarOffTheBufferDrawsNothing) {
+  TextSketch s;
+  for (double far : {1e30, -1e30}) {
+    s.send("moveto", {far, far, 0});
+    s.send("text", {"Hi"});
+    EXPECT_TRUE(s.ink_columns().empty());
+  }
+}
