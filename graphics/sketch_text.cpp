@@ -137,7 +137,7 @@ namespace {
    and back lands where it was. */
 long to_pixel(double v) {
   if (std::isnan(v)) return 0;
-  v = std::clamp(v, -1e7, 1e7); /* a pen far off the buffer draws nothing either way */
+  v = std::clamp(v, -1e6, 1e6); /* a pen far off the buffer draws nothing either way */
   const double r = std::round(v);
   if (std::fabs(v - r) < 1e-3) return (long)r;
   return (long)std::trunc(v);
@@ -239,12 +239,16 @@ void m_text(t_sketch *x, t_symbol *, long ac, t_atom *av) {
   double pen_sy = sy;
   if (f) {
     const long px = to_pixel(dx);
-    atsufont_draw(f, px, dy);
     t_atsufont_rect r{};
     atsufont_size(f, px, dy, &r);
-    /* a pixel of antialiasing either side of the ink */
-    sketch_sync_written(x->image, std::max(0, r.left - 2), std::max(0, r.top - 2),
-                        std::min(x->image->width, r.right + 2), std::min(x->image->height, r.bottom + 2));
+    /* text wholly off the buffer is not drawn: the rasteriser's fixed
+       point does not reach coordinates that far out */
+    if (r.right > 0 && r.left < x->image->width && r.bottom > 0 && r.top < x->image->height) {
+      atsufont_draw(f, px, dy);
+      /* a pixel of antialiasing either side of the ink */
+      sketch_sync_written(x->image, std::max(0, r.left - 2), std::max(0, r.top - 2),
+                          std::min(x->image->width, r.right + 2), std::min(x->image->height, r.bottom + 2));
+    }
     atsufont_free(f);
   }
   s_port = saved;
