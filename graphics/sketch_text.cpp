@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "graphics/jgraphics_internal.h"
 #include "graphics/nativetext.h"
@@ -61,15 +63,52 @@ extern "C" t_atsufont *atsufont_new(t_symbol *name, long size) {
     atsufont_free(f);
     return nullptr;
   }
-  const juce::String family = zek::installedFamilyName(juce::String::fromUTF8(name->s_name));
-  if (!family_known(family)) {
-    error("atsufont_new: ATSUFindFontFromName failed");
-    atsufont_free(f);
-    return nullptr;
+  /* the face of the last name and size: a run of texts looks it up once */
+  static t_symbol *last_name = nullptr;
+  static long last_size = -1;
+  static juce::Font last_font;
+  if (name != last_name || size != last_size) {
+    const juce::String family = zek::installedFamilyName(juce::String::fromUTF8(name->s_name));
+    if (!family_known(family)) {
+      error("atsufont_new: ATSUFindFontFromName failed");
+      atsufont_free(f);
+      return nullptr;
+    }
+    last_font = juce::Font(family, 12.0f, juce::Font::plain).withPointHeight((float)std::max(size, 0L));
+    last_name = name;
+    last_size = size;
   }
-  *face(f) = juce::Font(family, 12.0f, juce::Font::plain).withPointHeight((float)std::max(size, 0L));
+  *face(f) = last_font;
   return f;
 }
+
+namespace {
+
+/* A glyph's ink at the origin, per face and size: the outline of every
+   text need not be built again to measure it. */
+juce::Rectangle<float> glyph_ink(const juce::Font &font, const juce::PositionedGlyph &g) {
+  struct Key {
+    const void *face;
+    float height, scale;
+    int glyph;
+    bool operator<(const Key &o) const {
+      return std::tie(face, height, scale, glyph) < std::tie(o.face, o.height, o.scale, o.glyph);
+    }
+  };
+  static std::map<Key, juce::Rectangle<float>> cache;
+  const Key key{font.getTypefacePtr().get(), font.getHeight(), font.getHorizontalScale(), (int)g.getCharacter()};
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  juce::Path outline;
+  g.createPath(outline);
+  const juce::Rectangle<float> ink = outline.isEmpty() ? juce::Rectangle<float>()
+                                                       : outline.getBounds().translated(-g.getLeft(), -g.getBaselineY());
+  if (cache.size() > 65536) cache.clear();
+  cache.emplace(key, ink);
+  return ink;
+}
+
+}  // namespace
 
 extern "C" void atsufont_settext(t_atsufont *f, const char *utf8) {
   if (!f) return;
@@ -84,9 +123,13 @@ extern "C" void atsufont_settext(t_atsufont *f, const char *utf8) {
   const juce::String text(juce::CharPointer_UTF16((const juce::CharPointer_UTF16::CharType *)f->text),
                           (size_t)f->length);
   l->glyphs.addLineOfText(*face(f), text, 0, 0);
-  juce::Path outline;
-  l->glyphs.createPath(outline);
-  l->ink = outline.getBounds();
+  for (int i = 0; i < l->glyphs.getNumGlyphs(); i++) {
+    const juce::PositionedGlyph &g = l->glyphs.getGlyph(i);
+    const juce::Rectangle<float> ink = glyph_ink(*face(f), g);
+    if (ink.isEmpty()) continue;
+    const juce::Rectangle<float> placed = ink.translated(g.getLeft(), g.getBaselineY());
+    l->ink = l->ink.isEmpty() ? placed : l->ink.getUnion(placed);
+  }
 }
 
 extern "C" void atsufont_size(t_atsufont *f, long x, long y, t_atsufont_rect *r) {
