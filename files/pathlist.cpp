@@ -203,6 +203,7 @@ std::string last_component(short id) {
 }  // namespace
 
 void pathlist_rescan(short id) { watch_filechanged(nullptr, "", id); }
+void pathlist_removesubtree(short id) { remove_subtree(&g_search, id); }
 
 void pathlist_roots(std::vector<std::pair<short, short>> *roots) {
   for (t_pathlink *l = g_search; l; l = l->next)

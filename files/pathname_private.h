@@ -37,6 +37,8 @@ void pathlist_rescan(short id);
    the support folder ("Quorlan" inside it, else the folder itself) with
    its subfolders but none named "images", then the folder itself. */
 void pathlist_startup(short app);
+/* Takes a folder and its subfolders out of the search list. */
+void pathlist_removesubtree(short id);
 /* The search list's root links: (id, recursive flag) in list order. */
 void pathlist_roots(std::vector<std::pair<short, short>> *roots);
 /* The remote path mirror: its class, and a notice to the current mirror's

@@ -9,6 +9,8 @@
 
 short g_zek_debug;
 
+extern "C" void prototype_init5(void);
+
 extern "C" void zek_kernel_init(void) {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -54,6 +56,7 @@ extern "C" void zek_kernel_init(void) {
     /* sched_midiinit and sched_start are the shell's (they start MIDI and
        the timer thread) */
     defer_init();
+    prototype_init5();
     post_init();
     globalsymbol_initclass();
     sysexception_set();

@@ -17,6 +17,9 @@ void localize_init(void) __attribute__((weak));
 void jnewobj_initclass(void);
 void jinlet_initclass(void);
 void joutlet_initclass(void);
+/* editing: the controller with its undo stacks, the bpatcher box */
+void jpatchercontroller_initclass(void);
+void jbpatcher_initclass(void);
 t_symbol *object_refpage_objname2objname(t_symbol *classname) __attribute__((weak));
 }
 
@@ -97,11 +100,13 @@ extern "C" void jpatcher_api_init(void) {
   jpatcher_syms_init();
   jpatcher_initclass();
   jpatchline_initclass();
+  jpatchercontroller_initclass();
   jsonreader_initclass();
   jsonwriter_initclass();
   jnewobj_initclass();
   jinlet_initclass();
   joutlet_initclass();
+  jbpatcher_initclass();
   jbogus_initclass();
   jgraphics_tester_initclass();
   qd_initclass();

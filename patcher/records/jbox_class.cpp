@@ -30,6 +30,7 @@ extern "C" {
 JB_WEAK_METHODS(JB_DECLARE)
 #undef JB_DECLARE
 t_zek_err jbox_attrgetdroprole(t_jbox *b, void *attr, long *ac, t_atom **av) __attribute__((weak));
+t_zek_err jbox_setbackground(t_jbox *b, long flag) __attribute__((weak));
 void textfield_get_textcolor(t_object *tf, t_jrgba *out) __attribute__((weak));
 void textfield_set_textcolor(t_object *tf, t_jrgba *in) __attribute__((weak));
 }
@@ -139,6 +140,7 @@ t_zek_err s_textcolor(t_jbox *b, void *attr, long ac, t_atom *av) {
 /* the layer module reorders; until then the flag is only stored */
 t_zek_err s_background(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!rect_args(b, attr, ac, av, 1)) return -1;
+  if (jbox_setbackground) return jbox_setbackground(b, (long)atom_getlong(av));
   b->b_background = atom_getlong(av) != 0;
   jbox_redraw(b);
   return 0;

@@ -23,6 +23,8 @@ t_jgraphics *patcherview_get_jgraphics(t_object *view) __attribute__((weak));
 long preferences_getlong(const char *name) __attribute__((weak));
 /* automatic routing: 0 when it found a route */
 long jpatchline_autoroute(t_jpatchline *x) __attribute__((weak));
+/* the routing search's cost of a move, once routing is built */
+void jpatchline_movementcost(void) __attribute__((weak));
 }
 
 namespace {
@@ -479,7 +481,8 @@ extern "C" void jpatchline_initclass(void) {
   class_addmethod(c, M_(jpatchline_straighten), "straighten", ATOM_VARIABLE_RESULT, 0);
   class_addmethod(c, M_(jpatchline_lineup), "lineup", 0);
   class_addmethod(c, M_(m_route), "route", 0);
-  class_addmethod(c, M_(m_movementcost), "movementcost", 0);
+  if (jpatchline_movementcost) class_addmethod(c, M_(jpatchline_movementcost), "movementcost", ATOM_UNTYPED, 0);
+  else class_addmethod(c, M_(m_movementcost), "movementcost", 0);
   class_addmethod(c, M_(jpatchline_appendtodictionary), "appendtodictionary", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(m_getbounds), "getbounds", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(m_paint), "paint", ATOM_UNTYPED, 0);

@@ -221,37 +221,32 @@ TEST(PatcherDocument, FileversionAndFontSizes) {
   object_free(p);
 }
 
-/* the dependency list stands in for its module here */
-namespace {
-std::vector<std::pair<t_symbol *, t_fourcc>> g_deps;
+/* the patcher's own dependency list */
+extern "C" {
+long jpatcher_getnumdependencies(t_jpatcher *x);
+t_zek_err jpatcher_getdependencyat(t_jpatcher *x, long index, t_symbol **name, t_fourcc *type);
+t_zek_err jpatcher_adddependency(t_jpatcher *x, t_symbol *name, t_fourcc type);
+void jpatcher_cleardependencies(t_jpatcher *x);
 }
-extern "C" long jpatcher_getnumdependencies(t_jpatcher *) { return (long)g_deps.size(); }
-extern "C" t_zek_err jpatcher_getdependencyat(t_jpatcher *, long i, t_symbol **name, t_fourcc *type) {
-  if (i < 0 || i >= (long)g_deps.size()) return -1;
-  *name = g_deps[(size_t)i].first;
-  *type = g_deps[(size_t)i].second;
-  return 0;
-}
-extern "C" t_zek_err jpatcher_adddependency(t_jpatcher *, t_symbol *name, t_fourcc type) {
-  g_deps.push_back({name, type});
-  return 0;
-}
-extern "C" void jpatcher_cleardependencies(t_jpatcher *) { g_deps.clear(); }
 
 TEST(PatcherDocument, DependencyTypesAreFourCharacterSymbols) {
   start();
   t_object *p = test_patcher();
-  g_deps = {{S("a.txt"), ZEK_FOURCC('T', 'E', 'X', 'T')}, {S("b"), ZEK_FOURCC('f', 'o', 'l', ' ')}};
+  t_jpatcher *x = (t_jpatcher *)p;
+  jpatcher_adddependency(x, S("a.txt"), ZEK_FOURCC('T', 'E', 'X', 'T'));
+  jpatcher_adddependency(x, S("b"), ZEK_FOURCC('f', 'o', 'l', ' '));
   t_dictionary *d = dictionary_new();
   jpatcher_savedependencies((t_jpatcher *)p, d);
   std::string text = written(d);
   EXPECT_NE(text.find("\"type\" : \"TEXT\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"type\" : \"fol\""), std::string::npos) << "trailing blanks removed";
-  g_deps.clear();
-  jpatcher_restoredependencies((t_jpatcher *)p, d);
-  ASSERT_EQ(g_deps.size(), 2u);
-  EXPECT_EQ(g_deps[1].second, ZEK_FOURCC('f', 'o', 'l', ' ')) << "padded back";
+  jpatcher_cleardependencies(x);
+  jpatcher_restoredependencies(x, d);
+  ASSERT_EQ(jpatcher_getnumdependencies(x), 2);
+  t_symbol *name = nullptr;
+  t_fourcc type = 0;
+  jpatcher_getdependencyat(x, 1, &name, &type);
+  EXPECT_EQ(type, ZEK_FOURCC('f', 'o', 'l', ' ')) << "padded back";
   object_free(d);
-  g_deps.clear();
   object_free(p);
 }
