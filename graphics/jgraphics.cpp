@@ -60,6 +60,12 @@ struct ToolkitShutdown {
   ~ToolkitShutdown() { juce::DeletedAtShutdown::deleteAll(); }
 };
 
+}  // namespace
+
+void jgraphics_toolkit_shutdown_at_exit() { static ToolkitShutdown shutdown; }
+
+namespace {
+
 /* every context alive, with the serial it was made with */
 std::unordered_map<const t_jgraphics *, uint64_t> &live_contexts() {
   static auto *m = new std::unordered_map<const t_jgraphics *, uint64_t>;
@@ -67,7 +73,7 @@ std::unordered_map<const t_jgraphics *, uint64_t> &live_contexts() {
 }
 
 t_jgraphics *context_new(t_jsurface *target, const juce::AffineTransform &device) {
-  static ToolkitShutdown shutdown;
+  jgraphics_toolkit_shutdown_at_exit();
   static uint64_t serial;
   auto *g = new t_jgraphics;
   live_contexts()[g] = ++serial;

@@ -139,4 +139,8 @@ void jgraphics_direct_fill_rect(t_jsurface *s, juce::Colour colour, juce::Rectan
 juce::AffineTransform jgraphics_transform_from_matrix(const t_jmatrix *m);
 void jgraphics_matrix_from_transform(const juce::AffineTransform &t, t_jmatrix *m);
 
+/* Before the first toolkit font or image work outside a drawing context:
+   the toolkit's singletons then go before their holders at exit. */
+void jgraphics_toolkit_shutdown_at_exit();
+
 #endif

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "graphics/sketch_internal.h"
+#include "graphics/sketch_gl.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"
 
@@ -82,6 +82,7 @@ void release_all(t_sketch *x) {
   }
   if (x->context) sketch_destroy_context(x->context);
   x->context = nullptr;
+  x->inbegin = 0; /* a begin open in the old context is gone with it */
   if (x->image) sketch_native_image_free(x->image);
   x->image = nullptr;
 }
@@ -425,15 +426,17 @@ extern "C" void sketch_enforcecontext(t_sketch *x) {
 
 extern "C" void sketch_glend(t_sketch *x) {
   sketch_enforcecontext(x);
-  if (x && x->inbegin && x->context) {
-    glEnd();
+  if (!x || !x->context) return;
+  if (x->inbegin) {
+    sketch_gl().End();
     x->inbegin = 0;
     sketch_context_setinbegin(x->context, false);
   }
+  sketch_gl().Finish();
 }
 
 extern "C" void sketch_gl_report_error(t_sketch *, const char *label) {
-  GLenum code = glGetError();
+  GLenum code = sketch_gl().GetError();
   if (code == GL_NO_ERROR) return;
   char prefix[256];
   if (label)
