@@ -22,7 +22,7 @@ long jwind_getcount(void) __attribute__((weak));
 t_object *jwind_getat(long index) __attribute__((weak));
 void jed_binbuf(t_binbuf *b) __attribute__((weak));
 void jed_openfile(const char *name, short path) __attribute__((weak));
-void recent_add(const char *name, short path) __attribute__((weak));
+void recent_add(const char *filename, short path, t_fourcc type, short extra) __attribute__((weak));
 }
 
 namespace {
@@ -200,6 +200,9 @@ t_object *read_binbuf(const char *name, short path, t_fourcc type, long ac, t_at
     g_zek_lowmem = 0;
     newobject_reset();
     made = (t_object *)binbuf_loadeval(b, (short)ac, av, nullptr);
+    /* lines of messages ("zek ..." preference files) answer with the last
+       method's result, which is no object */
+    if (made && !object_valid(made)) made = nullptr;
     *kind = type == T_ZEKB ? 1 : 0;
   } else if (edit) {
     if (type == T_ZEKB) {
@@ -498,7 +501,7 @@ long dropload(const char *name, short path) {
     t_atom args[10];
     crosshatch(args);
     xpcoll_open(name, path, type, 1, 0, 10, args);
-    if (recent_add) recent_add(name, path);
+    if (recent_add) recent_add(name, path, type, 0);
     return 1;
   }
   if (is_external(type)) {
@@ -519,7 +522,7 @@ long dropload(const char *name, short path) {
     return 1;
   }
   object_method(p, S("vis"));
-  if (recent_add) recent_add(name, path);
+  if (recent_add) recent_add(name, path, type, 0);
   return 1;
 }
 
@@ -535,7 +538,7 @@ void menuload(void) {
   } else if (t_object *p = (t_object *)fileload_type(name, path, type)) {
     object_method(p, S("vis"));
   }
-  if (recent_add) recent_add(name, path);
+  if (recent_add) recent_add(name, path, type, 0);
 }
 
 void *newload_unknown(t_symbol *classname, long ac, t_atom *av) {

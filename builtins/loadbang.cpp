@@ -11,9 +11,9 @@
 extern "C" {
 /* the application shell, the drawing layer and the patcher walks:
    reached once they are built */
-long noloadbangdisable_get(void) __attribute__((weak));
+char noloadbangdisable_get(void) __attribute__((weak));
 long jkeyboard_getcurrentmodifiers(void) __attribute__((weak));
-t_zek_err jpatcher_traverse_flags(t_object *p, method fn, void *arg, t_atom_long *result, long flags)
+t_zek_err jpatcher_traverse_flags(t_object *p, method fn, void *arg, short *result, long flags)
     __attribute__((weak));
 void *fileload(const char *name, short path) __attribute__((weak));
 long loader_loadunderway(void) __attribute__((weak));
@@ -118,8 +118,8 @@ extern "C" void loadbang_deleteobject(t_object *patcher) {
 
 extern "C" void loadbang_patcher(t_object *patcher) {
   if (!patcher) return;
-  if (jpatcher_traverse_flags) {
-    t_atom_long result = 0;
+  if (jpatcher_traverse_flags && object_classname(patcher) == S("jpatcher")) {
+    short result = 0;
     jpatcher_traverse_flags(patcher, (method)doloadbang_fn, nullptr, &result, 2);
     return;
   }

@@ -29,8 +29,8 @@ long jdrag_matchdragrole(t_object *drag, t_symbol *role, long flag) __attribute_
 void jdrag_add(t_object *drag, t_object *receiver, t_symbol *msg, const char *description, t_symbol *arg)
     __attribute__((weak));
 const char *jdrag_getitemstring(t_object *drag, long index, long quote, long flag) __attribute__((weak));
-t_zek_err jpatcher_hittest(t_object *patcher, t_object *view, t_pt *pt, t_object **box, long *part)
-    __attribute__((weak));
+t_zek_err jpatcher_hittest(t_object *patcher, t_object *view, double px, double py, long *result, t_object **outbox,
+                           long *index) __attribute__((weak));
 }
 
 namespace {
@@ -460,10 +460,9 @@ long m_hittest(t_jbpatcher *x, t_object *view, t_pt pt, long modifiers) {
     if (owner == view && zgetfn(c, S("getinnerview"))) inner = (t_object *)object_method(c, S("getinnerview"));
   }
   if (!inner || !jpatcher_hittest) return 1;
-  t_pt at = {pt.x - x->offset[0], pt.y - x->offset[1]};
   t_object *hit = nullptr;
-  long part = 0;
-  jpatcher_hittest(held(x), inner, &at, &hit, &part);
+  long part = 0, index = 0;
+  jpatcher_hittest(held(x), inner, pt.x - x->offset[0], pt.y - x->offset[1], &part, &hit, &index);
   return (!hit && part == 0) ? 0 : 1;
 }
 

@@ -81,7 +81,7 @@ short locatefile_extended(char *name, short *path, uint32_t *outtype, const uint
                           short numtypes) __attribute__((weak));
 void loader_setpath(long type, short path) __attribute__((weak));
 void appbuilder_register(t_symbol *keyword, method fn) __attribute__((weak));
-short preferences_path(const char *name, short create, short *path) __attribute__((weak));
+short preferences_path(const char *name, long create, short *path) __attribute__((weak));
 t_binbuf *textpreferences_open(void) __attribute__((weak));
 short textpreferences_close(t_binbuf *b, const char *name, short path) __attribute__((weak));
 short textpreferences_read(const char *name, short path, short flags) __attribute__((weak));

@@ -1,11 +1,10 @@
 /* The bpatcher box without views: empty names, the ".zekpat" sibling of a
-   legacy file (through a stand-in loader), arguments on embedded boxes,
+   legacy file (through the loader), arguments on embedded boxes,
    "noscroll", "bgmode" 0, the nine arguments a patcher gets, the legacy
    line conversion, and the "#BP" stack after a free. */
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "patcher/records/jpatcher_record.h"
 #include "tests/files/file_fixture.h"
@@ -18,13 +17,6 @@ extern "C" t_zek_err jbpatcher_stdargs(t_dictionary *d, t_symbol *s, long argc, 
 namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
-
-struct Load {
-  std::string name;
-  t_fourcc type;
-  long argc;
-};
-std::vector<Load> g_loads;
 
 t_jbox *bpatcher(t_object *p, const std::string &attrs, t_dictionary *inner = nullptr) {
   t_dictionary *d = box_dict(("@zekclass bpatcher @patching_rect 0 0 100 100 " + attrs).c_str());
@@ -47,12 +39,6 @@ bool posted(ConsoleCapture &cap, const std::string &what) {
 
 }  // namespace
 
-/* the loader stands in here: every load gives an empty patcher */
-extern "C" t_object *lowload_type(const char *name, short, t_fourcc type, short argc, t_atom *, long) {
-  g_loads.push_back({name, type, argc});
-  return (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
-}
-
 TEST(Bpatcher, EmptyNamesLeaveAnEmptyBox) {
   t_object *p = test_patcher();
   for (const char *name : {"@name <none>", ""}) {
@@ -61,31 +47,28 @@ TEST(Bpatcher, EmptyNamesLeaveAnEmptyBox) {
     EXPECT_EQ(inner(b), nullptr);
     EXPECT_EQ(b->b_bogus, 1) << "drawn in the placeholder colour";
   }
-  EXPECT_TRUE(g_loads.empty());
   object_free(p);
 }
 
 TEST(Bpatcher, ALegacyFileWithAZekpatSiblingLoadsTheSibling) {
   TempDir dir;
   dir.write("sub.pat", "#N vpatcher 0 0 100 100;\n#P pop;\n");
-  dir.write("sub.zekpat", "{\"patcher\":{\"boxes\":[],\"lines\":[]}}");
+  /* the sibling is told apart from the legacy file by its one box */
+  dir.write("sub.zekpat",
+            "{\"patcher\":{\"boxes\":[{\"box\":{\"id\":\"obj-1\",\"zekclass\":\"newobj\","
+            "\"text\":\"t b\",\"patching_rect\":[0,0,40,20]}}],\"lines\":[]}}");
   t_object *p = test_patcher();
   ((t_jpatcher *)p)->path = dir.id();  // boxes are made with their patcher's folder as the default
-  g_loads.clear();
   ConsoleCapture cap;
   t_jbox *b = bpatcher(p, "@name sub.pat");
   ASSERT_NE(b, nullptr);
   std::string said;
   for (const std::string &t : cap.texts()) said += t + "\n";
-  ASSERT_EQ(g_loads.size(), 1u) << said;
-  EXPECT_EQ(g_loads[0].name, "sub.zekpat");
-  EXPECT_EQ(g_loads[0].type, ZEK_FOURCC('J', 'S', 'O', 'N'));
-  EXPECT_EQ(g_loads[0].argc, 10) << "the padded argument vector";
-  EXPECT_NE(inner(b), nullptr);
+  ASSERT_NE(inner(b), nullptr) << said;
+  EXPECT_EQ(jpatcher_get_count(inner(b)), 1) << said;
   EXPECT_EQ(b->b_bogus, 0);
   EXPECT_EQ(object_attr_getsym(b, S("name")), S("sub.zekpat"));
 
-  g_loads.clear();
   t_jbox *missing = bpatcher(p, "@name not-there.zekpat");
   EXPECT_EQ(inner(missing), nullptr);
   EXPECT_TRUE(posted(cap, "bpatcher: error loading patcher not-there.zekpat"));
