@@ -9,6 +9,7 @@
 
 #include "app/bundle_install.h"
 #include "app/loader.h"
+#include "app/program_path.h"
 #include "app/startupfolders.h"
 #include "zek/zek.h"
 #include "zek/zek_filewatch.h"
@@ -22,16 +23,7 @@ namespace {
 t_xpcoll *s_single;
 t_class *s_onecopy_class;
 
-std::string program_folder() {
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return std::string();
-  exe[n] = 0;
-  char *slash = strrchr(exe, '/');
-  if (!slash) return std::string();
-  *slash = 0;
-  return exe;
-}
+using zek::program_folder;
 
 /* the single-application collective: "<program>.qzf" in the contents
    folder (the one above the program's) */

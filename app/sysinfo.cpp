@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/program_path.h"
 #include "app/shell.h"
 #include "app/shell_text.h"
 #include "zek/zek_jdesktop.h"
@@ -42,13 +43,7 @@ std::string last_component(std::string path) {
 }
 
 /* The program's own file when it is not inside a bundle. */
-std::string executable_path() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return std::string();
-  buf[n] = 0;
-  return buf;
-}
+std::string executable_path() { return zek::program_file(); }
 
 void sysabout_notify(t_sysabout *x, t_symbol *, t_symbol *msg, void *sender, void *) {
   if (msg == gensym("free") && sender == x->patcher) x->patcher = nullptr;

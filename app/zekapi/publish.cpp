@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/program_path.h"
 #include "app/zekapi/zekapi.h"
 #include "zek/zek.h"
 
@@ -25,16 +26,7 @@ extern const int zekapi_hostcount;
 namespace {
 void *s_shim;
 
-std::string program_folder() {
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return std::string();
-  exe[n] = 0;
-  char *slash = strrchr(exe, '/');
-  if (!slash) return std::string();
-  *slash = 0;
-  return exe;
-}
+using zek::program_folder;
 
 /* the load address of the object holding an address */
 const void *image_of(const void *address) {
