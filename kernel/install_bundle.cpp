@@ -44,21 +44,27 @@ void post_loader_text(const char *text) {
   }
 }
 
+/* a name with its links resolved, or the name itself; the buffer is the
+   C library's, so the loading path keeps no path-sized arrays on its stack */
+std::string resolved_path(const char *name) {
+  char *r = realpath(name, nullptr);
+  std::string out = r ? r : name;
+  free(r);
+  return out;
+}
+
 /* the file a loaded object was read from, as the loader names it */
 std::string image_path(void *handle) {
   struct link_map *map = nullptr;
   if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return std::string();
-  char resolved[PATH_MAX];
-  return realpath(map->l_name, resolved) ? resolved : map->l_name;
+  return resolved_path(map->l_name);
 }
 
 /* "main" must be the bundle's own, not one its scope reaches elsewhere */
 bool defined_in(void *handle, void *address) {
   Dl_info info;
   if (!dladdr(address, &info) || !info.dli_fname) return false;
-  char resolved[PATH_MAX];
-  std::string where = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
-  return where == image_path(handle);
+  return resolved_path(info.dli_fname) == image_path(handle);
 }
 }  // namespace
 
@@ -71,8 +77,9 @@ extern "C" long install_bundle_at(const char *bundlepath, const char *filename, 
     error("%s: unable to create object bundle", classname->s_name);
     return -1;
   }
-  char exe[PATH_MAX];
-  if (zekbundle_executablepath(bundle, exe, sizeof exe) != 0) {
+  std::vector<char> exe_buf(PATH_MAX);
+  char *exe = exe_buf.data();
+  if (zekbundle_executablepath(bundle, exe, exe_buf.size()) != 0) {
     zekbundle_release(bundle);
     error("%s: unable to load object bundle executable", classname->s_name);
     post(" %s: the bundle holds no executable", bundlepath);
