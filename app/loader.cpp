@@ -367,7 +367,7 @@ void *lowload_type(const char *name, short path, t_fourcc type, short ac, t_atom
     object_free(made);
     made = nullptr;
   } else if (made && object_valid(made) && zgetfn(made, S("filename"))) {
-    object_method(made, S("filename"), file, (void *)(intptr_t)path, (void *)(intptr_t)kind);
+    object_method(made, S("filename"), (void *)name, (void *)(intptr_t)path, (void *)(intptr_t)kind);
   }
   /* every way out drops its recursion entry and restores the lockout
      flag, so a failed read cannot leave later loads without loadbang */

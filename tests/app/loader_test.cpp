@@ -11,6 +11,7 @@
 #include "app/loader.h"
 #include "app/startupfolders.h"
 #include "files/pathcache_private.h"
+#include "patcher/records/jpatcher_record.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
@@ -201,6 +202,16 @@ TEST_F(Loader, SelfIncludingAbstractionIsRefusedAndTheOuterPatcherLoads) {
             1);
   EXPECT_TRUE(any_starts(t, "patcher attempting to load itself: "));
   EXPECT_EQ(abstractions_of(p).size(), 1u);
+  object_free(p);
+}
+
+TEST_F(Loader, ALoadedPatcherKnowsItsFileAndNoWatcherComplains) {
+  add("named.zekpat", patcher({"t 1"}));
+  ConsoleCapture cap;
+  t_object *p = (t_object *)fileload("named.zekpat", dir.id());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(((t_jpatcher *)p)->filename, gensym("named.zekpat"));
+  for (const std::string &t : cap.texts()) EXPECT_EQ(t.find("doesn't appear to exist"), std::string::npos) << t;
   object_free(p);
 }
 
