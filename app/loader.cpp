@@ -29,13 +29,13 @@ namespace {
 const size_t FILE_CHARS = 511;
 const size_t PATH_CHARS = 2047;
 
-const t_fourcc T_ILAX = ZEK_FOURCC('i', 'L', 'a', 'X');
-const t_fourcc T_ILAF = ZEK_FOURCC('i', 'L', 'a', 'F');
+const t_fourcc T_ILAX = FILETYPE_EXTERN;
+const t_fourcc T_ILAF = FILETYPE_EXTERN_FAT;
 const t_fourcc T_UNKNOWN = ZEK_FOURCC('?', '?', '?', '?');
-const t_fourcc T_JSON = ZEK_FOURCC('J', 'S', 'O', 'N');
-const t_fourcc T_ZEKB = ZEK_FOURCC('z', 'e', 'k', 'b');
-const t_fourcc T_TEXT = ZEK_FOURCC('T', 'E', 'X', 'T');
-const t_fourcc T_COLL = ZEK_FOURCC('q', 'z', '@', 'c');
+const t_fourcc T_JSON = FILETYPE_JSON;
+const t_fourcc T_ZEKB = FILETYPE_ZEKB;
+const t_fourcc T_TEXT = FILETYPE_TEXT;
+const t_fourcc T_COLL = FILETYPE_COLLECTIVE;
 const t_fourcc T_COLL2 = ZEK_FOURCC('z', 'e', 'k', 'c');
 
 const t_fourcc kUnknownClass[] = {T_ILAX, T_ILAF, T_UNKNOWN, T_JSON, T_ZEKB, T_TEXT};
