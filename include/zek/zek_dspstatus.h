@@ -104,6 +104,14 @@ typedef struct _dspstatus_timecode {
   int32_t tc_ints[6];
 } t_dspstatus_timecode;
 
+/* The engine's direct methods the status boxes call, looked up by name:
+   "iovs", "sr", "sigvs", "takeover", "cpulimit", "optimize", "timecode"
+   take one value; "inremap" and "outremap" a channel and a value;
+   "start" takes 0, "stop" nothing; "xgetoption" writes an option's value. */
+typedef void (*t_dspstatus_value_method)(void *engine, long value);
+typedef void (*t_dspstatus_remap_method)(void *engine, long channel, long value);
+typedef void (*t_dspstatus_xgetoption_method)(void *engine, long index, t_atom_long *result);
+
 /* Names the engine and the status boxes share. */
 #define DSPSTATUS_SYM_ENGINE "dsp"
 #define DSPSTATUS_SYM_TIMECODE "__#dvstc__"
