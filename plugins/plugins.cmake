@@ -13,6 +13,11 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
   zek_add_plugin(bootmsg SOURCES plugins/bootmsg/bootmsg.cpp ${ZEK_PLUGIN_COMMON})
   zek_add_plugin(prepend SOURCES plugins/prepend/prepend.cpp ${ZEK_PLUGIN_COMMON})
   set(ZEK_CONTROL_PLUGINS metro lsx tempogate scale round bootmsg prepend)
+  zek_add_plugin(devstate SOURCES plugins/devstate/devstate.cpp ${ZEK_PLUGIN_COMMON})
+  if(TARGET plugins_devstate_test)
+    add_dependencies(plugins_devstate_test devstate)
+    target_compile_definitions(plugins_devstate_test PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
+  endif()
 
   # Extra class names go through the class-name table, read at start-up
   # from the "init" folder.
