@@ -103,7 +103,7 @@ void wait_audio_leaves() {
 void mark_dead(Chain *c, t_object *x) {
   if (!c || !c->objects.count(x)) return;
   for (size_t i = 0; i < c->routines.size(); ++i)
-    if (c->routines[i].owner == x) c->dead[i].store(1);
+    if (c->routines[i].owner == x) c->dead[i].store(c->routines[i].standin ? 0 : 1);
 }
 
 void free_common(t_object *x, SigHdr *h) {
@@ -165,6 +165,7 @@ void add_routine(Chain *c, t_perfroutine f, long n, const intptr_t *args, t_obje
   r.fn = f;
   r.off = c->words.size();
   r.owner = owner;
+  r.standin = false;
   c->words.push_back((intptr_t)f);
   for (long i = 0; i < n; ++i) c->words.push_back(args[i]);
   c->routines.push_back(r);
@@ -331,16 +332,23 @@ Chain *compile_chain(t_object *window) {
     for (t_signal *s : outsig[(size_t)k]) sp.push_back(s);
     if (nd.hdr->z_disabled) nd.hdr->z_disabled = 0;  // the running chain may be reading it
     method dsp = zgetfn(nd.obj, gensym("dsp"));
-    if (!dsp) continue;
+    if (dsp) {
     s_building = c;
     s_building_owner = nd.obj;
     ((t_dspmethod)(void (*)(void))dsp)(nd.obj, sp.data(), counts.data());
     s_building = nullptr;
     s_building_owner = nullptr;
+    }
+    // once the object is freed its outlets read as silence
+    for (t_signal *s : outsig[(size_t)k]) {
+      intptr_t a[2] = {(intptr_t)s->s_vec, n};
+      add_routine(c, zero_perform, 2, a, nd.obj);
+      c->routines.back().standin = true;
+    }
   }
   c->words.push_back(0);
   c->dead.reset(new std::atomic<int>[c->routines.size() + 1]);
-  for (size_t i = 0; i <= c->routines.size(); ++i) c->dead[i].store(0);
+  for (size_t i = 0; i < c->routines.size(); ++i) c->dead[i].store(c->routines[i].standin ? 1 : 0);
   return c;
 }
 
@@ -439,9 +447,24 @@ bool chain_runs(t_object *x) {
 /* ---- the published framework calls ---- */
 extern "C" {
 
-void class_dspinit(t_class *) { dsp_engine(); }
-void class_dspinitjbox(t_class *) { dsp_engine(); }
-void z_add_signalmethod(void) { dsp_engine(); }
+}  // extern "C"
+
+namespace {
+/* Signal cords are typed "signal": a class takes them through this method. */
+void *signal_nothing(void *) { return nullptr; }
+}  // namespace
+
+extern "C" {
+
+void class_dspinit(t_class *c) {
+  dsp_engine();
+  if (c) class_addmethod(c, (method)signal_nothing, "signal", ATOM_UNTYPED, 0);
+}
+void class_dspinitjbox(t_class *c) { class_dspinit(c); }
+void z_add_signalmethod(void) {
+  dsp_engine();
+  addmess((method)signal_nothing, "signal", ATOM_UNTYPED, 0);
+}
 void z_sysinit(void) { dsp_engine(); }
 
 void z_dsp_setup(t_pxobject *x, long n) {

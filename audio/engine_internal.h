@@ -28,6 +28,7 @@ struct Routine {
   t_perfroutine fn;
   size_t off;       // index of the routine's slot in words (w points there)
   t_object *owner;  // null for the engine's own copies and sums
+  bool standin;     // runs only once its owner is freed (silences its outlets)
 };
 
 struct Chain {

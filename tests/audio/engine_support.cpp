@@ -5,7 +5,9 @@
 #include "tests/support/patcher_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// the sanitizer runtimes call these on every allocation
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, size_t),
+                                                         void (*)(const volatile void *));
 #define HAVE_MALLOC_HOOKS 1
 #endif
 
@@ -68,7 +70,7 @@ intptr_t *const_perform(intptr_t *w) {
   for (long i = 0; i < (long)w[3]; ++i) out[i] = x->value;
   return w + 4;
 }
-void const_dsp(Const *, t_signal **sp, short *) {}
+void const_dsp(Const *, t_signal **, short *) {}
 void const_dsp_real(Const *x, t_signal **sp, short *) { dsp_add(const_perform, 3, x, sp[0]->s_vec, (intptr_t)sp[0]->s_n); }
 void *const_new(t_symbol *, long ac, t_atom *av) {
   Const *x = (Const *)object_alloc(s_const);
