@@ -8,14 +8,7 @@
 #include <initializer_list>
 
 #include "plugins/common/ext_common.h"
-#include "zek/zek_dspstatus.h"
-
-/* The audio library is found at load time when present; without it the
-   framework has nothing to start and audio is never on. */
-ZEK_EXTERN_C_BEGIN
-__attribute__((weak)) void z_sysinit(void);
-__attribute__((weak)) long sys_getdspstate(void);
-ZEK_EXTERN_C_END
+#include "zek/zek_dsp.h"
 
 namespace {
 
@@ -289,7 +282,7 @@ void devstate_bang(t_devstate *x) {
       break;
     }
     case SEL_CPU: outlet_int(x->menuout, (t_atom_long)cpu_percent(e)); break;
-    case SEL_SWITCH: value_then_set(x, sys_getdspstate ? (sys_getdspstate() != 0) : 0); break;
+    case SEL_SWITCH: value_then_set(x, sys_getdspstate() != 0); break;
     case SEL_TAKEOVER: value_then_set(x, overdrive_on() ? e->s_takeover : 0); break;
     case SEL_INPUT: value_then_set(x, routed(e, x->argument, false)); break;
     case SEL_OUTPUT: value_then_set(x, routed(e, x->argument, true)); break;
@@ -533,7 +526,7 @@ ZEK_EXT_MAIN(bundle) {
   class_addmethod(c, (method)devstate_overlimit, "overlimit", ATOM_UNTYPED, 0);
   for (const char *n : {"clear", "default", "rc", "pc"}) mark_undocumented(c, n);
 
-  if (z_sysinit) z_sysinit();
+  z_sysinit();
   gensym(DSPSTATUS_SYM_LISTHEAD)->s_thing = (t_object *)(void *)&s_head;
 
   for (long i = 0; i < SEL_COUNT; i++) s_selectors[i] = gensym(kSelectorNames[i]);

@@ -1,6 +1,7 @@
 /* devstate against a fake engine bound to "dsp": a status record the test
    fills, and methods that log how they were reached ("e:" direct calls,
    "t:" typed messages).  Outlets log as "0:" (menu) and "1:" (value). */
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,8 @@ class Devstate : public SchedTest {
   void SetUp() override {
     SchedTest::SetUp();
     plugtest::prepare();
+    /* installing the bundle binds the real engine: take it aside first */
+    if (t_object *x = boxtest::make_box("devstate cpu")) freeobject(x);
     static t_messlist *ecls, *dcls;
     eng = (FakeEngine *)new_of(&ecls, fe_define);
     drv = (FakeDriver *)new_of(&dcls, fd_define);
@@ -166,6 +169,12 @@ class Devstate : public SchedTest {
     b.send(text, inlet);
     return boxtest::log();
   }
+  /* The host-only messages are untyped: the loader and the engine call them. */
+  std::vector<std::string> call(const Box &b, const char *name) {
+    boxtest::log().clear();
+    object_method(b.x, gensym(name));
+    return boxtest::log();
+  }
   using V = std::vector<std::string>;
 };
 
@@ -210,7 +219,7 @@ TEST_F(Devstate, SamplingRateReportsChoosesAndSetsDirectly) {
   EXPECT_EQ(run(b, "96000", 1), (V{"t:override sr 96000"}));
   EXPECT_EQ(run(b, "override 0"), V{});
   EXPECT_EQ(run(b, "0"), (V{"e:sr 44100"}));
-  EXPECT_EQ(run(b, "loadbang"), (V{"0:clear", "0:append 44100", "0:append 48000", "1:int 48000", "0:set 1"}));
+  EXPECT_EQ(call(b, "loadbang"), (V{"0:clear", "0:append 44100", "0:append 48000", "1:int 48000", "0:set 1"}));
 }
 
 TEST_F(Devstate, RatesFromTheRecordWithoutADriver) {
@@ -228,7 +237,7 @@ TEST_F(Devstate, RatesFromTheRecordWithoutADriver) {
 TEST_F(Devstate, DriverMenuChoiceAndCurrentEntry) {
   Box b("devstate driver");
   EXPECT_EQ(run(b, "reset"), V{}); /* only the engine may call it: untyped */
-  EXPECT_EQ(run(b, "loadbang"),
+  EXPECT_EQ(call(b, "loadbang"),
             (V{"0:clear", "0:append None", "0:append core", "0:append alsa hw1", "0:append alsa hw2", "0:set 3"}));
   EXPECT_EQ(run(b, "0"), (V{"t:setdriver  "}));
   EXPECT_EQ(run(b, "1"), (V{"t:setdriver core "}));
@@ -247,14 +256,14 @@ TEST_F(Devstate, DriverMenuChoiceAndCurrentEntry) {
 TEST_F(Devstate, OptionsStopAtTheOptionCount) {
   Box v("devstate option 0"), n("devstate optionname 1"), past("devstate option 2"),
       pastname("devstate optionname 2");
-  EXPECT_EQ(run(v, "loadbang"), (V{"0:clear", "0:append low", "0:append high", "1:int 7", "0:set 7"}));
+  EXPECT_EQ(call(v, "loadbang"), (V{"0:clear", "0:append low", "0:append high", "1:int 7", "0:set 7"}));
   EXPECT_EQ(run(v, "1"), (V{"t:setoption 0 1"}));
   EXPECT_EQ(run(v, "5", 1), (V{"t:setoption 0 5"}));
-  EXPECT_EQ(run(n, "loadbang"), (V{"0:clear", "0:append dither"}));
+  EXPECT_EQ(call(n, "loadbang"), (V{"0:clear", "0:append dither"}));
   EXPECT_EQ(run(n, "1"), V{});
-  EXPECT_EQ(run(past, "loadbang"), (V{"0:clear"}));
+  EXPECT_EQ(call(past, "loadbang"), (V{"0:clear"}));
   EXPECT_EQ(run(past, "1"), V{});
-  EXPECT_EQ(run(pastname, "loadbang"), (V{"0:clear"}));
+  EXPECT_EQ(call(pastname, "loadbang"), (V{"0:clear"}));
 }
 
 TEST_F(Devstate, ChannelRouting) {
@@ -263,12 +272,8 @@ TEST_F(Devstate, ChannelRouting) {
   EXPECT_EQ(run(in2, "bang"), (V{"1:int 0", "0:set 0"})); /* unrouted */
   EXPECT_EQ(run(in9, "bang"), (V{"1:int 0", "0:set 0"}));
   EXPECT_EQ(run(in3, "reset"), V{});
-  boxtest::log().clear();
-  object_method(in3.x, gensym("reset"));
-  EXPECT_EQ(boxtest::log(), (V{"0:clear", "0:append Off", "0:append 1 in1", "0:append 2 in2", "0:append 3 in3"}));
-  boxtest::log().clear();
-  object_method(out.x, gensym("reset"));
-  EXPECT_EQ(boxtest::log(), (V{"0:clear", "0:append Off", "0:append 1 out1", "0:append 2 out2"}));
+  EXPECT_EQ(call(in3, "reset"), (V{"0:clear", "0:append Off", "0:append 1 in1", "0:append 2 in2", "0:append 3 in3"}));
+  EXPECT_EQ(call(out, "reset"), (V{"0:clear", "0:append Off", "0:append 1 out1", "0:append 2 out2"}));
   EXPECT_EQ(run(in3, "2"), (V{"e:inremap 3 2"}));
   EXPECT_EQ(run(out, "0", 1), (V{"e:outremap 2 0"}));
   EXPECT_EQ(run(in3, "set 1"), (V{"0:clear", "0:append Off", "0:append 1 in1", "0:append 2 in2",
@@ -279,7 +284,7 @@ TEST_F(Devstate, ChannelRouting) {
   EXPECT_EQ(run(in3, "override 1"), V{});
   EXPECT_EQ(run(in3, "2"), (V{"t:override inremap 1 2"}));
   eng->rec.s_driver = nullptr;
-  EXPECT_EQ(run(in3, "loadbang"), (V{"0:clear", "0:append Off", "1:int 0", "0:set 0"}));
+  EXPECT_EQ(call(in3, "loadbang"), (V{"0:clear", "0:append Off", "1:int 0", "0:set 0"}));
 }
 
 TEST_F(Devstate, CpuLoadIsClampedAndWritten) {
@@ -297,7 +302,7 @@ TEST_F(Devstate, CpuLoadIsClampedAndWritten) {
     eng->rec.s_cputime = c.time;
     eng->rec.s_cpuscale = c.scale;
     eng->rec.s_cpuload = -7;
-    EXPECT_EQ(run(b, "loadbang"), (V{c.out})) << c.time;
+    EXPECT_EQ(call(b, "loadbang"), (V{c.out})) << c.time;
     EXPECT_EQ(eng->rec.s_cpuload, c.stored) << c.time;
   }
   eng->rec.s_cputime = 0.5;
@@ -307,7 +312,7 @@ TEST_F(Devstate, CpuLoadIsClampedAndWritten) {
 
 TEST_F(Devstate, OnOffSelectorsReportValueBeforeSet) {
   Box sw("devstate switch"), to("devstate takeover"), op("devstate optimize"), od("devstate overdrive");
-  EXPECT_EQ(run(sw, "loadbang"), (V{"0:clear", "0:append Off", "0:append On", "1:int 0", "0:set 0"}));
+  EXPECT_EQ(call(sw, "loadbang"), (V{"0:clear", "0:append Off", "0:append On", "1:int 0", "0:set 0"}));
   EXPECT_EQ(run(sw, "3"), (V{"e:start 0"}));
   EXPECT_EQ(run(sw, "0", 1), (V{"e:stop"}));
   EXPECT_EQ(run(sw, "override 1"), V{});
@@ -348,26 +353,26 @@ TEST_F(Devstate, OverdriveSwitchGoesToTheZekObject) {
 TEST_F(Devstate, CountsInfoLatencyTimecodeAndLimit) {
   Box ni("devstate numinputs"), no("devstate numoutputs"), info("devstate info"), lat("devstate latency"),
       tc("devstate timecode"), lim("devstate cpulimit"), fp("devstate controlfp");
-  EXPECT_EQ(run(ni, "loadbang"), (V{"1:int 3", "0:set 3"}));
+  EXPECT_EQ(call(ni, "loadbang"), (V{"1:int 3", "0:set 3"}));
   EXPECT_EQ(run(no, "bang"), (V{"1:int 2", "0:set 2"}));
-  EXPECT_EQ(run(info, "loadbang"), (V{"1:int 11", "0:int 22"}));
+  EXPECT_EQ(call(info, "loadbang"), (V{"1:int 11", "0:int 22"}));
   drv->lat1 = 128;
   drv->lat2 = 256;
   EXPECT_EQ(run(lat, "bang"), (V{"1:int 256", "0:int 128"}));
   t_object *saved = gensym("__#dvstc__")->s_thing;
   gensym("__#dvstc__")->s_thing = nullptr;
-  EXPECT_EQ(run(tc, "loadbang"), (V{"0:list 1 0 0 0 0 0 0"}));
+  EXPECT_EQ(call(tc, "loadbang"), (V{"0:list 1 0 0 0 0 0 0"}));
   t_dspstatus_timecode rec = {2.5, {1, 2, 3, 4, 5, 6}};
   gensym("__#dvstc__")->s_thing = (t_object *)(void *)&rec;
   EXPECT_EQ(run(tc, "bang"), (V{"0:list 2.5 1 2 3 4 5 6"}));
   gensym("__#dvstc__")->s_thing = saved;
   EXPECT_EQ(run(tc, "4"), (V{"e:timecode 1"}));
-  EXPECT_EQ(run(lim, "loadbang"), (V{"0:set 75"}));
+  EXPECT_EQ(call(lim, "loadbang"), (V{"0:set 75"}));
   EXPECT_EQ(run(lim, "80"), (V{"e:cpulimit 80"}));
   eng->rec.s_cpulimit = std::nan("");
   EXPECT_EQ(run(lim, "bang"), (V{"0:set 0"}));
-  for (const char *m : {"loadbang", "bang", "3", "clear", "default", "rc x", "pc 2"})
-    EXPECT_EQ(run(fp, m), V{}) << m;
+  EXPECT_EQ(call(fp, "loadbang"), V{});
+  for (const char *m : {"bang", "3", "clear", "default", "rc x", "pc 2"}) EXPECT_EQ(run(fp, m), V{}) << m;
   eng->rec.s_driver = nullptr;
   EXPECT_EQ(run(lat, "bang"), (V{"1:int 0", "0:int 0"}));
   EXPECT_EQ(run(ni, "bang"), (V{"1:int 0", "0:set 0"}));
@@ -376,10 +381,10 @@ TEST_F(Devstate, CountsInfoLatencyTimecodeAndLimit) {
 TEST_F(Devstate, WithoutAnEngineMenusOnlyClear) {
   gensym("dsp")->s_thing = nullptr;
   Box sr("devstate sr"), cpu("devstate cpu"), info("devstate info"), in("devstate input 1");
-  EXPECT_EQ(run(sr, "loadbang"), (V{"0:clear"}));
-  EXPECT_EQ(run(in, "loadbang"), (V{"0:clear"}));
-  EXPECT_EQ(run(cpu, "loadbang"), V{});
-  EXPECT_EQ(run(info, "loadbang"), V{});
+  EXPECT_EQ(call(sr, "loadbang"), (V{"0:clear"}));
+  EXPECT_EQ(call(in, "loadbang"), (V{"0:clear"}));
+  EXPECT_EQ(call(cpu, "loadbang"), V{});
+  EXPECT_EQ(call(info, "loadbang"), V{});
   for (const char *m : {"0", "1.5", "set 1"}) EXPECT_EQ(run(sr, m), V{}) << m;
   EXPECT_EQ(run(sr, "44100", 1), V{});
 }
@@ -443,6 +448,23 @@ TEST_F(Devstate, AssistTextsAndUndocumentedMessages) {
     ASSERT_TRUE(mo) << m;
     EXPECT_EQ(object_attr_getlong(mo, gensym("undocumented")), 1) << m;
   }
+}
+
+/* The engine the class set-up bound: a choice reaches it, it asks every
+   box to rebuild its menu, and the report reads its record. */
+TEST_F(Devstate, AgainstTheEngine) {
+  ASSERT_TRUE(saved_dsp);
+  gensym("dsp")->s_thing = saved_dsp;
+  const t_dspstatus *r = (const t_dspstatus *)saved_dsp;
+  ASSERT_GE(r->s_numsr, 2);
+  Box b("devstate sr");
+  V menu{"0:clear"};
+  for (long i = 0; i < r->s_numsr; i++) menu.push_back("0:append " + std::to_string(r->s_srchoices[i]));
+  EXPECT_EQ(run(b, "1"), menu);
+  EXPECT_EQ(run(b, "bang"), (V{"1:int " + std::to_string(r->s_srchoices[1]), "0:set 1"}));
+  run(b, "0");
+  Box sw("devstate switch");
+  EXPECT_EQ(run(sw, "bang"), (V{"1:int 0", "0:set 0"}));
 }
 
 }  // namespace
