@@ -414,7 +414,8 @@ void process_vector() {
       r.fn(base + r.off);
     }
   }
-  e.vectors.fetch_add(1, std::memory_order_relaxed);
+  // release: a reader of the vector count sees everything the vector did
+  e.vectors.fetch_add(1, std::memory_order_release);
   e.cycle.fetch_add(1);
 }
 
