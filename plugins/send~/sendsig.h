@@ -94,13 +94,13 @@ inline t_object *loading_pluginterface() {
 
 /* Returns when the audio thread has left any vector that began before
    the call: two vector boundaries pass.  Nothing to wait for offline (the
-   vectors run on this thread) or with audio off; never more than half a
-   second, in case a device stalls. */
+   vectors run on this thread) or with audio off; never more than a
+   quarter of a second, in case a device stalls. */
 inline void quiesce() {
   if (!sys_getdspstate() || dsp_getdevice() == DSP_DEVICE_OFFLINE) return;
   long start = dsp_vectorcount();
   timespec pause = {0, 200000};
-  for (int k = 0; k < 2500 && sys_getdspstate() && dsp_vectorcount() - start < 2; k++)
+  for (int k = 0; k < 1250 && sys_getdspstate() && dsp_vectorcount() - start < 2; k++)
     nanosleep(&pause, nullptr);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 struct t_snapshot {
   t_pxobject ob;
-  void *out;
+  t_outlet *out;
   float value;
   int32_t offset;
   int32_t active;
@@ -32,8 +32,12 @@ t_symbol *ps_interval, *ps_msinterval, *ps_active;
 
 /* Fields the audio thread shares with the main thread are word-sized and
    read or written whole. */
-template <class T> T ld(const T &v) { return __atomic_load_n(&v, __ATOMIC_RELAXED); }
-template <class T> void st(T &v, T n) { __atomic_store_n(&v, n, __ATOMIC_RELAXED); }
+template <class T> T ld(const T &v) {
+  T r;
+  __atomic_load(&v, &r, __ATOMIC_RELAXED);
+  return r;
+}
+template <class T> void st(T &v, T n) { __atomic_store(&v, &n, __ATOMIC_RELAXED); }
 
 int32_t samples_of(double ms, double sampsperms) { return ext::sat_int32(ms * sampsperms); }
 
@@ -203,7 +207,7 @@ void *snapshot_new(t_symbol *, long ac, t_atom *av) {
 
 void snapshot_free(t_snapshot *x) {
   z_dsp_free((t_pxobject *)x);
-  if (x->clock) clock_free(x->clock);
+  if (x->clock) freeobject((t_object *)x->clock);
   if (x->interval) object_free(x->interval);
 }
 

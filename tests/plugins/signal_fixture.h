@@ -137,7 +137,7 @@ class Patch {
   void remove(t_object *o) {
     t_object *box = nullptr;
     object_obex_lookup(o, gensym("#B"), &box);
-    if (box) object_method(p, gensym("deleteobj"), box);
+    if (box) jpatcher_deleteobj((t_jpatcher *)p, (t_jbox *)box);
   }
   t_object *p = nullptr;
 
