@@ -60,15 +60,15 @@ intptr_t *snapshot_perform(intptr_t *w) {
   }
   int32_t iv = ld(x->intervalsamps);
   if (iv > 0 && ld(x->active)) {
-    /* the counter stays below the interval however small it is, so it
-       never grows past what a 32-bit count holds */
+    /* the counter never passes the interval however small it is, so it
+       cannot grow without bound, and a longer interval starts afresh */
     int32_t c = ld(x->counter);
-    c = c >= iv ? c % iv : c;
+    if (c > iv) c %= iv;
     c += n;
     if (c > iv) {
       clock_delay(x->clock, 0);
       c -= iv;
-      if (c >= iv) c %= iv;
+      if (c > iv) c %= iv;
     }
     st(x->counter, c);
   }

@@ -20,6 +20,7 @@ class SendReceive : public SchedTest {
   void SetUp() override {
     SchedTest::SetUp();
     sigtest::prepare();
+    sendsig::class_symbol() = gensym("send~");
   }
   void TearDown() override {
     dsp_offline_stop();
@@ -39,16 +40,17 @@ class SendReceive : public SchedTest {
 
 TEST_F(SendReceive, ANameIsRequired) {
   struct Row {
-    const char *text, *line;
+    const char *text, *cls, *line;
   };
-  const Row kRows[] = {{"send~", "send~: requires name argument"},
-                       {"send~ 5", "send~: requires name argument"},
-                       {"receive~", "requires name argument"},
-                       {"receive~ 2.5", "requires name argument"}};
+  const Row kRows[] = {{"send~", "send~", "send~: requires name argument"},
+                       {"send~ 5", "send~", "send~: requires name argument"},
+                       {"receive~", "receive~", "requires name argument"},
+                       {"receive~ 2.5", "receive~", "requires name argument"}};
   Patch p;
   for (const Row &r : kRows) {
     ConsoleCapture console;
-    EXPECT_FALSE(p.add(r.text)) << r.text;
+    t_object *o = p.add(r.text); /* at most the patcher's placeholder */
+    EXPECT_TRUE(!o || object_classname(o) != gensym(r.cls)) << r.text;
     bool posted = false;
     for (const std::string &t : console.texts()) posted |= t.find(r.line) != std::string::npos;
     EXPECT_TRUE(posted) << r.text;
