@@ -25,6 +25,8 @@ t_class *s_send_class;
 struct t_send_extra {
   t_qelem *relink; /* applies a pending name on the main thread */
   t_qelem *clear;  /* runs a clear requested off the main thread */
+  t_symbol *link;  /* the link name of the current name, made on the main
+                      thread so the audio thread never builds a symbol */
 };
 
 /* Kept beside the record, which must keep the shared layout. */
@@ -33,7 +35,12 @@ struct t_send {
   t_send_extra e;
 };
 
-t_symbol *link_of(t_sigsend *x) { return sendsig::link_name(x->iface, x->name); }
+t_symbol *link_of(t_sigsend *x) { return ld(((t_send *)x)->e.link); }
+
+void set_name(t_sigsend *x, t_symbol *s) {
+  x->name = s;
+  st(((t_send *)x)->e.link, sendsig::link_name(x->iface, s));
+}
 
 bool in_list(t_sigsend *head, t_sigsend *x) {
   for (t_sigsend *s = head; s; s = ld(s->next))
@@ -110,7 +117,7 @@ void send_apply_pending(t_sigsend *x) {
     send_unlink(x, link_of(x));
     sendsig::quiesce();
   }
-  x->name = s;
+  set_name(x, s);
   if (ld(x->buffer)) send_link(x, link_of(x));
 }
 
@@ -189,6 +196,7 @@ void *send_new(t_symbol *, long ac, t_atom *av) {
   r->tag = 0;
   r->next = nullptr;
   r->iface = iface;
+  x->e.link = nullptr;
   x->e.relink = qelem_new(x, (method)send_relink_task);
   x->e.clear = qelem_new(x, (method)send_clear_routine);
   if (ac < 1 || !av || av[0].a_type != ATOM_SYMBOL || !av[0].a_w.w_sym) {
@@ -196,7 +204,7 @@ void *send_new(t_symbol *, long ac, t_atom *av) {
     object_free(x);
     return nullptr;
   }
-  r->name = av[0].a_w.w_sym;
+  set_name(r, av[0].a_w.w_sym);
   return x;
 }
 
@@ -205,7 +213,7 @@ void send_free(t_send *x) {
   z_dsp_free(&r->ob);
   if (x->e.relink) qelem_free(x->e.relink);
   if (x->e.clear) qelem_free(x->e.clear);
-  if (ldr(r->tag) && r->name) {
+  if (ldr(r->tag) && link_of(r)) {
     send_unlink(r, link_of(r));
     sendsig::quiesce();
   }

@@ -1,7 +1,7 @@
 /* Signal plug-in tests: a patcher to put boxes in, cords between them, and
    two test-only signal classes, a source and a capture.
-     tsig~ v [step]  outputs v + step * k, k counting samples from the
-                     start of the chain (step 0: a constant)
+     tsig~ v [step]  outputs v + step * k, k counting the samples it has
+                     made (step 0: a constant)
      tcap~           keeps the last vector of its input
    The plug-in bundles load from the build's plug-in folder. */
 #ifndef ZEK_TESTS_PLUGINS_SIGNAL_FIXTURE_H
@@ -45,7 +45,6 @@ inline intptr_t *tsig_perform(intptr_t *w) {
   return w + 4;
 }
 inline void tsig_dsp(TSig *x, t_signal **sp, short *) {
-  x->k = 0;
   dsp_add(tsig_perform, 3, x, sp[1]->s_vec, (intptr_t)sp[1]->s_n);
 }
 inline void *tsig_new(t_symbol *, long ac, t_atom *av) {
