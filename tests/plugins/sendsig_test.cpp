@@ -2,6 +2,7 @@
    at a receiver, renames and clears, the buffer's wrap, hold or skip
    between sample rates (with reads held inside the buffer) and the
    receiver's 1024 connections. */
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -221,14 +222,25 @@ TEST_F(SendReceive, RatesAreHeldOrSkipped) {
 }
 
 TEST_F(SendReceive, SendsBeyondTheTableAreNotHeard) {
-  Patch p;
-  t_object *a = p.add("tsig~ 1"), *r = p.add("receive~ many"), *c = p.add("tcap~");
-  ASSERT_TRUE(a && r && c && p.cord(r, 0, c, 0));
-  for (int i = 0; i < 1025; i++) {
-    t_object *s = p.add("send~ many");
-    ASSERT_TRUE(s && p.cord(a, 0, s, 0));
+  /* 1025 senders, spread over five patchers to keep each patcher small */
+  std::vector<std::unique_ptr<Patch>> patches;
+  t_object *c = nullptr;
+  for (int k = 0; k < 5; k++) {
+    patches.push_back(std::make_unique<Patch>());
+    Patch &p = *patches.back();
+    t_object *a = p.add("tsig~ 1");
+    ASSERT_TRUE(a);
+    if (k == 0) {
+      t_object *r = p.add("receive~ many");
+      c = p.add("tcap~");
+      ASSERT_TRUE(r && c && p.cord(r, 0, c, 0));
+    }
+    for (int i = 0; i < 205; i++) {
+      t_object *s = p.add("send~ many");
+      ASSERT_TRUE(s && p.cord(a, 0, s, 0));
+    }
   }
-  ASSERT_EQ(dsp_offline_startwindow(p.p, 44100, 64, 1), 0);
+  ASSERT_EQ(dsp_offline_start(44100, 64, 1), 0);
   dsp_offline_run(1);
   EXPECT_TRUE(all(c, 1024.f));
 }
