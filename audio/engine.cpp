@@ -118,8 +118,9 @@ void free_common(t_object *x, SigHdr *h) {
   Engine &e = engine();
   {
     std::lock_guard<std::mutex> lock(e.chain_mutex);
-    mark_dead(e.current.load(), x);
+    // pending first: the audio thread may move it to current in between
     mark_dead(e.pending.load(), x);
+    mark_dead(e.current.load(), x);
     for (auto &slot : e.retired) mark_dead(slot.load(), x);
   }
   wait_audio_leaves();
@@ -413,7 +414,8 @@ void process_vector() {
       r.fn(base + r.off);
     }
   }
-  e.vectors.fetch_add(1, std::memory_order_relaxed);
+  // release: a reader of the vector count sees everything the vector did
+  e.vectors.fetch_add(1, std::memory_order_release);
   e.cycle.fetch_add(1);
 }
 

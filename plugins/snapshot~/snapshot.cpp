@@ -126,7 +126,7 @@ void set_interval_ms(t_snapshot *x, t_atom_long n) {
 }
 
 void snapshot_int(t_snapshot *x, t_atom_long n) {
-  if (proxy_getinlet((t_object *)x) == 0) object_attr_setlong(x, ps_active, n != 0);
+  if (proxy_getinlet((t_object *)x) == 0) object_attr_setlong(x, ps_active, n);
   else set_interval_ms(x, n);
 }
 
