@@ -13,6 +13,11 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
   zek_add_plugin(bootmsg SOURCES plugins/bootmsg/bootmsg.cpp ${ZEK_PLUGIN_COMMON})
   zek_add_plugin(prepend SOURCES plugins/prepend/prepend.cpp ${ZEK_PLUGIN_COMMON})
   set(ZEK_CONTROL_PLUGINS metro lsx tempogate scale round bootmsg prepend)
+  # Output objects: both share the rate and vector-size adapters.
+  set(ZEK_PLUGIN_SIGADAPT ${CMAKE_SOURCE_DIR}/plugins/common/sigadapt.cpp)
+  zek_add_plugin(outdev~ SIGNAL SOURCES plugins/outdev~/outdev.cpp ${ZEK_PLUGIN_SIGADAPT} ${ZEK_PLUGIN_COMMON})
+  zek_add_plugin(onoffout~ SIGNAL SOURCES plugins/onoffout~/onoffout.cpp ${ZEK_PLUGIN_SIGADAPT} ${ZEK_PLUGIN_COMMON}
+                 RESOURCES plugins/onoffout~/onoffout1.svg)
 
   # Extra class names go through the class-name table, read at start-up
   # from the "init" folder.

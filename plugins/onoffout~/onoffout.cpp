@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "plugins/common/ext_common.h"
 #include "plugins/common/sigadapt.h"
@@ -16,6 +17,10 @@
    published to plug-ins yet, so the context is found where the host
    provides it and painting draws nothing where it does not. */
 extern "C" t_jgraphics *patcherview_get_jgraphics(t_object *view) __attribute__((weak));
+/* The parameter colours: published, but no header declares them until the
+   parameter subsystem exists. */
+extern "C" void class_parameter_register_default_color(t_class *c, t_symbol *attrname, t_symbol *colorname)
+    __attribute__((weak));
 
 namespace {
 
@@ -39,10 +44,8 @@ t_jsvgimage *s_icon; /* loaded once, kept for the program's life */
 t_symbol *ps_dsp, *ps_start, *ps_startwindow, *ps_stop, *ps_open, *ps_wclose, *ps_outputbuffers,
     *ps_outdevused, *ps_vst, *ps_P, *ps_pluginterface, *ps_patching_rect, *ps_local;
 
-t_object *engine() {
-  t_object *e = ps_dsp->s_thing;
-  return e && object_valid(e) ? e : nullptr;
-}
+/* a binding that is no object is refused by zgetfn with its own line */
+t_object *engine() { return ps_dsp->s_thing; }
 
 /* ---- engine requests ---- */
 
@@ -332,7 +335,8 @@ void add_attributes(t_class *c) {
     meta(k.name, "defaultname", "float64", k.def);
     meta(k.name, "save", "long", "1");
     meta(k.name, "paint", "long", "1");
-    class_parameter_register_default_color(c, gensym(k.name), gensym(k.scheme));
+    if (class_parameter_register_default_color)
+      class_parameter_register_default_color(c, gensym(k.name), gensym(k.scheme));
   }
   meta("patching_rect", "default", "float64", "0. 0. 45. 45.");
 }

@@ -40,10 +40,8 @@ t_messlist *s_outdev_class;
 t_symbol *ps_dsp, *ps_start, *ps_startwindow, *ps_stop, *ps_open, *ps_wclose, *ps_outputbuffers,
     *ps_outdevused, *ps_vst, *ps_P, *ps_pluginterface;
 
-t_object *engine() {
-  t_object *e = ps_dsp->s_thing;
-  return e && object_valid(e) ? e : nullptr;
-}
+/* a binding that is no object is refused by zgetfn with its own line */
+t_object *engine() { return ps_dsp->s_thing; }
 
 /* ---- engine requests ---- */
 

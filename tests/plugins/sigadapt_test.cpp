@@ -44,7 +44,9 @@ TEST(SigAdapt, PlanChoosesRoutineOrRefuses) {
     const char *err = ext::sigadapt_plan(c.n, c.s, c.V, c.R, &p);
     std::string where = std::to_string(c.n) + "@" + std::to_string((long)c.s);
     EXPECT_EQ(p.kind, c.kind) << where;
-    if (c.n) EXPECT_EQ(p.q, c.q) << where;
+    if (c.n) {
+      EXPECT_EQ(p.q, c.q) << where;
+    }
     if (c.error) {
       ASSERT_NE(err, nullptr) << where;
       EXPECT_STREQ(err, c.error) << where;

@@ -2,3 +2,14 @@
 if(TARGET plugins_sigadapt_test)
   target_sources(plugins_sigadapt_test PRIVATE ${CMAKE_SOURCE_DIR}/plugins/common/sigadapt.cpp)
 endif()
+
+# Output-object tests catch the routines their objects add and give the
+# painting a context: the plug-ins' calls of dsp_add and of the view's
+# context bind to the test program's own, so the program exports them.
+foreach(t plugins_outdev_test plugins_onoffout_test)
+  if(TARGET ${t})
+    set_target_properties(${t} PROPERTIES ENABLE_EXPORTS ON)
+    add_dependencies(${t} outdev_ onoffout_)
+    target_compile_definitions(${t} PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
+  endif()
+endforeach()
