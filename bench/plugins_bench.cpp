@@ -82,11 +82,11 @@ void BM_MetroJitter5msFor10s(benchmark::State &state) {
     t->n = 0;
     t_object *m = new_metro();
     outlet_add(outlet_nth(m, 0), &t->ob);
-    if (mode == 2) {
-      static bool started = (sched_start(), true); /* the 1 ms timer thread polls in overdrive */
-      (void)started;
-      sched_preempt(0, 1);
-    }
+    /* The scheduler's time is the system timer's, which only its 1 ms
+       task advances: the host starts it at start-up, and sched_reset
+       stopped it.  In overdrive that task also polls. */
+    if (mode != 0) sched_start();
+    if (mode == 2) sched_overdrive_set(1);
     sched_settime();
     t->start = timesource_now();
     object_method(m, gensym("bang"));
@@ -109,7 +109,8 @@ void BM_MetroJitter5msFor10s(benchmark::State &state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     }
-    if (mode == 2) sched_preempt(1, 0);
+    if (mode == 2) sched_overdrive_set(0);
+    if (mode != 0) systimer_stop();
     object_free(m);
     freeobject(t);
   }

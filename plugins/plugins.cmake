@@ -19,6 +19,18 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
   zek_add_plugin(onoffout~ SIGNAL SOURCES plugins/onoffout~/onoffout.cpp ${ZEK_PLUGIN_SIGADAPT} ${ZEK_PLUGIN_COMMON}
                  RESOURCES plugins/onoffout~/onoffout1.svg)
 
+  # Signal bundles (they link the audio engine beside the shim).
+  zek_add_plugin(dcval~ SIGNAL SOURCES plugins/dcval~/dcval.cpp)
+  zek_add_plugin(selector~ SIGNAL SOURCES plugins/selector~/selector.cpp)
+  zek_add_plugin(quot~ SIGNAL SOURCES plugins/quot~/quot.cpp)
+  foreach(t plugins_dcval_test plugins_selector_test plugins_quot_test)
+    if(TARGET ${t})
+      add_dependencies(${t} dcval_ selector_ quot_)
+      target_link_libraries(${t} PRIVATE zekaudio)
+      target_compile_definitions(${t} PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
+    endif()
+  endforeach()
+
   # Extra class names go through the class-name table, read at start-up
   # from the "init" folder.
   configure_file(${CMAKE_SOURCE_DIR}/plugins/init/zek-objectmappings.txt
