@@ -76,23 +76,27 @@ TEST_F(Outdev, SetAndListMoveInletsAtTheNextVector) {
   s.add(64, 44100, 1);
   ASSERT_EQ(s.dsp(b.x), 2u);
   b.send("set 0", 1);
+  sigtest::clear_outputs();
   run_vector();
   EXPECT_EQ(ch(0, 0), 1.0f);
   EXPECT_EQ(ch(1, 0), 0.0f) << "set 0 silences inlet 2 at once";
   b.send("set 3", 1);
+  sigtest::clear_outputs();
   run_vector();
   EXPECT_EQ(ch(2, 0), 1.0f) << "set 3 moves inlet 2 to channel 3 without a new chain";
   EXPECT_EQ(b.assist(1, 1), "(signal) Audio Out Ch 3");
   b.send("set 9", 1); /* logical 9 is unmapped: silent */
+  sigtest::clear_outputs();
   run_vector();
-  EXPECT_EQ(ch(2, 0), 1.0f);
+  EXPECT_EQ(ch(2, 0), 0.0f) << "an unmapped channel is silent";
   b.send("4 2 1");    /* more numbers than inlets: the first two only */
+  sigtest::clear_outputs();
   run_vector();
   EXPECT_EQ(b.assist(1, 0), "(signal) Audio Out Ch 4, start (1) and stop (0)");
   EXPECT_EQ(b.assist(1, 1), "(signal) Audio Out Ch 2");
   EXPECT_EQ(ch(3, 0), 1.0f);
   EXPECT_EQ(ch(1, 0), 1.0f);
-  EXPECT_EQ(ch(0, 0), 1.0f) << "channel 1 no longer fed";
+  EXPECT_EQ(ch(0, 0), 0.0f) << "channel 1 no longer fed";
   b.send("set 700", 1);
   EXPECT_EQ(b.assist(1, 1), "(signal) Audio Out Ch 512");
 }
@@ -161,8 +165,8 @@ TEST_F(Outdev, RateAndSizeAdapters) {
     configure(2);
     s.dsp(b.x);
     run_vector();
-    EXPECT_EQ(ch(1, 0), 5000.0f);
-    EXPECT_EQ(ch(1, 15), 5015.0f);
+    EXPECT_EQ(ch(1, 0), 4000.0f);
+    EXPECT_EQ(ch(1, 15), 4015.0f);
     EXPECT_EQ(ch(1, 16), 0.0f);
   }
 }

@@ -13,3 +13,12 @@ foreach(t plugins_outdev_test plugins_onoffout_test)
     target_compile_definitions(${t} PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
   endif()
 endforeach()
+
+# The engine tests run the bundles in the engine with dcval~ as a source.
+foreach(t plugins_outputs_offline_test plugins_outputs_tsan_test)
+  if(TARGET ${t})
+    target_link_libraries(${t} PRIVATE zekaudio)
+    add_dependencies(${t} outdev_ onoffout_ dcval_)
+    target_compile_definitions(${t} PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
+  endif()
+endforeach()

@@ -26,6 +26,11 @@ inline std::vector<Routine> &routines() {
   return r;
 }
 
+inline struct EngineState &state();
+
+/* Silence in every physical channel, as the engine leaves them before a vector. */
+inline void clear_outputs();
+
 /* Runs every caught routine once, in order (one vector). */
 inline void run_vector() {
   for (Routine &r : routines()) {
@@ -52,6 +57,10 @@ struct EngineState {
 inline EngineState &state() {
   static EngineState s;
   return s;
+}
+
+inline void clear_outputs() {
+  for (auto &c : state().channels) std::fill(c.begin(), c.end(), 0.0f);
 }
 
 /* n physical channels of V samples, filled with fill; logical channel k
