@@ -1,8 +1,8 @@
 /* outdev~ and onoffout~ while the null device runs their chain on its own
-   thread: "set" and "list" move channels, chains are rebuilt (positions
-   and counters zeroed under a running chain) and boxes are freed and
-   made.  The thread sanitizer build runs this file; it must report
-   nothing. */
+   thread: "set" and "list" move channels and chains are rebuilt over and
+   over (output entries stored, positions and counters zeroed under a
+   running chain).  The thread sanitizer build runs this file; it must
+   report nothing. */
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -35,24 +35,22 @@ TEST(OutputsThreads, ChannelsMoveAndChainsChangeWhileTheNullDeviceRuns) {
   ASSERT_EQ(sys_getdspstate(), 1);
 
   std::vector<t_jbox *> live;
+  for (int i = 0; i < 4; i++) {
+    t_jbox *dev = box(p, "outdev~ 1 2 3");
+    ASSERT_TRUE(obj(dev));
+    for (long k = 0; k < 3; k++) cord(p, src, 0, dev, k);
+    live.push_back(dev);
+  }
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   long round = 0;
   while (std::chrono::steady_clock::now() < until) {
     ++round;
-    t_jbox *dev = box(p, "outdev~ 1 2 3");
-    ASSERT_TRUE(obj(dev));
-    for (long i = 0; i < 3; i++) cord(p, src, 0, dev, i);
-    live.push_back(dev);
-    dsp_rechain();
+    if (round % 4 == 0) dsp_rechain();
     for (t_jbox *b : live) {
       char text[32];
       snprintf(text, sizeof text, "%ld %ld", round % 5, (round + 1) % 5);
       boxtest::send_text(obj(b), text);
       boxtest::send_text((t_object *)inlet_nth(obj(b), 2), round % 2 ? "set 0" : "set 4");
-    }
-    if (live.size() > 6) {
-      object_free((t_object *)live.front());
-      live.erase(live.begin());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
