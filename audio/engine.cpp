@@ -118,9 +118,10 @@ void free_common(t_object *x, SigHdr *h) {
   Engine &e = engine();
   {
     std::lock_guard<std::mutex> lock(e.chain_mutex);
-    mark_dead(e.current.load(), x);
+    // pending before current: only the audio thread moves one to the other,
+    // so a swap between the two loads still has the chain marked
     mark_dead(e.pending.load(), x);
-    for (auto &slot : e.retired) mark_dead(slot.load(), x);
+    mark_dead(e.current.load(), x);
   }
   wait_audio_leaves();
   // set only once no perform routine of x can be running: they read it unlocked
@@ -128,8 +129,8 @@ void free_common(t_object *x, SigHdr *h) {
   {
     // the chains no longer count it as running
     std::lock_guard<std::mutex> lock(e.chain_mutex);
-    if (Chain *c = e.current.load()) c->objects.erase(x);
     if (Chain *c = e.pending.load()) c->objects.erase(x);
+    if (Chain *c = e.current.load()) c->objects.erase(x);
   }
   if (void **proxies = (void **)h->z_proxy) {
     for (short i = 0; i + 1 < n; ++i)
@@ -413,7 +414,8 @@ void process_vector() {
       r.fn(base + r.off);
     }
   }
-  e.vectors.fetch_add(1, std::memory_order_relaxed);
+  // release: a reader of the vector count sees everything the vector did
+  e.vectors.fetch_add(1, std::memory_order_release);
   e.cycle.fetch_add(1);
 }
 

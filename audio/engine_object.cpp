@@ -59,7 +59,10 @@ void tell_statusboxes(const char *what) {
   }
 }
 
-void overlimit_fire(void *) { tell_statusboxes("overlimit"); }
+void overlimit_fire(void *) {
+  engine().overlimit.store(0);
+  tell_statusboxes("overlimit");
+}
 
 void fill_driver_fields() {
   Engine &e = engine();

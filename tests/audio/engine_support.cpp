@@ -1,5 +1,6 @@
 #include "tests/audio/engine_support.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "tests/support/patcher_fixture.h"
@@ -58,7 +59,9 @@ struct Tick {
   t_clock *clock;
 };
 
-t_class *s_const, *s_gain, *s_out, *s_tick, *s_last;
+t_class *s_const, *s_gain, *s_out, *s_tick, *s_last, *s_slow;
+std::atomic<int> s_slow_inside{0};
+std::atomic<long> s_slow_runs{0};
 
 void log_dspstate(t_object *, long on) { dspstate_log().push_back(std::to_string(on)); }
 
@@ -168,6 +171,26 @@ void *last_new(t_symbol *, long, t_atom *) {
   return x;
 }
 
+/* holds the audio thread inside its routine for a while */
+intptr_t *slow_perform(intptr_t *w) {
+  t_pxobject *x = (t_pxobject *)w[1];
+  t_audio = true;
+  if (x->z_disabled) return w + 2;
+  s_slow_inside.store(1);
+  s_slow_runs.fetch_add(1);
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+  while (std::chrono::steady_clock::now() < until) {
+  }
+  s_slow_inside.store(0);
+  return w + 2;
+}
+void slow_dsp(t_pxobject *x, t_signal **, short *) { dsp_add(slow_perform, 1, x); }
+void *slow_new(t_symbol *, long, t_atom *) {
+  t_pxobject *x = (t_pxobject *)object_alloc(s_slow);
+  z_dsp_setup(x, 0);
+  return x;
+}
+
 t_class *make(const char *name, method mnew, method mfree, long size, method dsp) {
   t_class *c = class_new(name, mnew, mfree, size, nullptr, ATOM_VARIABLE, 0);
   class_addmethod(c, dsp, "dsp", ATOM_UNTYPED, 0);
@@ -189,6 +212,7 @@ void register_classes() {
   s_out = make("tout~", (method)out_new, (method)sig_free, sizeof(Out), (method)out_dsp);
   s_tick = make("ttick~", (method)tick_new, (method)tick_free, sizeof(Tick), (method)tick_dsp);
   s_last = make("tlast~", (method)last_new, (method)sig_free, sizeof(t_pxobject), (method)last_dsp);
+  s_slow = make("tslow~", (method)slow_new, (method)sig_free, sizeof(t_pxobject), (method)slow_dsp);
   (void)const_dsp;
 #ifdef HAVE_MALLOC_HOOKS
   __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
@@ -199,6 +223,17 @@ t_jbox *box(t_object *patcher, const char *text) {
   return (t_jbox *)newobject_sprintf(patcher, "@zekclass newobj @text \"%s\" @patching_rect 0 0 40 20", text);
 }
 t_object *obj(t_jbox *b) { return b ? jbox_get_object((t_object *)b) : nullptr; }
+t_jbox *box_if_class(t_object *patcher, const char *text) {
+  t_jbox *b = box(patcher, text);
+  if (!b) return nullptr;
+  t_object *o = obj(b);
+  t_symbol *name = o ? object_classname(o) : nullptr;
+  if (!o || o == (t_object *)b || name == gensym("jbogus") || name == gensym("newobj")) {
+    object_free((t_object *)b);
+    return nullptr;
+  }
+  return b;
+}
 t_object *connect(t_object *patcher, t_jbox *a, long out, t_jbox *b, long in) {
   return (t_object *)cord(patcher, a, out, b, in);
 }
@@ -227,6 +262,16 @@ long audio_thread_allocations() {
 #endif
 }
 
+bool allocation_hooks_present() {
+#ifdef HAVE_MALLOC_HOOKS
+  return true;
+#else
+  return false;
+#endif
+}
+
 long tick_fired() { return s_ticks.load(); }
+int slow_inside() { return s_slow_inside.load(); }
+long slow_runs() { return s_slow_runs.load(); }
 
 }  // namespace audiotest

@@ -152,6 +152,13 @@ TEST_F(Engine, NothingIsAllocatedOnTheAudioThread) {
   stop_counting_allocations();
   EXPECT_EQ(audio_thread_allocations(), 0);
   EXPECT_EQ(out(1), 2.25f);
+  if (allocation_hooks_present()) {
+    // the counter does see an allocation on this (now audio) thread
+    start_counting_allocations();
+    sysmem_freeptr(sysmem_newptr(65536));  // past the small-block heap
+    stop_counting_allocations();
+    EXPECT_GE(audio_thread_allocations(), 1);
+  }
 }
 
 TEST_F(Engine, EngineMethodsAndTheirRefusals) {
@@ -254,6 +261,26 @@ TEST_F(Engine, NullDeviceRunsOnItsOwnThread) {
   EXPECT_GE(dsp_vectorcount(), 20);
   stop(dsp_engine());
   EXPECT_EQ(sys_getdspstate(), 0);
+  dsp_setdevice(DSP_DEVICE_OFFLINE);
+}
+
+TEST_F(Engine, FreeReturnsOnlyOnceTheAudioThreadLetGo) {
+  t_jbox *s = box(p, "tslow~");
+  ASSERT_EQ(dsp_setdevice(DSP_DEVICE_NULL), 0);
+  ASSERT_EQ(dsp_setformat(44100, 64, 2), 0);
+  void (*start)(t_object *, long);
+  call("start", start);
+  z_patcher_for_dsp(nullptr);
+  start(dsp_engine(), 0);
+  // catch the audio thread inside the routine, then free the object
+  for (int i = 0; i < 5000 && !slow_inside(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  ASSERT_EQ(slow_inside(), 1);
+  long before = slow_runs();
+  object_free((t_object *)s);
+  EXPECT_EQ(slow_inside(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(slow_runs(), before) << "a freed object's routine ran again";
+  dsp_offline_stop();
   dsp_setdevice(DSP_DEVICE_OFFLINE);
 }
 

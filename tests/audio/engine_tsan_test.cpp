@@ -15,12 +15,6 @@ using namespace audiotest;
 
 namespace {
 
-/* whatever other signal classes exist take part too, each made by name */
-t_jbox *try_box(t_object *p, const char *text) {
-  t_jbox *b = box(p, text);
-  return b && obj(b) && object_classname(obj(b)) != gensym("jbogus") ? b : nullptr;
-}
-
 TEST(EngineThreads, NullDeviceRunsWhileObjectsComeAndGo) {
   t_object *p = test_patcher();
   register_classes();
@@ -40,6 +34,7 @@ TEST(EngineThreads, NullDeviceRunsWhileObjectsComeAndGo) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::vector<t_jbox *> live;
   long round = 0;
+  bool have_send = true, have_receive = true;  // asked by name once
   while (std::chrono::steady_clock::now() < until) {
     ++round;
     char text[64];
@@ -51,7 +46,9 @@ TEST(EngineThreads, NullDeviceRunsWhileObjectsComeAndGo) {
     if (round % 3 == 0) live.push_back(box(p, "ttick~"));
     if (round % 7 == 0) {
       // the others' signal objects, where they are built: renamed while running
-      if (t_jbox *s = try_box(p, "send~ tsanbus")) {
+      t_jbox *s = have_send ? box_if_class(p, "send~ tsanbus") : nullptr;
+      have_send = s != nullptr;
+      if (s) {
         connect(p, g, 0, s, 0);
         live.push_back(s);
         object_method_typed(obj(s), gensym("set"), 0, nullptr, nullptr);
@@ -59,7 +56,9 @@ TEST(EngineThreads, NullDeviceRunsWhileObjectsComeAndGo) {
         atom_setsym(&a, gensym("tsanbus2"));
         object_method_typed(obj(s), gensym("set"), 1, &a, nullptr);
       }
-      if (t_jbox *r = try_box(p, "receive~ tsanbus2")) {
+      t_jbox *r = have_receive ? box_if_class(p, "receive~ tsanbus2") : nullptr;
+      have_receive = r != nullptr;
+      if (r) {
         connect(p, r, 0, out, 0);
         live.push_back(r);
       }
