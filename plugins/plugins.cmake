@@ -18,6 +18,11 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
     add_dependencies(plugins_devstate_test devstate)
     target_compile_definitions(plugins_devstate_test PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
   endif()
+  # Output objects: both share the rate and vector-size adapters.
+  set(ZEK_PLUGIN_SIGADAPT ${CMAKE_SOURCE_DIR}/plugins/common/sigadapt.cpp)
+  zek_add_plugin(outdev~ SIGNAL SOURCES plugins/outdev~/outdev.cpp ${ZEK_PLUGIN_SIGADAPT} ${ZEK_PLUGIN_COMMON})
+  zek_add_plugin(onoffout~ SIGNAL SOURCES plugins/onoffout~/onoffout.cpp ${ZEK_PLUGIN_SIGADAPT} ${ZEK_PLUGIN_COMMON}
+                 RESOURCES plugins/onoffout~/onoffout1.svg)
 
   # Signal bundles (they link the audio engine beside the shim).
   zek_add_plugin(dcval~ SIGNAL SOURCES plugins/dcval~/dcval.cpp)

@@ -1,0 +1,75 @@
+/* Output adapters: see sigadapt.h.  The adders run on the audio thread
+   and touch nothing but their arguments. */
+#include "plugins/common/sigadapt.h"
+
+namespace ext {
+
+namespace {
+
+inline float finite_or_zero(float v) { return v != v ? 0.0f : v; }
+
+/* The position wraps before writing, so a plan whose chunk divides V
+   always writes inside [0, V). */
+inline int32_t wrap(int32_t pos, long V) { return pos < 0 || pos >= V ? 0 : pos; }
+
+}  // namespace
+
+const char *sigadapt_plan(long n, double s, long V, double R, SigAdaptPlan *plan) {
+  plan->kind = SIGADAPT_DIRECT;
+  plan->q = 1;
+  plan->chunk = n;
+  if (n <= 0 || V <= 0) return "vector size mismatch";
+  if (n == V && s == R) return nullptr;
+  if (s > R) {
+    long q = R > 0 ? (long)(s / R) : 0;
+    long chunk = q > 0 ? n / q : 0;
+    plan->kind = SIGADAPT_DOWN;
+    plan->q = q;
+    plan->chunk = chunk;
+    if (chunk <= 0 || V < chunk || V % chunk) return "vector size downsample mismatch";
+    return nullptr;
+  }
+  if (R > s) {
+    long q = s > 0 ? (long)(R / s) : 0;
+    long chunk = n * q;
+    plan->kind = SIGADAPT_UP;
+    plan->q = q;
+    plan->chunk = chunk;
+    if (q <= 0 || V < chunk || V % chunk) return "vector size upsample mismatch";
+    return nullptr;
+  }
+  plan->kind = SIGADAPT_SIZE;
+  if (n > V || V % n) return "vector size mismatch";
+  return nullptr;
+}
+
+void sigadapt_add_direct(const float *in, float *out, long n) {
+  for (long k = 0; k < n; k++) out[k] += finite_or_zero(in[k]);
+}
+
+int32_t sigadapt_add_down(const float *in, float *out, long n, long V, long q, int32_t pos) {
+  long m = n / q;
+  pos = wrap(pos, V);
+  float *o = out + pos;
+  for (long k = 0; k < m; k++) o[k] += finite_or_zero(in[k * q]);
+  return pos + (int32_t)m;
+}
+
+int32_t sigadapt_add_up(const float *in, float *out, long n, long V, long q, int32_t pos) {
+  pos = wrap(pos, V);
+  float *o = out + pos;
+  for (long k = 0; k < n; k++) {
+    float v = finite_or_zero(in[k]);
+    for (long j = 0; j < q; j++) *o++ += v;
+  }
+  return pos + (int32_t)(n * q);
+}
+
+int32_t sigadapt_add_size(const float *in, float *out, long n, long V, int32_t pos) {
+  pos = wrap(pos, V);
+  float *o = out + pos;
+  for (long k = 0; k < n; k++) o[k] += finite_or_zero(in[k]);
+  return pos + (int32_t)n;
+}
+
+}  // namespace ext
