@@ -28,3 +28,8 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
     endif()
   endforeach()
 endif()
+
+# The spectroscope's analysis library is tested on its own, compiled into its test.
+if(TARGET plugins_rerezavorode_fft_test)
+  target_sources(plugins_rerezavorode_fft_test PRIVATE ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/fft.cpp)
+endif()
