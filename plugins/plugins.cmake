@@ -29,7 +29,19 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
   endforeach()
 endif()
 
-# The spectroscope's analysis library is tested on its own, compiled into its test.
-if(TARGET plugins_rerezavorode_fft_test)
-  target_sources(plugins_rerezavorode_fft_test PRIVATE ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/fft.cpp)
+# The spectroscope (its folder has no "~": test names are made from paths).
+# Its analysis library and display arithmetic are also tested on their own.
+if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
+  zek_add_plugin(rerezavorode~ SIGNAL SOURCES plugins/rerezavorode/sscope.cpp plugins/rerezavorode/sscope_signal.cpp
+                 plugins/rerezavorode/sscope_paint.cpp plugins/rerezavorode/sscope_math.cpp
+                 plugins/rerezavorode/fft.cpp ${ZEK_PLUGIN_COMMON})
+  foreach(t plugins_rerezavorode_test plugins_rerezavorode_fft_test plugins_rerezavorode_display_test)
+    if(TARGET ${t})
+      target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/fft.cpp
+                     ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/sscope_math.cpp)
+      add_dependencies(${t} rerezavorode_)
+      target_link_libraries(${t} PRIVATE zekaudio)
+      target_compile_definitions(${t} PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
+    endif()
+  endforeach()
 endif()
