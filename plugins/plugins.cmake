@@ -35,10 +35,14 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
   zek_add_plugin(rerezavorode~ SIGNAL SOURCES plugins/rerezavorode/sscope.cpp plugins/rerezavorode/sscope_signal.cpp
                  plugins/rerezavorode/sscope_paint.cpp plugins/rerezavorode/sscope_math.cpp
                  plugins/rerezavorode/fft.cpp ${ZEK_PLUGIN_COMMON})
-  foreach(t plugins_rerezavorode_test plugins_rerezavorode_fft_test plugins_rerezavorode_display_test)
+  foreach(t plugins_rerezavorode_test plugins_rerezavorode_fft_test plugins_rerezavorode_display_test
+            plugins_rerezavorode_signal_test plugins_rerezavorode_paint_test)
     if(TARGET ${t})
       target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/fft.cpp
                      ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/sscope_math.cpp)
+      if(t MATCHES "signal|paint")
+        target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/sscope_signal.cpp)
+      endif()
       add_dependencies(${t} rerezavorode_)
       target_link_libraries(${t} PRIVATE zekaudio)
       target_compile_definitions(${t} PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")

@@ -84,6 +84,12 @@ struct t_sscope {
 
 /* signal path (sscope_signal.cpp) */
 void sscope_dsp(t_sscope *x, t_signal **sp, short *count);
+/* Makes and zeroes the buffers for vectors of n; false when no perform
+   routine may run on them. */
+bool sscope_setup(t_sscope *x, long n, double sr);
+/* w: object, left vector, right vector, vector size */
+intptr_t *sscope_perform(intptr_t *w);
+intptr_t *sscope_performpfft(intptr_t *w);
 void sscope_freebuffers(t_sscope *x);
 void sscope_tick(t_sscope *x);
 void sscope_recompute_drawndomain(t_sscope *x);

@@ -57,6 +57,8 @@ inline float condition(float v) {
   return v;
 }
 
+}  // namespace
+
 intptr_t *sscope_perform(intptr_t *w) {
   t_sscope *x = (t_sscope *)w[1];
   const float *in = (const float *)w[2];
@@ -100,8 +102,6 @@ intptr_t *sscope_performpfft(intptr_t *w) {
   return w + 5;
 }
 
-}  // namespace
-
 void sscope_freebuffers(t_sscope *x) {
   free_floats(x->ring, x->ringlen);
   for (float *&b : x->frames) free_floats(b, x->framelen);
@@ -118,38 +118,44 @@ void sscope_recompute_drawndomain(t_sscope *x) {
   }
 }
 
-void sscope_dsp(t_sscope *x, t_signal **sp, short *count) {
+bool sscope_setup(t_sscope *x, long n, double sr) {
   sscope_freebuffers(x);
-  const long n = sp[0]->s_n;
-  x->sr = sp[0]->s_sr > 0 ? sp[0]->s_sr : x->sr;
+  if (sr > 0) x->sr = sr;
   sscope_recompute_drawndomain(x);
   if (x->framehost) {
     x->framesize = (int32_t)n;
-    if (n > 0 && make_frames(x, n) && count[0] && count[1])
+    return n > 0 && make_frames(x, n);
+  }
+  const long big = x->fftsize;
+  x->g = (int32_t)(n > big ? n : big);
+  x->ringlen = 2 * x->g;
+  x->ring = alloc_floats(x->ringlen);
+  const bool made = x->ring && make_frames(x, big) && (x->window = alloc_floats(2 * big)) != nullptr;
+  if (!made) {
+    object_error((t_object *)x, "out of memory");
+    sscope_freebuffers(x);
+    return false;
+  }
+  window_hanning(x->window, big);
+  memcpy(x->window + big, x->window, (size_t)big * sizeof(float));
+  x->writepos = 0;
+  x->ringmirror = x->ring + x->g;
+  /* the mirror write stays inside the ring only when one size divides
+     the other */
+  if (n <= 0 || (big % n != 0 && n % big != 0)) {
+    object_error((t_object *)x, "vector size %ld does not fit the %ld-point analysis", n, big);
+    return false;
+  }
+  return true;
+}
+
+void sscope_dsp(t_sscope *x, t_signal **sp, short *count) {
+  const long n = sp[0]->s_n;
+  if (sscope_setup(x, n, sp[0]->s_sr)) {
+    if (x->framehost && count[0] && count[1])
       dsp_add(sscope_performpfft, 4, x, sp[0]->s_vec, sp[1]->s_vec, n);
-  } else {
-    const long big = x->fftsize;
-    x->g = (int32_t)(n > big ? n : big);
-    x->ringlen = 2 * x->g;
-    x->ring = alloc_floats(x->ringlen);
-    const bool made = x->ring && make_frames(x, big) && (x->window = alloc_floats(2 * big)) != nullptr;
-    if (made) {
-      window_hanning(x->window, big);
-      memcpy(x->window + big, x->window, (size_t)big * sizeof(float));
-      x->writepos = 0;
-      x->ringmirror = x->ring + x->g;
-    }
-    /* the mirror write stays inside the ring only when one size divides
-       the other */
-    const bool fits = n > 0 && (big % n == 0 || n % big == 0);
-    if (!made) {
-      object_error((t_object *)x, "out of memory");
-      sscope_freebuffers(x);
-    } else if (!fits) {
-      object_error((t_object *)x, "vector size %ld does not fit the %ld-point analysis", n, big);
-    } else if (count[0]) {
+    else if (!x->framehost && count[0])
       dsp_add(sscope_perform, 4, x, sp[0]->s_vec, sp[1]->s_vec, n);
-    }
   }
   __atomic_store_n(&x->clockidle, 1, __ATOMIC_RELEASE);
   jbox_redraw(&x->box.z_box);
