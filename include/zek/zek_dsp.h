@@ -12,6 +12,7 @@
 #include "zek_types.h"
 #include "zek_class.h"
 #include "zek_jbox.h"
+#include "zek_dspstatus.h"
 
 ZEK_EXTERN_C_BEGIN
 
@@ -98,13 +99,13 @@ ZEK_API void z_patcher_for_dsp(t_object *patcher);
    "open"(engine), "wclose"(engine);
    "iovs" "sr" "sigvs" "takeover" "cpulimit" "optimize" "timecode"(engine, long);
    "inremap" "outremap"(engine, long channel, long value);
-   "xgetoption"(engine, long index, long *result);
+   "xgetoption"(engine, long index, t_atom_long *result);
    typed: "setdriver" (two symbols), "setoption" (two longs), "override"
-   (selector, longs), "status". */
+   (selector, longs), "status".  The object starts with t_dspstatus. */
 typedef void (*t_dsp_outputbuffers_fn)(t_object *engine, float ***buffers, short **map, long *count,
                                        long *vectorsize, long *word, long *samplerate);
 typedef void (*t_dsp_outdevused_fn)(t_object *engine, long channel);
-typedef void (*t_dsp_xgetoption_fn)(t_object *engine, long index, long *result);
+typedef void (*t_dsp_xgetoption_fn)(t_object *engine, long index, t_atom_long *result);
 
 /* The host's loader (in the host library): opens libzekaudio from beside
    the host library when it is not loaded, binds "dsp" and answers the
@@ -138,6 +139,11 @@ ZEK_API long dsp_vectorcount(void);
 /* Rebuilds the chain while audio runs; the new one is taken at the next
    vector boundary. */
 ZEK_API void dsp_rechain(void);
+/* The null device's latest period starts (ns from its start, oldest
+   first, at most 4096): the count copied. */
+ZEK_API long dsp_null_periods(int64_t *ns, long max);
+/* Under- and over-runs of the sound card since it opened, or -1. */
+ZEK_API long dsp_device_xruns(void);
 
 ZEK_EXTERN_C_END
 
