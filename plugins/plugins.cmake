@@ -36,11 +36,12 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
                  plugins/rerezavorode/sscope_paint.cpp plugins/rerezavorode/sscope_math.cpp
                  plugins/rerezavorode/fft.cpp ${ZEK_PLUGIN_COMMON})
   foreach(t plugins_rerezavorode_test plugins_rerezavorode_fft_test plugins_rerezavorode_display_test
-            plugins_rerezavorode_signal_test plugins_rerezavorode_paint_test plugins_rerezavorode_engine_test)
+            plugins_rerezavorode_signal_test plugins_rerezavorode_paint_test plugins_rerezavorode_engine_test
+            plugins_rerezavorode_tsan_test)
     if(TARGET ${t})
       target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/fft.cpp
                      ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/sscope_math.cpp)
-      if(t MATCHES "signal|paint|engine")
+      if(t MATCHES "signal|paint|engine|tsan")
         target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/sscope_signal.cpp)
       endif()
       add_dependencies(${t} rerezavorode_)
