@@ -1,6 +1,7 @@
 /* rerezavorode~: the spectroscope box's class, attributes, messages,
    creation and freeing.  Main thread. */
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "plugins/common/ext_common.h"
@@ -179,6 +180,8 @@ void sscope_mouseenter(t_sscope *, t_object *, t_pt, long) {}
 
 /* ---- creation ---- */
 
+void set_default_colors(t_sscope *x);
+
 void *sscope_new(t_symbol *, long argc, t_atom *argv) {
   t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
   if (!d) return nullptr;
@@ -230,6 +233,9 @@ void *sscope_new(t_symbol *, long argc, t_atom *argv) {
   x->linmarkers[1] = (float)(x->sr * 0.25);
   x->linmarkers[2] = (float)(x->sr * 0.375);
   sscope_recompute_drawndomain(x);
+  /* named defaults reach the dictionary only where the defaults system
+     defines them: start from the class's own values */
+  set_default_colors(x);
   ps_pound_x->s_thing = (t_object *)x;
   attr_dictionary_process(x, d);
   jbox_ready(&x->box.z_box);
@@ -271,6 +277,14 @@ const ColorAttr kColors[SSCOPE_NCOLORS] = {
     {"sonomedlocolor", "rgb12", "0.5 0. 0.5 1.", "Sonogram Color Med-Lo Color", nullptr, true},
     {"sonolocolor", "rgb13", "0. 0. 0. 1.", "Sonogram Color Lo Color", nullptr, true},
 };
+
+void set_default_colors(t_sscope *x) {
+  for (long i = 0; i < SSCOPE_NCOLORS; i++) {
+    double v[4] = {0, 0, 0, 1};
+    sscanf(kColors[i].defaults, "%lf %lf %lf %lf", v, v + 1, v + 2, v + 3);
+    jrgba_set(x->colors + i, v[0], v[1], v[2], v[3]);
+  }
+}
 
 void add_attributes(t_class *c) {
   long_attr(c, "logfreq", (long)offsetof(t_sscope, logfreq));

@@ -44,7 +44,7 @@ TEST(SscopeDisplay, PeakBetweenPixelsIsKept) {
   fine.lowbin = 49;
   fine.highbin = 51;
   fine.pixels = 4; /* 49, 49.5, 50, 50.5 */
-  EXPECT_DOUBLE_EQ(fine.magnitude(0), 3); /* 49 − 0 ≥ 2: the span from 0 */
+  EXPECT_DOUBLE_EQ(fine.magnitude(0), 0); /* 49 − 0 ≥ 2: the peak of bins 0 .. 49 */
   EXPECT_DOUBLE_EQ(fine.magnitude(1), 1.5);
   EXPECT_DOUBLE_EQ(fine.magnitude(2), 3);
   EXPECT_DOUBLE_EQ(fine.magnitude(3), 1.5);

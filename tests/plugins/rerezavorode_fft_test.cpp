@@ -168,7 +168,9 @@ TEST(Fft, TablesHoldTheirAngles) {
     const double a = M_PI / std::pow(2.0, k + 1);
     EXPECT_DOUBLE_EQ(fft_costab[k], std::cos(a)) << k;
     EXPECT_DOUBLE_EQ(fft_sintab[k], std::sin(a)) << k;
-    if (k >= 2) EXPECT_DOUBLE_EQ(fft_halsec[k], 1 / (2 * std::cos(a))) << k;
+    if (k >= 2) {
+      EXPECT_DOUBLE_EQ(fft_halsec[k], 1 / (2 * std::cos(a))) << k;
+    }
   }
   for (int k = 16; k < 20; k++) EXPECT_EQ(fft_costab[k] + fft_sintab[k] + fft_halsec[k], 0) << k;
 }

@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <fstream>
 #include <iterator>
@@ -60,8 +62,17 @@ inline void prepare() {
   ASSERT_TRUE(done);
 }
 
+/* The patcher the boxes of a test live in (boxes need one). */
+inline t_object *patcher() {
+  static t_object *p = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+  return p;
+}
+
+/* A box made in the patcher from its typed text, as an object box whose
+   class word gives way to the box class. */
 inline t_sscope *make_scope(const char *text = "rerezavorode~") {
-  return (t_sscope *)boxtest::make_box(text);
+  t_object *b = newobject_sprintf(patcher(), "@zekclass newobj @text \"%s\" @patching_rect 0 0 300 100", text);
+  return b ? (t_sscope *)jbox_get_object(b) : nullptr;
 }
 
 /* Paints the box into a new surface of w x h through the view. */

@@ -102,6 +102,7 @@ TEST_F(SscopePaint, SonogramGoldensAfterTenColumns) {
 TEST_F(SscopePaint, SonogramImagesPerViewAndMode) {
   send("sono 1");
   feed(32);
+  object_attr_setdouble_array(x, gensym("presentation_rect"), 4, std::vector<double>{0, 0, 300, 100}.data());
   scopetest::View *other = scopetest::view_new(1);
   jgraphics_surface_destroy(paint(x, &view->ob));
   EXPECT_EQ(x->sonoreset, 0);
@@ -148,16 +149,21 @@ TEST_F(SscopePaint, SonogramResetClearsOneImage) {
 }
 
 /* Magnitudes under the linear range give negative heights: those columns
-   leave the outline, so nothing is filled. */
+   leave the outline.  With none above it nothing is filled; with one peak
+   the outline runs straight from the peak to the far corner. */
 TEST_F(SscopePaint, ColumnsBelowTheLinearRangeAreLeftOut) {
   send("logamp 0");
   send("range 0.5 1.2");
-  feed(32);
-  t_jsurface *s = paint(x, &view->ob);
   const t_jrgba fg = x->colors[SC_FG], bg = x->colors[SC_BG];
-  /* away from the tone and the markers the box shows its background */
+  ASSERT_GT(std::fabs(fg.red - bg.red), 0.03);
+  t_jsurface *s = paint(x, &view->ob);
   EXPECT_NEAR(pixel(s, 140, 90).red, bg.red, 0.01);
-  EXPECT_NE(std::lround(fg.red * 255), std::lround(bg.red * 255));
+  EXPECT_NEAR(pixel(s, 10, 95).red, bg.red, 0.01);
+  jgraphics_surface_destroy(s);
+  feed(32); /* peak 0.785 at x 18, y 59 */
+  s = paint(x, &view->ob);
+  EXPECT_NEAR(pixel(s, 140, 90).red, fg.red, 0.01); /* under the line to (300, 100) */
+  EXPECT_NEAR(pixel(s, 140, 70).red, bg.red, 0.01); /* above it */
   jgraphics_surface_destroy(s);
 }
 

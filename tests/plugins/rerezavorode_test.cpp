@@ -218,8 +218,15 @@ TEST_F(Sscope, PoundXIsBoundUntilDone) {
   EXPECT_EQ(gensym("#X")->s_thing, nullptr); /* a freed box is never left bound */
 }
 
+/* A legacy box line hands the constructor its words after the dictionary. */
 TEST_F(Sscope, LegacyArgumentsBecomeAttributes) {
-  t_sscope *y = make_scope("rerezavorode~ 10 20 300 100 50 0 1 2 0 1 0 1 0");
+  t_dictionary *bd = dictionary_new();
+  dictionary_appendobject_flags(bd, gensym("#P"), scopetest::patcher(), 1);
+  std::vector<t_atom> args(1);
+  atom_setobj(&args[0], bd);
+  for (const t_atom &a : boxtest::parse("10 20 300 100 50 0 1 2 0 1 0 1 0")) args.push_back(a);
+  t_sscope *y = (t_sscope *)object_new_typed(gensym("box"), gensym("rerezavorode~"), (long)args.size(), args.data());
+  object_free(bd);
   ASSERT_TRUE(y);
   t_rect r;
   jbox_get_patching_rect((t_object *)y, &r);
@@ -296,7 +303,7 @@ TEST_F(Sscope, CursorReadOutAtTheCorners) {
 TEST_F(Sscope, PaintBeforeDspDrawsBackgroundAndMarkers) {
   scopetest::View *view = scopetest::view_new();
   t_jsurface *s = scopetest::paint(x, &view->ob);
-  const t_jrgba bg = scopetest::pixel(s, 150, 50);
+  const t_jrgba bg = scopetest::pixel(s, 110, 50);
   EXPECT_NEAR(bg.red, 0.94267, 0.01);
   /* linear markers at sr/8, sr/4, 3sr/8 of a 0 .. sr/2 domain: x = 75, 150, 225 */
   for (long mx : {75L, 150L, 225L}) EXPECT_LT(scopetest::pixel(s, mx, 50).red + scopetest::pixel(s, mx + 1, 50).red, 1.5) << mx;
