@@ -1,4 +1,4 @@
-/* Fast Hartley transform (radix 4, decimation in time) and the transforms
+/* Fast cas transform, fht (radix 4, decimation in time), and the transforms
    and windows built on it.  Sums are formed in double and stored as float;
    twiddle factors come from the three tables by half-secant bisection, so
    the audio thread calls no trigonometric function.  A length the tables

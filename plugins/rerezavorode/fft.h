@@ -1,4 +1,4 @@
-/* The spectroscope's analysis library: a radix-4 fast Hartley transform,
+/* The spectroscope's analysis library: a radix-4 fast cas transform (fht),
    the real and complex Fourier transforms built on it, complex helpers and
    analysis windows.  Pure functions over caller-owned float arrays; no
    transform scales its result.  Lengths are powers of two, 4 .. 131072. */

@@ -38,7 +38,7 @@ std::vector<float> sine(long start, long n, double bin) {
   return v;
 }
 
-/* The frame against the DFT of the last 1024 samples through the Hann window. */
+/* The frame against the DFT of the last 1024 samples through the raised-cosine window. */
 void expect_spectrum_of(const float *frame, const std::vector<float> &signal) {
   const long n = 1024;
   std::vector<float> win((size_t)n);
