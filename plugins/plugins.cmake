@@ -64,3 +64,25 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
     endif()
   endforeach()
 endif()
+
+# The spectroscope (its folder has no "~": test names are made from paths).
+# Its analysis library and display arithmetic are also tested on their own.
+if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
+  zek_add_plugin(rerezavorode~ SIGNAL SOURCES plugins/rerezavorode/sscope.cpp plugins/rerezavorode/sscope_signal.cpp
+                 plugins/rerezavorode/sscope_paint.cpp plugins/rerezavorode/sscope_math.cpp
+                 plugins/rerezavorode/fft.cpp ${ZEK_PLUGIN_COMMON})
+  foreach(t plugins_rerezavorode_test plugins_rerezavorode_fft_test plugins_rerezavorode_display_test
+            plugins_rerezavorode_signal_test plugins_rerezavorode_paint_test plugins_rerezavorode_engine_test
+            plugins_rerezavorode_tsan_test)
+    if(TARGET ${t})
+      target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/fft.cpp
+                     ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/sscope_math.cpp)
+      if(t MATCHES "signal|paint|engine|tsan")
+        target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/sscope_signal.cpp)
+      endif()
+      add_dependencies(${t} rerezavorode_)
+      target_link_libraries(${t} PRIVATE zekaudio)
+      target_compile_definitions(${t} PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
+    endif()
+  endforeach()
+endif()
