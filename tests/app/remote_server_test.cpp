@@ -28,6 +28,12 @@ using namespace std::string_literals;
 
 namespace {
 
+void object_method_typed_zek_debugipc(long on) {
+  t_atom a;
+  atom_setlong(&a, on);
+  object_method_typed(gensym("zek")->s_thing, gensym("debugipc"), 1, &a, nullptr);
+}
+
 int free_port() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -515,6 +521,26 @@ TEST_F(RemoteServer, StopJoinsEveryConnectionThread) {
   }
   struct stat st;
   EXPECT_NE(lstat(path.c_str(), &st), 0) << "the socket file is removed";
+}
+
+TEST_F(RemoteServer, DebugIpcTraces) {
+  t_symbol *url = start_local("tracing");
+  object_method_typed_zek_debugipc(1);
+  testing::internal::CaptureStdout();
+  t_object *z = remote_object_get(url, gensym("zek"), 0, nullptr);
+  std::string out = testing::internal::GetCapturedStdout();
+  object_method_typed_zek_debugipc(0);
+  ASSERT_TRUE(z);
+  testing::internal::CaptureStdout();
+  object_free(z);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing once it is off";
+  for (const char *want : {"zekremote_sendmessage: (main thread) [remote message object_get \"zek\"]",
+                           "zekremote_sendmessage: out err=0", "called on main thread",
+                           "called on secondary thread", "zekserver_handleconnection in",
+                           "zekserver_serviceconnections: fromread=true",
+                           "s=object_get_response argc=2 flags=0 contentlength=0"})
+    EXPECT_NE(out.find(want), std::string::npos) << want;
+  EXPECT_EQ(out.rfind("ZEK (", 0), 0u);
 }
 
 }  // namespace
