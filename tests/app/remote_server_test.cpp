@@ -543,4 +543,27 @@ TEST_F(RemoteServer, DebugIpcTraces) {
   EXPECT_EQ(out.rfind("ZEK (", 0), 0u);
 }
 
+/* A main thread busy for longer than the request time-out still gets its
+   answer out: the time-out covers reading and each write, not the wait. */
+TEST_F(RemoteServer, SlowMainThreadStillAnswers) {
+  zek::remote_setclock(fake_now);
+  t_symbol *url = start_local("slowmain");
+  std::atomic<t_object *> got{nullptr};
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    got = remote_object_get(url, gensym("zek"), 0, nullptr);
+    done = true;
+  });
+  while (zekserver_connectionspending() < 1) usleep(500);
+  g_now += ZEKREMOTE_REQUEST_TIMEOUT_MS + 5000;
+  while (!done.load()) {
+    sched_dequeue();
+    usleep(500);
+  }
+  t.join();
+  EXPECT_TRUE(got.load());
+  if (got.load()) object_free(got.load());
+  sched_dequeue();  // the free sent from the client thread
+}
+
 }  // namespace
