@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/keys.h"
+#include "zek/zek_dsp.h"
 #include "app/shell.h"
 #include "app/zek_handlers.h"
 
@@ -201,20 +202,11 @@ extern "C" void zek_msg_portenforce(t_zek *, long) {
 }
 
 extern "C" void zek_msg_dspstatus(t_zek *, t_symbol *, long, t_atom *) {
-  t_symbol *ps_dsp = gensym("dsp");
-  t_object *made = nullptr;
-  t_object *engine = ps_dsp->s_thing;
-  if (!engine || !object_valid(engine)) {
-    made = (t_object *)newinstance(gensym("cycle~"), 0, nullptr);
-    engine = ps_dsp->s_thing;
-    if (!engine || !object_valid(engine)) {
-      if (made) object_free(made);
-      return;
-    }
-  }
+  // the engine is loaded on demand, as a signal class would bring it in
+  t_object *engine = dsp_engine_load();
+  if (!engine || !object_valid(engine)) return;
   t_atom rv;
   object_method_typed(engine, gensym("status"), 0, nullptr, &rv);
-  if (made) object_free(made);
 }
 
 extern "C" void zek_msg_setcontext(t_zek *, long n) { utils_setcontext(n); }

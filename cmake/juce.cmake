@@ -7,7 +7,8 @@ find_package(JUCE CONFIG REQUIRED)
 add_library(zekjuce STATIC)
 target_link_libraries(zekjuce PRIVATE
   juce::juce_core juce::juce_events juce::juce_data_structures
-  juce::juce_graphics juce::juce_gui_basics)
+  juce::juce_graphics juce::juce_gui_basics
+  juce::juce_audio_basics juce::juce_audio_devices)
 set_target_properties(zekjuce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_definitions(zekjuce PUBLIC
   JUCE_MODAL_LOOPS_PERMITTED=1
@@ -35,6 +36,9 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 target_link_libraries(zekjuce PUBLIC juce::pkgconfig_juce_graphics_LINUX_DEPS
   PNG::PNG JPEG::JPEG ZLIB::ZLIB rt dl Threads::Threads)
+# The audio device manager plays through ALSA.
+find_package(ALSA REQUIRED)
+target_link_libraries(zekjuce PUBLIC ALSA::ALSA)
 # Toolkit sources are not ours to warn about.
 target_compile_options(zekjuce PRIVATE -w)
 

@@ -1,4 +1,5 @@
-# zek_add_plugin(name SOURCES src... [RESOURCES file...] [DIRECTORY dir])
+# zek_add_plugin(name [SIGNAL] SOURCES src... [RESOURCES file...] [DIRECTORY dir])
+# SIGNAL: the plug-in also links the audio engine, libzekaudio.
 # Builds the bundle <dir>/<name>.qzo (dir: ${ZEK_PLUGIN_DIR}):
 #   Contents/Info.plist
 #   Contents/Linux-x86_64/<name>.so   linked against the API shim only
@@ -21,7 +22,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/bin/Info.plist
 ")
 
 function(zek_add_plugin name)
-  cmake_parse_arguments(ARG "" "DIRECTORY" "SOURCES;RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "SIGNAL" "DIRECTORY" "SOURCES;RESOURCES" ${ARGN})
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "zek_add_plugin(${name}): no SOURCES")
   endif()
@@ -35,6 +36,9 @@ function(zek_add_plugin name)
   # the published headers, and the plug-ins' own shared sources
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE zekapi)
+  if(ARG_SIGNAL)
+    target_link_libraries(${target} PRIVATE zekaudio)
+  endif()
   # a plug-in exports only its main; its calls into the API must all be
   # the shim's (a missing name fails the link, not the load)
   set(checks -Wl,-Bsymbolic)

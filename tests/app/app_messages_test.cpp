@@ -7,6 +7,7 @@
 #include "app/zek_handlers.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/console_capture.h"
+#include "zek/zek_dsp.h"
 
 namespace {
 
@@ -90,34 +91,19 @@ TEST_F(AppMessages, DiagnosticLines) {
   EXPECT_EQ(cap.texts(), (std::vector<std::string>{"app_messages_sym value 0 (0)"}));
 }
 
-int g_status_calls, g_engine_frees;
-struct Engine {
-  t_object ob;
-};
-t_class *s_engine_class;
-void engine_status(Engine *) { g_status_calls++; }
-void engine_free(Engine *) {
-  g_engine_frees++;
-  gensym("dsp")->s_thing = nullptr;
-}
-void *engine_new() {
-  Engine *x = (Engine *)object_alloc(s_engine_class);
-  gensym("dsp")->s_thing = (t_object *)x;
-  return x;
-}
-
-TEST_F(AppMessages, DspStatusLeavesNoObject) {
+TEST_F(AppMessages, DspStatusLoadsTheEngine) {
+  /* the engine library lies beside the host library; it binds "dsp" and
+     answers "status" with one line */
   ConsoleCapture cap;
   send("dspstatus");
-  EXPECT_EQ(gensym("dsp")->s_thing, nullptr);
-  /* an engine that loads answers "status" and the instance made for it goes */
-  s_engine_class = class_new("cycle~", (method)engine_new, (method)engine_free, sizeof(Engine), nullptr, 0);
-  class_addmethod(s_engine_class, (method)engine_status, "status", 0);
-  class_register(gensym("box"), s_engine_class);
-  send("dspstatus");
-  EXPECT_EQ(g_status_calls, 1);
-  EXPECT_EQ(g_engine_frees, 1);
-  EXPECT_EQ(gensym("dsp")->s_thing, nullptr);
+  t_object *engine = gensym("dsp")->s_thing;
+  ASSERT_NE(engine, nullptr);
+  EXPECT_TRUE(object_valid(engine));
+  long lines = 0;
+  for (const std::string &t : cap.texts())
+    if (t.rfind("dsp: audio off", 0) == 0) lines++;
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(dsp_engine_load(), engine);
 }
 
 }  // namespace

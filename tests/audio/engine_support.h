@@ -1,0 +1,55 @@
+/* Small signal classes for the engine's tests, made in real patchers:
+   "tconst~ v" (a constant), "tgain~ g" (input times g), "tout~ ch..."
+   (adds each inlet into an engine output channel), "ttick~" (a clock
+   set from the audio thread each vector), "tlast~" (runs last; logs
+   when it runs) and "tslow~" (stays in its routine for 20 ms).  Every perform routine logs its class into a fixed
+   order log that the audio thread fills without allocating. */
+#ifndef ZEK_TESTS_AUDIO_ENGINE_SUPPORT_H
+#define ZEK_TESTS_AUDIO_ENGINE_SUPPORT_H
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "zek/zek.h"
+#include "zek/zek_dsp.h"
+
+namespace audiotest {
+
+void register_classes();
+
+/* A box made from its text in the patcher, and its object. */
+t_jbox *box(t_object *patcher, const char *text);
+t_object *obj(t_jbox *b);
+/* The same, or null (and no box left) when the text names no class here:
+   the other signal plug-ins join in where they are built. */
+t_jbox *box_if_class(t_object *patcher, const char *text);
+/* A cord from outlet out of a to inlet in of b. */
+t_object *connect(t_object *patcher, t_jbox *a, long out, t_jbox *b, long in);
+
+/* Perform calls in order since the last clear: 'c' const, 'g' gain, 'o'
+   out, 'l' last (first 256 kept). */
+std::string order_log();
+void clear_order_log();
+
+/* dspstate messages received ("1", "0"), in order. */
+std::vector<std::string> &dspstate_log();
+
+/* Counts allocations made on threads marked as audio threads (every
+   thread running a perform routine of these classes). */
+void start_counting_allocations();
+void stop_counting_allocations();
+long audio_thread_allocations();
+bool allocation_hooks_present();
+
+/* Times "ttick~"'s clock fired. */
+long tick_fired();
+
+/* "tslow~" spends 20 ms in its routine: whether the audio thread is in it
+   now, and how often it ran. */
+int slow_inside();
+long slow_runs();
+
+}  // namespace audiotest
+
+#endif
