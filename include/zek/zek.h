@@ -83,6 +83,7 @@
 #include "zek_xpcoll.h"
 #include "zek_dependency.h"
 #include "zek_multigraph.h"
+#include "zek_remote.h"
 
 ZEK_EXTERN_C_BEGIN
 
