@@ -1,0 +1,88 @@
+/* Private to remote control: the transports' state, the byte source the
+   message reader works on, the clock that times requests out, tracing. */
+#ifndef ZEK_APP_REMOTE_INTERNAL_H
+#define ZEK_APP_REMOTE_INTERNAL_H
+
+#include <cstdint>
+#include <string>
+
+#include "zek/zek.h"
+
+namespace zek {
+
+/* Milliseconds of the clock that times server reads out; tests install
+   a simulated one (null restores the monotonic clock).  Waits poll in
+   short slices while a simulated clock is installed. */
+uint64_t remote_now_ms();
+void remote_setclock(uint64_t (*now_ms)());
+
+/* Where the reader takes its bytes: a transport, or memory (fuzzing). */
+struct RemoteSource {
+  virtual ~RemoteSource() = default;
+  /* 0 with a line (no "\r", no "\n"), -1 at end, error or over the cap */
+  virtual long readline(std::string &line) = 0;
+  /* exactly n bytes, or -1 */
+  virtual long readexact(char *buf, long n) = 0;
+};
+
+/* The parsed message.  argv and content are sysmem blocks (or null). */
+struct RemoteMessage {
+  t_symbol *selector = nullptr;
+  long argc = 0;
+  t_atom *argv = nullptr;
+  long flags = 0;
+  long contentlength = 0;
+  char *content = nullptr;
+};
+
+/* Reads one message: 0, or -1 (then nothing is left allocated). */
+long remote_parse(RemoteSource &src, RemoteMessage &out);
+/* The header line and body exactly as sent, for writers and tests. */
+std::string remote_format(t_symbol *selector, long argc, t_atom *argv, long flags, long contentlength,
+                          const char *content);
+
+/* A source over the transport object (any class answering "readline" and
+   "read"). */
+RemoteSource *remote_transport_source(t_object *connection);
+
+/* The transport classes and the "remoteobject" class, once. */
+void remote_initclasses();
+t_object *tcpconnection_new();
+/* A connected transport around an open socket (tests, fuzzing). */
+t_object *tcpconnection_fromfd(int fd);
+/* Checks (and makes) this user's socket folder: 0, or -1 with one line
+   posted. */
+long remote_checkfolder(bool create);
+/* Tests: the folder's stem in place of "/tmp/com.quorlan." (null
+   restores it); the euid is appended. */
+void remote_setfolderbase(const char *base);
+std::string remote_folderpath();
+/* The full socket path for name, or "" when the name is refused. */
+std::string remote_socketpath(const char *name);
+
+/* The uid owning the peer end of a loopback TCP connection (its row in
+   /proc/net/tcp), or -1 when not found. */
+long remote_tcp_peeruid(int fd);
+/* Tests: pretend every peer has this uid (-1: the real one). */
+void remote_setpeeruid_override(long uid);
+
+/* Tests: the command line the server reads "/sms" from (overridden
+   false: the program's own). */
+void remote_setcommandline(const char *text, bool overridden);
+/* Pending requests that may be served from a main-thread read; the
+   caller holds the server lock. */
+long remote_servable_pending();
+void remote_server_initclasses();
+void remote_transport_initclasses();
+
+/* Trace lines when the zek object's "debugipc" is on. */
+bool remote_tracing();
+void remote_trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+struct RemoteTraceNest {
+  RemoteTraceNest();
+  ~RemoteTraceNest();
+};
+
+}  // namespace zek
+
+#endif
