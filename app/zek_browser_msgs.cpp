@@ -19,9 +19,6 @@
 /* modules linked when they are built */
 extern "C" void jclue_writetext(long usertext, const char *head, const char *text) __attribute__((weak));
 extern "C" void pathcache_update_metadata_summary(void) __attribute__((weak));
-extern "C" t_object *zekserver_new(void) __attribute__((weak));
-extern "C" t_zek_err zekserver_start(t_object *server, t_symbol *s, long argc, t_atom *argv) __attribute__((weak));
-extern "C" t_object *s_zekserver_instance __attribute__((weak));
 
 /* null when there is none; made by the first definition */
 t_dictionary *g_jargon_dictionary;
@@ -30,13 +27,8 @@ namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-/* the one server when the remote-control module does not keep it */
-t_object *s_own_server;
-
-t_object *server_instance() {
-  if (&s_zekserver_instance) return s_zekserver_instance;
-  return s_own_server && object_valid(s_own_server) ? s_own_server : nullptr;
-}
+/* the server module keeps the one instance (null once it is freed) */
+t_object *server_instance() { return object_valid(s_zekserver_instance) ? s_zekserver_instance : nullptr; }
 
 void launch_failed(int err) { post("Zek could not launch URL. err = %d", err); }
 
@@ -118,19 +110,15 @@ extern "C" void zek_msg_killjargon(t_zek *) {
 /* ---- the remote-control server ------------------------------------------------ */
 
 extern "C" void zek_msg_startzekserver(t_zek *, t_symbol *s, long ac, t_atom *av) {
-  if (server_instance() || ac < 1 || !av || !zekserver_new || !zekserver_start) return;
-  t_object *server = zekserver_new();
-  if (!server) return;
-  if (!&s_zekserver_instance) s_own_server = server;
-  zekserver_start(server, s, 1, av);
+  if (server_instance() || ac < 1 || !av) return;
+  if (t_object *server = zekserver_new()) zekserver_start(server, s, 1, av);
 }
 
 extern "C" void zek_msg_stopzekserver(t_zek *) {
   t_object *server = server_instance();
   if (!server) return;
   object_free(server);
-  if (&s_zekserver_instance) s_zekserver_instance = nullptr;
-  s_own_server = nullptr;
+  s_zekserver_instance = nullptr;
 }
 
 extern "C" void zek_msg_handleremotesend(t_zek *, t_symbol *, long ac, t_atom *av) {

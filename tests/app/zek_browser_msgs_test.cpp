@@ -17,6 +17,7 @@
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
+#include "zek/zek_remote.h"
 
 namespace {
 struct Clue {
@@ -153,6 +154,29 @@ TEST_F(Opener, ReferencePagesOpenFromTheSearchPathOrPostThreeLines) {
                                                    "Please make sure that the html object ",
                                                    "reference is in the Zek search path."}));
   path_removepath(pages.id());
+}
+
+TEST(RemoteServerMessages, OneServerAtATime) {
+  zk();
+  std::string a = "zekbrowser_a" + std::to_string(getpid()), b = "zekbrowser_b" + std::to_string(getpid());
+  zek_msg_stopzekserver(zk()); /* none: nothing */
+  zek_msg_startzekserver(zk(), S("startzekserver"), 0, nullptr);
+  EXPECT_EQ(s_zekserver_instance, nullptr);
+  send(zek_msg_startzekserver, "startzekserver", a.c_str());
+  t_object *first = s_zekserver_instance;
+  ASSERT_TRUE(first);
+  /* a second start is ignored, whatever its argument */
+  send(zek_msg_startzekserver, "startzekserver", (b + " 5").c_str());
+  EXPECT_EQ(s_zekserver_instance, first);
+  ASSERT_TRUE(zekserver_getremoteurl());
+  EXPECT_EQ(zekserver_getremoteurl()->s_name, a + "_LS");
+  zek_msg_stopzekserver(zk());
+  EXPECT_EQ(s_zekserver_instance, nullptr);
+  EXPECT_FALSE(object_valid(first));
+  send(zek_msg_startzekserver, "startzekserver", b.c_str());
+  ASSERT_TRUE(s_zekserver_instance);
+  EXPECT_EQ(zekserver_getremoteurl()->s_name, b + "_LS");
+  zek_msg_stopzekserver(zk());
 }
 
 TEST(RemoteSend, OnlyNamedHubsPassTheMessageOn) {
