@@ -308,8 +308,12 @@ extern "C" void zek_msg_objectfile(t_zek *, t_symbol *cls, t_symbol *file, t_sym
 extern "C" void zek_msg_fileformat(t_zek *, t_symbol *, long ac, t_atom *av) {
   if (ac < 2 || atom_gettype(av) != ATOM_SYMBOL || atom_gettype(av + 1) != ATOM_SYMBOL) return;
   long nosub = ac > 2 ? atom_getlong(av + 2) : 0;
-  t_symbol *desc = ac > 3 ? atom_getsym(av + 3) : S("");
-  t_symbol *kind = ac > 4 ? atom_getsym(av + 4) : S("");
+  /* a missing or empty symbol is the registry's "none" (null), which the
+     dialogs' described-only lists rely on */
+  t_symbol *desc = ac > 3 ? atom_getsym(av + 3) : nullptr;
+  t_symbol *kind = ac > 4 ? atom_getsym(av + 4) : nullptr;
+  if (desc == S("")) desc = nullptr;
+  if (kind == S("")) kind = nullptr;
   fileformat_add(atom_getsym(av), atom_getsym(av + 1), nosub, desc, kind);
 }
 
