@@ -360,12 +360,7 @@ void server_qfn(Server *s) {
 void server_handleconnection(Server *s, t_object *conn) {
   zek::remote_trace("zekserver_handleconnection in\n");
   zek::RemoteMessage m;
-  long err;
-  {
-    zek::RemoteSource *src = zek::remote_transport_source(conn);
-    err = zek::remote_parse(*src, m);
-    delete src;
-  }
+  long err = zekremote_readmessage(conn, &m.selector, &m.argc, &m.argv, &m.flags, &m.contentlength, &m.content);
   if (err) {
     hand_to_main(s, conn);
     return;

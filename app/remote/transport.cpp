@@ -11,6 +11,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -376,13 +378,32 @@ long m_isconnected(Conn *x) { return x->fd >= 0 ? 1 : 0; }
 
 /* ---- reading and writing ---- */
 
+/* A pipe whose reader went away raises SIGPIPE: held back and taken
+   here, so the write only fails. */
+ssize_t pipe_write(int fd, const char *bytes, size_t n) {
+  sigset_t set, old;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, &old);
+  ssize_t r = ::write(fd, bytes, n);
+  if (r < 0 && errno == EPIPE) {
+    timespec zero{0, 0};
+    sigtimedwait(&set, nullptr, &zero);
+    errno = EPIPE;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return r;
+}
+
 long m_write(Conn *x, const char *bytes, long len) {
   int fd = x->kind == KIND_PIPE ? x->wfd : x->fd;
   if (fd < 0 || !bytes || len <= 0) return 0;
+  /* a response may be written long after the request came in */
+  if (x->serverside) x->deadline = remote_now_ms() + ZEKREMOTE_REQUEST_TIMEOUT_MS;
   long done = 0;
   while (done < len) {
     if (x->deadline && wait_fd(fd, POLLOUT, x->deadline) != 1) break;
-    ssize_t n = x->kind == KIND_PIPE ? ::write(fd, bytes + done, (size_t)(len - done))
+    ssize_t n = x->kind == KIND_PIPE ? pipe_write(fd, bytes + done, (size_t)(len - done))
                                      : send(fd, bytes + done, (size_t)(len - done), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -38,7 +39,13 @@ struct MemorySource : zek::RemoteSource {
 
 class RemoteProtocol : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { zek_kernel_init(); }
+  static void SetUpTestSuite() {
+    zek_kernel_init();
+    zek::remote_initclasses();
+    char tmpl[] = "/tmp/zekremote-protoXXXXXX";
+    static std::string base = std::string(mkdtemp(tmpl)) + "/com.quorlan.";
+    zek::remote_setfolderbase(base.c_str());
+  }
 };
 
 TEST_F(RemoteProtocol, GoldenBytes) {
@@ -206,6 +213,78 @@ TEST_F(RemoteProtocol, SendAndReadOverATransport) {
   t_object *none = zek::tcpconnection_new();
   EXPECT_EQ(zekremote_sendmessage(none, gensym("x"), 0, nullptr, 0, 0, nullptr), -1);
   object_free(none);
+}
+
+/* Stands in for the server: takes each connection on its thread, reads
+   what the client sent and answers. */
+struct PipeServer {
+  t_object ob;
+  std::string *got;
+  std::atomic<bool> *done;
+  t_object **conn;
+};
+t_class *s_pipeserver_class;
+
+void pipeserver_handle(PipeServer *x, t_object *conn) {
+  char buf[16] = {};
+  long n = (long)(t_ptr_int)object_method(conn, gensym("read"), buf, 16L);
+  *x->got = n > 0 ? std::string(buf, (size_t)n) : "";
+  /* the rest of what was sent, if the first read ended at the handed-over byte */
+  if (n == 1) {
+    long m = (long)(t_ptr_int)object_method(conn, gensym("read"), buf, 16L);
+    if (m > 0) *x->got += std::string(buf, (size_t)m);
+  }
+  object_method(conn, gensym("write"), "ok\n", 3L);
+  object_method(conn, gensym("waitforclientdisconnect"));
+  *x->conn = conn;
+  x->done->store(true);
+}
+
+TEST_F(RemoteProtocol, PipeHandsOverTheRevealingByte) {
+  if (!s_pipeserver_class) {
+    s_pipeserver_class = class_new("remotetest_pipeserver", nullptr, nullptr, sizeof(PipeServer), nullptr, 0);
+    class_addmethod(s_pipeserver_class, (method)pipeserver_handle, "handleconnection", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), s_pipeserver_class);
+  }
+  std::string got;
+  std::atomic<bool> done{false};
+  t_object *served = nullptr;
+  PipeServer *srv = (PipeServer *)object_alloc(s_pipeserver_class);
+  srv->got = &got;
+  srv->done = &done;
+  srv->conn = &served;
+  t_object *listener = (t_object *)object_new_typed(gensym("nobox"), gensym("namedpipeconnection"), 0, nullptr);
+  ASSERT_TRUE(listener);
+  t_atom a[2];
+  atom_setsym(a, gensym("pipe"));
+  atom_setobj(a + 1, srv);
+  ASSERT_EQ((long)(t_ptr_int)object_method(listener, gensym("startlistening"), 2L, a), 0);
+  t_object *client = (t_object *)object_new_typed(gensym("nobox"), gensym("namedpipeconnection"), 0, nullptr);
+  long r = -1;
+  for (int i = 0; i < 200 && r != 0; i++) {
+    r = (long)(t_ptr_int)object_method(client, gensym("connect"), gensym("pipe"));
+    if (r) usleep(5000);
+  }
+  ASSERT_EQ(r, 0);
+  EXPECT_EQ((long)(t_ptr_int)object_method(client, gensym("write"), "hello", 5L), 5);
+  char *line = nullptr;
+  long len = 0;
+  EXPECT_EQ((long)(t_ptr_int)object_method(client, gensym("readline"), &line, &len), 0);
+  EXPECT_STREQ(line, "ok");
+  sysmem_freeptr(line);
+  EXPECT_EQ((long)(t_ptr_int)object_method(client, gensym("disconnect")), 0);
+  EXPECT_EQ((long)(t_ptr_int)object_method(client, gensym("disconnect")), -1) << "nothing left to close";
+  while (!done.load()) usleep(1000);
+  EXPECT_EQ(got, "hello");
+  object_method(listener, gensym("stoplistening"));
+  object_free(served);
+  object_free(listener);
+  object_free(client);
+  object_free(srv);
+  /* a pipe nobody serves does not exist */
+  t_object *lonely = (t_object *)object_new_typed(gensym("nobox"), gensym("namedpipeconnection"), 0, nullptr);
+  EXPECT_EQ((long)(t_ptr_int)object_method(lonely, gensym("connect"), gensym("pipe")), -1);
+  object_free(lonely);
 }
 
 }  // namespace

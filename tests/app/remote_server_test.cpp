@@ -28,6 +28,12 @@ using namespace std::string_literals;
 
 namespace {
 
+void object_method_typed_zek_debugipc(long on) {
+  t_atom a;
+  atom_setlong(&a, on);
+  object_method_typed(gensym("zek")->s_thing, gensym("debugipc"), 1, &a, nullptr);
+}
+
 int free_port() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -515,6 +521,49 @@ TEST_F(RemoteServer, StopJoinsEveryConnectionThread) {
   }
   struct stat st;
   EXPECT_NE(lstat(path.c_str(), &st), 0) << "the socket file is removed";
+}
+
+TEST_F(RemoteServer, DebugIpcTraces) {
+  t_symbol *url = start_local("tracing");
+  object_method_typed_zek_debugipc(1);
+  testing::internal::CaptureStdout();
+  t_object *z = remote_object_get(url, gensym("zek"), 0, nullptr);
+  std::string out = testing::internal::GetCapturedStdout();
+  object_method_typed_zek_debugipc(0);
+  ASSERT_TRUE(z);
+  testing::internal::CaptureStdout();
+  object_free(z);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing once it is off";
+  for (const char *want : {"zekremote_sendmessage: (main thread) [remote message object_get \"zek\"]",
+                           "zekremote_sendmessage: out err=0", "called on main thread",
+                           "called on secondary thread", "zekserver_handleconnection in",
+                           "zekserver_serviceconnections: fromread=true",
+                           "s=object_get_response argc=2 flags=0 contentlength=0"})
+    EXPECT_NE(out.find(want), std::string::npos) << want;
+  EXPECT_EQ(out.rfind("ZEK (", 0), 0u);
+}
+
+/* A main thread busy for longer than the request time-out still gets its
+   answer out: the time-out covers reading and each write, not the wait. */
+TEST_F(RemoteServer, SlowMainThreadStillAnswers) {
+  zek::remote_setclock(fake_now);
+  t_symbol *url = start_local("slowmain");
+  std::atomic<t_object *> got{nullptr};
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    got = remote_object_get(url, gensym("zek"), 0, nullptr);
+    done = true;
+  });
+  while (zekserver_connectionspending() < 1) usleep(500);
+  g_now += ZEKREMOTE_REQUEST_TIMEOUT_MS + 5000;
+  while (!done.load()) {
+    sched_dequeue();
+    usleep(500);
+  }
+  t.join();
+  EXPECT_TRUE(got.load());
+  if (got.load()) object_free(got.load());
+  sched_dequeue();  // the free sent from the client thread
 }
 
 }  // namespace

@@ -1,39 +1,62 @@
-/* The remote path mirror against a stand-in remote-control client defined
-   here (the host reaches the client through weak calls). */
+/* The remote path mirror against a peer served by this process's own
+   remote-control server: its remote URL ("pp_LS") is given a second
+   listener, and "peerpaths" is an object that logs what reaches it. */
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "app/remote/remote_internal.h"
 #include "tests/files/file_fixture.h"
 #include "zek/zek.h"
 
 namespace {
 std::vector<std::string> g_sent;
-t_class *g_remote_class;
-int g_gets;
-}  // namespace
 
-extern "C" t_symbol *zekserver_getremoteurl(void) { return gensym("zekremote://peer:7400"); }
-extern "C" t_object *remote_object_get(t_symbol *, t_symbol *name, long, const char *) {
-  g_gets++;
-  if (std::string(name->s_name) != "peerpaths") return nullptr;
-  if (!g_remote_class) {
-    g_remote_class = class_new("pathsync_test_remote", nullptr, nullptr, (long)sizeof(t_object), nullptr, 0);
-    class_register(gensym("nobox"), g_remote_class);
-  }
-  return (t_object *)object_alloc(g_remote_class);
-}
-extern "C" long remote_object_method_typed(t_object *, t_symbol *sel, long ac, t_atom *av, t_atom *, long,
-                                           const char *) {
+void peer_log(t_object *, t_symbol *sel, long ac, t_atom *av) {
   std::string line = sel->s_name;
   for (long i = 0; i < ac; i++)
     line += " " + (atom_gettype(av + i) == ATOM_SYMBOL ? std::string(atom_getsym(av + i)->s_name)
                                                        : std::to_string((long)atom_getlong(av + i)));
   g_sent.push_back(line);
-  return 0;
 }
+
+/* The peer's side: a server, a listener on its remote URL, the logger. */
+t_object *start_peer(t_object **listener) {
+  char tmpl[] = "/tmp/zekremote-pathsyncXXXXXX";
+  static std::string base = std::string(mkdtemp(tmpl)) + "/com.quorlan.";
+  zek::remote_setfolderbase(base.c_str());
+  t_object *server = zekserver_new();
+  t_atom a[2];
+  atom_setsym(a, gensym("pp"));
+  zekserver_start(server, nullptr, 1, a);
+  sched_dequeue();
+  *listener = zek::tcpconnection_new();
+  atom_setsym(a, zekserver_getremoteurl());
+  atom_setobj(a + 1, server);
+  object_method(*listener, gensym("startlistening"), 2L, a);
+  t_class *c = class_new("pathsync_test_peer", nullptr, nullptr, (long)sizeof(t_object), nullptr, 0);
+  class_addmethod(c, (method)peer_log, "addpath", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)peer_log, "removepath", ATOM_VARIABLE, 0);
+  class_register(gensym("nobox"), c);
+  gensym("peerpaths")->s_thing = (t_object *)object_alloc(c);
+  return server;
+}
+
+size_t lookups(const std::string &trace) {
+  size_t n = 0;
+  for (size_t at = 0; (at = trace.find("[remote message object_get ", at)) != std::string::npos; at++) n++;
+  return n;
+}
+
+void debugipc(long on) {
+  t_atom a;
+  atom_setlong(&a, on);
+  object_method_typed(gensym("zek")->s_thing, gensym("debugipc"), 1, &a, nullptr);
+}
+}  // namespace
 
 namespace {
 std::string pathname(short id) {
@@ -44,6 +67,8 @@ std::string pathname(short id) {
 TEST(RemotePathMirror, RootsGoToThePeerAndThePeersChangesAreNotEchoed) {
   zek_kernel_init();
   path_freelists();
+  t_object *listener = nullptr;
+  t_object *server = start_peer(&listener);
   TempDir a, b;
   ASSERT_EQ(mkdir(a.file("sub").c_str(), 0700), 0);
   t_atom arg;
@@ -51,11 +76,15 @@ TEST(RemotePathMirror, RootsGoToThePeerAndThePeersChangesAreNotEchoed) {
   auto *mirror = (t_object *)object_new_typed(gensym("nobox"), gensym("remotezekpathsync"), 1, &arg);
   ASSERT_TRUE(mirror);
 
+  debugipc(1);
+  testing::internal::CaptureStdout();
   path_addpath(a.id(), 1, 0);
   EXPECT_EQ(g_sent, std::vector<std::string>{"addpath " + pathname(a.id()) + " 1"}) << "roots only";
   path_removepath(a.id());
   EXPECT_EQ(g_sent.back(), "removepath " + pathname(a.id()) + " 0");
-  EXPECT_EQ(g_gets, 1) << "the peer's object is looked up once";
+  std::string trace = testing::internal::GetCapturedStdout();
+  debugipc(0);
+  EXPECT_EQ(lookups(trace), 1u) << "the peer's object is looked up once";
 
   g_sent.clear();
   t_atom av[4];
@@ -91,5 +120,8 @@ TEST(RemotePathMirror, RootsGoToThePeerAndThePeersChangesAreNotEchoed) {
   path_addpath(a.id(), 0, 0);
   EXPECT_TRUE(g_sent.empty());
   path_freelists();
+  object_method(listener, gensym("stoplistening"));
+  object_free(listener);
+  object_free(server);
 }
 }  // namespace

@@ -1,0 +1,95 @@
+/* Remote control under concurrent clients: client threads, the listener,
+   connection threads and the main thread serving (and calling itself)
+   share the server's queue; stopping joins every thread. */
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "app/remote/remote_internal.h"
+#include "tests/app/remote_fixture.h"
+#include "zek/zek.h"
+
+namespace {
+
+class RemoteThreads : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    zek_kernel_init();
+    zek::remote_initclasses();
+    remotetest_register();
+    char tmpl[] = "/tmp/zekremote-tsanXXXXXX";
+    static std::string base = std::string(mkdtemp(tmpl)) + "/com.quorlan.";
+    zek::remote_setfolderbase(base.c_str());
+  }
+  void TearDown() override {
+    if (s_zekserver_instance) object_free(s_zekserver_instance);
+  }
+  t_symbol *start(const char *name) {
+    t_object *s = zekserver_new();
+    t_atom a;
+    atom_setsym(&a, gensym(name));
+    zekserver_start(s, nullptr, 1, &a);
+    sched_dequeue();
+    return gensym(name);
+  }
+};
+
+TEST_F(RemoteThreads, ConcurrentClientsAndASelfCall) {
+  t_symbol *url = start("tsanclients");
+  const int threads = 6, calls = 10;
+  std::atomic<int> ok{0}, finished{0};
+  std::vector<std::thread> ts;
+  for (int t = 0; t < threads; t++)
+    ts.emplace_back([&, t] {
+      t_object *r = remote_object_new_typed(url, gensym("nobox"), gensym("remotetest"), 0, nullptr, 0, nullptr);
+      for (int i = 0; r && i < calls; i++) {
+        t_atom a[2], rv;
+        atom_setlong(a, t);
+        atom_setlong(a + 1, i);
+        if (remote_object_method_typed(r, gensym("add"), 2, a, &rv, 0, nullptr) == 0 && atom_getlong(&rv) == t + i)
+          ok++;
+      }
+      if (r) object_free(r);
+      finished++;
+    });
+  bool selfcall = false;
+  while (finished.load() < threads) {
+    if (!selfcall) {
+      t_object *mine = remote_object_new_typed(url, gensym("nobox"), gensym("remotetest"), 0, nullptr, 0, nullptr);
+      selfcall = mine != nullptr;
+      if (mine) object_free(mine);
+    }
+    sched_dequeue();
+    usleep(200);
+  }
+  for (auto &t : ts) t.join();
+  EXPECT_TRUE(selfcall);
+  EXPECT_EQ(ok.load(), threads * calls);
+  /* the frees sent from the client threads */
+  for (int i = 0; i < 500 && remotetest_live() > 0; i++) {
+    sched_dequeue();
+    usleep(2000);
+  }
+  EXPECT_EQ(remotetest_live(), 0);
+}
+
+TEST_F(RemoteThreads, StopWhileClientsWait) {
+  t_symbol *url = start("tsanstop");
+  std::atomic<int> done{0};
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 4; t++)
+    ts.emplace_back([&] {
+      t_object *r = remote_object_get(url, gensym("zek"), 0, nullptr);
+      if (r) object_free(r);
+      done++;
+    });
+  while (zekserver_connectionspending() < 2) usleep(500);
+  object_free(s_zekserver_instance);  // nothing served: every waiting client is let go
+  for (auto &t : ts) t.join();
+  EXPECT_EQ(done.load(), 4);
+}
+
+}  // namespace
