@@ -15,13 +15,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/outside_requests.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/zek_object.h"
 #include "graphics/jdesktop_internal.h"
 
-extern "C" long dropload(const char *name, short path) __attribute__((weak));
-extern "C" void ae_init(void) __attribute__((weak));
+extern "C" long ae_init(void) __attribute__((weak));
 extern "C" void single_checkappforfiles(void) __attribute__((weak));
 extern "C" void menubar_initclass(void) __attribute__((weak));
 extern "C" void jwind_close_temporaries(void) __attribute__((weak));
@@ -97,46 +97,6 @@ std::string trimmed(const char *text) {
   s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
   return s;
-}
-
-/* Until the loader is linked the program opens JSON patchers itself: the
-   document's patcher, its boxes and cords, then the queued loadbangs. */
-t_object *load_document(const char *full) {
-  t_dictionary *d = nullptr;
-  if (dictionary_read(full, 0, &d) != 0 || !d) {
-    error("%s: can't open", full);
-    return nullptr;
-  }
-  t_object *inner = nullptr;
-  t_dictionary *p = d;
-  if (dictionary_getdictionary(d, gensym("patcher"), &inner) == 0 && inner) p = (t_dictionary *)inner;
-  loadbang_clearqueue();
-  t_atom a;
-  atom_setobj(&a, p);
-  t_object *patcher = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a);
-  object_free(d);
-  if (!patcher) {
-    error("%s: can't load", full);
-    loadbang_clearqueue();
-    return nullptr;
-  }
-  loadbang_dequeue();
-  return patcher;
-}
-
-void open_one(const char *arg) {
-  std::string name = trimmed(arg);
-  char full[PATH_MAX];
-  char filename[ZEK_PATH_CHARS];
-  short path = 0;
-  /* a name from the command line is the shell's working folder's */
-  if (name.empty() || !realpath(name.c_str(), full) || path_frompathname(full, &path, filename) != 0) {
-    printf("Zek: unable to open [%s]\n", name.c_str());
-    fflush(stdout);
-    return;
-  }
-  if (dropload) dropload(filename, path);
-  else load_document(full);
 }
 
 /* ---- the toolkit application ------------------------------------------------- */
@@ -262,15 +222,24 @@ extern "C" void zekapplication_installtimer(t_object *x) {
 
 extern "C" const char *zek_commandline(void) { return s_commandline; }
 
+/* The arguments are one open-documents request: the first that cannot be
+   opened ends it, with its error in the reply. */
 extern "C" void zek_processcommandline(long argc, const char **argv) {
+  std::vector<std::string> names;
   for (long i = 0; i < argc; i++) {
     if (!argv[i]) continue;
     if (!strcmp(argv[i], "/sms")) {
       i++;
       continue;
     }
-    open_one(argv[i]);
+    names.push_back(trimmed(argv[i]));
   }
+  if (names.empty()) return;
+  std::vector<const char *> paths;
+  for (const std::string &n : names) paths.push_back(n.c_str());
+  t_ae_reply reply = {};
+  if (ae_opendocuments((long)paths.size(), paths.data(), &reply) != 0 && reply.ar_haserror)
+    error("%s", reply.ar_errs);
 }
 
 extern "C" int zek_app_main(int argc, char **argv, void (*started)(void)) {
