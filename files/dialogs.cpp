@@ -94,7 +94,7 @@ std::vector<DialogTypeEntry> dialog_type_entries(const t_fourcc *types, short co
     fileformat_typetosuffix_description(types[t], suffixes.data(), descs.data(), &n);
     for (long i = 0; i < n && i < MAX_SUFFIXES_PER_TYPE && out.size() < MAX_ENTRIES; i++) {
       /* no document-type declaration exists here: a JSON list offers the described pairs */
-      if (described_only && !descs[(size_t)i]) continue;
+      if (described_only && (!descs[(size_t)i] || !*descs[(size_t)i]->s_name)) continue;
       std::string desc = descs[(size_t)i] ? descs[(size_t)i]->s_name : "";
       for (const DialogTypeEntry &e : out)
         if (e.description == desc) {
