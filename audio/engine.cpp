@@ -353,6 +353,12 @@ Chain *compile_chain(t_object *window) {
   return c;
 }
 
+/* While held, vectors run no chain; on returns once none runs one. */
+void hold_chain(bool on) {
+  engine().hold.store(on ? 1 : 0);
+  if (on) wait_audio_leaves();
+}
+
 void reclaim_retired() {
   for (auto &slot : engine().retired)
     if (Chain *c = slot.exchange(nullptr)) delete c;
@@ -405,7 +411,7 @@ void process_vector() {
     g_takeover.t_schedtime += 1000.0 * e.vs / e.sr;
     if (g_takeover.t_poll) g_takeover.t_poll();
   }
-  if (Chain *c = e.current.load()) {
+  if (Chain *c = e.hold.load() ? nullptr : e.current.load()) {
     intptr_t *base = c->words.data();
     const size_t nr = c->routines.size();
     for (size_t i = 0; i < nr; ++i) {

@@ -63,6 +63,7 @@ struct Engine {
   long takeover = 0, cpulimit = 0, optimize = 0, timecode = 0;
   std::atomic<int> claimed{0};
   std::atomic<int> overlimit{0};
+  std::atomic<int> hold{0};  // set while "dsp" is sent to running objects
   double cpu_measure = 0.0;  // last vector's time over its period
   std::mutex chain_mutex;    // main-side chain changes
 };

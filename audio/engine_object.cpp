@@ -10,6 +10,7 @@ namespace zekaudio {
 Chain *compile_chain(t_object *window);
 void publish_chain(Chain *c);
 void drop_chains();
+void hold_chain(bool on);
 std::vector<t_object *> signal_objects();
 }  // namespace zekaudio
 
@@ -451,8 +452,12 @@ long dsp_vectorcount(void) { return engine().vectors.load(); }
 void dsp_rechain(void) {
   Engine &e = engine();
   if (!e.running.load()) return;
+  // objects may remake the buffers their routines use in "dsp": the running
+  // chain sits out (silence) until the new one is in
+  hold_chain(true);
   Chain *c = compile_chain(e.window);
   if (c) publish_chain(c);
+  hold_chain(false);
 }
 
 }  // extern "C"

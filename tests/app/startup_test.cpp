@@ -100,7 +100,9 @@ TEST(LifeCycle, RecordedStartupAndShutdownHeadless) {
 }
 
 TEST(LifeCycle, UnopenableArgumentAndServerSwitch) {
-  ChildRun r = run(std::string("env -u DISPLAY ") + ZEK_RUNTIME + " /sms 7400 no/such/file.zekpat demos/arith.zekpat 2>&1");
+  /* the arguments are one open-documents request, which ends at the first
+     failure: the demo (which quits) comes first */
+  ChildRun r = run(std::string("env -u DISPLAY ") + ZEK_RUNTIME + " /sms 7400 demos/arith.zekpat no/such/file.zekpat 2>&1");
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 0);
   int unable = 0;
