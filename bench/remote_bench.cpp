@@ -21,23 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/remote_fixture.h"
 #include "zek/zek.h"
 
 extern char **environ;
 
 namespace {
-
-int free_port() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, (sockaddr *)&a, sizeof a);
-  socklen_t l = sizeof a;
-  getsockname(fd, (sockaddr *)&a, &l);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 /* One serving process per (transport, interval), kept for the run. */
 struct Peer {
@@ -49,7 +38,7 @@ Peer start_peer(bool tcp, int interval) {
   Peer p;
   std::string endpoint, url;
   if (tcp) {
-    int port = free_port();
+    int port = remote_free_port();
     endpoint = std::to_string(port);
     url = "zekremote://127.0.0.1:" + endpoint;
   } else {

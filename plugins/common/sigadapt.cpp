@@ -2,6 +2,9 @@
    and touch nothing but their arguments. */
 #include "plugins/common/sigadapt.h"
 
+#include "zek/zek.h"
+#include "zek/zek_dsp.h"
+
 namespace ext {
 
 namespace {
@@ -70,6 +73,18 @@ int32_t sigadapt_add_size(const float *in, float *out, long n, long V, int32_t p
   float *o = out + pos;
   for (long k = 0; k < n; k++) o[k] += finite_or_zero(in[k]);
   return pos + (int32_t)n;
+}
+
+void sigadapt_start(int32_t *current_inlet, bool local, void *window) {
+  t_object *e = gensym("dsp")->s_thing;
+  if (!e) return;
+  *current_inlet = 0;
+  if (!local) {
+    z_patcher_for_dsp(nullptr);
+    if (method m = zgetfn(e, gensym("start"))) m(e, 0L);
+  } else if (method m = zgetfn(e, gensym("startwindow"))) {
+    m(e, window);
+  }
 }
 
 }  // namespace ext

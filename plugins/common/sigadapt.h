@@ -38,6 +38,11 @@ int32_t sigadapt_add_up(const float *in, float *out, long n, long V, long q, int
 /* The whole input. */
 int32_t sigadapt_add_size(const float *in, float *out, long n, long V, int32_t pos);
 
+/* Starts the engine bound to "dsp" for an output object: over every
+   patcher, or (local) over the window's.  Without an engine nothing
+   happens; with one, the object's current inlet is reset first. */
+void sigadapt_start(int32_t *current_inlet, bool local, void *window);
+
 }  // namespace ext
 
 #endif

@@ -41,7 +41,7 @@ struct t_onoffout {
 
 t_class *s_onoffout_class;
 t_jsvgimage *s_icon; /* loaded once, kept for the program's life */
-t_symbol *ps_dsp, *ps_start, *ps_startwindow, *ps_stop, *ps_open, *ps_wclose, *ps_outputbuffers,
+t_symbol *ps_dsp, *ps_stop, *ps_open, *ps_wclose, *ps_outputbuffers,
     *ps_outdevused, *ps_vst, *ps_P, *ps_pluginterface, *ps_patching_rect, *ps_local;
 
 /* a binding that is no object is refused by zgetfn with its own line */
@@ -55,20 +55,8 @@ void call_engine(t_symbol *s) {
   if (method m = zgetfn(e, s)) m(e);
 }
 
-void global_start(t_onoffout *x) {
-  t_object *e = engine();
-  if (!e) return;
-  x->ob.z_in = 0;
-  z_patcher_for_dsp(nullptr);
-  if (method m = zgetfn(e, ps_start)) m(e, 0L);
-}
-
-void local_start(t_onoffout *x) {
-  t_object *e = engine();
-  if (!e) return;
-  x->ob.z_in = 0;
-  if (method m = zgetfn(e, ps_startwindow)) m(e, jbox_get_patcher((t_object *)x));
-}
+void global_start(t_onoffout *x) { ext::sigadapt_start(&x->ob.z_in, false, nullptr); }
+void local_start(t_onoffout *x) { ext::sigadapt_start(&x->ob.z_in, true, jbox_get_patcher((t_object *)x)); }
 
 void onoffout_stop(t_onoffout *) { call_engine(ps_stop); }
 void onoffout_open(t_onoffout *) { call_engine(ps_open); }
@@ -345,8 +333,6 @@ void add_attributes(t_class *c) {
 
 ZEK_EXT_MAIN(bundle) {
   ps_dsp = gensym("dsp");
-  ps_start = gensym("start");
-  ps_startwindow = gensym("startwindow");
   ps_stop = gensym("stop");
   ps_open = gensym("open");
   ps_wclose = gensym("wclose");

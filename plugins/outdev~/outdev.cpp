@@ -37,7 +37,7 @@ struct t_outdev {
 };
 
 t_messlist *s_outdev_class;
-t_symbol *ps_dsp, *ps_start, *ps_startwindow, *ps_stop, *ps_open, *ps_wclose, *ps_outputbuffers,
+t_symbol *ps_dsp, *ps_stop, *ps_open, *ps_wclose, *ps_outputbuffers,
     *ps_outdevused, *ps_vst, *ps_P, *ps_pluginterface;
 
 /* a binding that is no object is refused by zgetfn with its own line */
@@ -49,20 +49,8 @@ void call_engine(t_object *e, t_symbol *s, short, t_atom *) {
   if (method m = zgetfn(e, s)) m(e);
 }
 
-void global_start(t_outdev *x) {
-  t_object *e = engine();
-  if (!e) return;
-  x->ob.z_in = 0;
-  z_patcher_for_dsp(nullptr);
-  if (method m = zgetfn(e, ps_start)) m(e, 0L);
-}
-
-void local_start(t_outdev *x) {
-  t_object *e = engine();
-  if (!e) return;
-  x->ob.z_in = 0;
-  if (method m = zgetfn(e, ps_startwindow)) m(e, x->patcher);
-}
+void global_start(t_outdev *x) { ext::sigadapt_start(&x->ob.z_in, false, nullptr); }
+void local_start(t_outdev *x) { ext::sigadapt_start(&x->ob.z_in, true, x->patcher); }
 
 void stop(t_outdev *) {
   if (t_object *e = engine()) call_engine(e, ps_stop, 0, nullptr);
@@ -294,8 +282,6 @@ void outdev_free(t_outdev *x) {
 ZEK_EXT_MAIN(bundle) {
   (void)bundle;
   ps_dsp = gensym("dsp");
-  ps_start = gensym("start");
-  ps_startwindow = gensym("startwindow");
   ps_stop = gensym("stop");
   ps_open = gensym("open");
   ps_wclose = gensym("wclose");

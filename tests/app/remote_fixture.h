@@ -5,9 +5,27 @@
 #ifndef ZEK_TESTS_APP_REMOTE_FIXTURE_H
 #define ZEK_TESTS_APP_REMOTE_FIXTURE_H
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstddef>
 
 #include "zek/zek.h"
+
+/* A loopback TCP port that was free a moment ago. */
+inline int remote_free_port() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, (sockaddr *)&a, sizeof a);
+  socklen_t l = sizeof a;
+  getsockname(fd, (sockaddr *)&a, &l);
+  close(fd);
+  return ntohs(a.sin_port);
+}
 
 struct RemoteTest {
   t_object ob;

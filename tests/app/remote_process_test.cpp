@@ -17,23 +17,12 @@
 
 #include "app/remote/remote_internal.h"
 #include "tests/support/console_capture.h"
+#include "tests/app/remote_fixture.h"
 #include "zek/zek.h"
 
 extern char **environ;
 
 namespace {
-
-int free_port() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, (sockaddr *)&a, sizeof a);
-  socklen_t l = sizeof a;
-  getsockname(fd, (sockaddr *)&a, &l);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 pid_t spawn(std::vector<std::string> args) {
   std::vector<char *> argv;
@@ -134,7 +123,7 @@ TEST_F(RemoteProcess, LocalSocket) {
 }
 
 TEST_F(RemoteProcess, Tcp) {
-  int port = free_port();
+  int port = remote_free_port();
   Server s(std::to_string(port), gensym(("zekremote://127.0.0.1:" + std::to_string(port)).c_str()));
   ASSERT_TRUE(s.ready());
   exercise(s.url);  // on the main thread, with no server of its own here
@@ -144,7 +133,7 @@ TEST_F(RemoteProcess, Tcp) {
    local socket's folder does not let it in at all. */
 TEST_F(RemoteProcess, PeerOfAnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client as nobody";
-  int port = free_port();
+  int port = remote_free_port();
   std::string name = "nobody" + std::to_string(getpid());
   t_object *server = zekserver_new();
   t_atom a;

@@ -34,18 +34,6 @@ void object_method_typed_zek_debugipc(long on) {
   object_method_typed(gensym("zek")->s_thing, gensym("debugipc"), 1, &a, nullptr);
 }
 
-int free_port() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, (sockaddr *)&a, sizeof a);
-  socklen_t l = sizeof a;
-  getsockname(fd, (sockaddr *)&a, &l);
-  close(fd);
-  return ntohs(a.sin_port);
-}
-
 std::atomic<uint64_t> g_now{1000};
 uint64_t fake_now() { return g_now.load(); }
 
@@ -80,7 +68,7 @@ class RemoteServer : public ::testing::Test {
   }
   t_symbol *start_tcp() {
     t_atom a;
-    atom_setlong(&a, free_port());
+    atom_setlong(&a, remote_free_port());
     return start(a);
   }
   static std::string s_base;

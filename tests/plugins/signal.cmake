@@ -1,6 +1,7 @@
 # Tests of the shared output adapters compile the plug-ins' own source.
 if(TARGET plugins_sigadapt_test)
   target_sources(plugins_sigadapt_test PRIVATE ${CMAKE_SOURCE_DIR}/plugins/common/sigadapt.cpp)
+  target_link_libraries(plugins_sigadapt_test PRIVATE zekaudio)
 endif()
 
 # Output-object tests catch the routines their objects add and give the
