@@ -45,10 +45,10 @@ TEST_F(SscopePaint, SpectrumGoldens) {
     const char *name, *msgs;
   };
   const Case kCases[] = {
-      {"spectrum_linear", "logamp 0"},
-      {"spectrum_log", "logamp 1; logfreq 1"},
-      {"spectrum_phase", "phasespect 1"},
-      {"spectrum_vertical", "orientation 1"},
+      {"frame_linear", "logamp 0"},
+      {"frame_log", "logamp 1; logfreq 1"},
+      {"frame_phase", "phasespect 1"},
+      {"frame_vertical", "orientation 1"},
   };
   for (const Case &c : kCases) {
     send("logamp 1");
