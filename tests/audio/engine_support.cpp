@@ -62,6 +62,7 @@ struct Tick {
 t_class *s_const, *s_gain, *s_out, *s_tick, *s_last, *s_slow;
 std::atomic<int> s_slow_inside{0};
 std::atomic<long> s_slow_runs{0};
+std::atomic<int> s_slow_dsp_inside{0};  // a routine of it ran while its "dsp" was sent
 
 void log_dspstate(t_object *, long on) { dspstate_log().push_back(std::to_string(on)); }
 
@@ -184,7 +185,10 @@ intptr_t *slow_perform(intptr_t *w) {
   s_slow_inside.store(0);
   return w + 2;
 }
-void slow_dsp(t_pxobject *x, t_signal **, short *) { dsp_add(slow_perform, 1, x); }
+void slow_dsp(t_pxobject *x, t_signal **, short *) {
+  if (s_slow_inside.load()) s_slow_dsp_inside.store(1);
+  dsp_add(slow_perform, 1, x);
+}
 void *slow_new(t_symbol *, long, t_atom *) {
   t_pxobject *x = (t_pxobject *)object_alloc(s_slow);
   z_dsp_setup(x, 0);
@@ -273,5 +277,6 @@ bool allocation_hooks_present() {
 long tick_fired() { return s_ticks.load(); }
 int slow_inside() { return s_slow_inside.load(); }
 long slow_runs() { return s_slow_runs.load(); }
+bool slow_dsp_met_routine() { return s_slow_dsp_inside.load() != 0; }
 
 }  // namespace audiotest

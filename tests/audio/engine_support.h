@@ -49,6 +49,8 @@ long tick_fired();
    now, and how often it ran. */
 int slow_inside();
 long slow_runs();
+/* Whether tslow~'s "dsp" was ever sent while its routine was running. */
+bool slow_dsp_met_routine();
 
 }  // namespace audiotest
 

@@ -284,6 +284,28 @@ TEST_F(Engine, FreeReturnsOnlyOnceTheAudioThreadLetGo) {
   dsp_setdevice(DSP_DEVICE_OFFLINE);
 }
 
+TEST_F(Engine, RechainSendsDspOnlyOnceTheRunningChainSitsOut) {
+  // objects may remake the buffers their routines use in "dsp"
+  box(p, "tslow~");
+  ASSERT_EQ(dsp_setdevice(DSP_DEVICE_NULL), 0);
+  ASSERT_EQ(dsp_setformat(44100, 64, 2), 0);
+  void (*start)(t_object *, long);
+  call("start", start);
+  z_patcher_for_dsp(nullptr);
+  start(dsp_engine(), 0);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 5000 && !slow_inside(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ASSERT_EQ(slow_inside(), 1);
+    dsp_rechain();
+  }
+  EXPECT_FALSE(slow_dsp_met_routine());
+  long before = slow_runs();
+  for (int i = 0; i < 2000 && slow_runs() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_GT(slow_runs(), before) << "the new chain runs";
+  dsp_offline_stop();
+  dsp_setdevice(DSP_DEVICE_OFFLINE);
+}
+
 TEST_F(Engine, FrameworkHelpers) {
   t_atom av[3];
   atom_setlong(av, 7);
