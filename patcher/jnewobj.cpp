@@ -419,6 +419,11 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
 }
 
 extern "C" void jnewobj_free(t_jnewobj *x) {
+  /* the box's cords hold the held object's outlets and inlets: they let go
+     before the object goes, not when the box's "free" frees them after */
+  if (t_jpatcher *p = x->j_box.b_patcher; p && p->lines)
+    for (t_jpatchline *l : zek_patcher::items<t_jpatchline>(p->lines))
+      if (l->box1 == &x->j_box || l->box2 == &x->j_box) jpatchline_unplug(l);
   if (t_object *o = held(x)) freeobject(o);
   x->j_box.b_firstin = nullptr;
   x->j_box.b_ob.o_inlet = nullptr;

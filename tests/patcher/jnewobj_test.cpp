@@ -11,6 +11,7 @@
 
 #include "patcher/records/jpatcher_record.h"
 #include "tests/support/box_fixture.h"
+#include "tests/support/patcher_fixture.h"
 #include "tests/support/console_capture.h"
 
 extern "C" {
@@ -194,4 +195,21 @@ TEST(InletBoxes, LegacyCommentGoesToTheNextBoxOnly) {
   EXPECT_EQ(assists, (std::vector<std::string>{"\"left input\"", "Sends Messages Out Patcher's Outlet"}));
   EXPECT_EQ(outlet_count(p), 2) << "each outlet box gives the patcher an outlet";
   object_free(p);
+}
+
+TEST(ObjectBox, FreeingAConnectedBoxLetsGoOfItsCordsFirst) {
+  ConsoleCapture cap;
+  t_object *p = test_patcher();
+  t_object *a = new_box(p, "@text \"t b\"");
+  t_object *b = new_box(p, "@text \"t b b\"");
+  t_object *c = new_box(p, "@text \"t b\"");
+  ASSERT_TRUE(a && b && c);
+  ASSERT_NE(cord(p, (t_jbox *)a, 0, (t_jbox *)b, 0), nullptr);
+  ASSERT_NE(cord(p, (t_jbox *)b, 1, (t_jbox *)c, 0), nullptr);
+  cap.clear();
+  object_free(b);  // the source of one cord and the destination of another
+  for (const std::string &l : cap.texts()) EXPECT_EQ(l.find("wasn't in table"), std::string::npos) << l;
+  EXPECT_EQ(linklist_getsize(((t_jpatcher *)p)->lines), 0);
+  object_free(a);
+  object_free(c);
 }
