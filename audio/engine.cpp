@@ -118,8 +118,15 @@ void free_common(t_object *x, SigHdr *h) {
   Engine &e = engine();
   {
     std::lock_guard<std::mutex> lock(e.chain_mutex);
-    // pending before current: only the audio thread moves one to the other,
-    // so a swap between the two loads still has the chain marked
+    // pending before current: only the audio thread moves one to the other
+    mark_dead(e.pending.load(), x);
+    mark_dead(e.current.load(), x);
+  }
+  wait_audio_leaves();
+  {
+    // a vector taking the pending chain holds it in neither slot for a
+    // moment; once that vector has ended it is the current one
+    std::lock_guard<std::mutex> lock(e.chain_mutex);
     mark_dead(e.pending.load(), x);
     mark_dead(e.current.load(), x);
   }
