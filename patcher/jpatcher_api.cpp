@@ -8,6 +8,7 @@
 #include "graphics/jgraphics_tester.h"
 #include "patcher/jpatcher_syms.h"
 #include "zek/zek.h"
+#include "zek/zek_jdataview.h"
 #include "zek/zek_qd.h"
 
 extern "C" {
@@ -111,6 +112,8 @@ extern "C" void jpatcher_api_init(void) {
   jgraphics_tester_initclass();
   qd_initclass();
   mgraphics_initclass();
+  indexmap_initclass();
+  jdataview_initclass();
   if (localize_init) localize_init();
   jpatcher_registerfileformats();
 }

@@ -1,0 +1,15 @@
+/* Private: calls from the tool windows into modules not yet built (the
+   clue window, the font panel).  Each is called only when linked in. */
+#ifndef ZEK_TOOLWINDOWS_WEAK_DEPS_H
+#define ZEK_TOOLWINDOWS_WEAK_DEPS_H
+
+#include "zek/zek_types.h"
+
+extern "C" {
+void jclue_clear(void) __attribute__((weak));
+void jclue_writetext(long usertext, const char *head, const char *text) __attribute__((weak));
+void jclue_writemessage(t_symbol *classname, t_symbol *message) __attribute__((weak));
+t_object *fontpanel_getinstance(void) __attribute__((weak));
+}
+
+#endif
