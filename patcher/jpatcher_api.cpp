@@ -9,6 +9,7 @@
 #include "patcher/jpatcher_syms.h"
 #include "zek/zek.h"
 #include "zek/zek_jdataview.h"
+#include "zek/zek_objectlist.h"
 #include "zek/zek_qd.h"
 
 extern "C" {
@@ -114,6 +115,7 @@ extern "C" void jpatcher_api_init(void) {
   mgraphics_initclass();
   indexmap_initclass();
   jdataview_initclass();
+  objectlist_initclass();
   if (localize_init) localize_init();
   jpatcher_registerfileformats();
 }

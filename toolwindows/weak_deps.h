@@ -1,5 +1,6 @@
 /* Private: calls from the tool windows into modules not yet built (the
-   clue window, the font panel).  Each is called only when linked in. */
+   clue window, the font panel, showing boxes, the attribute editor's
+   stored symbols).  Each is called only when linked in. */
 #ifndef ZEK_TOOLWINDOWS_WEAK_DEPS_H
 #define ZEK_TOOLWINDOWS_WEAK_DEPS_H
 
@@ -10,6 +11,8 @@ void jclue_clear(void) __attribute__((weak));
 void jclue_writetext(long usertext, const char *head, const char *text) __attribute__((weak));
 void jclue_writemessage(t_symbol *classname, t_symbol *message) __attribute__((weak));
 t_object *fontpanel_getinstance(void) __attribute__((weak));
+void object_show(long count, t_object **boxes) __attribute__((weak));
+void object_obex_store_symbol(void *x, t_symbol *key, t_symbol *value) __attribute__((weak));
 }
 
 #endif

@@ -9,9 +9,9 @@
 #include <unordered_set>
 
 #include "patcher/editing/controller_private.h"
+#include "zek/zek_objectlist.h"
 
 extern "C" {
-long object_attr_hasdefault(t_object *x, t_symbol *name) __attribute__((weak));
 t_zek_err jpatcher_adddependency(t_jpatcher *x, t_symbol *name, t_fourcc type) __attribute__((weak));
 t_zek_err jpatcher_removedependencyat(t_jpatcher *x, long index) __attribute__((weak));
 t_zek_err jpatcher_setdependencyat(t_jpatcher *x, long index, t_symbol *name, t_fourcc type) __attribute__((weak));
@@ -402,7 +402,7 @@ t_zek_err m_setdefaults(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av
     t_symbol **names = nullptr;
     if (object_attr_getnames(o, &n, &names)) continue;
     for (long i = 0; i < n; i++) {
-      if (object_attr_hasdefault && !object_attr_hasdefault(o, names[i])) continue;
+      if (!object_attr_hasdefault(o, names[i])) continue;
       if (defaults_comparevalue(o, names[i])) continue;
       long dc = 0;
       t_atom *dv = nullptr;
