@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "kernel/live_objects.h"
 #include "kernel/method_cast.h"
@@ -716,15 +717,17 @@ extern "C" void jdataview_savecolumnwidths(t_jdataview *dv, t_dictionary **d) {
   *d = out;
 }
 
+/* in the dictionary's own order; the order of the columns is not restored */
 extern "C" void jdataview_restorecolumnwidths(t_jdataview *dv, t_dictionary *d) {
   if (!dv || !d) return;
-  long n = 0;
-  t_symbol **keys = nullptr;
-  if (dictionary_getkeys(d, &n, &keys) != 0 || !keys) return;
-  for (long i = 0; i < n; i++) {
-    t_jcolumn *c = jdataview_getnamedcolumn(dv, keys[i]);
-    t_atom_long w = 0;
-    if (!c || dictionary_getlong(d, keys[i], &w) != 0) continue;
+  std::vector<std::pair<t_symbol *, t_atom>> entries;
+  dictionary_funall(d, as_method(+[](t_dictionary_entry *e, void *out) {
+    ((std::vector<std::pair<t_symbol *, t_atom>> *)out)->push_back({e->key, e->value});
+  }), &entries);
+  for (auto &e : entries) {
+    t_jcolumn *c = jdataview_getnamedcolumn(dv, e.first);
+    if (!c) continue;
+    long w = atom_getlong(&e.second);
     if (w) {
       jcolumn_setvisible(c, 1);
       jcolumn_setwidth(c, w);
@@ -732,7 +735,6 @@ extern "C" void jdataview_restorecolumnwidths(t_jdataview *dv, t_dictionary *d) 
       jcolumn_setvisible(c, 0);
     }
   }
-  dictionary_freekeys(d, n, keys);
 }
 
 extern "C" long jdataview_containersizechange(t_object *box, double width, double height, double *newwidth,
