@@ -129,7 +129,8 @@ extern "C" long object_attr_gettext_frozen(t_object *x, t_symbol *name, long fro
   }
   if (frozen) return atom_gettext(a.ac, a.av, size, text, 0x41);
   if (atom_gettype(a.av) == ATOM_OBJECT) {
-    if (object_getmethod(x, S("getattrtext")))
+    method m = object_getmethod(x, S("getattrtext"));
+    if (m && m != (method)method_false && m != (method)nullfn)
       object_method(x, S("getattrtext"), name, a.ac, a.av, size, text);
     else
       atom_gettext(1, a.av, size, text, 0);

@@ -23,6 +23,11 @@ t_class *s_column_class;
 long s_next_column_id = 1;
 zek::DataViewComponentFactory s_factory;
 
+bool has_client_method(t_object *client, t_symbol *name) {
+  method m = object_getmethod(client, name);
+  return m && m != (method)method_false && m != (method)nullfn;
+}
+
 t_symbol *S(const char *s) { return gensym(s); }
 
 t_symbol *colkey(long id) { return (t_symbol *)(intptr_t)id; }
@@ -641,12 +646,12 @@ extern "C" void jdataview_applytoselectedrows(t_jdataview *dv, t_symbol *msg, lo
   if (!rows) return;
   for (long r = 0; rows[r]; r++) {
     if (!bycell) {
-      object_method(dv->d_client, msg, rows[r]);
+      if (has_client_method(dv->d_client, msg)) object_method(dv->d_client, msg, rows[r]);
       continue;
     }
     for (long i = 0; i < dv->d_numcols; i++) {
       t_jcolumn *c = jdataview_getnthcolumn(dv, i);
-      if (c) object_method(dv->d_client, msg, c->c_name, rows[r]);
+      if (c && has_client_method(dv->d_client, msg)) object_method(dv->d_client, msg, c->c_name, rows[r]);
     }
   }
   sysmem_freeptr(rows);
@@ -759,7 +764,7 @@ extern "C" long jdataview_containersize(t_jdataview *dv, double width, double he
                                         double *newheight) {
   if (!dv || (!dv->d_autosizeright && !dv->d_autosizebottom)) return 0;
   t_symbol *sel = S("containersizechange");
-  if (dv->d_client && object_getmethod(dv->d_client, sel))
+  if (dv->d_client && has_client_method(dv->d_client, sel))
     return (long)(intptr_t)object_method(dv->d_client, sel, width, height, newwidth, newheight,
                                          (long)dv->d_autosizeright, (long)dv->d_autosizebottom);
   if (dv->d_autosizeright && newwidth) *newwidth = width;

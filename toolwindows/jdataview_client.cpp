@@ -22,7 +22,19 @@ t_privatesortrec s_sortrec;  // main thread only
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-bool has_method(t_object *client, t_symbol *name) { return client && name && object_getmethod(client, name); }
+method method_of(t_object *client, t_symbol *name) {
+  method m = client && name ? object_getmethod(client, name) : nullptr;
+  return m && m != (method)method_false && m != (method)nullfn ? m : nullptr;
+}
+
+bool has_method(t_object *client, t_symbol *name) { return method_of(client, name) != nullptr; }
+
+/* a message the client does not define is not answered: the outputs keep
+   what the data view prepared */
+template <class... A>
+void *send(t_object *client, t_symbol *sel, A... args) {
+  return has_method(client, sel) ? object_method(client, sel, args...) : nullptr;
+}
 
 t_object *client_of(t_jdataview *dv) { return dv ? dv->d_client : nullptr; }
 
@@ -145,7 +157,7 @@ extern "C" long jdataview_getcelltext(t_jdataview *dv, t_symbol *col, void *rowr
   clear_text(text, maxlen);
   t_object *c = client_of(dv);
   if (!c || !col || !rowref || !text) return -1;
-  object_method(c, S("getcelltext"), col, rowref, text, maxlen);
+  send(c, S("getcelltext"), col, rowref, text, maxlen);
   bound_text(text, maxlen);
   return 0;
 }
@@ -153,7 +165,7 @@ extern "C" long jdataview_getcelltext(t_jdataview *dv, t_symbol *col, void *rowr
 extern "C" long jdataview_getcellvalue(t_jdataview *dv, t_symbol *col, void *rowref, long *argc, t_atom *argv) {
   t_object *c = client_of(dv);
   if (!c || !col || !rowref) return -1;
-  object_method(c, S("getcellvalue"), col, rowref, argc, argv);
+  send(c, S("getcellvalue"), col, rowref, argc, argv);
   return 0;
 }
 
@@ -161,7 +173,7 @@ extern "C" long jdataview_getcelltextlength(t_jdataview *dv, t_symbol *col, void
   if (length) *length = 0;
   t_object *c = client_of(dv);
   if (!col || !rowref || !has_method(c, S("getcelltextlength"))) return -1;
-  object_method(c, S("getcelltextlength"), col, rowref, length);
+  send(c, S("getcelltextlength"), col, rowref, length);
   return 0;
 }
 
@@ -169,7 +181,7 @@ extern "C" long jdataview_getcellunits(t_jdataview *dv, t_symbol *col, void *row
   clear_text(text, maxlen);
   t_object *c = client_of(dv);
   if (!c || !col || !rowref) return -1;
-  object_method(c, S("getcellunits"), col, rowref, text, maxlen);
+  send(c, S("getcellunits"), col, rowref, text, maxlen);
   bound_text(text, maxlen);
   return 0;
 }
@@ -177,14 +189,14 @@ extern "C" long jdataview_getcellunits(t_jdataview *dv, t_symbol *col, void *row
 extern "C" long jdataview_setcellunits(t_jdataview *dv, t_symbol *col, void *rowref, t_symbol *units) {
   t_object *c = client_of(dv);
   if (!c || !col || !rowref) return -1;
-  object_method(c, S("setcellunits"), col, rowref, units);
+  send(c, S("setcellunits"), col, rowref, units);
   return 0;
 }
 
 extern "C" long jdataview_getcellunitsyms(t_jdataview *dv, t_symbol *col, void *rowref, long *argc, t_atom **argv) {
   t_object *c = client_of(dv);
   if (!c || !col || !rowref) return -1;
-  object_method(c, S("getcellunitsyms"), col, rowref, argc, argv);
+  send(c, S("getcellunitsyms"), col, rowref, argc, argv);
   return 0;
 }
 
@@ -192,7 +204,7 @@ extern "C" long jdataview_getcellmenu(t_jdataview *dv, t_symbol *col, void *rowr
                                       char **enabled) {
   t_object *c = client_of(dv);
   if (!c || !col || !rowref) return -1;
-  object_method(c, S("getcellmenu"), col, rowref, argc, argv, enabled);
+  send(c, S("getcellmenu"), col, rowref, argc, argv, enabled);
   return 0;
 }
 
@@ -201,27 +213,27 @@ extern "C" long jdataview_getcelltooltip(t_jdataview *dv, t_symbol *col, void *r
   clear_text(text, maxlen);
   t_object *c = client_of(dv);
   if (!c || !col || !rowref) return -1;
-  object_method(c, S("getcelltooltip"), col, rowref, cellrect, text, maxlen);
+  send(c, S("getcelltooltip"), col, rowref, cellrect, text, maxlen);
   bound_text(text, maxlen);
   return 0;
 }
 
 extern "C" void jdataview_getcellicon(t_jdataview *dv, t_symbol *col, void *rowref, struct _jsurface **surf) {
   t_object *c = client_of(dv);
-  if (c && col && rowref) object_method(c, S("getcellicon"), col, rowref, surf);
+  if (c && col && rowref) send(c, S("getcellicon"), col, rowref, surf);
 }
 
 extern "C" long jdataview_getcellfiletypes(t_jdataview *dv, t_symbol *col, void *rowref, long *count, long **types,
                                            char *alloc) {
   t_object *c = client_of(dv);
-  if (c && col && rowref) object_method(c, S("getcellfiletypes"), col, rowref, count, types, alloc);
+  if (c && col && rowref) send(c, S("getcellfiletypes"), col, rowref, count, types, alloc);
   return 0;
 }
 
 extern "C" t_symbol *jdataview_getcellfilterval(t_jdataview *dv, t_symbol *col, void *rowref) {
   t_object *c = client_of(dv);
   if (!c || !col || !rowref) return nullptr;
-  return (t_symbol *)object_method(c, S("getcellfilterval"), col, rowref);
+  return (t_symbol *)send(c, S("getcellfilterval"), col, rowref);
 }
 
 /* the client is told the buffer's size, and the text is cut to it */
@@ -229,7 +241,7 @@ extern "C" long jdataview_getcelldescription(t_jdataview *dv, t_symbol *col, voi
   clear_text(text, JDATAVIEW_DESCRIPTION_SIZE);
   t_object *c = client_of(dv);
   if (c && col && rowref && text) {
-    object_method(c, S("getcelldescription"), col, rowref, text, (long)JDATAVIEW_DESCRIPTION_SIZE);
+    send(c, S("getcelldescription"), col, rowref, text, (long)JDATAVIEW_DESCRIPTION_SIZE);
     bound_text(text, JDATAVIEW_DESCRIPTION_SIZE);
   }
   return 0;
@@ -238,14 +250,14 @@ extern "C" long jdataview_getcelldescription(t_jdataview *dv, t_symbol *col, voi
 extern "C" long jdataview_getcelleditable(t_jdataview *dv, t_symbol *col, void *rowref) {
   t_object *c = client_of(dv);
   if (!col || !rowref || !has_method(c, S("getcelleditable"))) return 1;
-  return (long)(intptr_t)object_method(c, S("getcelleditable"), col, rowref);
+  return (long)(intptr_t)send(c, S("getcelleditable"), col, rowref);
 }
 
 extern "C" void jdataview_getrowcolor(t_jdataview *dv, void *rowref, long isodd, t_jrgba *color) {
   if (!dv || !color) return;
   t_object *c = client_of(dv);
   if (rowref && has_method(c, S("getrowcolor"))) {
-    object_method(c, S("getrowcolor"), rowref, isodd, color);
+    send(c, S("getrowcolor"), rowref, isodd, color);
     return;
   }
   *color = isodd ? dv->d_rowcolor2 : dv->d_rowcolor1;
@@ -253,7 +265,7 @@ extern "C" void jdataview_getrowcolor(t_jdataview *dv, void *rowref, long isodd,
 
 extern "C" void jdataview_getcellcolor(t_jdataview *dv, t_symbol *col, void *rowref, long isodd, t_jrgba *color) {
   t_object *c = client_of(dv);
-  if (c) object_method(c, S("getcellcolor"), col, rowref, isodd, color);
+  if (c) send(c, S("getcellcolor"), col, rowref, isodd, color);
 }
 
 extern "C" long jdataview_colorbycell(t_jdataview *dv) { return has_method(client_of(dv), S("getcellcolor")) ? 1 : 0; }
@@ -262,33 +274,33 @@ extern "C" double jdataview_getcellindent(t_jdataview *dv, t_symbol *col, void *
   t_jcolumn *column = jdataview_getnamedcolumn(dv, col);
   t_object *c = client_of(dv);
   if (!column || column->c_indentspacing == 0 || !c) return 0;
-  long level = (long)(intptr_t)object_method(c, S("getcellindentlevel"), col, rowref);
+  long level = (long)(intptr_t)send(c, S("getcellindentlevel"), col, rowref);
   return (double)level * column->c_indentspacing;
 }
 
 extern "C" void jdataview_selected(t_jdataview *dv, t_symbol *col, void *rowref) {
   t_object *c = client_of(dv);
-  if (col && rowref && has_method(c, S("selected"))) object_method(c, S("selected"), col, rowref);
+  if (col && rowref && has_method(c, S("selected"))) send(c, S("selected"), col, rowref);
 }
 
 extern "C" void jdataview_selectedrow(t_jdataview *dv, void *rowref) {
   t_object *c = client_of(dv);
-  if (rowref && has_method(c, S("selectedrow"))) object_method(c, S("selectedrow"), rowref);
+  if (rowref && has_method(c, S("selectedrow"))) send(c, S("selectedrow"), rowref);
 }
 
 extern "C" void jdataview_doubleclick(t_jdataview *dv, t_symbol *col, void *rowref) {
   t_object *c = client_of(dv);
-  if (col && rowref && has_method(c, S("doubleclick"))) object_method(c, S("doubleclick"), col, rowref);
+  if (col && rowref && has_method(c, S("doubleclick"))) send(c, S("doubleclick"), col, rowref);
 }
 
 extern "C" void jdataview_contextualclick(t_jdataview *dv, t_symbol *col, void *rowref) {
   t_object *c = client_of(dv);
-  if (col && rowref && has_method(c, S("contextualclick"))) object_method(c, S("contextualclick"), col, rowref);
+  if (col && rowref && has_method(c, S("contextualclick"))) send(c, S("contextualclick"), col, rowref);
 }
 
 extern "C" t_object *jdataview_getrowobject(t_jdataview *dv, void *rowref) {
   t_object *c = client_of(dv);
-  return c ? (t_object *)object_method(c, S("getrowobject"), rowref) : nullptr;
+  return c ? (t_object *)send(c, S("getrowobject"), rowref) : nullptr;
 }
 
 /* ---- messages named by the column ---- */
@@ -296,14 +308,14 @@ extern "C" t_object *jdataview_getrowobject(t_jdataview *dv, void *rowref) {
 extern "C" void jdataview_setcellvalue(t_jdataview *dv, t_symbol *col, void *rowref, long argc, t_atom *argv) {
   t_jcolumn *column = jdataview_getnamedcolumn(dv, col);
   t_object *c = client_of(dv);
-  if (column && rowref && c && column->c_valuemsg) object_method(c, column->c_valuemsg, col, rowref, argc, argv);
+  if (column && rowref && c && column->c_valuemsg) send(c, column->c_valuemsg, col, rowref, argc, argv);
 }
 
 extern "C" void jdataview_begincellchange(t_jdataview *dv, t_symbol *col, void *rowref) {
   t_jcolumn *column = jdataview_getnamedcolumn(dv, col);
   if (!column) return;
   t_object *c = client_of(dv);
-  if (c && rowref && column->c_beginchangemsg) object_method(c, column->c_beginchangemsg, col, rowref);
+  if (c && rowref && column->c_beginchangemsg) send(c, column->c_beginchangemsg, col, rowref);
   dv->d_inchange = 1;
 }
 
@@ -312,7 +324,7 @@ extern "C" void jdataview_endcellchange(t_jdataview *dv, t_symbol *col, void *ro
   if (!column) return;
   dv->d_inchange = 0;
   t_object *c = client_of(dv);
-  if (c && rowref && column->c_endchangemsg) object_method(c, column->c_endchangemsg, col, rowref);
+  if (c && rowref && column->c_endchangemsg) send(c, column->c_endchangemsg, col, rowref);
 }
 
 extern "C" long jdataview_getcellcomponent(t_jdataview *dv, long colid, long rowindex, long *options) {
@@ -321,7 +333,7 @@ extern "C" long jdataview_getcellcomponent(t_jdataview *dv, long colid, long row
   t_object *c = client_of(dv);
   long kind = 0;
   if (column && rowref && c && column->c_rowcomponentmsg)
-    object_method(c, column->c_rowcomponentmsg, column->c_name, rowref, &kind, options);
+    send(c, column->c_rowcomponentmsg, column->c_name, rowref, &kind, options);
   return kind;
 }
 
@@ -330,7 +342,7 @@ extern "C" void jdataview_clientpaintcell(t_jdataview *dv, t_symbol *msg, t_obje
   t_jcolumn *column = jdataview_id2column(dv, colid);
   void *rowref = jdataview_id2row(dv, rowindex);
   t_object *c = client_of(dv);
-  if (column && rowref && c && msg) object_method(c, msg, pv, column->c_name, rowref, width, height, selected);
+  if (column && rowref && c && msg) send(c, msg, pv, column->c_name, rowref, width, height, selected);
 }
 
 extern "C" void jdataview_getcelltextcolor(t_jdataview *dv, t_symbol *col, void *rowref, t_jrgba *color) {
@@ -338,7 +350,7 @@ extern "C" void jdataview_getcelltextcolor(t_jdataview *dv, t_symbol *col, void 
   t_jcolumn *column = jdataview_getnamedcolumn(dv, col);
   t_object *c = client_of(dv);
   if (column && rowref && has_method(c, column->c_celltextcolormsg))
-    object_method(c, column->c_celltextcolormsg, col, rowref, color);
+    send(c, column->c_celltextcolormsg, col, rowref, color);
 }
 
 extern "C" void jdataview_getcelltextstyle(t_jdataview *dv, t_symbol *col, void *rowref, long *style, long *align) {
@@ -347,7 +359,7 @@ extern "C" void jdataview_getcelltextstyle(t_jdataview *dv, t_symbol *col, void 
   t_jcolumn *column = jdataview_getnamedcolumn(dv, col);
   t_object *c = client_of(dv);
   if (column && rowref && has_method(c, column->c_celltextstylemsg))
-    object_method(c, column->c_celltextstylemsg, col, rowref, style, align);
+    send(c, column->c_celltextstylemsg, col, rowref, style, align);
 }
 
 extern "C" void jdataview_getcolumnmenuforcell(t_jdataview *dv, t_symbol *col, void *rowref, long *argc,
@@ -355,14 +367,14 @@ extern "C" void jdataview_getcolumnmenuforcell(t_jdataview *dv, t_symbol *col, v
   t_jcolumn *column = jdataview_getnamedcolumn(dv, col);
   t_object *c = client_of(dv);
   if (column && rowref && c && column->c_custommenu_setmsg)
-    object_method(c, column->c_custommenu_setmsg, col, rowref, argc, argv, enabled);
+    send(c, column->c_custommenu_setmsg, col, rowref, argc, argv, enabled);
 }
 
 extern "C" void jdataview_cellcolumnmenuresult(t_jdataview *dv, t_symbol *col, void *rowref, long result) {
   t_jcolumn *column = jdataview_getnamedcolumn(dv, col);
   t_object *c = client_of(dv);
   if (column && rowref && c && column->c_custommenu_resultmsg)
-    object_method(c, column->c_custommenu_resultmsg, col, rowref, result);
+    send(c, column->c_custommenu_resultmsg, col, rowref, result);
 }
 
 /* ---- redraws, enabling, editing ---- */
@@ -423,9 +435,9 @@ extern "C" void jdataview_sort(t_jdataview *dv, t_symbol *colname, long fwd) {
   }
   s_sortrec = {column, (char)fwd, dv->d_client, (t_object *)dv};
   if (column->c_customsort) {
-    method m = dv->d_client ? object_getmethod(dv->d_client, column->c_customsort) : nullptr;
+    method m = method_of(dv->d_client, column->c_customsort);
     if (m) {
-      if (has_method(dv->d_client, S("sortdata"))) object_method(dv->d_client, S("sortdata"), colname, &s_sortrec);
+      if (has_method(dv->d_client, S("sortdata"))) send(dv->d_client, S("sortdata"), colname, &s_sortrec);
       if (!column->c_overridesort) indexmap_sort(dv->d_rowmap, (jdataview_compare_fn)m);
     }
   } else {
@@ -486,7 +498,7 @@ extern "C" void jdataview_columnheadermouse(t_jdataview *dv, t_object *col, long
   char *name = nullptr, *text = nullptr, ismsg = 0;
   bool sent = false;
   if (dv->d_client && dv->d_colheadercluemsg) {
-    object_method(dv->d_client, dv->d_colheadercluemsg, col, event, &name, &text, &ismsg);
+    send(dv->d_client, dv->d_colheadercluemsg, col, event, &name, &text, &ismsg);
     sent = true;
   }
   if (sent && name && text) {
@@ -502,7 +514,7 @@ extern "C" void jdataview_cellenter(t_jdataview *dv, t_symbol *col, void *rowref
   t_jcolumn *column = jdataview_getnamedcolumn(dv, col);
   if (!column || !dv->d_client || !rowref || !column->c_cellcluemsg) return;
   char *name = nullptr, *text = nullptr, ismsg = 0, isuser = 0;
-  object_method(dv->d_client, column->c_cellcluemsg, col, rowref, &name, &text, &ismsg, &isuser);
+  send(dv->d_client, column->c_cellcluemsg, col, rowref, &name, &text, &ismsg, &isuser);
   if (!name || !text) return;
   if (ismsg) show_reference_clue(gensym(name), gensym(text));
   else if (jclue_writetext) jclue_writetext(isuser, name, text);
@@ -515,12 +527,12 @@ extern "C" void jdataview_updatefontpanelforclient(t_jdataview *dv, long show) {
   long count = 0;
   t_atom *atoms = nullptr;
   t_object *view = nullptr;
-  object_method(dv->d_client, S("getfonttarget"), &count, &atoms, &view);
+  send(dv->d_client, S("getfonttarget"), &count, &atoms, &view);
   if (!count || !atoms) return;
   t_object *panel = fontpanel_getinstance ? fontpanel_getinstance() : nullptr;
   if (panel) {
-    object_method(panel, S("set"), count, atoms, view);
-    if (show) object_method(panel, S("show"));
+    send(panel, S("set"), count, atoms, view);
+    if (show) send(panel, S("show"));
   }
   sysmem_freeptr(atoms);
 }
