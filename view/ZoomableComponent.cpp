@@ -23,7 +23,8 @@ void ZoomableComponent::updateComponentBounds() {
   zoomController->canvasToComponentPosition(parent, x + w, y + h, x2, y2);
   juce::Rectangle<int> target(x1, y1, x2 - x1, y2 - y1);
   int ms = zoomController->getAnimationDuration();
-  if (ms != 0) {
+  /* an animation would show a hidden component again */
+  if (ms != 0 && isVisible()) {
     zoomController->getComponentAnimator().animateComponent(this, target, getAlpha(), ms, false, 1.0, 1.0);
   } else {
     setBounds(target);
