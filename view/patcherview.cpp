@@ -327,7 +327,7 @@ void patcherview_close(t_patcherview *x) {
      stays: only the view goes */
   bool held = p && (jpatcher_get_box(x->patcher) || (p->assoc && p->allowmod));
   if (p && object_attr_getlong(x->patcher, S("numviews")) == 1 && !held) {
-    x->patcher = nullptr;
+    /* freeing the patcher frees its views, this one included */
     object_free((t_object *)p);
     return;
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
 #include "tests/support/box_fixture.h"
 #include "tests/support/console_capture.h"
@@ -40,9 +41,11 @@ struct TestWind {
 
 inline void tw_vis(TestWind *x, long front) { log().push_back("wind vis " + std::to_string(front)); }
 inline void tw_invis(TestWind *) { log().push_back("wind invis"); }
-inline void tw_window(TestWind *, t_object *, long argc, t_atom *argv) {
-  log().push_back("wind window " + std::to_string(argc) + " " +
-                  (argc > 0 && atom_gettype(argv) == ATOM_SYMBOL ? atom_getsym(argv)->s_name : ""));
+/* an "exec" window message hides the view, as a script closing it would */
+inline void tw_window(TestWind *x, t_object *, long argc, t_atom *argv) {
+  bool exec = argc > 0 && atom_gettype(argv) == ATOM_SYMBOL && atom_getsym(argv) == S("exec");
+  log().push_back(std::string("wind window") + (exec ? " exec" : ""));
+  if (exec) object_method(x->view, S("invis"));
 }
 inline long tw_getrect(TestWind *x, t_rect *r) {
   *r = x->rect;
@@ -53,8 +56,9 @@ inline long tw_setrect(TestWind *x, t_rect *r) {
   return 1;
 }
 inline void tw_free(TestWind *) { log().push_back("wind free"); }
-inline void *tw_new(t_symbol *, long argc, t_atom *argv) {
-  TestWind *x = (TestWind *)object_alloc(class_findbyname(S("nobox"), S("testwind")));
+inline void *tw_new(t_symbol *s, long argc, t_atom *argv) {
+  t_class *c = s ? class_findbyname(S("nobox"), s) : nullptr;
+  TestWind *x = (TestWind *)object_alloc(c ? c : class_findbyname(S("nobox"), S("testwind")));
   x->view = argc > 0 ? (t_object *)atom_getobj(argv) : nullptr;
   x->argc = argc;
   x->rect = {0, 0, 0, 0};
@@ -78,17 +82,21 @@ struct Recorder {
 inline void rec_bang(Recorder *) { log().push_back("bang"); }
 inline void rec_int(Recorder *, t_atom_long n) { log().push_back("int " + std::to_string((long)n)); }
 
-inline void classes() {
+inline void classes(bool withDocumentWindows) {
   static bool done = false;
   if (done) return;
   done = true;
-  t_class *w = class_new("testwind", (method)tw_new, (method)tw_free, sizeof(TestWind), nullptr, ATOM_VARIABLE, 0);
-  class_addmethod(w, (method)tw_vis, "vis", ATOM_UNTYPED, 0);
-  class_addmethod(w, (method)tw_invis, "invis", ATOM_UNTYPED, 0);
-  class_addmethod(w, (method)tw_window, "window", ATOM_UNTYPED, 0);
-  class_addmethod(w, (method)tw_getrect, "getrect", ATOM_UNTYPED, 0);
-  class_addmethod(w, (method)tw_setrect, "setrect", ATOM_UNTYPED, 0);
-  class_register(S("nobox"), w);
+  /* with document windows, the stand-in also takes the document window's name */
+  for (const char *name : {"testwind", withDocumentWindows ? "jwind" : nullptr}) {
+    if (!name) continue;
+    t_class *w = class_new(name, (method)tw_new, (method)tw_free, sizeof(TestWind), nullptr, ATOM_VARIABLE, 0);
+    class_addmethod(w, (method)tw_vis, "vis", ATOM_UNTYPED, 0);
+    class_addmethod(w, (method)tw_invis, "invis", ATOM_UNTYPED, 0);
+    class_addmethod(w, (method)tw_window, "window", ATOM_UNTYPED, 0);
+    class_addmethod(w, (method)tw_getrect, "getrect", ATOM_UNTYPED, 0);
+    class_addmethod(w, (method)tw_setrect, "setrect", ATOM_UNTYPED, 0);
+    class_register(S("nobox"), w);
+  }
   t_class *o = class_new("testowner", nullptr, nullptr, sizeof(TestOwner), nullptr, 0);
   class_addmethod(o, (method)to_okclose, "okclose", ATOM_UNTYPED, 0);
   class_register(S("nobox"), o);
@@ -100,14 +108,15 @@ inline void classes() {
 
 struct Environment : ::testing::Environment {
   std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  bool headless;
-  explicit Environment(bool noDisplay) : headless(noDisplay) {}
+  bool headless, documentWindows;
+  explicit Environment(bool noDisplay, bool withDocumentWindows = false)
+      : headless(noDisplay), documentWindows(withDocumentWindows) {}
   void SetUp() override {
     if (headless) unsetenv("DISPLAY");  // views must not need an X server
     init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     zek_kernel_init();
     patcherview_initclass();
-    classes();
+    classes(documentWindows);
   }
   void TearDown() override { init.reset(); }
 };
