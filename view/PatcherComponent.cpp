@@ -253,6 +253,10 @@ void PatcherComponent::grabKeyboardFocus() {
   else if (isShowing()) juce::Component::grabKeyboardFocus();
 }
 
+void PatcherComponent::focusGained(FocusChangeType) {
+  if (contentComponent && contentComponent->isShowing()) contentComponent->grabKeyboardFocus();
+}
+
 void PatcherComponent::registerBoxComponent(t_object *box, SelectableComponent *c, bool background) {
   if (!box || !c || boxComponentFromBox(box)) return;
   hashtab_store(boxComponentTable, (t_symbol *)box, (t_object *)c);

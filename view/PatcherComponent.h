@@ -117,6 +117,8 @@ public:
   void setPatcherDisabled(bool disabled);
   void lookAndFeelChanged() override;
   void grabKeyboardFocus();
+  /* focus given to the component itself passes on to the content */
+  void focusGained(FocusChangeType) override;
   void freeCachedImages() {}
 
   /* the box and cord components: the box component issue fills these */

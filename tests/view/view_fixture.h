@@ -39,7 +39,7 @@ struct TestWind {
   t_rect rect;
 };
 
-inline void tw_vis(TestWind *x, long front) { log().push_back("wind vis " + std::to_string(front)); }
+inline void tw_vis(TestWind *, long front) { log().push_back("wind vis " + std::to_string(front)); }
 inline void tw_invis(TestWind *) { log().push_back("wind invis"); }
 /* an "exec" window message hides the view, as a script closing it would */
 inline void tw_window(TestWind *x, t_object *, long argc, t_atom *argv) {
