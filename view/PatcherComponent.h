@@ -121,7 +121,7 @@ public:
   void focusGained(FocusChangeType) override;
   void freeCachedImages() {}
 
-  /* the box and cord components: the box component issue fills these */
+  /* the box and cord components, placed in their layers */
   void registerBoxComponent(t_object *box, SelectableComponent *c, bool background);
   void unregisterBoxComponent(t_object *box);
   void registerLineComponent(t_object *line, SelectableComponent *c);

@@ -1,5 +1,5 @@
 /* The content component: passes its events to the patcher component.
-   The mouse handlers of a locked view are the selection issue's work;
+   The mouse handlers of a locked view are not built yet;
    until then the owner's toolkit defaults answer.  Main thread. */
 #include "view/PatcherContentComponent.h"
 
