@@ -20,6 +20,7 @@
 #include "app/startup.h"
 #include "app/zek_object.h"
 #include "graphics/jdesktop_internal.h"
+#include "zek/zek_patcherview.h"
 
 extern "C" long ae_init(void) __attribute__((weak));
 extern "C" void single_checkappforfiles(void) __attribute__((weak));
@@ -269,6 +270,7 @@ extern "C" void kernel_init(void) {
 
 extern "C" void internals_initclass(void) {
   if (menubar_initclass) menubar_initclass();
+  patcherview_initclass();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "patcher/records/jpatcher_record.h"
+#include "zek/zek_patcherview.h"
 
 extern "C" {
 /* the box layer's inlet and outlet lists and the view's drawing context:
@@ -16,7 +17,6 @@ void jbox_inlet(t_jbox *b, void *inlet) __attribute__((weak));
 void jbox_outlet(t_jbox *b, void *outlet) __attribute__((weak));
 long jbox_getinletindex(t_jbox *b, void *inlet) __attribute__((weak));
 long jbox_getoutletindex(t_jbox *b, void *outlet) __attribute__((weak));
-t_jgraphics *patcherview_get_jgraphics(t_object *view) __attribute__((weak));
 long jinlet_stdargs(t_dictionary *d, t_symbol *s, long ac, t_atom *av);
 }
 
@@ -93,7 +93,7 @@ void jinlet_paint(t_jinlet *x, t_object *view) {
     x->lastindex = index;
     jbox_redrawpeers(&x->j_box);
   }
-  t_jgraphics *g = patcherview_get_jgraphics ? patcherview_get_jgraphics(view) : nullptr;
+  t_jgraphics *g = patcherview_get_jgraphics(view);
   if (!g) return;
   t_rect r = x->j_box.b_presentation && object_attr_getchar(view, S("presentation")) ? x->j_box.b_presentation_rect
                                                                                       : x->j_box.b_patching_rect;

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "patcher/records/jpatcher_record.h"
+#include "zek/zek_patcherview.h"
 
 extern "C" {
 /* the box geometry module and the drawing layer, once built */
-void *patcherview_get_jgraphics(t_object *view) __attribute__((weak));
 t_zek_err jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *out) __attribute__((weak));
 t_symbol *preferences_getsym(const char *name) __attribute__((weak));
 }
@@ -55,7 +55,7 @@ void juibogus_helpname(t_juibogus *x, char *buf) {
 }
 
 void juibogus_paint(t_juibogus *x, t_object *view) {
-  t_jgraphics *g = patcherview_get_jgraphics ? (t_jgraphics *)patcherview_get_jgraphics(view) : nullptr;
+  t_jgraphics *g = patcherview_get_jgraphics(view);
   if (!g || !jbox_get_rect_for_view) return;
   t_rect r;
   jbox_get_rect_for_view((t_object *)x, view, &r);

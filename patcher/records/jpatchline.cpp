@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "patcher/records/jpatcher_record.h"
+#include "zek/zek_patcherview.h"
 
 extern "C" {
 /* watchpoints, the view's drawing context and the preferences */
@@ -19,7 +20,6 @@ void wiretap_set_flags(t_object *w, long flags) __attribute__((weak));
 void wiretap_remove(t_object *w) __attribute__((weak));
 long wiretap_get_id(t_object *w) __attribute__((weak));
 long wiretap_get_flags(t_object *w) __attribute__((weak));
-t_jgraphics *patcherview_get_jgraphics(t_object *view) __attribute__((weak));
 long preferences_getlong(const char *name) __attribute__((weak));
 /* automatic routing: 0 when it found a route */
 long jpatchline_autoroute(t_jpatchline *x) __attribute__((weak));
@@ -220,7 +220,7 @@ t_jrgba pulse_colour(t_jpatchline *x, long width) {
 long pulse_width(long phase) { return phase <= 3 ? phase + 1 : 6 - phase; }
 
 void typed_paint(t_jpatchline *x, t_object *view, long selected, t_jrgba first, double dash, double alpha) {
-  t_jgraphics *g = patcherview_get_jgraphics ? patcherview_get_jgraphics(view) : nullptr;
+  t_jgraphics *g = patcherview_get_jgraphics(view);
   if (!g || !x->path) return;
   jgraphics_set_line_width(g, 3);
   jgraphics_append_path(g, (t_jpath *)x->path);
@@ -355,7 +355,7 @@ t_zek_err m_offsetmidpoints(t_jpatchline *x, double dx, double dy) { return jpat
 void m_getbounds(t_jpatchline *x, t_rect *r) { jpatchline_getbounds(x, r); }
 
 void m_paint(t_jpatchline *x, t_object *view, long selected) {
-  t_jgraphics *g = patcherview_get_jgraphics ? patcherview_get_jgraphics(view) : nullptr;
+  t_jgraphics *g = patcherview_get_jgraphics(view);
   if (!g) return;
   if (!x->path) jpatchline_updatepath(x);
   if (!x->path) return;

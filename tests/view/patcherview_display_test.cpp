@@ -1,0 +1,149 @@
+/* A view of the demo patcher in a real window under an X server: the
+   scroll bars the patcher asks for, and a window resized from outside
+   (xdotool) that sends "resizenotify" and keeps the top-left canvas
+   point.  Until document windows exist the component goes into a plain
+   toolkit window. */
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tests/view/view_fixture.h"
+
+#include <X11/Xlib.h>
+
+using namespace viewtest;
+
+namespace {
+
+/* Without a window manager nobody has named the window-manager atoms
+   yet, and the toolkit's peer sets and reads them on every window it
+   shows (it looks them up only if they exist). */
+struct WindowManagerAtoms : ::testing::Environment {
+  void SetUp() override {
+    static const char *const names[] = {
+        "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+        "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
+        "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION",
+        "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_COMBO",
+        "_NET_WM_WINDOW_TYPE_NORMAL"};
+    /* held open: the server resets, forgetting the atoms, when its last
+       client leaves */
+    dpy = XOpenDisplay(nullptr);
+    if (dpy)
+      for (const char *n : names) XInternAtom(dpy, n, False);
+  }
+  void TearDown() override {
+    if (dpy) XCloseDisplay(dpy);
+  }
+  Display *dpy = nullptr;
+};
+const auto *g_atoms = ::testing::AddGlobalTestEnvironment(new WindowManagerAtoms);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
+
+/* a client of the view that logs which attribute each "attr_modified" names */
+struct Listener {
+  t_object ob;
+};
+void listener_notify(Listener *, t_symbol *, t_symbol *msg, void *, void *data) {
+  if (msg != S("attr_modified") || !data) return;
+  t_symbol *name = (t_symbol *)object_method(data, S("getname"));
+  if (name) log().push_back(std::string("modified ") + name->s_name);
+}
+t_object *listener() {
+  static t_class *c = [] {
+    t_class *k = class_new("viewtestlistener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+    class_addmethod(k, (method)listener_notify, "notify", ATOM_UNTYPED, 0);
+    class_register(S("nobox"), k);
+    return k;
+  }();
+  return (t_object *)object_alloc(c);
+}
+
+t_object *load_demo() {
+  std::ifstream in("demos/arith.zekpat");
+  std::stringstream text;
+  text << in.rdbuf();
+  t_object *reader = jsonreader_new();
+  t_atom result;
+  atom_setobj(&result, nullptr);
+  jsonreader_parse(reader, text.str().c_str(), &result);
+  object_free(reader);
+  t_dictionary *doc = (t_dictionary *)atom_getobj(&result);
+  if (!doc) return nullptr;
+  t_object *inner = nullptr;
+  dictionary_getdictionary(doc, S("patcher"), &inner);
+  t_atom a;
+  atom_setobj(&a, inner ? inner : (t_object *)doc);
+  loadbang_clearqueue();
+  t_object *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
+  loadbang_clearqueue();  // the demo's loadbang would play a note and quit
+  object_free(doc);
+  return p;
+}
+
+void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+template <typename F>
+bool wait_for(F done, int ms = 3000) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (done()) return true;
+    run_loop(20);
+  }
+  return done();
+}
+
+}  // namespace
+
+TEST(ViewWindow, ScrollBarsAsAskedAndAnOutsideResizeKeepsTheTopLeftPoint) {
+  if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  t_object *p = load_demo();
+  ASSERT_TRUE(p);
+  iobox(p, 1500, 1200, 40, 20);  // the area is wider and taller than the window
+  object_attr_setchar(p, S("enablehscroll"), 1);
+  object_attr_setchar(p, S("enablevscroll"), 0);
+  t_object *view = make_view(p);
+  ASSERT_TRUE(view);
+  t_object *client = listener();
+  object_attach_byptr_register(client, view, S("nobox"));
+
+  juce::Component *c = nullptr;
+  object_method(view, S("getcomponent"), &c);
+  ASSERT_TRUE(c);
+  juce::DocumentWindow window("view window", juce::Colours::white, juce::DocumentWindow::allButtons, false);
+  window.setUsingNativeTitleBar(false);
+  window.setResizable(true, false);
+  window.setContentNonOwned(c, false);
+  window.setBounds(100, 100, 400, 300);
+  window.addToDesktop();
+  window.setVisible(true);
+  auto *pc = component(view);
+  ASSERT_TRUE(wait_for([&] { return window.getPeer() && pc->isShowing(); }));
+
+  auto *vp = pc->getViewport();
+  EXPECT_TRUE(vp->getHorizontalScrollBar().isVisible());
+  EXPECT_FALSE(vp->getVerticalScrollBar().isVisible());
+
+  t_pt corner = {120, 90};
+  pc->scrollViewportTo(&corner, false);
+  double l, t, r, b;
+  pc->getVisibleCanvasRect(l, t, r, b);
+  log().clear();
+  int before = pc->getWidth();
+  char command[128];
+  snprintf(command, sizeof command, "xdotool windowsize %lu 640 480", (unsigned long)(uintptr_t)window.getPeer()->getNativeHandle());
+  ASSERT_EQ(system(command), 0);
+  EXPECT_TRUE(wait_for([&] { return pc->getWidth() != before; }));
+  EXPECT_NE(std::find(log().begin(), log().end(), "modified rect"), log().end());
+  double l2, t2, r2, b2;
+  pc->getVisibleCanvasRect(l2, t2, r2, b2);
+  EXPECT_DOUBLE_EQ(l2, l);
+  EXPECT_DOUBLE_EQ(t2, t);
+  EXPECT_GT(r2 - l2, r - l);
+  EXPECT_EQ(patcherview_findpatcherview(pc->getScreenX() + 20, pc->getScreenY() + 20), view);
+
+  window.clearContentComponent();
+  window.removeFromDesktop();
+  object_free(view);
+  object_free(client);
+  object_free(p);
+}

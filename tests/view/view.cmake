@@ -1,0 +1,9 @@
+# The view tests that put a view into a real window carry the "display"
+# label, which make test runs under xvfb-run.
+if(TARGET view_patcherview_display_test)
+  set_tests_properties(view_patcherview_display_test PROPERTIES LABELS display TIMEOUT 180)
+endif()
+if(TARGET view_patcherview_display_test)
+  find_package(X11 REQUIRED)
+  target_link_libraries(view_patcherview_display_test PRIVATE X11::X11)
+endif()

@@ -1,0 +1,177 @@
+/* The on-screen view of one patcher in one patcher view: a viewport over
+   a content component holding a fixed 65536 x 65536 world with six
+   layers, the zoom and every conversion between canvas, world, component
+   and screen coordinates, the scrollable area, the presentation display,
+   focus order and the disable screen.  Box and cord components live in
+   the layers (background, foreground, cords); the component tables refer
+   to them without owning them.  Main thread. */
+#ifndef ZEK_VIEW_PATCHERCOMPONENT_H
+#define ZEK_VIEW_PATCHERCOMPONENT_H
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+#include "view/PatcherContentComponent.h"
+#include "view/PatcherLayerComponent.h"
+#include "view/PatcherViewport.h"
+#include "view/PatcherWorldComponent.h"
+#include "view/SelectedComponentSet.h"
+#include "view/ZoomController.h"
+#include "zek/zek.h"
+
+namespace zek::view {
+
+class PatcherComponentDisableScreen;
+
+/* Component property keys shared by the gestures. */
+extern const juce::Identifier PROP_START_X, PROP_START_Y, PROP_START_WIDTH, PROP_START_HEIGHT, PROP_START_FONTSIZE,
+    PROP_SIZING_BOX, PROP_DRAGGING_BOX, PROP_SELECTED_AT_DRAG_START;
+
+enum SizingMode {
+  SIZING_TOPLEFT = 0, SIZING_TOP, SIZING_TOPRIGHT, SIZING_RIGHT, SIZING_BOTTOMRIGHT,
+  SIZING_BOTTOM, SIZING_BOTTOMLEFT, SIZING_LEFT, SIZING_NONE = 9
+};
+
+/* Told of a view's gestures; a listener deletes itself in
+   freeingPatcherComponent. */
+class PatcherComponentListener {
+public:
+  virtual ~PatcherComponentListener() = default;
+  virtual void freeingPatcherComponent(class PatcherComponent *) = 0;
+};
+
+/* the shared settings of every view */
+const t_jrgba &boxSelectionColour();
+long boxFadeTime();
+extern long s_scrollanimatetime;
+
+/* Keeps the proportions of reference while the handle of mode is dragged. */
+void constrainAspectRatio(int mode, double &left, double &top, double &right, double &bottom, const t_rect &reference);
+
+class PatcherComponent : public juce::Component {
+public:
+  PatcherComponent(t_object *patcher, t_object *patcherView);
+  ~PatcherComponent() override;
+
+  t_object *getPatcher() const { return patcher; }
+  t_object *getPatcherView() const { return patcherView; }
+  t_object *getPatcherController() const { return patcherController; }
+  ZoomController *getZoomController() const { return zoomController.get(); }
+  double getZoomFactor() const { return zoomController->getZoomFactor(); }
+  PatcherViewport *getViewport() const { return viewport; }
+  PatcherContentComponent *getPatcherContentComponent() const { return contentComponent; }
+  juce::Component *getWorldComponent() const { return worldComponent; }
+  PatcherLayerComponent *getBackgroundLayer() const { return backgroundLayer; }
+  PatcherLayerComponent *getForegroundLayer() const { return foregroundLayer; }
+  PatcherLayerComponent *getCordsLayer() const { return cordsLayer; }
+  PatcherLayerComponent *getToolsLayer() const { return toolsLayer; }
+  PatcherLayerComponent *getPatchingToolsLayer() const { return patchingToolsLayer; }
+  PatcherLayerComponent *getPresentationToolsLayer() const { return presentationToolsLayer; }
+  bool getForcePaintBackground() const { return forcePaintBackground; }
+  bool getLocked() const;
+  bool getUnlockedInteraction() const;
+  bool getPresentation() const;
+  bool getBackgroundVisible() const { return backgroundLayer->isVisible(); }
+  bool getForegroundVisible() const { return foregroundLayer->isVisible(); }
+  t_object *getDragReceiver() const { return patcher; }
+  t_object *getDragReference() const { return patcherView; }
+  PatcherComponentDisableScreen *getDisableScreen() const { return disableScreen.get(); }
+
+  /* zoom: refuses a factor that would make the transforms singular */
+  bool ZoomTo(double zoom);
+
+  /* conversions */
+  void worldToCanvas(int wx, int wy, double &cx, double &cy) const { zoomController->worldToCanvas(wx, wy, cx, cy); }
+  void canvasToWorld(double cx, double cy, int &wx, int &wy) const { zoomController->canvasToWorld(cx, cy, wx, wy); }
+  void componentPositionToCanvas(juce::Component *c, int x, int y, double &cx, double &cy) const {
+    zoomController->componentPositionToCanvas(c, x, y, cx, cy);
+  }
+  void canvasToComponentPosition(juce::Component *c, double cx, double cy, int &x, int &y) const {
+    zoomController->canvasToComponentPosition(c, cx, cy, x, y);
+  }
+  void screenToWorld(int sx, int sy, int &wx, int &wy) const;
+  void worldToScreen(int wx, int wy, int &sx, int &sy) const;
+  void canvasToScreen(double cx, double cy, int &sx, int &sy) const;
+  void screenToCanvas(int sx, int sy, double &cx, double &cy) const;
+
+  /* the scrollable area and scrolling */
+  void doUpdateBounds();
+  void updateBounds(bool later);
+  void patcherviewnotify_viewspan() { doUpdateBounds(); }
+  void scrollViewportTo(const t_pt *p, bool animate);
+  void scrollViewportToShow(const t_rect *r, bool animate);
+  /* the canvas rectangle the viewport shows */
+  void getVisibleCanvasRect(double &left, double &top, double &right, double &bottom) const;
+  void setMovingOrSizingObjects(bool b) { movingOrSizingObjects = b; }
+  bool getMovingOrSizingObjects() const { return movingOrSizingObjects; }
+  long getUpdateBoundsCount() const { return updateBoundsCount; }
+  void resized() override;
+
+  /* display state */
+  void updateVisibilityOfContent(bool animate, bool updateBounds);
+  void patchernotify_bglocked();
+  void patcherviewnotify_presentation() { updateVisibilityOfContent(true, true); }
+  void patcherviewnotify_activate() {}
+  void setPatcherDisabled(bool disabled);
+  void lookAndFeelChanged() override;
+  void grabKeyboardFocus();
+  /* focus given to the component itself passes on to the content */
+  void focusGained(FocusChangeType) override;
+  void freeCachedImages() {}
+
+  /* the box and cord components, placed in their layers */
+  void registerBoxComponent(t_object *box, SelectableComponent *c, bool background);
+  void unregisterBoxComponent(t_object *box);
+  void registerLineComponent(t_object *line, SelectableComponent *c);
+  void unregisterLineComponent(t_object *line);
+  SelectableComponent *boxComponentFromBox(t_object *box) const;
+  SelectableComponent *lineComponentFromLine(t_object *line) const;
+  const std::vector<SelectableComponent *> &getBoxComponents() const { return boxComponents; }
+
+  /* selection */
+  long getSelectedBoxes(long *count, t_atom **atoms, long before = 0, long after = 0) {
+    return selectedBoxes.getSelectedObjects(count, atoms, before, after);
+  }
+  long getSelectedLines(long *count, t_atom **atoms) { return selectedLines.getSelectedObjects(count, atoms, 0, 0); }
+  long setSelectedBoxes(long n, t_atom *atoms) { return selectedBoxes.setSelectedObjects(n, atoms); }
+  long setSelectedLines(long n, t_atom *atoms) { return selectedLines.setSelectedObjects(n, atoms); }
+  long boxselectcount() const { return selectedBoxes.getNumSelected(); }
+  long lineselectcount() const { return selectedLines.getNumSelected(); }
+  void notifySelectionChanged(t_symbol *) {}
+  t_object *getCurrentEditBox() const { return nullptr; }
+
+  void addPatcherComponentListener(PatcherComponentListener *l);
+  size_t numPatcherComponentListeners() const { return listeners.size(); }
+
+private:
+  t_object *patcher;
+  t_object *patcherView;
+  t_object *patcherController = nullptr;
+  std::unique_ptr<ZoomController> zoomController;
+  PatcherViewport *viewport = nullptr;
+  PatcherContentComponent *contentComponent = nullptr;
+  PatcherWorldComponent *worldComponent = nullptr;
+  PatcherLayerComponent *backgroundLayer = nullptr, *foregroundLayer = nullptr, *cordsLayer = nullptr,
+                        *toolsLayer = nullptr, *patchingToolsLayer = nullptr, *presentationToolsLayer = nullptr;
+  t_hashtab *boxComponentTable = nullptr;
+  t_hashtab *lineComponentTable = nullptr;
+  std::vector<SelectableComponent *> boxComponents;
+  std::vector<SelectableComponent *> lineComponents;
+  SelectedComponentSet selectedBoxes;
+  SelectedComponentSet selectedLines;
+  std::vector<PatcherComponentListener *> listeners;
+  t_qelem *updateBoundsQelem = nullptr;
+  bool movingOrSizingObjects = false;
+  bool forcePaintBackground = false;
+  std::unique_ptr<PatcherComponentDisableScreen> disableScreen;
+  long updateBoundsCount = 0; /* how many times doUpdateBounds ran, for the tests */
+};
+
+}  // namespace zek::view
+
+#endif
+
+/* the queue element's callback: one doUpdateBounds of a non-null component */
+extern "C" void updateBoundsForPatcherComponent(zek::view::PatcherComponent *c);

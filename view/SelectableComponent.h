@@ -1,0 +1,36 @@
+/* The base of the selectable box and cord components: the model object
+   shown, its kind ("box" or a cord's type) and the "selected" property.
+   Main thread. */
+#ifndef ZEK_VIEW_SELECTABLECOMPONENT_H
+#define ZEK_VIEW_SELECTABLECOMPONENT_H
+
+#include "view/ZoomableComponent.h"
+#include "zek/zek.h"
+
+namespace zek::view {
+
+class PatcherComponent;
+
+extern const juce::Identifier PROP_SELECTED;
+
+class SelectableComponent : public ZoomableComponent {
+public:
+  explicit SelectableComponent(PatcherComponent *owner);
+
+  virtual t_object *getObject() = 0;
+  virtual t_symbol *getType() = 0;
+  virtual bool canSelect() { return true; }
+  virtual void selectionStatusChanged(bool) {}
+  /* the view tells a box component of the lock state (always locked) */
+  virtual void notify_locked(bool) {}
+
+  bool isSelected() const;
+  PatcherComponent *getPatcherComponent() const { return owner; }
+
+private:
+  PatcherComponent *owner;
+};
+
+}  // namespace zek::view
+
+#endif

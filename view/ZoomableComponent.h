@@ -1,0 +1,36 @@
+/* The base of every component that places itself by a canvas rectangle
+   and paints in canvas coordinates whatever the zoom.  Main thread. */
+#ifndef ZEK_VIEW_ZOOMABLECOMPONENT_H
+#define ZEK_VIEW_ZOOMABLECOMPONENT_H
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "view/ZoomController.h"
+
+namespace zek::view {
+
+extern const juce::Identifier PROP_ZOOMABLECOMPONENT;
+
+class ZoomableComponent : public juce::Component {
+public:
+  explicit ZoomableComponent(ZoomController *zc);
+  ~ZoomableComponent() override;
+
+  ZoomController *getZoomController() const { return zoomController; }
+  /* Places the component from its canvas rectangle, each corner rounded
+     on its own; animated when the controller asks for a duration. */
+  void updateComponentBounds();
+
+  void paint(juce::Graphics &g) override;
+  void paintOverChildren(juce::Graphics &g) override;
+  virtual void paint(juce::Graphics &, const juce::AffineTransform &) {}
+  virtual void paintOverChildren(juce::Graphics &, const juce::AffineTransform &) {}
+  virtual void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) = 0;
+
+private:
+  ZoomController *zoomController;
+};
+
+}  // namespace zek::view
+
+#endif

@@ -1,0 +1,48 @@
+/* The toolkit's GUI for the views: started once (also without a display,
+   where no window is ever put on the desktop), the look-and-feels, the
+   tooltip window, and the quit task that takes them down.  Main thread. */
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+#include "view/patcherview_record.h"
+#include "view/view_weak.h"
+
+namespace {
+
+bool s_started;
+bool s_owned; /* the GUI was started here, not by the application */
+std::unique_ptr<juce::LookAndFeel> s_lookandfeel;
+std::unique_ptr<juce::LookAndFeel> s_defaultlookandfeel;
+std::unique_ptr<juce::Component> s_tooltip;
+
+void patcherview_quittask(void *) {
+  if (jzekwindow_shutdown) jzekwindow_shutdown();
+  patcherview_uninitjuce();
+}
+
+}  // namespace
+
+extern "C" void patcherview_initjuce(void) {
+  if (s_started) return;
+  s_started = true;
+  s_owned = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+  juce::initialiseJuce_GUI();
+  jfont_copy_juce_platform_fontname(nullptr, 0);
+  if (zeklookandfeel_new) s_lookandfeel.reset(zeklookandfeel_new());
+  s_defaultlookandfeel = std::make_unique<juce::LookAndFeel_V1>();
+  juce::LookAndFeel::setDefaultLookAndFeel(s_defaultlookandfeel.get());
+  if (trackingtooltipwindow_new) s_tooltip.reset(trackingtooltipwindow_new(nullptr, 700));
+  quittask_install((method)patcherview_quittask, nullptr);
+}
+
+extern "C" void patcherview_uninitjuce(void) {
+  if (!s_started) return;
+  s_tooltip.reset();
+  juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+  s_defaultlookandfeel.reset();
+  s_lookandfeel.reset();
+  /* the application's own toolkit start-up is not ours to end */
+  if (s_owned) juce::shutdownJuce_GUI();
+  s_started = false;
+}
