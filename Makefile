@@ -10,7 +10,7 @@ PACKAGES = cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-
            fonts-dejavu-core fonts-liberation2 pngcheck librsvg2-bin
 CMAKE_GEN = -G Ninja
 
-.PHONY: deps build test test-asan test-tsan run bench bench-instr fuzz clean
+.PHONY: deps build test test-asan test-tsan run bench bench-build bench-instr fuzz clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -49,11 +49,20 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
-# Instructions a pass of the message networks, counted by callgrind.
+# The benchmarks built (not run) in the test tree, so that none stops
+# linking unnoticed; the library is already built there.
+bench-build: build
+	cmake -S . -B build $(CMAKE_GEN) -DZEK_BUILD_BENCH=ON >/dev/null
+	cmake --build build -j $(JOBS) --target benches; rc=$$?; \
+	  cmake -S . -B build $(CMAKE_GEN) -DZEK_BUILD_BENCH=OFF >/dev/null; exit $$rc
+
+# Instructions a pass of the message networks, and of opening a document,
+# counted by callgrind.
 bench-instr: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_BENCH=ON >/dev/null
-	cmake --build build-bench -j $(JOBS) --target network_bench
+	cmake --build build-bench -j $(JOBS) --target network_bench zekruntime
 	bench/instr_count.sh build-bench
+	bench/open_bench.sh build-bench
 
 FUZZ_SECONDS ?= 30
 fuzz: deps

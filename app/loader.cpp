@@ -288,7 +288,9 @@ t_object *jpatcher_load(const char *name, short path, long ac, t_atom *av) {
     std::string text;
     if (read_file(name, path, &text)) {
       d = parse(text.data(), (long)text.size(), name);
-      if (d && key && s.cache) hashtab_store(s.cache, key, (t_object *)d);
+      /* the outermost document is read once (it cannot contain itself):
+         it is built from the parse itself, never copied */
+      if (d && key && s.cache && !owner) hashtab_store(s.cache, key, (t_object *)d);
       else if (d) {
         made = patcher_from(d, name, path, ac, av);
         object_free(d);

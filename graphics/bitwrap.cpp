@@ -29,7 +29,10 @@ const Kernel kKernels[7] = {
     {bitwrap_filter_filter, 1},
 };
 
+/* A kernel's table is sampled on its first use after start-up: sampling
+   all seven costs more than the rest of start-up.  Main thread. */
 std::vector<double> *s_tables[7];
+bool s_ready;
 
 bool sample(t_bitwrap_filter f, double support, std::vector<double> &out) {
   try {
@@ -140,16 +143,10 @@ extern "C" double bitwrap_lanczos3_filter(double x) {
 
 extern "C" t_bitwrap_filter bitwrap_filter_default(void) { return bitwrap_mitchell_filter; }
 
-extern "C" void bitwrap_init(void) {
-  for (int k = 0; k < 7; k++) {
-    if (s_tables[k]) continue;
-    auto *t = new std::vector<double>;
-    if (sample(kKernels[k].f, kKernels[k].support, *t)) s_tables[k] = t;
-    else delete t;
-  }
-}
+extern "C" void bitwrap_init(void) { s_ready = true; }
 
 extern "C" void bitwrap_quit(void) {
+  s_ready = false;
   for (auto &t : s_tables) {
     delete t;
     t = nullptr;
@@ -165,6 +162,11 @@ extern "C" long bitwrap_interp(t_bitwrap *src, t_bitwrap *dst, t_bitwrap_filter 
   for (int k = 0; k < 7; k++) {
     if (kKernels[k].f == f) {
       support = kKernels[k].support;
+      if (!s_tables[k] && s_ready) {
+        auto *t = new (std::nothrow) std::vector<double>;
+        if (t && sample(kKernels[k].f, kKernels[k].support, *t)) s_tables[k] = t;
+        else delete t;
+      }
       table = s_tables[k];
     }
   }

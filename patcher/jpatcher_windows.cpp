@@ -55,9 +55,15 @@ t_object *first_view(t_jpatcher *x) { return x->views ? (t_object *)linklist_get
 /* The boxes in list order, held so that a handler may free any of them. */
 std::vector<zek::LiveRef> boxes_of(t_jpatcher *x) {
   std::vector<zek::LiveRef> out;
-  for (long i = 0, n = x->boxes ? linklist_getsize(x->boxes) : 0; i < n; i++) {
+  long n = x->boxes ? linklist_getsize(x->boxes) : 0;
+  if (n <= 0) return out;
+  /* one pass over the list: asking for each index walks it again */
+  std::vector<void *> things((size_t)n);
+  n = linklist_makearray(x->boxes, things.data(), n);
+  out.reserve(n > 0 ? (size_t)n : 0);
+  for (long i = 0; i < n; i++) {
     zek::LiveRef r;
-    r.set(linklist_getindex(x->boxes, i));
+    r.set(things[(size_t)i]);
     out.push_back(r);
   }
   return out;

@@ -3,9 +3,11 @@
    names is this copy; each of its setters gets the host function's
    address, in the fixed group order. */
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -28,10 +30,42 @@ void *s_shim;
 
 using zek::program_folder;
 
-/* the load address of the object holding an address */
-const void *image_of(const void *address) {
-  Dl_info info;
-  return address && dladdr(address, &info) ? info.dli_fbase : nullptr;
+/* The address ranges of the loaded object holding an address, found in one
+   walk of the program headers: asking the loader per published name
+   searches a symbol table each time. */
+struct image_range {
+  const void *address;
+  uintptr_t lo[8], hi[8];
+  int count;
+};
+
+int find_image(struct dl_phdr_info *info, size_t, void *data) {
+  image_range *r = (image_range *)data;
+  uintptr_t a = (uintptr_t)r->address;
+  bool mine = false;
+  for (int i = 0; i < info->dlpi_phnum; i++) {
+    const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_LOAD) continue;
+    uintptr_t lo = info->dlpi_addr + ph.p_vaddr, hi = lo + ph.p_memsz;
+    if (a >= lo && a < hi) mine = true;
+  }
+  if (!mine) return 0;
+  r->count = 0;
+  for (int i = 0; i < info->dlpi_phnum && r->count < 8; i++) {
+    const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_LOAD) continue;
+    r->lo[r->count] = info->dlpi_addr + ph.p_vaddr;
+    r->hi[r->count] = r->lo[r->count] + ph.p_memsz;
+    r->count++;
+  }
+  return 1;
+}
+
+bool in_image(const image_range &r, const void *address) {
+  uintptr_t a = (uintptr_t)address;
+  for (int i = 0; i < r.count; i++)
+    if (a >= r.lo[i] && a < r.hi[i]) return true;
+  return false;
 }
 }  // namespace
 
@@ -57,17 +91,22 @@ extern "C" long zekapi_publish(void *shim) {
   if (void *abi = dlsym(shim, "abi_set")) ((abi_fn)abi)(1);
   long published = 0;
   char setter[256] = "fset_";
-  const void *shimimage = nullptr;
+  image_range shimimage = {};
+  bool found = false;
   for (int i = 0; i < zekapi_hostcount; i++) {
     const zekapi_hostentry &e = zekapi_hosttable[i];
     if (!e.fn) continue;
     snprintf(setter + 5, sizeof setter - 5, "%s", e.name);
     void *set = dlsym(shim, setter);
     if (!set) continue;
-    if (!shimimage) shimimage = image_of(set);
+    if (!found) {
+      shimimage.address = set;
+      dl_iterate_phdr(find_image, &shimimage);
+      found = true;
+    }
     /* a weak reference bound to the shim's own entry point would make
        that entry point jump to itself */
-    if (image_of((const void *)e.fn) == shimimage) continue;
+    if (in_image(shimimage, (const void *)e.fn)) continue;
     {
       ((setter_fn)set)(e.fn);
       published++;

@@ -1,0 +1,67 @@
+#!/bin/sh
+# Opening a document: start-up plus an N = 1 document, instructions per
+# "+ 1" box with its cord, and peak memory per box.  The document is a
+# loadbang feeding a chain of N "+ 1" boxes whose last value is printed
+# before the program quits by itself; callgrind counts the instructions
+# (noise cannot move them), /usr/bin/time -v the peak resident set.
+# Usage: bench/open_bench.sh [build-dir]   (a Release build)
+#   LARGE=1000 (the second size), GROWTH=1 also compares 10,000 boxes.
+set -e
+dir=${1:-build-bench}
+bin=$dir/bin/zekruntime
+large=${LARGE:-1000}
+[ -x "$bin" ] || { echo "no $bin: build the program in a Release tree" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# doc N FILE: loadbang, N "+ 1" boxes in a chain, then "t i i" printing the
+# last value and sending "quit" to the zek object
+doc() {
+  awk -v n="$1" 'BEGIN {
+    printf "{\n\t\"patcher\" : {\n\t\t\"fileversion\" : 1,\n\t\t\"rect\" : [ 100.0, 100.0, 400.0, 300.0 ],\n\t\t\"boxes\" : [ "
+    box("obj-1", "loadbang", 20)
+    for (i = 1; i <= n; i++) { printf ", "; box("obj-" (i + 1), "+ 1", 20 + 30 * i) }
+    printf ", "; box("obj-" (n + 2), "t i i", 20 + 30 * (n + 1))
+    printf ", "; box("obj-" (n + 3), "print last", 20 + 30 * (n + 2))
+    printf ", "; box("obj-" (n + 4), "if $i1 then send zek quit", 20 + 30 * (n + 2))
+    printf " ],\n\t\t\"lines\" : [ "
+    for (i = 1; i <= n + 1; i++) { if (i > 1) printf ", "; line("obj-" i, 0, "obj-" (i + 1), 0) }
+    printf ", "; line("obj-" (n + 2), 1, "obj-" (n + 3), 0)
+    printf ", "; line("obj-" (n + 2), 0, "obj-" (n + 4), 0)
+    printf " ]\n\t}\n}\n"
+  }
+  function box(id, text, y) {
+    printf "{\n\t\t\t\"box\" : {\n\t\t\t\t\"id\" : \"%s\",\n\t\t\t\t\"zekclass\" : \"newobj\",\n", id
+    printf "\t\t\t\t\"text\" : \"%s\",\n\t\t\t\t\"patching_rect\" : [ 20.0, %d.0, 60.0, 20.0 ]\n\t\t\t}\n\t\t}\n", text, y
+  }
+  function line(s, so, d, di) {
+    printf "{\n\t\t\t\"patchline\" : {\n\t\t\t\t\"source\" : [ \"%s\", %d ],\n\t\t\t\t\"destination\" : [ \"%s\", %d ]\n\t\t\t}\n\t\t}\n", s, so, d, di
+  }' > "$2"
+}
+
+# run N: checks the last value and the exit status, leaves the figures in
+# $work/instr.N and $work/kb.N
+run() {
+  f=$work/chain$1.zekpat
+  doc "$1" "$f"
+  env -u DISPLAY /usr/bin/time -v "$bin" "$f" > "$work/out.$1" 2> "$work/time.$1" || {
+    echo "$1 boxes: exit status $?" >&2; cat "$work/out.$1" "$work/time.$1" >&2; exit 1; }
+  grep -q "^last: $1\$" "$work/out.$1" || { echo "$1 boxes: no \"last: $1\"" >&2; cat "$work/out.$1" >&2; exit 1; }
+  sed -n 's/.*Maximum resident set size (kbytes): *\([0-9]*\).*/\1/p' "$work/time.$1" > "$work/kb.$1"
+  env -u DISPLAY valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin" "$f" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' > "$work/instr.$1"
+  [ -s "$work/instr.$1" ] || { echo "$1 boxes: no count" >&2; exit 1; }
+}
+
+run 1
+run "$large"
+i1=$(cat "$work/instr.1"); iN=$(cat "$work/instr.$large")
+k1=$(cat "$work/kb.1"); kN=$(cat "$work/kb.$large")
+echo "open: start-up and a 1-box document: $(( i1 / 1000000 )).$(( i1 / 100000 % 10 )) M instructions"
+echo "open: per box: $(( (iN - i1) / (large - 1) )) instructions"
+echo "open: peak memory per box: $(( (kN - k1) * 1024 / (large - 1) )) bytes"
+if [ -n "$GROWTH" ]; then
+  run $(( large * 10 ))
+  iL=$(cat "$work/instr.$(( large * 10 ))")
+  echo "open: $(( large * 10 )) boxes cost $(( (iL - i1) * 100 / (iN - i1) / 10 )).$(( (iL - i1) * 100 / (iN - i1) % 10 ))x $large boxes"
+fi
