@@ -284,7 +284,7 @@ TEST_F(Loader, EmptyOrDamagedJsonGivesTheParseError) {
   EXPECT_EQ(fileload("array.zekpat", dir.id()), nullptr);
   EXPECT_EQ(cap.texts(), (std::vector<std::string>{"error parsing patcher file array.zekpat"}));
   cap.clear();
-  add("damaged.zekpat", "{\"patcher\": [");
+  add("damaged.zekpat", "{not json");
   EXPECT_EQ(fileload("damaged.zekpat", dir.id()), nullptr);
   ASSERT_EQ(cap.texts().size(), 2u);
   EXPECT_EQ(cap.texts()[0], "error parsing patcher file damaged.zekpat");
