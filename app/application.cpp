@@ -135,7 +135,7 @@ class ZekApplication : public juce::JUCEApplication {
        sit idle, so it ends and says it failed */
     if (open_commandline((long)argv.size(), argv.data()) && !zek::desktop_x_display()) {
       error("zekruntime: the first document did not open and there is no display; ending");
-      setApplicationReturnValue(1);
+      zek_setexitstatus(1);
       quit();
     }
   }
