@@ -104,6 +104,8 @@ std::string trimmed(const char *text) {
 
 void (*s_started)(void);
 
+bool open_commandline(long argc, const char **argv);
+
 class ZekApplication : public juce::JUCEApplication {
  public:
   const juce::String getApplicationName() override { return "Zek/Plx Runtime"; }
@@ -126,7 +128,17 @@ class ZekApplication : public juce::JUCEApplication {
     t_object *app = zekapplication_new();
     if (s_started) s_started();
     zekapplication_installtimer(app);
-    processCommandLine(args);
+    std::vector<std::string> keep;
+    for (const juce::String &a : args) keep.push_back(a.toStdString());
+    std::vector<const char *> argv;
+    for (const std::string &s : keep) argv.push_back(s.c_str());
+    /* headless, nothing else could ever give this run work: it would only
+       sit idle, so it ends and says it failed */
+    if (open_commandline((long)argv.size(), argv.data()) && !zek::desktop_x_display()) {
+      error("zekruntime: the first document did not open and there is no display; ending");
+      zek_setexitstatus(1);
+      quit();
+    }
   }
 
   void anotherInstanceStarted(const juce::String &line) override {
@@ -225,7 +237,10 @@ extern "C" const char *zek_commandline(void) { return s_commandline; }
 
 /* The arguments are one open-documents request: the first that cannot be
    opened ends it, with its error in the reply. */
-extern "C" void zek_processcommandline(long argc, const char **argv) {
+namespace {
+
+/* true when the first document named could not be opened */
+bool open_commandline(long argc, const char **argv) {
   std::vector<std::string> names;
   for (long i = 0; i < argc; i++) {
     if (!argv[i]) continue;
@@ -235,13 +250,22 @@ extern "C" void zek_processcommandline(long argc, const char **argv) {
     }
     names.push_back(trimmed(argv[i]));
   }
-  if (names.empty()) return;
+  if (names.empty()) return false;
   std::vector<const char *> paths;
   for (const std::string &n : names) paths.push_back(n.c_str());
+  /* the first alone, then the rest: the same request, which stops at the
+     first failure, but it tells whether anything opened at all */
   t_ae_reply reply = {};
-  if (ae_opendocuments((long)paths.size(), paths.data(), &reply) != 0 && reply.ar_haserror)
-    error("%s", reply.ar_errs);
+  bool first_failed = ae_opendocuments(1, paths.data(), &reply) != 0;
+  long failed = first_failed;
+  if (!failed && paths.size() > 1) failed = ae_opendocuments((long)paths.size() - 1, paths.data() + 1, &reply);
+  if (failed && reply.ar_haserror) error("%s", reply.ar_errs);
+  return first_failed;
 }
+
+}  // namespace
+
+extern "C" void zek_processcommandline(long argc, const char **argv) { open_commandline(argc, argv); }
 
 extern "C" int zek_app_main(int argc, char **argv, void (*started)(void)) {
   s_started = started;

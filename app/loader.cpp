@@ -150,11 +150,14 @@ t_dictionary *parse(const char *text, long length, const char *name) {
   t_atom result;
   atom_setobj(&result, nullptr);
   t_dictionary *d = nullptr;
-  if (jsonreader_parse_len(reader, text, length, &result) == 0) d = (t_dictionary *)atom_getobj(&result);
+  t_zek_err failed = jsonreader_parse_len(reader, text, length, &result);
+  if (!failed && atomisdictionary(&result)) d = (t_dictionary *)atom_getobj(&result);
+  else if (!failed && atom_gettype(&result) == ATOM_OBJECT && atom_getobj(&result)) object_free(atom_getobj(&result));
   if (!d) {
     error("error parsing patcher file %s", name ? name : "");
+    /* a text that parsed to no dictionary has no reader error to tell */
     char why[JSONREADER_ERRORSTRING_SIZE] = "";
-    jsonreader_errorstring(reader, text, why);
+    if (failed) jsonreader_errorstring(reader, text, why);
     if (*why) error("%s", why);
   }
   object_free(reader);
@@ -469,7 +472,7 @@ void *nameload_unique(const char *name, short ac, t_atom *av, long front, long r
     made = (t_object *)intload_type(file, path, type, S(file), ac, av, 0);
     if (made && front) object_method(made, S("front"));
   } else if (is_collective(type)) {
-    made = (t_object *)xpcoll_open(file, path, type, 1, 0, ac, av);
+    made = (t_object *)xpcoll_open(file, path, type, 1, (short)ac, av);
   }
   if (made && err) *err = 0;
   return made;
@@ -502,7 +505,7 @@ long dropload(const char *name, short path) {
     path_setdefault(path, 0);
     t_atom args[10];
     crosshatch(args);
-    xpcoll_open(name, path, type, 1, 0, 10, args);
+    xpcoll_open(name, path, type, 1, 10, args);
     if (recent_add) recent_add(name, path, type, 0);
     return 1;
   }
@@ -536,7 +539,7 @@ void menuload(void) {
   dialog_setkey(ZEK_FOURCC('m', 'o', 'p', 'n'));
   if (open_dialog(name, &path, &type, types, 4) != 0) return;
   if (is_collective(type)) {
-    xpcoll_open(name, path, type, 1, 0, 0, nullptr);
+    xpcoll_open(name, path, type, 1, 0, nullptr);
   } else if (t_object *p = (t_object *)fileload_type(name, path, type)) {
     object_method(p, S("vis"));
   }

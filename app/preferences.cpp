@@ -387,6 +387,38 @@ bool fits(t_object *attr, long ac, t_atom *av) {
   return true;
 }
 
+/* A value that is one number or one name now takes exactly one from the
+   file: an array there is no value of this key. */
+bool same_shape(t_object *x, t_symbol *k, long ac) {
+  t_object *attr = object_attr_get(x, k);
+  t_symbol *type = attr ? ((t_attr *)attr)->type : nullptr;
+  bool single = type == S("char") || type == S("long") || type == S("float32") || type == S("float64") ||
+                type == S("symbol");
+  if (!single) return true;
+  long now = 0;
+  t_atom *av = nullptr;
+  if (object_attr_getvalueof(x, k, &now, &av) != 0) return true;
+  sysmem_freeptr(av);
+  return now != 1 || ac == 1;
+}
+
+/* An unreadable file is moved aside, never written over: the first free
+   name of "<file>.bad", "<file>.bad2" ... */
+void set_aside(const std::string &full, const char *filename) {
+  for (int n = 1; n < 100; n++) {
+    std::string aside = full + ".bad" + (n > 1 ? std::to_string(n) : std::string());
+    struct stat st;
+    if (lstat(aside.c_str(), &st) == 0) continue;
+    if (rename(full.c_str(), aside.c_str()) == 0) {
+      warn("%s: the file cannot be read; it is kept as %s and the defaults are used", filename,
+           aside.substr(aside.rfind('/') + 1).c_str());
+      return;
+    }
+    break;
+  }
+  warn("%s: the file cannot be read, nor kept aside; the defaults are used", filename);
+}
+
 /* Attribute names of a table in the declared order, the others after
    them by name. */
 std::vector<t_symbol *> ordered_names(t_hashtab *table, const void *owner) {
@@ -790,7 +822,7 @@ extern "C" t_zek_err preferences_restore(t_object *x, const char *filename, t_sy
     } else {
       long ac = 0;
       t_atom *av = nullptr;
-      if (dictionary_getatoms((t_dictionary *)sub, k, &ac, &av) == 0 && !fits(attr, ac, av)) {
+      if (dictionary_getatoms((t_dictionary *)sub, k, &ac, &av) == 0 && (!fits(attr, ac, av) || !same_shape(x, k, ac))) {
         warn("%s: the value of \"%s\" has the wrong type; the default is kept", filename, k->s_name);
         continue;
       }
@@ -854,7 +886,13 @@ extern "C" void preferences_startup(void) {
   if (!z) return;
   release_file(s_filedict);
   s_filedict = s_prefsdict = nullptr;
-  if (preferences_restore(z, PREFS_FILE, S("preferences"), path, &s_filedict, &s_prefsdict)) preferences_defaults();
+  std::string full;
+  struct stat st;
+  bool present = path_fullname(PREFS_FILE, path, &full) && stat(full.c_str(), &st) == 0;
+  if (preferences_restore(z, PREFS_FILE, S("preferences"), path, &s_filedict, &s_prefsdict)) {
+    if (present) set_aside(full, PREFS_FILE);
+    preferences_defaults();
+  }
 }
 
 extern "C" void preferences_shutdown(void) {

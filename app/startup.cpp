@@ -114,11 +114,13 @@ void step_machoglue_close() { machoglue_close(); }
 
 /* The toolkit's own teardown never runs: whatever is queued for the
    console and the standard streams goes out, then the process ends. */
+int s_exit_status = 0; /* main thread */
+
 void step_exit() {
   if (console_flush) console_flush();
   fflush(stdout);
   fflush(stderr);
-  _exit(0);
+  _exit(s_exit_status);
 }
 
 #define SELF(fn) (const void *)&fn
@@ -257,5 +259,7 @@ extern "C" long zek_startup(void) {
 
 extern "C" void zek_shutdown(void) {
   run_steps("shutdown", kShutdown, ZEK_SHUTDOWN_STEPS, false);
-  _exit(0);
+  _exit(s_exit_status);
 }
+
+extern "C" void zek_setexitstatus(int status) { s_exit_status = status; }

@@ -34,4 +34,10 @@ ZEK_API void zek_shutdown(void) __attribute__((noreturn));
 
 ZEK_EXTERN_C_END
 
+/* The status the shutdown ends the process with (0 unless set). */
+#ifdef __cplusplus
+extern "C"
+#endif
+void zek_setexitstatus(int status);
+
 #endif

@@ -95,11 +95,11 @@ void single_open(void) {
   char name[ZEK_FILENAME_CHARS];
   short path = 0;
   if (s_single || !single_file(name, sizeof name, &path)) return;
-  s_single = xpcoll_open(name, path, ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, 0, nullptr);
+  s_single = xpcoll_open(name, path, ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, nullptr);
 }
 
 void single_checkappforfiles(void) {
-  if (s_single && single_check()) xpcoll_load(s_single, 0, 0, nullptr);
+  if (s_single && single_check()) xpcoll_load(s_single, 0, nullptr);
 }
 
 void collective_load(void) {}

@@ -50,12 +50,11 @@ void carry_out(t_asyncfile_params *p) {
     case ASYNCFILE_READ:
     case ASYNCFILE_WRITE: {
       long count = p->requestcount > 0 ? p->requestcount : 0;
-      t_zek_err err = sysfile_setpos(f, SYSFILE_FROMSTART, p->position);
-      if (!err)
-        err = p->request == ASYNCFILE_READ ? sysfile_readnocache(f, &count, p->buffer)
-                                           : sysfile_writenocache(f, &count, p->buffer);
-      else
-        count = 0;
+      /* a position the file refuses leaves the mark where it was; the
+         transfer still runs there and alone gives the answer */
+      (void)sysfile_setpos(f, SYSFILE_FROMSTART, p->position);
+      t_zek_err err = p->request == ASYNCFILE_READ ? sysfile_readnocache(f, &count, p->buffer)
+                                                   : sysfile_writenocache(f, &count, p->buffer);
       p->requestcount = p->actualcount = (t_atom_long)count;
       p->error = (t_atom_long)err;
       break;

@@ -156,7 +156,7 @@ t_xpcoll *open_record(t_symbol *name, short path, t_filehandle f) {
 
 /* Opened, and loaded when asked: null when the directory failed or when
    the load kept no reference and so freed the record. */
-t_xpcoll *finish_open(t_xpcoll *x, bool read_directory, long load, short loadarg, short ac, t_atom *av) {
+t_xpcoll *finish_open(t_xpcoll *x, bool read_directory, long load, short loadarg, t_atom *av) {
   if (read_directory) {
     if (short err = xpcoll_loaddirectory(x)) {
       error("%s: error %d making directory", x->c_name->s_name, (int)err);
@@ -168,7 +168,7 @@ t_xpcoll *finish_open(t_xpcoll *x, bool read_directory, long load, short loadarg
      must not free a collective that is meant to stay open */
   xpcoll_reference(x);
   if (!load) return x;
-  xpcoll_load(x, loadarg, ac, av);
+  xpcoll_load(x, loadarg, av);
   if (x->c_refcount <= 1) {
     xpcoll_dereference(x);
     return nullptr;
@@ -255,8 +255,9 @@ extern "C" void xpcoll_init(void) {
   short temp = path_tempfolder();
   short id = 0;
   if (short err = path_createnewfolder(temp, name.c_str(), &id)) {
-    char where[ZEK_PATH_CHARS];
-    path_topathname(temp, name.c_str(), where);
+    char where[ZEK_PATH_CHARS] = "";
+    /* the folder may be unnameable too (no temporary folder at all) */
+    if (path_topathname(temp, name.c_str(), where)) snprintf(where, sizeof where, "%s", name.c_str());
     cpost("error %d creating folder %s\n", (int)err, where);
     return;
   }
@@ -274,7 +275,7 @@ extern "C" void xpcoll_init(void) {
 
 extern "C" void xpcoll_close(void) {}
 
-extern "C" t_xpcoll *xpcoll_open(const char *name, short path, t_fourcc type, long load, short loadarg, short ac,
+extern "C" t_xpcoll *xpcoll_open(const char *name, short path, t_fourcc type, long load, short loadarg,
                                  t_atom *av) {
   if (!name || !*name) return nullptr;
   if (type != FOURCC_COLL) {
@@ -292,11 +293,11 @@ extern "C" t_xpcoll *xpcoll_open(const char *name, short path, t_fourcc type, lo
     sysfile_close(f);
     return nullptr;
   }
-  return finish_open(x, true, load, loadarg, ac, av);
+  return finish_open(x, true, load, loadarg, av);
 }
 
 extern "C" t_xpcoll *xpcoll_opensysfile(const char *name, t_fourcc type, t_filehandle f, long load, short loadarg,
-                                        short ac, t_atom *av) {
+                                        t_atom *av) {
   if (!f) return nullptr;
   t_xpcoll *x = open_record(gensym(name ? name : ""), XPCOLL_PATH_OPENFILE, f);
   if (!x) {
@@ -320,15 +321,15 @@ extern "C" t_xpcoll *xpcoll_opensysfile(const char *name, t_fourcc type, t_fileh
       linklist_append(x->c_entries, e);
     }
   }
-  return finish_open(x, directory, load, loadarg, ac, av);
+  return finish_open(x, directory, load, loadarg, av);
 }
 
-extern "C" void xpcoll_load(t_xpcoll *x, short loadarg, short ac, t_atom *av) {
+extern "C" void xpcoll_load(t_xpcoll *x, short loadarg, t_atom *av) {
   if (!x) return;
   xpcoll_reference(x);
   /* resource entries would go to a temporary resource file: none here */
   x->c_loadarg = loadarg;
-  x->c_loadcount = ac;
+  x->c_loadcount = av ? loadarg : 0;
   x->c_loadatoms = av;
   x->c_loading = 1;
   std::vector<t_xpcentry *> init, patchers;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,23 @@ namespace {
 constexpr uint32_t EPOCH_1904 = 2082844800u; /* seconds from 1904 to 1970 */
 
 bool file_path(const char *name, short id, std::string *out) { return path_fullname(name, id, out); }
+
+/* Read, never set: setting the umask to learn it would change the mode
+   of files other threads create meanwhile. */
+mode_t current_umask() {
+  mode_t mask = 022;
+  if (FILE *f = fopen("/proc/self/status", "r")) {
+    char line[256];
+    unsigned m;
+    while (fgets(line, sizeof line, f))
+      if (sscanf(line, "Umask: %o", &m) == 1) {
+        mask = (mode_t)(m & 0777);
+        break;
+      }
+    fclose(f);
+  }
+  return mask;
+}
 }  // namespace
 
 short path_replacenative(const std::string &target, const char *bytes, long n, bool *created) {
@@ -46,9 +64,7 @@ short path_replacenative(const std::string &target, const char *bytes, long n, b
   if (stat(target.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~current_umask();
   }
   fchmod(fileio_fd(ref), mode);
   long count = n;

@@ -59,10 +59,6 @@ t_zek_err node_get_value(t_xmltree_node *x, void *, long *ac, t_atom **av) {
 t_zek_err node_set_value(t_xmltree_node *x, void *, long ac, t_atom *av) {
   return xmltree_node_nodevalue(x, ac, av);
 }
-t_zek_err document_set_filename(t_xmltree_document *x, void *, long ac, t_atom *av) {
-  x->d_filename = (ac > 0 && av && av->a_type == ATOM_SYMBOL && av->a_w.w_sym) ? av->a_w.w_sym : xml_syms().empty;
-  return 0;
-}
 
 void add_offset_attr(t_class *c, const char *name, const char *type, long flags, long offset) {
   class_addattr(c, attr_offset_new(name, gensym(type), flags, nullptr, nullptr, offset));
@@ -184,24 +180,23 @@ extern "C" void xmltree_init(void) {
   std::call_once(once, [] {
     xml_syms();
     t_symbol *nobox = gensym("nobox");
-    s_document = make_class("xmltree_document", as_method(new_document), as_method(xmltree_node_free),
+    s_document = make_class("xmltree_document", as_method(new_document), as_method(xmltree_document_free),
                             sizeof(t_xmltree_document));
-    s_element = make_class("xmltree_element", as_method(new_element), as_method(xmltree_node_free),
+    s_element = make_class("xmltree_element", as_method(new_element), as_method(xmltree_element_free),
                            sizeof(t_xmltree_element));
-    s_attribute = make_class("xmltree_attribute", as_method(new_attribute), as_method(xmltree_node_free),
+    s_attribute = make_class("xmltree_attribute", as_method(new_attribute), as_method(xmltree_attribute_free),
                              sizeof(t_xmltree_attribute));
-    s_text = make_class("xmltree_text", as_method(new_text), as_method(xmltree_charnode_free),
-                        sizeof(t_xmltree_text));
-    s_comment = make_class("xmltree_comment", as_method(new_comment), as_method(xmltree_charnode_free),
+    s_text = make_class("xmltree_text", as_method(new_text), as_method(xmltree_text_free), sizeof(t_xmltree_text));
+    s_comment = make_class("xmltree_comment", as_method(new_comment), as_method(xmltree_comment_free),
                            sizeof(t_xmltree_comment));
-    s_cdata = make_class("xmltree_cdata", as_method(new_cdata), as_method(xmltree_charnode_free),
+    s_cdata = make_class("xmltree_cdata", as_method(new_cdata), as_method(xmltree_cdata_free),
                          sizeof(t_xmltree_cdata));
     t_class *all[] = {s_document, s_element, s_attribute, s_text, s_comment, s_cdata};
     for (t_class *c : all) xmltree_node_addinterface(c);
     for (t_class *c : {s_text, s_comment, s_cdata}) xmltree_charnode_addinterface(c);
 
     t_class *d = s_document;
-    class_addattr(d, attr_offset_new("filename", gensym("symbol"), 0, nullptr, as_method(document_set_filename),
+    class_addattr(d, attr_offset_new("filename", gensym("symbol"), 0, nullptr, as_method(xmltree_document_filename),
                                      offsetof(t_xmltree_document, d_filename)));
     class_addmethod(d, as_method(xmltree_document_read), "read", ATOM_VARIABLE, 0);
     class_addmethod(d, as_method(xmltree_document_write), "write", ATOM_VARIABLE, 0);
@@ -327,6 +322,21 @@ extern "C" void xmltree_charnode_free(t_xmltree_charnode *x) {
   x->c_data = nullptr;
   x->c_length = 0;
   xmltree_node_free(&x->c_node);
+}
+
+/* The classes' free methods: what an object_free of each node runs. */
+extern "C" void xmltree_document_free(t_xmltree_document *x) { xmltree_node_free(x ? &x->d_node : nullptr); }
+extern "C" void xmltree_element_free(t_xmltree_element *x) { xmltree_node_free(x); }
+extern "C" void xmltree_attribute_free(t_xmltree_attribute *x) { xmltree_node_free(x ? &x->a_node : nullptr); }
+extern "C" void xmltree_text_free(t_xmltree_text *x) { xmltree_charnode_free(x); }
+extern "C" void xmltree_comment_free(t_xmltree_comment *x) { xmltree_charnode_free(x); }
+extern "C" void xmltree_cdata_free(t_xmltree_cdata *x) { xmltree_charnode_free(x); }
+
+/* The "filename" attribute's setter: no value stores the empty symbol. */
+extern "C" t_zek_err xmltree_document_filename(t_xmltree_document *x, void *, long ac, t_atom *av) {
+  if (!x) return -1;
+  x->d_filename = (ac > 0 && av && av->a_type == ATOM_SYMBOL && av->a_w.w_sym) ? av->a_w.w_sym : xml_syms().empty;
+  return 0;
 }
 
 /* Structure. */

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     sysmem_freehandle(h);
     return 0;
   }
-  t_xpcoll *x = xpcoll_opensysfile("fuzz.qzf", ZEK_FOURCC('q', 'z', '@', 'c'), f, 0, 0, 0, nullptr);
+  t_xpcoll *x = xpcoll_opensysfile("fuzz.qzf", ZEK_FOURCC('q', 'z', '@', 'c'), f, 0, 0, nullptr);
   if (!x) return 0;
   for (long i = 0, n = linklist_getsize(x->c_entries); i < n; i++) {
     t_xpcentry *e = (t_xpcentry *)linklist_getindex(x->c_entries, i);

@@ -113,6 +113,40 @@ std::string remote_format(t_symbol *selector, long argc, t_atom *argv, long flag
   return h;
 }
 
+namespace {
+
+enum { BODY_FIRST_BLOCK = 64 * 1024 };
+
+/* The body grows as it arrives, so that a header announcing the largest
+   body holds no more memory than the bytes really sent (twice at most). */
+long read_body(RemoteSource &src, long length, char **out) {
+  *out = nullptr;
+  long cap = std::min<long>(length, BODY_FIRST_BLOCK), got = 0;
+  char *b = (char *)sysmem_newptr(cap);
+  if (!b) return -1;
+  while (got < length) {
+    if (got == cap) {
+      long ncap = std::min(length, cap * 2);
+      char *nb = (char *)sysmem_resizeptr(b, ncap);
+      if (!nb) {
+        sysmem_freeptr(b);
+        return -1;
+      }
+      b = nb;
+      cap = ncap;
+    }
+    if (src.readexact(b + got, cap - got) != 0) {
+      sysmem_freeptr(b);
+      return -1;
+    }
+    got = cap;
+  }
+  *out = b;
+  return 0;
+}
+
+}  // namespace
+
 long remote_parse(RemoteSource &src, RemoteMessage &out) {
   out = RemoteMessage();
   std::string line;
@@ -149,13 +183,9 @@ long remote_parse(RemoteSource &src, RemoteMessage &out) {
     if (e) atom_setparse(&argc, &argv, e + 1);
   }
   char *content = nullptr;
-  if (length > 0) {
-    content = (char *)sysmem_newptr((long)length);
-    if (!content || src.readexact(content, (long)length) != 0) {
-      sysmem_freeptr(content);
-      sysmem_freeptr(argv);
-      return -1;
-    }
+  if (length > 0 && read_body(src, (long)length, &content) != 0) {
+    sysmem_freeptr(argv);
+    return -1;
   }
   if (err) {
     sysmem_freeptr(content);

@@ -60,8 +60,11 @@ std::string remote_folderpath();
 /* The full socket path for name, or "" when the name is refused. */
 std::string remote_socketpath(const char *name);
 
-/* The uid owning the peer end of a loopback TCP connection (its row in
-   /proc/net/tcp), or -1 when not found. */
+/* The uid owning the peer end of a loopback TCP connection (the socket's
+   peer credentials, else its row in /proc/net/tcp); REMOTE_PEER_GONE when
+   the peer has closed (no row, or one no process holds), and
+   REMOTE_PEER_UNKNOWN when the table cannot be read. */
+enum { REMOTE_PEER_GONE = -1, REMOTE_PEER_UNKNOWN = -2 };
 long remote_tcp_peeruid(int fd);
 /* Tests: pretend every peer has this uid (-1: the real one). */
 void remote_setpeeruid_override(long uid);

@@ -104,7 +104,14 @@ long remote_checkfolder(bool create) {
   struct stat st;
   if (lstat(dir.c_str(), &st) != 0) {
     if (errno != ENOENT || !create) return -1;
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (mkdir(dir.c_str(), 0700) == 0) {
+      /* the umask may have taken bits from the mode mkdir was given */
+      int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd >= 0) {
+        if (fstat(fd, &st) == 0 && st.st_uid == geteuid()) fchmod(fd, 0700);
+        close(fd);
+      }
+    } else if (errno != EEXIST) {
       error("remote control: cannot make the socket folder %s", dir.c_str());
       return -1;
     }
@@ -127,6 +134,11 @@ std::string remote_socketpath(const char *name) {
 /* ---- peers ---- */
 
 long remote_tcp_peeruid(int fd) {
+  /* the transport's own credentials first; TCP on Linux gives none */
+  struct ucred cr{};
+  socklen_t cl = sizeof cr;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cr, &cl) == 0 && cr.pid > 0 && cr.uid != (uid_t)-1)
+    return (long)cr.uid;
   sockaddr_in peer{}, self{};
   socklen_t pl = sizeof peer, sl = sizeof self;
   if (getpeername(fd, (sockaddr *)&peer, &pl) != 0 || getsockname(fd, (sockaddr *)&self, &sl) != 0) return -1;
@@ -135,16 +147,19 @@ long remote_tcp_peeruid(int fd) {
   snprintf(want_local, sizeof want_local, "%08X:%04X", (unsigned)peer.sin_addr.s_addr, ntohs(peer.sin_port));
   snprintf(want_remote, sizeof want_remote, "%08X:%04X", (unsigned)self.sin_addr.s_addr, ntohs(self.sin_port));
   FILE *f = fopen("/proc/net/tcp", "r");
-  if (!f) return -1;
+  if (!f) return REMOTE_PEER_UNKNOWN;
   char line[512];
-  long uid = -1;
+  long uid = REMOTE_PEER_GONE;
   if (fgets(line, sizeof line, f)) {
     while (fgets(line, sizeof line, f)) {
       char local[64], remote[64];
       unsigned u = 0;
-      if (sscanf(line, " %*d: %63s %63s %*x %*s %*s %*s %u", local, remote, &u) != 3) continue;
+      unsigned long inode = 0;
+      if (sscanf(line, " %*d: %63s %63s %*x %*s %*s %*s %u %*d %lu", local, remote, &u, &inode) != 4) continue;
       if (strcmp(local, want_local) == 0 && strcmp(remote, want_remote) == 0) {
-        uid = (long)u;
+        /* no inode: the peer closed and its end is a kernel remnant
+           listed as user 0, which says nothing of who opened it */
+        uid = inode ? (long)u : REMOTE_PEER_GONE;
         break;
       }
     }
@@ -158,7 +173,7 @@ namespace {
 long local_peeruid(int fd) {
   struct ucred cr{};
   socklen_t l = sizeof cr;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cr, &l) != 0) return -1;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cr, &l) != 0) return REMOTE_PEER_UNKNOWN;
   return (long)cr.uid;
 }
 
@@ -221,7 +236,12 @@ struct Conn {
   std::mutex *slots_m;
   std::vector<std::shared_ptr<Slot>> *slots;
   bool capped;           /* the cap's line was posted for this burst */
+  bool refused_posted;   /* refusal counts: the listening thread's own */
+  uint64_t refused_at;
+  long refused_unposted;
 };
+
+enum { REFUSED_LINE_INTERVAL_MS = 1000 };
 
 enum { RBUF_SIZE = 4096 };
 
@@ -258,6 +278,9 @@ void conn_init(Conn *x, int kind) {
   x->slots_m = new std::mutex;
   x->slots = new std::vector<std::shared_ptr<Slot>>;
   x->capped = false;
+  x->refused_posted = false;
+  x->refused_at = 0;
+  x->refused_unposted = 0;
 }
 
 void *conn_new_tcp() {
@@ -587,11 +610,25 @@ std::shared_ptr<Slot> serve_accepted(Conn *x, int cfd, int rfd, int pushback) {
   return slot;
 }
 
-bool peer_is_ours(int fd, bool local) {
+/* Refusals are counted between lines: a flood of strangers posts at most
+   one line a second.  Only the listening thread touches the counts. */
+bool peer_is_ours(Conn *x, int fd, bool local) {
   long o = s_peeruid_override.load();
   long uid = o >= 0 ? o : (local ? local_peeruid(fd) : remote_tcp_peeruid(fd));
   if (uid == (long)geteuid()) return true;
-  error("remote control: refused a connection from user %ld", uid);
+  if (uid == REMOTE_PEER_GONE) return false; /* closed before it was served: nobody to refuse */
+  uint64_t now = remote_now_ms();
+  if (x->refused_posted && now - x->refused_at < REFUSED_LINE_INTERVAL_MS) {
+    x->refused_unposted++;
+    return false;
+  }
+  if (x->refused_unposted)
+    error("remote control: refused a connection from user %ld (%ld more refused since the last line)", uid,
+          x->refused_unposted);
+  else error("remote control: refused a connection from user %ld", uid);
+  x->refused_posted = true;
+  x->refused_at = now;
+  x->refused_unposted = 0;
   return false;
 }
 
@@ -604,7 +641,7 @@ void tcp_listen_loop(Conn *x, bool local) {
     if (!(p[0].revents & POLLIN)) continue;
     int cfd = accept4(x->lfd, nullptr, nullptr, SOCK_CLOEXEC);
     if (cfd < 0) continue;
-    if (!peer_is_ours(cfd, local)) {
+    if (!peer_is_ours(x, cfd, local)) {
       close(cfd);
       continue;
     }
@@ -696,18 +733,26 @@ long m_startlistening(Conn *x, long argc, t_atom *argv) {
     }
     if (remote_checkfolder(true) != 0) return -1;
     struct stat st;
-    /* a socket left by an earlier run of ours is replaced; anything else stays */
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    /* a socket left by an earlier run of ours is replaced; a live one
+       belongs to a running server, and anything else stays */
     if (lstat(path.c_str(), &st) == 0) {
       if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) {
         error("remote control: %s exists and is not our socket", path.c_str());
         return -1;
       }
+      int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      bool live = probe >= 0 && connect_timed(probe, (sockaddr *)&a, sizeof a, 100) == 0;
+      if (probe >= 0) close(probe);
+      if (live) {
+        error("remote control: the socket name %s is in use by another running server; not started", name);
+        return -1;
+      }
       unlink(path.c_str());
     }
     fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    memcpy(a.sun_path, path.c_str(), path.size() + 1);
     if (fd < 0 || bind(fd, (sockaddr *)&a, sizeof a) != 0 || listen(fd, 128) != 0) {
       if (fd >= 0) close(fd);
       error("remote control: cannot listen on %s", path.c_str());

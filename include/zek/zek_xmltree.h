@@ -84,6 +84,17 @@ ZEK_API void xmltree_node_new(t_xmltree_node *x, t_symbol *nodetype, t_symbol *n
 ZEK_API void xmltree_charnode_new(t_xmltree_charnode *x, t_symbol *nodetype);
 ZEK_API void xmltree_node_free(t_xmltree_node *x);
 ZEK_API void xmltree_charnode_free(t_xmltree_charnode *x);
+/* Each class's free method: releases what the node holds (children,
+   attributes, value, data), not the object itself. */
+ZEK_API void xmltree_document_free(t_xmltree_document *x);
+ZEK_API void xmltree_element_free(t_xmltree_element *x);
+ZEK_API void xmltree_attribute_free(t_xmltree_attribute *x);
+ZEK_API void xmltree_text_free(t_xmltree_text *x);
+ZEK_API void xmltree_comment_free(t_xmltree_comment *x);
+ZEK_API void xmltree_cdata_free(t_xmltree_cdata *x);
+/* The document's "filename" attribute setter: a symbol, or the empty
+   symbol when no symbol is given. */
+ZEK_API t_zek_err xmltree_document_filename(t_xmltree_document *x, void *attr, long ac, t_atom *av);
 /* Give any class the node or character-data interface. */
 ZEK_API void xmltree_node_addinterface(t_class *c);
 ZEK_API void xmltree_charnode_addinterface(t_class *c);

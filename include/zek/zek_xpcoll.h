@@ -72,7 +72,7 @@ typedef struct _xpcoll {
   int16_t c_path;          /* XPCOLL_PATH_OPENFILE: held in a caller's open file */
   t_filehandle c_file;     /* owned */
   int16_t c_loadarg;
-  short c_loadcount;
+  short c_loadcount;        /* the load argument read as the atoms' count */
   t_atom *c_loadatoms;     /* the caller's, kept as given */
   int16_t c_resfile;
   char c_loading;
@@ -129,11 +129,11 @@ ZEK_API short xpcoll_loaddirectory(t_xpcoll *x);
 ZEK_API void xpcoll_setdebug(long on);
 
 /* Open collectives. */
-ZEK_API t_xpcoll *xpcoll_open(const char *name, short path, t_fourcc type, long load, short loadarg,
-                              short ac, t_atom *av);
+/* The load argument is the number of atoms (kept with them, no other effect). */
+ZEK_API t_xpcoll *xpcoll_open(const char *name, short path, t_fourcc type, long load, short loadarg, t_atom *av);
 ZEK_API t_xpcoll *xpcoll_opensysfile(const char *name, t_fourcc type, t_filehandle f, long load, short loadarg,
-                                     short ac, t_atom *av);
-ZEK_API void xpcoll_load(t_xpcoll *x, short loadarg, short ac, t_atom *av);
+                                     t_atom *av);
+ZEK_API void xpcoll_load(t_xpcoll *x, short loadarg, t_atom *av);
 ZEK_API void xpcoll_setclientcallback(t_xpcoll *x, void *arg, t_xpcoll_clientfn fn);
 ZEK_API short xpcoll_openfile(const char *name, short volid, t_filehandle *f, short perm);
 ZEK_API short xpcoll_getvol(t_xpcoll *x);

@@ -824,6 +824,8 @@ extern "C" void jpatcher_imbed(t_jpatcher *x, t_object *box) {
   x->box = box;
   for (t_jbox *b : zek_patcher::items<t_jbox>(x->boxes)) {
     t_object *o = jbox_getobject(b);
+    /* a patcher inside is held by its own box, not by ours */
+    if (o && object_classname(o) == S("jpatcher")) continue;
     if (o && o != (t_object *)b && zgetfn(o, S("imbed"))) object_method(o, S("imbed"), box);
     else if (zgetfn((t_object *)b, S("imbed"))) object_method(b, S("imbed"), box);
   }

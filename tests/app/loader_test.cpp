@@ -277,6 +277,18 @@ TEST_F(Loader, EmptyOrDamagedJsonGivesTheParseError) {
   EXPECT_EQ(fileload("empty.zekpat", dir.id()), nullptr);
   ASSERT_GE(cap.texts().size(), 1u);
   EXPECT_EQ(cap.texts()[0], "error parsing patcher file empty.zekpat");
+  for (auto &t : cap.texts()) EXPECT_EQ(t.find("none"), std::string::npos) << t;
+  cap.clear();
+  /* text that parses to no dictionary: one line, no reader error to add */
+  add("array.zekpat", "[1, 2, 3]");
+  EXPECT_EQ(fileload("array.zekpat", dir.id()), nullptr);
+  EXPECT_EQ(cap.texts(), (std::vector<std::string>{"error parsing patcher file array.zekpat"}));
+  cap.clear();
+  add("damaged.zekpat", "{not json");
+  EXPECT_EQ(fileload("damaged.zekpat", dir.id()), nullptr);
+  ASSERT_EQ(cap.texts().size(), 2u);
+  EXPECT_EQ(cap.texts()[0], "error parsing patcher file damaged.zekpat");
+  EXPECT_NE(cap.texts()[1].find(": line=1"), std::string::npos) << cap.texts()[1];
   cap.clear();
   EXPECT_EQ(fileload("nopatcher.zekpat", dir.id()), nullptr);
   EXPECT_EQ(cap.texts(), (std::vector<std::string>{"patcher file nopatcher.zekpat missing patcher!"}));

@@ -131,7 +131,7 @@ TEST(Preferences, UnknownKeysSurviveAndTheFileKeepsDeclaredOrder) {
   zek();
   write_file(FILE_NAME,
              "{\"preferences\": {\"foo\": [1, 2, 3], \"export_dpi\": 96, \"default_fontsize\": \"big\","
-             " \"setsleep\": 5}}");
+             " \"setsleep\": 5, \"seteventinterval\": [1, 2, 3]}}");
   ConsoleCapture cap;
   preferences_startup();
   long ac = 0;
@@ -146,6 +146,11 @@ TEST(Preferences, UnknownKeysSurviveAndTheFileKeepsDeclaredOrder) {
   EXPECT_EQ(preferences_getfloat("default_fontsize"), 12.0);
   int warned = 0;
   for (const std::string &t : cap.texts()) warned += t.find("default_fontsize") != std::string::npos;
+  EXPECT_EQ(warned, 1);
+  // an array where one number belongs is skipped the same way
+  EXPECT_NE(preferences_getfloat("seteventinterval"), 1.0);
+  warned = 0;
+  for (const std::string &t : cap.texts()) warned += t.find("\"seteventinterval\" has the wrong type") != std::string::npos;
   EXPECT_EQ(warned, 1);
 
   // the raw dictionary answers, not the current values
@@ -190,11 +195,25 @@ TEST(Preferences, ADictionaryValueOutlivesItsFile) {
 
 TEST(Preferences, BadFilesGiveTheDefaultsAndTheNextShutdownWritesAGoodOne) {
   zek();
+  std::string bad = folder() + "/" + FILE_NAME + ".bad";
   for (const char *text : std::vector<const char *>{"", "{not json", "{\"other\": {}}", "[1, 2]", nullptr}) {
     if (text) write_file(FILE_NAME, text);
     else std::filesystem::remove(folder() + "/" + FILE_NAME);
+    std::filesystem::remove(bad);
     preferences_setsym("default_fontname", gensym("Courier"));
+    ConsoleCapture cap;
     preferences_startup();
+    // what the user wrote is kept beside the new file, with one warning
+    int warned = 0;
+    for (const std::string &t : cap.texts()) warned += t.find("cannot be read; it is kept as " + std::string(FILE_NAME) + ".bad") != std::string::npos;
+    EXPECT_EQ(warned, text ? 1 : 0) << (text ? text : "(none)");
+    EXPECT_EQ(std::filesystem::exists(bad), text != nullptr);
+    if (text) {
+      std::ifstream in(bad, std::ios::binary);
+      std::stringstream s;
+      s << in.rdbuf();
+      EXPECT_EQ(s.str(), text);
+    }
     EXPECT_EQ(preferences_getsym("default_fontname"), gensym("Arial")) << (text ? text : "(none)");
     t_atom a;
     EXPECT_EQ(preferences_getatomforkey("default_fontname", &a), -1);

@@ -1,15 +1,29 @@
 /* The wire form: bytes as sent, the reader's rules and limits, and the
    transport's line reading over a real socket. */
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
 
 #include "app/remote/remote_internal.h"
 #include "zek/zek.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEK_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEK_TEST_ASAN 1
+#endif
+#ifdef ZEK_TEST_ASAN
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
 
 using namespace std::string_literals;
 
@@ -123,6 +137,41 @@ TEST_F(RemoteProtocol, ReaderRules) {
     sysmem_freeptr(m.argv);
     sysmem_freeptr(m.content);
   }
+}
+
+size_t heap_in_use() {
+#ifdef ZEK_TEST_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+/* A memory source that notes the most heap in use while a read waits. */
+struct WatchedSource : MemorySource {
+  using MemorySource::MemorySource;
+  size_t peak = 0;
+  long readexact(char *buf, long n) override {
+    peak = std::max(peak, heap_in_use());
+    return MemorySource::readexact(buf, n);
+  }
+};
+
+TEST_F(RemoteProtocol, BodyMemoryFollowsTheBytesSent) {
+  size_t before = heap_in_use();
+  WatchedSource liar("remote content-length 16777216 message a\r\n" + std::string(1000, 'b'));
+  zek::RemoteMessage m;
+  EXPECT_EQ(zek::remote_parse(liar, m), -1);
+  EXPECT_LT(liar.peak - before, 1u << 20) << "an announced length alone took the memory";
+
+  std::string body(300007, 0);
+  for (size_t i = 0; i < body.size(); i++) body[i] = (char)(i * 7 + 3);
+  MemorySource honest("remote content-length 300007 message a\r\n" + body);
+  ASSERT_EQ(zek::remote_parse(honest, m), 0);
+  ASSERT_EQ(m.contentlength, 300007);
+  EXPECT_EQ(std::string(m.content, (size_t)m.contentlength), body);
+  sysmem_freeptr(m.argv);
+  sysmem_freeptr(m.content);
 }
 
 TEST_F(RemoteProtocol, SelectorKeeps2047Characters) {

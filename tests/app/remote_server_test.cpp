@@ -384,6 +384,91 @@ TEST_F(RemoteServer, PeersOfAnotherUserAreRefused) {
   exercise(url);
 }
 
+/* Strangers arriving in a burst get one line a second, which counts the
+   ones it did not show. */
+TEST_F(RemoteServer, RefusedPeerLinesAreRateLimited) {
+  zek::remote_setclock(fake_now);
+  t_symbol *url = start_local("peerburst");
+  ConsoleCapture console;
+  zek::remote_setpeeruid_override(65534);
+  for (int i = 0; i < 5; i++) EXPECT_EQ(raw_exchange(url, "remote message object_get \"zek\"\r\n"), "");
+  g_now += 1000;
+  EXPECT_EQ(raw_exchange(url, "remote message object_get \"zek\"\r\n"), "");
+  std::vector<std::string> lines;
+  for (auto &l : console.texts())
+    if (l.find("refused a connection") != std::string::npos) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].find("more refused"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("(4 more refused since the last line)"), std::string::npos) << lines[1];
+  zek::remote_setpeeruid_override(-1);
+  exercise(url);
+}
+
+/* A TCP client that closed before it was accepted has left only a
+   kernel remnant listed as user 0: that is no stranger, only gone. */
+TEST_F(RemoteServer, TcpPeerThatClosedIsGoneNotAStranger) {
+  int lfd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t l = sizeof a;
+  ASSERT_EQ(bind(lfd, (sockaddr *)&a, sizeof a), 0);
+  ASSERT_EQ(listen(lfd, 4), 0);
+  getsockname(lfd, (sockaddr *)&a, &l);
+  int live = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(live, (sockaddr *)&a, sizeof a), 0);
+  int lfd_live = accept(lfd, nullptr, nullptr);
+  EXPECT_EQ(zek::remote_tcp_peeruid(lfd_live), (long)geteuid());
+  int quick = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(quick, (sockaddr *)&a, sizeof a), 0);
+  close(quick);
+  usleep(20000);  // the FIN crosses loopback
+  int cfd = accept(lfd, nullptr, nullptr);
+  ASSERT_GE(cfd, 0);
+  EXPECT_EQ(zek::remote_tcp_peeruid(cfd), (long)zek::REMOTE_PEER_GONE);
+  for (int fd : {cfd, lfd_live, live, lfd}) close(fd);
+}
+
+/* A second server of the same name finds the first one's socket alive
+   and leaves it alone. */
+TEST_F(RemoteServer, ALiveSocketIsNotTakenOver) {
+  t_symbol *url = start_local("taken");
+  t_object *first = s_zekserver_instance;
+  ConsoleCapture console;
+  t_object *second = zekserver_new();
+  t_atom a;
+  atom_setsym(&a, gensym("taken"));
+  zekserver_start(second, nullptr, 1, &a);
+  sched_dequeue();
+  size_t lines = 0;
+  for (auto &l : console.texts()) lines += l.find("taken is in use by another running server") != std::string::npos;
+  EXPECT_EQ(lines, 1u);
+  object_free(second);
+  std::string path = zek::remote_socketpath(url->s_name);
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  strcpy(addr.sun_path, path.c_str());
+  EXPECT_EQ(connect(fd, (sockaddr *)&addr, sizeof addr), 0) << "the first server is still reachable";
+  close(fd);
+  object_free(first);
+}
+
+/* Our own folder, made under a umask that would leave it unusable. */
+TEST_F(RemoteServer, SocketFolderModeIgnoresTheUmask) {
+  std::string dir = zek::remote_folderpath();
+  std::string aside = dir + ".aside";
+  rename(dir.c_str(), aside.c_str());
+  mode_t old = umask(0277);
+  EXPECT_EQ(zek::remote_checkfolder(true), 0);
+  umask(old);
+  struct stat st;
+  ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  rmdir(dir.c_str());
+  rename(aside.c_str(), dir.c_str());
+}
+
 TEST_F(RemoteServer, SocketFolderMustBeOursAlone) {
   ConsoleCapture console;
   std::string dir = zek::remote_folderpath();

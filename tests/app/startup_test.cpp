@@ -111,4 +111,20 @@ TEST(LifeCycle, UnopenableArgumentAndServerSwitch) {
   for (const std::string &l : r.lines) EXPECT_EQ(l.find("[7400]"), std::string::npos) << l;
 }
 
+/* Headless, a run whose first document fails has nothing to do: it ends
+   with status 1 after the line that says why. */
+TEST(LifeCycle, HeadlessRunWhoseFirstDocumentFailsEndsWithStatusOne) {
+  ChildRun r = run(std::string("env -u DISPLAY timeout 120 ") + ZEK_RUNTIME +
+                   " no/such/file.zekpat demos/arith.zekpat 2>&1");
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 1) << "124 is the time-out: the run sat idle";
+  int unable = 0, sum = 0;
+  for (const std::string &l : r.lines) {
+    unable += l == "Zek: unable to open [no/such/file.zekpat]";
+    sum += l == "sum: 5 3";
+  }
+  EXPECT_EQ(unable, 1);
+  EXPECT_EQ(sum, 0) << "later documents are not opened";
+}
+
 }  // namespace

@@ -79,6 +79,34 @@ TEST_F(AsyncFile, ReadPastTheEndGivesWhatIsThere) {
   EXPECT_EQ(asyncfile_close(h), 0);
 }
 
+/* A position past the end is refused by the file; the transfer runs at
+   the mark anyway, and its own result and count are the answer. */
+TEST_F(AsyncFile, RefusedPositionStillTransfers) {
+  std::string data;
+  for (int i = 0; i < 4050; i++) data += (char)('a' + i % 26);
+  dir.write("data.bin", data);
+  t_asyncfile *h = nullptr;
+  ASSERT_EQ(asyncfile_create("data.bin", dir.id(), PATH_READ_PERM, 0, &h, 0), 0);
+  char buf[10];
+  t_asyncfile_params *p = asyncfile_params_new();
+  p->handle = h;
+  p->flags = ASYNCFILE_FLAG_WAIT;
+  p->buffer = buf;
+  struct Step { long position; std::string bytes; } steps[] = {{100, data.substr(100, 10)}, {5000, data.substr(110, 10)}};
+  for (auto &s : steps) {
+    SCOPED_TRACE(s.position);
+    p->requestcount = 10;
+    p->position = s.position;
+    ASSERT_EQ(asyncfile_read(p), 0);
+    EXPECT_EQ(p->error, 0);
+    EXPECT_EQ(p->requestcount, 10);
+    EXPECT_EQ(p->actualcount, 10);
+    EXPECT_EQ(std::string(buf, 10), s.bytes);
+  }
+  asyncfile_params_free(p);
+  EXPECT_EQ(asyncfile_close(h), 0);
+}
+
 TEST_F(AsyncFile, WritesInOrderAndSetsLength) {
   t_asyncfile *h = nullptr;
   ASSERT_EQ(asyncfile_create("out.bin", dir.id(), PATH_RW_PERM, ZEK_FOURCC('T', 'E', 'X', 'T'), &h, 0), 0);

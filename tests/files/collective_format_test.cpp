@@ -111,7 +111,7 @@ TEST_F(CollectiveFormat, ThreeEntriesMatchTheGoldenBytesAndReadBack) {
   write_three("three.qzf", dir.id());
   EXPECT_EQ(dir.read("three.qzf"), golden(kThree));
 
-  t_xpcoll *x = xpcoll_open("three.qzf", dir.id(), ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, 0, nullptr);
+  t_xpcoll *x = xpcoll_open("three.qzf", dir.id(), ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, nullptr);
   ASSERT_NE(x, nullptr);
   ASSERT_EQ(linklist_getsize(x->c_entries), 3);
   for (long i = 0; i < 3; i++) {
@@ -173,7 +173,7 @@ TEST_F(CollectiveFormat, ReaderAcceptsWhatTheWriterDoesNotMake) {
   std::string dlst = chunk("dlst", chunk("junk", "1234") + chunk("dire", dire) + chunk("dire", ""));
   std::string file = code("XXXX") + be32(16) + be32(1) + be32(20) + data + dlst;
   dir.write("odd.qzf", file);
-  t_xpcoll *x = xpcoll_open("odd.qzf", dir.id(), ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, 0, nullptr);
+  t_xpcoll *x = xpcoll_open("odd.qzf", dir.id(), ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, nullptr);
   ASSERT_NE(x, nullptr);
   ASSERT_EQ(linklist_getsize(x->c_entries), 2);
   auto *e = (t_xpcentry *)linklist_getindex(x->c_entries, 0);
@@ -219,7 +219,7 @@ TEST_F(CollectiveFormat, MalformedFilesAreRefused) {
   for (auto &c : cases) {
     dir.write("bad.qzf", c.second);
     console.clear();
-    EXPECT_EQ(xpcoll_open("bad.qzf", dir.id(), ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, 0, nullptr), nullptr) << c.first;
+    EXPECT_EQ(xpcoll_open("bad.qzf", dir.id(), ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, nullptr), nullptr) << c.first;
     auto texts = console.texts();
     ASSERT_FALSE(texts.empty()) << c.first;
     EXPECT_NE(texts.back().find("bad.qzf: error"), std::string::npos) << c.first << ": " << texts.back();
@@ -231,7 +231,7 @@ TEST_F(CollectiveFormat, DebugPrintoutGoesToStandardOutput) {
   write_three("dbg.qzf", dir.id());
   xpcoll_setdebug(1);
   testing::internal::CaptureStdout();
-  t_xpcoll *x = xpcoll_open("dbg.qzf", dir.id(), ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, 0, nullptr);
+  t_xpcoll *x = xpcoll_open("dbg.qzf", dir.id(), ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, nullptr);
   std::string out = testing::internal::GetCapturedStdout();
   xpcoll_setdebug(0);
   ASSERT_NE(x, nullptr);

@@ -49,7 +49,7 @@ class Merge : public testing::Test {
     }
     xpcoll_endwrite(w);
     object_free(w);
-    x = xpcoll_open("dev.qzf", store.id(), COLL, 0, 0, 0, nullptr);
+    x = xpcoll_open("dev.qzf", store.id(), COLL, 0, 0, nullptr);
     ASSERT_NE(x, nullptr);
   }
   void on_disk(const char *name, const char *bytes, uint32_t date) {

@@ -93,8 +93,8 @@ class Collectives : public testing::Test {
 TEST_F(Collectives, SearchByNameFindsTheFirstCollectiveHoldingIt) {
   write_collective(dir, "a.qzf", {{"Shared.txt", "from a", TEXT, 0}});
   write_collective(dir, "b.qzf", {{"shared.txt", "from b", JSON, 0}, {"only-b.txt", "b", TEXT, 0x20}});
-  t_xpcoll *a = xpcoll_open("a.qzf", dir.id(), COLL, 0, 0, 0, nullptr);
-  t_xpcoll *b = xpcoll_open("b.qzf", dir.id(), COLL, 0, 0, 0, nullptr);
+  t_xpcoll *a = xpcoll_open("a.qzf", dir.id(), COLL, 0, 0, nullptr);
+  t_xpcoll *b = xpcoll_open("b.qzf", dir.id(), COLL, 0, 0, nullptr);
   ASSERT_TRUE(a && b);
   EXPECT_GE(xpcoll_getvol(a), 10);
   EXPECT_EQ(xpcoll_getvol(b), xpcoll_getvol(a) + 1);
@@ -138,7 +138,7 @@ TEST_F(Collectives, SearchByNameFindsTheFirstCollectiveHoldingIt) {
 
 TEST_F(Collectives, MainPatcherAndResourceEntries) {
   write_collective(dir, "m.qzf", {{"res", "r", TEXT, 0x02}, {"first", "1", JSON, 0x10}, {"second", "2", JSON, 0x10}});
-  t_xpcoll *x = xpcoll_open("m.qzf", dir.id(), COLL, 0, 0, 0, nullptr);
+  t_xpcoll *x = xpcoll_open("m.qzf", dir.id(), COLL, 0, 0, nullptr);
   ASSERT_NE(x, nullptr);
   t_xpcentry *main = xpcoll_getnamedentry(x, nullptr);
   ASSERT_NE(main, nullptr);
@@ -161,7 +161,7 @@ TEST_F(Collectives, MainPatcherAndResourceEntries) {
 /* Entry files hold references; "fclose" drops them. */
 TEST_F(Collectives, ReferencesDropThroughFclose) {
   write_collective(dir, "r.qzf", {{"e", "bytes", TEXT, 0}});
-  t_xpcoll *x = xpcoll_open("r.qzf", dir.id(), COLL, 0, 0, 0, nullptr);
+  t_xpcoll *x = xpcoll_open("r.qzf", dir.id(), COLL, 0, 0, nullptr);
   ASSERT_NE(x, nullptr);
   long opener = x->c_refcount;
   t_filehandle f1 = nullptr, f2 = nullptr;
@@ -193,13 +193,13 @@ TEST_F(Collectives, LoadingRunsInitEntriesThenFlaggedPatchers) {
                    {{"init*setup", "", TEXT, 0x01}, {"main.json", "{}", JSON, 0x01}, {"skip.json", "{}", JSON, 0},
                     {"data.bin", "", ZEK_FOURCC('d', 'a', 't', 'a'), 0x01}});
   /* no patcher keeps a reference: the collective is gone after its load */
-  EXPECT_EQ(xpcoll_open("l.qzf", dir.id(), COLL, 1, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(xpcoll_open("l.qzf", dir.id(), COLL, 1, 0, nullptr), nullptr);
   EXPECT_EQ(g_loaded, (std::vector<std::string>{"init*setup", "init*setup", "main.json"}));
   EXPECT_EQ(xpcoll_fromname("main.json"), nullptr);
 
   g_loaded.clear();
   g_keep = true;
-  t_xpcoll *x = xpcoll_open("l.qzf", dir.id(), COLL, 1, 0, 0, nullptr);
+  t_xpcoll *x = xpcoll_open("l.qzf", dir.id(), COLL, 1, 0, nullptr);
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(x->c_refcount, 3); /* the three loaded stand-ins */
   EXPECT_EQ(xpcoll_fromname("main.json"), x);
@@ -214,7 +214,7 @@ TEST_F(Collectives, OpenSysfileWrapsOnePatcherOrACollective) {
   t_filehandle f = nullptr;
   ASSERT_EQ(sysfile_openhandle(h, SYSFILE_OWNHANDLE, &f), 0);
   g_keep = true;
-  t_xpcoll *x = xpcoll_opensysfile("handed.txt", TEXT, f, 1, 0, 0, nullptr);
+  t_xpcoll *x = xpcoll_opensysfile("handed.txt", TEXT, f, 1, 0, nullptr);
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(g_loaded, (std::vector<std::string>{"handed.txt"}));
   t_filehandle e = nullptr;
@@ -229,7 +229,7 @@ TEST_F(Collectives, OpenSysfileWrapsOnePatcherOrACollective) {
   std::memcpy(*j, junk.data(), junk.size());
   ASSERT_EQ(sysfile_openhandle(j, SYSFILE_OWNHANDLE, &f), 0);
   ConsoleCapture console;
-  EXPECT_EQ(xpcoll_opensysfile("junk.qzf", COLL, f, 0, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(xpcoll_opensysfile("junk.qzf", COLL, f, 0, 0, nullptr), nullptr);
   EXPECT_NE(console.texts().back().find("junk.qzf: error"), std::string::npos);
 }
 
@@ -265,7 +265,7 @@ TEST_F(Collectives, UnpackingStaysInsideTheTargetFolder) {
                     {"Plug/resfile/../../evil", "evil", 0, 0},
                     {("Plug/resfile/" + outside.path() + "/abs").c_str(), "abs", 0, 0},
                     {"other/Plug/resfile/x", "x", 0, 0}});
-  t_xpcoll *x = xpcoll_open("b.qzf", dir.id(), COLL, 0, 0, 0, nullptr);
+  t_xpcoll *x = xpcoll_open("b.qzf", dir.id(), COLL, 0, 0, nullptr);
   ASSERT_NE(x, nullptr);
   TempDir target;
   ConsoleCapture console;
@@ -301,7 +301,7 @@ TEST_F(Collectives, ExtloadUnpacksIntoTheTemporaryFolder) {
                     {"Lsx/executable", "code", 0, 0},
                     {"../esc.qzo", std::string(4, '\0'), ILAX, 0},
                     {"../esc/executable", "code", 0, 0}});
-  t_xpcoll *x = xpcoll_open("x.qzf", dir.id(), COLL, 0, 0, 0, nullptr);
+  t_xpcoll *x = xpcoll_open("x.qzf", dir.id(), COLL, 0, 0, nullptr);
   ASSERT_NE(x, nullptr);
   g_bundleloads.clear();
   EXPECT_EQ(xpcoll_extload("lsx.qzo", gensym("lsx"), xpcoll_getvol(x)), 0);
@@ -336,7 +336,7 @@ TEST_F(Collectives, BundleRoundTrip) {
   EXPECT_EQ(names, (std::vector<std::string>{"Rt.qzo", "Rt/executable", "Rt/plist", "Rt/resfile/pic.png"}));
   xpcoll_endwrite(w);
   object_free(w);
-  t_xpcoll *x = xpcoll_open("rt.qzf", dir.id(), COLL, 0, 0, 0, nullptr);
+  t_xpcoll *x = xpcoll_open("rt.qzf", dir.id(), COLL, 0, 0, nullptr);
   ASSERT_NE(x, nullptr);
   TempDir target;
   ASSERT_EQ(xpcoll_unpackbundle(x, "Rt.qzo", "Rt", target.id(), 1), 0);
@@ -352,7 +352,7 @@ TEST_F(Collectives, BundleRoundTrip) {
 /* Decryptors: only registered classes are made. */
 TEST_F(Collectives, DecryptorMustBeRegistered) {
   write_collective(dir, "d.qzf", {{"secret", "cipher", TEXT, 0}});
-  t_xpcoll *x = xpcoll_open("d.qzf", dir.id(), COLL, 0, 0, 0, nullptr);
+  t_xpcoll *x = xpcoll_open("d.qzf", dir.id(), COLL, 0, 0, nullptr);
   ASSERT_NE(x, nullptr);
   t_xpcentry *e = xpcoll_getnamedentry(x, "secret");
   e->e_decryptor = gensym("linklist"); /* a real class, but no decryptor */
@@ -370,7 +370,7 @@ TEST_F(Collectives, VolumeIdsStopBeforeTheOpenFileId) {
   ConsoleCapture console;
   zek::xpcoll_setnextvolid(XPCOLL_PATH_OPENFILE - 3);
   for (;;) {
-    t_xpcoll *x = xpcoll_open("v.qzf", dir.id(), COLL, 0, 0, 0, nullptr);
+    t_xpcoll *x = xpcoll_open("v.qzf", dir.id(), COLL, 0, 0, nullptr);
     if (!x) break;
     opened.push_back(x);
     ASSERT_LT(xpcoll_getvol(x), XPCOLL_PATH_OPENFILE);

@@ -257,7 +257,7 @@ TEST_F(Dependencies, BuildingACollective) {
     object_free(w);
     auto lines = console.texts();
     EXPECT_EQ(lines, (std::vector<std::string>{"Adding file a.txt", "Adding file b.txt", "Unable to add gone.txt!"}));
-    t_xpcoll *x = xpcoll_open("built.qzf", out.id(), ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, 0, nullptr);
+    t_xpcoll *x = xpcoll_open("built.qzf", out.id(), ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, nullptr);
     ASSERT_NE(x, nullptr);
     ASSERT_EQ(linklist_getsize(x->c_entries), 2) << flags;
     t_xpcentry *a = xpcoll_getnamedentry(x, "a.txt");
@@ -286,7 +286,7 @@ TEST_F(Dependencies, LowPriorityMarker) {
   EXPECT_EQ((long)(intptr_t)object_method(w, gensym("haslowpriority")), 1);
   xpcoll_endwrite(w);
   object_free(w);
-  t_xpcoll *x = xpcoll_open("marked.qzf", out.id(), ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, 0, nullptr);
+  t_xpcoll *x = xpcoll_open("marked.qzf", out.id(), ZEK_FOURCC('q', 'z', '@', 'c'), 0, 0, nullptr);
   ASSERT_NE(x, nullptr);
   t_xpcentry *marker = xpcoll_getnamedentry(x, "fff888aaakkkeee");
   ASSERT_NE(marker, nullptr);

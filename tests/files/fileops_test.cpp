@@ -1,15 +1,27 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <set>
 #include <string>
 
+#include "files/fileops_private.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
+
+/* Every umask call of this program is counted: writing a file must not
+   set the process's mask, which other threads' new files depend on. */
+static std::atomic<int> g_umask_calls{0};
+extern "C" mode_t umask(mode_t mask) {
+  g_umask_calls++;
+  static auto real = (mode_t(*)(mode_t))dlsym(RTLD_NEXT, "umask");
+  return real(mask);
+}
 
 namespace {
 struct FileopsTest : testing::Test {
@@ -219,3 +231,20 @@ TEST_F(FileopsTest, TypeLists) {
   EXPECT_EQ(typelist_included(FILETYPE_COLLECTIVE, types, 1), 1);
 }
 }  // namespace
+
+TEST_F(FileopsTest, ReplacingAFileLeavesTheUmaskAlone) {
+  mode_t old = umask(027);
+  g_umask_calls = 0;
+  bool created = false;
+  EXPECT_EQ(path_replacenative(dir.file("new.txt"), "text", 4, &created), 0);
+  EXPECT_EQ(g_umask_calls.load(), 0);
+  umask(old);
+  EXPECT_EQ(dir.read("new.txt"), "text");
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "a new file takes the mask's mode";
+  chmod(dir.file("new.txt").c_str(), 0604);
+  EXPECT_EQ(path_replacenative(dir.file("new.txt"), "more", 4, &created), 0);
+  ASSERT_EQ(stat(dir.file("new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u) << "a replaced file keeps its mode";
+}

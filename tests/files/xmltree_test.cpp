@@ -260,3 +260,53 @@ TEST_F(Tree, DocumentHeaderAndFilename) {
   EXPECT_EQ(object_attr_getsym(byname, gensym("nodetype")), gensym("element"));
   object_free(byname);
 }
+
+/* The published free methods release what a node holds and leave it
+   safe to free as an object; the published "filename" setter stores the
+   empty symbol when given no symbol. */
+TEST_F(Tree, PublishedFreeMethodsAndFilenameSetter) {
+  t_xmltree_element *e = element("e");
+  ASSERT_EQ(xmltree_node_appendchild(e, element("child")), 0);
+  t_atom one;
+  atom_setlong(&one, 1);
+  ASSERT_EQ(xmltree_element_setattribute(e, gensym("k"), 1, &one), 0);
+  xmltree_element_free(e);
+  EXPECT_EQ(e->x_childnodes, nullptr);
+  EXPECT_EQ(e->x_attributes, nullptr);
+  EXPECT_EQ(e->x_firstchild, nullptr);
+  object_free(e);
+
+  t_xmltree_text *t = xmltree_document_createtextnode(doc, "words");
+  ASSERT_NE(t, nullptr);
+  xmltree_text_free(t);
+  EXPECT_EQ(t->c_data, nullptr);
+  EXPECT_EQ(t->c_length, 0);
+  object_free(t);
+  for (auto *make : {xmltree_comment_new, xmltree_cdata_new}) {
+    t_xmltree_charnode *c = make();
+    ASSERT_EQ(xmltree_charnode_appenddata(c, "data"), 0);
+    if (make == xmltree_comment_new) xmltree_comment_free(c);
+    else xmltree_cdata_free(c);
+    EXPECT_EQ(c->c_data, nullptr);
+    object_free(c);
+  }
+  t_xmltree_attribute *a = xmltree_attribute_new();
+  xmltree_node_nodevalue_long(&a->a_node, 5);
+  xmltree_attribute_free(a);
+  EXPECT_EQ(a->a_node.x_valuekind, XMLTREE_VALUE_NONE);
+  object_free(a);
+  t_xmltree_document *d = xmltree_document_new();
+  ASSERT_EQ(xmltree_node_appendchild(&d->d_node, xmltree_document_createelement(d, gensym("r"))), 0);
+  xmltree_document_free(d);
+  EXPECT_EQ(d->d_node.x_childnodes, nullptr);
+  object_free(d);
+
+  t_atom name;
+  atom_setsym(&name, gensym("b.xml"));
+  EXPECT_EQ(xmltree_document_filename(doc, nullptr, 1, &name), 0);
+  EXPECT_EQ(doc->d_filename, gensym("b.xml"));
+  t_atom number;
+  atom_setlong(&number, 3);
+  EXPECT_EQ(xmltree_document_filename(doc, nullptr, 1, &number), 0);
+  EXPECT_EQ(doc->d_filename, gensym(""));
+}

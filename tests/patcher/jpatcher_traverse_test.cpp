@@ -321,3 +321,22 @@ TEST(PatcherTraverse, DictionaryQueryPicksBoxesWithTheRequiredKeys) {
   object_free(empty);
   object_free(doc);
 }
+
+/* Putting a patcher into a box leaves the patchers inside it in their own
+   boxes, with no line about them. */
+TEST(Imbed, PatchersInsideKeepTheirOwnBoxes) {
+  t_object *holder = test_patcher();
+  t_jbox *outer = valuebox(holder, 0, 0, 1);
+  t_object *p = test_patcher();
+  t_jbox *b = subpatcher_box(p, "b");
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ((t_object *)inner(b)->box, (t_object *)b);
+  ConsoleCapture console;
+  jpatcher_imbed(P(p), (t_object *)outer);
+  EXPECT_EQ(P(p)->box, (t_object *)outer);
+  EXPECT_EQ((t_object *)inner(b)->box, (t_object *)b);
+  for (auto &l : console.texts()) EXPECT_EQ(l.find("already in a box"), std::string::npos) << l;
+  P(p)->box = nullptr;
+  object_free(p);
+  object_free(holder);
+}
