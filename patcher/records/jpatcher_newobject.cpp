@@ -79,6 +79,13 @@ t_object *box_from_dictionary(t_jpatcher *x, t_dictionary *given, t_zek_err *err
     return nullptr;
   }
   *err = 0;
+  /* the old name goes under the new before the class defaults are copied
+     in, or the default "patching_rect" would hide it */
+  if (!dictionary_hasentry(d, S("patching_rect"))) {
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, S("rect"), &ac, &av) == 0) dictionary_appendatoms(d, S("patching_rect"), ac, av);
+  }
   t_object *box = nullptr;
   t_class *c = class_findbyname_casefree(S("box"), classname);
   if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {

@@ -196,3 +196,23 @@ TEST(Documents, LegacyTextPatcher) {
   loadbang_dequeue();
   object_free(p);
 }
+
+/* An old document names the box's place "rect": object and inlet boxes
+   stand there, not at the class default. */
+TEST(Documents, OldRectKeyPlacesObjectAndInletBoxes) {
+  t_dictionary *doc = parse(R"({"patcher": {"boxes": [
+    {"box": {"id": "obj-1", "zekclass": "newobj", "text": "t 1", "rect": [30, 40, 50, 20]}},
+    {"box": {"id": "obj-2", "zekclass": "inlet", "rect": [70, 80, 25, 25]}},
+    {"box": {"id": "obj-3", "zekclass": "outlet", "rect": [110, 120, 25, 25]}}]}})");
+  t_object *p = load(doc);
+  object_free(doc);
+  ASSERT_NE(p, nullptr);
+  struct Case { const char *id; double x, y; };
+  for (const Case &c : {Case{"obj-1", 30, 40}, Case{"obj-2", 70, 80}, Case{"obj-3", 110, 120}}) {
+    t_jbox *b = (t_jbox *)box_named(p, c.id);
+    ASSERT_NE(b, nullptr) << c.id;
+    EXPECT_EQ(b->b_patching_rect.x, c.x) << c.id;
+    EXPECT_EQ(b->b_patching_rect.y, c.y) << c.id;
+  }
+  object_free(p);
+}
