@@ -34,7 +34,10 @@ class MakingScope {
     if (path_getdefault && path_setdefault) {
       olddefault_ = path_getdefault();
       short folder = (short)x->path;
-      if (!folder && !x->box) folder = path_getapppath ? path_getapppath() : 0;
+      /* a subpatcher is made before its box holds it: having a parent
+         patcher, it keeps the folder of the document being loaded */
+      bool inside = x->box || zek_patcher::is_patcher(x->parentpatcher);
+      if (!folder && !inside) folder = path_getapppath ? path_getapppath() : 0;
       path_setdefault(folder, 0);
       restore_path_ = true;
     }
