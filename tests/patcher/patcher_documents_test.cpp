@@ -224,16 +224,19 @@ TEST(Documents, PlaceholderBoxKeepsItsCordsThroughASave) {
   const char *json = R"({"patcher": {"boxes": [
     {"box": {"id": "obj-1", "zekclass": "newobj", "text": "t 1 2", "patching_rect": [0, 0, 40, 20]}},
     {"box": {"id": "obj-2", "zekclass": "newobj", "text": "no-such-class-here 3", "patching_rect": [0, 40, 40, 20]}},
-    {"box": {"id": "obj-3", "zekclass": "newobj", "text": "print after", "patching_rect": [0, 80, 40, 20]}}],
+    {"box": {"id": "obj-3", "zekclass": "newobj", "text": "print after", "patching_rect": [0, 80, 40, 20]}},
+    {"box": {"id": "obj-4", "zekclass": "no-such-box-class", "patching_rect": [80, 40, 40, 20]}}],
    "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 1]}},
              {"patchline": {"source": ["obj-1", 1], "destination": ["obj-2", 0]}},
-             {"patchline": {"source": ["obj-2", 0], "destination": ["obj-3", 0]}}]}})";
+             {"patchline": {"source": ["obj-2", 0], "destination": ["obj-3", 0]}},
+             {"patchline": {"source": ["obj-1", 0], "destination": ["obj-4", 0]}},
+             {"patchline": {"source": ["obj-4", 0], "destination": ["obj-3", 0]}}]}})";
   t_dictionary *doc = parse(json);
   t_object *p = load(doc);
   object_free(doc);
   ASSERT_NE(p, nullptr);
   for (const std::string &t : cap.texts()) EXPECT_EQ(t.find("error connecting"), std::string::npos) << t;
-  EXPECT_EQ(linklist_getsize(((t_jpatcher *)p)->lines), 3);
+  EXPECT_EQ(linklist_getsize(((t_jpatcher *)p)->lines), 5);
   t_jbox *bogus = (t_jbox *)box_named(p, "obj-2");
   ASSERT_NE(bogus, nullptr);
   EXPECT_EQ(jbox_get_bogus((t_object *)bogus), 1);
@@ -245,7 +248,7 @@ TEST(Documents, PlaceholderBoxKeepsItsCordsThroughASave) {
   p = load(saved);
   object_free(saved);
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(linklist_getsize(((t_jpatcher *)p)->lines), 3) << "every cord survives the save";
+  EXPECT_EQ(linklist_getsize(((t_jpatcher *)p)->lines), 5) << "every cord survives the save";
   object_free(p);
 }
 
