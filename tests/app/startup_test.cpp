@@ -176,7 +176,7 @@ TEST(UserRuns, LegacyTextPatcher) {
                               "#P connect 0 0 1 0;\n"
                               "#P pop;\n");
   std::string quit = dir.write("quit.zekpat", quitter());
-  ChildRun r = run("cd '" + dir.path + "' && env -u DISPLAY " + ZEK_RUNTIME + " '" + old + "' '" + quit + "' 2>&1");
+  ChildRun r = run("cd '" + dir.path + "' && timeout 60 env -u DISPLAY " + ZEK_RUNTIME + " '" + old + "' '" + quit + "' 2>&1");
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 0);
   std::string all;
@@ -197,7 +197,7 @@ TEST(UserRuns, DocumentWithPlugInBoxes) {
                      json_cord(12, 0, 13, 0), json_cord(2, 1, 4, 0), json_cord(4, 0, 5, 0), json_cord(2, 1, 6, 0),
                      json_cord(6, 0, 7, 0), json_cord(2, 2, 8, 0), json_cord(8, 0, 9, 0), json_cord(2, 1, 10, 0),
                      json_cord(10, 0, 11, 0)}));
-  ChildRun r = run("cd '" + dir.path + "' && env -u DISPLAY " + ZEK_RUNTIME + " '" + doc + "' 2>&1");
+  ChildRun r = run("cd '" + dir.path + "' && timeout 60 env -u DISPLAY " + ZEK_RUNTIME + " '" + doc + "' 2>&1");
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 0);
   std::string all;
