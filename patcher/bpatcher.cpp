@@ -390,8 +390,19 @@ t_zek_err s_patcherdictionary(t_jbpatcher *x, void *, long ac, t_atom *av) {
 
 /* ---- messages ---- */
 
-void m_jsave(t_jbpatcher *x, t_dictionary *d) {
+/* The box layer calls it with (box, dictionary), a caller of the message
+   with the dictionary alone; the box is itself. */
+void m_jsave(t_jbpatcher *x, void *a, void *b) {
+  t_dictionary *d = (t_dictionary *)(a == (void *)x ? b : a);
   if (x->embed && x->haspatcher && d) fill_dictionary(x, d);
+}
+
+/* Once a patcher is held it is the box's first-inlet object, so the box
+   layer asks it, not this box, for "jsave": the embedded contents would
+   be left out of the document. */
+void m_appendtodictionary(t_jbpatcher *x, t_dictionary *d) {
+  jbox_appendtodictionary(&x->box, d);
+  if (x->box.b_firstin != (t_object *)x) m_jsave(x, d, nullptr);
 }
 
 t_zek_err m_notify(t_jbpatcher *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
@@ -696,6 +707,7 @@ extern "C" void jbpatcher_initclass(void) {
   class_addmethod(c, (method)m_pop, "pop", ATOM_LONG, 0);
   class_sticky_clear(c, S("sticky_method"), S("undocumented"));
   class_addmethod(c, (method)m_jsave, "jsave", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)m_appendtodictionary, "appendtodictionary", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_replace, "replace", ATOM_SYMBOL, 0);
   class_addmethod(c, (method)m_pupdate, "pupdate", 0);
   class_addmethod(c, (method)m_setpatcher, "setpatcher", ATOM_UNTYPED, 0);

@@ -22,19 +22,29 @@ extern "C" t_zek_err dictionary_write(t_dictionary *d, const char *filename, sho
   return err;
 }
 
+/* A mark left in front would read as a stray character before the '{'. */
+static void strip_utf8_mark(std::string &text) {
+  if (text.size() >= 3 && (unsigned char)text[0] == 0xEF && (unsigned char)text[1] == 0xBB &&
+      (unsigned char)text[2] == 0xBF)
+    text.erase(0, 3);
+}
+
 extern "C" t_zek_err dictionary_read(const char *filename, short path, t_dictionary **d) {
   if (!d) return -1;
   *d = nullptr;
   if (!filename) return -1;
   std::string text;
   if (int err = zek::textfile_read(path, filename, text)) return err;
-  if (!charset_isvalidutf8(text.data(), (long)text.size(), nullptr)) {
+  if (charset_isvalidutf8(text.data(), (long)text.size(), nullptr)) {
+    strip_utf8_mark(text);
+  } else {
     char *converted = nullptr;
     long n = 0;
     t_symbol *from = charset_whichencoding(text.data(), (long)text.size(), nullptr);
     if (charset_convert(from, text.data(), (long)text.size(), gensym("utf-8"), &converted, &n) == 0 && converted) {
       text.assign(converted, n > 0 ? (size_t)n - 1 : 0);
       sysmem_freeptr(converted);
+      strip_utf8_mark(text);
     }
   }
   t_object *r = jsonreader_new();

@@ -86,3 +86,13 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
     endif()
   endforeach()
 endif()
+
+# The program searches the subfolders of its own folder: a link there to
+# the bundle folder lets a plain run find every bundle with no set-up,
+# and building the program builds the bundles it may be asked for.
+if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
+  file(MAKE_DIRECTORY ${ZEK_PLUGIN_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  file(CREATE_LINK ${ZEK_PLUGIN_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/plugins SYMBOLIC)
+  add_dependencies(zekruntime ${ZEK_CONTROL_PLUGINS} devstate outdev_ onoffout_ dcval_ selector_ quot_
+                   send_ receive_ snapshot_ rerezavorode_)
+endif()

@@ -161,7 +161,15 @@ long seqfile_readmidi(t_object *x, const char *name, const uint8_t *data, size_t
         pack.open = nullptr;
         if (!pack.put(SEQ_SYSEX, &delta)) break;
       } else if (!stop && pack.open) {
-        delta = 0; /* the continuation fills the event it left open */
+        /* the continuation fills the event it left open, which has its
+           time already: the packet's delta stays in the sequence as a
+           filler, so later events keep their times */
+        if (delta > 0) {
+          seq_event *f = seqstore_append_timed(out, delta);
+          if (!f) break;
+          f->bytes[0] = SEQ_FILLER;
+        }
+        delta = 0;
       }
       for (long i = 0; !stop && i < n; i++) {
         int b = r.getc();

@@ -138,7 +138,7 @@ ZEK_API void jpatcher_initdefaults(t_jpatcher *x);
 ZEK_API void jpatcher_getdefaultcolor(t_jpatcher *x, t_symbol *name, t_jrgba *out);
 ZEK_API void jpatcher_registerinternals(t_class *c);
 ZEK_API void jpatcher_setobexprototype(struct hashtab *prototype);
-ZEK_API void jpatcher_pop(t_jpatcher *x, long flag);
+ZEK_API void *jpatcher_pop(t_jpatcher *x, long flag);
 ZEK_API t_object *jpatcher_get_firstobject(t_object *p);
 ZEK_API long jpatcher_get_count(t_object *p);
 ZEK_API t_object *jpatcher_get_parentpatcher(t_object *p);

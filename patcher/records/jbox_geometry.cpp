@@ -183,15 +183,44 @@ void renumber_cords(t_jbox *b, bool inlets) {
   }
 }
 
+/* A subpatcher box's inlets (outlets) stand in the left-to-right order of
+   the inlet (outlet) boxes inside, whatever order those were made in: the
+   x of the box whose connection each record is, taken before the list is
+   locked; a record no box names sorts last. */
+struct IoKeys {
+  std::vector<std::pair<void *, double>> keys;
+  IoKeys(t_object *sub, bool outlets) {
+    if (!sub) return;
+    for (t_jbox *ib : zek_patcher::items<t_jbox>(((t_jpatcher *)sub)->boxes)) {
+      void *rec = nullptr;
+      t_symbol *cls = jbox_getclassname(ib);
+      if (outlets ? cls == S("outlet") && joutlet_get_outlet(ib, &rec) == 0
+                  : cls == S("inlet") && jinlet_get_inlet(ib, &rec) == 0)
+        keys.emplace_back(rec, ib->b_patching_rect.x);
+    }
+  }
+  double operator()(void *rec) const {
+    for (const auto &k : keys)
+      if (k.first == rec) return k.second;
+    return 1e300;
+  }
+};
+
 }  // namespace
 
 extern "C" void jbox_moveinlet(t_jbox *b, void *inlet) {
   t_object *o = held(b);
   if (!o || !inlet) return;
   jbox_updateinletoutletxpos(b);
+  bool sub = zek_patcher::is_patcher(o);
+  IoKeys key(sub ? o : nullptr, false);
   critical_enter(nullptr);
-  resort(&o->o_inlet, (t_inlet *)inlet, [](t_inlet *r) -> t_inlet *& { return r->i_next; },
-         [](t_inlet *r) { return r->i_xpos; });
+  if (sub)
+    resort(&o->o_inlet, (t_inlet *)inlet, [](t_inlet *r) -> t_inlet *& { return r->i_next; },
+           [&](t_inlet *r) { return key(r); });
+  else
+    resort(&o->o_inlet, (t_inlet *)inlet, [](t_inlet *r) -> t_inlet *& { return r->i_next; },
+           [](t_inlet *r) { return r->i_xpos; });
   critical_exit(nullptr);
   jbox_io(b);
   renumber_cords(b, true);
@@ -203,9 +232,15 @@ extern "C" void jbox_moveoutlet(t_jbox *b, void *outlet) {
   t_object *o = held(b);
   if (!o || !outlet) return;
   jbox_updateinletoutletxpos(b);
+  bool sub = zek_patcher::is_patcher(o);
+  IoKeys key(sub ? o : nullptr, true);
   critical_enter(nullptr);
-  resort(&o->o_outlet, (t_outlet *)outlet, [](t_outlet *r) -> t_outlet *& { return r->o_next; },
-         [](t_outlet *r) { return r->o_xpos; });
+  if (sub)
+    resort(&o->o_outlet, (t_outlet *)outlet, [](t_outlet *r) -> t_outlet *& { return r->o_next; },
+           [&](t_outlet *r) { return key(r); });
+  else
+    resort(&o->o_outlet, (t_outlet *)outlet, [](t_outlet *r) -> t_outlet *& { return r->o_next; },
+           [](t_outlet *r) { return r->o_xpos; });
   critical_exit(nullptr);
   jbox_io(b);
   renumber_cords(b, false);

@@ -259,8 +259,10 @@ extern "C" t_jpatcher *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
   return x;
 }
 
-extern "C" void jpatcher_pop(t_jpatcher *x, long visible) {
-  if (!x) return;
+/* Answers the patcher: "pop" ends a legacy list, and the list's result is
+   what the loader sends loadbang through. */
+extern "C" void *jpatcher_pop(t_jpatcher *x, long visible) {
+  if (!x) return nullptr;
   gensym("#P")->s_thing = x->parentpatcher;
   gensym("#B")->s_thing = x->parentbox;
   bool suppressed = &g_dont_show_subpatchers && g_dont_show_subpatchers;
@@ -275,6 +277,7 @@ extern "C" void jpatcher_pop(t_jpatcher *x, long visible) {
   if (loadbang_queueobject) loadbang_queueobject((t_object *)x);
   /* a following "#X" line or the enclosing patcher's "p" box finds it */
   g_zek_newest = (t_object *)x;
+  return x;
 }
 
 extern "C" void jpatcher_free(t_jpatcher *x) {

@@ -34,7 +34,10 @@ class MakingScope {
     if (path_getdefault && path_setdefault) {
       olddefault_ = path_getdefault();
       short folder = (short)x->path;
-      if (!folder && !x->box) folder = path_getapppath ? path_getapppath() : 0;
+      /* a subpatcher is made before its box holds it: having a parent
+         patcher, it keeps the folder of the document being loaded */
+      bool inside = x->box || zek_patcher::is_patcher(x->parentpatcher);
+      if (!folder && !inside) folder = path_getapppath ? path_getapppath() : 0;
       path_setdefault(folder, 0);
       restore_path_ = true;
     }
@@ -79,6 +82,13 @@ t_object *box_from_dictionary(t_jpatcher *x, t_dictionary *given, t_zek_err *err
     return nullptr;
   }
   *err = 0;
+  /* the old name goes under the new before the class defaults are copied
+     in, or the default "patching_rect" would hide it */
+  if (!dictionary_hasentry(d, S("patching_rect"))) {
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, S("rect"), &ac, &av) == 0) dictionary_appendatoms(d, S("patching_rect"), ac, av);
+  }
   t_object *box = nullptr;
   t_class *c = class_findbyname_casefree(S("box"), classname);
   if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {

@@ -275,6 +275,10 @@ t_zek_err g_nummidpoints(t_jpatchline *x, void *, long *ac, t_atom **av) {
 }
 t_zek_err g_midpoints(t_jpatchline *x, void *, long *ac, t_atom **av) {
   long n = std::min(count(x) * 2, 1024L);
+  if (n == 0) {  // a straight cord: the empty list, which undo restores as such
+    *ac = 0;
+    return 0;
+  }
   if (!attr_out(ac, av, n)) return -1;
   for (long i = 0; i < n; i++) atom_setfloat(*av + i, i % 2 ? mid(x, i / 2).y : mid(x, i / 2).x);
   return 0;

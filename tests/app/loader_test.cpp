@@ -352,3 +352,54 @@ TEST(Version, BundleVersionBecomesTheVersionWord) {
   EXPECT_EQ(zek_versionfromplist(d.file("Info.plist").c_str(), 1), 0x4512);
   EXPECT_EQ(zek_versionfromplist(d.file("none.plist").c_str(), 0), 1120);
 }
+
+namespace {
+/* a document whose only box is a "p" holding the given boxes */
+std::string embedding(const std::vector<std::string> &inner) {
+  std::string boxes;
+  for (size_t i = 0; i < inner.size(); i++) boxes += (i ? "," : "") + box((int)i + 1, inner[i]);
+  return "{\"patcher\":{\"fileversion\":1,\"boxes\":[{\"box\":{\"id\":\"obj-1\",\"zekclass\":\"newobj\","
+         "\"text\":\"p inner\",\"patching_rect\":[20.0,20.0,60.0,20.0],\"patcher\":{\"boxes\":[" +
+         boxes + "],\"lines\":[]}}}],\"lines\":[]}}";
+}
+}  // namespace
+
+/* The folder of the document is the default folder while it loads, for
+   the boxes of an embedded patcher too. */
+TEST_F(Loader, AbstractionBesideTheDocumentIsFoundFromInsideAnEmbeddedPatcher) {
+  TempDir other;
+  other.write("besideme.zekpat", patcher({"t 1"}));
+  other.write("selfish.zekpat", embedding({"selfish"}));
+  other.write("holder.zekpat", embedding({"besideme"}));
+  short folder = other.id();
+  ConsoleCapture cap;
+  t_object *p = (t_object *)fileload("holder.zekpat", folder);
+  ASSERT_NE(p, nullptr);
+  std::vector<t_object *> subs = abstractions_of(p);
+  ASSERT_EQ(subs.size(), 1u);
+  EXPECT_EQ(abstractions_of(subs[0]).size(), 1u) << "besideme is made from the file beside the document";
+  for (const std::string &t : cap.texts()) EXPECT_EQ(t.find("No such object"), std::string::npos) << t;
+  object_free(p);
+
+  cap.clear();
+  t_object *q = (t_object *)fileload("selfish.zekpat", folder);
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(any_starts(cap.texts(), "patcher attempting to load itself: "));
+  object_free(q);
+}
+
+/* A legacy text patcher runs once loaded: its loadbang fires. */
+TEST_F(Loader, LegacyTextPatcherGetsLoadbang) {
+  add("old.pat",
+      "#N vpatcher 10 10 300 200;\n"
+      "#P newex 20 60 40 196617 print old;\n"
+      "#P newex 20 20 40 196617 loadbang;\n"
+      "#P connect 0 0 1 0;\n"
+      "#P pop;\n");
+  ConsoleCapture cap;
+  t_object *p = (t_object *)fileload("old.pat", dir.id());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(object_classname(p), gensym("jpatcher"));
+  EXPECT_EQ(count_of(cap.texts(), "bang"), 1);
+  object_free(p);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +126,101 @@ TEST(LifeCycle, HeadlessRunWhoseFirstDocumentFailsEndsWithStatusOne) {
   }
   EXPECT_EQ(unable, 1);
   EXPECT_EQ(sum, 0) << "later documents are not opened";
+}
+
+/* Documents a user writes, in a folder of their own, run as the program
+   is started from a shell. */
+struct UserFolder {
+  std::string path;
+  UserFolder() {
+    char templ[] = "/tmp/zekrun-XXXXXX";
+    path = mkdtemp(templ) ? templ : "";
+  }
+  ~UserFolder() {
+    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+  }
+  std::string write(const std::string &name, const std::string &text) const {
+    std::string file = path + "/" + name;
+    if (FILE *f = fopen(file.c_str(), "w")) {
+      fputs(text.c_str(), f);
+      fclose(f);
+    }
+    return file;
+  }
+};
+
+std::string json_box(int id, const char *text) {
+  return "{\"box\":{\"id\":\"obj-" + std::to_string(id) + "\",\"zekclass\":\"newobj\",\"text\":\"" + text +
+         "\",\"patching_rect\":[20.0," + std::to_string(30 * id) + ".0,80.0,20.0]}}";
+}
+std::string json_cord(int from, int outlet, int to, int inlet) {
+  return "{\"patchline\":{\"source\":[\"obj-" + std::to_string(from) + "\"," + std::to_string(outlet) +
+         "],\"destination\":[\"obj-" + std::to_string(to) + "\"," + std::to_string(inlet) + "]}}";
+}
+std::string json_document(const std::vector<const char *> &boxes, const std::vector<std::string> &cords) {
+  std::string b, l;
+  for (size_t i = 0; i < boxes.size(); i++) b += (i ? "," : "") + json_box((int)i + 1, boxes[i]);
+  for (size_t i = 0; i < cords.size(); i++) l += (i ? "," : "") + cords[i];
+  return "{\"patcher\":{\"fileversion\":1,\"boxes\":[" + b + "],\"lines\":[" + l + "]}}";
+}
+
+bool has_line(const ChildRun &r, const std::string &line) {
+  for (const std::string &l : r.lines)
+    if (l == line) return true;
+  return false;
+}
+
+bool mentions(const ChildRun &r, const std::string &what) {
+  for (const std::string &l : r.lines)
+    if (l.find(what) != std::string::npos) return true;
+  return false;
+}
+
+/* quits once loaded: the program's run ends by itself */
+std::string quitter() {
+  return json_document({"loadbang", "t 1", "if $i1 then send zek quit"}, {json_cord(1, 0, 2, 0), json_cord(2, 0, 3, 0)});
+}
+
+/* A legacy text patcher opened from the command line runs: its loadbang
+   reaches the print box. */
+TEST(UserRuns, LegacyTextPatcher) {
+  UserFolder dir;
+  std::string old = dir.write("old.pat",
+                              "#N vpatcher 10 10 300 200;\n"
+                              "#P newex 20 60 40 196617 print legacy;\n"
+                              "#P newex 20 20 40 196617 loadbang;\n"
+                              "#P connect 0 0 1 0;\n"
+                              "#P pop;\n");
+  std::string quit = dir.write("quit.zekpat", quitter());
+  ChildRun r = run("cd '" + dir.path + "' && timeout 60 env -u DISPLAY " + ZEK_RUNTIME + " '" + old + "' '" + quit + "' 2>&1");
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 0);
+  std::string all;
+  for (const std::string &l : r.lines) all += l + "\n";
+  EXPECT_TRUE(has_line(r, "legacy: bang")) << all;
+}
+
+/* Boxes of the bundles the project builds are found with no set-up; the
+   metro's first tick ends the run. */
+TEST(UserRuns, DocumentWithPlugInBoxes) {
+  UserFolder dir;
+  std::string doc = dir.write(
+      "plugs.zekpat",
+      json_document({"loadbang", "t b 7 3", "metro 10", "prepend seven", "print prepended", "round 2", "print rounded",
+                     "scale 0 10 0 100", "print scaled", "lsx len", "print length", "t 1", "if $i1 then send zek quit",
+                     "print ticked"},
+                    {json_cord(1, 0, 2, 0), json_cord(2, 0, 3, 0), json_cord(3, 0, 12, 0), json_cord(3, 0, 14, 0),
+                     json_cord(12, 0, 13, 0), json_cord(2, 1, 4, 0), json_cord(4, 0, 5, 0), json_cord(2, 1, 6, 0),
+                     json_cord(6, 0, 7, 0), json_cord(2, 2, 8, 0), json_cord(8, 0, 9, 0), json_cord(2, 1, 10, 0),
+                     json_cord(10, 0, 11, 0)}));
+  ChildRun r = run("cd '" + dir.path + "' && timeout 60 env -u DISPLAY " + ZEK_RUNTIME + " '" + doc + "' 2>&1");
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 0);
+  std::string all;
+  for (const std::string &l : r.lines) all += l + "\n";
+  EXPECT_FALSE(mentions(r, "No such object")) << all;
+  for (const char *line : {"prepended: seven 7", "rounded: 8.000000", "scaled: 30", "length: 1", "ticked: bang"})
+    EXPECT_TRUE(has_line(r, line)) << line << "\n" << all;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/support/box_fixture.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/patcher_fixture.h"
+#include "zek/zek_json.h"
 
 extern "C" t_zek_err jbpatcher_stdargs(t_dictionary *d, t_symbol *s, long argc, t_atom *argv);
 
@@ -182,5 +183,50 @@ TEST(Bpatcher, AFreedBoxLeavesTheEmbeddingStack) {
   g_zek_newest = nullptr;
   object_method(first, S("pop"), (void *)0);
   EXPECT_EQ(S("#BP")->s_thing, before);
+  object_free(p);
+}
+
+/* An embedded patcher lives in the parent's document: saved under the
+   box's "patcher" key, and back with its boxes after a reload. */
+TEST(Bpatcher, EmbeddedContentsSurviveSaveAndReload) {
+  t_object *p = test_patcher();
+  t_object *reader = jsonreader_new();
+  t_atom parsed;
+  atom_setobj(&parsed, nullptr);
+  ASSERT_EQ(jsonreader_parse(reader,
+                             R"({"boxes": [{"box": {"id": "obj-1", "zekclass": "newobj", "text": "t 5",
+                                 "patching_rect": [0, 0, 40, 20]}}], "lines": []})",
+                             &parsed),
+            0);
+  object_free(reader);
+  t_dictionary *contents = (t_dictionary *)atom_getobj(&parsed);
+  t_jbox *b = bpatcher(p, "@embed 1", contents);
+  object_free(contents);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(inner(b), nullptr);
+  ASSERT_EQ(jpatcher_get_count(inner(b)), 1);
+
+  t_dictionary *doc = dictionary_new();
+  jpatcher_appendtodictionary((t_jpatcher *)p, doc);
+  t_object *pd = nullptr, *saved = nullptr, *sub = nullptr;
+  ASSERT_EQ(dictionary_getdictionary(doc, S("patcher"), &pd), 0);
+  long n = 0;
+  t_atom *boxes = nullptr;
+  ASSERT_EQ(dictionary_getatoms((t_dictionary *)pd, S("boxes"), &n, &boxes), 0);
+  ASSERT_EQ(n, 1);
+  ASSERT_EQ(dictionary_getdictionary((t_dictionary *)atom_getobj(boxes), S("box"), &saved), 0);
+  ASSERT_EQ(dictionary_getdictionary((t_dictionary *)saved, S("patcher"), &sub), 0) << "the contents are saved";
+
+  t_atom a, rv;
+  atom_setobj(&a, saved);
+  atom_setobj(&rv, nullptr);
+  t_object *q = test_patcher();
+  jpatcher_newobject((t_jpatcher *)q, S("newobject"), 1, &a, &rv);
+  t_jbox *again = (t_jbox *)atom_getobj(&rv);
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(inner(again), nullptr);
+  EXPECT_EQ(jpatcher_get_count(inner(again)), 1);
+  object_free(doc);
+  object_free(q);
   object_free(p);
 }

@@ -532,6 +532,15 @@ TEST(DictionaryFile, WriteReadAndRefusals) {
   EXPECT_EQ(dictionary_read((std::string(dir) + "/a.json").c_str(), 0, &back), 0);
   EXPECT_EQ(back, nullptr);
 
+  /* a UTF-8 byte-order mark is dropped and CR LF line ends are whitespace */
+  std::ofstream(std::string(dir) + "/bom.json", std::ios::binary) << "\xEF\xBB\xBF{\r\n\t\"n\" : 7\r\n}\r\n";
+  back = nullptr;
+  ASSERT_EQ(dictionary_read((std::string(dir) + "/bom.json").c_str(), 0, &back), 0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(render_dict(back), "{n:L7}");
+  object_free(back);
+  back = nullptr;
+
   /* bad text: -1, the reason on standard output */
   std::ofstream(std::string(dir) + "/bad.json") << "{\"a\":}";
   testing::internal::CaptureStdout();

@@ -196,3 +196,143 @@ TEST(Documents, LegacyTextPatcher) {
   loadbang_dequeue();
   object_free(p);
 }
+
+/* An old document names the box's place "rect": object and inlet boxes
+   stand there, not at the class default. */
+TEST(Documents, OldRectKeyPlacesObjectAndInletBoxes) {
+  t_dictionary *doc = parse(R"({"patcher": {"boxes": [
+    {"box": {"id": "obj-1", "zekclass": "newobj", "text": "t 1", "rect": [30, 40, 50, 20]}},
+    {"box": {"id": "obj-2", "zekclass": "inlet", "rect": [70, 80, 25, 25]}},
+    {"box": {"id": "obj-3", "zekclass": "outlet", "rect": [110, 120, 25, 25]}}]}})");
+  t_object *p = load(doc);
+  object_free(doc);
+  ASSERT_NE(p, nullptr);
+  struct Case { const char *id; double x, y; };
+  for (const Case &c : {Case{"obj-1", 30, 40}, Case{"obj-2", 70, 80}, Case{"obj-3", 110, 120}}) {
+    t_jbox *b = (t_jbox *)box_named(p, c.id);
+    ASSERT_NE(b, nullptr) << c.id;
+    EXPECT_EQ(b->b_patching_rect.x, c.x) << c.id;
+    EXPECT_EQ(b->b_patching_rect.y, c.y) << c.id;
+  }
+  object_free(p);
+}
+
+/* A box whose class is missing keeps its cords, into inlet 0 as well,
+   and writes them back. */
+TEST(Documents, PlaceholderBoxKeepsItsCordsThroughASave) {
+  ConsoleCapture cap;
+  const char *json = R"({"patcher": {"boxes": [
+    {"box": {"id": "obj-1", "zekclass": "newobj", "text": "t 1 2", "patching_rect": [0, 0, 40, 20]}},
+    {"box": {"id": "obj-2", "zekclass": "newobj", "text": "no-such-class-here 3", "patching_rect": [0, 40, 40, 20]}},
+    {"box": {"id": "obj-3", "zekclass": "newobj", "text": "print after", "patching_rect": [0, 80, 40, 20]}},
+    {"box": {"id": "obj-4", "zekclass": "no-such-box-class", "patching_rect": [80, 40, 40, 20]}}],
+   "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 1]}},
+             {"patchline": {"source": ["obj-1", 1], "destination": ["obj-2", 0]}},
+             {"patchline": {"source": ["obj-2", 0], "destination": ["obj-3", 0]}},
+             {"patchline": {"source": ["obj-1", 0], "destination": ["obj-4", 0]}},
+             {"patchline": {"source": ["obj-4", 0], "destination": ["obj-3", 0]}}]}})";
+  t_dictionary *doc = parse(json);
+  t_object *p = load(doc);
+  object_free(doc);
+  ASSERT_NE(p, nullptr);
+  for (const std::string &t : cap.texts()) EXPECT_EQ(t.find("error connecting"), std::string::npos) << t;
+  EXPECT_EQ(linklist_getsize(((t_jpatcher *)p)->lines), 5);
+  t_jbox *bogus = (t_jbox *)box_named(p, "obj-2");
+  ASSERT_NE(bogus, nullptr);
+  EXPECT_EQ(jbox_get_bogus((t_object *)bogus), 1);
+  EXPECT_EQ(jbox_numinlets(bogus), 2);
+
+  t_dictionary *saved = dictionary_new();
+  jpatcher_appendtodictionary((t_jpatcher *)p, saved);
+  object_free(p);
+  p = load(saved);
+  object_free(saved);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(linklist_getsize(((t_jpatcher *)p)->lines), 5) << "every cord survives the save";
+  object_free(p);
+}
+
+namespace {
+
+/* "t 10 3" into a "p" box that subtracts its right inlet from its left
+   and also passes the right inlet out of its right outlet; the inlet and
+   outlet boxes are listed in the given order (true: right one first). */
+std::string subtracting_document(bool right_first) {
+  std::string left_in = R"({"box": {"id": "obj-1", "zekclass": "inlet", "patching_rect": [20, 0, 25, 25]}})";
+  std::string right_in = R"({"box": {"id": "obj-2", "zekclass": "inlet", "patching_rect": [100, 0, 25, 25]}})";
+  std::string left_out = R"({"box": {"id": "obj-4", "zekclass": "outlet", "patching_rect": [20, 80, 25, 25]}})";
+  std::string right_out = R"({"box": {"id": "obj-5", "zekclass": "outlet", "patching_rect": [100, 80, 25, 25]}})";
+  std::string io = right_first ? right_in + "," + left_in + "," + right_out + "," + left_out
+                               : left_in + "," + right_in + "," + left_out + "," + right_out;
+  return std::string(R"({"patcher": {"boxes": [
+    {"box": {"id": "obj-1", "zekclass": "newobj", "text": "t 10 3", "patching_rect": [0, 0, 40, 20]}},
+    {"box": {"id": "obj-2", "zekclass": "newobj", "text": "p sub", "patching_rect": [0, 40, 40, 20],
+      "patcher": {"boxes": [)") +
+         io + R"(,
+        {"box": {"id": "obj-3", "zekclass": "newobj", "text": "- 0", "patching_rect": [20, 40, 40, 20]}}],
+       "lines": [
+        {"patchline": {"source": ["obj-1", 0], "destination": ["obj-3", 0]}},
+        {"patchline": {"source": ["obj-2", 0], "destination": ["obj-3", 1]}},
+        {"patchline": {"source": ["obj-3", 0], "destination": ["obj-4", 0]}},
+        {"patchline": {"source": ["obj-2", 0], "destination": ["obj-5", 0]}}]}}},
+    {"box": {"id": "obj-3", "zekclass": "newobj", "text": "print left", "patching_rect": [0, 80, 40, 20]}},
+    {"box": {"id": "obj-4", "zekclass": "newobj", "text": "print right", "patching_rect": [60, 80, 40, 20]}}],
+   "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}},
+             {"patchline": {"source": ["obj-1", 1], "destination": ["obj-2", 1]}},
+             {"patchline": {"source": ["obj-2", 0], "destination": ["obj-3", 0]}},
+             {"patchline": {"source": ["obj-2", 1], "destination": ["obj-4", 0]}}]}})";
+}
+
+/* what the two print boxes post when "t 10 3" is banged, as "left 7" */
+std::string run_subtraction(t_object *p) {
+  ConsoleCapture cap;
+  object_method(jbox_get_object(box_named(p, "obj-1")), S("bang"));
+  std::string out;
+  for (const PostedLine &l : cap.lines()) {
+    const char *who = l.obj == jbox_get_object(box_named(p, "obj-3"))   ? "left"
+                      : l.obj == jbox_get_object(box_named(p, "obj-4")) ? "right"
+                                                                         : "?";
+    out += std::string(out.empty() ? "" : ", ") + who + " " + l.text;
+  }
+  return out;
+}
+
+t_object *reloaded(t_object *p) {
+  t_dictionary *saved = dictionary_new();
+  jpatcher_appendtodictionary((t_jpatcher *)p, saved);
+  object_free(p);
+  t_object *again = load(saved);
+  object_free(saved);
+  return again;
+}
+
+}  // namespace
+
+TEST(Documents, SubpatcherInletsAndOutletsGoLeftToRight) {
+  for (bool right_first : {false, true}) {
+    t_dictionary *doc = parse(subtracting_document(right_first).c_str());
+    t_object *p = load(doc);
+    object_free(doc);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(run_subtraction(p), "right 3, left 7") << right_first;
+    p = reloaded(p);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(run_subtraction(p), "right 3, left 7") << "after a reload " << right_first;
+
+    /* the left inlet box moved right of the other: the parent's cords
+       follow the inlet they were plugged into, now numbered 1 */
+    t_object *sub = jbox_get_object(box_named(p, "obj-2"));
+    t_jbox *left_in = (t_jbox *)box_named(sub, "obj-1");
+    ASSERT_EQ(jbox_setrect(left_in, S("patching_rect"), 200, 0, 25, 25), 0);
+    EXPECT_EQ(run_subtraction(p), "right 3, left 7") << "after a move " << right_first;
+    t_jpatcher *x = (t_jpatcher *)p;
+    long into_one = 0;
+    for (t_jpatchline *l : zek_patcher::items<t_jpatchline>(x->lines))
+      if (l->box2 == (t_jbox *)box_named(p, "obj-2") && l->outletnum == 0) into_one = l->inletnum;
+    EXPECT_EQ(into_one, 1) << right_first;
+    p = reloaded(p);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(run_subtraction(p), "right 3, left 7") << "after a move and a reload " << right_first;
+    object_free(p);
+  }
+}

@@ -98,6 +98,31 @@ TEST(SeqFiles, ReadsTracksTempoAndRunningStatus) {
   EXPECT_EQ(read_midi(bytes({0x60, 0x90, 1, 2}), nullptr, SEQ_TYPE_TRACK), "500:144 1 2 0");
 }
 
+/* A continuation packet's delta is time like any other: the note after it
+   plays at 1000 ms, and still does once the sequence is written back. */
+TEST(SeqFiles, SysexContinuationKeepsItsDelta) {
+  zek_kernel_init();
+  ConsoleCapture cap;
+  std::vector<uint8_t> f = smf(0, 96, {0, 0xF0, 2, 1, 2, 96, 0xF7, 2, 3, 0xF7, 96, 0x90, 60, 100});
+  auto note_time = [](const seq_store *s) {
+    long t = 0;
+    seq_cursor c = seqstore_begin(s);
+    for (seq_event *e = c.get(); e; e = c.next() ? c.get() : nullptr) {
+      t += e->delta;
+      if (e->bytes[0] == 0x90) return t;
+    }
+    return -1L;
+  };
+  Store st;
+  ASSERT_EQ(seqfile_readmidi(nullptr, "t.mid", f.data(), f.size(), SEQ_TYPE_MIDI, &st.s), 0);
+  EXPECT_EQ(describe(&st.s), "0:240 1 2 3, 500:254 0 0 0, 0:247 0 0 0, 500:144 60 100 0");
+  EXPECT_EQ(note_time(&st.s), 1000);
+  std::vector<uint8_t> back = seqfile_writemidi(&st.s, false);
+  Store again;
+  ASSERT_EQ(seqfile_readmidi(nullptr, "t.mid", back.data(), back.size(), SEQ_TYPE_MIDI, &again.s), 0);
+  EXPECT_EQ(note_time(&again.s), 1000);
+}
+
 TEST(SeqFiles, RefusesWhatItCannotRead) {
   zek_kernel_init();
   struct Refusal {

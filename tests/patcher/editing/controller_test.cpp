@@ -359,3 +359,24 @@ TEST(Controller, PastingAMissingFileReportsFailure) {
   EXPECT_EQ(jpatchercontroller_applyboxprototype(C(p), (t_object *)iobox(p, 0, 0, 10, 10), S("nothing"), 0), -1);
   object_free(p);
 }
+
+/* A cord with no midpoints is a value too: routing it records the empty
+   list, so undo straightens it again. */
+TEST(Controller, RouteAndAlignOfAStraightCordUndo) {
+  for (const char *msg : {"route", "alignlines"}) {
+    t_object *p = test_patcher();
+    t_jbox *a = iobox(p, 10, 10, 40, 20), *b = iobox(p, 200, 200, 40, 20);
+    t_jpatchline *l = cord(p, a, 0, b, 0);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(jpatchline_getnummidpoints(l), 0);
+    t_atom line = obj(l);
+    ASSERT_EQ(msg[0] == 'r' ? jpatchercontroller_route(C(p), 1, &line) : jpatchercontroller_alignlines(C(p), 1, &line), 0)
+        << msg;
+    ASSERT_GT(jpatchline_getnummidpoints(l), 0) << msg;
+    EXPECT_EQ(jpatchercontroller_undo(C(p)), 0) << msg;
+    EXPECT_EQ(jpatchline_getnummidpoints(l), 0) << msg;
+    EXPECT_EQ(jpatchercontroller_redo(C(p)), 0) << msg;
+    EXPECT_GT(jpatchline_getnummidpoints(l), 0) << msg;
+    object_free(p);
+  }
+}
