@@ -23,9 +23,17 @@ t_jpatcher *patcher_of(t_jbox *b) { return b ? b->b_patcher : nullptr; }
 /* the held object, or null while the box holds none */
 t_object *held(t_jbox *b) { return b ? b->b_firstin : nullptr; }
 
+/* An object with no inlet of its own keeps its extension table in a
+   stand-in at the head of its inlet list until a real inlet takes the
+   slot: that stand-in is no inlet, and no cord may reach it. */
+t_inlet *first_inlet_record(t_object *o) {
+  t_inlet *i = o ? o->o_inlet : nullptr;
+  return (i && object_classname((t_object *)i) == S("obex_container")) ? nullptr : i;
+}
+
 long count_inlet_records(t_object *o) {
   long n = 0;
-  for (t_inlet *i = o ? o->o_inlet : nullptr; i; i = i->i_next) n++;
+  for (t_inlet *i = first_inlet_record(o); i; i = i->i_next) n++;
   return n;
 }
 long count_outlet_records(t_object *o) {
@@ -35,7 +43,7 @@ long count_outlet_records(t_object *o) {
 }
 
 t_inlet *inlet_record(t_object *o, long n) {
-  t_inlet *i = o ? o->o_inlet : nullptr;
+  t_inlet *i = first_inlet_record(o);
   while (i && n-- > 0) i = i->i_next;
   return n < 0 ? i : nullptr;
 }
@@ -122,7 +130,7 @@ extern "C" long jbox_numoutlets(t_jbox *b) { return count_outlet_records(held(b)
 
 extern "C" long jbox_getinletindex(t_jbox *b, void *inlet) {
   long n = 1;
-  for (t_inlet *i = held(b) ? held(b)->o_inlet : nullptr; i; i = i->i_next, n++)
+  for (t_inlet *i = first_inlet_record(held(b)); i; i = i->i_next, n++)
     if (i == inlet) return n;
   return 0;
 }

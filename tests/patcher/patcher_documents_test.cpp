@@ -252,6 +252,38 @@ TEST(Documents, PlaceholderBoxKeepsItsCordsThroughASave) {
   object_free(p);
 }
 
+/* Cords made into inlet 0 first: the stand-in that holds a placeholder's
+   extension table is no inlet, so messages reach the placeholder, which
+   takes them all without a word. */
+TEST(Documents, PlaceholderTakesEveryMessageSilently) {
+  ConsoleCapture cap;
+  const char *json = R"({"patcher": {"boxes": [
+    {"box": {"id": "obj-1", "zekclass": "newobj", "text": "loadbang", "patching_rect": [0, 0, 40, 20]}},
+    {"box": {"id": "obj-2", "zekclass": "newobj", "text": "pack 3 4", "patching_rect": [0, 40, 40, 20]}},
+    {"box": {"id": "obj-3", "zekclass": "newobj", "text": "no-such-class-here bar", "patching_rect": [0, 80, 40, 20]}}],
+   "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}},
+             {"patchline": {"source": ["obj-2", 0], "destination": ["obj-3", 0]}},
+             {"patchline": {"source": ["obj-2", 0], "destination": ["obj-3", 1]}}]}})";
+  t_dictionary *doc = parse(json);
+  t_object *p = load(doc);
+  object_free(doc);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(linklist_getsize(((t_jpatcher *)p)->lines), 3);
+  t_jbox *bogus = (t_jbox *)box_named(p, "obj-3");
+  ASSERT_NE(bogus, nullptr);
+  EXPECT_EQ(jbox_numinlets(bogus), 2);
+  EXPECT_NE(jbox_getinlet(bogus, 0), jbox_getinlet(bogus, 1));
+  t_object *first = (t_object *)jbox_getinlet(bogus, 0);
+  ASSERT_NE(first, nullptr);
+  typedmess(first, S("list"), 0, nullptr);
+  typedmess(first, S("whatever"), 0, nullptr);
+  for (const std::string &t : cap.texts()) {
+    EXPECT_EQ(t.find("understand"), std::string::npos) << t;
+    EXPECT_EQ(t.find("already in table"), std::string::npos) << t;
+  }
+  object_free(p);
+}
+
 namespace {
 
 /* "t 10 3" into a "p" box that subtracts its right inlet from its left
