@@ -208,3 +208,39 @@ TEST(Svg, DocumentsDoNotReachOutsideOrRecurse) {
     jsvg_destroy(svg);
   }
 }
+
+/* Coordinates far past any screen, also under a rotation (whose bounds
+   the toolkit keeps in integers): the drawing is made, sized and drawn
+   without overflow. */
+TEST(Svg, HugeCoordinatesAreClampedBeforeTheToolkitSeesThem) {
+  const char *shapes[] = {
+      "<rect x=\"5.5e12\" y=\"1\" width=\"4\" height=\"4\"/>",
+      "<rect x=\"1\" y=\"-5.5e12\" width=\"5.5e12\" height=\"4\"/>",
+      "<circle cx=\"5.5e12\" cy=\"5.5e12\" r=\"3\"/>",
+      "<ellipse cx=\"2\" cy=\"2\" rx=\"5.5e12\" ry=\"1e30\"/>",
+      "<line x1=\"0\" y1=\"0\" x2=\"5.5e12\" y2=\"-5.5e12\" stroke=\"#000\"/>",
+      "<polygon points=\"0,0 5.5e12,1 3,-5.5e12\"/>",
+      "<path d=\"M 0 0 L 5.5e12 3 L 3 5.5e12 Z\"/>",
+      "<text x=\"5.5e12\" y=\"5.5e12\">far</text>",
+      "<g transform=\"translate(5.5e12 5.5e12)\"><rect width=\"1\" height=\"1\"/></g>",
+      "<g transform=\"scale(5.5e12)\"><rect width=\"1\" height=\"1\"/></g>",
+      "<g transform=\"matrix(5.5e12 0 0 5.5e12 5.5e12 5.5e12)\"><rect width=\"1\" height=\"1\"/></g>",
+  };
+  t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
+  for (const char *shape : shapes)
+    for (const char *turn : {"", "rotate(30)", "rotate(45 5.5e12 5.5e12)"}) {
+      std::string text = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">") +
+                         "<g transform=\"" + turn + "\">" + shape + "</g>" +
+                         "<rect x=\"0\" y=\"0\" width=\"16\" height=\"16\" fill=\"#ff0000\"/></svg>";
+      t_jsvgimage *svg = jsvg_create_from_xmlstring(text.c_str());
+      ASSERT_TRUE(svg) << text;
+      double w = 0, h = 0;
+      jsvg_get_size(svg, &w, &h);
+      EXPECT_TRUE(std::isfinite(w) && std::isfinite(h)) << text;
+      t_jgraphics *g = jgraphics_create(s);
+      jsvg_render(svg, g);
+      jgraphics_destroy(g);
+      jsvg_destroy(svg);
+    }
+  jgraphics_surface_destroy(s);
+}
