@@ -243,4 +243,26 @@ TEST(Svg, HugeCoordinatesAreClampedBeforeTheToolkitSeesThem) {
       jsvg_destroy(svg);
     }
   jgraphics_surface_destroy(s);
+
+  /* a far coordinate becomes the bound; numbers within it, colours and
+     large scales of small shapes are left as written */
+  t_jsvgimage *far = jsvg_create_from_xmlstring(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect x=\"5.5e12\" y=\"1\" width=\"4\" height=\"4\"/></svg>");
+  ASSERT_TRUE(far);
+  double w = 0, h = 0;
+  jsvg_get_size(far, &w, &h);
+  EXPECT_EQ(w, (1 << 20) + 4);
+  EXPECT_EQ(h, 5);
+  jsvg_destroy(far);
+  t_jsvgimage *near = jsvg_create_from_xmlstring(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><g transform=\"scale(100)\">"
+      "<rect x=\"0\" y=\"0\" width=\"0.16\" height=\"0.16\" fill=\"#5e1200\"/></g></svg>");
+  ASSERT_TRUE(near);
+  t_jsurface *img = jgraphics_image_surface_create(0, 16, 16);
+  t_jgraphics *g = jgraphics_create(img);
+  jsvg_render(near, g);
+  jgraphics_destroy(g);
+  EXPECT_EQ(pixels(img)[8 * 16 + 8], 0xff5e1200u);
+  jgraphics_surface_destroy(img);
+  jsvg_destroy(near);
 }
