@@ -84,6 +84,8 @@ inline ThreadState &send_state() {
 t_symbol *s_bang, *s_int, *s_float, *s_list;
 t_symbol s_watched{const_cast<char *>(""), nullptr};
 std::atomic<t_symbol *> s_road_bang{&s_watched}, s_road_int{&s_watched}, s_road_float{&s_watched};
+/* for the untyped senders: non-null while nothing is watched */
+std::atomic<t_symbol *> s_road_open{nullptr};
 /* connection nodes that notify a monitor */
 std::atomic<int32_t> s_monitored{0};
 
@@ -99,6 +101,7 @@ void watch_changed() {
     s_road_bang.store(open ? s_bang : &s_watched);
     s_road_int.store(open ? s_int : &s_watched);
     s_road_float.store(open ? s_float : &s_watched);
+    s_road_open.store(open ? s_list : nullptr);
   } while (watch() != w || s_monitored.load() != m);
 }
 inline void watch_add(int32_t d) {
@@ -178,7 +181,7 @@ struct Message {
 inline bool open_road(ThreadState &ts, t_outlet *o) {
   uintptr_t here;
   asm("mov %%rsp, %0" : "=r"(here)); /* a local's address would cost a frame */
-  return o && s_road_int.load(std::memory_order_relaxed) != &s_watched && here > ts.limit;
+  return o && s_road_open.load(std::memory_order_relaxed) != nullptr && here > ts.limit;
 }
 
 /* The walk of the open road: deliver(node) hands the message over. */
