@@ -222,17 +222,15 @@ bool alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 /* Every number of the text past its bound replaced by the bound; numbers
-   within it are left as written.  In path data a number may follow a
-   letter (the command); elsewhere it follows no letter, digit or '#' (so
-   a colour is never read as a number). */
+   within it are left as written.  The toolkit reads a number wherever one
+   starts, after any other character, so this does too (no geometry
+   attribute holds a colour). */
 std::string clamp_numbers(const std::string &in, double bound, bool path_data) {
   std::string out;
   size_t i = 0, n = in.size();
   while (i < n) {
     char c = in[i];
-    char before = i ? in[i - 1] : ' ';
-    bool may_start = (digit(c) || c == '.' || c == '+' || c == '-') &&
-                     (path_data ? true : !(alnum(before) || before == '#' || before == '_' || before == '.'));
+    bool may_start = digit(c) || c == '.' || c == '+' || c == '-';
     size_t j = i;
     if (may_start) {
       if (in[j] == '+' || in[j] == '-') j++;
@@ -316,9 +314,13 @@ Affine parse_transform(const std::string &t) {
     if (open == std::string::npos) break;
     size_t close = t.find(')', open);
     if (close == std::string::npos) break;
-    std::string name = juce::String(t.substr(i, open - i)).trim().toStdString();
-    size_t comma = name.find_last_of(", \t\r\n");
-    if (comma != std::string::npos) name = name.substr(comma + 1);
+    std::string word = juce::String(t.substr(i, open - i)).trim().toLowerCase().toStdString();
+    size_t comma = word.find_last_of(", \t\r\n");
+    if (comma != std::string::npos) word = word.substr(comma + 1);
+    /* named by its start, in any case, as the toolkit reads it */
+    std::string name;
+    for (const char *known : {"matrix", "translate", "scale", "rotate", "skewx", "skewy"})
+      if (word.rfind(known, 0) == 0) name = known;
     std::vector<double> v = numbers_in(t.substr(open + 1, close - open - 1));
     auto at = [&](size_t k, double dflt) { return k < v.size() ? v[k] : dflt; };
     Affine l;
@@ -331,8 +333,8 @@ Affine parse_transform(const std::string &t) {
       l = {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0};
       l.e = cx - l.a * cx - l.c * cy;
       l.f = cy - l.b * cx - l.d * cy;
-    } else if (name == "skewX") l.c = std::tan(at(0, 0) * rad);
-    else if (name == "skewY") l.b = std::tan(at(0, 0) * rad);
+    } else if (name == "skewx") l.c = std::tan(at(0, 0) * rad);
+    else if (name == "skewy") l.b = std::tan(at(0, 0) * rad);
     m = m.then_local(l);
     i = close + 1;
   }
