@@ -9,6 +9,7 @@
 
 #include "app/bundle_install.h"
 #include "app/loader.h"
+#include "builtins/nametab.h"
 #include "zek/zek.h"
 #include "zek/zek_binfile.h"
 #include "zek/zek_dialog.h"
@@ -399,9 +400,9 @@ void *intload(const char *name, short path, long, short ac, t_atom *av, long edi
 
 void *fileload_extended(const char *name, short path, t_fourcc type, short ac, t_atom *av, long *err) {
   if (err) *err = -1;
-  if (!name || too_long(name, FILE_CHARS)) return nullptr;
+  if (!name) return nullptr;
   char copy[FILE_CHARS + 1];
-  snprintf(copy, sizeof copy, "%s", name);
+  snprintf(copy, sizeof copy, "%s", name); /* cut to the file-name limit */
   path_setdefault(path, 0);
   if (path > 0) s.nounlock = true;
   if (type == 0 && !get_filetype(copy, path, kPatchers, 3, &type)) type = 0;
@@ -431,9 +432,9 @@ void *fileload_unique(const char *name, short path, t_fourcc type, long reuse) {
 }
 
 void *primload_type(const char *name, short path, t_fourcc type) {
-  if (!name || too_long(name, FILE_CHARS)) return nullptr;
+  if (!name) return nullptr;
   char copy[FILE_CHARS + 1];
-  snprintf(copy, sizeof copy, "%s", name);
+  snprintf(copy, sizeof copy, "%s", name); /* cut to the file-name limit */
   path_setdefault(path, 0);
   if (path > 0) s.nounlock = true;
   if (type == 0 && !get_filetype(copy, path, kPatchers, 3, &type)) type = 0;
@@ -559,13 +560,13 @@ void *newload_unknown(t_symbol *classname, long ac, t_atom *av) {
     if (found) return x;
   }
   char file[FILE_CHARS + 1];
-  bool mapped = nametab_filename(file, classname) != 0;
+  /* no file has a name that does not fit: the class is unknown */
+  long got = nametab_filename_sized(file, sizeof file, classname);
+  bool mapped = got == 1;
+  if (got < 0) goto nosuch;
   if (mapped) {
     t_symbol *f = S(file);
     if (zgetfn(&g_zek_qnewobj, f)) return typedmess(&g_zek_qnewobj, f, (short)ac, av);
-  } else {
-    if (too_long(classname->s_name, FILE_CHARS)) goto nosuch;
-    snprintf(file, sizeof file, "%s", classname->s_name);
   }
   {
     short path = 0;

@@ -5,6 +5,7 @@
 
 #include "builtins/builtins.h"
 #include "builtins/loader.h"
+#include "builtins/nametab.h"
 #include "zek/zek_keyboard.h"
 #include "zek/zek_midiseq.h"
 #include "zek/zek_setclock.h"
@@ -263,17 +264,31 @@ extern "C" void nametab_add(t_symbol *classname, t_symbol *filename, t_symbol *h
   linklist_append((t_linklist *)l, e);
 }
 
+long nametab_filename_sized(char *dst, size_t size, t_symbol *classname) {
+  if (!dst || !classname || !size) return 0;
+  ObjectEntry *e = entry_of(classname);
+  const char *name = e ? e->filename->s_name : classname->s_name;
+  size_t n = strnlen(name, size);
+  if (n == size) {
+    dst[0] = 0;
+    return -1;
+  }
+  memcpy(dst, name, n + 1);
+  return e ? 1 : 0;
+}
+
+/* The caller's buffer is a file name's: a longer name is cut to fit it. */
 extern "C" long nametab_filename(char *dst, t_symbol *classname) {
   if (!dst || !classname) return 0;
   ObjectEntry *e = entry_of(classname);
-  strcpy(dst, e ? e->filename->s_name : classname->s_name);
+  snprintf(dst, ZEK_FILENAME_CHARS, "%s", e ? e->filename->s_name : classname->s_name);
   return e ? 1 : 0;
 }
 
 extern "C" long nametab_helpname(char *dst, t_symbol *classname) {
   if (!dst || !classname) return 0;
   ObjectEntry *e = entry_of(classname);
-  strcpy(dst, e ? e->helpname->s_name : "");
+  snprintf(dst, ZEK_FILENAME_CHARS, "%s", e ? e->helpname->s_name : "");
   return e ? 1 : 0;
 }
 

@@ -6,6 +6,8 @@
    multiplies without bound. */
 #include <expat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -191,6 +193,238 @@ struct UseCheck {
   }
 };
 
+/* Geometry is clamped before the toolkit sees it: it applies every
+   transform to the shapes and keeps their bounds in integers.  A number
+   past its bound becomes the bound (as paths are clamped when drawn); an
+   element whose transforms carry it past the integer range is dropped. */
+namespace svg_clamp {
+
+constexpr double MAX_COORD = 1 << 20;
+/* a number with a unit (in, em, %) is multiplied by at most about 2^10 */
+constexpr double MAX_UNIT_NUMBER = 1 << 10;
+constexpr double MAX_FONT_SIZE = 1 << 10;
+/* what a clamped coordinate may become under the transforms, well inside int */
+constexpr double MAX_SCREEN = 1 << 29;
+constexpr double MAX_TRANSFORMED = MAX_COORD * (1 << 4);
+
+const char *const GEOMETRY[] = {"x", "y", "width", "height", "cx", "cy", "r", "rx", "ry", "x1", "y1", "x2",
+                                "y2", "fx", "fy", "fr", "dx", "dy", "points", "d", "transform",
+                                "gradientTransform", "patternTransform", "viewBox", "stroke-width",
+                                "stroke-dasharray", "stroke-dashoffset", "font-size", "letter-spacing"};
+
+bool is_geometry(const juce::String &name) {
+  for (const char *g : GEOMETRY)
+    if (name == g) return true;
+  return false;
+}
+
+bool alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+/* Every number of the text past its bound replaced by the bound; numbers
+   within it are left as written.  The toolkit reads a number wherever one
+   starts, after any other character, so this does too (no geometry
+   attribute holds a colour). */
+std::string clamp_numbers(const std::string &in, double bound, bool path_data) {
+  std::string out;
+  size_t i = 0, n = in.size();
+  while (i < n) {
+    char c = in[i];
+    bool may_start = digit(c) || c == '.' || c == '+' || c == '-';
+    size_t j = i;
+    if (may_start) {
+      if (in[j] == '+' || in[j] == '-') j++;
+      size_t digits = 0;
+      while (j < n && digit(in[j])) j++, digits++;
+      if (j < n && in[j] == '.') {
+        j++;
+        while (j < n && digit(in[j])) j++, digits++;
+      }
+      if (digits == 0) {
+        out += in[i++];
+        continue;
+      }
+      if (j < n && (in[j] == 'e' || in[j] == 'E')) {
+        size_t k = j + 1;
+        if (k < n && (in[k] == '+' || in[k] == '-')) k++;
+        if (k < n && digit(in[k])) {
+          while (k < n && digit(in[k])) k++;
+          j = k;
+        }
+      }
+      bool unit = !path_data && j < n && (in[j] == '%' || (alnum(in[j]) && !digit(in[j])));
+      double limit = unit ? bound * (MAX_UNIT_NUMBER / MAX_COORD) : bound;
+      double v = std::strtod(in.substr(i, j - i).c_str(), nullptr);
+      if (std::isfinite(v) && std::fabs(v) <= limit) {
+        out.append(in, i, j - i);
+      } else {
+        char b[40];
+        snprintf(b, sizeof b, "%.9g", v < 0 ? -limit : limit);
+        out += b;
+      }
+      i = j;
+      continue;
+    }
+    out += in[i++];
+  }
+  return out;
+}
+
+/* Affine map x' = a x + c y + e, y' = b x + d y + f. */
+struct Affine {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+  Affine then_local(const Affine &l) const {
+    return {a * l.a + c * l.b, b * l.a + d * l.b, a * l.c + c * l.d, b * l.c + d * l.d, a * l.e + c * l.f + e,
+            b * l.e + d * l.f + f};
+  }
+  double norm() const { return std::max(std::fabs(a) + std::fabs(c), std::fabs(b) + std::fabs(d)); }
+  double shift() const { return std::max(std::fabs(e), std::fabs(f)); }
+  bool finite() const {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(e) &&
+           std::isfinite(f);
+  }
+};
+
+std::vector<double> numbers_in(const std::string &s) {
+  std::vector<double> v;
+  const char *p = s.c_str();
+  while (*p) {
+    if (digit(*p) || *p == '.' || *p == '-' || *p == '+') {
+      char *end = nullptr;
+      double x = std::strtod(p, &end);
+      if (end == p) {
+        ++p;
+        continue;
+      }
+      v.push_back(x);
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+  return v;
+}
+
+/* A transform list: matrix, translate, scale, rotate, skewX, skewY. */
+Affine parse_transform(const std::string &t) {
+  Affine m;
+  size_t i = 0;
+  while (i < t.size()) {
+    size_t open = t.find('(', i);
+    if (open == std::string::npos) break;
+    size_t close = t.find(')', open);
+    if (close == std::string::npos) break;
+    std::string word = juce::String(t.substr(i, open - i)).trim().toLowerCase().toStdString();
+    size_t comma = word.find_last_of(", \t\r\n");
+    if (comma != std::string::npos) word = word.substr(comma + 1);
+    /* named by its start, in any case, as the toolkit reads it */
+    std::string name;
+    for (const char *known : {"matrix", "translate", "scale", "rotate", "skewx", "skewy"})
+      if (word.rfind(known, 0) == 0) name = known;
+    std::vector<double> v = numbers_in(t.substr(open + 1, close - open - 1));
+    auto at = [&](size_t k, double dflt) { return k < v.size() ? v[k] : dflt; };
+    Affine l;
+    const double rad = 3.14159265358979323846 / 180;
+    if (name == "matrix" && v.size() >= 6) l = {v[0], v[1], v[2], v[3], v[4], v[5]};
+    else if (name == "translate") l.e = at(0, 0), l.f = at(1, 0);
+    else if (name == "scale") l.a = at(0, 1), l.d = at(1, at(0, 1));
+    else if (name == "rotate") {
+      double r = at(0, 0) * rad, cx = at(1, 0), cy = at(2, 0);
+      l = {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0};
+      l.e = cx - l.a * cx - l.c * cy;
+      l.f = cy - l.b * cx - l.d * cy;
+    } else if (name == "skewx") l.c = std::tan(at(0, 0) * rad);
+    else if (name == "skewy") l.b = std::tan(at(0, 0) * rad);
+    m = m.then_local(l);
+    i = close + 1;
+  }
+  return m;
+}
+
+/* What an element adds to its parent's map: its transform, a <use>'s
+   offset, an <svg>'s view box. */
+Affine local_map(const juce::XmlElement &e) {
+  Affine l;
+  auto attr = [&](const char *n) { return e.getStringAttribute(n).toStdString(); };
+  if (e.hasTagNameIgnoringNamespace("svg") && e.hasAttribute("viewBox")) {
+    std::vector<double> vb = numbers_in(attr("viewBox"));
+    if (vb.size() >= 4 && vb[2] > 0 && vb[3] > 0) {
+      double w = e.hasAttribute("width") ? std::strtod(attr("width").c_str(), nullptr) : vb[2];
+      double h = e.hasAttribute("height") ? std::strtod(attr("height").c_str(), nullptr) : vb[3];
+      double s = std::max(w / vb[2], h / vb[3]);
+      if (std::isfinite(s) && s > 0) l = {s, 0, 0, s, -vb[0] * s, -vb[1] * s};
+    }
+  }
+  if (e.hasTagNameIgnoringNamespace("use") || e.hasTagNameIgnoringNamespace("svg")) {
+    Affine shift;
+    shift.e = std::strtod(attr("x").c_str(), nullptr);
+    shift.f = std::strtod(attr("y").c_str(), nullptr);
+    l = shift.then_local(l);
+  }
+  if (e.hasAttribute("transform")) l = l.then_local(parse_transform(attr("transform")));
+  return l;
+}
+
+/* Clamps one element's own numbers to bound; style declarations too. */
+void clamp_attributes(juce::XmlElement &e, double bound) {
+  for (int i = 0; i < e.getNumAttributes(); i++) {
+    juce::String name = e.getAttributeName(i);
+    std::string value = e.getAttributeValue(i).toStdString();
+    std::string clamped = value;
+    if (name == "style") {
+      std::string out;
+      size_t at = 0;
+      while (at <= value.size()) {
+        size_t end = value.find(';', at);
+        if (end == std::string::npos) end = value.size();
+        std::string decl = value.substr(at, end - at);
+        size_t colon = decl.find(':');
+        if (colon != std::string::npos) {
+          juce::String key = juce::String(decl.substr(0, colon)).trim();
+          double b = key == "font-size" ? bound * (MAX_FONT_SIZE / MAX_COORD) : bound;
+          if (is_geometry(key)) decl = decl.substr(0, colon + 1) + clamp_numbers(decl.substr(colon + 1), b, false);
+        }
+        out += decl;
+        if (end < value.size()) out += ';';
+        at = end + 1;
+      }
+      clamped = out;
+    } else if (is_geometry(name)) {
+      double b = name == "font-size" ? bound * (MAX_FONT_SIZE / MAX_COORD) : bound;
+      /* a transform's own numbers are held to the coordinate range: the
+         map they make is judged below */
+      if (name.endsWith("ransform") || name == "viewBox") b = MAX_COORD;
+      clamped = clamp_numbers(value, b, name == "d");
+    }
+    if (clamped != value) e.setAttribute(name, juce::String(clamped));
+  }
+}
+
+void clamp_tree(juce::XmlElement &e, const Affine &parent) {
+  clamp_attributes(e, MAX_COORD);
+  Affine m = parent.then_local(local_map(e));
+  /* coordinates are bounded so that the map keeps them inside the range */
+  double room = MAX_SCREEN - m.shift();
+  double bound = MAX_COORD;
+  if (m.finite() && room > 0 && m.norm() * MAX_TRANSFORMED > room)
+    bound = MAX_COORD * room / (m.norm() * MAX_TRANSFORMED);
+  if (bound < MAX_COORD) clamp_attributes(e, bound);
+  for (int i = e.getNumChildElements(); --i >= 0;) {
+    juce::XmlElement *c = e.getChildElement(i);
+    if (c->isTextElement()) continue;
+    Affine cm = m.then_local(local_map(*c));
+    if (!cm.finite() || cm.shift() >= MAX_SCREEN / 2) {
+      e.removeChildElement(c, true);
+      continue;
+    }
+    clamp_tree(*c, m);
+  }
+}
+
+}  // namespace svg_clamp
+
+void clamp_geometry(juce::XmlElement *root) { svg_clamp::clamp_tree(*root, svg_clamp::Affine{}); }
+
 /* Drawables are components: the thread that makes them is the toolkit's
    message thread (the main thread).  The message manager goes at exit,
    after the toolkit's other singletons. */
@@ -269,6 +503,7 @@ t_jsvgimage *svg_from_text(const char *text) {
   UseCheck check;
   check.index(root.get());
   check.all(root.get());
+  clamp_geometry(root.get());
   std::unique_ptr<juce::Drawable> d = juce::Drawable::createFromSVG(*root);
   if (!d) return nullptr;
   auto *svg = new t_jsvgimage;

@@ -1,12 +1,13 @@
 /* Image files into native images: the size is read from the file's own
-   header first, so a picture past the cap is refused before anything of
-   its size is allocated; then the toolkit's decoders (PNG, JPEG, GIF) give
+   header first (and a GIF's every frame), so a picture past the cap is
+   refused before anything of its size is allocated; then the drawing
+   layer's own decoders (PNG, JPEG, GIF), never the toolkit's, give
    straight-alpha blue, green, red, alpha pixels. */
 #include "graphics/sketch_imagefile.h"
 
 #include <cstring>
 
-#include <juce_graphics/juce_graphics.h>
+#include "graphics/jgraphics_internal.h"
 
 namespace {
 
@@ -60,6 +61,37 @@ bool jpeg_size(const unsigned char *d, size_t n, long *w, long *h) {
   return false;
 }
 
+/* A GIF's frames may each be larger than its screen: every frame's size
+   is held against the cap.  The walk ends where the file stops making
+   sense; the decoder judges the rest. */
+bool gif_frames_fit(const unsigned char *d, size_t n, long cap) {
+  auto skip_blocks = [&](size_t at) {
+    while (at < n) {
+      size_t len = d[at++];
+      if (len == 0) break;
+      at += len;
+    }
+    return at;
+  };
+  if (n < 13) return true;
+  size_t at = 13;
+  if (d[10] & 0x80) at += (size_t)3 << ((d[10] & 7) + 1);
+  while (at < n) {
+    unsigned char tag = d[at++];
+    if (tag == 0x21) {
+      at = skip_blocks(at + 1); /* past the label */
+      continue;
+    }
+    if (tag != 0x2c || at + 9 > n) break;
+    if ((long)le16(d + at + 4) > cap || (long)le16(d + at + 6) > cap) return false;
+    unsigned packed = d[at + 8];
+    at += 9;
+    if (packed & 0x80) at += (size_t)3 << ((packed & 7) + 1);
+    at = skip_blocks(at + 1); /* past the code size */
+  }
+  return true;
+}
+
 }  // namespace
 
 bool sketch_imagefile_size(const unsigned char *data, size_t length, long *width, long *height) {
@@ -72,11 +104,16 @@ t_sketch_native_image *sketch_imagefile_decode(const unsigned char *data, size_t
   *status = SKETCH_IMAGEFILE_UNREADABLE;
   long w = 0, h = 0;
   if (!sketch_imagefile_size(data, length, &w, &h) || w <= 0 || h <= 0) return nullptr;
-  if (w > cap || h > cap) {
+  long ignored = 0;
+  const bool png = png_size(data, length, &ignored, &ignored);
+  const bool gif = !png && gif_size(data, length, &ignored, &ignored);
+  if (w > cap || h > cap || (gif && !gif_frames_fit(data, length, cap))) {
     *status = SKETCH_IMAGEFILE_TOO_LARGE;
     return nullptr;
   }
-  juce::Image decoded = juce::ImageFileFormat::loadFrom(data, length);
+  juce::Image decoded = png   ? jgraphics_decode_png(data, length)
+                        : gif ? jgraphics_decode_gif(data, length)
+                              : jgraphics_decode_jpeg(data, length);
   if (!decoded.isValid() || decoded.getWidth() > cap || decoded.getHeight() > cap) {
     *status = decoded.isValid() ? SKETCH_IMAGEFILE_TOO_LARGE : SKETCH_IMAGEFILE_UNREADABLE;
     return nullptr;

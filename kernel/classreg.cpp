@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "builtins/nametab.h"
+
 using namespace zek;
 
 namespace {
@@ -62,9 +64,9 @@ bool safe_classname(const char *s) {
 
 long class_load(t_symbol *name) {
   if (!safe_classname(name->s_name) || !locatefile_extended) return -1;
-  char file[2048];
-  if (!nametab_filename || !nametab_filename(file, name)) snprintf(file, sizeof file, "%s", name->s_name);
-  if (!safe_classname(file)) return -1;
+  char file[ZEK_PATH_CHARS];
+  /* a name too long for any file names none */
+  if (nametab_filename_sized(file, sizeof file, name) < 0 || !safe_classname(file)) return -1;
   static const uint32_t types[] = {TYPE_PLUGIN, TYPE_PLUGIN_FAT, ZEK_FOURCC('J', 'S', 'O', 'N'),
                                    ZEK_FOURCC('z', 'e', 'k', 'b'), ZEK_FOURCC('T', 'E', 'X', 'T')};
   short path = 0;

@@ -34,7 +34,6 @@ short install_loadingpath(void) __attribute__((weak));
 long isnewex(t_object *x) __attribute__((weak));
 t_object *jbox_get_object(t_object *box) __attribute__((weak));
 void fileformat_stripsuffix(char *name, uint32_t *types, long count) __attribute__((weak));
-long nametab_filename(char *dst, t_symbol *classname) __attribute__((weak));
 long nametab_objectname(const char *file, t_symbol **out) __attribute__((weak));
 short locatefile_extended(char *name, short *path, uint32_t *outtype, const uint32_t *types,
                           short numtypes) __attribute__((weak));

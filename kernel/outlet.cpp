@@ -78,10 +78,14 @@ inline ThreadState &send_state() {
 
 /* The typed selectors, set when the outlet class is made (before any
    outlet exists), and the ones the short road compares an outlet's type
-   with: the same while nothing is watched, else null, so that one
-   comparison tells both "typed as this sender" and "nothing watched". */
+   with: the same while nothing is watched, else a symbol that is no
+   outlet's type, so that one comparison tells both "typed as this sender"
+   and "nothing watched".  Not null: null is an untyped outlet's type. */
 t_symbol *s_bang, *s_int, *s_float, *s_list;
-std::atomic<t_symbol *> s_road_bang, s_road_int, s_road_float;
+t_symbol s_watched{const_cast<char *>(""), nullptr};
+std::atomic<t_symbol *> s_road_bang{&s_watched}, s_road_int{&s_watched}, s_road_float{&s_watched};
+/* for the untyped senders: non-null while nothing is watched */
+std::atomic<t_symbol *> s_road_open{nullptr};
 /* connection nodes that notify a monitor */
 std::atomic<int32_t> s_monitored{0};
 
@@ -94,9 +98,10 @@ void watch_changed() {
     w = watch();
     m = s_monitored.load();
     bool open = !w && !m;
-    s_road_bang.store(open ? s_bang : nullptr);
-    s_road_int.store(open ? s_int : nullptr);
-    s_road_float.store(open ? s_float : nullptr);
+    s_road_bang.store(open ? s_bang : &s_watched);
+    s_road_int.store(open ? s_int : &s_watched);
+    s_road_float.store(open ? s_float : &s_watched);
+    s_road_open.store(open ? s_list : nullptr);
   } while (watch() != w || s_monitored.load() != m);
 }
 inline void watch_add(int32_t d) {
@@ -176,7 +181,7 @@ struct Message {
 inline bool open_road(ThreadState &ts, t_outlet *o) {
   uintptr_t here;
   asm("mov %%rsp, %0" : "=r"(here)); /* a local's address would cost a frame */
-  return o && s_road_int.load(std::memory_order_relaxed) != nullptr && here > ts.limit;
+  return o && s_road_open.load(std::memory_order_relaxed) != nullptr && here > ts.limit;
 }
 
 /* The walk of the open road: deliver(node) hands the message over. */

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "builtins/midi/sysmidi_internal.h"
+#include "builtins/nametab.h"
 
 t_sysmidi *g_sysmidi;
 
@@ -419,10 +420,12 @@ extern "C" void sysmidi_copysupport(short path) {
   if (path_createfolder(path, "mididrivers", &dest) != 0)
     return;
   for (long i = 0, n = driver_count(); i < n; i++) {
-    char name[600];
-    nametab_filename(name, object_classname(driver_at(i)));
-    strncat(name, ".qzo", sizeof name - strlen(name) - 1);
-    if (path_copyfolder(g_driverfolder, dest, name, 0, nullptr) != 0)
+    char name[ZEK_FILENAME_CHARS];
+    const char suffix[] = ".qzo";
+    /* room kept for the suffix; a name without it names no bundle */
+    bool fits = nametab_filename_sized(name, sizeof name - strlen(suffix), object_classname(driver_at(i))) >= 0;
+    if (fits) strcat(name, suffix);
+    if (!fits || path_copyfolder(g_driverfolder, dest, name, 0, nullptr) != 0)
       post("sysmidi_copysupport: unable to copy midi driver.");
   }
 }

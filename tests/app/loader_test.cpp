@@ -179,8 +179,7 @@ TEST_F(Loader, RefusalsPostTheirOneLine) {
   cap.clear();
   std::string longname(600, 'a');
   EXPECT_NE(external_load(longname.data(), dir.id(), nullptr), 0);
-  EXPECT_EQ(fileload(longname.c_str(), dir.id()), nullptr);
-  EXPECT_EQ(cap.texts(), (std::vector<std::string>(2, "loader: a name of more than 511 characters is refused")));
+  EXPECT_EQ(cap.texts(), (std::vector<std::string>{"loader: a name of more than 511 characters is refused"}));
   cap.clear();
   EXPECT_EQ(newload(gensym("nosuchclassanywhere"), 0, nullptr), nullptr);
   EXPECT_EQ(cap.texts(), (std::vector<std::string>{"nosuchclassanywhere: No such object"}));
@@ -188,6 +187,47 @@ TEST_F(Loader, RefusalsPostTheirOneLine) {
   cap.clear();
   EXPECT_EQ(newload(gensym("../hello"), 0, nullptr), nullptr);
   EXPECT_EQ(cap.texts(), (std::vector<std::string>{"../hello: No such object"}));
+}
+
+/* a posted line is cut at the console's line limit */
+bool posted_whole_or_cut(const std::string &line, const std::string &text) {
+  return line.size() >= std::min(text.size(), (size_t)2000) && text.compare(0, line.size(), line) == 0;
+}
+
+/* Class words longer than any file name, typed or read from a document:
+   the one line of an unknown class, nothing overrun.  A table entry that
+   maps a class to such a file name is an unknown class too. */
+TEST_F(Loader, OverlongClassWordsAreUnknownClasses) {
+  ConsoleCapture cap;
+  for (size_t n : {511u, 512u, 600u, 2047u, 2048u, 3000u}) {
+    std::string word(n, 'w');
+    EXPECT_EQ(newload(gensym(word.c_str()), 0, nullptr), nullptr) << n;
+    ASSERT_EQ(cap.texts().size(), 1u) << n;
+    EXPECT_TRUE(posted_whole_or_cut(cap.texts()[0], word + ": No such object")) << n;
+    cap.clear();
+  }
+  std::string far(3000, 'f');
+  nametab_add(gensym("loadertest_farfile"), gensym(far.c_str()), gensym(""));
+  EXPECT_EQ(newload(gensym("loadertest_farfile"), 0, nullptr), nullptr);
+  EXPECT_EQ(cap.texts(), (std::vector<std::string>{"loadertest_farfile: No such object"}));
+  cap.clear();
+
+  /* the same words from a document opened as a user opens one */
+  std::string w600(600, 'x'), w3000(3000, 'y');
+  add("longwords.zekpat", patcher({w600, w3000 + " 1 2", "t 1"}, {{3, 1}}));
+  t_object *p = (t_object *)fileload("longwords.zekpat", dir.id());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(count_of(cap.texts(), w600 + ": No such object"), 1);
+  const std::vector<std::string> posted = cap.texts();
+  EXPECT_EQ(std::count_if(posted.begin(), posted.end(),
+                          [&](const std::string &t) { return posted_whole_or_cut(t, w3000 + ": No such object"); }),
+            1);
+  object_free(p);
+  cap.clear();
+
+  /* a file name past the limit is cut to it, as a file name never is */
+  EXPECT_EQ(fileload(std::string(600, 'n').c_str(), dir.id()), nullptr);
+  for (const std::string &t : cap.texts()) EXPECT_EQ(t.find(std::string(512, 'n')), std::string::npos) << t;
 }
 
 TEST_F(Loader, SelfIncludingAbstractionIsRefusedAndTheOuterPatcherLoads) {

@@ -258,6 +258,18 @@ TEST(Creator, ClassNameTableAndReSend) {
   /* the operators register their file names */
   EXPECT_EQ(nametab_filename(buf, gensym("/")), 1);
   EXPECT_STREQ(buf, "div");
+
+  /* the caller's buffer holds a file name: a longer name is cut to one */
+  std::string word(3000, 'q'), help(1000, 'h');
+  nametab_add(gensym("boxtest_longhelp"), gensym(word.c_str()), gensym(help.c_str()));
+  std::vector<char> name(4096, '#');
+  EXPECT_EQ(nametab_filename(name.data(), gensym(word.c_str())), 0);
+  EXPECT_EQ(std::string(name.data()), word.substr(0, ZEK_FILENAME_CHARS - 1));
+  EXPECT_EQ(name[ZEK_FILENAME_CHARS], '#');
+  EXPECT_EQ(nametab_filename(name.data(), gensym("boxtest_longhelp")), 1);
+  EXPECT_EQ(strlen(name.data()), (size_t)ZEK_FILENAME_CHARS - 1);
+  EXPECT_EQ(nametab_helpname(name.data(), gensym("boxtest_longhelp")), 1);
+  EXPECT_EQ(std::string(name.data()), help.substr(0, ZEK_FILENAME_CHARS - 1));
 }
 
 TEST(Creator, TableHoldsTheBuiltInRowsInOrder) {

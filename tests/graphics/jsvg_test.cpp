@@ -208,3 +208,61 @@ TEST(Svg, DocumentsDoNotReachOutsideOrRecurse) {
     jsvg_destroy(svg);
   }
 }
+
+/* Coordinates far past any screen, also under a rotation (whose bounds
+   the toolkit keeps in integers): the drawing is made, sized and drawn
+   without overflow. */
+TEST(Svg, HugeCoordinatesAreClampedBeforeTheToolkitSeesThem) {
+  const char *shapes[] = {
+      "<rect x=\"5.5e12\" y=\"1\" width=\"4\" height=\"4\"/>",
+      "<rect x=\"1\" y=\"-5.5e12\" width=\"5.5e12\" height=\"4\"/>",
+      "<circle cx=\"5.5e12\" cy=\"5.5e12\" r=\"3\"/>",
+      "<ellipse cx=\"2\" cy=\"2\" rx=\"5.5e12\" ry=\"1e30\"/>",
+      "<line x1=\"0\" y1=\"0\" x2=\"5.5e12\" y2=\"-5.5e12\" stroke=\"#000\"/>",
+      "<polygon points=\"0,0 5.5e12,1 3,-5.5e12\"/>",
+      "<path d=\"M 0 0 L 5.5e12 3 L 3 5.5e12 Z\"/>",
+      "<text x=\"5.5e12\" y=\"5.5e12\">far</text>",
+      "<g transform=\"translate(5.5e12 5.5e12)\"><rect width=\"1\" height=\"1\"/></g>",
+      "<g transform=\"scale(5.5e12)\"><rect width=\"1\" height=\"1\"/></g>",
+      "<g transform=\"matrix(5.5e12 0 0 5.5e12 5.5e12 5.5e12)\"><rect width=\"1\" height=\"1\"/></g>",
+  };
+  t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
+  for (const char *shape : shapes)
+    for (const char *turn : {"", "rotate(30)", "rotate(45 5.5e12 5.5e12)"}) {
+      std::string text = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">") +
+                         "<g transform=\"" + turn + "\">" + shape + "</g>" +
+                         "<rect x=\"0\" y=\"0\" width=\"16\" height=\"16\" fill=\"#ff0000\"/></svg>";
+      t_jsvgimage *svg = jsvg_create_from_xmlstring(text.c_str());
+      ASSERT_TRUE(svg) << text;
+      double w = 0, h = 0;
+      jsvg_get_size(svg, &w, &h);
+      EXPECT_TRUE(std::isfinite(w) && std::isfinite(h)) << text;
+      t_jgraphics *g = jgraphics_create(s);
+      jsvg_render(svg, g);
+      jgraphics_destroy(g);
+      jsvg_destroy(svg);
+    }
+  jgraphics_surface_destroy(s);
+
+  /* a far coordinate becomes the bound; numbers within it, colours and
+     large scales of small shapes are left as written */
+  t_jsvgimage *far = jsvg_create_from_xmlstring(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect x=\"5.5e12\" y=\"1\" width=\"4\" height=\"4\"/></svg>");
+  ASSERT_TRUE(far);
+  double w = 0, h = 0;
+  jsvg_get_size(far, &w, &h);
+  EXPECT_EQ(w, (1 << 20) + 4);
+  EXPECT_EQ(h, 5);
+  jsvg_destroy(far);
+  t_jsvgimage *near = jsvg_create_from_xmlstring(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><g transform=\"scale(100)\">"
+      "<rect x=\"0\" y=\"0\" width=\"0.16\" height=\"0.16\" fill=\"#5e1200\"/></g></svg>");
+  ASSERT_TRUE(near);
+  t_jsurface *img = jgraphics_image_surface_create(0, 16, 16);
+  t_jgraphics *g = jgraphics_create(img);
+  jsvg_render(near, g);
+  jgraphics_destroy(g);
+  EXPECT_EQ(pixels(img)[8 * 16 + 8], 0xff5e1200u);
+  jgraphics_surface_destroy(img);
+  jsvg_destroy(near);
+}

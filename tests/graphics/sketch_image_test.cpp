@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <juce_graphics/juce_graphics.h>
+#include <zlib.h>
 
 #include "graphics/sketch_imagefile.h"
 #include "graphics/sketch_internal.h"
@@ -398,4 +399,162 @@ TEST(SketchImageFile, HeaderSizes) {
       EXPECT_EQ(h, c.h);
     }
   }
+}
+
+namespace {
+/* Hand-made picture files: PNG chunks with their checksums, GIF codes
+   packed as the format packs them. */
+void be32_out(std::vector<unsigned char> &v, uint32_t n) {
+  for (int s = 24; s >= 0; s -= 8) v.push_back((unsigned char)(n >> s));
+}
+void png_chunk(std::vector<unsigned char> &v, const char *type, const std::vector<unsigned char> &body,
+               bool damaged = false) {
+  be32_out(v, (uint32_t)body.size());
+  std::vector<unsigned char> typed(type, type + 4);
+  typed.insert(typed.end(), body.begin(), body.end());
+  v.insert(v.end(), typed.begin(), typed.end());
+  uint32_t crc = (uint32_t)crc32(0, typed.data(), (uInt)typed.size());
+  be32_out(v, damaged ? crc ^ 0x5a5a5a5a : crc);
+}
+/* 2 x 1 straight RGBA: opaque red, opaque blue; then what
+   follows the image data */
+std::vector<unsigned char> png_with(const std::vector<std::vector<unsigned char>> &after) {
+  std::vector<unsigned char> v = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  png_chunk(v, "IHDR", {0, 0, 0, 2, 0, 0, 0, 1, 8, 6, 0, 0, 0});
+  const unsigned char raw[] = {0, 255, 0, 0, 255, 0, 0, 255, 255};
+  uLongf n = compressBound(sizeof raw);
+  std::vector<unsigned char> z(n);
+  compress(z.data(), &n, raw, sizeof raw);
+  z.resize(n);
+  png_chunk(v, "IDAT", z);
+  for (const auto &bytes : after) v.insert(v.end(), bytes.begin(), bytes.end());
+  png_chunk(v, "IEND", {});
+  return v;
+}
+std::vector<unsigned char> chunk(const char *type, const std::string &body, bool damaged) {
+  std::vector<unsigned char> v;
+  png_chunk(v, type, std::vector<unsigned char>(body.begin(), body.end()), damaged);
+  return v;
+}
+
+/* A GIF: 2 x 2 screen, two colours (red, blue), one frame placed at
+   (fx, fy) of fw x fh whose codes are 3 bits wide (a clear before every
+   two literals keeps them so). */
+std::vector<unsigned char> gif_with(int fx, int fy, int fw, int fh, const std::vector<int> &indices) {
+  std::vector<unsigned char> v = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 255};
+  v.push_back(0x2c);
+  for (int k : {fx, fy, fw, fh}) v.push_back((unsigned char)k), v.push_back((unsigned char)(k >> 8));
+  v.push_back(0);
+  v.push_back(2); /* clear 4, end 5 */
+  std::vector<int> codes;
+  for (size_t i = 0; i < indices.size(); i++) {
+    if (i % 2 == 0) codes.push_back(4);
+    codes.push_back(indices[i]);
+  }
+  codes.push_back(5);
+  std::vector<unsigned char> packed;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (int c : codes) {
+    acc |= (uint32_t)c << bits;
+    bits += 3;
+    while (bits >= 8) packed.push_back((unsigned char)acc), acc >>= 8, bits -= 8;
+  }
+  if (bits) packed.push_back((unsigned char)acc);
+  v.push_back((unsigned char)packed.size());
+  v.insert(v.end(), packed.begin(), packed.end());
+  v.push_back(0);
+  v.push_back(0x3b);
+  return v;
+}
+
+std::vector<uint32_t> bgra_pixels(t_sketch_native_image *x) {
+  std::vector<uint32_t> out;
+  for (long j = 0; j < x->height; j++)
+    for (long i = 0; i < x->width; i++) {
+      const unsigned char *p = x->data + j * x->rowstride + i * 4;
+      out.push_back((uint32_t)p[3] << 24 | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0]);
+    }
+  return out;
+}
+}  // namespace
+
+/* Damaged chunks after the image data: the picture decodes (an ancillary
+   chunk's damage is the reader's warning) or is unreadable; never a crash. */
+TEST(SketchImage, DamagedPngChunksAfterTheImageData) {
+  ConsoleCapture console;
+  const std::vector<uint32_t> straight = {0xffff0000u, 0xff0000ffu};
+  struct Case {
+    const char *what;
+    std::vector<unsigned char> bytes;
+    bool decodes; /* else either decoded whole or unreadable */
+  };
+  const Case cases[] = {
+      {"sound", png_with({}), true},
+      {"ancillary chunk with a bad checksum", png_with({chunk("tEXt", "Comment\0x", true)}), true},
+      {"text chunk with no keyword", png_with({chunk("tEXt", std::string(1, '\0') + "x", false)}), true},
+      {"text chunk with an over-long keyword", png_with({chunk("tEXt", std::string(200, 'k'), false)}), true},
+      {"compressed text that is not compressed", png_with({chunk("zTXt", std::string("k\0\0garbage", 10), false)}), true},
+      {"unknown critical chunk", png_with({chunk("QQQQ", "xx", false)}), false},
+      {"truncated after the image data", [] {
+         std::vector<unsigned char> v = png_with({});
+         v.resize(v.size() - 6);
+         return v;
+       }(), false},
+      {"chunk running past the end", [] {
+         std::vector<unsigned char> v = png_with({});
+         v.resize(v.size() - 12);
+         be32_out(v, 0x7fffffff);
+         v.insert(v.end(), {'t', 'E', 'X', 't', 'a'});
+         return v;
+       }(), false},
+  };
+  for (const Case &c : cases) {
+    long status = 1;
+    t_sketch_native_image *x = sketch_imagefile_decode(c.bytes.data(), c.bytes.size(), 64, &status);
+    if (c.decodes || x) {
+      ASSERT_NE(x, nullptr) << c.what;
+      EXPECT_EQ(status, 0) << c.what;
+      EXPECT_EQ(bgra_pixels(x), straight) << c.what;
+    } else {
+      EXPECT_EQ(x, nullptr) << c.what;
+      EXPECT_EQ(status, SKETCH_IMAGEFILE_UNREADABLE) << c.what;
+    }
+    sketch_native_image_free(x);
+  }
+}
+
+/* Frames that reach past the screen, colour indices past the table, and
+   a frame far larger than its screen (refused before any memory for it). */
+TEST(SketchImage, GifFramesAreHeldToTheScreenAndTheCap) {
+  ConsoleCapture console;
+  const uint32_t red = 0xffff0000u, blue = 0xff0000ffu, black = 0xff000000u;
+  long status = 1;
+  std::vector<unsigned char> inside = gif_with(0, 0, 2, 2, {0, 1, 1, 0});
+  t_sketch_native_image *x = sketch_imagefile_decode(inside.data(), inside.size(), 64, &status);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(bgra_pixels(x), (std::vector<uint32_t>{red, blue, blue, red}));
+  sketch_native_image_free(x);
+
+  /* 3 x 3 at (1, 1) on the 2 x 2 screen, indices 2 and 3 outside the table */
+  std::vector<unsigned char> outside = gif_with(1, 1, 3, 3, {3, 1, 2, 0, 1, 1, 1, 1, 1});
+  x = sketch_imagefile_decode(outside.data(), outside.size(), 64, &status);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(bgra_pixels(x), (std::vector<uint32_t>{0, 0, 0, black}));
+  sketch_native_image_free(x);
+
+  /* 23 bytes: a 1 x 1 screen and a 65535 x 65535 frame */
+  const unsigned char huge[23] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0,
+                                  0x2c, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0};
+  x = sketch_imagefile_decode(huge, sizeof huge, SKETCH_IMAGE_MAX_SIDE, &status);
+  EXPECT_EQ(x, nullptr);
+  EXPECT_EQ(status, SKETCH_IMAGEFILE_TOO_LARGE);
+  /* a later frame past the cap refuses the file too */
+  std::vector<unsigned char> second = inside;
+  second.pop_back();
+  second.insert(second.end(), {0x2c, 0, 0, 0, 0, 0x41, 0, 1, 0, 0, 2, 0, 0x3b});
+  x = sketch_imagefile_decode(second.data(), second.size(), 64, &status);
+  EXPECT_EQ(x, nullptr);
+  EXPECT_EQ(status, SKETCH_IMAGEFILE_TOO_LARGE);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <pthread.h>
 
 #include "tests/kernel/cords_fixture.h"
@@ -696,4 +697,153 @@ TEST_F(Cords, StatisticsCloseEachReceiversEntry) {
   freeobject(s);
   freeobject(x);
   freeobject(y);
+}
+
+namespace {
+/* One sender of the five; its outlet typed as itself, untyped, or typed
+   as another sender. */
+struct Sender {
+  const char *name;
+  const char *own_type;
+  const char *other_type;
+  void (*send)(t_outlet *);
+  const char *monitor_sees;
+};
+t_atom *two_ints() {
+  static t_atom av[2];
+  atom_setlong(av, 1);
+  atom_setlong(av + 1, 2);
+  return av;
+}
+const Sender kSenders[] = {
+    {"bang", "bang", "int", [](t_outlet *o) { outlet_bang(o); }, "bang sym"},
+    {"int", "int", "float", [](t_outlet *o) { outlet_int(o, 3); }, "int 3"},
+    {"float", "float", "bang", [](t_outlet *o) { outlet_float(o, 2.5); }, "float sym"},
+    {"list", "list", "int", [](t_outlet *o) { outlet_list(o, gensym("list"), 2, two_ints()); }, "list 1 2"},
+    {"anything", "set", "int", [](t_outlet *o) { outlet_anything(o, gensym("set"), 2, two_ints()); },
+     "set 1 2"},
+};
+
+/* What may be watched while a send runs: a monitor on the outlet's first
+   or last cord, one on a cord elsewhere, tracing. */
+enum Watcher { FIRST_CORD, LAST_CORD, ELSEWHERE, TRACING, WATCHERS };
+}  // namespace
+
+/* Every road of every sender, with watchers added and removed in every
+   order, delivers what the plain walk delivers, and each monitor is told
+   exactly what its cord carries. */
+TEST_F(Cords, WatchedSendsDeliverWhatThePlainWalkDelivers) {
+  std::vector<std::string> seen;
+  Watch *w = watch_new(&seen);
+  Rec *other = rec_new("O"), *far = rec_new("W");
+  t_outlet *elsewhere = intout(other);
+  outlet_add(elsewhere, &far->ob);
+  for (const Sender &sd : kSenders)
+    for (int typing = 0; typing < 3; typing++)
+      for (int cords : {1, 3}) {
+        const char *type = typing == 0 ? sd.own_type : typing == 1 ? nullptr : sd.other_type;
+        std::string where = std::string(sd.name) + " on " + (type ? type : "untyped") + ", " +
+                            std::to_string(cords) + " cords";
+        Rec *s = rec_new("S");
+        t_outlet *o = outlet_new(s, type);
+        std::vector<Rec *> rs;
+        for (int i = 0; i < cords; i++) {
+          rs.push_back(rec_new(i == 0 ? "X" : i == 1 ? "Y" : "Z"));
+          ASSERT_EQ(outlet_add(o, &rs.back()->ob), 0) << where;
+        }
+        rec_log().clear();
+        sd.send(o);
+        const std::vector<std::string> plain = rec_log();
+        ASSERT_FALSE(plain.empty()) << where;
+
+        /* a connection holds one monitor: with one cord, first and last
+           are the same, and the later of their changes stands */
+        bool told_on[3] = {};
+        auto toggle = [&](int k, bool set) {
+          if (k == FIRST_CORD) told_on[0] = set;
+          if (k == LAST_CORD) told_on[cords - 1] = set;
+          t_outlet *mo = k == ELSEWHERE ? elsewhere : o;
+          t_object *mr = k == ELSEWHERE ? &far->ob : k == FIRST_CORD ? &rs.front()->ob : &rs.back()->ob;
+          if (k == TRACING) trace_enable(set);
+          else if (set) outlet_addmonitor(mo, &w->ob, mr, gensym("monitor"), OUTLET_MONITOR_NOTIFY);
+          else outlet_removemonitor(mo, mr, gensym("monitor"), OUTLET_MONITOR_NOTIFY);
+        };
+        auto check = [&](const std::string &step) {
+          rec_log().clear();
+          seen.clear();
+          sd.send(o);
+          EXPECT_EQ(rec_log(), plain) << where << ", " << step;
+          size_t told = std::count(told_on, told_on + 3, true);
+          EXPECT_EQ(seen, std::vector<std::string>(told, sd.monitor_sees)) << where << ", " << step;
+        };
+        int add[WATCHERS] = {0, 1, 2, 3};
+        do {
+          int rm[WATCHERS] = {0, 1, 2, 3};
+          do {
+            std::string step;
+            for (int k : add) {
+              toggle(k, true);
+              check(step += "+" + std::to_string(k));
+            }
+            for (int k : rm) {
+              toggle(k, false);
+              check(step += "-" + std::to_string(k));
+            }
+          } while (std::next_permutation(rm, rm + WATCHERS));
+        } while (std::next_permutation(add, add + WATCHERS));
+        freeobject(s);
+        for (Rec *r : rs) freeobject(r);
+      }
+  msg_debug_reset();
+  freeobject(other);
+  freeobject(far);
+  object_free(w);
+}
+
+/* While an overflow's message stands, sends from other patchers take the
+   long road and deliver what the plain walk delivered; untyped outlets too. */
+TEST_F(Cords, SendsWhileAnOverflowIsShownDeliverOnEveryRoad) {
+  struct Case {
+    const Sender *sd;
+    Rec *s;
+    t_outlet *o;
+    std::vector<Rec *> rs;
+    std::vector<std::string> plain;
+  };
+  std::vector<Case> cases;
+  for (const Sender &sd : kSenders)
+    for (const char *type : {sd.own_type, (const char *)nullptr})
+      for (int cords : {1, 2}) {
+        Case c{&sd, rec_new("S"), nullptr, {}, {}};
+        c.o = outlet_new(c.s, type);
+        for (int i = 0; i < cords; i++) {
+          c.rs.push_back(rec_new(i ? "Y" : "X"));
+          outlet_add(c.o, &c.rs.back()->ob);
+        }
+        rec_log().clear();
+        sd.send(c.o);
+        c.plain = rec_log();
+        cases.push_back(c);
+      }
+  FakePatchers fp;
+  t_object *patcher = (t_object *)rec_new("P");
+  {
+    Loop loop;
+    run_loop(&loop, patcher);
+    ASSERT_EQ(object_patcher_outletsdisabled(&loop.x->ob), 1);
+    for (Case &c : cases) {
+      rec_log().clear();
+      c.sd->send(c.o);
+      EXPECT_EQ(rec_log(), c.plain) << c.sd->name << (c.o->o_type ? " typed, " : " untyped, ")
+                                    << c.rs.size() << " cords";
+    }
+    sched_dequeue();
+    ASSERT_EQ(fp.listeners.size(), 1u);
+    object_method(fp.listeners.back(), gensym("errordismissed"));
+  }
+  for (Case &c : cases) {
+    freeobject(c.s);
+    for (Rec *r : c.rs) freeobject(r);
+  }
+  freeobject(patcher);
 }
