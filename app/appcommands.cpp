@@ -13,6 +13,7 @@
 #include "app/shell.h"
 #include "app/zek_handlers.h"
 #include "zek/zek_jdesktop.h"
+#include "zek/zek_loader.h"
 #include "zek/zek_preferences.h"
 
 extern "C" {
@@ -27,7 +28,6 @@ void windowlist_hidesubwindows(void) __attribute__((weak));
 void jclue_show(void) __attribute__((weak));
 void preferences_openwindow(void) __attribute__((weak));
 long wiretap_count(void) __attribute__((weak));
-t_object *onecopy_fileload(const char *name, short path) __attribute__((weak));
 }
 
 namespace {
@@ -87,12 +87,12 @@ void fill_files(FileMenu &m, t_jmenu *menu, t_jcommand *command, long flags, t_j
 }
 
 t_object *open_from(FileMenu &m, long id) {
-  if (!m.table || !onecopy_fileload) return nullptr;
+  if (!m.table) return nullptr;
   char name[ZEK_FILENAME_CHARS];
   short path = 0;
   t_fourcc type = 0;
   if (jmenu_enumerate_getfile(m.table, id, &type, name, &path, nullptr)) return nullptr;
-  return onecopy_fileload(name, path);
+  return (t_object *)onecopy_fileload(name, path);
 }
 
 /* the Window menu's items and the windows they stand for, rebuilt together */
@@ -402,7 +402,7 @@ extern "C" void zek_msg_openweb(t_zek *, t_symbol *, long ac, t_atom *av) {
   auto *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
   object_free(d);
   if (!p) return;
-  object_attr_setlong(p, S("locked"), 1);
+  jpatcher_set_locked(p, 1);
   newobject_sprintf(p, "@zekclass jweb @patching_rect 0.0 0.0 600.0 700.0 @scrollbars 1 @autosize 1 @url %s",
                     av[0].a_w.w_sym->s_name);
   object_method(p, S("vis"));

@@ -11,6 +11,7 @@
 #include "kernel/classic.h"
 #include "zek/zek.h"
 #include "zek/zek_fileformat.h"
+#include "zek/zek_loader.h"
 #include "zek/zek_xpcoll.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #define ZEK_APP_LOADER_H
 
 #include "zek/zek.h"
+#include "zek/zek_loader.h"
 
 ZEK_EXTERN_C_BEGIN
 /* the creator's answer for a class name it does not know (when no other

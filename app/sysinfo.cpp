@@ -92,7 +92,7 @@ t_object *make_about_patcher(t_sysabout *x) {
   object_free(d);
   if (!p) return nullptr;
 
-  object_attr_setlong(p, gensym("locked"), 1);
+  jpatcher_set_locked(p, 1);
   object_attr_setsym(p, gensym("title"), gensym(" "));
   object_attr_setlong(p, gensym("noedit"), 1);
   window_flag(p, "nozoom");

@@ -4,6 +4,7 @@
    Main thread. */
 #include "app/application.h"
 #include "app/shell.h"
+#include "zek/zek_loader.h"
 
 long g_zek_serialno = 1;
 

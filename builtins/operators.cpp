@@ -228,12 +228,23 @@ extern "C" void *binop_new(t_symbol *, long ac, t_atom *av, t_messlist *imethods
   return x;
 }
 
-/* The operator's name is the first word of its box's text, which only the
-   patcher model's boxes hold; until it exists no object has one. */
+/* The operator's name is the first word of its box's text: an alias box
+   ("plus 1") answers with the word it was typed with.  text holds
+   ZEK_ASSIST_MAX bytes. */
 extern "C" long binop_opname(t_object *x, char *text) {
-  (void)x;
-  (void)text;
-  return -1;
+  t_object *box = nullptr;
+  if (!text || object_obex_lookup(x, gensym("#B"), &box) != 0 || !box) return -1;
+  /* only a box that holds this object gives its text */
+  if (jbox_get_object(box) != x) return -1;
+  t_atom first;
+  t_atombuf *ab = ((t_jbox *)box)->b_binbuf;
+  if (!ab || atombuf_firstatom(ab, &first) != 0) return -1;
+  char *word = nullptr;
+  long size = 0;
+  if (atom_gettext(1, &first, &size, &word, 0) != 0 || !word) return -1;
+  snprintf(text, ZEK_ASSIST_MAX, "%s", word);
+  sysmem_freeptr(word);
+  return 0;
 }
 
 #define OP_NEW(fn, op) \

@@ -106,6 +106,14 @@ extern "C" void jgraphics_rel_curve_to(t_jgraphics *g, double dx1, double dy1, d
   jgraphics_curve_to(g, x + dx1, y + dy1, x + dx2, y + dy2, x + dx3, y + dy3);
 }
 
+/* A path holding only a move is not empty here: the toolkit's own test
+   ignores moves, and a wedge (a move to the centre, then the arc) would
+   lose its line from the centre and fill as a chord. */
+static bool has_elements(const juce::Path &p) {
+  juce::Path::Iterator it(p);
+  return it.next();
+}
+
 /* Arcs are built in user space and appended through the user transform,
    joined to the current point by a straight line unless the path was
    empty.  Angles are reduced first, so huge ones cannot stall the walk. */
@@ -120,7 +128,7 @@ static void add_arc(t_jgraphics *g, double xc, double yc, double rx, double ry, 
   if (!clockwise && span > 0) span -= TWO_PI * std::ceil(span / TWO_PI);
   span = std::max(-MAX_ARC_SPAN, std::min(MAX_ARC_SPAN, span));
   double start = std::fmod(a1, TWO_PI);
-  bool was_empty = g->path.isEmpty();
+  bool was_empty = !has_elements(g->path);
   juce::Path &arc = scratch(g);
   arc.addCentredArc((float)xc, (float)yc, (float)rx, (float)ry, 0, (float)(start + HALF_PI),
                     (float)(start + span + HALF_PI), true);

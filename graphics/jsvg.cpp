@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -425,6 +426,23 @@ void clamp_tree(juce::XmlElement &e, const Affine &parent) {
 
 void clamp_geometry(juce::XmlElement *root) { svg_clamp::clamp_tree(*root, svg_clamp::Affine{}); }
 
+/* A radial gradient in object-bounding-box units (the default) may give
+   its radius as a plain fraction ("0.5"); the toolkit's reader takes such
+   a radius as a length in user space, a fraction of a pixel, and the fill
+   comes out as one flat colour.  The same fraction written as a
+   percentage is read against the shape's bounds.  The centre fractions
+   the toolkit already reads as fractions. */
+void bounding_box_gradient_units(juce::XmlElement *e) {
+  if (e->hasTagNameIgnoringNamespace("radialGradient") &&
+      !e->getStringAttribute("gradientUnits").trim().equalsIgnoreCase("userSpaceOnUse") && e->hasAttribute("r")) {
+    std::string r = e->getStringAttribute("r").trim().toStdString();
+    char *end = nullptr;
+    double v = r.empty() ? 0 : std::strtod(r.c_str(), &end);
+    if (end && *end == 0 && std::isfinite(v)) e->setAttribute("r", juce::String(v * 100) + "%");
+  }
+  for (auto *c : e->getChildIterator()) bounding_box_gradient_units(c);
+}
+
 /* Drawables are components: the thread that makes them is the toolkit's
    message thread (the main thread).  The message manager goes at exit,
    after the toolkit's other singletons. */
@@ -503,6 +521,7 @@ t_jsvgimage *svg_from_text(const char *text) {
   UseCheck check;
   check.index(root.get());
   check.all(root.get());
+  bounding_box_gradient_units(root.get());
   clamp_geometry(root.get());
   std::unique_ptr<juce::Drawable> d = juce::Drawable::createFromSVG(*root);
   if (!d) return nullptr;

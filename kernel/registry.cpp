@@ -398,6 +398,15 @@ extern "C" t_zek_err object_detach_byptr(void *client, void *x) {
   return object_detach(ns, s, client);
 }
 
+/* The self-attached flag without a registration: boxes and text fields
+   hear their own "attr_modified" through their "notify" method. */
+extern "C" t_zek_err object_obex_autostimulate_set(void *x, long flag) {
+  Region region;
+  if (!obex_enforce(x) || !mobex_get(x)) return -1;
+  obex_flags_set(x, OBEX_SELFATTACHED, flag != 0);
+  return 0;
+}
+
 extern "C" t_zek_err object_notify(void *x, t_symbol *msg, void *data) {
   if (!zek::valid(x)) return -1;
   t_mobex *m = mobex_get(x);

@@ -301,7 +301,22 @@ void *textholder_new(t_symbol *, long ac, t_atom *av) {
   if (!x) return nullptr;
   x->box = ac > 0 && atom_gettype(av) == ATOM_OBJECT ? (t_object *)atom_getobj(av) : nullptr;
   x->text = nullptr;
+  object_obex_autostimulate_set(x, 1);
   return x;
+}
+/* Its own attribute changes that a view shows reach the box's views. */
+t_zek_err textholder_notify(t_textholder *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
+  if (!x->ready || msg != S("attr_modified") || sender != (void *)x || !data) return 0;
+  t_symbol *name = (t_symbol *)object_method(data, S("getname"));
+  t_jpatcher *p = zek_patcher::is_box(x->box) ? ((t_jbox *)x->box)->b_patcher : nullptr;
+  if (!p) {
+    error("textfield_notify: no patcher.");
+    return 0;
+  }
+  for (const char *shown : {"textcolor", "textmargins", "noactivate", "readonly", "wordwrap", "useellipsis",
+                            "autoscroll", "wantsreturn", "wantstab", "underline", "editonclick", "justification"})
+    if (name == S(shown)) jpatcher_boxnotify(p, (t_jbox *)x->box, name);
+  return 0;
 }
 void textholder_free(t_textholder *x) {
   if (x->text) sysmem_freeptr(x->text);
@@ -324,6 +339,7 @@ void textholder_initclass() {
   class_addmethod(c, (method)textholder_settext, "settext", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)textholder_gettextptr, "gettextptr", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)textholder_gettextptr, "getptr", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)textholder_notify, "notify", ATOM_UNTYPED, 0);
   for (auto [name, off] : {std::pair{"ready", offsetof(t_textholder, ready)},
                            std::pair{"dontsave", offsetof(t_textholder, dontsave)},
                            std::pair{"editwhenunlocked", offsetof(t_textholder, editwhenunlocked)},

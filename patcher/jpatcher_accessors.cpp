@@ -112,6 +112,11 @@ extern "C" t_zek_err jpatcher_attrgetparentclass(t_jpatcher *x, void *, long *ac
 
 extern "C" t_zek_err jpatcher_attrsetdirty(t_jpatcher *, void *, long, t_atom *) { return 0; }
 
+/* Attribute messages cannot lock a patcher: jpatcher_set_locked does. */
+extern "C" t_zek_err jpatcher_attrsetlocked(t_jpatcher *, void *, long ac, t_atom *av) {
+  if (ac > 0 && av) (void)atom_getlong(av);
+  return 0;
+}
 extern "C" t_zek_err jpatcher_attrsetpresentation(t_jpatcher *x, void *, long ac, t_atom *av) {
   if (ac < 1 || !av) return -1;
   jpatcher_setpresentation(x, atom_getlong(av));

@@ -11,6 +11,7 @@
 
 #include "kernel/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
+#include "zek/zek_jpatcher_query.h"
 
 extern "C" {
 /* the application shell, the box lists and the view: reached once built */
@@ -400,4 +401,17 @@ extern "C" t_zek_err jpatcher_notify(t_jpatcher *x, t_symbol *s, t_symbol *msg, 
     fade_tinges();
   }
   return 0;
+}
+
+/* A patcher freed by an earlier update (its box was replaced) is skipped. */
+extern "C" void jpatcher_dopupdate(t_symbol *filename) {
+  if (!filename) return;
+  std::vector<zek::LiveRef> patchers;
+  for (t_jpatcher *p : zek_patcher::all_patchers()) {
+    patchers.emplace_back();
+    patchers.back().set(p);
+  }
+  for (const zek::LiveRef &ref : patchers)
+    if (void *p = ref.get())
+      if (zek_patcher::is_patcher(p)) jpatcher_classupdate((t_jpatcher *)p, filename);
 }

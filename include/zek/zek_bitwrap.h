@@ -70,6 +70,8 @@ ZEK_API long bitwrap_bitdepth_get(t_bitwrap *b);
 ZEK_API void bitwrap_init(void);
 ZEK_API void bitwrap_quit(void);
 
+ZEK_API t_bitwrap_pixmap *CopyFromGWorld(t_bitwrap_gworld *world, void *unused);
+
 ZEK_EXTERN_C_END
 
 #endif

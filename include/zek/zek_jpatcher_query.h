@@ -92,7 +92,11 @@ ZEK_API long jpatcher_containedwithin(t_jpatcher *x, t_symbol *classname, long o
 ZEK_API t_symbol *jpatcher_getzekclass(t_jpatcher *x);
 ZEK_API t_symbol *jpatcher_getparentclass(t_jpatcher *x);
 ZEK_API void jpatcher_get_boguscolor(t_jrgba *out);
+/* a legacy font number as a name and size, through the patcher's setfont state */
+ZEK_API void jpatcher_getboxfont(t_jpatcher *x, short number, double *size, t_symbol **name);
 ZEK_API t_symbol *filewatchermanager_key(short path, const char *name);
+/* The "locked" attribute's setter: stores nothing (jpatcher_set_locked locks). */
+ZEK_API t_zek_err jpatcher_attrsetlocked(t_jpatcher *x, void *attr, long ac, t_atom *av);
 
 /* ---- walks and tree-wide flags ---- */
 enum { JPATCHER_ITERATE_SUBPATCHERS = 1, JPATCHER_ITERATE_SKIPEMPTY = 2, JPATCHER_ITERATE_BOXES = 4 };
@@ -233,6 +237,8 @@ ZEK_API void filewatcherclient_initclass(void);
 ZEK_API void jpatcher_filechanged(t_jpatcher *x);
 ZEK_API long jpatcher_pupdate(t_jpatcher *x, t_object *holder);
 ZEK_API long jpatcher_classupdate(t_jpatcher *x, t_symbol *filename);
+/* jpatcher_classupdate on every patcher alive (after a file was rewritten). */
+ZEK_API void jpatcher_dopupdate(t_symbol *filename);
 ZEK_API void jpatcher_updatepathids(t_jpatcher *x);
 
 ZEK_EXTERN_C_END

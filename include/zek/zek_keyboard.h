@@ -28,6 +28,21 @@ ZEK_API void keyup_initclass(void);
 ZEK_API void *key_new(void);
 ZEK_API void *keyup_new(void);
 
+/* The keyboard state, the key entry points of a plug-in host and the
+   cursor. */
+ZEK_API short IsKeyDown(short code);
+ZEK_API long CmdKeyDown(void);
+ZEK_API long ShiftKeyDown(void);
+ZEK_API long OptionKeyDown(void);
+ZEK_API long CtrlKeyDown(void);
+ZEK_API short CurrentOptionKeysDown(void);
+ZEK_API long AnyKeyDown(void);
+ZEK_API long zek_unicodekeydown(long key, long code, long modifiers, long portable);
+ZEK_API long zek_unicodekeyup(long key, long code, long modifiers, long portable);
+ZEK_API long plug_dokey(long key, long code, long modifiers);
+ZEK_API void movecursor(long packed);
+ZEK_API void wind_setcursor(short shape);
+
 ZEK_EXTERN_C_END
 
 #endif

@@ -49,6 +49,21 @@ ZEK_API void *callback_new(void);
 ZEK_API void exterror(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 ZEK_API void c_notyet(void);
 
+/* Calls of older hosts kept for plug-ins that still make them: most do
+   nothing, some post that they are no longer supported. */
+ZEK_API void drawstr(void);
+ZEK_API void inspector_open(t_object *x);
+ZEK_API void hilite_settarget(void);
+ZEK_API void hilite_clearall(void);
+ZEK_API void notify_free(void);
+ZEK_API void GWorldFromPict(void);
+ZEK_API void plug_init(void);
+ZEK_API void plug_free(void);
+ZEK_API void plug_setloopfun(void);
+ZEK_API void plug_setoptions(long a, long b, long c);
+ZEK_API void plug_getoptions(long *a, long *b, long *c);
+ZEK_API void wind_clean(t_object *window);
+
 ZEK_EXTERN_C_END
 
 #endif

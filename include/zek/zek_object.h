@@ -111,6 +111,9 @@ ZEK_API t_zek_err object_attach_byptr_register(void *client, void *registered,
                                                t_symbol *name_space);
 ZEK_API t_zek_err object_detach_byptr(void *client, void *registered);
 ZEK_API t_zek_err object_notify(void *x, t_symbol *s, void *data);
+/* With flag 1 the object's own "notify" method hears what it notifies
+   (its attributes' "attr_modified"); -1 when it can have no table. */
+ZEK_API t_zek_err object_obex_autostimulate_set(void *x, long flag);
 
 /* Extension table. */
 ZEK_API struct hashtab *object_obex_get(void *x);

@@ -11,8 +11,6 @@ extern "C" {
 /* later box modules: geometry, ordering and text fitting */
 void jbox_orderbefore(t_jbox *b, t_jbox *other) __attribute__((weak));
 void jbox_bringtofront(t_jbox *b) __attribute__((weak));
-void jbox_checkrects(t_jbox *b, t_rect *r) __attribute__((weak));
-void object_obex_autostimulate_set(t_object *x, long flag) __attribute__((weak));
 void zekdebug_setformat(t_symbol *name, const char *fmt, ...) __attribute__((weak));
 long zekdebug_isenabled(void) __attribute__((weak));
 }
@@ -152,7 +150,7 @@ extern "C" void jbox_ready(t_jbox *b) {
   jbox_getattrattributes(b);
   jbox_io(b);
   if (b->b_textfield) object_attr_setchar(b->b_textfield, gensym("ready"), 1);
-  if (object_obex_autostimulate_set) object_obex_autostimulate_set((t_object *)b, 1);
+  object_obex_autostimulate_set(b, 1);
   jbox_validaterects(b);
   jpatcher_boxnotify(b->b_patcher, b, gensym("newobject"));
   gensym("g_zek_newest_box")->s_thing = (t_object *)b;
@@ -266,14 +264,13 @@ extern "C" void jbox_swapme(t_jbox *b, t_jbox *other) {
   typedmess((t_object *)b->b_patcher, gensym("replace"), 2, av);
 }
 
+/* Setting a rectangle again passes it through the size checks. */
 extern "C" void jbox_validaterects(t_jbox *b) {
   if (!b) return;
   t_rect r = b->b_patching_rect;
-  if (jbox_checkrects) jbox_checkrects(b, &r);
   jbox_set_patching_rect((t_object *)b, &r);
   if (b->b_presentation) {
     r = b->b_presentation_rect;
-    if (jbox_checkrects) jbox_checkrects(b, &r);
     jbox_set_presentation_rect((t_object *)b, &r);
   }
 }

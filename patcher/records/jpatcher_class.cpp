@@ -246,10 +246,6 @@ t_zek_err s_rect(t_jpatcher *x, void *, long ac, t_atom *av) {
   for (long i = 0; i < ac && i < 4; i++) x->defrect[i] = atom_getfloat(av + i);
   return 0;
 }
-t_zek_err s_locked(t_jpatcher *x, void *, long ac, t_atom *av) {
-  if (ac && av) x->locked = atom_getlong(av) != 0;
-  return 0;
-}
 t_zek_err g_presentation(t_jpatcher *x, void *, long *ac, t_atom **av) { return get_long(x->presentation, ac, av); }
 t_zek_err s_presentation(t_jpatcher *x, void *, long ac, t_atom *av) {
   if (ac && av) x->presentation = atom_getlong(av) != 0;
@@ -284,7 +280,7 @@ method pick(method weak, method fallback) { return weak ? weak : fallback; }
 void add_attributes(t_class *c) {
   const long RO = 0x202;
   add(c, "box", "object", RO, nullptr, nullptr, F(box));
-  add(c, "locked", "char", RO, nullptr, pick(M_(jpatcher_attrsetlocked), M_(s_locked)), F(locked));
+  add(c, "locked", "char", RO, nullptr, M_(jpatcher_attrsetlocked), F(locked));
   add(c, "presentation", "char", 0, pick(M_(jpatcher_attrgetpresentation), M_(g_presentation)),
       pick(M_(jpatcher_attrsetpresentation), M_(s_presentation)), F(presentation));
   add(c, "openinpresentation", "char", 0, nullptr, nullptr, F(openinpresentation));

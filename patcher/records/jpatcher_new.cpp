@@ -3,8 +3,10 @@
    and accessors.  A patcher is bound to "#P" while it is built; freeing
    takes boxes off the front of the list one at a time, so a box's own
    unlink finds the patcher freeing and does no list work.  Main thread. */
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "patcher/records/jpatcher_record.h"
@@ -452,14 +454,11 @@ extern "C" double jpatcher_get_default_fontsize(t_object *p) {
 extern "C" long jpatcher_get_default_fontface(t_object *p) {
   return zek_patcher::is_patcher(p) ? ((t_jpatcher *)p)->default_fontface : 0;
 }
-/* "locked" is read-only to attribute messages; its setter runs here. */
+/* The one way to lock a patcher: the attribute's setter stores nothing. */
 extern "C" t_zek_err jpatcher_set_locked(t_object *p, char locked) {
   if (!zek_patcher::is_patcher(p)) return -1;
-  t_attr *a = (t_attr *)object_attr_get(p, gensym("locked"));
-  if (!a || !a->set) return -1;
-  t_atom v;
-  atom_setlong(&v, locked);
-  return ((t_attr_setter)a->set)(p, a, 1, &v);
+  ((t_jpatcher *)p)->locked = locked != 0;
+  return 0;
 }
 extern "C" t_zek_err jpatcher_set_presentation(t_object *p, char presentation) {
   return object_attr_setchar(p, gensym("presentation"), presentation);
@@ -468,6 +467,25 @@ extern "C" t_zek_err jpatcher_set_presentation(t_object *p, char presentation) {
 /* The patcher class's assistance does nothing: its boxes answer for
    their own inlets. */
 extern "C" void jpatcher_assist(t_jpatcher *, void *, long, long, char *) {}
+
+/* Every patcher alive, oldest first (ids are "pat-" and a rising count). */
+std::vector<t_jpatcher *> zek_patcher::all_patchers() {
+  std::vector<std::pair<long, t_jpatcher *>> found;
+  long count = 0;
+  t_symbol **keys = nullptr;
+  if (hashtab_getkeys(patcherids(), &count, &keys) != 0) return {};
+  for (long i = 0; i < count; i++) {
+    t_object *p = nullptr;
+    if (hashtab_lookup(patcherids(), keys[i], &p) == 0 && p)
+      found.push_back({strncmp(keys[i]->s_name, "pat-", 4) == 0 ? strtol(keys[i]->s_name + 4, nullptr, 10) : 0,
+                       (t_jpatcher *)p});
+  }
+  if (keys) sysmem_freeptr(keys);
+  std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::vector<t_jpatcher *> out;
+  for (auto &f : found) out.push_back(f.second);
+  return out;
+}
 
 extern "C" t_jpatcher *jpatcher_frompatcherid(t_symbol *id) {
   t_object *p = nullptr;

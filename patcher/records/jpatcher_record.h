@@ -134,6 +134,8 @@ bool is_box(const void *x);
 bool is_line(const void *x);
 /* true when x is a patcher record */
 bool is_patcher(const void *x);
+/* every patcher alive, in the order they were made */
+std::vector<t_jpatcher *> all_patchers();
 /* the patcher's arguments ("arguments" attribute); count 0 for none;
    the caller frees *av when *ac > 0 */
 long patcher_arguments(t_jpatcher *x, t_atom **av);

@@ -89,6 +89,35 @@ TEST(JPath, ArcJoinsANonEmptyPathWithALineAndFollowsTheUserTransform) {
   EXPECT_NEAR(pts.back().y, 30, 1e-3);
 }
 
+/* A move to the centre, the arc, close: the fill covers the whole slice,
+   the corner at the centre included, not only the chord's segment. */
+TEST(JPath, WedgeFillsFromItsCentre) {
+  t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 100, 100);
+  t_jgraphics *g = jgraphics_create(surface);
+  jgraphics_set_source_rgba(g, 0, 0, 0, 1);
+  jgraphics_move_to(g, 50, 50);
+  jgraphics_arc(g, 50, 50, 40, 0, PI / 2);
+  jgraphics_close_path(g);
+  EXPECT_EQ(subpaths(g->path), 1);
+  jgraphics_fill(g);
+  auto alpha = [&](int x, int y) { return surface->image->getPixelAt(x, y).getAlpha(); };
+  struct Probe {
+    int x, y;
+    bool covered;
+  };
+  const Probe probes[] = {
+      {54, 54, true},   // beside the centre: the chord's segment leaves it out
+      {60, 70, true},   // between the chord and the centre
+      {80, 70, true},   // inside the chord's segment
+      {45, 45, false},  // the quarter opposite
+      {70, 45, false},  // above the first radius
+      {45, 70, false},  // left of the second radius
+  };
+  for (const Probe &p : probes) EXPECT_EQ(alpha(p.x, p.y) > 127, p.covered) << p.x << "," << p.y;
+  jgraphics_destroy(g);
+  jgraphics_surface_destroy(surface);
+}
+
 TEST(JPath, CurrentPointIsInUserSpaceAndRelativeCallsUseIt) {
   Ctx x;
   jgraphics_translate(x.g, 10, 0);

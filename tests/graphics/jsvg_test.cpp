@@ -266,3 +266,37 @@ TEST(Svg, HugeCoordinatesAreClampedBeforeTheToolkitSeesThem) {
   jgraphics_surface_destroy(img);
   jsvg_destroy(near);
 }
+
+/* Gradients in the shape's own units: a radius given as a fraction of the
+   bounds, as a percentage, or in user space all shade from the centre. */
+TEST(Svg, RadialGradientsInBoundingBoxFractionsShade) {
+  auto render = [](const std::string &gradient) {
+    std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><defs>" + gradient +
+                       "<stop offset=\"0\" stop-color=\"#ffffff\"/><stop offset=\"1\" stop-color=\"#000000\"/>"
+                       "</radialGradient></defs>"
+                       "<rect x=\"0\" y=\"0\" width=\"100\" height=\"100\" fill=\"url(#g)\"/></svg>";
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(text.c_str());
+    EXPECT_TRUE(svg);
+    t_jsurface *s = jgraphics_image_surface_create(0, 100, 100);
+    t_jgraphics *g = jgraphics_create(s);
+    jsvg_render(svg, g);
+    jgraphics_destroy(g);
+    std::vector<int> red;
+    for (int x : {50, 75, 98}) red.push_back(s->image->getPixelAt(x, 50).getRed());
+    jgraphics_surface_destroy(s);
+    jsvg_destroy(svg);
+    return red;
+  };
+  const char *gradients[] = {
+      "<radialGradient id=\"g\" cx=\"0.5\" cy=\"0.5\" r=\"0.5\">",
+      "<radialGradient id=\"g\" gradientUnits=\"objectBoundingBox\" cx=\"0.5\" cy=\"0.5\" r=\" 5e-1 \">",
+      "<radialGradient id=\"g\" cx=\"50%\" cy=\"50%\" r=\"50%\">",
+      "<radialGradient id=\"g\" gradientUnits=\"userSpaceOnUse\" cx=\"50\" cy=\"50\" r=\"50\">",
+  };
+  for (const char *gradient : gradients) {
+    std::vector<int> red = render(gradient);
+    EXPECT_GT(red[0], 240) << gradient;  // the centre takes the first stop
+    EXPECT_NEAR(red[1], 128, 20) << gradient;
+    EXPECT_LT(red[2], 20) << gradient;  // the rim the last
+  }
+}

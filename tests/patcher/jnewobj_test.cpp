@@ -213,3 +213,82 @@ TEST(ObjectBox, FreeingAConnectedBoxLetsGoOfItsCordsFirst) {
   object_free(a);
   object_free(c);
 }
+
+namespace {
+std::vector<std::string> g_heard;
+struct Listener {
+  t_object ob;
+};
+t_zek_err listener_notify(Listener *, t_symbol *, t_symbol *msg, void *, void *) {
+  g_heard.push_back(msg->s_name);
+  return 0;
+}
+t_class *listener_class() {
+  static t_class *c = [] {
+    t_class *k = class_new("jnewobjlistener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+    class_addmethod(k, (method)listener_notify, "notify", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+}  // namespace
+
+/* The box and its text field hear their own attribute changes: the box
+   repaints for a painted one, the text field tells the patcher's
+   listeners about the ones a view shows. */
+TEST(ObjectBox, BoxAndTextFieldHearTheirOwnAttributes) {
+  t_object *p = test_patcher();
+  t_jbox *b = (t_jbox *)new_box(p, "@text \"print here\"");
+  ASSERT_NE(b, nullptr);
+  t_object *tf = b->b_textfield;
+  ASSERT_NE(tf, nullptr);
+  for (t_object *o : {(t_object *)b, tf}) {
+    t_hashtab *t = object_obex_get(o);
+    ASSERT_NE(t, nullptr);
+    t_mobex *m = (t_mobex *)t->reserved;
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->mb_flags & OBEX_SELFATTACHED) << object_classname(o)->s_name;
+  }
+  b->b_redrawlevel = 0;
+  object_attr_setchar(b, S("editactive"), 1);  // painted, with no setter of its own
+  EXPECT_EQ(b->b_redrawlevel, 2) << "a painted attribute repaints its box";
+
+  Listener *l = (Listener *)object_alloc(listener_class());
+  object_attach_byptr(l, p);
+  g_heard.clear();
+  object_attr_setchar(tf, S("editonclick"), 1);
+  object_attr_setchar(tf, S("dontsave"), 1);
+  EXPECT_EQ(g_heard, std::vector<std::string>{"editonclick"});
+  object_detach_byptr(l, p);
+  object_free(l);
+  object_free(p);
+}
+
+/* The operator boxes name themselves by the first word of their text. */
+TEST(ObjectBox, OperatorAssistanceNamesTheTypedOperator) {
+  t_object *p = test_patcher();
+  for (const char *op : {"+", ">=", "<<", "%"}) {
+    std::string text = std::string("@text \"") + op + " 2\"";
+    t_jbox *b = (t_jbox *)new_box(p, text);
+    ASSERT_NE(b, nullptr) << op;
+    t_object *o = b->b_firstin;
+    ASSERT_NE(o, nullptr) << op;
+    char name[ZEK_ASSIST_MAX] = "";
+    EXPECT_EQ(binop_opname(o, name), 0) << op;
+    EXPECT_STREQ(name, op);
+    char assist[ZEK_ASSIST_MAX] = "";
+    object_method(o, S("assist"), b, (void *)2, (void *)0, assist);
+    EXPECT_EQ(std::string(assist), std::string("Result = Left ") + op + " Right");
+  }
+  /* an object whose "#B" holds another object has no name of its own */
+  t_jbox *plus = (t_jbox *)new_box(p, "@text \"+ 1\"");
+  t_jbox *other = (t_jbox *)new_box(p, "@text \"- 1\"");
+  ASSERT_TRUE(plus && other && plus->b_firstin && other->b_firstin);
+  object_obex_store(other->b_firstin, S("#B"), (t_object *)plus);
+  char name[ZEK_ASSIST_MAX] = "unchanged";
+  EXPECT_EQ(binop_opname(other->b_firstin, name), -1);
+  EXPECT_STREQ(name, "unchanged");
+  EXPECT_EQ(binop_opname(other->b_firstin, nullptr), -1);
+  object_free(p);
+}

@@ -261,3 +261,32 @@ TEST(PatcherAccessApi, BoxAccessorsGoThroughTheSetters) {
   EXPECT_DOUBLE_EQ(jbox_get_fontsize((t_object *)f), 18);
   object_free(p);
 }
+
+/* Attribute messages do not lock or unlock a patcher; jpatcher_set_locked
+   does, and a document's "locked" comes through it. */
+TEST(PatcherAccessors, OnlySetLockedLocks) {
+  t_object *p = test_patcher();
+  char before = jpatcher_get_locked(p);
+  object_attr_setlong(p, S("locked"), !before);
+  t_atom a;
+  atom_setlong(&a, !before);
+  object_method_typed(p, S("locked"), 1, &a, nullptr);
+  EXPECT_EQ(jpatcher_get_locked(p), before);
+  EXPECT_EQ(jpatcher_set_locked(p, 0), 0);
+  EXPECT_EQ(jpatcher_get_locked(p), 0);
+  EXPECT_EQ(jpatcher_set_locked(p, 5), 0);
+  EXPECT_EQ(jpatcher_get_locked(p), 1);
+  EXPECT_EQ(jpatcher_set_locked(nullptr, 1), -1);
+  object_free(p);
+
+  for (long locked : {0, 1}) {
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, S("locked"), locked);
+    atom_setobj(&a, d);
+    t_object *q = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(jpatcher_get_locked(q), locked);
+    object_free(q);
+    object_free(d);
+  }
+}

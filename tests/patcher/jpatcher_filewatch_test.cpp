@@ -138,3 +138,42 @@ TEST(PatcherFileWatch, ClassUpdateSkipsSubpatchersOpenForModification) {
   EXPECT_EQ(jbox_getobject(box), (t_object *)sub) << "left alone";
   object_free(p);
 }
+
+namespace {
+t_object *g_shared_sub;
+std::vector<t_object *> g_pupdated;
+void *pupdatebox_subpatcher(t_object *, long index, void *) { return index == 0 ? g_shared_sub : nullptr; }
+void pupdatebox_pupdate(t_object *x, t_object *, t_object *sub) {
+  if (sub == g_shared_sub) g_pupdated.push_back(x);
+}
+}  // namespace
+
+/* Every patcher, top-level or not, has the boxes that use a rewritten file
+   updated. */
+TEST(PatcherFileWatch, UpdateAfterARewriteReachesEveryPatcher) {
+  static t_class *c = [] {
+    t_class *k = testbox_class("pupdatebox", 0);
+    class_addmethod(k, (method)pupdatebox_subpatcher, "subpatcher", ATOM_UNTYPED, 0);
+    class_addmethod(k, (method)pupdatebox_pupdate, "pupdate", ATOM_UNTYPED, 0);
+    return k;
+  }();
+  (void)c;
+  g_shared_sub = test_patcher();
+  P(g_shared_sub)->filename = S("shared.zekpat");
+  t_object *first = test_patcher(), *second = test_patcher();
+  t_object *a = newobject_sprintf(first, "@zekclass pupdatebox");
+  t_object *b = newobject_sprintf(second, "@zekclass pupdatebox");
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(jbox_getobject((t_jbox *)a), a);
+  g_pupdated.clear();
+  jpatcher_dopupdate(S("shared.zekpat"));
+  EXPECT_EQ(g_pupdated, (std::vector<t_object *>{a, b}));
+  g_pupdated.clear();
+  jpatcher_dopupdate(S("other.zekpat"));
+  jpatcher_dopupdate(nullptr);
+  EXPECT_TRUE(g_pupdated.empty());
+  object_free(first);
+  object_free(second);
+  object_free(g_shared_sub);
+  g_shared_sub = nullptr;
+}
