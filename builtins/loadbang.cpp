@@ -7,18 +7,13 @@
 
 #include "builtins/builtins.h"
 #include "zek/zek_loadbang.h"
+#include "app/loader.h"
+#include "zek/zek_jpatcher_query.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* the application shell, the drawing layer and the patcher walks:
    reached once they are built */
-char noloadbangdisable_get(void) __attribute__((weak));
-long jkeyboard_getcurrentmodifiers(void) __attribute__((weak));
-t_zek_err jpatcher_traverse_flags(t_object *p, method fn, void *arg, short *result, long flags)
-    __attribute__((weak));
-void *fileload(const char *name, short path) __attribute__((weak));
-long loader_loadunderway(void) __attribute__((weak));
-short locatefile_extended(char *name, short *outvol, uint32_t *outtype, const uint32_t *filetypelist,
-                          short numtypes) __attribute__((weak));
 }
 
 namespace {
@@ -64,7 +59,8 @@ void doloadbang(t_object *p) {
   object_method(p, S("loadbang"));
   object_method(p, S("clean"));
 }
-short doloadbang_fn(t_object *p, void *) {
+short doloadbang_fn(t_jpatcher *jp, void *) {
+  t_object *p = (t_object *)jp;
   doloadbang(p);
   return 0;
 }
@@ -118,9 +114,9 @@ extern "C" void loadbang_deleteobject(t_object *patcher) {
 
 extern "C" void loadbang_patcher(t_object *patcher) {
   if (!patcher) return;
-  if (jpatcher_traverse_flags && object_classname(patcher) == S("jpatcher")) {
+  if (object_classname(patcher) == S("jpatcher")) {
     short result = 0;
-    jpatcher_traverse_flags(patcher, (method)doloadbang_fn, nullptr, &result, 2);
+    jpatcher_traverse_flags((t_jpatcher *)patcher, doloadbang_fn, nullptr, &result, 2);
     return;
   }
   walk_postorder(patcher, doloadbang, 0);

@@ -9,24 +9,10 @@
 #include "zek/zek_midiseq.h"
 #include "zek/zek_setclock.h"
 #include "zek/zek_through.h"
+#include "app/loader.h"
+#include "patcher/jpatcher_private.h"
+#include "builtins/builtins_weak_deps.h"
 
-/* Rows whose classes other modules build: present only when linked in. */
-extern "C" {
-#define ZEK_WEAK __attribute__((weak))
-void *vpreset_new(long) ZEK_WEAK;
-void *qpicture_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *comlet_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *loadbang_new(void) ZEK_WEAK;
-void *closebang_new(void) ZEK_WEAK;
-void *freebang_new(void) ZEK_WEAK;
-void *active_new(void) ZEK_WEAK;
-void *opened_new(t_symbol *, t_symbol *) ZEK_WEAK;
-void *pcontrol_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *thispatcher_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *pvar_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void fileformat_stripsuffix(char *name, uint32_t *types, long count) ZEK_WEAK;
-#undef ZEK_WEAK
-}
 
 namespace {
 
@@ -147,7 +133,6 @@ t_messlist *qnew_class;
 zek_loader_fn g_loader;
 }  // namespace
 /* the application shell's loader, once it is linked */
-extern "C" void *newload_unknown(t_symbol *classname, long ac, t_atom *av) __attribute__((weak));
 namespace {
 
 void qnew_define(void *) {

@@ -6,8 +6,6 @@
 #include "builtins/builtins.h"
 
 /* The attribute module's text function, when it is linked in. */
-extern "C" t_zek_err atom_gettext(long ac, t_atom *av, long *textsize, char **text, long flags)
-    __attribute__((weak));
 
 namespace {
 

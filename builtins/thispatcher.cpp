@@ -7,11 +7,10 @@
 
 #include "builtins/builtins.h"
 #include "zek/zek_loadbang.h"
+#include "app/loader.h"
 
 extern "C" {
 /* the application shell's loader */
-void *nameload_unique(const char *name, short ac, t_atom *av, long show, long unique, long *err)
-    __attribute__((weak));
 void classname_openhelp(const char *classname);
 }
 

@@ -9,10 +9,9 @@
 
 #include "files/collective_private.h"
 #include "zek/zek_systime.h"
+#include "files/files_weak_deps.h"
 
 using namespace zek;
-
-extern "C" void jpatcher_dopupdate(t_symbol *filename) __attribute__((weak));
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "files/files_weak_deps.h"
+#include "zek/zek_preferences.h"
 
 using namespace zek;
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-extern "C" long filekind_add(t_symbol *kind, t_symbol *suffix, t_fourcc type, t_symbol *desc) __attribute__((weak));
 
 namespace {
 constexpr long MAX_AMBIGUOUS = 16;

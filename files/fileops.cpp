@@ -20,10 +20,7 @@
 #include "files/fileops_private.h"
 #include "platform/fileio.h"
 
-extern "C" short path_frompotentialpathname(const char *name, short *id, char *filename) __attribute__((weak));
 /* collective ids (positive) answer through the open collectives */
-extern "C" short xpcoll_entryopen(const char *name, short volid, t_filehandle *f) __attribute__((weak));
-extern "C" short xpcoll_entrytype(const char *name, short volid, t_fourcc *type) __attribute__((weak));
 
 namespace {
 constexpr uint32_t EPOCH_1904 = 2082844800u; /* seconds from 1904 to 1970 */

@@ -19,8 +19,6 @@
 #include <utility>
 #include <vector>
 
-extern "C" short path_getdefault(void) __attribute__((weak));
-extern "C" short xpcoll_fileisresource(const char *name, short id) __attribute__((weak));
 
 namespace {
 constexpr long PATH_TABLE_START = 1024;

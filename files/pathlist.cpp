@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-extern "C" t_object *filewatcher_new(t_object *owner, short id, const char *name) __attribute__((weak));
-extern "C" void filewatcher_start(t_object *w) __attribute__((weak));
 
 struct _pathlink {
   short id;

@@ -16,7 +16,6 @@
 #include <mutex>
 #include <string>
 
-extern "C" short path_getsupportpath(void) __attribute__((weak));
 
 namespace {
 constexpr size_t NAME_MAX_CHARS = 2047;

@@ -12,10 +12,6 @@
 #include <vector>
 
 extern "C" {
-t_symbol *zekserver_getremoteurl(void) __attribute__((weak));
-t_object *remote_object_get(t_symbol *url, t_symbol *name, long length, const char *content) __attribute__((weak));
-long remote_object_method_typed(t_object *remote, t_symbol *sel, long ac, t_atom *av, t_atom *rv, long length,
-                                const char *content) __attribute__((weak));
 }
 
 namespace {

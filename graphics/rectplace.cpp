@@ -2,8 +2,8 @@
    they are linked in, or from a source the caller installs (tests fake
    their displays this way); with neither, nothing is clamped. */
 #include "zek/zek_rectplace.h"
+#include "zek/zek_jdesktop.h"
 
-extern "C" void jmonitor_getdisplayrect_forpoint(long workarea, t_pt p, t_rect *r) __attribute__((weak));
 
 namespace {
 

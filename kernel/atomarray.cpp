@@ -6,7 +6,7 @@
 
 #include "kernel/attr_internal.h"
 #include "kernel/dictionary_internal.h"
-#include "kernel/weak_deps.h"
+#include "zek/zek.h"
 
 using namespace zek;
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/weak_deps.h"
+#include "zek/zek.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/cmdlex.h"
-#include "kernel/text_deps.h"
+#include "zek/zek.h"
 #include "zek/zek.h"
 
 namespace {

@@ -8,10 +8,9 @@
 #include "kernel/classic.h"
 #include "kernel/cords.h"
 #include "zek/zek.h"
+#include "kernel/weak_deps.h"
 
 extern "C" {
-void object_refpage_get_class_info_fromclassname(t_symbol *name) __attribute__((weak));
-long nametab_makealiases(t_symbol *filename) __attribute__((weak));
 }
 
 namespace {

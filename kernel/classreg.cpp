@@ -2,6 +2,7 @@
    aliases, lookup with plug-in loading for box names the creator does
    not answer, and where each class came from. */
 #include "kernel/obex_private.h"
+#include "app/bundle_install.h"
 
 #include <cstdio>
 

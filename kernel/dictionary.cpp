@@ -14,7 +14,8 @@
 
 #include "kernel/attr_internal.h"
 #include "kernel/dictionary_internal.h"
-#include "kernel/weak_deps.h"
+#include "zek/zek.h"
+#include "app/shell.h"
 
 using namespace zek;
 

@@ -540,8 +540,6 @@ extern "C" t_zek_err object_method_typedfun(void *x, t_messlist *m, t_symbol *s,
   return 0;
 }
 
-extern "C" t_object *object_attr_getobj(void *x, t_symbol *s) __attribute__((weak));
-
 /* Answers 0 whatever the method did; only a missing attribute is -2. */
 extern "C" t_zek_err attr_typedfun_set(void *x, t_object *attr, long ac, t_atom *av) {
   if (!attr) return -2;

@@ -12,7 +12,7 @@
 #include "kernel/binbuf.h"
 #include "kernel/cmdlex.h"
 #include "kernel/scratch.h"
-#include "kernel/text_deps.h"
+#include "zek/zek.h"
 
 char g_binbuf_hideobject;
 short g_zek_lowmem;

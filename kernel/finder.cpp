@@ -10,7 +10,6 @@
 #include "kernel/patcher_services.h"
 #include "zek/zek.h"
 
-extern "C" t_object *object_attr_getobj(void *x, t_symbol *attr) __attribute__((weak));
 
 namespace {
 struct Category {

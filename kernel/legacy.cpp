@@ -9,8 +9,6 @@
 
 /* Services of other modules, reached weakly until they exist. */
 extern "C" {
-short path_getdefault(void) __attribute__((weak));
-short sysres_getstring(short rsrc, short index, char *buf) __attribute__((weak));
 }
 
 namespace {

@@ -14,17 +14,12 @@
 
 #include "patcher/textfile_bridge.h"
 #include "zek/zek.h"
+#include "patcher/patcher_weak_deps.h"
+#include "zek/zek_jmenu.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* the search path, the preferences and the dialogs come with later modules */
-short path_sysnameinpath(const char *name, short *outpath) __attribute__((weak));
-short preferences_path(const char *name, long create, short *outpath) __attribute__((weak));
-t_zek_err preferences_restore(t_object *x, const char *filename, t_symbol *key, short path, void **reader,
-                              void **data) __attribute__((weak));
-t_zek_err preferences_savefile(t_object *x, t_symbol *key, const char *filename, short path, long flags)
-    __attribute__((weak));
-char *jdialog_showtext(const char *prompt, const char *text, long flags, char **out) __attribute__((weak));
-void jmenu_command_invalidate(t_symbol *command, void *menu, t_object *owner) __attribute__((weak));
 }
 
 namespace {

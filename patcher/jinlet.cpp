@@ -8,15 +8,11 @@
 #include <string>
 
 #include "patcher/records/jpatcher_record.h"
+#include "patcher/patcher_weak_deps.h"
 
 extern "C" {
 /* the box layer's inlet and outlet lists and the view's drawing context:
    reached once they are built */
-void jbox_inlet(t_jbox *b, void *inlet) __attribute__((weak));
-void jbox_outlet(t_jbox *b, void *outlet) __attribute__((weak));
-long jbox_getinletindex(t_jbox *b, void *inlet) __attribute__((weak));
-long jbox_getoutletindex(t_jbox *b, void *outlet) __attribute__((weak));
-t_jgraphics *patcherview_get_jgraphics(t_object *view) __attribute__((weak));
 long jinlet_stdargs(t_dictionary *d, t_symbol *s, long ac, t_atom *av);
 }
 

@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "zek/zek.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* the application's palette and box-colour table */
-void palette_getcolor(void *unused, long index, t_rgbcolor *out) __attribute__((weak));
-long boxcolor_rgb2index(t_rgbcolor *rgb) __attribute__((weak));
 }
 
 namespace {

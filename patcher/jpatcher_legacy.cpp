@@ -9,18 +9,15 @@
 
 #include "kernel/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
+#include "app/loader.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* the file layer, the box lists, the application shell, the font map and
    the patcher walks: reached once they are built */
-short path_getdefault(void) __attribute__((weak));
-void path_setdefault(short path, short recursive) __attribute__((weak));
-t_symbol *fontmap_getmapping(t_symbol *name, char *mapped) __attribute__((weak));
-void crosshatch(t_atom *av) __attribute__((weak));
 void pvar_connectsym(t_object *pvar, t_symbol *name);
 void pvar_disconnectsym(t_object *pvar, t_symbol *name);
 t_zek_err jpatcher_connect(t_jpatcher *x, t_symbol *s, long ac, t_atom *av);
-t_object *jpatcher_getnamedbox(t_jpatcher *x, t_symbol *name) __attribute__((weak));
 }
 
 namespace {

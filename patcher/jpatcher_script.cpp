@@ -13,9 +13,8 @@
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_jpatchline.h"
+#include "zek/zek_jboxorder.h"
 
-extern "C" void jbox_bringtofront(t_jbox *b) __attribute__((weak));
-extern "C" void jbox_sendtoback(t_jbox *b) __attribute__((weak));
 
 namespace {
 

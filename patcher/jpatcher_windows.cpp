@@ -11,15 +11,13 @@
 
 #include "kernel/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
+#include "app/interface.h"
+#include "app/loader.h"
+#include "app/shell.h"
+#include "zek/zek_jpatcher_query.h"
 
 extern "C" {
 /* the application shell, the box lists and the view: reached once built */
-long serialno(void) __attribute__((weak));
-void *jpatcher_patchernotify(t_jpatcher *x, t_symbol *name) __attribute__((weak));
-t_object *interface_gettopwindow(void) __attribute__((weak));
-void *fileload(const char *name, short path) __attribute__((weak));
-char patcherview_get_visible(t_object *view) __attribute__((weak));
-t_symbol *jpatcher_getpathname(t_jpatcher *x) __attribute__((weak));
 void jpatcher_vis(t_jpatcher *x);
 void jpatcher_freebang(t_jpatcher *x);
 t_object *jpatcher_makeview(t_jpatcher *x, t_object *owner);

@@ -8,8 +8,8 @@
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchline.h"
+#include "zek/zek_preferences.h"
 
-extern "C" long preferences_getlong(const char *name) __attribute__((weak));
 
 namespace {
 

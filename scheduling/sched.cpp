@@ -3,11 +3,12 @@
    the purge bit.  The poll allocates nothing and runs no callback while
    holding a region. */
 #include "scheduling/sched_internal.h"
+#include "app/keys.h"
+#include "app/shell.h"
 
 #include <mutex>
 #include <unordered_set>
 
-extern "C" void stackouch(void) __attribute__((weak));
 
 struct outlet *g_sched_suspendoutlet;
 
@@ -49,8 +50,8 @@ extern "C" void sched_init(void) {
 }
 
 extern "C" void sched_midiinit(void) {
-  if (sysabout_post) sysabout_post("Initializing MIDI");
-  if (sysmidi_init) sysmidi_init();
+  sysabout_post();
+  sysmidi_init();
 }
 
 extern "C" void sched_start(void) { systimer_start(); }

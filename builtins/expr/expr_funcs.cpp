@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-extern "C" long rerand(void) __attribute__((weak));
-extern "C" method getfn(t_object *x, t_symbol *s) __attribute__((weak));
 
 using namespace expr_value;
 

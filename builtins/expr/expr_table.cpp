@@ -5,10 +5,6 @@
 
 #include <cmath>
 
-extern "C" t_symbol *object_classname(void *x) __attribute__((weak));
-extern "C" long object_valid(const void *x) __attribute__((weak));
-extern "C" void *object_method(void *x, t_symbol *s, ...) __attribute__((weak));
-extern "C" t_zek_err object_notify(void *x, t_symbol *s, void *data) __attribute__((weak));
 
 namespace {
 t_object *tabledata_bound(t_symbol *name) {

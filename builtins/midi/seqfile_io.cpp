@@ -17,17 +17,9 @@
 #include "zek/zek_midiseq.h"
 
 #include "patcher/textfile_bridge.h"
+#include "builtins/builtins_weak_deps.h"
 
 extern "C" {
-short locatefile_extended(char *name, short *path, uint32_t *type, const uint32_t *types, short count)
-    __attribute__((weak));
-short path_getdefault(void) __attribute__((weak));
-short open_dialog(char *name, short *path, uint32_t *type, uint32_t *types, short count) __attribute__((weak));
-short saveasdialog_extended(char *name, short *path, uint32_t *type, uint32_t *types, short count)
-    __attribute__((weak));
-void saveas_autoextension(char flag) __attribute__((weak));
-void saveas_setselectedtype(uint32_t type) __attribute__((weak));
-void *jed_new(long a, long b) __attribute__((weak));
 }
 
 namespace {

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "builtins/midi/sysmidi_internal.h"
+#include "app/loader.h"
+#include "zek/zek_preferences.h"
 
 t_sysmidi *g_sysmidi;
 

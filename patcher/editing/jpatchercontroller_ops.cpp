@@ -9,16 +9,10 @@
 #include <unordered_set>
 
 #include "patcher/editing/controller_private.h"
+#include "patcher/patcher_weak_deps.h"
+#include "zek/zek_jboxorder.h"
 
 extern "C" {
-long object_attr_hasdefault(t_object *x, t_symbol *name) __attribute__((weak));
-t_zek_err jpatcher_adddependency(t_jpatcher *x, t_symbol *name, t_fourcc type) __attribute__((weak));
-t_zek_err jpatcher_removedependencyat(t_jpatcher *x, long index) __attribute__((weak));
-t_zek_err jpatcher_setdependencyat(t_jpatcher *x, long index, t_symbol *name, t_fourcc type) __attribute__((weak));
-long jpatcher_getdependencyindex(t_jpatcher *x, t_symbol *name, t_fourcc type) __attribute__((weak));
-t_zek_err jpatcher_getdependencyat(t_jpatcher *x, long index, t_symbol **name, t_fourcc *type) __attribute__((weak));
-void jpatcher_cleardependencies(t_jpatcher *x) __attribute__((weak));
-void jbox_orderbefore(t_jbox *b, t_jbox *other) __attribute__((weak));
 void jpatchercontroller_registerclipops(t_class *c);
 }
 

@@ -16,8 +16,6 @@ extern "C" {
 t_zek_err jpatcher_pastefrombinbuf(t_jpatcher *x, t_binbuf *b, long into);
 t_zek_err jpatcher_connectobj(t_jpatcher *x, t_object *src, long outlet, t_object *dst, long inlet, long, short color,
                               char hidden);
-t_zek_err prototype_getdictionary(t_symbol *classname, t_symbol *name, t_dictionary **out) __attribute__((weak));
-t_zek_err prototype_getbinbuf(t_symbol *classname, t_symbol *name, t_binbuf **out) __attribute__((weak));
 }
 
 using namespace zek_controller;

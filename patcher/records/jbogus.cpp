@@ -10,12 +10,11 @@
 #include <string>
 
 #include "patcher/records/jpatcher_record.h"
+#include "patcher/patcher_weak_deps.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* the box geometry module and the drawing layer, once built */
-void *patcherview_get_jgraphics(t_object *view) __attribute__((weak));
-t_zek_err jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *out) __attribute__((weak));
-t_symbol *preferences_getsym(const char *name) __attribute__((weak));
 }
 
 namespace {

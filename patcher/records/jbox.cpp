@@ -6,15 +6,12 @@
 #include <initializer_list>
 
 #include "patcher/records/jbox_private.h"
+#include "patcher/patcher_weak_deps.h"
+#include "app/shell.h"
+#include "zek/zek_jboxorder.h"
 
 extern "C" {
 /* later box modules: geometry, ordering and text fitting */
-void jbox_orderbefore(t_jbox *b, t_jbox *other) __attribute__((weak));
-void jbox_bringtofront(t_jbox *b) __attribute__((weak));
-void jbox_checkrects(t_jbox *b, t_rect *r) __attribute__((weak));
-void object_obex_autostimulate_set(t_object *x, long flag) __attribute__((weak));
-void zekdebug_setformat(t_symbol *name, const char *fmt, ...) __attribute__((weak));
-long zekdebug_isenabled(void) __attribute__((weak));
 }
 
 namespace {

@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "patcher/records/jbox_private.h"
+#include "zek/zek_jboxorder.h"
 
-extern "C" {
-/* later box modules: geometry, ordering, drag and drop, fonts, text */
-#define JB_WEAK_METHODS(M)                                                                                   \
+/* the box modules: geometry, ordering, drag and drop, fonts, text */
+#define JB_METHODS(M)                                                                                   \
   M("orderafter", jbox_orderafter) M("orderbefore", jbox_orderbefore) M("orderincrement", jbox_orderincrement) \
   M("orderdecrement", jbox_orderdecrement) M("bringtofront", jbox_bringtofront)                             \
   M("bringforward", jbox_bringforward) M("sendtoback", jbox_sendtoback) M("sendbackward", jbox_sendbackward) \
@@ -26,14 +26,6 @@ extern "C" {
 #define JB_TEXT(M)                                                                                  \
   M("reline", jbox_reline) M("bfont", jbox_bfont) M("fontchanged", jbox_fontchanged)                   \
   M("measuretext", jbox_measuretext) M("fontfixwidth", jbox_fontfixwidth)
-#define JB_DECLARE(name, fn) void fn(void) __attribute__((weak));
-JB_WEAK_METHODS(JB_DECLARE)
-#undef JB_DECLARE
-t_zek_err jbox_attrgetdroprole(t_jbox *b, void *attr, long *ac, t_atom **av) __attribute__((weak));
-t_zek_err jbox_setbackground(t_jbox *b, long flag) __attribute__((weak));
-t_zek_err textfield_get_textcolor(t_object *tf, t_jrgba *out) __attribute__((weak));
-t_zek_err textfield_set_textcolor(t_object *tf, t_jrgba *in) __attribute__((weak));
-}
 
 namespace {
 
@@ -334,9 +326,8 @@ void add_methods(t_class *c, long flags) {
   class_addmethod(c, M_(m_understands), "understands", ATOM_VARIABLE_RESULT, 0);
   class_addmethod(c, M_(m_bpupdate), "bpupdate", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(jbox_appendtodictionary), "appendtodictionary", ATOM_UNTYPED, 0);
-#define JB_ADD(name, fn) \
-  if (fn) class_addmethod(c, M_(fn), name, ATOM_UNTYPED, 0);
-  JB_WEAK_METHODS(JB_ADD)
+#define JB_ADD(name, fn) class_addmethod(c, M_(fn), name, ATOM_UNTYPED, 0);
+  JB_METHODS(JB_ADD)
   class_addmethod(c, M_(m_dump), "boxdump", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(jbox_notify), "notify", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(jbox_iosetup), "iosetup", ATOM_UNTYPED, 0);

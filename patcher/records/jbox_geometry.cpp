@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "patcher/records/jpatcher_record.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
-double preferences_getfloat(const char *name) __attribute__((weak));
 }
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "patcher/records/jbox_private.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* the preferences */
-long preferences_getlong(const char *name) __attribute__((weak));
 }
 
 namespace {

@@ -4,15 +4,11 @@
 #include <cstring>
 
 #include "patcher/records/jpatcher_record.h"
+#include "patcher/patcher_weak_deps.h"
+#include "zek/zek_jpatcher_query.h"
 
 extern "C" {
 /* the dependency list, file identity, fonts and the parameter hub */
-long jpatcher_getnumdependencies(t_jpatcher *x) __attribute__((weak));
-t_zek_err jpatcher_getdependencyat(t_jpatcher *x, long index, t_symbol **name, t_fourcc *type) __attribute__((weak));
-t_zek_err jpatcher_adddependency(t_jpatcher *x, t_symbol *name, t_fourcc type) __attribute__((weak));
-void jpatcher_cleardependencies(t_jpatcher *x) __attribute__((weak));
-void jpatcher_filename(t_jpatcher *x, const char *name, short path) __attribute__((weak));
-t_object *parameter_get_hub_for_patcher(t_object *patcher, long make) __attribute__((weak));
 }
 
 namespace {

@@ -13,9 +13,6 @@
 
 extern "C" {
 /* later modules: pvars, box layers, the message-stack debugger */
-void jpatcher_connectpvars(t_jpatcher *x, t_symbol *name) __attribute__((weak));
-void jpatcher_disconnectpvars(t_jpatcher *x, t_symbol *name) __attribute__((weak));
-void jbox_set_background(t_object *box, char flag) __attribute__((weak));
 }
 
 namespace {

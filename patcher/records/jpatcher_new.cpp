@@ -8,19 +8,13 @@
 #include <cstring>
 
 #include "patcher/records/jpatcher_record.h"
+#include "patcher/patcher_weak_deps.h"
+#include "app/shell.h"
+#include "zek/zek_jpatcher_query.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* later modules: loadbang queue, freebang, windows, collectives, watching */
-void loadbang_queueobject(t_object *patcher) __attribute__((weak));
-void loadbang_deleteobject(t_object *patcher) __attribute__((weak));
-void jpatcher_freebang(t_jpatcher *x) __attribute__((weak));
-void jpatcher_vis(t_jpatcher *x) __attribute__((weak));
-void jpatcher_freecoll(t_jpatcher *x) __attribute__((weak));
-double preferences_getfloat(const char *name) __attribute__((weak));
-t_symbol *preferences_getsym(const char *name) __attribute__((weak));
-void zekdebug_setformat(t_symbol *name, const char *fmt, ...) __attribute__((weak));
-long zekdebug_isenabled(void) __attribute__((weak));
-extern char g_dont_show_subpatchers __attribute__((weak));
 }
 
 namespace {

@@ -8,17 +8,11 @@
 #include <vector>
 
 #include "patcher/records/jpatcher_record.h"
+#include "patcher/patcher_weak_deps.h"
 
 extern "C" {
 /* the file layer, the object box's argument reader, the parameter hub,
    the preset box and the window list: reached once they are built */
-short path_getdefault(void) __attribute__((weak));
-void path_setdefault(short path, short recursive) __attribute__((weak));
-short path_getapppath(void) __attribute__((weak));
-void jnewobj_stdargs(t_dictionary *d, t_symbol *classname, long ac, t_atom *av) __attribute__((weak));
-t_object *parameter_get_hub_for_patcher(t_object *patcher, long make) __attribute__((weak));
-t_symbol *jwind_nextuntitled(void) __attribute__((weak));
-extern t_linklist *g_preset_capture __attribute__((weak));
 }
 
 namespace {

@@ -10,21 +10,14 @@
 #include <unordered_map>
 
 #include "patcher/records/jpatcher_record.h"
+#include "patcher/patcher_weak_deps.h"
+#include "zek/zek_astar.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* watchpoints, the view's drawing context and the preferences */
-t_object *wiretap_new(t_outlet *o, t_object *src, t_object *dst, t_inlet *in, t_jpatcher *p, t_jpatchline *l,
-                      long id, long flags) __attribute__((weak));
-void wiretap_set_flags(t_object *w, long flags) __attribute__((weak));
-void wiretap_remove(t_object *w) __attribute__((weak));
-long wiretap_get_id(t_object *w) __attribute__((weak));
-long wiretap_get_flags(t_object *w) __attribute__((weak));
-t_jgraphics *patcherview_get_jgraphics(t_object *view) __attribute__((weak));
-long preferences_getlong(const char *name) __attribute__((weak));
 /* automatic routing: 0 when it found a route */
-long jpatchline_autoroute(t_jpatchline *x) __attribute__((weak));
 /* the routing search's cost of a move, once routing is built */
-void jpatchline_movementcost(void) __attribute__((weak));
 }
 
 namespace {
