@@ -39,16 +39,6 @@ t_class *lookup_casefree(t_symbol *ns, t_symbol *name) {
 }
 
 t_symbol *stripped(t_symbol *name) {
-  if (!fileformat_stripsuffix) {
-    /* the plug-in suffix is all that a lookup must see through */
-    size_t n = strlen(name->s_name);
-    if (n > 4 && !strcmp(name->s_name + n - 4, ".qzo")) {
-      char buf[2048];
-      snprintf(buf, sizeof buf, "%.*s", (int)(n - 4), name->s_name);
-      return gensym(buf);
-    }
-    return name;
-  }
   char buf[2048];
   snprintf(buf, sizeof buf, "%s", name->s_name);
   uint32_t types[2] = {TYPE_PLUGIN, TYPE_PLUGIN_FAT};
@@ -62,9 +52,9 @@ bool safe_classname(const char *s) {
 }
 
 long class_load(t_symbol *name) {
-  if (!safe_classname(name->s_name) || !locatefile_extended) return -1;
+  if (!safe_classname(name->s_name)) return -1;
   char file[2048];
-  if (!nametab_filename || !nametab_filename(file, name)) snprintf(file, sizeof file, "%s", name->s_name);
+  if (!nametab_filename(file, name)) snprintf(file, sizeof file, "%s", name->s_name);
   if (!safe_classname(file)) return -1;
   static const uint32_t types[] = {TYPE_PLUGIN, TYPE_PLUGIN_FAT, ZEK_FOURCC('J', 'S', 'O', 'N'),
                                    ZEK_FOURCC('z', 'e', 'k', 'b'), ZEK_FOURCC('T', 'E', 'X', 'T')};
@@ -72,9 +62,9 @@ long class_load(t_symbol *name) {
   uint32_t type = 0;
   if (locatefile_extended(file, &path, &type, types, 5)) return -1;
   t_symbol *objectname = name;
-  if (nametab_objectname) nametab_objectname(file, &objectname);
+  nametab_objectname(file, &objectname);
   if (type != TYPE_PLUGIN && type != TYPE_PLUGIN_FAT) return -1;
-  return external_load ? (external_load(file, path, objectname) ? -1 : 0) : -1;
+  return (external_load(file, path, objectname) ? -1 : 0);
 }
 
 t_class *findbyname(t_symbol *ns, t_symbol *name, bool casefree) {
@@ -124,8 +114,7 @@ extern "C" t_zek_err class_register(t_symbol *ns, t_class *c) {
   if (!(c->c_flags & CLASS_FLAG_BOX) && ns != ps_box) return class_doregister(ns, c);
   c->c_flags |= CLASS_FLAG_BOX;
   class_addmethod(c, (method)object_sendbox, "sendbox", ATOM_VARIABLE, 0);
-  if (box_class_register) box_class_register(c);
-  else class_doregister(ps_box, c);
+  box_class_register(c);
   return 0;
 }
 
@@ -151,8 +140,7 @@ extern "C" t_zek_err class_doregister(t_symbol *ns, t_class *c) {
       if (ro) hashtab_readonly(c->c_extra, 1);
     }
     class_extra_storeflags(c, ps_namespace, (t_object *)ns, OBJ_FLAG_DATA);
-    if (install_loadingpath)
-      if (short path = install_loadingpath()) class_setpath(c, path);
+    if (short path = install_loadingpath()) class_setpath(c, path);
   }
   return 0;
 }

@@ -55,7 +55,7 @@ long visit_window(t_object *p, void *arg, void *window) {
   (void)window;
   Walk *w = (Walk *)arg;
   if (!object_valid(p)) return 0;
-  t_object *parent_attr = object_attr_getobj ? object_attr_getobj(p, gensym("patcher")) : nullptr;
+  t_object *parent_attr = object_attr_getobj(p, gensym("patcher"));
   long index = 0;
   while (t_object *s = (t_object *)object_subpatcher(p, &index, nullptr)) {
     if ((s == p || s == parent_attr) && (reports(s, "getvnewobj") || reports(s, "getparent")))

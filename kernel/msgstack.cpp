@@ -310,7 +310,7 @@ extern "C" void msg_stack_traceloop(t_msg_stack *x) {
   if (g_app_quitting) {
     g_stepping.store(0);
     g_wantabort.store(1);
-    if (app_quit) app_quit();
+    app_quit();
   } else if (cord) {
     object_method(cord, sym("pulsate"), (void *)0);
   }
@@ -353,7 +353,7 @@ extern "C" void message_debug_pop_outlet(t_msg_stack *x, struct outlet *) {
     if (g_ignorebreaks.load() && g_trace.load()) {
       set_trace(0);
       g_ignorebreaks.store(0);
-      if (zek_unlockoverdrive) zek_unlockoverdrive(nullptr, 0);
+      zek_unlockoverdrive(nullptr, 0);
     }
   }
 }

@@ -76,7 +76,7 @@ extern "C" void object_bug(t_object *obj, const char *fmt, ...) { POST_BODY(vpos
 
 extern "C" void object_error_obtrusive(t_object *obj, const char *fmt, ...) {
   void *patcher = nullptr;
-  if (obj && jbox_get_patcher && jpatcher_error_obtrusive) {
+  if (obj) {
     t_object *box = nullptr;
     if (object_obex_lookup(obj, gensym("#B"), &box) || !box) box = obj;
     patcher = jbox_get_patcher(box);
