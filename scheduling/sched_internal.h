@@ -20,16 +20,16 @@ void stackouch(void) __attribute__((weak));
 }
 
 /* Lockout around scheduler bookkeeping; restored with the value returned. */
-inline short sched_lockout_on() { return lockout_set ? lockout_set(1) : 0; }
+inline short sched_lockout_on() { return lockout_set(1); }
 inline void sched_lockout_restore(short old) {
-  if (lockout_set) lockout_set(old);
+  lockout_set(old);
 }
 inline void sched_evnum_incr() {
-  if (evnum_incr) evnum_incr();
+  evnum_incr();
 }
-inline long sched_istimerthread() { return systhread_istimerthread ? systhread_istimerthread() : 0; }
+inline long sched_istimerthread() { return systhread_istimerthread(); }
 inline void sched_exception_save() {
-  if (sysexception_save) sysexception_save();
+  sysexception_save();
 }
 
 /* ---- records: objects of the scheduler's classes ------------------------ */
