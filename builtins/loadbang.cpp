@@ -131,7 +131,7 @@ extern "C" void loadbang_suspend(void) {
    count never goes below 0 */
 extern "C" void loadbang_resume(void) {
   if (s_suspended <= 0) return;
-  if (--s_suspended == 0 && !(loader_loadunderway && loader_loadunderway())) loadbang_dequeue();
+  if (--s_suspended == 0 && !(loader_loadunderway())) loadbang_dequeue();
 }
 extern "C" long loadbang_suspended(void) { return s_suspended; }
 extern "C" t_object *loadbang_queuehead(void) { return s_head; }
@@ -156,8 +156,8 @@ void ev_assist_text(char *dst, long index, const char *text) {
 /* Command and Shift held keep a loading patcher's loadbang boxes quiet */
 bool load_disabled() {
   const long command = 1, shift = 2;
-  long mods = jkeyboard_getcurrentmodifiers ? jkeyboard_getcurrentmodifiers() : 0;
-  bool keep = noloadbangdisable_get && noloadbangdisable_get();
+  long mods = jkeyboard_getcurrentmodifiers();
+  bool keep = noloadbangdisable_get();
   return (mods & command) && (mods & shift) && !keep;
 }
 
@@ -280,10 +280,10 @@ void opened_exec(t_opened *x, const char *name, short path, uint32_t type) {
     short vol = 0;
     uint32_t outtype = 0;
     const uint32_t types[2] = {ZEK_FOURCC('z', 'e', 'k', 'b'), ZEK_FOURCC('T', 'E', 'X', 'T')};
-    bool found = locatefile_extended && locatefile_extended(file, &vol, &outtype, types, 2) == 0;
+    bool found = locatefile_extended(file, &vol, &outtype, types, 2) == 0;
     if (!found) {
       object_error(&x->ob, "can't open %s", x->patchername->s_name);
-    } else if (fileload) {
+    } else {
       if (t_object *p = (t_object *)fileload(file, vol)) object_method(p, S("front"));
     }
   }

@@ -164,14 +164,11 @@ ObjectEntry *entry_of(t_symbol *classname) {
 t_symbol *strip_file_suffix(const char *filetext) {
   char buf[1024];
   snprintf(buf, sizeof buf, "%s", filetext);
-  if (fileformat_stripsuffix) {
+  {
     uint32_t types[5] = {ZEK_FOURCC('?', '?', '?', '?'), ZEK_FOURCC('i', 'L', 'a', 'F'),
                          ZEK_FOURCC('z', 'e', 'k', 'b'), ZEK_FOURCC('T', 'E', 'X', 'T'),
                          ZEK_FOURCC('i', 'L', 'a', 'X')};
     fileformat_stripsuffix(buf, types, 5);
-  } else {
-    size_t n = strlen(buf);
-    if (n > 4 && strcmp(buf + n - 4, ".qzo") == 0) buf[n - 4] = 0;
   }
   return gensym(buf);
 }
@@ -212,7 +209,7 @@ extern "C" void *newload(t_symbol *s, long ac, t_atom *av) {
   if (t_class *c = class_findbyname(gensym("box"), s))
     if (!class_is_ui(c) && !(c->c_flags & CLASS_FLAG_NEWDICTIONARY)) return object_new_typed(gensym("box"), s, ac, av);
   if (g_loader) return g_loader(s, ac, av);
-  if (newload_unknown) return newload_unknown(s, ac, av);
+  return newload_unknown(s, ac, av);
   error("%s: no such object", s->s_name);
   return nullptr;
 }

@@ -42,7 +42,7 @@ void atoms_text(char *dst, long size, long ac, t_atom *av) {
   if (size <= 0) return;
   dst[0] = 0;
   if (ac <= 0 || !av) return;
-  if (atom_gettext) {
+  {
     long n = size;
     char *t = dst;
     if (atom_gettext(ac, av, &n, &t, GETTEXT_NOQUOTE) == 0) return;
