@@ -92,7 +92,7 @@ void load_entry(t_xpcoll *x, t_xpcentry *e) {
     return;
   }
   if (loaded && x->c_loading) {
-    long flag = single_check && single_noclose && single_check() && single_noclose();
+    long flag = single_noclose && single_check() && single_noclose();
     object_method(loaded, gensym("frontcoll"), x, (void *)flag);
   }
 }
@@ -494,7 +494,7 @@ extern "C" short xpcoll_extload(const char *filename, t_symbol *classname, short
     sysfile_close(f);
     if (err || !code) return err ? err : -1;
     /* code in a collective is trusted as a plug-in folder is */
-    void *loaded = external_fragload ? external_fragload(code, filename, classname, 0, 0) : nullptr;
+    void *loaded = external_fragload(code, filename, classname, 0, 0);
     sysmem_freeptr(code);
     return loaded ? 0 : -1;
   }

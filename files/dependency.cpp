@@ -27,7 +27,7 @@ const t_fourcc PATCHER_TYPES[3] = {FOURCC_JSON, FOURCC_ZEKB, FOURCC_TEXT};
 constexpr t_fourcc APPL = ZEK_FOURCC('A', 'P', 'P', 'L');
 constexpr t_fourcc BJAM = ZEK_FOURCC('b', 'J', 'A', 'M');
 
-t_object *default_nextbox(t_object *box) { return jbox_get_nextobject ? jbox_get_nextobject(box) : nullptr; }
+t_object *default_nextbox(t_object *box) { return jbox_get_nextobject(box); }
 short default_path(t_object *) { return 0; }
 long default_numdeps(t_object *p) { return jpatcher_getnumdependencies((t_jpatcher *)p); }
 t_zek_err default_depat(t_object *p, long i, t_symbol **name, t_fourcc *type) {

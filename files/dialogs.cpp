@@ -271,7 +271,7 @@ extern "C" void fileutils_init(void) {
   }();
   (void)bound;
   remembered().clear();
-  if (textpreferences_read) textpreferences_read(DIALOGPATHS_FILE, 0, 0);
+  textpreferences_read(DIALOGPATHS_FILE, 0, 0);
 }
 
 namespace zek {
@@ -304,7 +304,7 @@ std::string dialogpaths_text() {
 
 extern "C" void fileutils_saveprefs(void) {
   short folder = 0;
-  if (!preferences_path || preferences_path(nullptr, 1, &folder) || !folder) return;
+  if (preferences_path(nullptr, 1, &folder) || !folder) return;
   t_filehandle f = nullptr;
   if (path_createsysfile(DIALOGPATHS_FILE, folder, TYPE_TEXT, &f) || !f) return;
   std::string text = dialogpaths_text();

@@ -62,7 +62,7 @@ t_pathlink *append(t_pathlink **list, short id, short root, short parent, short 
   l->parent = parent;
   l->recursive = recursive;
   if (list == &g_search) {
-    if (filewatcher_new && filewatcher_start && g_watch) {
+    if (g_watch) {
       l->watcher = filewatcher_new(g_watch, id, "");
       if (l->watcher) filewatcher_start(l->watcher);
     }

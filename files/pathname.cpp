@@ -86,7 +86,7 @@ bool support_root(std::string *out) {
       return !out->empty();
     }
   }
-  *out = folder_name(path_getsupportpath ? path_getsupportpath() : 0);
+  *out = folder_name(path_getsupportpath());
   return !out->empty();
 }
 
