@@ -11,7 +11,6 @@ t_rect_workarea_fn s_source;
 
 bool work_area(t_pt p, t_rect *area) {
   if (s_source) return s_source(p, area) != 0;
-  if (!jmonitor_getdisplayrect_forpoint) return false;
   *area = {0, 0, 0, 0};
   jmonitor_getdisplayrect_forpoint(1, p, area);
   return area->width > 0 && area->height > 0;
