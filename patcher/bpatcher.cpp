@@ -162,7 +162,7 @@ extern "C" void jbpatcher_setpatcher(t_jbpatcher *x, t_object *o) {
 
 extern "C" t_object *jbpatcher_load(t_jbpatcher *x, const char *filename, short path, t_fourcc type, long argc,
                                     t_atom *argv) {
-  if (!x || !filename || !lowload_type) return nullptr;
+  if (!x || !filename) return nullptr;
   t_atom padded[10];
   short np = 0;
   argpad((short)(argc > 9 ? 9 : argc), argv, &np, padded);

@@ -173,7 +173,7 @@ void define_from_dictionary(t_object *defaults, t_dictionary *def) {
 
 bool find_folder(const char *name, short *path, bool *found) {
   if (*found) return true;
-  if (!path_sysnameinpath || path_sysnameinpath(name, path)) return false;
+  if (path_sysnameinpath(name, path)) return false;
   *found = true;
   return true;
 }
@@ -254,7 +254,7 @@ void *m_defaultdefaults(t_object *x) {
 }
 
 void *m_loadskin(t_object *x, t_symbol *name) {
-  if (!name || !find_folder("default-settings", &s_settings_path, &s_settings_found) || !preferences_restore)
+  if (!name || !find_folder("default-settings", &s_settings_path, &s_settings_found))
     return nullptr;
   std::string file = std::string(name->s_name) + ".zekdefaults";
   preferences_restore(x, file.c_str(), S("defaults"), s_settings_path, nullptr, nullptr);
@@ -268,8 +268,8 @@ void *m_saveskin(t_object *x) {
   if (!text) return nullptr;
   std::string file = std::string(text) + ".zekdefaults";
   sysmem_freeptr(text);
-  if (preferences_savefile) preferences_savefile(x, S("defaults"), file.c_str(), s_settings_path, PREFS_ALL);
-  if (jmenu_command_invalidate) jmenu_command_invalidate(S("loadskin"), nullptr, x);
+  preferences_savefile(x, S("defaults"), file.c_str(), s_settings_path, PREFS_ALL);
+  jmenu_command_invalidate(S("loadskin"), nullptr, x);
   return nullptr;
 }
 
@@ -445,7 +445,7 @@ extern "C" void defaults_startup(void) {
   t_object *attrs = nullptr;
   if (object_obex_lookup(x, S("attributes"), &attrs) == 0 && attrs) hashtab_readonly((t_hashtab *)attrs, 1);
   short prefs = 0;
-  if (preferences_restore && preferences_path && preferences_path(nullptr, 0, &prefs) == 0) {
+  if (preferences_path(nullptr, 0, &prefs) == 0) {
     preferences_restore(x, "defaults.zekdefaults", S("defaults"), prefs, nullptr, nullptr);
     s_changed = false;
   }
@@ -454,7 +454,7 @@ extern "C" void defaults_startup(void) {
 extern "C" void defaults_shutdown(void) {
   if (!s_changed || !s_global) return;
   short prefs = 0;
-  if (!preferences_savefile || !preferences_path || preferences_path(nullptr, 1, &prefs)) return;
+  if (preferences_path(nullptr, 1, &prefs)) return;
   preferences_savefile(s_global, S("defaults"), "defaults.zekdefaults", prefs, PREFS_ALL | PREFS_NOT_FACTORY);
   s_changed = false;
 }

@@ -40,16 +40,16 @@ long getindex(t_jinlet *x) {
   t_jbox *h = holder(x);
   if (!h || !x->connection) return 0;
   long i = -1;
-  if (is_outlet_box(x)) i = jbox_getoutletindex ? jbox_getoutletindex(h, x->connection) : -1;
-  else i = jbox_getinletindex ? jbox_getinletindex(h, x->connection) : -1;
+  if (is_outlet_box(x)) i = jbox_getoutletindex(h, x->connection);
+  else i = jbox_getinletindex(h, x->connection);
   return i >= 0 ? i + 1 : 0;
 }
 
 void imbed(t_jinlet *x, t_jbox *h) {
   if (!h || !x->connection) return;
   if (is_outlet_box(x)) {
-    if (jbox_outlet) jbox_outlet(h, x->connection);
-  } else if (jbox_inlet) {
+    jbox_outlet(h, x->connection);
+  } else {
     jbox_inlet(h, x->connection);
   }
 }

@@ -144,8 +144,7 @@ void eval_with_D(t_atombuf *ab, t_dictionary *d, void *to) {
 }
 
 void attach(t_jnewobj *x, t_object *o) {
-  if (jbox_setinlet) jbox_setinlet(&x->j_box, o);
-  else x->j_box.b_firstin = o;
+  jbox_setinlet(&x->j_box, o);
   t_object *b = nullptr;
   bool has = object_obex_lookup(o, S("#B"), &b) == 0 && b;
   if (has && b == (t_object *)x) return;

@@ -111,6 +111,6 @@ extern "C" void jpatcher_api_init(void) {
   jgraphics_tester_initclass();
   qd_initclass();
   mgraphics_initclass();
-  if (localize_init) localize_init();
+  localize_init();
   jpatcher_registerfileformats();
 }

@@ -188,7 +188,7 @@ extern "C" long jbox_acceptsdrag(t_jbox *b, t_object *drag, t_object *view) {
   if (jdrag_matchdragrole && jdrag_matchdragrole(drag, S("prototype"), 0)) {
     const char *item = jdrag_getitemstring ? jdrag_getitemstring(drag, 0, 0, 0) : "";
     t_symbol *cls = object_classname(target);
-    long has = prototype_contains ? prototype_contains(cls, gensym(item ? item : "")) : 0;
+    long has = prototype_contains(cls, gensym(item ? item : ""));
     if (has && jdrag_add) {
       char text[512];
       snprintf(text, sizeof text, "Apply the %s prototype to this object", item ? item : "");
@@ -322,7 +322,7 @@ extern "C" long jbox_boxcontextmenu(t_jbox *b, t_object *view, t_pt *, long) {
   }
   if (names.empty()) return 0;
   t_jpopupmenu *menu = jpopupmenu_create();
-  t_symbol *font = preferences_getsym ? preferences_getsym("system_fontname") : nullptr;
+  t_symbol *font = preferences_getsym("system_fontname");
   t_jfont *f = jfont_create(font ? font->s_name : "Arial", 0, 0, 10.5);
   if (f) {
     jpopupmenu_setfont(menu, f);

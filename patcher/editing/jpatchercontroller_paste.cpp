@@ -525,10 +525,10 @@ extern "C" t_zek_err jpatchercontroller_applyboxprototype(t_jpatchercontroller *
   if (!x || !zek_patcher::is_box(box) || !name) return -1;
   t_symbol *cls = jbox_getclassname((t_jbox *)box);
   t_dictionary *d = nullptr;
-  if (!prototype_getdictionary || prototype_getdictionary(cls, name, &d) || !d) {
+  if (prototype_getdictionary(cls, name, &d) || !d) {
     d = nullptr;
     t_binbuf *b = nullptr;
-    if (prototype_getbinbuf && prototype_getbinbuf(cls, name, &b) == 0 && b) {
+    if (prototype_getbinbuf(cls, name, &b) == 0 && b) {
       t_jpatcher *tmp = (t_jpatcher *)object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr);
       if (tmp) {
         jpatcher_pastefrombinbuf(tmp, b, 0);

@@ -20,12 +20,12 @@ long s_instances, s_bytes;
 
 void publish_count(t_jbox *b, long delta) {
   s_instances += delta;
-  bool debug = zekdebug_isenabled && zekdebug_isenabled();
+  bool debug = zekdebug_isenabled();
   if (debug) {
     t_class *c = object_class(b);
     s_bytes += delta * (c ? c->c_size : (long)sizeof(t_jbox));
   }
-  if (zekdebug_setformat) {
+  {
     zekdebug_setformat(gensym("jbox_instances"), "l", s_instances);
     if (debug) zekdebug_setformat(gensym("jbox_bytecount"), "l", s_bytes);
   }
@@ -130,8 +130,8 @@ extern "C" t_zek_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv) {
       jbox_reline(b, gensym("presentation_rect"), keys.presentation_linecount);
   }
   if (p && jpatcher_linkbox(p, b) == 0) {
-    if (keys.orderbefore && jbox_orderbefore) jbox_orderbefore(b, (t_jbox *)keys.orderbefore);
-    else if (keys.orderfront && jbox_bringtofront) jbox_bringtofront(b);
+    if (keys.orderbefore) jbox_orderbefore(b, (t_jbox *)keys.orderbefore);
+    else if (keys.orderfront) jbox_bringtofront(b);
   }
   g_zek_newest = newest;
 

@@ -105,7 +105,7 @@ t_zek_err g_outlettype(t_jbox *b, void *, long *ac, t_atom **av) {
   return 0;
 }
 t_zek_err g_droprole(t_jbox *b, void *attr, long *ac, t_atom **av) {
-  if (jbox_attrgetdroprole) return jbox_attrgetdroprole(b, attr, ac, av);
+  return jbox_attrgetdroprole(b, attr, ac, av);
   if (!attr_out(ac, av, 0)) return -1;
   return 0;
 }
@@ -116,7 +116,7 @@ t_zek_err g_hint(t_jbox *b, void *, long *ac, t_atom **av) { return text_get(b->
 t_zek_err g_annotation(t_jbox *b, void *, long *ac, t_atom **av) { return text_get(b->b_annotation, ac, av); }
 t_zek_err g_textcolor(t_jbox *b, void *, long *ac, t_atom **av) {
   t_jrgba c = {0, 0, 0, 1};
-  if (b->b_textfield && textfield_get_textcolor) textfield_get_textcolor(b->b_textfield, &c);
+  if (b->b_textfield) textfield_get_textcolor(b->b_textfield, &c);
   if (!attr_out(ac, av, 4)) return -1;
   jrgbatoatoms(&c, *av);
   return 0;
@@ -125,14 +125,14 @@ t_zek_err s_textcolor(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!rect_args(b, attr, ac, av, 4)) return -1;
   t_jrgba c = {0, 0, 0, 1};
   atomstojrgba(ac, av, &c);
-  if (b->b_textfield && textfield_set_textcolor) textfield_set_textcolor(b->b_textfield, &c);
+  if (b->b_textfield) textfield_set_textcolor(b->b_textfield, &c);
   jbox_redraw(b);
   return 0;
 }
 /* the layer module reorders; until then the flag is only stored */
 t_zek_err s_background(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!rect_args(b, attr, ac, av, 1)) return -1;
-  if (jbox_setbackground) return jbox_setbackground(b, (long)atom_getlong(av));
+  return jbox_setbackground(b, (long)atom_getlong(av));
   b->b_background = atom_getlong(av) != 0;
   jbox_redraw(b);
   return 0;

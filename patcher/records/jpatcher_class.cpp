@@ -440,7 +440,7 @@ extern "C" void jpatcher_initclass(void) {
                          ATOM_VARIABLE, 0);
   class_obexoffset_set(c, offsetof(struct _jpatcher, obex));
   add_attributes(c);
-  if (jpatcher_accessors_addattrs) jpatcher_accessors_addattrs(c);
+  jpatcher_accessors_addattrs(c);
 
   t_hashtab *names = hashtab_new(0);
   t_object *registered = (t_object *)object_register(gensym("nobox"), gensym("__pattr_marker_tab"), names);
@@ -511,6 +511,6 @@ extern "C" void jpatcher_initclass(void) {
   s_class = c;
   gensym("topserialnumber");
   gensym("filechanged");
-  if (filewatchermanager_initclass) filewatchermanager_initclass();
-  if (filewatcherclient_initclass) filewatcherclient_initclass();
+  filewatchermanager_initclass();
+  filewatcherclient_initclass();
 }

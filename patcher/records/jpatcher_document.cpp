@@ -30,7 +30,7 @@ bool view_visible(t_object *view) {
 }  // namespace
 
 extern "C" t_zek_err jpatcher_savedependencies(t_jpatcher *x, t_dictionary *p) {
-  if (!x || !p || !jpatcher_getnumdependencies || !jpatcher_getdependencyat) return 0;
+  if (!x || !p) return 0;
   long n = jpatcher_getnumdependencies(x);
   if (n <= 0) return 0;
   std::vector<t_atom> items;
@@ -57,7 +57,7 @@ extern "C" t_zek_err jpatcher_restoredependencies(t_jpatcher *x, t_dictionary *p
   if (!x || !p) return 0;
   t_object *arr = nullptr;
   if (dictionary_getatomarray(p, S("dependencies"), &arr) || !arr) {
-    if (jpatcher_cleardependencies) jpatcher_cleardependencies(x);
+    jpatcher_cleardependencies(x);
     return 0;
   }
   long ac = 0;
@@ -74,7 +74,7 @@ extern "C" t_zek_err jpatcher_restoredependencies(t_jpatcher *x, t_dictionary *p
     const char *t = type ? type->s_name : "";
     for (int k = 0; k < 4 && t[k]; k++) code[k] = t[k];
     t_fourcc fcc = ZEK_FOURCC(code[0], code[1], code[2], code[3]);
-    if (jpatcher_adddependency) jpatcher_adddependency(x, name, fcc);
+    jpatcher_adddependency(x, name, fcc);
   }
   return 0;
 }
@@ -189,7 +189,7 @@ extern "C" void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *p) {
     vol = object_obex_lookup(x, S("vol"), &o) == 0 ? (t_atom_long)(t_ptr_int)o : 0;
   }
   if (filename && filename->s_name[0] && vol) {
-    if (jpatcher_filename) jpatcher_filename(x, filename->s_name, (short)vol);
+    jpatcher_filename(x, filename->s_name, (short)vol);
   } else if (filename && filename->s_name[0]) {
     x->path = 0;
   } else {

@@ -25,10 +25,10 @@ class MakingScope {
  public:
   explicit MakingScope(t_jpatcher *x) : poundp_(S("#P")->s_thing) {
     S("#P")->s_thing = (t_object *)x;
-    if (path_getdefault && path_setdefault) {
+    {
       olddefault_ = path_getdefault();
       short folder = (short)x->path;
-      if (!folder && !x->box) folder = path_getapppath ? path_getapppath() : 0;
+      if (!folder && !x->box) folder = path_getapppath();
       path_setdefault(folder, 0);
       restore_path_ = true;
     }
@@ -242,7 +242,7 @@ extern "C" t_object *jpatcher_newinstance(t_jpatcher *x, t_symbol *s, long ac, t
     atom_setobj(&args[0], d);
     /* the line's own word: "newex" (made from its text) and "newobj" (the
        object made by the lines before it) name one class */
-    if ((s == S("newex") || s == S("newobj")) && jnewobj_stdargs) {
+    if ((s == S("newex") || s == S("newobj"))) {
       jnewobj_stdargs(d, s, (long)args.size() - 1, args.data() + 1);
       args.resize(1);
     }

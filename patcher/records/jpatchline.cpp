@@ -427,7 +427,7 @@ void *m_endprobe(t_jpatchline *x) {
 
 void m_addwiretap(t_jpatchline *x, long id, long flags) {
   if (x->wiretap) {
-    if (wiretap_set_flags) wiretap_set_flags(x->wiretap, flags);
+    wiretap_set_flags(x->wiretap, flags);
     jpatcher_linenotify(x->patcher, x, S("linechanged"));
     return;
   }
@@ -445,16 +445,14 @@ void m_removewiretap(t_jpatchline *x) {
 }
 void m_disablewiretap(t_jpatchline *x) {
   if (!x->wiretap) return;
-  if (wiretap_set_flags) wiretap_set_flags(x->wiretap, 0);
+  wiretap_set_flags(x->wiretap, 0);
   jpatcher_linenotify(x->patcher, x, S("linechanged"));
 }
 
 void m_route(t_jpatchline *x) {
-  if (jpatchline_autoroute && jpatchline_autoroute(x) == 0) return;
+  if (jpatchline_autoroute(x) == 0) return;
   jpatchline_lineup(x);
 }
-long m_movementcost(t_jpatchline *) { return 0; }
-
 }  // namespace
 
 /* ---- class ---- */
@@ -474,8 +472,7 @@ extern "C" void jpatchline_initclass(void) {
   class_addmethod(c, M_(jpatchline_straighten), "straighten", ATOM_VARIABLE_RESULT, 0);
   class_addmethod(c, M_(jpatchline_lineup), "lineup", 0);
   class_addmethod(c, M_(m_route), "route", 0);
-  if (jpatchline_movementcost) class_addmethod(c, M_(jpatchline_movementcost), "movementcost", ATOM_UNTYPED, 0);
-  else class_addmethod(c, M_(m_movementcost), "movementcost", 0);
+  class_addmethod(c, M_(jpatchline_movementcost), "movementcost", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(jpatchline_appendtodictionary), "appendtodictionary", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(m_getbounds), "getbounds", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(m_paint), "paint", ATOM_UNTYPED, 0);
@@ -943,9 +940,9 @@ extern "C" void jpatchline_appendtodictionary(t_jpatchline *x, t_dictionary *d) 
     atom_setfloat(&m[(size_t)i * 2 + 1], mid(x, i).y);
   }
   dictionary_appendatoms(d, S("midpoints"), (long)m.size(), m.data());
-  if (x->wiretap && preferences_getlong && preferences_getlong("savewatchpoints")) {
-    dictionary_appendlong(d, S("watchpoint_id"), wiretap_get_id ? wiretap_get_id(x->wiretap) : 0);
-    dictionary_appendlong(d, S("watchpoint_flags"), wiretap_get_flags ? wiretap_get_flags(x->wiretap) : 0);
+  if (x->wiretap && preferences_getlong("savewatchpoints")) {
+    dictionary_appendlong(d, S("watchpoint_id"), wiretap_get_id(x->wiretap));
+    dictionary_appendlong(d, S("watchpoint_flags"), wiretap_get_flags(x->wiretap));
   }
 }
 
