@@ -17,12 +17,10 @@
 #include "zek/zek_dsp.h"
 #include "app/shell.h"
 #include "app/zek_handlers.h"
+#include "app/app_weak_deps.h"
 
 /* the remote-control code writes its trace lines while this is set */
 char g_zekremote_cpost_enable;
-
-extern "C" char *jdialog_showtext(const char *prompt, const char *text, long flags, char **out)
-    __attribute__((weak));
 
 namespace {
 

@@ -15,19 +15,13 @@
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_loader.h"
 #include "zek/zek_preferences.h"
+#include "app/bundle_install.h"
+#include "app/loader.h"
+#include "app/startupfolders.h"
+#include "app/app_weak_deps.h"
+#include "patcher/jpatcher_private.h"
 
 extern "C" {
-t_object *jed_new(const char *title) __attribute__((weak));
-void jed_open(void) __attribute__((weak));
-t_symbol *jwind_nextuntitled(void) __attribute__((weak));
-void menuload(void) __attribute__((weak));
-void templates_enumerate(t_jmenu *menu, t_jcommand *command) __attribute__((weak));
-void midisetup_show(void) __attribute__((weak));
-void Install(void) __attribute__((weak));
-void windowlist_hidesubwindows(void) __attribute__((weak));
-void jclue_show(void) __attribute__((weak));
-void preferences_openwindow(void) __attribute__((weak));
-long wiretap_count(void) __attribute__((weak));
 }
 
 namespace {
@@ -139,7 +133,7 @@ extern "C" void zek_msg_about(t_zek *, t_symbol *, long, t_atom *) {
 extern "C" void zek_msg_runtime_newtext(t_zek *, t_symbol *, long, t_atom *) {
   if (!jed_new) return;
   t_symbol *title = jwind_nextuntitled ? jwind_nextuntitled() : S("Untitled");
-  jed_new(title->s_name);
+  if (t_object *ed = (t_object *)jed_new(0, 0)) object_attr_setsym(ed, S("title"), title);
 }
 
 /* this edition creates no new documents and arranges no windows */
@@ -151,7 +145,7 @@ NOTHING(tracepause) NOTHING(debugpanel) NOTHING(filepreferences) NOTHING(default
 extern "C" void zek_msg_traceautostep(t_zek *, long) {}
 
 extern "C" void zek_msg_open(t_zek *, t_symbol *, long, t_atom *) {
-  if (menuload) menuload();
+  menuload();
 }
 extern "C" void zek_msg_jopen(t_zek *x, t_symbol *s, long ac, t_atom *av) { zek_msg_open(x, s, ac, av); }
 
@@ -168,7 +162,7 @@ extern "C" void zek_msg_midisetup(t_zek *, t_symbol *, long, t_atom *) {
 }
 
 extern "C" void zek_msg_install(t_zek *, t_symbol *, long, t_atom *) {
-  if (Install) Install();
+  Install();
 }
 
 extern "C" void zek_msg_resume(t_zek *, t_symbol *, long, t_atom *) { sched_restart(); }
@@ -225,7 +219,7 @@ extern "C" void zek_msg_zekwindow(t_zek *, t_symbol *, long ac, t_atom *av) {
 }
 
 extern "C" void zek_msg_hidesubs(t_zek *, t_symbol *, long ac, t_atom *av) {
-  if (windowlist_hidesubwindows) windowlist_hidesubwindows();
+  windowlist_hidesubwindows();
   after_window_command(ac, av);
 }
 
@@ -266,7 +260,7 @@ extern "C" void zek_msg_listrecent(t_zek *, void *menu, void *command) {
 }
 
 extern "C" void zek_msg_listtemplates(t_zek *, void *menu, void *command) {
-  if (templates_enumerate) templates_enumerate((t_jmenu *)menu, (t_jcommand *)command);
+  templates_enumerate((t_object *)menu, (t_object *)command);
 }
 
 extern "C" void zek_msg_listcolors(t_zek *, void *m, void *c) {

@@ -21,11 +21,9 @@
 #include "app/zek_object.h"
 #include "graphics/jdesktop_internal.h"
 #include "zek/zek_patcherview.h"
+#include "app/startupfolders.h"
+#include "app/app_weak_deps.h"
 
-extern "C" long ae_init(void) __attribute__((weak));
-extern "C" void single_checkappforfiles(void) __attribute__((weak));
-extern "C" void menubar_initclass(void) __attribute__((weak));
-extern "C" void jwind_close_temporaries(void) __attribute__((weak));
 
 namespace {
 
@@ -287,9 +285,9 @@ extern "C" void app_quit(void) {
 }
 
 extern "C" void kernel_init(void) {
-  if (ae_init) ae_init();
+  ae_init();
   /* it loads the bundle's collective only in single-application mode */
-  if (single_checkappforfiles) single_checkappforfiles();
+  single_checkappforfiles();
 }
 
 extern "C" void internals_initclass(void) {

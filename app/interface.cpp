@@ -6,6 +6,7 @@
 
 #include "app/interface.h"
 #include "app/jmenu_internal.h"
+#include "app/app_weak_deps.h"
 
 long g_zek_snaptogrid = 0;
 char g_zek_optionsdirty = 0;
@@ -13,7 +14,6 @@ char g_zek_usefinder = 1;
 char g_zek_trace = 0;
 
 extern "C" {
-long jwind_canclose(t_object *window) __attribute__((weak));
 }
 
 void interface_minimizeall(); /* the toolkit bar */

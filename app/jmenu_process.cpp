@@ -7,11 +7,9 @@
 
 #include "app/jmenu_internal.h"
 #include "kernel/method_cast.h"
+#include "app/app_weak_deps.h"
 
 extern "C" {
-t_zek_err jclue_getmessage(t_symbol *table, t_symbol *element, t_symbol **head, t_symbol **text)
-    __attribute__((weak));
-void jclue_writetext(const char *head, const char *text, long flags) __attribute__((weak));
 }
 
 namespace {
@@ -218,14 +216,14 @@ extern "C" void jmenu_cleartargetwind(t_object *window) {
 extern "C" void jcommand_showclue(t_jcommand *command, const char *text) {
   if (!jclue_writetext) return;
   if (!command || !text) {
-    jclue_writetext("", "", 0);
+    jclue_writetext(0, "", "");
     return;
   }
   t_symbol *element = command->cluename != zek::jmenu_empty() ? command->cluename : command->name;
   t_symbol *head = nullptr, *body = nullptr;
   if (jclue_getmessage) jclue_getmessage(S("commands"), element, &head, &body);
   const char *h = head && head->s_name[0] ? head->s_name : (*text ? text : command->label->s_name);
-  jclue_writetext(h, body ? body->s_name : "", 0);
+  jclue_writetext(0, h, body ? body->s_name : "");
 }
 
 extern "C" void jmenu_showcmdclue(long id) {

@@ -16,14 +16,11 @@
 #include "zek/zek_fileformat.h"
 #include "zek/zek_json.h"
 #include "zek/zek_xpcoll.h"
+#include "zek/zek_preferences.h"
+#include "app/app_weak_deps.h"
 
 extern "C" {
 /* modules not built yet: the windows and the text editor */
-long jwind_getcount(void) __attribute__((weak));
-t_object *jwind_getat(long index) __attribute__((weak));
-void jed_binbuf(t_binbuf *b) __attribute__((weak));
-void jed_openfile(const char *name, short path) __attribute__((weak));
-void recent_add(const char *filename, short path, t_fourcc type, short extra) __attribute__((weak));
 }
 
 namespace {
@@ -507,7 +504,7 @@ long dropload(const char *name, short path) {
     t_atom args[10];
     crosshatch(args);
     xpcoll_open(name, path, type, 1, 10, args);
-    if (recent_add) recent_add(name, path, type, 0);
+    recent_add(name, path, type, 0);
     return 1;
   }
   if (is_external(type)) {
@@ -528,7 +525,7 @@ long dropload(const char *name, short path) {
     return 1;
   }
   object_method(p, S("vis"));
-  if (recent_add) recent_add(name, path, type, 0);
+  recent_add(name, path, type, 0);
   return 1;
 }
 
@@ -544,7 +541,7 @@ void menuload(void) {
   } else if (t_object *p = (t_object *)fileload_type(name, path, type)) {
     object_method(p, S("vis"));
   }
-  if (recent_add) recent_add(name, path, type, 0);
+  recent_add(name, path, type, 0);
 }
 
 void *newload_unknown(t_symbol *classname, long ac, t_atom *av) {

@@ -20,13 +20,11 @@
 #include "zek/zek_defaults.h"
 #include "zek/zek_jgraphics_text.h"
 #include "zek/zek_json.h"
+#include "app/interface.h"
+#include "app/app_weak_deps.h"
 
 extern "C" {
 /* the menus' overdrive switch and the interface refresh come later */
-void zek_overdrive(t_object *zek, long on) __attribute__((weak));
-void zek_refreshall(void) __attribute__((weak));
-void jwind_setactivelock(long on) __attribute__((weak));
-void probe_enable(long on) __attribute__((weak));
 }
 
 /* program-wide values, at their defaults */
@@ -192,7 +190,7 @@ t_zek_err fontsize_set(t_object *, t_object *, long ac, t_atom *av) {
 }
 
 void refreshall_later() {
-  if (zek_refreshall) defer_low(nullptr, (method)(void (*)(void))+[](void *, t_symbol *, short, t_atom *) {
+  defer_low(nullptr, (method)(void (*)(void))+[](void *, t_symbol *, short, t_atom *) {
     zek_refreshall();
   }, nullptr, 0, nullptr);
 }
@@ -315,8 +313,7 @@ t_zek_err throttle_set(t_object *, t_object *, long ac, t_atom *av) {
 }
 
 void overdrive_notify(long on) {
-  if (zek_overdrive) zek_overdrive(zek::zek_object(), on);
-  else sched_overdrive_set(on ? 1 : 0);
+  zek_overdrive(zek::zek_object(), on);
 }
 void activelock_notify(long on) {
   if (jwind_setactivelock) jwind_setactivelock(on);
@@ -909,7 +906,7 @@ extern "C" short preferences_oldpath(const char *name, short *path) {
   return preferences_path((name && *name) ? name : "Zekruntime Preferences", 0, path);
 }
 extern "C" void preferences_probe(long on) {
-  if (probe_enable) probe_enable(on);
+  probe_enable(on);
 }
 extern "C" void preferences_initialize(void) {}
 extern "C" void preferences_initstrings(void) {}

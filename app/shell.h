@@ -40,6 +40,10 @@ ZEK_API void zyqf_init(void);
 
 /* window list and quitting */
 ZEK_API extern char g_zek_quitflag;
+/* "debugipc": the remote-control server traces its traffic on the console */
+ZEK_API extern char g_zekremote_cpost_enable;
+/* set once quitting has begun: late posts go to the terminal only */
+ZEK_API extern char g_app_quitting;
 ZEK_API void wind_quit(void);
 ZEK_API void zek_quitlow(void);
 ZEK_API void wind_clean(t_object *window);

@@ -15,29 +15,17 @@
 #include "zek/zek_keyboard.h"
 #include "zek/zek_multigraph.h"
 #include "zek/zek_sketch.h"
+#include "app/interface.h"
+#include "app/startupfolders.h"
+#include "app/zekapi/zekapi.h"
+#include "zek/zek_preferences.h"
+#include "zek/zek_sysmenu.h"
+#include "app/app_weak_deps.h"
+#include "patcher/jpatcher_private.h"
 
 /* Steps of modules built elsewhere, named as those modules name them. */
 extern "C" {
-void machoglue_init(void) __attribute__((weak));
-void machoglue_close(void) __attribute__((weak));
-void get_zekversion(void) __attribute__((weak));
-void fontmap_init(void) __attribute__((weak));
-void boxcolor_init(void) __attribute__((weak));
-void preferences_startup(void) __attribute__((weak));
-void preferences_shutdown(void) __attribute__((weak));
-void onecopy_init(void) __attribute__((weak));
-void startup_load(const char *folder) __attribute__((weak));
-void sysmenu_init(void) __attribute__((weak));
-void interface_init(void) __attribute__((weak));
-void prototype_init5(void) __attribute__((weak));
-void single_open(void) __attribute__((weak));
-void swatches_shutdown(void) __attribute__((weak));
-void fontpanel_shutdown(void) __attribute__((weak));
-void recent_save(void) __attribute__((weak));
-void jwind_close_temporaries(void) __attribute__((weak));
-void console_flush(void) __attribute__((weak));
 /* the clue window's start-up flag: "showclue" is sent when it is set */
-extern char g_jclue_startupflag __attribute__((weak));
 }
 
 namespace {

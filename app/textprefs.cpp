@@ -11,13 +11,11 @@
 #include "kernel/cmdlex.h"
 #include "zek/zek_binfile.h"
 #include "zek/zek_systime.h"
+#include "app/loader.h"
+#include "zek/zek_jmenu.h"
 
 extern "C" {
 /* the loader and the menus come later */
-void *primload(const char *name, short path) __attribute__((weak));
-long loader_setdisablesetoldreadatom(long on) __attribute__((weak));
-void jmenu_clearenums(t_object *menu, t_object *command) __attribute__((weak));
-long jmenu_addenum(t_object *menu, t_object *command, const char *text) __attribute__((weak));
 }
 
 char g_zek_nopclose = 0, zek_noLBDisable = 0, g_collective_exclusive = 0;
@@ -130,14 +128,10 @@ extern "C" short textpreferences_read(const char *filename, short path, short co
   }
   if (err) return complain ? textpreferences_default() : err;
   short was = path_getdefault();
-  if (primload) {
-    long old = loader_setdisablesetoldreadatom ? loader_setdisablesetoldreadatom(1) : 0;
+  {
+    long old = loader_setdisablesetoldreadatom(1);
     primload(name, folder);
-    if (loader_setdisablesetoldreadatom) loader_setdisablesetoldreadatom(old);
-  } else if (t_binbuf *b = binbuf_new()) {
-    /* without the loader the lines are evaluated as the loader would */
-    if (binbuf_read(b, name, folder, 0) == 0) binbuf_eval(b, 0, nullptr, nullptr);
-    binbuf_free(b);
+    loader_setdisablesetoldreadatom(old);
   }
   path_setdefault(was, 0);
   return 0;
@@ -279,9 +273,9 @@ extern "C" void recent_enumerate(t_object *menu, t_object *command) {
     short folder = 0;
     if (preferences_path("", 1, &folder) == 0) textpreferences_read("recentitems.txt", 0, 0);
   }
-  if (jmenu_clearenums) jmenu_clearenums(menu, command);
+  jmenu_clearenums((t_jmenu *)menu, (t_jcommand *)command);
   for (Recent &r : *s_recent)
-    if (jmenu_addenum) r.itemid = jmenu_addenum(menu, command, r.name->s_name);
+    r.itemid = jmenu_addenum((t_jmenu *)menu, (t_jcommand *)command, r.name->s_name);
 }
 
 extern "C" void recent_fromcmd(long itemid) {

@@ -15,10 +15,9 @@
 #include "zek/zek_qelem.h"
 #include "zek/zek_remote.h"
 #include "zek/zek_through.h"
+#include "app/app_weak_deps.h"
 
 /* modules linked when they are built */
-extern "C" void jclue_writetext(long usertext, const char *head, const char *text) __attribute__((weak));
-extern "C" void pathcache_update_metadata_summary(void) __attribute__((weak));
 
 /* null when there is none; made by the first definition */
 t_dictionary *g_jargon_dictionary;

@@ -26,11 +26,9 @@
 #include "zek/zek_path.h"
 #include "zek/zek_sysfile.h"
 #include "zek/zek_xpcoll.h"
+#include "app/app_weak_deps.h"
 
 /* the console's and the font panel's, linked when those modules are */
-extern "C" void object_show(long count, t_object **boxes) __attribute__((weak));
-extern "C" void object_show_ifvisible(long count, t_object **boxes) __attribute__((weak));
-extern "C" void fontpanel_addfavorite(t_symbol *font) __attribute__((weak));
 
 namespace {
 

@@ -8,11 +8,10 @@
 #include "kernel/live_objects.h"
 #include "zek/zek_builtins.h"
 #include "zek/zek_jgraphics.h"
+#include "zek/zek_preferences.h"
 
 /* The preferences code adds its attributes while the class is built and
    applies their defaults once the instance exists. */
-extern "C" void preferences_zekclass(t_class *c) __attribute__((weak));
-extern "C" void preferences_defaults(void) __attribute__((weak));
 
 namespace {
 
@@ -105,7 +104,7 @@ extern "C" void zek_initclass(void) {
   if (!c) return;
   add_methods(c);
   add_attributes(c);
-  if (preferences_zekclass) preferences_zekclass(c);
+  preferences_zekclass(c);
   class_register(gensym("nobox"), c);
   document_methods(c);
   s_zek_class = c;
@@ -147,7 +146,7 @@ extern "C" void m_obj_init(void) {
     object_register(gensym("nobox"), symbol_unique(), s_zek);
   }
   gensym("g_zek_newest")->s_thing = (t_object *)&g_zek_newest;
-  if (preferences_defaults) preferences_defaults();
+  preferences_defaults();
   dll_initclass();
 }
 

@@ -5,11 +5,10 @@
 #include "app/zek_handlers.h"
 
 #include "app/keys.h"
+#include "app/app_weak_deps.h"
 
 extern "C" {
 /* the platform's cursor calls come with the windows */
-void HideCursor(void) __attribute__((weak));
-void ShowCursor(void) __attribute__((weak));
 }
 
 char g_zek_nostatusitem = 0, g_zek_notypeinfo = 0, g_zek_use_slow_but_complete_searching = 0,

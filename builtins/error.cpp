@@ -10,8 +10,8 @@
 
 #include "builtins/builtins.h"
 #include "zek/zek_through.h"
+#include "builtins/builtins_weak_deps.h"
 
-extern "C" t_symbol *postrow_refname(t_object *x) __attribute__((weak));
 
 namespace {
 

@@ -8,16 +8,13 @@
 #include "builtins/builtins.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_loadbang.h"
+#include "app/loader.h"
+#include "zek/zek_jpatcher_query.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* the application shell, the drawing layer and the patcher walks:
    reached once they are built */
-char noloadbangdisable_get(void) __attribute__((weak));
-long jkeyboard_getcurrentmodifiers(void) __attribute__((weak));
-void *fileload(const char *name, short path) __attribute__((weak));
-long loader_loadunderway(void) __attribute__((weak));
-short locatefile_extended(char *name, short *outvol, uint32_t *outtype, const uint32_t *filetypelist,
-                          short numtypes) __attribute__((weak));
 }
 
 namespace {
@@ -134,7 +131,7 @@ extern "C" void loadbang_suspend(void) {
    count never goes below 0 */
 extern "C" void loadbang_resume(void) {
   if (s_suspended <= 0) return;
-  if (--s_suspended == 0 && !(loader_loadunderway && loader_loadunderway())) loadbang_dequeue();
+  if (--s_suspended == 0 && !(loader_loadunderway())) loadbang_dequeue();
 }
 extern "C" long loadbang_suspended(void) { return s_suspended; }
 extern "C" t_object *loadbang_queuehead(void) { return s_head; }
@@ -159,8 +156,8 @@ void ev_assist_text(char *dst, long index, const char *text) {
 /* Command and Shift held keep a loading patcher's loadbang boxes quiet */
 bool load_disabled() {
   const long command = 1, shift = 2;
-  long mods = jkeyboard_getcurrentmodifiers ? jkeyboard_getcurrentmodifiers() : 0;
-  bool keep = noloadbangdisable_get && noloadbangdisable_get();
+  long mods = jkeyboard_getcurrentmodifiers();
+  bool keep = noloadbangdisable_get();
   return (mods & command) && (mods & shift) && !keep;
 }
 
@@ -283,10 +280,10 @@ void opened_exec(t_opened *x, const char *name, short path, uint32_t type) {
     short vol = 0;
     uint32_t outtype = 0;
     const uint32_t types[2] = {ZEK_FOURCC('z', 'e', 'k', 'b'), ZEK_FOURCC('T', 'E', 'X', 'T')};
-    bool found = locatefile_extended && locatefile_extended(file, &vol, &outtype, types, 2) == 0;
+    bool found = locatefile_extended(file, &vol, &outtype, types, 2) == 0;
     if (!found) {
       object_error(&x->ob, "can't open %s", x->patchername->s_name);
-    } else if (fileload) {
+    } else {
       if (t_object *p = (t_object *)fileload(file, vol)) object_method(p, S("front"));
     }
   }

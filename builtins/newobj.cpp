@@ -10,24 +10,10 @@
 #include "zek/zek_midiseq.h"
 #include "zek/zek_setclock.h"
 #include "zek/zek_through.h"
+#include "app/loader.h"
+#include "patcher/jpatcher_private.h"
+#include "builtins/builtins_weak_deps.h"
 
-/* Rows whose classes other modules build: present only when linked in. */
-extern "C" {
-#define ZEK_WEAK __attribute__((weak))
-void *vpreset_new(long) ZEK_WEAK;
-void *qpicture_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *comlet_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *loadbang_new(void) ZEK_WEAK;
-void *closebang_new(void) ZEK_WEAK;
-void *freebang_new(void) ZEK_WEAK;
-void *active_new(void) ZEK_WEAK;
-void *opened_new(t_symbol *, t_symbol *) ZEK_WEAK;
-void *pcontrol_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *thispatcher_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void *pvar_new(t_symbol *, long, t_atom *) ZEK_WEAK;
-void fileformat_stripsuffix(char *name, uint32_t *types, long count) ZEK_WEAK;
-#undef ZEK_WEAK
-}
 
 namespace {
 
@@ -148,7 +134,6 @@ t_messlist *qnew_class;
 zek_loader_fn g_loader;
 }  // namespace
 /* the application shell's loader, once it is linked */
-extern "C" void *newload_unknown(t_symbol *classname, long ac, t_atom *av) __attribute__((weak));
 namespace {
 
 void qnew_define(void *) {
@@ -180,14 +165,11 @@ ObjectEntry *entry_of(t_symbol *classname) {
 t_symbol *strip_file_suffix(const char *filetext) {
   char buf[1024];
   snprintf(buf, sizeof buf, "%s", filetext);
-  if (fileformat_stripsuffix) {
+  {
     uint32_t types[5] = {ZEK_FOURCC('?', '?', '?', '?'), ZEK_FOURCC('i', 'L', 'a', 'F'),
                          ZEK_FOURCC('z', 'e', 'k', 'b'), ZEK_FOURCC('T', 'E', 'X', 'T'),
                          ZEK_FOURCC('i', 'L', 'a', 'X')};
     fileformat_stripsuffix(buf, types, 5);
-  } else {
-    size_t n = strlen(buf);
-    if (n > 4 && strcmp(buf + n - 4, ".qzo") == 0) buf[n - 4] = 0;
   }
   return gensym(buf);
 }
@@ -228,7 +210,7 @@ extern "C" void *newload(t_symbol *s, long ac, t_atom *av) {
   if (t_class *c = class_findbyname(gensym("box"), s))
     if (!class_is_ui(c) && !(c->c_flags & CLASS_FLAG_NEWDICTIONARY)) return object_new_typed(gensym("box"), s, ac, av);
   if (g_loader) return g_loader(s, ac, av);
-  if (newload_unknown) return newload_unknown(s, ac, av);
+  return newload_unknown(s, ac, av);
   error("%s: no such object", s->s_name);
   return nullptr;
 }

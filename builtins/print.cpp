@@ -6,8 +6,6 @@
 #include "builtins/builtins.h"
 
 /* The attribute module's text function, when it is linked in. */
-extern "C" t_zek_err atom_gettext(long ac, t_atom *av, long *textsize, char **text, long flags)
-    __attribute__((weak));
 
 namespace {
 
@@ -44,7 +42,7 @@ void atoms_text(char *dst, long size, long ac, t_atom *av) {
   if (size <= 0) return;
   dst[0] = 0;
   if (ac <= 0 || !av) return;
-  if (atom_gettext) {
+  {
     long n = size;
     char *t = dst;
     if (atom_gettext(ac, av, &n, &t, GETTEXT_NOQUOTE) == 0) return;

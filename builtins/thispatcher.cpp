@@ -7,11 +7,10 @@
 
 #include "builtins/builtins.h"
 #include "zek/zek_loadbang.h"
+#include "app/loader.h"
 
 extern "C" {
 /* the application shell's loader */
-void *nameload_unique(const char *name, short ac, t_atom *av, long show, long unique, long *err)
-    __attribute__((weak));
 void classname_openhelp(const char *classname);
 }
 
@@ -49,7 +48,7 @@ void pc_do_load(t_pcontrol *, t_symbol *s, short ac, t_atom *av) {
   bool unique = s == S("loadunique");
   bool show = s != S("shroud");
   long err = 0;
-  if (nameload_unique) nameload_unique(atom_getsym(av)->s_name, (short)(ac - 1), av + 1, show, unique, &err);
+  nameload_unique(atom_getsym(av)->s_name, (short)(ac - 1), av + 1, show, unique, &err);
   lockout_set(old);
 }
 

@@ -13,16 +13,14 @@
 
 #include "files/collective_private.h"
 #include "files/pathname_private.h"
+#include "app/bundle_install.h"
+#include "app/loader.h"
+#include "app/startupfolders.h"
+#include "files/files_weak_deps.h"
 
 using namespace zek;
 
 extern "C" {
-t_object *fileload_type(const char *name, short path, t_fourcc type) __attribute__((weak));
-short external_bundleload(void *unused, const char *bundlename, t_symbol *classname, short path)
-    __attribute__((weak));
-void *external_fragload(char *memory, const char *filename, t_symbol *classname, short resfile, long flag)
-    __attribute__((weak));
-long single_check(void) __attribute__((weak));
 }
 
 namespace {
@@ -37,7 +35,6 @@ extern "C" void xpcoll_setloaders(t_xpcoll_fileloadfn fileload, t_xpcoll_bundlel
 }
 
 extern "C" {
-long single_noclose(void) __attribute__((weak));
 }
 
 namespace {
@@ -82,8 +79,12 @@ long coll_haslowpriority(t_xpcoll *x) {
 
 bool is_patcher_type(t_fourcc t) { return t == FOURCC_TEXT || t == FOURCC_ZEKB || t == FOURCC_JSON; }
 
+t_object *fileload_object(const char *name, short path, t_fourcc type) {
+  return (t_object *)fileload_type(name, path, type);
+}
+
 void load_entry(t_xpcoll *x, t_xpcentry *e) {
-  t_xpcoll_fileloadfn load = s_fileload ? s_fileload : fileload_type;
+  t_xpcoll_fileloadfn load = s_fileload ? s_fileload : fileload_object;
   if (!load || !e->e_name) return;
   t_object *loaded = load(e->e_name->s_name, x->c_volid, e->e_type);
   if (x->c_clientfn && x->c_clientarg) {
@@ -91,7 +92,7 @@ void load_entry(t_xpcoll *x, t_xpcentry *e) {
     return;
   }
   if (loaded && x->c_loading) {
-    long flag = single_check && single_noclose && single_check() && single_noclose();
+    long flag = single_noclose && single_check() && single_noclose();
     object_method(loaded, gensym("frontcoll"), x, (void *)flag);
   }
 }
@@ -494,7 +495,7 @@ extern "C" short xpcoll_extload(const char *filename, t_symbol *classname, short
     sysfile_close(f);
     if (err || !code) return err ? err : -1;
     /* code in a collective is trusted as a plug-in folder is */
-    void *loaded = external_fragload ? external_fragload(code, filename, classname, 0, 0) : nullptr;
+    void *loaded = external_fragload(code, filename, classname, 0, 0);
     sysmem_freeptr(code);
     return loaded ? 0 : -1;
   }

@@ -9,10 +9,10 @@
 
 #include "files/collective_private.h"
 #include "zek/zek_systime.h"
+#include "zek/zek_jpatcher_query.h"
+#include "files/files_weak_deps.h"
 
 using namespace zek;
-
-extern "C" void jpatcher_dopupdate(t_symbol *filename) __attribute__((weak));
 
 namespace {
 
@@ -139,7 +139,7 @@ void use_collective(MergeData &m, t_xpcentry *e, const char *name) {
     return;
   }
   post("file written to %s", where.c_str());
-  if (e->e_type == FOURCC_JSON && jpatcher_dopupdate) jpatcher_dopupdate(e->e_name);
+  if (e->e_type == FOURCC_JSON) jpatcher_dopupdate(e->e_name);
 }
 
 void use_disk(MergeData &m, t_xpcentry *e, const char *name) {

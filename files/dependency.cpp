@@ -12,15 +12,12 @@
 #include "files/collective_private.h"
 #include "zek/zek_dependency.h"
 #include "zek/zek_systime.h"
+#include "app/loader.h"
+#include "patcher/jpatcher_private.h"
 
 using namespace zek;
 
 extern "C" {
-t_object *jbox_get_nextobject(t_object *box) __attribute__((weak));
-long jpatcher_getnumdependencies(t_object *patcher) __attribute__((weak));
-t_zek_err jpatcher_getdependencyat(t_object *patcher, long index, t_symbol **name, t_fourcc *type)
-    __attribute__((weak));
-void *primload(const char *name, short path) __attribute__((weak));
 }
 
 namespace {
@@ -31,13 +28,13 @@ const t_fourcc PATCHER_TYPES[3] = {FOURCC_JSON, FOURCC_ZEKB, FOURCC_TEXT};
 constexpr t_fourcc APPL = ZEK_FOURCC('A', 'P', 'P', 'L');
 constexpr t_fourcc BJAM = ZEK_FOURCC('b', 'J', 'A', 'M');
 
-t_object *default_nextbox(t_object *box) { return jbox_get_nextobject ? jbox_get_nextobject(box) : nullptr; }
+t_object *default_nextbox(t_object *box) { return jbox_get_nextobject(box); }
 short default_path(t_object *) { return 0; }
-long default_numdeps(t_object *p) { return jpatcher_getnumdependencies ? jpatcher_getnumdependencies(p) : 0; }
+long default_numdeps(t_object *p) { return jpatcher_getnumdependencies((t_jpatcher *)p); }
 t_zek_err default_depat(t_object *p, long i, t_symbol **name, t_fourcc *type) {
-  return jpatcher_getdependencyat ? jpatcher_getdependencyat(p, i, name, type) : -1;
+  return jpatcher_getdependencyat((t_jpatcher *)p, i, name, type);
 }
-t_object *default_load(const char *name, short path) { return primload ? (t_object *)primload(name, path) : nullptr; }
+t_object *default_load(const char *name, short path) { return (t_object *)primload(name, path); }
 t_symbol *default_recorded(t_object *) { return nullptr; }
 
 const t_dependency_patcherwalk DEFAULT_WALK = {jpatcher_get_firstobject, default_nextbox, jbox_get_object,

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "files/files_weak_deps.h"
+#include "zek/zek_preferences.h"
 
 using namespace zek;
 
@@ -270,7 +271,7 @@ extern "C" void fileutils_init(void) {
   }();
   (void)bound;
   remembered().clear();
-  if (textpreferences_read) textpreferences_read(DIALOGPATHS_FILE, 0, 0);
+  textpreferences_read(DIALOGPATHS_FILE, 0, 0);
 }
 
 namespace zek {
@@ -303,7 +304,7 @@ std::string dialogpaths_text() {
 
 extern "C" void fileutils_saveprefs(void) {
   short folder = 0;
-  if (!preferences_path || preferences_path(nullptr, 1, &folder) || !folder) return;
+  if (preferences_path(nullptr, 1, &folder) || !folder) return;
   t_filehandle f = nullptr;
   if (path_createsysfile(DIALOGPATHS_FILE, folder, TYPE_TEXT, &f) || !f) return;
   std::string text = dialogpaths_text();

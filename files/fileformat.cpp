@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-extern "C" long filekind_add(t_symbol *kind, t_symbol *suffix, t_fourcc type, t_symbol *desc) __attribute__((weak));
 
 namespace {
 constexpr long MAX_AMBIGUOUS = 16;
@@ -66,7 +65,7 @@ void add_format(t_symbol *suffix, t_fourcc type, long nosub, t_symbol *desc, t_s
     if (!strcasecmp(m.suffix->s_name, suffix->s_name)) same.push_back(&m);
   if (same.size() > 1)
     for (Filemap *m : same) m->ambiguous = 1; /* never cleared */
-  if (kind && kind != empty_sym() && filekind_add) filekind_add(kind, suffix, type, desc);
+  if (kind && kind != empty_sym()) filekind_add(kind, suffix, type, desc);
 }
 
 void install(t_fourcc type, t_sniffer_test test, long count, const unsigned short *pattern) {

@@ -67,7 +67,7 @@ t_zek_err open_file(t_obfile *x) {
   short err = 0;
   bool located = path != 0;
   if (!located) {
-    err = locatefile_extended ? locatefile_extended(name, &path, &found, types, count) : 1;
+    err = locatefile_extended(name, &path, &found, types, count);
     located = err == 0;
   }
   t_filehandle f = nullptr;

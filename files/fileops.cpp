@@ -21,10 +21,7 @@
 #include "files/fileops_private.h"
 #include "platform/fileio.h"
 
-extern "C" short path_frompotentialpathname(const char *name, short *id, char *filename) __attribute__((weak));
 /* collective ids (positive) answer through the open collectives */
-extern "C" short xpcoll_entryopen(const char *name, short volid, t_filehandle *f) __attribute__((weak));
-extern "C" short xpcoll_entrytype(const char *name, short volid, t_fourcc *type) __attribute__((weak));
 
 namespace {
 constexpr uint32_t EPOCH_1904 = 2082844800u; /* seconds from 1904 to 1970 */
@@ -237,7 +234,7 @@ extern "C" short path_extendedfileinfo(const char *name, short id, t_fileinfo *i
   if (info && id > 0) {
     info->type = info->creator = 0;
     info->flags = 0;
-    return xpcoll_entrytype ? xpcoll_entrytype(name, id, &info->type) : -1;
+    return xpcoll_entrytype(name, id, &info->type);
   }
   if (!info || !file_path(name, id, &path)) return -1;
   struct stat lst, st;
@@ -330,7 +327,7 @@ extern "C" short path_getfilesize(const char *name, short id, long *size) {
 extern "C" short path_opensysfile(const char *name, short id, t_filehandle *f, short perm) {
   if (!f) return -1;
   *f = nullptr;
-  if (id > 0) return xpcoll_entryopen && name ? xpcoll_entryopen(name, id, f) : -1;
+  if (id > 0) return name ? xpcoll_entryopen(name, id, f) : -1;
   std::string path;
   if (!file_path(name, id, &path)) return -1;
   return open_path(path, perm, 0, f);
@@ -345,7 +342,7 @@ extern "C" short path_createsysfile(const char *name, short id, t_fourcc type, t
   char last[ZEK_FILENAME_CHARS];
   short folder = id;
   const char *leaf = name;
-  if (id == 0 && path_frompotentialpathname && std::strchr(name, '/')) {
+  if (id == 0 && std::strchr(name, '/')) {
     if (path_frompotentialpathname(name, &folder, last) == 0 && last[0]) leaf = last;
     else folder = 0;
   }

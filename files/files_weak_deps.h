@@ -1,7 +1,7 @@
-/* Calls from the file formats into modules not built yet (path names and
-   lookup, the preferences folder): declared weak so the library links
-   either way; callers test the address first and, meanwhile, answer as
-   if the file were not found or the folder could not be had. */
+/* Calls from the file layer into modules still to come (the single-instance
+   guard, the patcher's update after a merge): declared weak so the library
+   links without them; callers test the address first.  Also the path-name
+   helpers the file formats share. */
 #ifndef ZEK_FILES_WEAK_DEPS_H
 #define ZEK_FILES_WEAK_DEPS_H
 
@@ -10,10 +10,7 @@
 #include "zek/zek.h"
 
 extern "C" {
-short locatefile_extended(char *name, short *id, t_fourcc *type, const t_fourcc *types, short count)
-    __attribute__((weak));
-short preferences_path(const char *name, long create, short *id) __attribute__((weak));
-short textpreferences_read(const char *name, long a, long b) __attribute__((weak));
+long single_noclose(void) __attribute__((weak));
 }
 
 namespace zek {

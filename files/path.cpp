@@ -19,8 +19,6 @@
 #include <utility>
 #include <vector>
 
-extern "C" short path_getdefault(void) __attribute__((weak));
-extern "C" short xpcoll_fileisresource(const char *name, short id) __attribute__((weak));
 
 namespace {
 constexpr long PATH_TABLE_START = 1024;
@@ -136,7 +134,7 @@ void make_specials() {
 
 extern "C" short path_resolvedefault(short id) {
   if (id != 0) return id;
-  return path_getdefault ? path_getdefault() : 0;
+  return path_getdefault();
 }
 
 extern "C" void path_table_init(void) {
@@ -409,7 +407,7 @@ extern "C" short path_infoforopensysfile(t_filehandle f, char *name, short *id) 
 
 extern "C" short path_fileisresource(const char *name, short id) {
   if (id < 0) return 0;
-  return xpcoll_fileisresource ? xpcoll_fileisresource(name, id) : 0;
+  return xpcoll_fileisresource(name, id);
 }
 
 extern "C" short path_tospec_obsolete(short id, const char *name, t_fsspec *spec) {

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-extern "C" t_object *filewatcher_new(t_object *owner, short id, const char *name) __attribute__((weak));
-extern "C" void filewatcher_start(t_object *w) __attribute__((weak));
 
 struct _pathlink {
   short id;
@@ -64,7 +62,7 @@ t_pathlink *append(t_pathlink **list, short id, short root, short parent, short 
   l->parent = parent;
   l->recursive = recursive;
   if (list == &g_search) {
-    if (filewatcher_new && filewatcher_start && g_watch) {
+    if (g_watch) {
       l->watcher = filewatcher_new(g_watch, id, "");
       if (l->watcher) filewatcher_start(l->watcher);
     }

@@ -16,7 +16,6 @@
 #include <mutex>
 #include <string>
 
-extern "C" short path_getsupportpath(void) __attribute__((weak));
 
 namespace {
 constexpr size_t NAME_MAX_CHARS = 2047;
@@ -87,7 +86,7 @@ bool support_root(std::string *out) {
       return !out->empty();
     }
   }
-  *out = folder_name(path_getsupportpath ? path_getsupportpath() : 0);
+  *out = folder_name(path_getsupportpath());
   return !out->empty();
 }
 

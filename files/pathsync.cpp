@@ -12,10 +12,6 @@
 #include <vector>
 
 extern "C" {
-t_symbol *zekserver_getremoteurl(void) __attribute__((weak));
-t_object *remote_object_get(t_symbol *url, t_symbol *name, long length, const char *content) __attribute__((weak));
-long remote_object_method_typed(t_object *remote, t_symbol *sel, long ac, t_atom *av, t_atom *rv, long length,
-                                const char *content) __attribute__((weak));
 }
 
 namespace {
@@ -33,14 +29,14 @@ t_pathsync *s_current;
 void send(t_pathsync *x, t_symbol *sel, short id, long flag) {
   if (x->p_busy) return;
   if (!x->p_remote) {
-    if (!zekserver_getremoteurl || !remote_object_get || !x->p_remoteid) return;
+    if (!x->p_remoteid) return;
     t_symbol *url = zekserver_getremoteurl();
     if (!url) return;
     x->p_remote = remote_object_get(url, x->p_remoteid, 0, nullptr);
     if (!x->p_remote) return;
   }
   char full[ZEK_PATH_CHARS];
-  if (!remote_object_method_typed || path_topotentialname(id, "", full, 0)) return;
+  if (path_topotentialname(id, "", full, 0)) return;
   t_atom av[2];
   atom_setsym(av, gensym(full));
   atom_setlong(av + 1, (t_atom_long)flag);

@@ -86,7 +86,7 @@ extern "C" t_zek_err xmltree_document_read(t_xmltree_document *x, t_symbol *, lo
   t_fourcc type = 0;
   if (t_symbol *s = first_symbol(ac, av)) {
     strncpy_zero(name, s->s_name, sizeof name);
-    if (!locatefile_extended || locatefile_extended(name, &id, &type, nullptr, 0)) return -1;
+    if (locatefile_extended(name, &id, &type, nullptr, 0)) return -1;
   } else if (open_dialog(name, &id, &type, nullptr, 0)) {
     return -1;
   }

@@ -2,8 +2,8 @@
    they are linked in, or from a source the caller installs (tests fake
    their displays this way); with neither, nothing is clamped. */
 #include "zek/zek_rectplace.h"
+#include "zek/zek_jdesktop.h"
 
-extern "C" void jmonitor_getdisplayrect_forpoint(long workarea, t_pt p, t_rect *r) __attribute__((weak));
 
 namespace {
 
@@ -11,7 +11,6 @@ t_rect_workarea_fn s_source;
 
 bool work_area(t_pt p, t_rect *area) {
   if (s_source) return s_source(p, area) != 0;
-  if (!jmonitor_getdisplayrect_forpoint) return false;
   *area = {0, 0, 0, 0};
   jmonitor_getdisplayrect_forpoint(1, p, area);
   return area->width > 0 && area->height > 0;

@@ -17,15 +17,6 @@
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"
 
-/* Messages of the shape, stroke, text and GL modules, added when linked. */
-extern "C" {
-void sketch_sym_init(void) __attribute__((weak));
-void sketch_shapes_addmethods(t_class *c) __attribute__((weak));
-void sketch_stroke_addmethods(t_class *c) __attribute__((weak));
-void sketch_text_addmethods(t_class *c) __attribute__((weak));
-void sketch_gl_addmethods(t_class *c) __attribute__((weak));
-void sketch_stroke_init(void) __attribute__((weak));
-}
 
 namespace {
 
@@ -480,7 +471,7 @@ extern "C" t_class *sketch_class(void) { return s_class; }
 extern "C" void sketch_init(void) {
   if (s_class) return;
   syms();
-  if (sketch_sym_init) sketch_sym_init();
+  sketch_sym_init();
   sketch_sys_init();
   t_class *c = class_new("sketch", as_method(sketch_new), as_method(sketch_free), sizeof(t_sketch), nullptr,
                          ATOM_VARIABLE, 0);
@@ -500,10 +491,10 @@ extern "C" void sketch_init(void) {
   class_addmethod(c, as_method(sketch_copypixels), "copypixels", ATOM_VARIABLE, 0);
   class_addmethod(c, as_method(sketch_getpixel), "getpixel", ATOM_VARIABLE_RESULT, 0);
   class_addmethod(c, as_method(sketch_setpixel), "setpixel", ATOM_VARIABLE, 0);
-  if (sketch_shapes_addmethods) sketch_shapes_addmethods(c);
-  if (sketch_text_addmethods) sketch_text_addmethods(c);
-  if (sketch_stroke_addmethods) sketch_stroke_addmethods(c);
-  if (sketch_gl_addmethods) sketch_gl_addmethods(c);
+  sketch_shapes_addmethods(c);
+  sketch_text_addmethods(c);
+  sketch_stroke_addmethods(c);
+  sketch_gl_addmethods(c);
   t_symbol *lng = gensym("long");
   class_addattr(c, attr_offset_array_new("size", lng, 2, 0, nullptr, as_method(set_size), 0,
                                          (long)offsetof(t_sketch, width)));
@@ -518,5 +509,5 @@ extern "C" void sketch_init(void) {
   class_register(gensym("nobox"), c);
   s_class = c;
   sketch_image_init();
-  if (sketch_stroke_init) sketch_stroke_init();
+  sketch_stroke_init();
 }

@@ -172,4 +172,14 @@ enum { SKETCH_MAX_SLICES = 4096, SKETCH_MAX_SEGMENTS = 1024, SKETCH_MAX_FONTSIZE
    pending CPU writes wait for the next GL draw. */
 void sketch_glend_reading(t_sketch *x);
 
+/* Each message family adds its own methods to the sketch class. */
+extern "C" {
+void sketch_sym_init(void);
+void sketch_shapes_addmethods(t_class *c);
+void sketch_stroke_addmethods(t_class *c);
+void sketch_text_addmethods(t_class *c);
+void sketch_gl_addmethods(t_class *c);
+void sketch_stroke_init(void);
+}
+
 #endif

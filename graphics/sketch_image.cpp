@@ -12,12 +12,10 @@
 #include "graphics/sketch_imagefile.h"
 #include "graphics/sketch_internal.h"
 #include "kernel/obex_private.h"
+#include "graphics/graphics_weak_deps.h"
 
 extern "C" {
 /* The image importer and the resampler, used when linked. */
-void *qti_extra_new(void) __attribute__((weak));
-void qti_extra_free(void *options) __attribute__((weak));
-short qtimage_open(char *name, short path, void **image, void *options) __attribute__((weak));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "zek/zek_strings.h"
 #include "zek/zek_symbol.h"
 #include "zek/zek_sysmem.h"
+#include "zek/zek_binbuf.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -14,7 +15,6 @@
 #include <cstring>
 
 /* Message lists, called only when linked in. */
-extern "C" void binbuf_insert(void *b, t_symbol *s, short ac, t_atom *av) __attribute__((weak));
 
 namespace {
 constexpr int VINSERT_MAX = 33;
@@ -179,8 +179,8 @@ extern "C" t_zek_err binbuf_valistinsert(void *b, const char *format, va_list ar
   va_copy(copy, args);
   int n = atoms_from_format(atoms, VINSERT_MAX, format, copy);
   va_end(copy);
-  if (!b || !binbuf_insert) return -1;
-  binbuf_insert(b, nullptr, (short)n, atoms);
+  if (!b) return -1;
+  binbuf_insert((t_binbuf *)b, nullptr, (short)n, atoms);
   return 0;
 }
 

@@ -6,7 +6,7 @@
 
 #include "kernel/attr_internal.h"
 #include "kernel/dictionary_internal.h"
-#include "kernel/weak_deps.h"
+#include "zek/zek.h"
 
 using namespace zek;
 
@@ -216,7 +216,7 @@ extern "C" void atomarray_funall(t_atomarray *x, method fn, void *data) {
 }
 
 extern "C" long atomarray_replaceargs(t_atomarray *x, long argc, t_atom *argv, char placeholder, char keep) {
-  if (!x || !atom_replacearg) return 0;
+  if (!x) return 0;
   long changed = 0;
   for (long i = 0; i < x->ac; i++)
     if (atom_replacearg(x->av + i, argc, argv, placeholder, keep, 0)) changed = 1;

@@ -8,7 +8,7 @@
 
 #include "kernel/binbuf.h"
 #include "kernel/cmdlex.h"
-#include "kernel/text_deps.h"
+#include "zek/zek.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/weak_deps.h"
+#include "zek/zek.h"
 
 namespace {
 
@@ -17,7 +17,6 @@ constexpr long TOKEN_BUFFER = 32768;
 
 /* One token at a time: the tokenizer works on a length, not a NUL. */
 long parse_into(const char *text, long len, t_atom *out, long cap) {
-  if (!readatom) return 0;
   static thread_local char token[TOKEN_BUFFER];
   char *p = (char *)text;
   long pos = 0, n = 0;
@@ -90,8 +89,8 @@ READ_FUNCTION(atom_getatom_array, t_atom, vals[i] = av[i])
 
 extern "C" t_zek_err atom_setbinbuf(long *ac, t_atom **av, t_binbuf *b) {
   if (!ac || !av) return 0;
-  long total = (b && binbuf_countatoms) ? binbuf_countatoms(b) : 0;
-  if (total <= 0 || !binbuf_getatom) {
+  long total = (b) ? binbuf_countatoms(b) : 0;
+  if (total <= 0) {
     *ac = 0;
     return 0;
   }
@@ -415,8 +414,7 @@ extern "C" t_zek_err object_replaceargs(void *x, long ac, t_atom *av, char place
   long argc = 0;
   t_atom *argv = nullptr;
   object_attr_getvalueof(patcher, gensym("arguments"), &argc, &argv);
-  if (atom_replacearg)
-    for (long i = 0; i < ac; i++) atom_replacearg(av + i, argc, argv, placeholder, keep, 0);
+  for (long i = 0; i < ac; i++) atom_replacearg(av + i, argc, argv, placeholder, keep, 0);
   if (argv) sysmem_freeptr(argv);
   return 0;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/cmdlex.h"
-#include "kernel/text_deps.h"
+#include "zek/zek.h"
 #include "zek/zek.h"
 
 namespace {
@@ -67,7 +67,7 @@ void append_word(std::string &out, const t_atom *a) {
 }
 
 bool is_string_object(const t_atom *a) {
-  if (a->a_type != ATOM_OBJECT || !a->a_w.w_obj || !string_getptr) return false;
+  if (a->a_type != ATOM_OBJECT || !a->a_w.w_obj) return false;
   if (!object_valid(a->a_w.w_obj)) return false;
   return object_classname(a->a_w.w_obj) == gensym("string");
 }
@@ -305,7 +305,7 @@ extern "C" long atom_replacearg(t_atom *a, long ac, t_atom *av, char marker, cha
     } else {
       std::string t = replacement_text(n, ac, av, keep) + (text + 2);
       if (t.size() > REPLACE_MAX) t.resize(REPLACE_MAX);
-      t_object *made = stringobj && string_new ? string_new(t.c_str()) : nullptr;
+      t_object *made = stringobj ? string_new(t.c_str()) : nullptr;
       if (made) atom_setobj(a, made);
       else atom_setsym(a, gensym(t.c_str()));
     }

@@ -13,7 +13,7 @@
 #include "kernel/classic.h"
 #include "kernel/cmdlex.h"
 #include "kernel/live_objects.h"
-#include "kernel/text_deps.h"
+#include "zek/zek.h"
 
 long g_binbuf_error;
 

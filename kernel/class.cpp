@@ -323,7 +323,7 @@ extern "C" void object_attrhash_apply(t_object *x, t_hashtab *attrs) {
 }
 
 extern "C" void class_buildprototype(t_class *c) {
-  if (!c || !c->c_attributes || !dictionary_prototypefromclass || !dictionary_appendattribute) return;
+  if (!c || !c->c_attributes) return;
   t_dictionary *proto = dictionary_prototypefromclass(c);
   if (!proto) return;
   struct Ctx { t_class *c; t_dictionary *proto; } ctx = {c, proto};
@@ -339,15 +339,15 @@ extern "C" void class_buildprototype(t_class *c) {
     t_object *def = nullptr;
     if (attrs) hashtab_lookup((t_hashtab *)attrs, gensym("default"), &def);
     if (def || named) dictionary_appendattribute(k->proto, e->key, gensym("default"), attr);
-    if (named && defaults_register) defaults_register(k->c, attr);
+    if (named) defaults_register(k->c, attr);
     return 0;
   }, &ctx);
 }
 
 extern "C" t_object *class_cloneprototype(t_class *c) {
-  t_object *proto = c && dictionary_prototypefromclass ? (t_object *)dictionary_prototypefromclass(c) : nullptr;
-  t_object *copy = proto ? (t_object *)object_clone(proto) : (dictionary_new ? (t_object *)dictionary_new() : nullptr);
-  if (copy && dictionary_readonly) dictionary_readonly((t_dictionary *)copy, 1);
+  t_object *proto = c ? (t_object *)dictionary_prototypefromclass(c) : nullptr;
+  t_object *copy = proto ? (t_object *)object_clone(proto) : ((t_object *)dictionary_new());
+  if (copy) dictionary_readonly((t_dictionary *)copy, 1);
   return copy;
 }
 
@@ -446,7 +446,7 @@ void zek::object_reference_initclass() {
 extern "C" long obex_init(void) {
   static std::atomic<bool> once;
   if (once.exchange(true)) return 0;
-  if (rand_setseed && rerand) {
+  {
     rand_setseed(0);
     rerand();
   }

@@ -8,10 +8,9 @@
 #include "kernel/classic.h"
 #include "kernel/cords.h"
 #include "zek/zek.h"
+#include "kernel/weak_deps.h"
 
 extern "C" {
-void object_refpage_get_class_info_fromclassname(t_symbol *name) __attribute__((weak));
-long nametab_makealiases(t_symbol *filename) __attribute__((weak));
 }
 
 namespace {
@@ -345,7 +344,7 @@ extern "C" long c_install(t_messlist **classvar) {
       return 0;
     }
   }
-  if (nametab_makealiases && r->cls.c_filename) nametab_makealiases(r->cls.c_filename);
+  if (r->cls.c_filename) nametab_makealiases(r->cls.c_filename);
   for (AliasName *a = r->aliases; a; a = a->next) class_alias(c, a->name);
   r->result = 0;
   pop_and_free(r);

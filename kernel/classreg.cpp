@@ -2,6 +2,7 @@
    aliases, lookup with plug-in loading for box names the creator does
    not answer, and where each class came from. */
 #include "kernel/obex_private.h"
+#include "app/bundle_install.h"
 
 #include <cstdio>
 
@@ -40,16 +41,6 @@ t_class *lookup_casefree(t_symbol *ns, t_symbol *name) {
 }
 
 t_symbol *stripped(t_symbol *name) {
-  if (!fileformat_stripsuffix) {
-    /* the plug-in suffix is all that a lookup must see through */
-    size_t n = strlen(name->s_name);
-    if (n > 4 && !strcmp(name->s_name + n - 4, ".qzo")) {
-      char buf[2048];
-      snprintf(buf, sizeof buf, "%.*s", (int)(n - 4), name->s_name);
-      return gensym(buf);
-    }
-    return name;
-  }
   char buf[2048];
   snprintf(buf, sizeof buf, "%s", name->s_name);
   uint32_t types[2] = {TYPE_PLUGIN, TYPE_PLUGIN_FAT};
@@ -63,7 +54,7 @@ bool safe_classname(const char *s) {
 }
 
 long class_load(t_symbol *name) {
-  if (!safe_classname(name->s_name) || !locatefile_extended) return -1;
+  if (!safe_classname(name->s_name)) return -1;
   char file[ZEK_PATH_CHARS];
   /* a name too long for any file names none */
   if (nametab_filename_sized(file, sizeof file, name) < 0 || !safe_classname(file)) return -1;
@@ -73,9 +64,9 @@ long class_load(t_symbol *name) {
   uint32_t type = 0;
   if (locatefile_extended(file, &path, &type, types, 5)) return -1;
   t_symbol *objectname = name;
-  if (nametab_objectname) nametab_objectname(file, &objectname);
+  nametab_objectname(file, &objectname);
   if (type != TYPE_PLUGIN && type != TYPE_PLUGIN_FAT) return -1;
-  return external_load ? (external_load(file, path, objectname) ? -1 : 0) : -1;
+  return (external_load(file, path, objectname) ? -1 : 0);
 }
 
 t_class *findbyname(t_symbol *ns, t_symbol *name, bool casefree) {
@@ -125,8 +116,7 @@ extern "C" t_zek_err class_register(t_symbol *ns, t_class *c) {
   if (!(c->c_flags & CLASS_FLAG_BOX) && ns != ps_box) return class_doregister(ns, c);
   c->c_flags |= CLASS_FLAG_BOX;
   class_addmethod(c, (method)object_sendbox, "sendbox", ATOM_VARIABLE, 0);
-  if (box_class_register) box_class_register(c);
-  else class_doregister(ps_box, c);
+  box_class_register(c);
   return 0;
 }
 
@@ -152,8 +142,7 @@ extern "C" t_zek_err class_doregister(t_symbol *ns, t_class *c) {
       if (ro) hashtab_readonly(c->c_extra, 1);
     }
     class_extra_storeflags(c, ps_namespace, (t_object *)ns, OBJ_FLAG_DATA);
-    if (install_loadingpath)
-      if (short path = install_loadingpath()) class_setpath(c, path);
+    if (short path = install_loadingpath()) class_setpath(c, path);
   }
   return 0;
 }

@@ -12,7 +12,7 @@
 
 #include "kernel/binbuf.h"
 #include "kernel/scratch.h"
-#include "kernel/text_deps.h"
+#include "zek/zek.h"
 
 namespace {
 

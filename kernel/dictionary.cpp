@@ -14,7 +14,8 @@
 
 #include "kernel/attr_internal.h"
 #include "kernel/dictionary_internal.h"
-#include "kernel/weak_deps.h"
+#include "zek/zek.h"
+#include "app/shell.h"
 
 using namespace zek;
 
@@ -39,7 +40,7 @@ const Syms &syms() {
 bool is_reference(long flags) { return flags & (DICTIONARY_ENTRY_REFERENCE | DICTIONARY_ENTRY_NOTFREED); }
 
 void report_instances() {
-  if (zekdebug_setformat) zekdebug_setformat(gensym("dictionary_instances"), "l", (long)s_instances.load());
+  zekdebug_setformat(gensym("dictionary_instances"), "l", (long)s_instances.load());
 }
 
 struct Locked {
@@ -711,7 +712,7 @@ extern "C" t_zek_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c)
   }
   if (!proto) proto = dictionary_prototypefromclass(c);
   if (!proto) return -1;
-  t_object *global = defaults_getinstance ? defaults_getinstance() : nullptr;
+  t_object *global = defaults_getinstance();
   t_object *first = patcher_defaults ? patcher_defaults : global;
   t_object *second = patcher_defaults ? global : nullptr;
   t_symbol *cname = class_nameget(c);
@@ -719,8 +720,8 @@ extern "C" t_zek_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c)
     if (dictionary_hasentry(d, e->key)) return;
     t_atom v = e->value;
     t_atom found;
-    if (defaults_getatom && first && defaults_getatom(first, cname, e->key, &found) == 0) v = found;
-    else if (defaults_getatom && second && defaults_getatom(second, cname, e->key, &found) == 0) v = found;
+    if (first && defaults_getatom(first, cname, e->key, &found) == 0) v = found;
+    else if (second && defaults_getatom(second, cname, e->key, &found) == 0) v = found;
     if (v.a_type != ATOM_OBJECT) {
       dictionary_appendatom(d, e->key, &v);
       return;
@@ -831,7 +832,7 @@ extern "C" t_object *newobject_fromboxtext(t_object *patcher, const char *text) 
 namespace {
 
 std::string atom_words(const t_atom *a) {
-  if (atom_string) return atom_string(a);
+  return atom_string(a);
   long size = 0;
   char *text = nullptr;
   atom_gettext(1, (t_atom *)a, &size, &text, ATOM_GETTEXT_NOQUOTE);
@@ -930,7 +931,7 @@ extern "C" long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc
   *outcount = 0;
   *outatoms = nullptr;
   t_dictionary_entry *e = find_entry(d, key);
-  if (!e || !atom_replacearg) return 0;
+  if (!e) return 0;
   long ac = 1;
   t_atom *stored = &e->value;
   if (atomisatomarray(&e->value)) atomarray_getatoms((t_atomarray *)e->value.a_w.w_obj, &ac, &stored);

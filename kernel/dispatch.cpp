@@ -309,7 +309,7 @@ t_messlist *cords_lookup(t_object *x, t_symbol *s, long exact) {
     return w ? w : e;
   }
   bool skip_exact = false;
-  if (!(c->c_flags & CLASS_FLAG_NOATTRIBUTES) && object_attr_method) {
+  if (!(c->c_flags & CLASS_FLAG_NOATTRIBUTES)) {
     t_object *attr = nullptr;
     long get = 0;
     method acc = object_attr_method(x, s, &attr, &get);
@@ -414,7 +414,7 @@ extern "C" method object_getmethod(void *x, t_symbol *s) {
   uint32_t code = header_code(c);
   if (code == CLASS_CODE_OBEX) {
     method m = class_method(c, s);
-    if (m == (method)method_false && object_attr_method) {
+    if (m == (method)method_false) {
       t_object *attr = nullptr;
       long get = 0;
       if (method a = object_attr_method((t_object *)x, s, &attr, &get)) return a;
@@ -457,7 +457,7 @@ void *zek::object_method_words(void *x, t_symbol *s, const uint64_t *words, cons
     uint32_t code = header_code(c);
     if (code == CLASS_CODE_OBEX) {
       if (t_messlist *e = class_mess(c, s)) return call_words(e->m_fun, x, nullptr, 1, words, xmm);
-      if (object_attr_method) {
+      {
         t_object *attr = nullptr;
         long get = 0;
         if (method acc = object_attr_method((t_object *)x, s, &attr, &get)) {
@@ -471,7 +471,7 @@ void *zek::object_method_words(void *x, t_symbol *s, const uint64_t *words, cons
         void *inner = ((void *(*)(void *, t_symbol *))deco)(x, s);
         if (inner) return object_method_words(inner, s, words, xmm);
       }
-      if (s == syms().getvalueof && object_getvalueof_default)
+      if (s == syms().getvalueof)
         return (void *)(t_ptr_int)object_getvalueof_default((t_object *)x, (long *)words[0], (t_atom **)words[1]);
       return nullptr;
     }
@@ -491,7 +491,7 @@ void *zek::object_method_words(void *x, t_symbol *s, const uint64_t *words, cons
     }
     method f = zgetfn((t_object *)x, s);
     if (f && f != (method)nullfn) return call_words(f, x, nullptr, 1, words, xmm);
-    if (isnewex && jbox_get_object && isnewex((t_object *)x)) {
+    if (isnewex((t_object *)x)) {
       t_object *inner = jbox_get_object((t_object *)x);
       if (inner && inner != last_inner && inner != x) {
         last_inner = inner;
@@ -540,12 +540,10 @@ extern "C" t_zek_err object_method_typedfun(void *x, t_messlist *m, t_symbol *s,
   return 0;
 }
 
-extern "C" t_object *object_attr_getobj(void *x, t_symbol *s) __attribute__((weak));
-
 /* Answers 0 whatever the method did; only a missing attribute is -2. */
 extern "C" t_zek_err attr_typedfun_set(void *x, t_object *attr, long ac, t_atom *av) {
   if (!attr) return -2;
-  t_object *mo = object_attr_getobj ? object_attr_getobj(attr, syms().typedfun) : nullptr;
+  t_object *mo = object_attr_getobj(attr, syms().typedfun);
   if (!zek::valid(mo)) {
     error("attr_typedfun_set: no method object");
     return 0;

@@ -12,7 +12,7 @@
 #include "kernel/binbuf.h"
 #include "kernel/cmdlex.h"
 #include "kernel/scratch.h"
-#include "kernel/text_deps.h"
+#include "zek/zek.h"
 
 char g_binbuf_hideobject;
 short g_zek_lowmem;
@@ -383,9 +383,9 @@ extern "C" void *binbuf_make(t_binbuf *b, short ac, t_atom *av, void *to) {
   if (!b) return nullptr;
   zek::Scratch<t_atom> stack(EVAL_STACK);
   if (!stack.get()) return nullptr;
-  short old = lockout_set ? lockout_set(1) : 0;
+  short old = lockout_set(1);
   void *r = eval_list(b, ac, av, to, stack.get(), EVAL_STACK);
-  if (lockout_set) lockout_set(old);
+  lockout_set(old);
   return r;
 }
 
@@ -395,7 +395,7 @@ extern "C" void *binbuf_loadeval(t_binbuf *b, short ac, t_atom *av, void *to) {
   long count = 0;
   if (binbuf_gethandle(b, &h, &count, gensym("table")) == 0) {
     /* tables make no object here; the loader's table hook is told anyway */
-    void *r = tabfromhandle ? tabfromhandle(h, count) : nullptr;
+    void *r = tabfromhandle(h, count);
     sysmem_freehandle(h);
     return r;
   }
@@ -406,11 +406,11 @@ extern "C" void *binbuf_loadeval(t_binbuf *b, short ac, t_atom *av, void *to) {
 extern "C" void *binbuf_binload(t_binbuf *b, const char *name, short ac, t_atom *av) {
   if (!b) return nullptr;
   g_binbuf_hideobject = 0;
-  short oldlock = lockout_set ? lockout_set(1) : 0;
+  short oldlock = lockout_set(1);
   g_zek_lowmem = 0;
   bool outer = !g_loading;
   if (outer) {
-    if (loadbang_clearqueue) loadbang_clearqueue();
+    loadbang_clearqueue();
     g_loading = true;
   }
   void *result = binbuf_loadeval(b, ac, av, nullptr);
@@ -421,12 +421,12 @@ extern "C" void *binbuf_binload(t_binbuf *b, const char *name, short ac, t_atom 
     result = nullptr;
   }
   binbuf_dispose(b);
-  if (lockout_set) lockout_set(oldlock);
+  lockout_set(oldlock);
   if (outer) {
     g_loading = false;
     if (lowmem) {
-      if (loadbang_clearqueue) loadbang_clearqueue();
-    } else if (loadbang_dequeue) {
+      loadbang_clearqueue();
+    } else {
       loadbang_dequeue();
     }
   }

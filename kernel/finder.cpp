@@ -10,7 +10,6 @@
 #include "kernel/patcher_services.h"
 #include "zek/zek.h"
 
-extern "C" t_object *object_attr_getobj(void *x, t_symbol *attr) __attribute__((weak));
 
 namespace {
 struct Category {
@@ -56,7 +55,7 @@ long visit_window(t_object *p, void *arg, void *window) {
   (void)window;
   Walk *w = (Walk *)arg;
   if (!object_valid(p)) return 0;
-  t_object *parent_attr = object_attr_getobj ? object_attr_getobj(p, gensym("patcher")) : nullptr;
+  t_object *parent_attr = object_attr_getobj(p, gensym("patcher"));
   long index = 0;
   while (t_object *s = (t_object *)object_subpatcher(p, &index, nullptr)) {
     if ((s == p || s == parent_attr) && (reports(s, "getvnewobj") || reports(s, "getparent")))

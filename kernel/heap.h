@@ -38,6 +38,8 @@ struct _memoryheap {
 extern "C" {
 ZEK_API extern t_memoryheap *s_util_heap_zek_mem;
 ZEK_API extern t_memoryheap *s_util_heap_zek_16mem;
+/* set once both heaps exist */
+ZEK_API extern volatile char g_util_heap_init;
 }
 
 #endif

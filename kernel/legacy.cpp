@@ -9,8 +9,6 @@
 
 /* Services of other modules, reached weakly until they exist. */
 extern "C" {
-short path_getdefault(void) __attribute__((weak));
-short sysres_getstring(short rsrc, short index, char *buf) __attribute__((weak));
 }
 
 namespace {
@@ -65,14 +63,14 @@ extern "C" long gettime(void) {
 extern "C" long getschedtime(void) { return gettime(); }
 extern "C" long getexttime(void) { return 0; } /* nothing sets the external time */
 extern "C" short clock_getextfmt(void) { return 0; }
-extern "C" short defvolume(void) { return path_getdefault ? path_getdefault() : 0; }
+extern "C" short defvolume(void) { return path_getdefault(); }
 
 extern "C" void assist_string(short rsrc, long msg, long index, short firstin, short firstout,
                               char *dst, ...) {
   if (!dst) return;
   char fmt[256] = "";
   long n = index + (msg == 1 ? firstin : firstout);
-  if (!sysres_getstring || sysres_getstring(rsrc, (short)n, fmt) != 0) fmt[0] = 0;
+  if (sysres_getstring(rsrc, (short)n, fmt) != 0) fmt[0] = 0;
   fmt[sizeof fmt - 1] = 0;
   va_list ap;
   va_start(ap, dst);

@@ -394,7 +394,7 @@ extern "C" void linklist_shuffle(t_linklist *x) {
   if (!x) return;
   long n = x->count;
   for (long i = 0; i < n; i++) {
-    long r = rerand ? rerand() : (long)std::rand();
+    long r = rerand();
     linklist_swap(x, i, (long)((unsigned long)r % (unsigned long)n));
   }
 }

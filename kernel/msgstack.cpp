@@ -4,6 +4,8 @@
    empty unless the application switches tracing on. */
 #include "kernel/cords.h"
 #include "kernel/msgstack.h"
+#include "app/shell.h"
+#include "zek/zek_preferences.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -15,9 +17,6 @@
 #include <vector>
 
 extern "C" {
-void zek_unlockoverdrive(void *x, long flag) __attribute__((weak));
-void app_quit(void) __attribute__((weak));
-extern char g_app_quitting __attribute__((weak));
 }
 
 namespace {
@@ -308,10 +307,10 @@ extern "C" void msg_stack_traceloop(t_msg_stack *x) {
   (void)top;
   if (g_autostep.load()) g_nextstep.store(systimer_gettime() + MSG_DEBUG_AUTOSTEP_INTERVAL);
   loop_run();
-  if (&g_app_quitting && g_app_quitting) {
+  if (g_app_quitting) {
     g_stepping.store(0);
     g_wantabort.store(1);
-    if (app_quit) app_quit();
+    app_quit();
   } else if (cord) {
     object_method(cord, sym("pulsate"), (void *)0);
   }
@@ -354,7 +353,7 @@ extern "C" void message_debug_pop_outlet(t_msg_stack *x, struct outlet *) {
     if (g_ignorebreaks.load() && g_trace.load()) {
       set_trace(0);
       g_ignorebreaks.store(0);
-      if (zek_unlockoverdrive) zek_unlockoverdrive(nullptr, 0);
+      zek_unlockoverdrive(nullptr, 0);
     }
   }
 }

@@ -15,40 +15,6 @@
 
 extern "C" {
 /* Neighbouring modules, reached only while they are linked in. */
-t_symbol *symbol_unique(void) __attribute__((weak));
-long symbol_is_unique(t_symbol *s) __attribute__((weak));
-void symbol_unique_release(t_symbol *s) __attribute__((weak));
-long rerand(void) __attribute__((weak));
-void rand_setseed(unsigned long seed) __attribute__((weak));
-short lockout_set(short value) __attribute__((weak));
-void sched_purgeclocks(t_object *x) __attribute__((weak));
-void sched_purgeqelems(t_object *x) __attribute__((weak));
-void *defer_medium(void *ob, method fn, t_symbol *s, short argc, t_atom *argv) __attribute__((weak));
-method object_attr_method(void *x, t_symbol *s, t_object **attr, long *get) __attribute__((weak));
-t_zek_err object_attr_getdump(void *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
-t_zek_err object_attr_setvalueof(void *x, t_symbol *s, long ac, t_atom *av) __attribute__((weak));
-t_zek_err object_getvalueof_default(void *x, long *ac, t_atom **av) __attribute__((weak));
-void *outlet_anything(struct outlet *o, t_symbol *s, short ac, t_atom *av) __attribute__((weak));
-void box_class_register(t_class *c) __attribute__((weak));
-short install_loadingpath(void) __attribute__((weak));
-long isnewex(t_object *x) __attribute__((weak));
-t_object *jbox_get_object(t_object *box) __attribute__((weak));
-void fileformat_stripsuffix(char *name, uint32_t *types, long count) __attribute__((weak));
-long nametab_objectname(const char *file, t_symbol **out) __attribute__((weak));
-short locatefile_extended(char *name, short *path, uint32_t *outtype, const uint32_t *types,
-                          short numtypes) __attribute__((weak));
-short external_load(char *name, short path, t_symbol *objectname) __attribute__((weak));
-t_messlist *qnew_getclass(void) __attribute__((weak));
-t_dictionary *dictionary_new(void) __attribute__((weak));
-t_dictionary *dictionary_prototypefromclass(t_class *c) __attribute__((weak));
-t_zek_err dictionary_appendattribute(t_dictionary *d, t_symbol *key, t_symbol *attrname, void *obj)
-    __attribute__((weak));
-t_zek_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, t_atom *a, long flags) __attribute__((weak));
-t_zek_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c) __attribute__((weak));
-void dictionary_readonly(t_dictionary *d, long state) __attribute__((weak));
-short attr_args_offset(short ac, t_atom *av) __attribute__((weak));
-void attr_args_dictionary(t_dictionary *d, short ac, t_atom *av) __attribute__((weak));
-void defaults_register(t_class *c, t_object *attr) __attribute__((weak));
 }
 
 namespace zek {

@@ -257,7 +257,7 @@ extern "C" t_zek_err object_obex_dumpout(void *x, t_symbol *s, long ac, t_atom *
   t_object *out = nullptr;
   t_zek_err err = object_obex_lookup(x, ps_dumpout, &out);
   if (!out) return err;
-  if (outlet_anything) outlet_anything((struct outlet *)out, s, (short)ac, av);
+  outlet_anything((struct outlet *)out, s, (short)ac, av);
   return 0;
 }
 

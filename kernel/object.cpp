@@ -94,7 +94,7 @@ extern "C" void *object_new_typed_flags(t_symbol *ns, t_symbol *cn, long ac, t_a
   t_object *d = object_dictionaryarg(ac, av);
   bool made = false;
   if (d) {
-    if (dictionary_copyunique_defaults) dictionary_copyunique_defaults((t_dictionary *)d, c);
+    dictionary_copyunique_defaults((t_dictionary *)d, c);
     ac--, av++;
   } else {
     d = class_cloneprototype(c);
@@ -105,7 +105,7 @@ extern "C" void *object_new_typed_flags(t_symbol *ns, t_symbol *cn, long ac, t_a
     if (zek::valid(patcher)) {
       t_atom pa;
       atom_setobj(&pa, patcher);
-      if (dictionary_appendatom_flags) dictionary_appendatom_flags((t_dictionary *)d, ps_P, &pa, OBJ_FLAG_REF);
+      dictionary_appendatom_flags((t_dictionary *)d, ps_P, &pa, OBJ_FLAG_REF);
       t_object *defs = nullptr;
       object_obex_lookup(patcher, gensym("defaults"), &defs);
       if (defs) {
@@ -120,11 +120,11 @@ extern "C" void *object_new_typed_flags(t_symbol *ns, t_symbol *cn, long ac, t_a
   if (ac > 0) {
     method stdargs = class_method(c, gensym("stdargs"));
     long lead = ac;
-    if (!(c->c_flags & CLASS_FLAG_WHOLESTDARGS) && !(flags & 1) && attr_args_offset)
+    if (!(c->c_flags & CLASS_FLAG_WHOLESTDARGS) && !(flags & 1))
       lead = attr_args_offset((short)ac, av);
     if (stdargs && stdargs != (method)method_false)
       ((void *(*)(t_object *, t_symbol *, long, t_atom *))stdargs)(d, cn, lead, av);
-    if (attr_args_dictionary) attr_args_dictionary((t_dictionary *)d, (short)(ac - lead), av + lead);
+    attr_args_dictionary((t_dictionary *)d, (short)(ac - lead), av + lead);
   }
   t_atom da;
   atom_setobj(&da, d);
@@ -256,7 +256,7 @@ extern "C" void freeobject(void *p) {
     return;
   }
   t_class *c = class_of(x);
-  short lock = lockout_set ? lockout_set(1) : 0;
+  short lock = lockout_set(1);
   critical_enter(nullptr);
   s_freeobject_critical++;
   long canfree = object_release_canfree(x);
@@ -265,17 +265,17 @@ extern "C" void freeobject(void *p) {
   if (still_registered || !canfree) {
     s_freeobject_critical--;
     critical_exit(nullptr);
-    if (lockout_set) lockout_set(lock);
+    lockout_set(lock);
     return;
   }
   registry_forget_client(x);
   if (c && c->c_freefun) ((void (*)(void *))c->c_freefun)(x);
   if (c && !c->c_tiny) object_obex_free(x);
-  if (sched_purgeclocks) sched_purgeclocks(x);
-  if (sched_purgeqelems) sched_purgeqelems(x);
+  sched_purgeclocks(x);
+  sched_purgeqelems(x);
   s_freeobject_critical--;
   critical_exit(nullptr);
-  if (lockout_set) lockout_set(lock);
+  lockout_set(lock);
   if (c && !c->c_tiny) {
     free_io_list((t_object **)&x->o_outlet);
     free_io_list((t_object **)&x->o_inlet);
@@ -298,13 +298,11 @@ static void error_sym_deferred(t_object *x, t_symbol *s, short, t_atom *) { obje
 
 extern "C" void error_sym(void *x, t_symbol *s) {
   if (!s) return;
-  if (defer_medium) defer_medium(x, (method)error_sym_deferred, s, 0, nullptr);
-  else error_sym_deferred((t_object *)x, s, 0, nullptr);
+  defer_medium(x, (method)error_sym_deferred, s, 0, nullptr);
 }
 
 extern "C" void post_sym(void *x, t_symbol *s) {
   if (!s) return;
-  if (defer_medium) defer_medium(x, (method)post_sym_deferred, s, 0, nullptr);
-  else post_sym_deferred((t_object *)x, s, 0, nullptr);
+  defer_medium(x, (method)post_sym_deferred, s, 0, nullptr);
 }
 

@@ -8,6 +8,9 @@
 #include "zek/zek_sysmem.h"
 #include "zek/zek_atomutils.h"
 #include "zek/zek_through.h"
+#include "zek/zek_jbox.h"
+#include "zek/zek_jpatcher_query.h"
+#include "kernel/weak_deps.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -16,9 +19,6 @@
 #include <unistd.h>
 
 /* Later subsystems, called only when they are linked in. */
-extern "C" t_object *jbox_get_patcher(t_object *box) __attribute__((weak));
-extern "C" void jpatcher_error_obtrusive(void *patcher, t_object *obj, const char *text) __attribute__((weak));
-extern "C" void jzekwindow_show(void) __attribute__((weak));
 
 volatile char g_zek_consoleatstartup;
 
@@ -76,7 +76,7 @@ extern "C" void object_bug(t_object *obj, const char *fmt, ...) { POST_BODY(vpos
 
 extern "C" void object_error_obtrusive(t_object *obj, const char *fmt, ...) {
   void *patcher = nullptr;
-  if (obj && jbox_get_patcher && jpatcher_error_obtrusive) {
+  if (obj) {
     t_object *box = nullptr;
     if (object_obex_lookup(obj, gensym("#B"), &box) || !box) box = obj;
     patcher = jbox_get_patcher(box);
@@ -86,7 +86,7 @@ extern "C" void object_error_obtrusive(t_object *obj, const char *fmt, ...) {
   if (patcher) {
     char buf[ZEK_POST_BUFSIZE + 1];
     format_line(buf, fmt, ap);
-    jpatcher_error_obtrusive(patcher, obj, buf);
+    jpatcher_error_obtrusive((t_jpatcher *)patcher, obj, buf);
   } else {
     verror(obj, fmt, ap);
   }

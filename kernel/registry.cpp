@@ -145,8 +145,8 @@ void drop_registration(void *x, reg_object *r, t_symbol *ns) {
   t_symbol *name = r->name;
   if (names) hashtab_chuckkey(names, name);
   freeobject(r);
-  if (symbol_is_unique && symbol_is_unique(name)) {
-    if (symbol_unique_release) symbol_unique_release(name);
+  if (symbol_is_unique(name)) {
+    symbol_unique_release(name);
     if (debug_on()) post("object_unregister: slating unique sym %s for reuse", name->s_name);
   }
 }
@@ -237,7 +237,7 @@ extern "C" void *object_register(t_symbol *ns, t_symbol *s, void *x) {
     object_unregister(x);
     return x;
   }
-  if (!s) s = symbol_unique ? symbol_unique() : nullptr;
+  if (!s) s = symbol_unique();
   if (!s) return nullptr;
   if (!ns) ns = ps_nobox;
   debug_post_registering(s, ns);

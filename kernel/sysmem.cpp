@@ -3,6 +3,8 @@
    requests go to the small-block heap once it is ready. */
 #include "zek/zek_post.h"
 #include "zek/zek_sysmem.h"
+#include "kernel/heap.h"
+#include "zek/zek_heap.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -11,15 +13,10 @@
 static_assert(sizeof(t_sysmem_header) == 16, "block header stays 16 bytes");
 static_assert(alignof(std::max_align_t) <= 16, "blocks stay 16-byte aligned");
 
-/* The small-block heap, when linked in: its readiness flag and calls. */
-extern "C" volatile char g_util_heap_init __attribute__((weak));
-extern "C" void *getbytes(short size) __attribute__((weak));
-extern "C" void freebytes(void *block, short size) __attribute__((weak));
-
 namespace {
 t_sysmem_header *header_of(void *p) { return (t_sysmem_header *)((char *)p - sizeof(t_sysmem_header)); }
 
-bool heap_ready() { return &g_util_heap_init && g_util_heap_init && getbytes && freebytes; }
+bool heap_ready() { return g_util_heap_init; }
 
 void *large_newptr(long size) {
   void *raw = std::malloc((size_t)size + sizeof(t_sysmem_header));
@@ -56,7 +53,7 @@ extern "C" long sysmem_ptrsize(void *p) { return p ? (long)header_of(p)->size : 
 extern "C" void sysmem_freeptr(void *p) {
   if (!p) return;
   t_sysmem_header *h = header_of(p);
-  if (h->size < SYSMEM_SMALL_LIMIT && h->kind == SYSMEM_MARK_SMAL && freebytes) {
+  if (h->size < SYSMEM_SMALL_LIMIT && h->kind == SYSMEM_MARK_SMAL) {
     freebytes(p, (short)h->size);
     return;
   }

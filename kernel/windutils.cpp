@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "kernel/text_deps.h"
+#include "zek/zek.h"
 #include "zek/zek.h"
 
 namespace {

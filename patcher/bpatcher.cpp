@@ -15,22 +15,13 @@
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_jpatchercontroller.h"
+#include "patcher/patcher_weak_deps.h"
+#include "app/loader.h"
+#include "zek/zek_jpatcher_query.h"
 
 extern "C" {
 /* the loader, the clue window and the holder class: reached once their
    modules are built */
-t_object *lowload_type(const char *name, short path, t_fourcc type, short argc, t_atom *argv, long flag)
-    __attribute__((weak));
-t_object *fileload(const char *name, short path) __attribute__((weak));
-extern char g_dont_show_subpatchers __attribute__((weak));
-void jclue_writetext(long flag, const char *head, const char *text) __attribute__((weak));
-void jbpatcher_holder_initclass(void) __attribute__((weak));
-long jdrag_matchdragrole(t_object *drag, t_symbol *role, long flag) __attribute__((weak));
-void jdrag_add(t_object *drag, t_object *receiver, t_symbol *msg, const char *description, t_symbol *arg)
-    __attribute__((weak));
-const char *jdrag_getitemstring(t_object *drag, long index, long quote, long flag) __attribute__((weak));
-t_zek_err jpatcher_hittest(t_object *patcher, t_object *view, double px, double py, long *result, t_object **outbox,
-                           long *index) __attribute__((weak));
 }
 
 namespace {
@@ -171,7 +162,7 @@ extern "C" void jbpatcher_setpatcher(t_jbpatcher *x, t_object *o) {
 
 extern "C" t_object *jbpatcher_load(t_jbpatcher *x, const char *filename, short path, t_fourcc type, long argc,
                                     t_atom *argv) {
-  if (!x || !filename || !lowload_type) return nullptr;
+  if (!x || !filename) return nullptr;
   t_atom padded[10];
   short np = 0;
   argpad((short)(argc > 9 ? 9 : argc), argv, &np, padded);
@@ -181,7 +172,7 @@ extern "C" t_object *jbpatcher_load(t_jbpatcher *x, const char *filename, short 
   if (&g_dont_show_subpatchers) g_dont_show_subpatchers = 1;
   t_object *oldp = S("#P")->s_thing;
   S("#P")->s_thing = parent(x);
-  t_object *loaded = lowload_type(name, path, type, np, padded, 0);
+  t_object *loaded = (t_object *)lowload_type(name, path, type, np, padded, 0);
   S("#P")->s_thing = oldp;
   if (&g_dont_show_subpatchers) g_dont_show_subpatchers = hide;
   return loaded;
@@ -470,10 +461,10 @@ long m_hittest(t_jbpatcher *x, t_object *view, t_pt pt, long modifiers) {
     if (zgetfn(c, S("getparentview"))) owner = (t_object *)object_method(c, S("getparentview"));
     if (owner == view && zgetfn(c, S("getinnerview"))) inner = (t_object *)object_method(c, S("getinnerview"));
   }
-  if (!inner || !jpatcher_hittest) return 1;
+  if (!inner) return 1;
   t_object *hit = nullptr;
   long part = 0, index = 0;
-  jpatcher_hittest(held(x), inner, pt.x - x->offset[0], pt.y - x->offset[1], &part, &hit, &index);
+  jpatcher_hittest((t_jpatcher *)held(x), inner, pt.x - x->offset[0], pt.y - x->offset[1], &part, &hit, &index);
   return (!hit && part == 0) ? 0 : 1;
 }
 
@@ -521,8 +512,8 @@ void m_contextmenu(t_jbpatcher *x, long *count, t_symbol **names) {
         jpatchercontroller_pastefromdictionary((t_jpatchercontroller *)np->controller, d, JPC_FLAGS_PASTE);
         object_free(d);
       }
-    } else if (fileload) {
-      t_object *loaded = fileload(n, x->path);
+    } else {
+      t_object *loaded = (t_object *)fileload(n, x->path);
       if (loaded) object_method(loaded, S("vis"));
     }
   } else if (*count == 2 && p) {

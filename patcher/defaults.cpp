@@ -14,17 +14,12 @@
 
 #include "patcher/textfile_bridge.h"
 #include "zek/zek.h"
+#include "patcher/patcher_weak_deps.h"
+#include "zek/zek_jmenu.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* the search path, the preferences and the dialogs come with later modules */
-short path_sysnameinpath(const char *name, short *outpath) __attribute__((weak));
-short preferences_path(const char *name, long create, short *outpath) __attribute__((weak));
-t_zek_err preferences_restore(t_object *x, const char *filename, t_symbol *key, short path, void **reader,
-                              void **data) __attribute__((weak));
-t_zek_err preferences_savefile(t_object *x, t_symbol *key, const char *filename, short path, long flags)
-    __attribute__((weak));
-char *jdialog_showtext(const char *prompt, const char *text, long flags, char **out) __attribute__((weak));
-void jmenu_command_invalidate(t_symbol *command, void *menu, t_object *owner) __attribute__((weak));
 }
 
 namespace {
@@ -178,7 +173,7 @@ void define_from_dictionary(t_object *defaults, t_dictionary *def) {
 
 bool find_folder(const char *name, short *path, bool *found) {
   if (*found) return true;
-  if (!path_sysnameinpath || path_sysnameinpath(name, path)) return false;
+  if (path_sysnameinpath(name, path)) return false;
   *found = true;
   return true;
 }
@@ -259,7 +254,7 @@ void *m_defaultdefaults(t_object *x) {
 }
 
 void *m_loadskin(t_object *x, t_symbol *name) {
-  if (!name || !find_folder("default-settings", &s_settings_path, &s_settings_found) || !preferences_restore)
+  if (!name || !find_folder("default-settings", &s_settings_path, &s_settings_found))
     return nullptr;
   std::string file = std::string(name->s_name) + ".zekdefaults";
   preferences_restore(x, file.c_str(), S("defaults"), s_settings_path, nullptr, nullptr);
@@ -273,8 +268,8 @@ void *m_saveskin(t_object *x) {
   if (!text) return nullptr;
   std::string file = std::string(text) + ".zekdefaults";
   sysmem_freeptr(text);
-  if (preferences_savefile) preferences_savefile(x, S("defaults"), file.c_str(), s_settings_path, PREFS_ALL);
-  if (jmenu_command_invalidate) jmenu_command_invalidate(S("loadskin"), nullptr, x);
+  preferences_savefile(x, S("defaults"), file.c_str(), s_settings_path, PREFS_ALL);
+  jmenu_command_invalidate(S("loadskin"), nullptr, x);
   return nullptr;
 }
 
@@ -450,7 +445,7 @@ extern "C" void defaults_startup(void) {
   t_object *attrs = nullptr;
   if (object_obex_lookup(x, S("attributes"), &attrs) == 0 && attrs) hashtab_readonly((t_hashtab *)attrs, 1);
   short prefs = 0;
-  if (preferences_restore && preferences_path && preferences_path(nullptr, 0, &prefs) == 0) {
+  if (preferences_path(nullptr, 0, &prefs) == 0) {
     preferences_restore(x, "defaults.zekdefaults", S("defaults"), prefs, nullptr, nullptr);
     s_changed = false;
   }
@@ -459,7 +454,7 @@ extern "C" void defaults_startup(void) {
 extern "C" void defaults_shutdown(void) {
   if (!s_changed || !s_global) return;
   short prefs = 0;
-  if (!preferences_savefile || !preferences_path || preferences_path(nullptr, 1, &prefs)) return;
+  if (preferences_path(nullptr, 1, &prefs)) return;
   preferences_savefile(s_global, S("defaults"), "defaults.zekdefaults", prefs, PREFS_ALL | PREFS_NOT_FACTORY);
   s_changed = false;
 }

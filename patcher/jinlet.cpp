@@ -9,14 +9,11 @@
 
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_patcherview.h"
+#include "patcher/patcher_weak_deps.h"
 
 extern "C" {
 /* the box layer's inlet and outlet lists and the view's drawing context:
    reached once they are built */
-void jbox_inlet(t_jbox *b, void *inlet) __attribute__((weak));
-void jbox_outlet(t_jbox *b, void *outlet) __attribute__((weak));
-long jbox_getinletindex(t_jbox *b, void *inlet) __attribute__((weak));
-long jbox_getoutletindex(t_jbox *b, void *outlet) __attribute__((weak));
 long jinlet_stdargs(t_dictionary *d, t_symbol *s, long ac, t_atom *av);
 }
 
@@ -44,16 +41,16 @@ long getindex(t_jinlet *x) {
   t_jbox *h = holder(x);
   if (!h || !x->connection) return 0;
   long i = -1;
-  if (is_outlet_box(x)) i = jbox_getoutletindex ? jbox_getoutletindex(h, x->connection) : -1;
-  else i = jbox_getinletindex ? jbox_getinletindex(h, x->connection) : -1;
+  if (is_outlet_box(x)) i = jbox_getoutletindex(h, x->connection);
+  else i = jbox_getinletindex(h, x->connection);
   return i >= 0 ? i + 1 : 0;
 }
 
 void imbed(t_jinlet *x, t_jbox *h) {
   if (!h || !x->connection) return;
   if (is_outlet_box(x)) {
-    if (jbox_outlet) jbox_outlet(h, x->connection);
-  } else if (jbox_inlet) {
+    jbox_outlet(h, x->connection);
+  } else {
     jbox_inlet(h, x->connection);
   }
 }

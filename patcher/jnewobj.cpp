@@ -11,14 +11,11 @@
 #include <vector>
 
 #include "patcher/records/jpatcher_record.h"
+#include "patcher/patcher_weak_deps.h"
 
 extern "C" {
 /* the box layer's inlet and outlet wiring and the patcher document's
    load depth: reached once they are built */
-void jbox_setinlet(t_jbox *b, t_object *o) __attribute__((weak));
-extern long g_jpatcher_loaddepth __attribute__((weak));
-void class_parameter_register_default_color(t_class *c, t_symbol *attrname, t_symbol *colorname)
-    __attribute__((weak));
 void jnewobj_autocompletion_query(t_object *box, const char *text, long *count, t_symbol ***list);
 void jpatcher_getboxfont(t_jpatcher *x, short number, double *size, t_symbol **name);
 }
@@ -147,8 +144,7 @@ void eval_with_D(t_atombuf *ab, t_dictionary *d, void *to) {
 }
 
 void attach(t_jnewobj *x, t_object *o) {
-  if (jbox_setinlet) jbox_setinlet(&x->j_box, o);
-  else x->j_box.b_firstin = o;
+  jbox_setinlet(&x->j_box, o);
   t_object *b = nullptr;
   bool has = object_obex_lookup(o, S("#B"), &b) == 0 && b;
   if (has && b == (t_object *)x) return;

@@ -11,10 +11,11 @@
 #include "zek/zek_jdataview.h"
 #include "zek/zek_objectlist.h"
 #include "zek/zek_qd.h"
+#include "patcher/patcher_weak_deps.h"
+#include "app/interface.h"
 
 extern "C" {
 /* modules of the application shell and the documentation windows */
-void localize_init(void) __attribute__((weak));
 /* the object box and the patcher inlet and outlet boxes */
 void jnewobj_initclass(void);
 void jinlet_initclass(void);
@@ -22,7 +23,6 @@ void joutlet_initclass(void);
 /* editing: the controller with its undo stacks, the bpatcher box */
 void jpatchercontroller_initclass(void);
 void jbpatcher_initclass(void);
-t_symbol *object_refpage_objname2objname(t_symbol *classname) __attribute__((weak));
 }
 
 namespace {
@@ -116,6 +116,6 @@ extern "C" void jpatcher_api_init(void) {
   indexmap_initclass();
   jdataview_initclass();
   objectlist_initclass();
-  if (localize_init) localize_init();
+  localize_init();
   jpatcher_registerfileformats();
 }

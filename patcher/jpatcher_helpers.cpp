@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "zek/zek.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* the application's palette and box-colour table */
-void palette_getcolor(void *unused, long index, t_rgbcolor *out) __attribute__((weak));
-long boxcolor_rgb2index(t_rgbcolor *rgb) __attribute__((weak));
 }
 
 namespace {
@@ -113,7 +112,7 @@ extern "C" t_zek_err object_attr_setsize(void *x, t_symbol *name, t_size *in) {
 extern "C" void set_jrgba_from_palette_index(short index, t_jrgba *out) {
   if (!out) return;
   t_rgbcolor rgb = {0, 0, 0};
-  if (palette_getcolor && index >= 0 && index < 48) palette_getcolor(nullptr, index, &rgb);
+  if (index >= 0 && index < 48) palette_getcolor(nullptr, index, &rgb);
   *out = {rgb.red / 65535.0, rgb.green / 65535.0, rgb.blue / 65535.0, 1.0};
 }
 
@@ -128,7 +127,7 @@ extern "C" long get_boxcolor_index_from_jrgba(t_jrgba *in) {
   if (!in) return -1;
   auto component = [](double v) { return (unsigned short)(long)(v * 65535.0 + 0.5); };
   t_rgbcolor rgb = {component(in->red), component(in->green), component(in->blue)};
-  return boxcolor_rgb2index ? boxcolor_rgb2index(&rgb) : -1;
+  return boxcolor_rgb2index(&rgb);
 }
 
 extern "C" void rgbtoatoms(t_rgbcolor *in, t_atom *out, long flags) {

@@ -9,18 +9,15 @@
 
 #include "kernel/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
+#include "app/loader.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* the file layer, the box lists, the application shell, the font map and
    the patcher walks: reached once they are built */
-short path_getdefault(void) __attribute__((weak));
-void path_setdefault(short path, short recursive) __attribute__((weak));
-t_symbol *fontmap_getmapping(t_symbol *name, char *mapped) __attribute__((weak));
-void crosshatch(t_atom *av) __attribute__((weak));
 void pvar_connectsym(t_object *pvar, t_symbol *name);
 void pvar_disconnectsym(t_object *pvar, t_symbol *name);
 t_zek_err jpatcher_connect(t_jpatcher *x, t_symbol *s, long ac, t_atom *av);
-t_object *jpatcher_getnamedbox(t_jpatcher *x, t_symbol *name) __attribute__((weak));
 }
 
 namespace {
@@ -86,18 +83,10 @@ extern "C" long jpatcher_getlinecount(t_jpatcher *x) { return x ? (long)x->linec
 
 extern "C" t_zek_err jpatcher_pastefrombinbuf(t_jpatcher *x, t_binbuf *b, long into) {
   if (!x || !b) return 0;
-  bool restore_path = path_getdefault && path_setdefault;
-  short olddefault = restore_path ? path_getdefault() : 0;
-  if (restore_path) path_setdefault((short)x->path, 0);
+  short olddefault = path_getdefault();
+  path_setdefault((short)x->path, 0);
   t_atom args[10];
-  if (crosshatch) {
-    crosshatch(args);
-  } else {
-    for (int i = 0; i < 10; i++) {
-      char name[3] = {'#', (char)('0' + i), 0};
-      atom_setsym(args + i, S(name));
-    }
-  }
+  crosshatch(args);
   /* "patcher" names the paste target only while the paste runs: a later
      message to it must not reach a patcher freed since */
   t_symbol *ps_patcher = S("patcher");
@@ -117,7 +106,7 @@ extern "C" t_zek_err jpatcher_pastefrombinbuf(t_jpatcher *x, t_binbuf *b, long i
     clear_setfont(x);
     x->linecount = 0;
   }
-  if (restore_path) path_setdefault(olddefault, 0);
+  path_setdefault(olddefault, 0);
   return 0;
 }
 
@@ -235,7 +224,7 @@ extern "C" void jpatcher_window(t_jpatcher *x, t_symbol *s, long ac, t_atom *av)
       if (number == 0 && fontinfo_getname(0) != name) number = -100;
     } else {
       char mapped = 0;
-      name = fontmap_getmapping ? fontmap_getmapping(given, &mapped) : given;
+      name = fontmap_getmapping(given, &mapped);
       if (!name) name = given;
       if (mapped) {
         number = -200;
@@ -334,7 +323,7 @@ extern "C" void jpatcher_disconnectpvars(t_jpatcher *x, t_symbol *name) {
 extern "C" t_object *jpatcher_pvar_lookup(t_object *p, t_symbol *name) {
   if (!zek_patcher::is_patcher(p) || !name || !name->s_name[0]) return nullptr;
   t_jpatcher *x = (t_jpatcher *)p;
-  if (jpatcher_getnamedbox) return jpatcher_getnamedbox(x, name);
+  return jpatcher_getnamedbox(x, name);
   t_object *box = nullptr;
   if (!x->boxnames || hashtab_lookup(x->boxnames, name, &box) != 0) return nullptr;
   return box;

@@ -13,9 +13,8 @@
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_jpatchline.h"
+#include "zek/zek_jboxorder.h"
 
-extern "C" void jbox_bringtofront(t_jbox *b) __attribute__((weak));
-extern "C" void jbox_sendtoback(t_jbox *b) __attribute__((weak));
 
 namespace {
 
@@ -385,11 +384,9 @@ extern "C" void jpatcher_script(t_jpatcher *x, t_symbol *, long ac, t_atom *av) 
       t_atom one;
       atom_setobj(&one, b);
       if (is("bringtofront")) {
-        if (jbox_bringtofront) jbox_bringtofront(b);
-        else jpatcher_bringtofront(x, S("bringtofront"), 1, &one);
+        jbox_bringtofront(b);
       } else {
-        if (jbox_sendtoback) jbox_sendtoback(b);
-        else jpatcher_sendtoback(x, S("sendtoback"), 1, &one);
+        jbox_sendtoback(b);
       }
     }
   } else if (is("background")) {

@@ -18,13 +18,12 @@
 #include "zek/zek_jpatchline.h"
 #include "zek/zek_msgstack.h"
 #include "zek/zek_xpcoll.h"
+#include "patcher/patcher_weak_deps.h"
 
 extern "C" {
 t_object *jpatcher_getview(t_jpatcher *x, long flags);
 t_zek_err jpatcher_openoriginal(t_jpatcher *x);
 void jpatcher_appendvismessage(t_jpatcher *x, t_symbol *s, long ac, t_atom *av);
-t_object *parameter_get_hub_for_patcher(t_object *patcher, long make) __attribute__((weak));
-const char *jclue_getmessage(t_symbol *classname, t_symbol *element) __attribute__((weak));
 }
 
 namespace {
@@ -565,8 +564,9 @@ extern "C" void jpatcher_allowmod(t_jpatcher *x) {
   jpatcher_traverse(p, jpatcher_allowmod_fun, nullptr, nullptr);
   p->allowmod = 1;
   if (p->legacyloaded && jclue_getmessage) {
-    const char *text = jclue_getmessage(S("jpatcher"), S("allowmodwarning"));
-    if (text && *text) jpatcher_error_obtrusive_owner(p, nullptr, text, nullptr, 0);
+    t_symbol *head = nullptr, *text = nullptr;
+    jclue_getmessage(S("jpatcher"), S("allowmodwarning"), &head, &text);
+    if (text && *text->s_name) jpatcher_error_obtrusive_owner(p, nullptr, text->s_name, nullptr, 0);
   }
 }
 

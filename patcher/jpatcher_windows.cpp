@@ -11,16 +11,13 @@
 
 #include "kernel/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
+#include "app/interface.h"
+#include "app/loader.h"
+#include "app/shell.h"
 #include "zek/zek_jpatcher_query.h"
 
 extern "C" {
 /* the application shell, the box lists and the view: reached once built */
-long serialno(void) __attribute__((weak));
-void *jpatcher_patchernotify(t_jpatcher *x, t_symbol *name) __attribute__((weak));
-t_object *interface_gettopwindow(void) __attribute__((weak));
-void *fileload(const char *name, short path) __attribute__((weak));
-char patcherview_get_visible(t_object *view) __attribute__((weak));
-t_symbol *jpatcher_getpathname(t_jpatcher *x) __attribute__((weak));
 void jpatcher_vis(t_jpatcher *x);
 void jpatcher_freebang(t_jpatcher *x);
 t_object *jpatcher_makeview(t_jpatcher *x, t_object *owner);
@@ -33,10 +30,10 @@ t_symbol *S(const char *s) { return gensym(s); }
 
 /* the serial number without a shell: one pass per patcher until the
    shell's tick raises it */
-long current_serial() { return serialno ? serialno() : 1; }
+long current_serial() { return serialno(); }
 
 void notify_views(t_jpatcher *x, t_symbol *name) {
-  if (jpatcher_patchernotify) {
+  {
     jpatcher_patchernotify(x, name);
     return;
   }
@@ -125,7 +122,7 @@ void frontnocheck_later(t_jpatcher *x, t_symbol *, short, t_atom *) {
   notify_views(x, S("vis"));
 }
 void select_later(t_jpatcher *x, t_symbol *, short, t_atom *) {
-  t_object *w = interface_gettopwindow ? interface_gettopwindow() : nullptr;
+  t_object *w = interface_gettopwindow();
   if (!w || !object_attr_getchar(w, S("active"))) return;
   t_object *view = object_attr_getobj(w, S("assoc"));
   if (!view || object_classname(view) != S("patcherview")) return;
@@ -261,7 +258,7 @@ extern "C" void jpatcher_wclose(t_jpatcher *x) {
 extern "C" t_object *jpatcher_getview(t_jpatcher *x, long flags) {
   for (int depth = 0; x && depth < 4096; depth++) {
     for (t_object *v : views_of(x)) {
-      bool visible = !(flags & 1) || (patcherview_get_visible ? patcherview_get_visible(v) : object_attr_getchar(v, S("visible")));
+      bool visible = !(flags & 1) || (patcherview_get_visible(v));
       bool frame = !(flags & 2) || object_method(v, S("getframecomponent"));
       if (visible && frame) return v;
     }
@@ -286,7 +283,7 @@ extern "C" void jpatcher_path(t_jpatcher *x) {
   t_outlet *out = slot ? *slot : nullptr;
   if (!x || !out || !x->filename || !x->filename->s_name[0]) return;
   char path[4096] = {0};
-  t_symbol *folder = jpatcher_getpathname ? jpatcher_getpathname(x) : nullptr;
+  t_symbol *folder = jpatcher_getpathname(x);
   if (folder && folder->s_name[0]) snprintf(path, sizeof path, "%s", folder->s_name);
   if (!path[0]) {
     if (path_topathname((short)x->path, x->filename->s_name, path) != 0) return;
@@ -302,7 +299,7 @@ extern "C" t_zek_err jpatcher_openoriginal(t_jpatcher *x) {
   if (!x) return -1;
   t_symbol *name = x->filename && x->filename->s_name[0] ? x->filename : x->legacyfilename;
   if (!name || !name->s_name[0]) return -1;
-  t_object *loaded = fileload ? (t_object *)fileload(name->s_name, (short)x->path) : nullptr;
+  t_object *loaded = (t_object *)fileload(name->s_name, (short)x->path);
   if (loaded) object_method(loaded, S("vis"));
   return 0;
 }

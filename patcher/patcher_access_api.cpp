@@ -8,8 +8,8 @@
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchline.h"
+#include "zek/zek_preferences.h"
 
-extern "C" long preferences_getlong(const char *name) __attribute__((weak));
 
 namespace {
 
@@ -231,7 +231,7 @@ extern "C" long jbox_get_understanding(t_object *box, t_symbol *selector) {
   return atom_gettype(&rv) == ATOM_LONG ? (long)atom_getlong(&rv) : 0;
 }
 extern "C" t_object *jbox_get_autocompletion(t_object *box) {
-  if (!live(box) || !preferences_getlong || !preferences_getlong("autocompletion")) return nullptr;
+  if (!live(box) || !preferences_getlong("autocompletion")) return nullptr;
   if (!zgetfn(box, S("autocompletion"))) return nullptr;
   t_object *result = nullptr;
   object_method(box, S("autocompletion"), &result);

@@ -11,12 +11,11 @@
 #include "files/pathname_private.h"
 #include "zek/zek.h"
 #include "zek/zek_json.h"
+#include "zek/zek_jmenu.h"
+#include "patcher/jpatcher_private.h"
 
 extern "C" {
 /* the shell's menus: reached once they are built */
-void jmenu_enumerate_path(t_object *menu, t_object *command, short path, long options, void *unused, long flag,
-                          t_hashtab *table) __attribute__((weak));
-void jcommand_watchpath(t_object *command, short path, long flag) __attribute__((weak));
 }
 
 namespace {
@@ -227,8 +226,8 @@ extern "C" void templates_enumerate(t_object *menu, t_object *command) {
   if (st.templates) {
     if (st.menutable) object_free(st.menutable);
     st.menutable = hashtab_new(0);
-    if (jmenu_enumerate_path) jmenu_enumerate_path(menu, command, st.templates, 3, nullptr, 1, st.menutable);
-    if (first && jcommand_watchpath) jcommand_watchpath(command, st.templates, 0);
+    jmenu_enumerate_path((t_jmenu *)menu, (t_jcommand *)command, st.templates, 3, nullptr, 1, st.menutable);
+    if (first) jcommand_watchpath((t_jcommand *)command, st.templates, 0);
   }
   st.templates_started = true;
 }

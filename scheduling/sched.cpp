@@ -3,11 +3,12 @@
    the purge bit.  The poll allocates nothing and runs no callback while
    holding a region. */
 #include "scheduling/sched_internal.h"
+#include "app/keys.h"
+#include "app/shell.h"
 
 #include <mutex>
 #include <unordered_set>
 
-extern "C" void stackouch(void) __attribute__((weak));
 
 struct outlet *g_sched_suspendoutlet;
 
@@ -28,7 +29,7 @@ bool debugging() { return g_zek_debug != 0; }
 bool cmdperiod_down() {
   long (*probe)(void) = g_cmdperiodprobe.load();
   if (probe) return probe() != 0;
-  return CmdPeriodDown && CmdPeriodDown();
+  return CmdPeriodDown();
 }
 }  // namespace
 
@@ -49,15 +50,15 @@ extern "C" void sched_init(void) {
 }
 
 extern "C" void sched_midiinit(void) {
-  if (sysabout_post) sysabout_post("Initializing MIDI");
-  if (sysmidi_init) sysmidi_init();
+  sysabout_post();
+  sysmidi_init();
 }
 
 extern "C" void sched_start(void) { systimer_start(); }
 
 extern "C" void sched_close(void) {
   systimer_stop();
-  if (sysmidi_stop) sysmidi_stop();
+  sysmidi_stop();
 }
 
 extern "C" void sched_settime(void) {
@@ -101,7 +102,7 @@ extern "C" long sched_isstopped(void) { return g_stopped.load(); }
 
 static void suspend_send(t_object *, t_symbol *, short argc, t_atom *argv) {
   struct outlet *o = g_sched_suspendoutlet;
-  if (o && argc > 0 && outlet_int) outlet_int(o, argv[0].a_w.w_long);
+  if (o && argc > 0) outlet_int(o, argv[0].a_w.w_long);
 }
 
 static void suspend_notify(long v) {
@@ -143,7 +144,7 @@ static void abort_ouch(t_object *, t_symbol *, short, t_atom *) {
 }
 
 extern "C" void sched_abort(void) {
-  if (lockout_set) lockout_set(0);
+  lockout_set(0);
   defer(nullptr, as_method(abort_ouch), nullptr, 0, nullptr);
 }
 
@@ -163,9 +164,9 @@ extern "C" short sched_overdrive_get(void) { return sched_flag(g_sched_overdrive
 /* ---- the poll ---------------------------------------------------------- */
 
 namespace {
-long default_usingdriver(void) { return sysmidi_usingdriver ? sysmidi_usingdriver() : 0; }
+long default_usingdriver(void) { return sysmidi_usingdriver(); }
 long default_rcvpacket(t_midiportinfo **p, unsigned char **d, double *s, long *l) {
-  return sysmidi_rcvpacket ? sysmidi_rcvpacket(p, d, s, l) : -1;
+  return sysmidi_rcvpacket(p, d, s, l);
 }
 }  // namespace
 
@@ -187,12 +188,12 @@ extern "C" void sched_takepoll(void) {
     return;
   }
   if (!g_suspended.load() && !g_ignorecancel.load() && !g_disablestop.load() && cmdperiod_down()) {
-    if (ouchstring) ouchstring("%s", "Choose Resume to restart the scheduler.");
+    ouchstring("%s", "Choose Resume to restart the scheduler.");
     sched_stop();
     return;
   }
   long slot = -1;
-  if (sched_overdrive() && systhread_timerstacksetup) slot = systhread_timerstacksetup();
+  if (sched_overdrive()) slot = systhread_timerstacksetup();
 
   g_inpoll.store(1);
   short oldlockout = sched_lockout_on();
@@ -237,7 +238,7 @@ extern "C" void sched_takepoll(void) {
   sched_settime_to(now);
   sched_lockout_restore(oldlockout);
   g_inpoll.store(0);
-  if (slot >= 0 && systhread_timerstackcleanup) systhread_timerstackcleanup(slot);
+  if (slot >= 0) systhread_timerstackcleanup(slot);
 }
 
 /* ---- purge --------------------------------------------------------------- */

@@ -1,6 +1,5 @@
-/* Private: state and helpers the scheduler's files share, the calls into
-   modules that other branches build (weak until they land), and the
-   test hooks (reset, injected MIDI and keyboard probes). */
+/* Private: state and helpers the scheduler's files share, the call into
+   the module still to come (weak until it lands), and the test hooks (reset, injected MIDI and keyboard probes). */
 #ifndef ZEK_SCHEDULING_SCHED_INTERNAL_H
 #define ZEK_SCHEDULING_SCHED_INTERNAL_H
 
@@ -14,38 +13,23 @@ inline F as_fn(method m) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
 }
 
-/* ---- calls into other modules ---------------------------------------- */
+/* ---- calls into modules still to come --------------------------------- */
 extern "C" {
-short lockout_set(short value) __attribute__((weak));
-void evnum_incr(void) __attribute__((weak));
-long systhread_timerstacksetup(void) __attribute__((weak));
-void systhread_timerstackcleanup(long slot) __attribute__((weak));
-long systhread_istimerthread(void) __attribute__((weak));
-long sysexception_save(void) __attribute__((weak));
-void ouchstring(const char *fmt, ...) __attribute__((weak));
-long CmdPeriodDown(void) __attribute__((weak));
-void sysabout_post(const char *text) __attribute__((weak));
-void sysmidi_init(void) __attribute__((weak));
-void sysmidi_stop(void) __attribute__((weak));
-long sysmidi_usingdriver(void) __attribute__((weak));
-long sysmidi_rcvpacket(t_midiportinfo **port, unsigned char **data, double *stamp, long *len)
-    __attribute__((weak));
-long object_obex_lookup(void *x, t_symbol *key, t_object **value) __attribute__((weak));
-long object_obex_store(void *x, t_symbol *key, t_object *value) __attribute__((weak));
-void *outlet_int(struct outlet *o, t_atom_long n) __attribute__((weak));
+/* the stack-overflow alert */
+void stackouch(void) __attribute__((weak));
 }
 
 /* Lockout around scheduler bookkeeping; restored with the value returned. */
-inline short sched_lockout_on() { return lockout_set ? lockout_set(1) : 0; }
+inline short sched_lockout_on() { return lockout_set(1); }
 inline void sched_lockout_restore(short old) {
-  if (lockout_set) lockout_set(old);
+  lockout_set(old);
 }
 inline void sched_evnum_incr() {
-  if (evnum_incr) evnum_incr();
+  evnum_incr();
 }
-inline long sched_istimerthread() { return systhread_istimerthread ? systhread_istimerthread() : 0; }
+inline long sched_istimerthread() { return systhread_istimerthread(); }
 inline void sched_exception_save() {
-  if (sysexception_save) sysexception_save();
+  sysexception_save();
 }
 
 /* ---- records: objects of the scheduler's classes ------------------------ */

@@ -1,25 +1,8 @@
 /* MIDI packet dispatch: decodes one packet with the port's running parse
    state (status kind, channel, sysex in progress) and hands the result to
    the MIDI input objects on the scheduler's thread. */
+#include "builtins/midi/sysmidi_internal.h"
 #include "scheduling/sched_internal.h"
-
-/* The MIDI objects' chains and iterators; absent until MIDI is built. */
-extern "C" {
-extern t_object *g_midi_notein __attribute__((weak));
-extern t_object *g_midi_polyin __attribute__((weak));
-extern t_object *g_midi_ctlin __attribute__((weak));
-extern t_object *g_midi_pgmin __attribute__((weak));
-extern t_object *g_midi_touchin __attribute__((weak));
-extern t_object *g_midi_bendin __attribute__((weak));
-extern t_object *g_midi_midiin __attribute__((weak));
-extern t_object *g_midi_sysexin __attribute__((weak));
-extern t_object *g_midi_rtin __attribute__((weak));
-void stdin_iterate2(t_object *head, t_midiportinfo *port, long d1, long d2, long channel)
-    __attribute__((weak));
-void stdin_iterate1(t_object *head, t_midiportinfo *port, long d1, long channel) __attribute__((weak));
-void midiin_iterate(t_object *head, t_midiportinfo *port, unsigned char *bytes, short len)
-    __attribute__((weak));
-}
 
 namespace {
 t_object *chain(t_object **head) { return head ? *head : nullptr; }
@@ -28,35 +11,35 @@ void to_objects(int kind, t_midiportinfo *port, long d1, long d2, long channel) 
   switch (kind) {
     case 0:
     case 1:
-      if (stdin_iterate2 && chain(&g_midi_notein)) stdin_iterate2(g_midi_notein, port, d1, d2, channel);
+      if (chain(&g_midi_notein)) stdin_iterate2(g_midi_notein, port, d1, d2, channel);
       break;
     case 2:
-      if (stdin_iterate2 && chain(&g_midi_polyin)) stdin_iterate2(g_midi_polyin, port, d1, d2, channel);
+      if (chain(&g_midi_polyin)) stdin_iterate2(g_midi_polyin, port, d1, d2, channel);
       break;
     case 3:
-      if (stdin_iterate2 && chain(&g_midi_ctlin)) stdin_iterate2(g_midi_ctlin, port, d1, d2, channel);
+      if (chain(&g_midi_ctlin)) stdin_iterate2(g_midi_ctlin, port, d1, d2, channel);
       break;
     case 4:
-      if (stdin_iterate1 && chain(&g_midi_pgmin)) stdin_iterate1(g_midi_pgmin, port, d1, channel);
+      if (chain(&g_midi_pgmin)) stdin_iterate1(g_midi_pgmin, port, d1, channel);
       break;
     case 5:
-      if (stdin_iterate1 && chain(&g_midi_touchin)) stdin_iterate1(g_midi_touchin, port, d1, channel);
+      if (chain(&g_midi_touchin)) stdin_iterate1(g_midi_touchin, port, d1, channel);
       break;
     case 6:
-      if (stdin_iterate1 && chain(&g_midi_bendin)) stdin_iterate1(g_midi_bendin, port, d1, channel);
+      if (chain(&g_midi_bendin)) stdin_iterate1(g_midi_bendin, port, d1, channel);
       break;
     default:
       break;
   }
 }
 void realtime_to_objects(t_midiportinfo *port, unsigned char *b) {
-  if (midiin_iterate && chain(&g_midi_rtin)) midiin_iterate(g_midi_rtin, port, b, 1);
+  if (chain(&g_midi_rtin)) midiin_iterate(g_midi_rtin, port, b, 1);
 }
-long has_raw() { return midiin_iterate && chain(&g_midi_midiin) ? 1 : 0; }
+long has_raw() { return chain(&g_midi_midiin) ? 1 : 0; }
 void raw_to_objects(t_midiportinfo *port, unsigned char *d, long len) {
   midiin_iterate(g_midi_midiin, port, d, (short)len);
 }
-long has_sysex() { return midiin_iterate && chain(&g_midi_sysexin) ? 1 : 0; }
+long has_sysex() { return chain(&g_midi_sysexin) ? 1 : 0; }
 void sysex_to_objects(t_midiportinfo *port, unsigned char *d, long len) {
   midiin_iterate(g_midi_sysexin, port, d, (short)len);
 }

@@ -102,7 +102,7 @@ extern "C" t_scheduler *scheduler_set(t_scheduler *s) {
 
 extern "C" void scheduler_run(t_scheduler *s, double t) {
   long slot = -1;
-  if (!systhread_ismainthread() && systhread_timerstacksetup) slot = systhread_timerstacksetup();
+  if (!systhread_ismainthread()) slot = systhread_timerstacksetup();
   sched_evnum_incr();
   t_scheduler *prev = scheduler_set(s);
   critical_enter(s->s_critical);
@@ -118,13 +118,13 @@ extern "C" void scheduler_run(t_scheduler *s, double t) {
   timeof(s).store(t);
   critical_exit(s->s_critical);
   scheduler_set(prev);
-  if (slot >= 0 && systhread_timerstackcleanup) systhread_timerstackcleanup(slot);
+  if (slot >= 0) systhread_timerstackcleanup(slot);
 }
 
 extern "C" t_scheduler *scheduler_fromobject(t_object *x) {
   static t_symbol *s_S = gensym("#S");
   static t_symbol *s_P = gensym("#P");
-  if (x && sched_isobject(x) && object_obex_lookup) {
+  if (x && sched_isobject(x)) {
     t_object *v = nullptr;
     if (object_obex_lookup(x, s_S, &v) == 0 && v) return (t_scheduler *)v;
     t_object *patcher = nullptr;

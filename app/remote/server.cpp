@@ -18,9 +18,8 @@
 #include "app/zek_object.h"
 #include "kernel/live_objects.h"
 #include "zek/zek_remote.h"
+#include "zek/zek_dsp.h"
 
-extern "C" t_object *dsp_engine_load(void) __attribute__((weak));
-#pragma weak zek_msg_startzekserver
 
 t_object *s_zekserver_instance = nullptr;
 
@@ -166,7 +165,7 @@ long req_new(Context *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
       printf("loading audio lib!\n");
       fflush(stdout);
       if (!zek::live(sym("dsp")->s_thing)) {
-        if (dsp_engine_load) dsp_engine_load();
+        dsp_engine_load();
         if (t_object *c = (t_object *)object_new_typed(sym("box"), sym("cycle~"), 0, nullptr)) object_free(c);
       }
       o = (t_object *)object_new_typed(argv[0].a_w.w_sym, argv[1].a_w.w_sym, argc - 2, argv + 2);
@@ -549,11 +548,8 @@ extern "C" t_symbol *zekserver_getremoteurl(void) {
     t_atom a;
     char token[2048];
     if (!readatom(token, &p, &pos, (long)strlen(word), &a)) return nullptr;
-    if (zek_msg_startzekserver) {
+    {
       if (t_zek *z = zek_object()) typedmess((t_object *)z, sym("startzekserver"), 1, &a);
-    } else if (t_object *x = zekserver_new()) {
-      /* until the zek object's message is linked, do what it does */
-      zekserver_start(x, nullptr, 1, &a);
     }
   }
   Server *s = instance();

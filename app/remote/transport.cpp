@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "app/remote/remote_internal.h"
+#include "app/shell.h"
 #include "zek/zek_remote.h"
 
-extern "C" char g_zekremote_cpost_enable __attribute__((weak));
 
 namespace zek {
 
@@ -56,7 +56,7 @@ uint64_t remote_now_ms() {
 void remote_setclock(uint64_t (*now_ms)()) { s_clock.store(now_ms); }
 void remote_setpeeruid_override(long uid) { s_peeruid_override.store(uid); }
 
-bool remote_tracing() { return &g_zekremote_cpost_enable && g_zekremote_cpost_enable; }
+bool remote_tracing() { return g_zekremote_cpost_enable; }
 
 namespace {
 thread_local int t_nest = 0;

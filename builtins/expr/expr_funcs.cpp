@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-extern "C" long rerand(void) __attribute__((weak));
-extern "C" method getfn(t_object *x, t_symbol *s) __attribute__((weak));
 
 using namespace expr_value;
 
@@ -80,7 +78,7 @@ void ex_fact(long, ex_ex *a, ex_ex *r, t_expr *) {
 
 void ex_random(long, ex_ex *a, ex_ex *r, t_expr *) {
   int32_t lo = (int16_t)to_int(a[0]), hi = (int16_t)to_int(a[1]);
-  long rnd = rerand ? rerand() : 0;
+  long rnd = rerand();
   int64_t span = (int64_t)(hi - lo) * (int64_t)(rnd & 0x7FFF);
   set_int(r, (t_atom_long)(lo + (span >> 15)));
 }
@@ -192,7 +190,7 @@ void ex_store(long, ex_ex *a, ex_ex *r, t_expr *x) {
 void ex_checksum(long, ex_ex *a, ex_ex *r, t_expr *x) {
   set_int(r, 0);
   t_object *provider = gensym("__sxformat__")->s_thing;
-  if (!provider || !getfn) {
+  if (!provider) {
     run_err(x, "checksum: no current object");
     return;
   }

@@ -5,23 +5,19 @@
 
 #include <cmath>
 
-extern "C" t_symbol *object_classname(void *x) __attribute__((weak));
-extern "C" long object_valid(const void *x) __attribute__((weak));
-extern "C" void *object_method(void *x, t_symbol *s, ...) __attribute__((weak));
-extern "C" t_zek_err object_notify(void *x, t_symbol *s, void *data) __attribute__((weak));
 
 namespace {
 t_object *tabledata_bound(t_symbol *name) {
-  if (!name || !name->s_thing || !object_classname) return nullptr;
+  if (!name || !name->s_thing) return nullptr;
   t_object *o = name->s_thing;
-  if (!object_valid || !object_valid(o)) return nullptr;
+  if (!object_valid(o)) return nullptr;
   return object_classname(o) == gensym("tabledata") ? o : nullptr;
 }
 }  // namespace
 
 extern "C" long table_get(t_symbol *name, t_atom_long ***handle, long *size) {
   t_object *o = tabledata_bound(name);
-  if (!o || !object_method) return -1;
+  if (!o) return -1;
   object_method(o, gensym("gettabhandle"), handle);
   object_method(o, gensym("getsize"), size);
   return 0;
@@ -29,7 +25,7 @@ extern "C" long table_get(t_symbol *name, t_atom_long ***handle, long *size) {
 
 extern "C" long table_dirty(t_symbol *name) {
   t_object *o = tabledata_bound(name);
-  if (!o || !object_notify) return -1;
+  if (!o) return -1;
   object_notify(o, gensym("modified"), nullptr);
   return 0;
 }

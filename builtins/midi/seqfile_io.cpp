@@ -17,17 +17,9 @@
 #include "zek/zek_midiseq.h"
 
 #include "patcher/textfile_bridge.h"
+#include "builtins/builtins_weak_deps.h"
 
 extern "C" {
-short locatefile_extended(char *name, short *path, uint32_t *type, const uint32_t *types, short count)
-    __attribute__((weak));
-short path_getdefault(void) __attribute__((weak));
-short open_dialog(char *name, short *path, uint32_t *type, uint32_t *types, short count) __attribute__((weak));
-short saveasdialog_extended(char *name, short *path, uint32_t *type, uint32_t *types, short count)
-    __attribute__((weak));
-void saveas_autoextension(char flag) __attribute__((weak));
-void saveas_setselectedtype(uint32_t type) __attribute__((weak));
-void *jed_new(long a, long b) __attribute__((weak));
 }
 
 namespace {
@@ -93,23 +85,22 @@ void midiseq_file(t_midiseq *x, t_symbol *s, short ac, t_atom *av) {
     if (name && midiseq_locate(x, name) == 0) return;
     uint32_t types[3] = {SEQ_TYPE_TRACK, SEQ_TYPE_MIDI, SEQ_TYPE_TEXT};
     buf[0] = 0;
-    if (!open_dialog || open_dialog(buf, &path, &type, types, 3) != 0) return;
+    if (open_dialog(buf, &path, &type, types, 3) != 0) return;
     x->filename = gensym(buf);
     read_file(x, buf, path, type);
     return;
   }
   x->filemode = 1;
   if (name) {
-    path = path_getdefault ? path_getdefault() : 0;
+    path = path_getdefault();
     x->filename = name;
     write_file(x, name->s_name, path, midiseq_type_from_extension(name->s_name) ? SEQ_TYPE_TEXT : SEQ_TYPE_MIDI);
     return;
   }
-  if (!saveasdialog_extended) return;
   uint32_t types[2] = {SEQ_TYPE_MIDI, SEQ_TYPE_TEXT};
   snprintf(buf, sizeof buf, "%s", x->filename ? x->filename->s_name : "Untitled.mid");
-  if (saveas_autoextension) saveas_autoextension(1);
-  if (saveas_setselectedtype) saveas_setselectedtype(SEQ_TYPE_MIDI);
+  saveas_autoextension(1);
+  saveas_setselectedtype(SEQ_TYPE_MIDI);
   if (saveasdialog_extended(buf, &path, &type, types, 2) != 0) return;
   x->filename = gensym(buf);
   write_file(x, buf, path, type == SEQ_TYPE_TEXT ? SEQ_TYPE_TEXT : SEQ_TYPE_MIDI);
@@ -130,12 +121,10 @@ long midiseq_locate(t_midiseq *x, t_symbol *name) {
   snprintf(buf, sizeof buf, "%s", name->s_name);
   short path = 0;
   uint32_t type = 0;
-  if (locatefile_extended) {
+  {
     static const uint32_t types[3] = {SEQ_TYPE_TRACK, SEQ_TYPE_MIDI, SEQ_TYPE_TEXT};
     if (locatefile_extended(buf, &path, &type, types, 3) != 0) return 1;
     if (type != SEQ_TYPE_TRACK && type != SEQ_TYPE_MIDI && type != SEQ_TYPE_TEXT) return 1;
-  } else if (access(buf, R_OK) != 0) {
-    return 1;
   }
   x->filename = gensym(buf);
   read_file(x, buf, path, type);
@@ -147,7 +136,6 @@ void midiseq_rw(t_midiseq *x, t_symbol *s, long ac, t_atom *av) {
 }
 
 void midiseq_dump(t_midiseq *x) {
-  if (!open_dialog) return;
   char buf[NAME_MAX_BYTES];
   snprintf(buf, sizeof buf, "%s", x->filename ? x->filename->s_name : "");
   short path = 0;

@@ -10,6 +10,8 @@
 
 #include "builtins/midi/sysmidi_internal.h"
 #include "builtins/nametab.h"
+#include "app/loader.h"
+#include "zek/zek_preferences.h"
 
 t_sysmidi *g_sysmidi;
 
@@ -384,9 +386,9 @@ extern "C" void sysmidi_init(void) {
   syms().sm->s_thing = &x->ob;
 
   short path = 0;
-  if (path_sysnameinpath && path_sysnameinpath("mididrivers", &path) == 0)
+  if (path_sysnameinpath("mididrivers", &path) == 0)
     sysmidi_tryfolder(&x->ob, path);
-  if (driver_count() == 0 && locatefile_extended) {
+  if (driver_count() == 0) {
     char name[256] = "coremidi";
     uint32_t types[8];
     short ntypes = 0;
@@ -406,7 +408,7 @@ extern "C" void sysmidi_init(void) {
   g_driverfolder = path;
   x->s_inchans = (int16_t)(16 * count_of(x->s_inports));
   x->s_outchans = (int16_t)(16 * count_of(x->s_outports));
-  if (appbuilder_register) appbuilder_register(gensym("midisupport"), (method)sysmidi_copysupport);
+  appbuilder_register(gensym("midisupport"), (method)sysmidi_copysupport);
 }
 
 /* The application builder's handler: the loaded drivers' bundles go into
@@ -498,7 +500,7 @@ extern "C" long sysmidi_tryfolder(t_object *instance, short path) {
 
 extern "C" long sysmidi_trydriver(t_object *instance, uint32_t type, short path, const char *name) {
   if (!instance || !name) return -1;
-  if (loader_setpath) loader_setpath((long)type, path);
+  loader_setpath((long)type, path);
   t_symbol *di = syms().smdi;
   di->s_thing = instance;
   t_object *d = (t_object *)newinstance(gensym(name), 0, nullptr);
@@ -519,7 +521,7 @@ extern "C" long sysmidi_adddriver(t_object *instance, t_object *driver) {
 
 extern "C" void sysmidi_restoreprefs(t_object *, t_object *driver) {
   t_mididriver *d = (t_mididriver *)driver;
-  if (!d || !d->d_name || !textpreferences_read) return;
+  if (!d || !d->d_name) return;
   t_symbol *md = syms().md;
   md->s_thing = driver;
   char name[512];
@@ -552,7 +554,7 @@ extern "C" void sysmidi_prefslines(t_object *driver, t_binbuf *b) {
 extern "C" void sysmidi_savedriverprefs(t_object *driver, t_object *) {
   t_mididriver *d = (t_mididriver *)driver;
   short path = 0;
-  if (!d || !d->d_name || !preferences_path || !textpreferences_open || !textpreferences_close) return;
+  if (!d || !d->d_name) return;
   if (preferences_path("", 0, &path) != 0) return;
   t_binbuf *b = textpreferences_open();
   if (!b) return;
@@ -687,24 +689,22 @@ long portdialog(long flags, t_midiportinfo **port, short isinput) {
   t_linklist *l = list_of(isinput);
   long n = count_of(l);
   if (!g_sysmidi || n == 0 || !port) return 0;
-  if (!sysmenu_new || !sysmenu_appenditem || !sysmenu_cmdid_popup || !sysmenu_dispose) return 0;
   t_sysmenu *menu = sysmenu_new(0, "");
   if (!menu) return 0;
   short font = 0, size = 9;
-  if (sysmenu_setfont) sysmenu_setfont(menu, &font, &size);
+  sysmenu_setfont(menu, &font, &size);
   long first = 1;
   if (!(flags & 1)) {
     sysmenu_appenditem(menu, "All Devices by Channel");
-    if (sysmenu_appendseparator) sysmenu_appendseparator(menu);
+    sysmenu_appendseparator(menu);
     first = 3;
   }
   for (long i = 0; i < n; i++) sysmenu_appenditem(menu, port_at(l, i)->p_name->s_name);
-  if (sysmenu_cmdid_set)
-    for (long item = 1; item < first + n; item++) sysmenu_cmdid_set(menu, item, item);
+  for (long item = 1; item < first + n; item++) sysmenu_cmdid_set(menu, item, item);
   long index = *port ? sysmidi_porttoindex(*port, isinput) : -1;
-  if (sysmenu_checkitem) sysmenu_checkitem(menu, index >= 0 ? index + first : 1, 1);
+  sysmenu_checkitem(menu, index >= 0 ? index + first : 1, 1);
   long mx = 0, my = 0;
-  if (jmouse_getposition_global) jmouse_getposition_global(&mx, &my);
+  jmouse_getposition_global(&mx, &my);
   long k = (flags & 1) ? index : (index >= 0 ? index + 1 : 0);
   long chosen = sysmenu_cmdid_popup(menu, my - 12 * k, mx - 50, 0);
   sysmenu_dispose(menu);

@@ -9,6 +9,7 @@
 #include "zek/zek.h"
 #include "zek/zek_sysmidi.h"
 #include "zek/zek_sysmenu.h"
+#include "builtins/builtins_weak_deps.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"
 
@@ -73,32 +74,6 @@ t_object *midi_pluginterface(t_object *x);
 /* Built-in drivers, tried when no driver was found on the search path. */
 t_object *loopback_make(void);
 t_object *alsamidi_make(void);
-
-/* calls into later modules (the folder calls come from zek_path.h) */
-extern "C" {
-short path_sysnameinpath(const char *name, short *path) __attribute__((weak));
-short locatefile_extended(char *name, short *path, uint32_t *outtype, const uint32_t *types,
-                          short numtypes) __attribute__((weak));
-void loader_setpath(long type, short path) __attribute__((weak));
-void appbuilder_register(t_symbol *keyword, method fn) __attribute__((weak));
-short preferences_path(const char *name, long create, short *path) __attribute__((weak));
-t_binbuf *textpreferences_open(void) __attribute__((weak));
-short textpreferences_close(t_binbuf *b, const char *name, short path) __attribute__((weak));
-short textpreferences_read(const char *name, short path, short flags) __attribute__((weak));
-void midisetup_show(void) __attribute__((weak));
-void midisetup_invalidate(void) __attribute__((weak));
-void sysabout_post(const char *text) __attribute__((weak));
-/* pop-up menus and the mouse */
-t_sysmenu *sysmenu_new(short id, const char *title) __attribute__((weak));
-short sysmenu_setfont(t_sysmenu *menu, short *font, short *size) __attribute__((weak));
-void sysmenu_appenditem(t_sysmenu *menu, const char *text) __attribute__((weak));
-void sysmenu_appendseparator(t_sysmenu *menu) __attribute__((weak));
-void sysmenu_cmdid_set(t_sysmenu *menu, long item, long id) __attribute__((weak));
-void sysmenu_checkitem(t_sysmenu *menu, long item, long check) __attribute__((weak));
-long sysmenu_cmdid_popup(t_sysmenu *menu, long top, long left, long item) __attribute__((weak));
-void sysmenu_dispose(t_sysmenu *menu) __attribute__((weak));
-void jmouse_getposition_global(long *x, long *y) __attribute__((weak));
-}
 
 /* ---- test hooks -------------------------------------------------------- */
 extern "C" {

@@ -12,25 +12,12 @@
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_jboxorder.h"
 #include "zek/zek_jpatchercontroller.h"
+#include "patcher/patcher_weak_deps.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* the drag machinery, the parameter system and prototypes: reached once
    their modules are built */
-long jdrag_matchdragrole(t_object *drag, t_symbol *role, long flag) __attribute__((weak));
-t_zek_err jdrag_attribute_getnames(t_object *drag, long *count, t_atom **names) __attribute__((weak));
-void jdrag_add(t_object *drag, t_object *receiver, t_symbol *msg, const char *description, t_symbol *arg)
-    __attribute__((weak));
-void jdrag_process_drop(t_object *drag, t_object *receiver, t_object *view, t_symbol *msg, double x, double y)
-    __attribute__((weak));
-void jdrag_setboxlocation(t_object *drag, t_object *box) __attribute__((weak));
-t_object *jdrag_createmessage(t_object *drag, t_object *view, t_symbol *sel, long ac, t_atom *av) __attribute__((weak));
-const char *jdrag_getitemstring(t_object *drag, long index, long quote, long flag) __attribute__((weak));
-long prototype_contains(t_symbol *classname, t_symbol *name) __attribute__((weak));
-t_zek_err object_parameter_getcontextmenuitems(t_object *box, long *count, char **names, long *values, long *checks)
-    __attribute__((weak));
-void object_parameter_contextaction(t_object *box, long item) __attribute__((weak));
-long object_parameter_color_get(t_object *box, t_symbol *name, t_jrgba *out) __attribute__((weak));
-t_symbol *preferences_getsym(const char *name) __attribute__((weak));
 }
 
 namespace {
@@ -201,7 +188,7 @@ extern "C" long jbox_acceptsdrag(t_jbox *b, t_object *drag, t_object *view) {
   if (jdrag_matchdragrole && jdrag_matchdragrole(drag, S("prototype"), 0)) {
     const char *item = jdrag_getitemstring ? jdrag_getitemstring(drag, 0, 0, 0) : "";
     t_symbol *cls = object_classname(target);
-    long has = prototype_contains ? prototype_contains(cls, gensym(item ? item : "")) : 0;
+    long has = prototype_contains(cls, gensym(item ? item : ""));
     if (has && jdrag_add) {
       char text[512];
       snprintf(text, sizeof text, "Apply the %s prototype to this object", item ? item : "");
@@ -335,7 +322,7 @@ extern "C" long jbox_boxcontextmenu(t_jbox *b, t_object *view, t_pt *, long) {
   }
   if (names.empty()) return 0;
   t_jpopupmenu *menu = jpopupmenu_create();
-  t_symbol *font = preferences_getsym ? preferences_getsym("system_fontname") : nullptr;
+  t_symbol *font = preferences_getsym("system_fontname");
   t_jfont *f = jfont_create(font ? font->s_name : "Arial", 0, 0, 10.5);
   if (f) {
     jpopupmenu_setfont(menu, f);

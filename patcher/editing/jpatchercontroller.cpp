@@ -10,14 +10,13 @@
 #include <unordered_set>
 
 #include "patcher/editing/controller_private.h"
+#include "app/interface.h"
+#include "zek/zek_jmenu.h"
+#include "zek/zek_jpatcher_query.h"
 
 extern "C" {
 /* the shell's command table and localisation, the patcher's view
    notices: reached once they are built */
-t_object *jcommand_lookup(t_symbol *name) __attribute__((weak));
-t_zek_err localize_lookupstring(t_symbol *table, t_symbol *key, char **text) __attribute__((weak));
-void jpatcher_notifybegintransaction(t_object *patcher, t_object *view) __attribute__((weak));
-void jpatcher_notifyendtransaction(t_object *patcher, t_object *view) __attribute__((weak));
 void jpatchercontroller_registerops(t_class *c);
 }
 
@@ -28,8 +27,8 @@ t_class *s_class;
 }
 
 std::string localized(const char *key) {
-  char *text = nullptr;
-  if (localize_lookupstring && localize_lookupstring(S("transactions"), S(key), &text) == 0 && text) return text;
+  const char *text = nullptr;
+  if (localize_lookupstring(S("transactions"), key, &text) == 0 && text) return text;
   return key;
 }
 
@@ -290,9 +289,9 @@ void tell_views(t_jpatchercontroller *x, bool begin) {
     if (zgetfn(x->view, S(msg))) object_method(x->view, S(msg), x->patcher);
     return;
   }
-  void (*notify)(t_object *, t_object *) = begin ? jpatcher_notifybegintransaction : jpatcher_notifyendtransaction;
-  if (notify) {
-    notify(x->patcher, nullptr);
+  void (*notify)(t_jpatcher *, t_object *) = begin ? jpatcher_notifybegintransaction : jpatcher_notifyendtransaction;
+  {
+    notify((t_jpatcher *)x->patcher, nullptr);
     return;
   }
   t_jpatcher *p = patcher_of(x);
@@ -354,7 +353,7 @@ extern "C" t_zek_err jpatchercontroller_begintransaction(t_jpatchercontroller *x
 
 extern "C" t_zek_err jpatchercontroller_begintransaction_command(t_jpatchercontroller *x, t_symbol *command) {
   const char *label = "";
-  t_object *c = jcommand_lookup && command ? jcommand_lookup(command) : nullptr;
+  t_object *c = command ? (t_object *)jcommand_lookup(command) : nullptr;
   t_symbol *l = c ? object_attr_getsym(c, S("label")) : nullptr;
   if (l) label = l->s_name;
   return jpatchercontroller_begintransaction(x, label);

@@ -9,16 +9,11 @@
 #include <unordered_set>
 
 #include "patcher/editing/controller_private.h"
+#include "patcher/patcher_weak_deps.h"
+#include "zek/zek_jboxorder.h"
 #include "zek/zek_objectlist.h"
 
 extern "C" {
-t_zek_err jpatcher_adddependency(t_jpatcher *x, t_symbol *name, t_fourcc type) __attribute__((weak));
-t_zek_err jpatcher_removedependencyat(t_jpatcher *x, long index) __attribute__((weak));
-t_zek_err jpatcher_setdependencyat(t_jpatcher *x, long index, t_symbol *name, t_fourcc type) __attribute__((weak));
-long jpatcher_getdependencyindex(t_jpatcher *x, t_symbol *name, t_fourcc type) __attribute__((weak));
-t_zek_err jpatcher_getdependencyat(t_jpatcher *x, long index, t_symbol **name, t_fourcc *type) __attribute__((weak));
-void jpatcher_cleardependencies(t_jpatcher *x) __attribute__((weak));
-void jbox_orderbefore(t_jbox *b, t_jbox *other) __attribute__((weak));
 void jpatchercontroller_registerclipops(t_class *c);
 }
 
@@ -250,7 +245,7 @@ t_zek_err m_setzorder(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av) 
         void *next = nullptr;
         linklist_next(p->boxes, b, &next);
         if ((t_jbox *)next == want) continue;
-        if (jbox_orderbefore) jbox_orderbefore(b, want);
+        jbox_orderbefore(b, want);
         changed = true;
       }
       if (!changed) break;
@@ -429,7 +424,6 @@ t_zek_err m_adddependency(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *
   if (ac < 1 || !av || atom_gettype(av) != ATOM_SYMBOL || atom_getsym(av) == gensym("")) return -1;
   t_symbol *name = atom_getsym(av);
   t_fourcc type = ac > 1 ? (t_fourcc)atom_getlong(av + 1) : 0;
-  if (!jpatcher_adddependency) return -1;
   t_zek_err err = jpatcher_adddependency(patcher_of(x), name, type);
   if (err) return err;
   t_atom rec[2] = {A_sym(name), A_long((long)type)};
@@ -437,7 +431,7 @@ t_zek_err m_adddependency(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *
 }
 
 t_zek_err m_removedependency(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av) {
-  if (ac < 1 || !av || atom_gettype(av) != ATOM_SYMBOL || !jpatcher_getdependencyindex) return -1;
+  if (ac < 1 || !av || atom_gettype(av) != ATOM_SYMBOL) return -1;
   t_fourcc type = ac > 1 ? (t_fourcc)atom_getlong(av + 1) : 0;
   long index = jpatcher_getdependencyindex(patcher_of(x), atom_getsym(av), type);
   if (index < 0) return -1;
@@ -450,7 +444,7 @@ t_zek_err m_removedependency(t_jpatchercontroller *x, t_symbol *, long ac, t_ato
 }
 
 t_zek_err m_setdependency(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av) {
-  if (ac < 4 || !av || !jpatcher_getdependencyindex) return -1;
+  if (ac < 4 || !av) return -1;
   t_symbol *oldname = atom_getsym(av), *newname = atom_getsym(av + 2);
   t_fourcc oldtype = (t_fourcc)atom_getlong(av + 1), newtype = (t_fourcc)atom_getlong(av + 3);
   long index = jpatcher_getdependencyindex(patcher_of(x), oldname, oldtype);
@@ -768,19 +762,19 @@ extern "C" t_zek_err jpatchercontroller_cleardependencies(t_jpatchercontroller *
   }
   t_atom rec = A_obj(saved);
   dep_record(x, "cleardependencies", "Restore Dependencies", "restoredependencies", 1, &rec);
-  if (jpatcher_cleardependencies) jpatcher_cleardependencies(patcher_of(x));
+  jpatcher_cleardependencies(patcher_of(x));
   return 0;
 }
 extern "C" t_zek_err jpatchercontroller_setdependencyat(t_jpatchercontroller *x, long index, t_symbol *name,
                                                         t_fourcc type) {
   t_symbol *old = nullptr;
   t_fourcc oldtype = 0;
-  if (!x || !jpatcher_getdependencyat || jpatcher_getdependencyat(patcher_of(x), index, &old, &oldtype)) return -1;
+  if (!x || jpatcher_getdependencyat(patcher_of(x), index, &old, &oldtype)) return -1;
   return jpatchercontroller_setdependency(x, old, oldtype, name, type);
 }
 extern "C" t_zek_err jpatchercontroller_removedependencyat(t_jpatchercontroller *x, long index) {
   t_symbol *old = nullptr;
   t_fourcc oldtype = 0;
-  if (!x || !jpatcher_getdependencyat || jpatcher_getdependencyat(patcher_of(x), index, &old, &oldtype)) return -1;
+  if (!x || jpatcher_getdependencyat(patcher_of(x), index, &old, &oldtype)) return -1;
   return jpatchercontroller_removedependency(x, old, oldtype);
 }

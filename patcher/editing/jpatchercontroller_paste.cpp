@@ -16,8 +16,6 @@ extern "C" {
 t_zek_err jpatcher_pastefrombinbuf(t_jpatcher *x, t_binbuf *b, long into);
 t_zek_err jpatcher_connectobj(t_jpatcher *x, t_object *src, long outlet, t_object *dst, long inlet, long, short color,
                               char hidden);
-t_zek_err prototype_getdictionary(t_symbol *classname, t_symbol *name, t_dictionary **out) __attribute__((weak));
-t_zek_err prototype_getbinbuf(t_symbol *classname, t_symbol *name, t_binbuf **out) __attribute__((weak));
 }
 
 using namespace zek_controller;
@@ -527,10 +525,10 @@ extern "C" t_zek_err jpatchercontroller_applyboxprototype(t_jpatchercontroller *
   if (!x || !zek_patcher::is_box(box) || !name) return -1;
   t_symbol *cls = jbox_getclassname((t_jbox *)box);
   t_dictionary *d = nullptr;
-  if (!prototype_getdictionary || prototype_getdictionary(cls, name, &d) || !d) {
+  if (prototype_getdictionary(cls, name, &d) || !d) {
     d = nullptr;
     t_binbuf *b = nullptr;
-    if (prototype_getbinbuf && prototype_getbinbuf(cls, name, &b) == 0 && b) {
+    if (prototype_getbinbuf(cls, name, &b) == 0 && b) {
       t_jpatcher *tmp = (t_jpatcher *)object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr);
       if (tmp) {
         jpatcher_pastefrombinbuf(tmp, b, 0);

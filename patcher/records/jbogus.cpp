@@ -10,12 +10,12 @@
 #include <string>
 
 #include "patcher/records/jpatcher_record.h"
+#include "patcher/patcher_weak_deps.h"
 #include "zek/zek_patcherview.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* the box geometry module and the drawing layer, once built */
-t_zek_err jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *out) __attribute__((weak));
-t_symbol *preferences_getsym(const char *name) __attribute__((weak));
 }
 
 namespace {
@@ -56,7 +56,7 @@ void juibogus_helpname(t_juibogus *x, char *buf) {
 
 void juibogus_paint(t_juibogus *x, t_object *view) {
   t_jgraphics *g = patcherview_get_jgraphics(view);
-  if (!g || !jbox_get_rect_for_view) return;
+  if (!g) return;
   t_rect r;
   jbox_get_rect_for_view((t_object *)x, view, &r);
   jgraphics_set_source_rgba(g, 0.8, 0.8, 0.8, 1);
@@ -69,7 +69,7 @@ void juibogus_paint(t_juibogus *x, t_object *view) {
   std::string text = "(" + std::string(x->realclass ? x->realclass->s_name : "juibogus") + ")";
   t_rect inner = {0, 0, r.width, r.height};
   t_jrgba grey = {0.6, 0.6, 0.6, 1};
-  t_symbol *font = preferences_getsym ? preferences_getsym("system_fontname") : nullptr;
+  t_symbol *font = preferences_getsym("system_fontname");
   jgraphics_textbox(g, text.c_str(), &inner, &grey, 9, font ? font : S("Arial"), 0, 1, 0.1, 10, 24);
 }
 

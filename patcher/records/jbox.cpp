@@ -6,13 +6,12 @@
 #include <initializer_list>
 
 #include "patcher/records/jbox_private.h"
+#include "patcher/patcher_weak_deps.h"
+#include "app/shell.h"
+#include "zek/zek_jboxorder.h"
 
 extern "C" {
 /* later box modules: geometry, ordering and text fitting */
-void jbox_orderbefore(t_jbox *b, t_jbox *other) __attribute__((weak));
-void jbox_bringtofront(t_jbox *b) __attribute__((weak));
-void zekdebug_setformat(t_symbol *name, const char *fmt, ...) __attribute__((weak));
-long zekdebug_isenabled(void) __attribute__((weak));
 }
 
 namespace {
@@ -21,12 +20,12 @@ long s_instances, s_bytes;
 
 void publish_count(t_jbox *b, long delta) {
   s_instances += delta;
-  bool debug = zekdebug_isenabled && zekdebug_isenabled();
+  bool debug = zekdebug_isenabled();
   if (debug) {
     t_class *c = object_class(b);
     s_bytes += delta * (c ? c->c_size : (long)sizeof(t_jbox));
   }
-  if (zekdebug_setformat) {
+  {
     zekdebug_setformat(gensym("jbox_instances"), "l", s_instances);
     if (debug) zekdebug_setformat(gensym("jbox_bytecount"), "l", s_bytes);
   }
@@ -131,8 +130,8 @@ extern "C" t_zek_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv) {
       jbox_reline(b, gensym("presentation_rect"), keys.presentation_linecount);
   }
   if (p && jpatcher_linkbox(p, b) == 0) {
-    if (keys.orderbefore && jbox_orderbefore) jbox_orderbefore(b, (t_jbox *)keys.orderbefore);
-    else if (keys.orderfront && jbox_bringtofront) jbox_bringtofront(b);
+    if (keys.orderbefore) jbox_orderbefore(b, (t_jbox *)keys.orderbefore);
+    else if (keys.orderfront) jbox_bringtofront(b);
   }
   g_zek_newest = newest;
 

@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "patcher/records/jbox_private.h"
+#include "zek/zek_jboxorder.h"
 
-extern "C" {
-/* later box modules: geometry, ordering, drag and drop, fonts, text */
-#define JB_WEAK_METHODS(M)                                                                                   \
+/* the box modules: geometry, ordering, drag and drop, fonts, text */
+#define JB_METHODS(M)                                                                                   \
   M("orderafter", jbox_orderafter) M("orderbefore", jbox_orderbefore) M("orderincrement", jbox_orderincrement) \
   M("orderdecrement", jbox_orderdecrement) M("bringtofront", jbox_bringtofront)                             \
   M("bringforward", jbox_bringforward) M("sendtoback", jbox_sendtoback) M("sendbackward", jbox_sendbackward) \
@@ -26,14 +26,6 @@ extern "C" {
 #define JB_TEXT(M)                                                                                  \
   M("reline", jbox_reline) M("bfont", jbox_bfont) M("fontchanged", jbox_fontchanged)                   \
   M("measuretext", jbox_measuretext) M("fontfixwidth", jbox_fontfixwidth)
-#define JB_DECLARE(name, fn) void fn(void) __attribute__((weak));
-JB_WEAK_METHODS(JB_DECLARE)
-#undef JB_DECLARE
-t_zek_err jbox_attrgetdroprole(t_jbox *b, void *attr, long *ac, t_atom **av) __attribute__((weak));
-t_zek_err jbox_setbackground(t_jbox *b, long flag) __attribute__((weak));
-t_zek_err textfield_get_textcolor(t_object *tf, t_jrgba *out) __attribute__((weak));
-t_zek_err textfield_set_textcolor(t_object *tf, t_jrgba *in) __attribute__((weak));
-}
 
 namespace {
 
@@ -113,7 +105,7 @@ t_zek_err g_outlettype(t_jbox *b, void *, long *ac, t_atom **av) {
   return 0;
 }
 t_zek_err g_droprole(t_jbox *b, void *attr, long *ac, t_atom **av) {
-  if (jbox_attrgetdroprole) return jbox_attrgetdroprole(b, attr, ac, av);
+  return jbox_attrgetdroprole(b, attr, ac, av);
   if (!attr_out(ac, av, 0)) return -1;
   return 0;
 }
@@ -124,7 +116,7 @@ t_zek_err g_hint(t_jbox *b, void *, long *ac, t_atom **av) { return text_get(b->
 t_zek_err g_annotation(t_jbox *b, void *, long *ac, t_atom **av) { return text_get(b->b_annotation, ac, av); }
 t_zek_err g_textcolor(t_jbox *b, void *, long *ac, t_atom **av) {
   t_jrgba c = {0, 0, 0, 1};
-  if (b->b_textfield && textfield_get_textcolor) textfield_get_textcolor(b->b_textfield, &c);
+  if (b->b_textfield) textfield_get_textcolor(b->b_textfield, &c);
   if (!attr_out(ac, av, 4)) return -1;
   jrgbatoatoms(&c, *av);
   return 0;
@@ -133,14 +125,14 @@ t_zek_err s_textcolor(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!rect_args(b, attr, ac, av, 4)) return -1;
   t_jrgba c = {0, 0, 0, 1};
   atomstojrgba(ac, av, &c);
-  if (b->b_textfield && textfield_set_textcolor) textfield_set_textcolor(b->b_textfield, &c);
+  if (b->b_textfield) textfield_set_textcolor(b->b_textfield, &c);
   jbox_redraw(b);
   return 0;
 }
 /* the layer module reorders; until then the flag is only stored */
 t_zek_err s_background(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!rect_args(b, attr, ac, av, 1)) return -1;
-  if (jbox_setbackground) return jbox_setbackground(b, (long)atom_getlong(av));
+  return jbox_setbackground(b, (long)atom_getlong(av));
   b->b_background = atom_getlong(av) != 0;
   jbox_redraw(b);
   return 0;
@@ -334,9 +326,8 @@ void add_methods(t_class *c, long flags) {
   class_addmethod(c, M_(m_understands), "understands", ATOM_VARIABLE_RESULT, 0);
   class_addmethod(c, M_(m_bpupdate), "bpupdate", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(jbox_appendtodictionary), "appendtodictionary", ATOM_UNTYPED, 0);
-#define JB_ADD(name, fn) \
-  if (fn) class_addmethod(c, M_(fn), name, ATOM_UNTYPED, 0);
-  JB_WEAK_METHODS(JB_ADD)
+#define JB_ADD(name, fn) class_addmethod(c, M_(fn), name, ATOM_UNTYPED, 0);
+  JB_METHODS(JB_ADD)
   class_addmethod(c, M_(m_dump), "boxdump", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(jbox_notify), "notify", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(jbox_iosetup), "iosetup", ATOM_UNTYPED, 0);

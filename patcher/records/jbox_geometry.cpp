@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "patcher/records/jpatcher_record.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
-double preferences_getfloat(const char *name) __attribute__((weak));
 }
 
 namespace {
@@ -761,7 +761,7 @@ extern "C" void jbox_bfixwidth(t_jbox *b, t_symbol *, long ac, t_atom *av) {
   }
   Layout l = layout(b, maxw, r.height);
   if (!l.ok) return;
-  double ratio = preferences_getfloat ? preferences_getfloat("fixwidthratio") : 1;
+  double ratio = preferences_getfloat("fixwidthratio");
   if (!(ratio > 0)) ratio = 1;
   r.width = std::max(l.width + 2, jbox_iowidth(b, view)) * ratio;
   r.height = std::max(l.height, l.charheight);

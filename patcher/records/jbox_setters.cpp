@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "patcher/records/jbox_private.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* the preferences */
-long preferences_getlong(const char *name) __attribute__((weak));
 }
 
 namespace {
@@ -35,7 +35,7 @@ double scaled_oldsize(t_jbox *b, double size) {
   return ratio > 0 ? size * 1.333333333333 / ratio : size;
 }
 
-bool fixwidth_on_fontchange() { return !preferences_getlong || preferences_getlong("fixwidthonfontchange") != 0; }
+bool fixwidth_on_fontchange() { return preferences_getlong("fixwidthonfontchange") != 0; }
 
 }  // namespace
 

@@ -7,28 +7,16 @@
 #include <initializer_list>
 
 #include "patcher/records/jpatcher_record.h"
+#include "patcher/patcher_weak_deps.h"
+#include "zek/zek_jpatcher_query.h"
 
 extern "C" {
 /* parameter colours, once the parameter system is built */
-void class_parameter_register_default_color(t_class *c, t_symbol *attrname, t_symbol *colorname)
-    __attribute__((weak));
-void filewatchermanager_initclass(void) __attribute__((weak));
-void jpatcher_accessors_addattrs(t_class *c) __attribute__((weak));
-void filewatcherclient_initclass(void) __attribute__((weak));
-t_zek_err jpatcher_attrsetlocked(t_jpatcher *x, void *attr, long ac, t_atom *av) __attribute__((weak));
-t_zek_err jpatcher_attrgetpresentation(t_jpatcher *x, void *attr, long *ac, t_atom **av) __attribute__((weak));
-t_zek_err jpatcher_attrsetpresentation(t_jpatcher *x, void *attr, long ac, t_atom *av) __attribute__((weak));
-t_zek_err jpatcher_attrgetfilepath(t_jpatcher *x, void *attr, long *ac, t_atom **av) __attribute__((weak));
-t_zek_err jpatcher_attrgetsavefilepath(t_jpatcher *x, void *attr, long *ac, t_atom **av) __attribute__((weak));
-t_zek_err jpatcher_attrgetpathname(t_jpatcher *x, void *attr, long *ac, t_atom **av) __attribute__((weak));
-t_zek_err jpatcher_attrgetdirty(t_jpatcher *x, void *attr, long *ac, t_atom **av) __attribute__((weak));
-t_zek_err jpatcher_attrsetdirty(t_jpatcher *x, void *attr, long ac, t_atom *av) __attribute__((weak));
-t_zek_err jpatcher_attrgetrect(t_jpatcher *x, void *attr, long *ac, t_atom **av) __attribute__((weak));
-t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) __attribute__((weak));
 }
 
-/* Message handlers owned by later modules: (name, handler, type). */
-#define JP_WEAK_MESSAGES(M)                                                                                  \
+/* Message handlers of the other patcher modules, and of the drag and
+   conflict modules still to come (null until they land): (name, handler, type). */
+#define JP_MESSAGES(M)                                                                                  \
   M("dirty", jpatcher_dirty, 0) M("clean", jpatcher_clean, 0) M("write", jpatcher_write, 0)                 \
   M("writeas", jpatcher_writeas, 0) M("dumpboxes", jpatcher_dumpboxes, 0)                                  \
   M("getnthview", jpatcher_getnthview, 0) M("dispose", jpatcher_dispose, 0) M("wclose", jpatcher_wclose, 0) \
@@ -40,7 +28,7 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
   M("resolveconflicts", resolveconflicts_show, 0) M("fullscreen", jpatcher_fullscreen, ATOM_LONG)              \
   M("topmost", jpatcher_topmost, ATOM_LONG) M("setbglock", jpatcher_setbglock, ATOM_LONG)                         \
   M("lcolor", jpatcher_lcolor, ATOM_LONG) M("border", jpatcher_border, ATOM_LONG)
-#define JP_WEAK_MESSAGES2(M)                                                                                     \
+#define JP_MESSAGES2(M)                                                                                     \
                         \
                             \
                             \
@@ -53,7 +41,7 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
   M("window", jpatcher_window, ATOM_VARIABLE) M("hidden", jpatcher_hidden, ATOM_VARIABLE) M("fasten", jpatcher_fasten, ATOM_VARIABLE) \
   M("error", jpatcher_error, ATOM_VARIABLE) M("selectbox", jpatcher_selectbox, ATOM_VARIABLE)                               \
   M("dependency", jpatcher_dependency, ATOM_VARIABLE)
-#define JP_WEAK_MESSAGES3(M)                                                                                       \
+#define JP_MESSAGES3(M)                                                                                       \
   M("scale", jpatcher_scale, ATOM_FLOAT) \
   M("iterate", jpatcher_iterate, ATOM_UNTYPED) M("traverse", jpatcher_traverse, ATOM_UNTYPED)                                 \
   M("traverseunique", jpatcher_traverseunique, ATOM_UNTYPED) M("traverseclear", jpatcher_traverseclear, ATOM_UNTYPED)         \
@@ -66,7 +54,7 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
                         \
                                                  \
   M("snaptogrid_notify", jpatcher_snaptogrid_notify, ATOM_UNTYPED)
-#define JP_WEAK_MESSAGES4(M)                                                                                      \
+#define JP_MESSAGES4(M)                                                                                      \
   M("subpatcher", jpatcher_subpatcher, ATOM_UNTYPED) M("extension", jpatcher_extension, ATOM_UNTYPED)                        \
   M("savetohandle", jpatcher_savetohandle, ATOM_UNTYPED) M("buildtohandle", jpatcher_buildtohandle, ATOM_UNTYPED)            \
   M("savewindow", jpatcher_savewindow, ATOM_UNTYPED) M("mousedoubleclick", jpatcher_mousedoubleclick, ATOM_UNTYPED)          \
@@ -76,7 +64,7 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
   M("dragenter", jpatcher_dragenter, ATOM_UNTYPED) M("dragmove", jpatcher_dragmove, ATOM_UNTYPED)                            \
   M("dragexit", jpatcher_dragexit, ATOM_UNTYPED) M("dragdrop", jpatcher_dragdrop, ATOM_UNTYPED)                              \
   M("getboxnames", jpatcher_getboxnames, ATOM_UNTYPED)
-#define JP_WEAK_DRAGS(M)                                                                                          \
+#define JP_DRAGS(M)                                                                                          \
   M("drag_attr_dollarargs", jpatcher_drag_attr_dollarargs, ATOM_UNTYPED)                                               \
   M("drag_attr_values", jpatcher_drag_attr_values, ATOM_UNTYPED)                                                       \
   M("drag_patcher_abstraction", jpatcher_drag_patcher_abstraction, ATOM_UNTYPED)                                       \
@@ -103,7 +91,7 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
   M("drag_webpage_jweb", jpatcher_drag_webpage_jweb, ATOM_UNTYPED)                                                     \
   M("drag_folder_picklist", jpatcher_drag_folder_picklist, ATOM_UNTYPED)                                               \
   M("drag_folder_folder", jpatcher_drag_folder_folder, ATOM_UNTYPED)
-#define JP_WEAK_MESSAGES5(M)                                                                                      \
+#define JP_MESSAGES5(M)                                                                                      \
   M("allowmod", jpatcher_allowmod, ATOM_UNTYPED) M("frontcoll", jpatcher_frontcoll, ATOM_UNTYPED)                            \
   M("setcoll", jpatcher_setcoll, ATOM_UNTYPED) M("setclass", jpatcher_setclass, ATOM_UNTYPED)                                \
   M("clearclass", jpatcher_clearclass, ATOM_UNTYPED) M("addpvar", jpatcher_addpvar, ATOM_UNTYPED)                            \
@@ -115,21 +103,6 @@ t_zek_err jpatcher_attrsetrect(t_jpatcher *x, void *attr, long ac, t_atom *av) _
   M("classupdate", jpatcher_classupdate, ATOM_UNTYPED) M("updatepathids", jpatcher_updatepathids, ATOM_UNTYPED)              \
   M("getdependencylist", jpatcher_getdependencylist, ATOM_UNTYPED)
 
-#define JP_DECLARE(name, fn, type) void fn(void) __attribute__((weak));
-extern "C" {
-JP_WEAK_MESSAGES(JP_DECLARE)
-JP_WEAK_MESSAGES2(JP_DECLARE)
-JP_WEAK_MESSAGES3(JP_DECLARE)
-JP_WEAK_MESSAGES4(JP_DECLARE)
-JP_WEAK_DRAGS(JP_DECLARE)
-JP_WEAK_MESSAGES5(JP_DECLARE)
-void jpatcher_origin(void) __attribute__((weak));
-void jpatcher_noedit(void) __attribute__((weak));
-void jpatcher_allowedit(void) __attribute__((weak));
-void jpatcher_offset(void) __attribute__((weak));
-void jpatcher_scalefonts(void) __attribute__((weak));
-}
-#undef JP_DECLARE
 
 /* handlers built here, from the record alone */
 extern "C" {
@@ -173,6 +146,11 @@ void meta_sym(t_class *c, const char *name, const char *key, const char *text) {
   atom_setsym(&a, gensym(text));
   class_attr_addattr_atoms(c, name, key, T("symbol"), 0, 1, &a);
 }
+/* a handler whose module has not landed yet stays out of the class */
+void add_message(t_class *c, method fn, const char *name, long type) {
+  if (fn) class_addmethod(c, fn, name, type, 0);
+}
+
 void label(t_class *c, const char *name, const char *category, const char *style, const char *text) {
   if (category) meta_sym(c, name, "category", category);
   if (style) meta_sym(c, name, "style", style);
@@ -458,7 +436,7 @@ extern "C" void jpatcher_initclass(void) {
                          ATOM_VARIABLE, 0);
   class_obexoffset_set(c, offsetof(struct _jpatcher, obex));
   add_attributes(c);
-  if (jpatcher_accessors_addattrs) jpatcher_accessors_addattrs(c);
+  jpatcher_accessors_addattrs(c);
 
   t_hashtab *names = hashtab_new(0);
   t_object *registered = (t_object *)object_register(gensym("nobox"), gensym("__pattr_marker_tab"), names);
@@ -467,18 +445,17 @@ extern "C" void jpatcher_initclass(void) {
 
   class_sticky(c, gensym("sticky_method"), gensym("undocumented"), attribute_new_parse("undocumented", gensym("long"), 0, "1"));
   class_addmethod(c, (method)jpatcher_assist, "assist", ATOM_UNTYPED, 0);
-#define JP_ADD(name, fn, type) \
-  if (fn) class_addmethod(c, (method)fn, name, type, 0);
-  JP_WEAK_MESSAGES(JP_ADD)
-  if (jpatcher_origin) class_addmethod(c, (method)jpatcher_origin, "origin", ATOM_LONG, ATOM_LONG, 0);
-  if (jpatcher_offset) class_addmethod(c, (method)jpatcher_offset, "offset", ATOM_LONG, ATOM_LONG, 0);
-  if (jpatcher_scalefonts) class_addmethod(c, (method)jpatcher_scalefonts, "scalefonts", ATOM_FLOAT, 0);
+#define JP_ADD(name, fn, type) add_message(c, (method)fn, name, type);
+  JP_MESSAGES(JP_ADD)
+  class_addmethod(c, (method)jpatcher_origin, "origin", ATOM_LONG, ATOM_LONG, 0);
+  class_addmethod(c, (method)jpatcher_offset, "offset", ATOM_LONG, ATOM_LONG, 0);
+  class_addmethod(c, (method)jpatcher_scalefonts, "scalefonts", ATOM_FLOAT, 0);
   jpatcher_registerinternals(c);
   class_addmethod(c, (method)jpatcher_pop, "pop", ATOM_LONG_DEFAULT, 0);
-  JP_WEAK_MESSAGES2(JP_ADD)
+  JP_MESSAGES2(JP_ADD)
   class_addmethod(c, (method)jpatcher_newobject, "newobject", ATOM_VARIABLE_RESULT, 0);
   class_addmethod(c, (method)jpatcher_newpatchline, "newpatchline", ATOM_VARIABLE_RESULT, 0);
-  JP_WEAK_MESSAGES3(JP_ADD)
+  JP_MESSAGES3(JP_ADD)
   class_addmethod(c, (method)jpatcher_getnextloadbang, "getnextloadbang", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jpatcher_setnextloadbang, "setnextloadbang", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jpatcher_getparent, "getparent", ATOM_UNTYPED, 0);
@@ -495,7 +472,7 @@ extern "C" void jpatcher_initclass(void) {
   class_addmethod(c, (method)jpatcher_getvnewobjparent, "getvnewobjparent", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jpatcher_getassoc, "getassoc", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jpatcher_setassoc, "setassoc", ATOM_UNTYPED, 0);
-  JP_WEAK_MESSAGES4(JP_ADD)
+  JP_MESSAGES4(JP_ADD)
   /* the box and cord lists and the document */
   class_addmethod(c, (method)jpatcher_moveboxes, "moveboxes", ATOM_VARIABLE, 0);
   class_addmethod(c, (method)jpatcher_sizeboxes, "sizeboxes", ATOM_VARIABLE, 0);
@@ -519,17 +496,17 @@ extern "C" void jpatcher_initclass(void) {
   class_addmethod(c, (method)jpatcher_freelinesconnectedto, "freelinesconnectedto", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jpatcher_getnamedbox, "getnamedbox", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jpatcher_appendtodictionary, "appendtodictionary", ATOM_UNTYPED, 0);
-  JP_WEAK_DRAGS(JP_ADD)
-  JP_WEAK_MESSAGES5(JP_ADD)
+  JP_DRAGS(JP_ADD)
+  JP_MESSAGES5(JP_ADD)
 #undef JP_ADD
   class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
   /* editing refusal is the one pair users may send */
-  if (jpatcher_noedit) class_addmethod(c, (method)jpatcher_noedit, "noedit", ATOM_UNTYPED, 0);
-  if (jpatcher_allowedit) class_addmethod(c, (method)jpatcher_allowedit, "allowedit", ATOM_SYMBOL, 0);
+  class_addmethod(c, (method)jpatcher_noedit, "noedit", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)jpatcher_allowedit, "allowedit", ATOM_SYMBOL, 0);
   class_register(gensym("nobox"), c);
   s_class = c;
   gensym("topserialnumber");
   gensym("filechanged");
-  if (filewatchermanager_initclass) filewatchermanager_initclass();
-  if (filewatcherclient_initclass) filewatcherclient_initclass();
+  filewatchermanager_initclass();
+  filewatcherclient_initclass();
 }

@@ -4,15 +4,11 @@
 #include <cstring>
 
 #include "patcher/records/jpatcher_record.h"
+#include "patcher/patcher_weak_deps.h"
+#include "zek/zek_jpatcher_query.h"
 
 extern "C" {
 /* the dependency list, file identity, fonts and the parameter hub */
-long jpatcher_getnumdependencies(t_jpatcher *x) __attribute__((weak));
-t_zek_err jpatcher_getdependencyat(t_jpatcher *x, long index, t_symbol **name, t_fourcc *type) __attribute__((weak));
-t_zek_err jpatcher_adddependency(t_jpatcher *x, t_symbol *name, t_fourcc type) __attribute__((weak));
-void jpatcher_cleardependencies(t_jpatcher *x) __attribute__((weak));
-void jpatcher_filename(t_jpatcher *x, const char *name, short path) __attribute__((weak));
-t_object *parameter_get_hub_for_patcher(t_object *patcher, long make) __attribute__((weak));
 }
 
 namespace {
@@ -34,7 +30,7 @@ bool view_visible(t_object *view) {
 }  // namespace
 
 extern "C" t_zek_err jpatcher_savedependencies(t_jpatcher *x, t_dictionary *p) {
-  if (!x || !p || !jpatcher_getnumdependencies || !jpatcher_getdependencyat) return 0;
+  if (!x || !p) return 0;
   long n = jpatcher_getnumdependencies(x);
   if (n <= 0) return 0;
   std::vector<t_atom> items;
@@ -61,7 +57,7 @@ extern "C" t_zek_err jpatcher_restoredependencies(t_jpatcher *x, t_dictionary *p
   if (!x || !p) return 0;
   t_object *arr = nullptr;
   if (dictionary_getatomarray(p, S("dependencies"), &arr) || !arr) {
-    if (jpatcher_cleardependencies) jpatcher_cleardependencies(x);
+    jpatcher_cleardependencies(x);
     return 0;
   }
   long ac = 0;
@@ -78,7 +74,7 @@ extern "C" t_zek_err jpatcher_restoredependencies(t_jpatcher *x, t_dictionary *p
     const char *t = type ? type->s_name : "";
     for (int k = 0; k < 4 && t[k]; k++) code[k] = t[k];
     t_fourcc fcc = ZEK_FOURCC(code[0], code[1], code[2], code[3]);
-    if (jpatcher_adddependency) jpatcher_adddependency(x, name, fcc);
+    jpatcher_adddependency(x, name, fcc);
   }
   return 0;
 }
@@ -193,7 +189,7 @@ extern "C" void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *p) {
     vol = object_obex_lookup(x, S("vol"), &o) == 0 ? (t_atom_long)(t_ptr_int)o : 0;
   }
   if (filename && filename->s_name[0] && vol) {
-    if (jpatcher_filename) jpatcher_filename(x, filename->s_name, (short)vol);
+    jpatcher_filename(x, filename->s_name, (short)vol);
   } else if (filename && filename->s_name[0]) {
     x->path = 0;
   } else {

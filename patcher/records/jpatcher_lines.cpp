@@ -13,9 +13,6 @@
 
 extern "C" {
 /* later modules: pvars, box layers, the message-stack debugger */
-void jpatcher_connectpvars(t_jpatcher *x, t_symbol *name) __attribute__((weak));
-void jpatcher_disconnectpvars(t_jpatcher *x, t_symbol *name) __attribute__((weak));
-void jbox_set_background(t_object *box, char flag) __attribute__((weak));
 }
 
 namespace {
@@ -77,7 +74,7 @@ void run_boxnotify(t_jpatcher *x, t_jbox *b, t_symbol *name) {
     t_object *held = nullptr;
     if (x->boxnames && hashtab_lookup(x->boxnames, var, &held) == 0 && held == (t_object *)b)
       hashtab_chuckkey(x->boxnames, var);
-    if (jpatcher_disconnectpvars) {
+    {
       t_atom a;
       atom_setsym(&a, var);
       defer_low(x, (method)+[](t_jpatcher *p, t_symbol *, short, t_atom *av) {
@@ -89,7 +86,7 @@ void run_boxnotify(t_jpatcher *x, t_jbox *b, t_symbol *name) {
       hashtab_chuckkey(x->boxnames, var);
       hashtab_storeflags(x->boxnames, var, (t_object *)b, 1);
     }
-    if (jpatcher_connectpvars) {
+    {
       t_atom a;
       atom_setsym(&a, var);
       defer_low(x, (method)+[](t_jpatcher *p, t_symbol *, short, t_atom *av) {
@@ -200,8 +197,7 @@ t_zek_err restack(t_jpatcher *x, long ac, t_atom *av, const char *msg, bool forw
     if (!jpatcher_box_checktemp(x, b)) continue;
     if (!strcmp(msg, "includebg") || !strcmp(msg, "excludebg")) {
       char on = !strcmp(msg, "includebg");
-      if (jbox_set_background) jbox_set_background((t_object *)b, on);
-      else object_attr_setchar(b, S("background"), on);
+      jbox_set_background((t_object *)b, on);
     } else if (zgetfn((t_object *)b, S(msg))) {
       object_method(b, S(msg));
     }

@@ -10,19 +10,13 @@
 #include <cstring>
 
 #include "patcher/records/jpatcher_record.h"
+#include "patcher/patcher_weak_deps.h"
+#include "app/shell.h"
+#include "zek/zek_jpatcher_query.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* later modules: loadbang queue, freebang, windows, collectives, watching */
-void loadbang_queueobject(t_object *patcher) __attribute__((weak));
-void loadbang_deleteobject(t_object *patcher) __attribute__((weak));
-void jpatcher_freebang(t_jpatcher *x) __attribute__((weak));
-void jpatcher_vis(t_jpatcher *x) __attribute__((weak));
-void jpatcher_freecoll(t_jpatcher *x) __attribute__((weak));
-double preferences_getfloat(const char *name) __attribute__((weak));
-t_symbol *preferences_getsym(const char *name) __attribute__((weak));
-void zekdebug_setformat(t_symbol *name, const char *fmt, ...) __attribute__((weak));
-long zekdebug_isenabled(void) __attribute__((weak));
-extern char g_dont_show_subpatchers __attribute__((weak));
 }
 
 namespace {
@@ -39,9 +33,9 @@ t_hashtab *patcherids() {
 
 void publish_count(long delta) {
   s_instances += delta;
-  bool debug = zekdebug_isenabled && zekdebug_isenabled();
+  bool debug = zekdebug_isenabled();
   if (debug) s_bytes += delta * (long)sizeof(struct _jpatcher);
-  if (zekdebug_setformat) {
+  {
     zekdebug_setformat(gensym("jpatcher_instances"), "l", s_instances);
     if (debug) zekdebug_setformat(gensym("jpatcher_bytecount"), "l", s_bytes);
   }
@@ -158,9 +152,9 @@ extern "C" void jpatcher_initdefaults(t_jpatcher *x) {
   x->toolbarvisible = 1;
   x->toolbarheight = 26;
   x->toolbarid = empty;
-  x->default_fontname = preferences_getsym ? preferences_getsym("default_fontname") : nullptr;
+  x->default_fontname = preferences_getsym("default_fontname");
   if (!x->default_fontname) x->default_fontname = gensym("Arial");
-  x->default_fontsize = preferences_getfloat ? (float)preferences_getfloat("default_fontsize") : 12.f;
+  x->default_fontsize = (float)preferences_getfloat("default_fontsize");
   if (x->default_fontsize <= 0) x->default_fontsize = 12;
   x->default_fontface = 0;
   x->notifyflag = 0;
@@ -251,7 +245,7 @@ extern "C" t_jpatcher *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
   jpatcher_set_locked((t_object *)x, (char)(locked != 0));
   jpatcher_set_presentation((t_object *)x, (char)(presentation != 0));
   bool suppressed = &g_dont_show_subpatchers && g_dont_show_subpatchers;
-  if (visible && !suppressed && jpatcher_vis) jpatcher_vis(x);
+  if (visible && !suppressed) jpatcher_vis(x);
   if (!x->legacyloaded) jpatcher_pop(x, 0);
 
   if (t_object *defs = defaults_getinstance()) object_attach_byptr(x, defs);
@@ -268,7 +262,7 @@ extern "C" void *jpatcher_pop(t_jpatcher *x, long visible) {
   gensym("#P")->s_thing = x->parentpatcher;
   gensym("#B")->s_thing = x->parentbox;
   bool suppressed = &g_dont_show_subpatchers && g_dont_show_subpatchers;
-  if (visible && !suppressed && jpatcher_vis) jpatcher_vis(x);
+  if (visible && !suppressed) jpatcher_vis(x);
   x->importing = 0;
   if (x->setfont) {
     x->setfont->fontname = gensym("");
@@ -276,15 +270,15 @@ extern "C" void *jpatcher_pop(t_jpatcher *x, long visible) {
     x->setfont->fontsize = 0;
     x->setfont->flag = 0;
   }
-  if (loadbang_queueobject) loadbang_queueobject((t_object *)x);
+  loadbang_queueobject((t_object *)x);
   /* a following "#X" line or the enclosing patcher's "p" box finds it */
   g_zek_newest = (t_object *)x;
   return x;
 }
 
 extern "C" void jpatcher_free(t_jpatcher *x) {
-  if (jpatcher_freebang) jpatcher_freebang(x);
-  if (loadbang_deleteobject) loadbang_deleteobject((t_object *)x);
+  jpatcher_freebang(x);
+  loadbang_deleteobject((t_object *)x);
   x->freed = 1;
   if (x->assoc && zgetfn(x->assoc, gensym("pclose"))) object_method(x->assoc, gensym("pclose"), x);
   object_notify(x, gensym("free"), nullptr);
@@ -315,7 +309,7 @@ extern "C" void jpatcher_free(t_jpatcher *x) {
 
   if (x->controller) object_free(x->controller);
   x->controller = nullptr;
-  if (jpatcher_freecoll) jpatcher_freecoll(x);
+  jpatcher_freecoll(x);
   if (x->boxlisteners) linklist_chuck(x->boxlisteners);
   x->boxlisteners = nullptr;
   jpatcher_setdspchain(x, nullptr);

@@ -8,17 +8,11 @@
 #include <vector>
 
 #include "patcher/records/jpatcher_record.h"
+#include "patcher/patcher_weak_deps.h"
 
 extern "C" {
 /* the file layer, the object box's argument reader, the parameter hub,
    the preset box and the window list: reached once they are built */
-short path_getdefault(void) __attribute__((weak));
-void path_setdefault(short path, short recursive) __attribute__((weak));
-short path_getapppath(void) __attribute__((weak));
-void jnewobj_stdargs(t_dictionary *d, t_symbol *classname, long ac, t_atom *av) __attribute__((weak));
-t_object *parameter_get_hub_for_patcher(t_object *patcher, long make) __attribute__((weak));
-t_symbol *jwind_nextuntitled(void) __attribute__((weak));
-extern t_linklist *g_preset_capture __attribute__((weak));
 }
 
 namespace {
@@ -31,13 +25,13 @@ class MakingScope {
  public:
   explicit MakingScope(t_jpatcher *x) : poundp_(S("#P")->s_thing) {
     S("#P")->s_thing = (t_object *)x;
-    if (path_getdefault && path_setdefault) {
+    {
       olddefault_ = path_getdefault();
       short folder = (short)x->path;
       /* a subpatcher is made before its box holds it: having a parent
          patcher, it keeps the folder of the document being loaded */
       bool inside = x->box || zek_patcher::is_patcher(x->parentpatcher);
-      if (!folder && !inside) folder = path_getapppath ? path_getapppath() : 0;
+      if (!folder && !inside) folder = path_getapppath();
       path_setdefault(folder, 0);
       restore_path_ = true;
     }
@@ -258,7 +252,7 @@ extern "C" t_object *jpatcher_newinstance(t_jpatcher *x, t_symbol *s, long ac, t
     atom_setobj(&args[0], d);
     /* the line's own word: "newex" (made from its text) and "newobj" (the
        object made by the lines before it) name one class */
-    if ((s == S("newex") || s == S("newobj")) && jnewobj_stdargs) {
+    if ((s == S("newex") || s == S("newobj"))) {
       jnewobj_stdargs(d, s, (long)args.size() - 1, args.data() + 1);
       args.resize(1);
     }

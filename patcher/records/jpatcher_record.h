@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zek/zek.h"
+#include "patcher/jpatcher_private.h"
 #include "zek/zek_jbox.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"

@@ -10,21 +10,15 @@
 #include <unordered_map>
 
 #include "patcher/records/jpatcher_record.h"
+#include "patcher/patcher_weak_deps.h"
 #include "zek/zek_patcherview.h"
+#include "zek/zek_astar.h"
+#include "zek/zek_preferences.h"
 
 extern "C" {
 /* watchpoints, the view's drawing context and the preferences */
-t_object *wiretap_new(t_outlet *o, t_object *src, t_object *dst, t_inlet *in, t_jpatcher *p, t_jpatchline *l,
-                      long id, long flags) __attribute__((weak));
-void wiretap_set_flags(t_object *w, long flags) __attribute__((weak));
-void wiretap_remove(t_object *w) __attribute__((weak));
-long wiretap_get_id(t_object *w) __attribute__((weak));
-long wiretap_get_flags(t_object *w) __attribute__((weak));
-long preferences_getlong(const char *name) __attribute__((weak));
 /* automatic routing: 0 when it found a route */
-long jpatchline_autoroute(t_jpatchline *x) __attribute__((weak));
 /* the routing search's cost of a move, once routing is built */
-void jpatchline_movementcost(void) __attribute__((weak));
 }
 
 namespace {
@@ -438,7 +432,7 @@ void *m_endprobe(t_jpatchline *x) {
 
 void m_addwiretap(t_jpatchline *x, long id, long flags) {
   if (x->wiretap) {
-    if (wiretap_set_flags) wiretap_set_flags(x->wiretap, flags);
+    wiretap_set_flags(x->wiretap, flags);
     jpatcher_linenotify(x->patcher, x, S("linechanged"));
     return;
   }
@@ -456,16 +450,14 @@ void m_removewiretap(t_jpatchline *x) {
 }
 void m_disablewiretap(t_jpatchline *x) {
   if (!x->wiretap) return;
-  if (wiretap_set_flags) wiretap_set_flags(x->wiretap, 0);
+  wiretap_set_flags(x->wiretap, 0);
   jpatcher_linenotify(x->patcher, x, S("linechanged"));
 }
 
 void m_route(t_jpatchline *x) {
-  if (jpatchline_autoroute && jpatchline_autoroute(x) == 0) return;
+  if (jpatchline_autoroute(x) == 0) return;
   jpatchline_lineup(x);
 }
-long m_movementcost(t_jpatchline *) { return 0; }
-
 }  // namespace
 
 /* ---- class ---- */
@@ -485,8 +477,7 @@ extern "C" void jpatchline_initclass(void) {
   class_addmethod(c, M_(jpatchline_straighten), "straighten", ATOM_VARIABLE_RESULT, 0);
   class_addmethod(c, M_(jpatchline_lineup), "lineup", 0);
   class_addmethod(c, M_(m_route), "route", 0);
-  if (jpatchline_movementcost) class_addmethod(c, M_(jpatchline_movementcost), "movementcost", ATOM_UNTYPED, 0);
-  else class_addmethod(c, M_(m_movementcost), "movementcost", 0);
+  class_addmethod(c, M_(jpatchline_movementcost), "movementcost", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(jpatchline_appendtodictionary), "appendtodictionary", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(m_getbounds), "getbounds", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(m_paint), "paint", ATOM_UNTYPED, 0);
@@ -954,9 +945,9 @@ extern "C" void jpatchline_appendtodictionary(t_jpatchline *x, t_dictionary *d) 
     atom_setfloat(&m[(size_t)i * 2 + 1], mid(x, i).y);
   }
   dictionary_appendatoms(d, S("midpoints"), (long)m.size(), m.data());
-  if (x->wiretap && preferences_getlong && preferences_getlong("savewatchpoints")) {
-    dictionary_appendlong(d, S("watchpoint_id"), wiretap_get_id ? wiretap_get_id(x->wiretap) : 0);
-    dictionary_appendlong(d, S("watchpoint_flags"), wiretap_get_flags ? wiretap_get_flags(x->wiretap) : 0);
+  if (x->wiretap && preferences_getlong("savewatchpoints")) {
+    dictionary_appendlong(d, S("watchpoint_id"), wiretap_get_id(x->wiretap));
+    dictionary_appendlong(d, S("watchpoint_flags"), wiretap_get_flags(x->wiretap));
   }
 }
 

@@ -1,0 +1,84 @@
+/* Calls from the patcher into modules still to come (drag and drop, the
+   parameter system, cord taps, presets, the clue window, the views) and
+   the jpatcher handlers those modules will own: declared weak so the
+   library links without them; callers test the address first. */
+#ifndef ZEK_PATCHER_PATCHER_WEAK_DEPS_H
+#define ZEK_PATCHER_PATCHER_WEAK_DEPS_H
+
+#include "zek/zek.h"
+#include "zek/zek_jbox.h"
+
+extern "C" {
+/* the window list and its flags */
+t_symbol *jwind_nextuntitled(void) __attribute__((weak));
+extern char g_dont_show_subpatchers __attribute__((weak));
+extern long g_jpatcher_loaddepth __attribute__((weak));
+extern t_linklist *g_preset_capture __attribute__((weak));
+void jbpatcher_holder_initclass(void) __attribute__((weak));
+/* clue window and dialogs */
+t_zek_err jclue_getmessage(t_symbol *table, t_symbol *element, t_symbol **head, t_symbol **text) __attribute__((weak));
+void jclue_writetext(long usertext, const char *head, const char *text) __attribute__((weak));
+char *jdialog_showtext(const char *prompt, const char *text, long flags, char **out) __attribute__((weak));
+/* reference pages */
+t_symbol *object_refpage_objname2objname(t_symbol *classname) __attribute__((weak));
+/* drag and drop */
+long jdrag_matchdragrole(t_object *drag, t_symbol *role, long flag) __attribute__((weak));
+t_zek_err jdrag_attribute_getnames(t_object *drag, long *count, t_atom **names) __attribute__((weak));
+void jdrag_add(t_object *drag, t_object *receiver, t_symbol *msg, const char *description, t_symbol *arg)
+    __attribute__((weak));
+void jdrag_process_drop(t_object *drag, t_object *receiver, t_object *view, t_symbol *msg, double x, double y)
+    __attribute__((weak));
+void jdrag_setboxlocation(t_object *drag, t_object *box) __attribute__((weak));
+t_object *jdrag_createmessage(t_object *drag, t_object *view, t_symbol *sel, long ac, t_atom *av)
+    __attribute__((weak));
+const char *jdrag_getitemstring(t_object *drag, long index, long quote, long flag) __attribute__((weak));
+/* parameters */
+void class_parameter_register_default_color(t_class *c, t_symbol *attrname, t_symbol *colorname)
+    __attribute__((weak));
+t_object *parameter_get_hub_for_patcher(t_object *patcher, long make) __attribute__((weak));
+t_zek_err object_parameter_getcontextmenuitems(t_object *box, long *count, char **names, long *values,
+                                               long *checks) __attribute__((weak));
+void object_parameter_contextaction(t_object *box, long item) __attribute__((weak));
+long object_parameter_color_get(t_object *box, t_symbol *name, t_jrgba *out) __attribute__((weak));
+/* cord taps */
+t_object *wiretap_new(t_outlet *o, t_object *src, t_object *dst, t_inlet *in, t_jpatcher *p, t_jpatchline *l,
+                      long id, long flags) __attribute__((weak));
+void wiretap_remove(t_object *w) __attribute__((weak));
+/* jpatcher messages of the drag and conflict modules: (name, handler, type) in the class's tables */
+void resolveconflicts_show(void) __attribute__((weak));
+void jpatcher_acceptsdrag(void) __attribute__((weak));
+void jpatcher_dragenter(void) __attribute__((weak));
+void jpatcher_dragmove(void) __attribute__((weak));
+void jpatcher_dragexit(void) __attribute__((weak));
+void jpatcher_dragdrop(void) __attribute__((weak));
+void jpatcher_drag_attr_dollarargs(void) __attribute__((weak));
+void jpatcher_drag_attr_values(void) __attribute__((weak));
+void jpatcher_drag_patcher_abstraction(void) __attribute__((weak));
+void jpatcher_drag_patcher_subpatcher(void) __attribute__((weak));
+void jpatcher_drag_patcher_insert(void) __attribute__((weak));
+void jpatcher_drag_patcher_bpatcher(void) __attribute__((weak));
+void jpatcher_drag_patcher_open(void) __attribute__((weak));
+void jpatcher_drag_object_new(void) __attribute__((weak));
+void jpatcher_drag_prototype(void) __attribute__((weak));
+void jpatcher_drag_clipping_patcher(void) __attribute__((weak));
+void jpatcher_drag_clipping_bpatcher(void) __attribute__((weak));
+void jpatcher_drag_clipping_open(void) __attribute__((weak));
+void jpatcher_drag_file_message(void) __attribute__((weak));
+void jpatcher_drag_image_imgbox(void) __attribute__((weak));
+void jpatcher_drag_image_embedded(void) __attribute__((weak));
+void jpatcher_drag_audiofile_sfplay(void) __attribute__((weak));
+void jpatcher_drag_audiofile_buffer(void) __attribute__((weak));
+void jpatcher_drag_audioplugin_vst(void) __attribute__((weak));
+void jpatcher_drag_movie_imovie(void) __attribute__((weak));
+void jpatcher_drag_movie_qtmovie(void) __attribute__((weak));
+void jpatcher_drag_javascript_jsui(void) __attribute__((weak));
+void jpatcher_drag_javascript_js(void) __attribute__((weak));
+void jpatcher_drag_text_text(void) __attribute__((weak));
+void jpatcher_drag_shader_shader(void) __attribute__((weak));
+void jpatcher_drag_shader_slab(void) __attribute__((weak));
+void jpatcher_drag_webpage_jweb(void) __attribute__((weak));
+void jpatcher_drag_folder_picklist(void) __attribute__((weak));
+void jpatcher_drag_folder_folder(void) __attribute__((weak));
+}
+
+#endif
