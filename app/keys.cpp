@@ -207,7 +207,7 @@ extern "C" void inspector_open(t_object *x) { object_post(x, "inspector_open() n
 extern "C" void GWorldFromPict(void) {}
 extern "C" void hilite_clearall(void) {}
 extern "C" void hilite_settarget(void) {}
-extern "C" void notify_free(void) {}
+extern "C" void notify_free(t_object *) {}
 extern "C" void StartCursorCheckTask(void) {}
 extern "C" void StopCursorCheckTask(void) {}
 extern "C" void CursorVBL(void) {}

@@ -55,7 +55,7 @@ ZEK_API void drawstr(void);
 ZEK_API void inspector_open(t_object *x);
 ZEK_API void hilite_settarget(void);
 ZEK_API void hilite_clearall(void);
-ZEK_API void notify_free(void);
+ZEK_API void notify_free(t_object *x);
 ZEK_API void GWorldFromPict(void);
 ZEK_API void plug_init(void);
 ZEK_API void plug_free(void);
