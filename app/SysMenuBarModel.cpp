@@ -1,7 +1,7 @@
 /* The toolkit menu bar over the system menu model. */
 #include "app/SysMenuBarModel.h"
 
-#include "graphics/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_internal.h"
 
 namespace zek {
 

@@ -19,7 +19,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/zek_object.h"
-#include "graphics/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_internal.h"
 #include "zek/zek_patcherview.h"
 #include "app/startupfolders.h"
 #include "app/app_weak_deps.h"

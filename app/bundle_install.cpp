@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 #include "app/bundle_install.h"
-#include "files/pathname_private.h"
-#include "kernel/classic.h"
+#include "files/paths/pathname_private.h"
+#include "kernel/objects/classic.h"
 #include "zek/zek.h"
 #include "zek/zek_fileformat.h"
 #include "zek/zek_loader.h"

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "app/jmenu_internal.h"
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/jmenu_internal.h"
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 #include "app/app_weak_deps.h"
 
 extern "C" {

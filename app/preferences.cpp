@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/preferences_private.h"
-#include "files/fileops_private.h"
-#include "kernel/obex_private.h"
+#include "files/io/fileops_private.h"
+#include "kernel/objects/obex_private.h"
 #include "patcher/textfile_bridge.h"
 #include "zek/zek_defaults.h"
 #include "zek/zek_jgraphics_text.h"

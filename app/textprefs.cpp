@@ -8,7 +8,7 @@
 
 #include "app/preferences_private.h"
 #include "app/zek_handlers.h"
-#include "kernel/cmdlex.h"
+#include "kernel/text/cmdlex.h"
 #include "zek/zek_binfile.h"
 #include "zek/zek_systime.h"
 #include "app/loader.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/zek_handlers.h"
-#include "kernel/live_objects.h"
+#include "kernel/objects/live_objects.h"
 #include "zek/zek_builtins.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_preferences.h"

@@ -4,7 +4,7 @@
    lock state is used from the main thread only. */
 #include "app/preferences_private.h"
 #include "app/zek_handlers.h"
-#include "kernel/obex_private.h"
+#include "kernel/objects/obex_private.h"
 #include "zek/zek_loadbang.h"
 #include "zek/zek_systime.h"
 

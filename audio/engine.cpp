@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "audio/engine_internal.h"
-#include "kernel/live_objects.h"
+#include "kernel/objects/live_objects.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchline.h"
 

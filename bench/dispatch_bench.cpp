@@ -1,7 +1,7 @@
 /* Typed dispatch and container hot paths against direct calls. */
 #include <benchmark/benchmark.h>
 
-#include "kernel/console_sink.h"
+#include "kernel/text/console_sink.h"
 #include "zek/zek.h"
 
 namespace {

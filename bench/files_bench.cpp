@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/binbuf.h"
+#include "kernel/text/binbuf.h"
 #include "zek/zek.h"
 
 namespace {

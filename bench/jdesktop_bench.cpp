@@ -4,7 +4,7 @@
    the key and modifier conversions of every key event. */
 #include <benchmark/benchmark.h>
 
-#include "graphics/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_internal.h"
 
 namespace {
 

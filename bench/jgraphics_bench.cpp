@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "graphics/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_internal.h"
 
 extern "C" void *__libc_malloc(size_t);
 extern "C" void *__libc_calloc(size_t, size_t);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_internal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "graphics/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_internal.h"
 #include "zek/zek_bitwrap.h"
 #include "zek/zek_mgraphics.h"
 #include "zek/zek_qd.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "files/pathcache_private.h"
+#include "files/paths/pathcache_private.h"
 #include "zek/zek.h"
 
 namespace {

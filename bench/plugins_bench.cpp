@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/classic.h"
+#include "kernel/objects/classic.h"
 #include "scheduling/sched_internal.h"
 #include "scheduling/timesource.h"
 #include "zek/zek.h"

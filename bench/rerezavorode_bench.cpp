@@ -10,7 +10,7 @@
 
 #include <dlfcn.h>
 
-#include "kernel/classic.h"
+#include "kernel/objects/classic.h"
 #include "plugins/rerezavorode/fft.h"
 #include "plugins/rerezavorode/sscope.h"
 #include "zek/zek.h"

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "graphics/sketch_internal.h"
+#include "graphics/sketch/sketch_internal.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/sketch_gl.h"
-#include "graphics/sketch_spline.h"
+#include "graphics/sketch/sketch_gl.h"
+#include "graphics/sketch/sketch_spline.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/binbuf.h"
+#include "kernel/text/binbuf.h"
 #include "zek/zek.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/zekapi/zekapi.h"
-#include "kernel/classic.h"
+#include "kernel/objects/classic.h"
 #include "zek/zek.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 #include "zek/zek.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "builtins/builtins.h"
-#include "kernel/live_objects.h"
+#include "kernel/objects/live_objects.h"
 #include "zek/zek_loadbang.h"
 
 extern "C" {

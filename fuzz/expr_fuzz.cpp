@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/console_sink.h"
+#include "kernel/text/console_sink.h"
 #include "tests/support/atom_words.h"
 #include "zek/zek.h"
 

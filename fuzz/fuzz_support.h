@@ -3,7 +3,7 @@
 #ifndef ZEK_FUZZ_SUPPORT_H
 #define ZEK_FUZZ_SUPPORT_H
 
-#include "kernel/console_sink.h"
+#include "kernel/text/console_sink.h"
 #include "zek/zek.h"
 
 inline void zek_fuzz_ready() {

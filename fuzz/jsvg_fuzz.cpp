@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/jgraphics_internal.h"
-#include "kernel/console_sink.h"
+#include "graphics/drawing/jgraphics_internal.h"
+#include "kernel/text/console_sink.h"
 
 namespace {
 void quiet(void *, t_object *, long, const char *) {}

@@ -6,7 +6,7 @@
 
 #include "builtins/midi/drivers/loopback.h"
 #include "builtins/midi/sysmidi_internal.h"
-#include "kernel/console_sink.h"
+#include "kernel/text/console_sink.h"
 #include "zek/zek.h"
 
 namespace {

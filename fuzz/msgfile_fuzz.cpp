@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "files/msgfile_private.h"
-#include "kernel/console_sink.h"
+#include "files/msgfiles/msgfile_private.h"
+#include "kernel/text/console_sink.h"
 #include "zek/zek.h"
 
 namespace {

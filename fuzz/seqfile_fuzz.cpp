@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "builtins/midi/seq.h"
-#include "kernel/console_sink.h"
+#include "kernel/text/console_sink.h"
 #include "zek/zek.h"
 
 namespace {

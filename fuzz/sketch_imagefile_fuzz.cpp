@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "graphics/sketch_imagefile.h"
+#include "graphics/sketch/sketch_imagefile.h"
 #include "fuzz/fuzz_support.h"
 #include "zek/zek.h"
 

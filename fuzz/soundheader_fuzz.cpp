@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/soundheader.h"
+#include "files/sound/soundheader.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

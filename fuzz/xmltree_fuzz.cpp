@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/xmltree_internal.h"
+#include "files/xml/xmltree_internal.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

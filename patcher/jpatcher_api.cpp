@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "graphics/jgraphics_tester.h"
+#include "graphics/drawing/jgraphics_tester.h"
 #include "patcher/jpatcher_syms.h"
 #include "zek/zek.h"
 #include "zek/zek_jdataview.h"

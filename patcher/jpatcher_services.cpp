@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/live_objects.h"
+#include "kernel/objects/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "kernel/live_objects.h"
+#include "kernel/objects/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
 #include "app/interface.h"
 #include "app/loader.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/pathname_private.h"
+#include "files/paths/pathname_private.h"
 #include "zek/zek.h"
 #include "zek/zek_json.h"
 #include "zek/zek_jmenu.h"

@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "files/fileops_private.h"
+#include "files/io/fileops_private.h"
 #include "zek/zek.h"
 
 namespace zek {

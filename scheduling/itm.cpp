@@ -1,7 +1,7 @@
 /* Transports: the "itm" class, the transport and clock-source tables,
    finding and freeing transports, tempo, time signature and origin,
    clock sources and their notifications, and the host-sync record. */
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 #include "scheduling/itm_internal.h"
 
 #include <cstddef>

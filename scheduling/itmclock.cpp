@@ -2,7 +2,7 @@
    permanent passes, planning the two ordinary clocks behind them, seeks,
    event lists and the dump.  A transport keeps at most two clocks
    pending whatever the number of itmclocks. */
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 #include "scheduling/itm_internal.h"
 
 #include <algorithm>

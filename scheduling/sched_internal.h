@@ -3,7 +3,7 @@
 #ifndef ZEK_SCHEDULING_SCHED_INTERNAL_H
 #define ZEK_SCHEDULING_SCHED_INTERNAL_H
 
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 #include "zek/zek.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 /* Parallel tasks and their workers, as objects of "nobox".  A task picks
    one of the three process-wide pools, or a pool of its own, by its
    priority. */
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 #include "scheduling/sysparallel_pool.h"
 
 #include <sched.h>

@@ -1,7 +1,7 @@
 /* Process watchers: a thread per watcher that asks every 100 ms whether
    the process still runs, and calls its function once when it has ended.
    Freeing the watcher stops the thread and waits for it. */
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>

@@ -2,7 +2,7 @@
    scheduling on a transport (tempo-relative units) or on a clock through
    a setclock (fixed units), quantising and rate limiting.  The values of
    one owner hang off its interface, stored under "time". */
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 #include "scheduling/itm_internal.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 #include "zek/zek.h"
 #include "zek/zek_jdataview.h"
 

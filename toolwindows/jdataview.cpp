@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "kernel/live_objects.h"
-#include "kernel/method_cast.h"
+#include "kernel/objects/live_objects.h"
+#include "kernel/objects/method_cast.h"
 #include "toolwindows/jdataview_private.h"
 #include "zek/zek_dictionary.h"
 #include "zek/zek_jbox.h"

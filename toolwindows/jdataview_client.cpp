@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 #include "toolwindows/jdataview_private.h"
 #include "toolwindows/weak_deps.h"
 

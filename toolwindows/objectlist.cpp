@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kernel/live_objects.h"
-#include "kernel/method_cast.h"
+#include "kernel/objects/live_objects.h"
+#include "kernel/objects/method_cast.h"
 #include "toolwindows/weak_deps.h"
 #include "zek/zek.h"
 #include "zek/zek_dictionary.h"

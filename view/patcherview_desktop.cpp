@@ -1,6 +1,6 @@
 /* What the desktop calls (pop-up menus, cursors, pointer moves) ask of
    the views, installed with the class.  Main thread. */
-#include "graphics/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_internal.h"
 #include "patcher/records/jpatcher_record.h"
 #include "view/PatcherComponent.h"
 #include "view/patcherview_record.h"

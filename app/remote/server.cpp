@@ -16,7 +16,7 @@
 #include "app/remote/remote_internal.h"
 #include "app/zek_handlers.h"
 #include "app/zek_object.h"
-#include "kernel/live_objects.h"
+#include "kernel/objects/live_objects.h"
 #include "zek/zek_remote.h"
 #include "zek/zek_dsp.h"
 

@@ -3,7 +3,7 @@
 #ifndef ZEK_BUILTINS_EXPR_BOX_H
 #define ZEK_BUILTINS_EXPR_BOX_H
 
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 #include "builtins/expr/expr_lang.h"
 #include "zek/zek_builtins.h" /* c_expr_new, ifthen_new */
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/live_objects.h"
+#include "kernel/objects/live_objects.h"
 #include "patcher/editing/controller_private.h"
 #include "zek/zek_compression.h"
 #include "zek/zek_json.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/live_objects.h"
+#include "kernel/objects/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
 
 extern "C" {

@@ -9,7 +9,7 @@
 
 #include "app/interface.h"
 #include "app/zek_handlers.h"
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/menu_fixture.h"

@@ -10,7 +10,7 @@
 #include "app/bundle_install.h"
 #include "app/loader.h"
 #include "app/startupfolders.h"
-#include "files/pathcache_private.h"
+#include "files/paths/pathcache_private.h"
 #include "patcher/records/jpatcher_record.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"

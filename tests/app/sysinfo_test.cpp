@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/shell.h"
-#include "graphics/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_internal.h"
 
 namespace {
 

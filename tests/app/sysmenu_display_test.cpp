@@ -11,7 +11,7 @@
 
 #include "app/SysMenuBarModel.h"
 #include "app/interface.h"
-#include "graphics/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_internal.h"
 #include "tests/support/menu_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/zek_handlers.h"
-#include "files/pathcache_private.h"
+#include "files/paths/pathcache_private.h"
 #include "platform/url_open.h"
 #include "tests/builtins/box_fixture.h"
 #include "tests/files/file_fixture.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/zek_handlers.h"
-#include "files/dialogs.h"
-#include "files/pathcache_private.h"
+#include "files/io/dialogs.h"
+#include "files/paths/pathcache_private.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/zekapi/zekapi.h"
-#include "kernel/classic.h"
+#include "kernel/objects/classic.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/pathcache_private.h"
+#include "files/paths/pathcache_private.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "files/collective_private.h"
+#include "files/collectives/collective_private.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "files/dialogs.h"
+#include "files/io/dialogs.h"
 #include "files/files_weak_deps.h"
 #include "tests/files/file_fixture.h"
 

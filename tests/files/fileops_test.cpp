@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "files/fileops_private.h"
+#include "files/io/fileops_private.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"

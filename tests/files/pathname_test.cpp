@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "files/pathname_private.h"
+#include "files/paths/pathname_private.h"
 #include "tests/files/file_fixture.h"
 #include "zek/zek.h"
 

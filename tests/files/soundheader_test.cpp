@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "files/soundheader.h"
+#include "files/sound/soundheader.h"
 #include "tests/support/console_capture.h"
 
 using zek::SndSource;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "files/files_weak_deps.h"
-#include "files/xmltree_internal.h"
+#include "files/xml/xmltree_internal.h"
 #include "tests/support/console_capture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "files/xmltree_internal.h"
+#include "files/xml/xmltree_internal.h"
 #include "tests/support/console_capture.h"
 
 namespace {

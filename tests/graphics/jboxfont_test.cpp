@@ -2,7 +2,7 @@
    made from its name, face and size. */
 #include <gtest/gtest.h>
 
-#include "graphics/jfont_internal.h"
+#include "graphics/text/jfont_internal.h"
 #include "tests/support/box_fixture.h"
 
 TEST(BoxFont, FontFaceGivesWeightAndSlant) {

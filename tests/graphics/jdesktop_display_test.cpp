@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "graphics/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_internal.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "graphics/jdesktop_internal.h"
-#include "graphics/jgraphics_internal.h"
+#include "graphics/desktop/jdesktop_internal.h"
+#include "graphics/drawing/jgraphics_internal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "graphics/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_internal.h"
 #include "tests/support/console_capture.h"
 
 namespace {

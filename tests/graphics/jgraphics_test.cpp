@@ -2,7 +2,7 @@
    transform. */
 #include <gtest/gtest.h>
 
-#include "graphics/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_internal.h"
 
 namespace {
 

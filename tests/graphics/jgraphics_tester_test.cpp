@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "graphics/jgraphics_internal.h"
-#include "graphics/jgraphics_tester.h"
+#include "graphics/drawing/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_tester.h"
 #include "tests/support/box_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "graphics/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_internal.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 

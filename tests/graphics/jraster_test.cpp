@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "graphics/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_internal.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <atomic>
 #include <thread>
 
-#include "graphics/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_internal.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 

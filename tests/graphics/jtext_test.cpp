@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "graphics/jfont_internal.h"
-#include "graphics/nativetext.h"
+#include "graphics/text/jfont_internal.h"
+#include "graphics/text/nativetext.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_internal.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek_mgraphics.h"
 

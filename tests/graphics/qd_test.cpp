@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "graphics/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_internal.h"
 #include "zek/zek_qd.h"
 
 namespace {

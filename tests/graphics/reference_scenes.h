@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "graphics/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_internal.h"
 
 struct Stop {
   double offset, r, g, b, a;

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "graphics/sketch_gl.h"
+#include "graphics/sketch/sketch_gl.h"
 
 namespace sketchtest {
 

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "graphics/sketch_gl.h"
+#include "graphics/sketch/sketch_gl.h"
 
 namespace sketchtest {
 

@@ -11,8 +11,8 @@
 #include <juce_graphics/juce_graphics.h>
 #include <zlib.h>
 
-#include "graphics/sketch_imagefile.h"
-#include "graphics/sketch_internal.h"
+#include "graphics/sketch/sketch_imagefile.h"
+#include "graphics/sketch/sketch_internal.h"
 #include "tests/support/console_capture.h"
 
 namespace {

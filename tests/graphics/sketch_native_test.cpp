@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "graphics/sketch_internal.h"
+#include "graphics/sketch/sketch_internal.h"
 #include "tests/support/console_capture.h"
 
 namespace {

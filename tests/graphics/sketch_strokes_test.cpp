@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/sketch_spline.h"
+#include "graphics/sketch/sketch_spline.h"
 #include "tests/graphics/sketch_fixture.h"
 #include "tests/graphics/sketch_glrecorder.h"
 #include "tests/support/console_capture.h"

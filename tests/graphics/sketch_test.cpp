@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/sketch_internal.h"
+#include "graphics/sketch/sketch_internal.h"
 #include "platform/egl_offscreen.h"
 #include "tests/support/console_capture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/sketch_text.h"
+#include "graphics/sketch/sketch_text.h"
 #include "tests/graphics/sketch_fixture.h"
 #include "tests/support/console_capture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/attr_internal.h"
+#include "kernel/attributes/attr_internal.h"
 #include "tests/support/atom_words.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"

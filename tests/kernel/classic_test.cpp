@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kernel/classic.h"
+#include "kernel/objects/classic.h"
 #include "tests/support/console_capture.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/patcher_services.h"
+#include "kernel/objects/patcher_services.h"
 #include "tests/support/console_capture.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"

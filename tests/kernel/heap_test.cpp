@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "kernel/heap.h"
+#include "kernel/memory/heap.h"
 #include "tests/support/console_capture.h"
 
 using namespace zek_heap;

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/heap.h"
+#include "kernel/memory/heap.h"
 #include "tests/support/console_capture.h"
 
 /* Four threads allocate, write and free blocks of mixed sizes at once. */

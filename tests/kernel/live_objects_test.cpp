@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/live_objects.h"
+#include "kernel/objects/live_objects.h"
 #include "tests/builtins/box_fixture.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/msgstack.h"
+#include "kernel/objects/msgstack.h"
 #include "zek/zek.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/inlet_layout.h"
+#include "kernel/cords/inlet_layout.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
 

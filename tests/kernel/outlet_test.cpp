@@ -408,7 +408,7 @@ TEST_F(Cords, ExtensionTableFollowsTheHeadOfTheInletList) {
   EXPECT_TRUE(cap.lines().empty());
 }
 
-#include "kernel/msgstack.h"
+#include "kernel/objects/msgstack.h"
 
 TEST_F(Cords, SendsAreDroppedWhileTheTraceLoopRuns) {
   Rec *s = rec_new("S"), *x = rec_new("X"), *y = rec_new("Y");

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/radix64.h"
+#include "kernel/symbols/radix64.h"
 
 namespace {
 

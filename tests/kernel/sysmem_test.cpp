@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/rand.h"
+#include "kernel/memory/rand.h"
 #include "tests/support/console_capture.h"
 
 /* The failed-resize test needs the allocator to answer null, as the C

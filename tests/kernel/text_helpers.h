@@ -11,7 +11,7 @@
 
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
-#include "kernel/binbuf.h"
+#include "kernel/text/binbuf.h"
 
 inline std::string describe(const t_atom &a) {
   std::ostringstream o;

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "files/pathcache_private.h"
+#include "files/paths/pathcache_private.h"
 #include "tests/builtins/box_fixture.h"
 #include "tests/scheduling/sched_fixture.h"
 #include "zek/zek.h"

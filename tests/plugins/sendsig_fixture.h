@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "files/pathcache_private.h"
+#include "files/paths/pathcache_private.h"
 #include "plugins/common/commonsyms.cpp"
 #include "plugins/common/ext_test.cpp"
 #include "tests/builtins/box_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/msgstack.h"
+#include "kernel/objects/msgstack.h"
 #include "scheduling/sched_internal.h"
 #include "scheduling/timesource.h"
 #include "zek/zek.h"

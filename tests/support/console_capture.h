@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/console_sink.h"
+#include "kernel/text/console_sink.h"
 
 struct PostedLine {
   t_object *obj;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/method_cast.h"
+#include "kernel/objects/method_cast.h"
 #include "toolwindows/jdataview_private.h"
 #include "zek/zek.h"
 #include "zek/zek_dictionary.h"

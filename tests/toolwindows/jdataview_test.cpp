@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/live_objects.h"
+#include "kernel/objects/live_objects.h"
 #include "tests/scheduling/sched_fixture.h"
 #include "tests/support/console_capture.h"
 #include "tests/toolwindows/dataview_fixture.h"

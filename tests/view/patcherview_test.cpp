@@ -2,7 +2,7 @@
    and their refusals, titles, closing, activation and window messages,
    the free order, and the wiring into the patcher model and the desktop
    calls. */
-#include "graphics/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_internal.h"
 #include "zek/zek_preferences.h"
 #include "tests/view/view_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/live_objects.h"
+#include "kernel/objects/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
 #include "tests/support/box_fixture.h"
 #include "tests/support/console_capture.h"

@@ -1,0 +1,122 @@
+/* XML documents on disk: "read" finds a file by name (or asks with the
+   open dialog) and parses it; "write" creates the file (or asks with the
+   save dialog) and writes the declaration, the processing instruction
+   and the tree through the document's encoding. */
+#include <cstring>
+#include <string>
+
+#include "files/files_weak_deps.h"
+#include "files/xml/xmltree_internal.h"
+
+using namespace zek;
+
+namespace {
+
+constexpr t_fourcc TYPE_TEXT = ZEK_FOURCC('T', 'E', 'X', 'T');
+enum { READ_NAME_MAX = 2048, WRITE_NAME_MAX = 1024 };
+
+t_symbol *first_symbol(long ac, t_atom *av) {
+  return ac > 0 && av && av->a_type == ATOM_SYMBOL ? av->a_w.w_sym : nullptr;
+}
+
+t_zek_err write_all(t_filehandle f, const std::string &text) {
+  long n = (long)text.size();
+  return n ? sysfile_write(f, &n, text.data()) : 0;
+}
+
+}  // namespace
+
+namespace zek {
+
+/* Reads a found file into the document; -1 leaves it as it was. */
+t_zek_err xml_read_file(t_xmltree_document *x, const char *name, short id) {
+  t_filehandle f = nullptr;
+  if (path_opensysfile(name, id, &f, PATH_READ_PERM) || !f) return -1;
+  x->d_filename = gensym(name);
+  x->d_path = id;
+  std::string pathname = file_pathname(id, name);
+  xmltree_node_removeallchildren(&x->d_node);
+  t_handle h = sysmem_newhandle(0);
+  t_zek_err err = -1;
+  if (h && !sysfile_readtextfile(f, h, 0, 0x8 | 0x100)) {
+    long n = sysmem_handlesize(h);
+    if (!sysmem_resizehandle(h, n + 1)) {
+      (*h)[n] = 0;
+      err = xmltree_document_parse(x, *h, n, pathname.c_str());
+    } else {
+      error("xmltree_document: could not allocate buffer for reading file");
+    }
+  } else if (!h) {
+    error("xmltree_document: could not allocate buffer for reading file");
+  }
+  if (h) sysmem_freehandle(h);
+  sysfile_close(f);
+  return err;
+}
+
+/* Creates the file and writes the document to it. */
+t_zek_err xml_write_file(t_xmltree_document *x, const char *name, short id) {
+  t_filehandle f = nullptr;
+  if (path_createsysfile(name, id, TYPE_TEXT, &f) || !f) {
+    error("xmltree_document_write: could not open file %s", name);
+    return 0;
+  }
+  x->d_filename = gensym(name);
+  x->d_path = id;
+  if (x->d_encoding && x->d_encoding != xml_syms().utf8)
+    x->d_converter = charset_converter_new(xml_syms().utf8, x->d_encoding);
+  std::string out;
+  xml_write_prologue(x, x->d_converter, out);
+  xml_write_node(&x->d_node, 0, x->d_converter, out);
+  write_all(f, out);
+  if (x->d_converter) charset_converter_free(x->d_converter);
+  x->d_converter = nullptr;
+  long pos = 0;
+  if (!sysfile_getpos(f, &pos)) sysfile_seteof(f, pos);
+  sysfile_close(f);
+  return 0;
+}
+
+}  // namespace zek
+
+extern "C" t_zek_err xmltree_document_read(t_xmltree_document *x, t_symbol *, long ac, t_atom *av) {
+  if (!x) return -1;
+  char name[READ_NAME_MAX] = "";
+  short id = 0;
+  t_fourcc type = 0;
+  if (t_symbol *s = first_symbol(ac, av)) {
+    strncpy_zero(name, s->s_name, sizeof name);
+    if (locatefile_extended(name, &id, &type, nullptr, 0)) return -1;
+  } else if (open_dialog(name, &id, &type, nullptr, 0)) {
+    return -1;
+  }
+  return xml_read_file(x, name, id);
+}
+
+extern "C" t_zek_err xmltree_document_write(t_xmltree_document *x, t_symbol *, long ac, t_atom *av) {
+  if (!x) return 0;
+  char name[WRITE_NAME_MAX] = "untitled.xml";
+  short id = 0;
+  if (t_symbol *s = first_symbol(ac, av)) {
+    strncpy_zero(name, s->s_name, sizeof name);
+    char bare[WRITE_NAME_MAX];
+    if (short folder = folder_from_pathname(name, bare, sizeof bare)) {
+      id = folder;
+      strncpy_zero(name, bare, sizeof name);
+    }
+  } else {
+    t_fourcc type = TYPE_TEXT;
+    if (saveasdialog_extended(name, &id, &type, &type, 1)) return 0;
+  }
+  return xml_write_file(x, name, id);
+}
+
+extern "C" t_zek_err xmltree_node_write(t_xmltree_node *x, t_filehandle f, long depth) {
+  if (!x || !f) return -1;
+  t_object *owner = x->x_nodetype == xml_syms().document ? (t_object *)x : x->x_ownerdocument;
+  t_charset_converter *conv = owner ? ((t_xmltree_document *)owner)->d_converter : nullptr;
+  std::string out;
+  xml_write_node(x, depth, conv, out);
+  write_all(f, out);
+  return 0;
+}

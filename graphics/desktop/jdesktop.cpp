@@ -1,0 +1,46 @@
+// The display connection the desktop calls share, and the table of what
+// they need of the views.
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+#include "graphics/desktop/jdesktop_internal.h"
+
+namespace {
+
+Display *g_display = nullptr;
+bool g_display_tried = false;
+
+const t_zek_desktop_services k_none = {};
+t_zek_desktop_services g_services = {};
+
+// Xlib's default handler ends the process on any error.  The toolkit's
+// Linux peer names window-manager atoms that a bare server (no manager)
+// has never made, and a window may go between a request and its reply;
+// neither is worth ending the program for.
+int ignore_x_error(Display *, XErrorEvent *) { return 0; }
+
+} // namespace
+
+namespace zek {
+
+// The toolkit opens the display only when something first asks for it
+// and dereferences it unchecked afterwards, so every desktop call asks
+// here first and answers "none" without a server.
+bool desktop_connected() { return desktop_x_display() != nullptr; }
+
+void *desktop_x_display() {
+  if (!g_display_tried) {
+    g_display_tried = true;
+    const char *name = std::getenv("DISPLAY");
+    if (name && *name) g_display = XOpenDisplay(name);
+    if (g_display) XSetErrorHandler(ignore_x_error);
+  }
+  return g_display;
+}
+
+} // namespace zek
+
+void zek_desktop_services_set(const t_zek_desktop_services *services) { g_services = services ? *services : k_none; }
+
+const t_zek_desktop_services &zek_desktop_services() { return g_services; }

@@ -1,0 +1,241 @@
+// Window hooks over the toolkit's public API: the focus lock, the modal
+// flags, temporary windows, predicate lookups and the menu listeners.
+// The toolkit's Linux peer leaves raising and activation to a window
+// manager; the calls here do both themselves through the native window.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <map>
+
+#include "graphics/desktop/jdesktop_internal.h"
+
+namespace {
+
+bool g_active_window_locked = false;
+
+const juce::Identifier &ignore_modal_exit_id() {
+  static const juce::Identifier id("zekIgnoreModalExitEvent");
+  return id;
+}
+
+const juce::Identifier &system_modal_id() {
+  static const juce::Identifier id("zekSystemModal");
+  return id;
+}
+
+Display *x_display() { return (Display *)zek::desktop_x_display(); }
+
+::Window native_window(juce::ComponentPeer *peer) { return peer ? (::Window)(uintptr_t)peer->getNativeHandle() : 0; }
+
+// The child of the root that holds the window (itself without a window
+// manager, the manager's frame with one).
+::Window top_level_of(Display *dpy, ::Window w) {
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  while (w) {
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return w;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return w;
+    w = parent;
+  }
+  return w;
+}
+
+// Desktop components in stacking order, the front-most first.  Without
+// a display, the order they were put on the desktop, the newest first.
+std::vector<juce::Component *> desktop_front_to_back() {
+  auto &desktop = juce::Desktop::getInstance();
+  std::vector<juce::Component *> out;
+  for (int i = desktop.getNumComponents(); --i >= 0;) out.push_back(desktop.getComponent(i));
+  Display *dpy = x_display();
+  if (!dpy) return out;
+  XSync(dpy, False);
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return out;
+  std::map<::Window, unsigned int> rank; // bottom to top
+  for (unsigned int i = 0; i < n; ++i) rank[children[i]] = i + 1;
+  if (children) XFree(children);
+  std::map<juce::Component *, unsigned int> key;
+  for (auto *c : out) {
+    auto w = native_window(c->getPeer());
+    auto it = w ? rank.find(top_level_of(dpy, w)) : rank.end();
+    key[c] = it == rank.end() ? 0 : it->second;
+  }
+  std::stable_sort(out.begin(), out.end(), [&](juce::Component *a, juce::Component *b) { return key[a] > key[b]; });
+  return out;
+}
+
+void set_net_wm_modal(Display *dpy, ::Window w, bool state) {
+  Atom wm_state = XInternAtom(dpy, "_NET_WM_STATE", False);
+  Atom modal = XInternAtom(dpy, "_NET_WM_STATE_MODAL", False);
+  // The property for the window system without a manager...
+  if (state)
+    XChangeProperty(dpy, w, wm_state, XA_ATOM, 32, PropModeReplace, (unsigned char *)&modal, 1);
+  else
+    XDeleteProperty(dpy, w, wm_state);
+  // ...and the request a manager acts on for a mapped window.
+  XEvent ev = {};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = wm_state;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = state ? 1 : 0;
+  ev.xclient.data.l[1] = (long)modal;
+  ev.xclient.data.l[3] = 1;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+} // namespace
+
+namespace zek {
+
+void setActiveWindowLocked(bool locked) { g_active_window_locked = locked; }
+bool getActiveWindowLocked() { return g_active_window_locked; }
+
+void windowToFront(juce::Component *c, bool makeActive) {
+  auto *peer = c ? c->getPeer() : nullptr;
+  if (!peer) return;
+  if (Display *dpy = x_display()) {
+    XRaiseWindow(dpy, top_level_of(dpy, native_window(peer)));
+    XSync(dpy, False);
+  }
+  if (makeActive && !g_active_window_locked) peer->grabFocus();
+}
+
+void windowGrabFocus(juce::Component *c) {
+  auto *peer = c ? c->getPeer() : nullptr;
+  if (peer && !g_active_window_locked) peer->grabFocus();
+}
+
+void setIgnoreModalExitEvent(juce::Component *c, bool state) {
+  if (c) c->getProperties().set(ignore_modal_exit_id(), state);
+}
+
+bool getIgnoreModalExitEvent(const juce::Component *c) {
+  return c && (bool)c->getProperties().getWithDefault(ignore_modal_exit_id(), false);
+}
+
+void setSystemModal(juce::Component *c, bool state) {
+  if (!c) return;
+  c->getProperties().set(system_modal_id(), state);
+  if (c->isOnDesktop()) setSystemWindowModality(c->getPeer(), state);
+}
+
+bool isSystemModal(const juce::Component *c) {
+  return c && (bool)c->getProperties().getWithDefault(system_modal_id(), false);
+}
+
+void setSystemWindowModality(juce::ComponentPeer *peer, bool state) {
+  Display *dpy = x_display();
+  ::Window w = native_window(peer);
+  if (!dpy || !w) return;
+  set_net_wm_modal(dpy, w, state);
+  if (state) {
+    for (auto *other : desktop_front_to_back()) {
+      auto *op = other->getPeer();
+      if (op && op != peer && other->isVisible()) {
+        XSetTransientForHint(dpy, w, native_window(op));
+        break;
+      }
+    }
+  } else {
+    XDeleteProperty(dpy, w, XA_WM_TRANSIENT_FOR);
+  }
+  XSync(dpy, False);
+}
+
+bool menuBarClickAllowed() {
+  auto *mc = juce::Component::getCurrentlyModalComponent();
+  if (!mc) return true;
+  mc->inputAttemptWhenModal();
+  return !isSystemModal(mc);
+}
+
+// A click on the bar while a component is modal never reaches mouseDown:
+// the toolkit tells the modal component of the attempt and hands the
+// click to the global listeners only.  This one opens the bar unless the
+// modal component is system-modal.
+class MenuBarModalGate : public juce::MouseListener {
+public:
+  explicit MenuBarModalGate(MenuBar &b) : bar(b) {}
+  void mouseDown(const juce::MouseEvent &e) override {
+    auto *target = e.eventComponent;
+    if (!target || !(target == &bar || bar.isParentOf(target))) return;
+    if (!bar.isCurrentlyBlockedByAnotherModalComponent()) return;
+    if (isSystemModal(juce::Component::getCurrentlyModalComponent())) return;
+    bar.openFromBlockedClick(e.getEventRelativeTo(&bar));
+  }
+
+private:
+  MenuBar &bar;
+};
+
+MenuBar::MenuBar(juce::MenuBarModel *model) : juce::MenuBarComponent(model) {
+  gate = std::make_unique<MenuBarModalGate>(*this);
+  juce::Desktop::getInstance().addGlobalMouseListener(gate.get());
+}
+
+MenuBar::~MenuBar() { juce::Desktop::getInstance().removeGlobalMouseListener(gate.get()); }
+
+void MenuBar::mouseDown(const juce::MouseEvent &e) {
+  if (menuBarClickAllowed()) juce::MenuBarComponent::mouseDown(e);
+}
+
+void MenuBar::openFromBlockedClick(const juce::MouseEvent &e) { juce::MenuBarComponent::mouseDown(e); }
+
+void removeTemporaryWindows() {
+  std::vector<juce::Component::SafePointer<juce::Component>> temporary;
+  for (auto *c : desktop_front_to_back()) {
+    auto *peer = c->getPeer();
+    if (peer && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary)) temporary.emplace_back(c);
+  }
+  // hiding one may delete others (a menu's sub-menus)
+  for (auto &c : temporary)
+    if (c) c->setVisible(false);
+}
+
+juce::Component *getAcceptableComponentAt(juce::Component *c, int x, int y, AcceptComponent accept) {
+  if (!c || !c->isVisible() || x < 0 || y < 0 || x >= c->getWidth() || y >= c->getHeight()) return nullptr;
+  for (int i = c->getNumChildComponents(); --i >= 0;) {
+    auto *child = c->getChildComponent(i);
+    auto p = child->getLocalPoint(c, juce::Point<int>(x, y));
+    if (auto *found = getAcceptableComponentAt(child, p.x, p.y, accept)) return found;
+  }
+  return accept && accept(c) ? c : nullptr;
+}
+
+juce::Component *findAcceptableComponentAt(int screenX, int screenY, AcceptComponent accept) {
+  for (auto *c : desktop_front_to_back()) {
+    if (!c->isVisible()) continue; // a hidden window is not on the screen
+    auto p = c->getLocalPoint(nullptr, juce::Point<int>(screenX, screenY));
+    if (c->getLocalBounds().contains(p)) return getAcceptableComponentAt(c, p.x, p.y, accept);
+  }
+  return nullptr;
+}
+
+void ListenedPopupMenu::addPopupMenuListener(PopupMenuListener *l) {
+  if (l && std::find(listeners.begin(), listeners.end(), l) == listeners.end()) listeners.push_back(l);
+}
+
+void ListenedPopupMenu::removePopupMenuListener(PopupMenuListener *l) {
+  listeners.erase(std::remove(listeners.begin(), listeners.end(), l), listeners.end());
+}
+
+void ListenedPopupMenu::highlightedItemChanged(int itemId, const juce::String &text, bool isActive, bool isTicked,
+                                               bool isSeparator) {
+  auto copy = listeners; // a listener may remove itself
+  for (auto it = copy.rbegin(); it != copy.rend(); ++it)
+    (*it)->mouseOverMenuItem(&menu, text, itemId, isActive, isTicked, isSeparator);
+}
+
+bool ListenedPopupMenu::clickOutsideMenu() {
+  bool answer = false;
+  auto copy = listeners;
+  for (auto it = copy.rbegin(); it != copy.rend(); ++it) answer = (*it)->mouseOutsideMenu(&menu);
+  return answer;
+}
+
+} // namespace zek

@@ -1,0 +1,516 @@
+/* "jgraphics_tester": thirty sample paintings that exercise the drawing
+   API (arcs, curves, fills and strokes, gradients, caps and joins, dashes,
+   groups, offscreen surfaces, text layout, scrolling, rounded rectangles,
+   ellipses), and the box that paints one of them. */
+#include "graphics/drawing/jgraphics_tester.h"
+
+#include <cmath>
+#include <cstddef>
+#include <initializer_list>
+#include <new>
+#include <vector>
+
+#include "zek/zek_jbox.h"
+
+namespace {
+
+using P = t_jgraphics_tester_params;
+
+double param_or(const P *p, int i, double fallback) { return p->param[i] != 0 ? p->param[i] : fallback; }
+
+void arcs(t_jgraphics *g, const P *p) {
+  double r = p->width * 0.35;
+  jgraphics_set_line_width(g, param_or(p, 0, 6));
+  jgraphics_arc(g, p->width / 2, p->height / 2, r, M_PI / 4, M_PI);
+  jgraphics_stroke(g);
+  jgraphics_set_source_rgba(g, 1, 0.2, 0.2, 0.6);
+  jgraphics_set_line_width(g, 2);
+  jgraphics_arc(g, p->width / 2, p->height / 2, 6, 0, 2 * M_PI);
+  jgraphics_fill(g);
+}
+
+void arc_negative(t_jgraphics *g, const P *p) {
+  jgraphics_set_line_width(g, param_or(p, 0, 6));
+  jgraphics_arc_negative(g, p->width / 2, p->height / 2, p->width * 0.35, M_PI / 4, M_PI);
+  jgraphics_stroke(g);
+}
+
+void curve(t_jgraphics *g, const P *p) {
+  double w = p->width, h = p->height;
+  jgraphics_move_to(g, w * 0.1, h * 0.5);
+  jgraphics_curve_to(g, w * 0.3, h * 0.05, w * 0.7, h * 0.95, w * 0.9, h * 0.5);
+  jgraphics_set_line_width(g, param_or(p, 0, 8));
+  jgraphics_stroke(g);
+}
+
+void fill_and_stroke(t_jgraphics *g, const P *p) {
+  double w = p->width, h = p->height;
+  jgraphics_move_to(g, w * 0.2, h * 0.2);
+  jgraphics_line_to(g, w * 0.8, h * 0.3);
+  jgraphics_line_to(g, w * 0.5, h * 0.85);
+  jgraphics_close_path(g);
+  jgraphics_set_source_rgb(g, 0.3, 0.3, 1);
+  jgraphics_fill_preserve(g);
+  jgraphics_set_source_rgb(g, 0, 0, 0);
+  jgraphics_set_line_width(g, 4);
+  jgraphics_stroke(g);
+}
+
+void gradient_linear(t_jgraphics *g, const P *p) {
+  t_jpattern *pat = jgraphics_pattern_create_linear(0, 0, p->width, p->height);
+  jgraphics_pattern_add_color_stop_rgba(pat, 0, 1, 0, 0, 1);
+  jgraphics_pattern_add_color_stop_rgba(pat, 1, 0, 0, 1, 1);
+  jgraphics_set_source(g, pat);
+  jgraphics_rectangle(g, 0, 0, p->width, p->height);
+  jgraphics_fill(g);
+  jgraphics_pattern_destroy(pat);
+}
+
+void gradient_radial(t_jgraphics *g, const P *p) {
+  double cx = p->width / 2, cy = p->height / 2;
+  t_jpattern *pat = jgraphics_pattern_create_radial(cx, cy, 2, cx, cy, p->width / 2);
+  jgraphics_pattern_add_color_stop_rgba(pat, 0, 1, 1, 1, 1);
+  jgraphics_pattern_add_color_stop_rgba(pat, 1, 0, 0.4, 0, 1);
+  jgraphics_set_source(g, pat);
+  jgraphics_ellipse(g, 4, 4, p->width - 8, p->height - 8);
+  jgraphics_fill(g);
+  jgraphics_pattern_destroy(pat);
+}
+
+void caps(t_jgraphics *g, const P *p) {
+  jgraphics_set_line_width(g, param_or(p, 0, 12));
+  for (int i = 0; i < 3; i++) {
+    double x = p->width * (0.25 + 0.25 * i);
+    jgraphics_set_line_cap(g, i);
+    jgraphics_move_to(g, x, p->height * 0.2);
+    jgraphics_line_to(g, x, p->height * 0.8);
+    jgraphics_stroke(g);
+  }
+}
+
+void joins(t_jgraphics *g, const P *p) {
+  jgraphics_set_line_width(g, param_or(p, 0, 10));
+  for (int i = 0; i < 3; i++) {
+    double y = p->height * (0.3 + 0.25 * i);
+    jgraphics_set_line_join(g, i);
+    jgraphics_move_to(g, p->width * 0.15, y);
+    jgraphics_line_to(g, p->width * 0.5, y - p->height * 0.18);
+    jgraphics_line_to(g, p->width * 0.85, y);
+    jgraphics_stroke(g);
+  }
+}
+
+/* the image routines show a file read with "read"; there is none here */
+void image(t_jgraphics *, const P *) {}
+void image_pattern(t_jgraphics *, const P *) {}
+
+void dashes(t_jgraphics *g, const P *p) {
+  const double d[] = {param_or(p, 0, 12), 4, 2, 4};
+  jgraphics_set_dash(g, d, 4, p->param[1]);
+  jgraphics_set_line_width(g, 5);
+  jgraphics_rectangle(g, 10, 10, p->width - 20, p->height - 20);
+  jgraphics_stroke(g);
+  jgraphics_set_dash(g, nullptr, 0, 0);
+}
+
+void group(t_jgraphics *g, const P *p) {
+  jgraphics_push_group(g);
+  jgraphics_set_source_rgb(g, 0.8, 0, 0);
+  jgraphics_rectangle(g, 10, 10, p->width * 0.6, p->height * 0.6);
+  jgraphics_fill(g);
+  jgraphics_set_source_rgb(g, 0, 0, 0.8);
+  jgraphics_ellipse(g, p->width * 0.3, p->height * 0.3, p->width * 0.6, p->height * 0.6);
+  jgraphics_fill(g);
+  jgraphics_pop_group_to_source(g);
+  jgraphics_paint_with_alpha(g, param_or(p, 0, 0.5));
+}
+
+void offscreen(t_jgraphics *g, const P *p) {
+  t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 16, 16);
+  t_jgraphics *o = jgraphics_create(s);
+  jgraphics_set_source_rgb(o, 0, 0.5, 0);
+  jgraphics_rectangle(o, 0, 0, 8, 8);
+  jgraphics_rectangle(o, 8, 8, 8, 8);
+  jgraphics_fill(o);
+  jgraphics_destroy(o);
+  t_jpattern *pat = jgraphics_pattern_create_for_surface(s);
+  jgraphics_pattern_set_extend(pat, JGRAPHICS_EXTEND_REPEAT);
+  jgraphics_set_source(g, pat);
+  jgraphics_rectangle(g, 0, 0, p->width, p->height);
+  jgraphics_fill(g);
+  jgraphics_pattern_destroy(pat);
+  jgraphics_surface_destroy(s);
+}
+
+/* lines of a laid-out paragraph, as the boxes their words take */
+void text_layout(t_jgraphics *g, const P *p) {
+  const int words[][4] = {{18, 30, 12, 22}, {26, 14, 34, 0}, {20, 24, 16, 28}, {30, 10, 0, 0}};
+  double y = 12, lead = param_or(p, 0, 16);
+  jgraphics_set_source_rgba(g, 0.1, 0.1, 0.1, 1);
+  for (auto &line : words) {
+    double x = 10;
+    for (int w : line) {
+      if (!w) break;
+      jgraphics_rectangle(g, x, y, w, 9);
+      x += w + 5;
+    }
+    y += lead;
+  }
+  jgraphics_fill(g);
+}
+
+void scrolling(t_jgraphics *g, const P *p) {
+  jgraphics_translate(g, -p->param[0], -p->param[1]);
+  for (int i = 0; i < 8; i++) {
+    jgraphics_set_source_rgb(g, i / 8.0, 0.5, 1 - i / 8.0);
+    jgraphics_rectangle(g, 4, 4 + i * 18, p->width - 8, 14);
+    jgraphics_fill(g);
+  }
+}
+
+void rounded(t_jgraphics *g, const P *p) {
+  double o = param_or(p, 0, 24);
+  jgraphics_rectangle_rounded(g, 10, 10, p->width - 20, p->height - 20, o, o);
+  jgraphics_set_source_rgb(g, 0.9, 0.6, 0.1);
+  jgraphics_fill_preserve(g);
+  jgraphics_set_source_rgb(g, 0, 0, 0);
+  jgraphics_set_line_width(g, 3);
+  jgraphics_stroke(g);
+}
+
+void ellipses(t_jgraphics *g, const P *p) {
+  for (int i = 0; i < 4; i++) {
+    jgraphics_set_source_rgba(g, 0.2 * i, 0.3, 0.8, 0.5);
+    jgraphics_ellipse(g, 6 + i * 10, 6 + i * 14, p->width - 12 - i * 20, p->height * 0.4);
+    jgraphics_fill(g);
+  }
+}
+
+void rectangle(t_jgraphics *g, const P *p) {
+  jgraphics_rectangle(g, p->width * 0.2, p->height * 0.2, p->width * 0.6, p->height * 0.6);
+  jgraphics_fill(g);
+}
+
+void relative_path(t_jgraphics *g, const P *p) {
+  jgraphics_move_to(g, 10, p->height - 10);
+  for (int i = 0; i < 5; i++) {
+    jgraphics_rel_line_to(g, p->width / 10, -p->height / 6);
+    jgraphics_rel_curve_to(g, 4, -10, 8, 10, p->width / 10, 0);
+  }
+  jgraphics_set_line_width(g, 3);
+  jgraphics_stroke(g);
+}
+
+void oval_arc(t_jgraphics *g, const P *p) {
+  jgraphics_ovalarc(g, p->width / 2, p->height / 2, p->width * 0.4, p->height * 0.2, 0, 1.5 * M_PI);
+  jgraphics_line_to(g, p->width / 2, p->height / 2);
+  jgraphics_close_path(g);
+  jgraphics_fill(g);
+}
+
+void round_corners(t_jgraphics *g, const P *p) {
+  jgraphics_move_to(g, 10, 10);
+  jgraphics_line_to(g, p->width - 10, 20);
+  jgraphics_line_to(g, p->width / 2, p->height - 10);
+  jgraphics_close_path(g);
+  jgraphics_path_roundcorners(g, param_or(p, 0, 12));
+  jgraphics_fill(g);
+}
+
+void even_odd(t_jgraphics *g, const P *p) {
+  jgraphics_set_fill_rule(g, JGRAPHICS_FILL_RULE_EVEN_ODD);
+  jgraphics_rectangle(g, 10, 10, p->width - 20, p->height - 20);
+  jgraphics_rectangle(g, 30, 30, p->width - 60, p->height - 60);
+  jgraphics_fill(g);
+  jgraphics_set_fill_rule(g, JGRAPHICS_FILL_RULE_WINDING);
+}
+
+void rotated(t_jgraphics *g, const P *p) {
+  jgraphics_translate(g, p->width / 2, p->height / 2);
+  for (int i = 0; i < 6; i++) {
+    jgraphics_rotate(g, M_PI / 6);
+    jgraphics_set_source_rgba(g, 0, 0, 0, 0.3);
+    jgraphics_rectangle(g, -p->width * 0.3, -4, p->width * 0.6, 8);
+    jgraphics_fill(g);
+  }
+}
+
+void scaled(t_jgraphics *g, const P *p) {
+  jgraphics_scale(g, param_or(p, 0, 2), param_or(p, 1, 0.5));
+  jgraphics_ellipse(g, 5, 40, p->width * 0.35, p->height * 0.9);
+  jgraphics_fill(g);
+}
+
+void colour_transform(t_jgraphics *g, const P *p) {
+  jgraphics_set_source_rgb(g, 0.2, 0.8, 0.4);
+  jgraphics_scale_source_rgba(g, 1, 0.5, 1, 1);
+  jgraphics_translate_source_rgba(g, 0.3, 0, 0, 0);
+  jgraphics_rectangle(g, 8, 8, p->width - 16, p->height - 16);
+  jgraphics_fill(g);
+}
+
+void hatching(t_jgraphics *g, const P *p) {
+  jgraphics_diagonal_line_fill(g, param_or(p, 0, 6), 0, 0, p->width, p->height);
+}
+
+void fast(t_jgraphics *g, const P *p) {
+  jgraphics_rectangle_fill_fast(g, 10, 10, p->width / 3, p->height / 3);
+  jgraphics_rectangle_draw_fast(g, p->width / 2, p->height / 2, p->width / 3, p->height / 3, 3);
+  jgraphics_line_draw_fast(g, 0, p->height - 1, p->width, 0, 2);
+}
+
+void checkerboard(t_jgraphics *g, const P *p) {
+  jgraphics_set_source_shared(g, 0);
+  jgraphics_rectangle(g, 0, 0, p->width, p->height);
+  jgraphics_fill(g);
+}
+
+void nested_state(t_jgraphics *g, const P *p) {
+  for (int i = 0; i < 5; i++) {
+    jgraphics_save(g);
+    jgraphics_translate(g, i * 8, i * 8);
+    jgraphics_set_source_rgb(g, i / 5.0, 0, 1 - i / 5.0);
+    jgraphics_rectangle(g, 10, 10, p->width / 2, p->height / 2);
+    jgraphics_fill(g);
+  }
+  for (int i = 0; i < 5; i++) jgraphics_restore(g);
+}
+
+void copied_path(t_jgraphics *g, const P *p) {
+  jgraphics_move_to(g, p->width / 2, 8);
+  for (int i = 1; i < 5; i++) {
+    double a = i * 4 * M_PI / 5 - M_PI / 2;
+    jgraphics_line_to(g, p->width / 2 + std::cos(a) * p->width * 0.42, p->height / 2 + std::sin(a) * p->height * 0.42);
+  }
+  jgraphics_close_path(g);
+  t_jpath *star = jgraphics_copy_path(g);
+  jgraphics_fill(g);
+  jgraphics_append_path(g, star);
+  jgraphics_set_source_rgb(g, 1, 0, 0);
+  jgraphics_set_line_width(g, 2);
+  jgraphics_stroke(g);
+  jgraphics_path_destroy(star);
+}
+
+void (*const kRoutines[JGRAPHICS_TESTER_ROUTINES])(t_jgraphics *, const P *) = {
+    arcs,         arc_negative, curve,         fill_and_stroke, gradient_linear, gradient_radial,
+    caps,         joins,        image,         image_pattern,   dashes,          group,
+    offscreen,    text_layout,  scrolling,     rounded,         ellipses,        rectangle,
+    relative_path, oval_arc,    round_corners, even_odd,        rotated,         scaled,
+    colour_transform, hatching, fast,          checkerboard,    nested_state,    copied_path,
+};
+static_assert(sizeof kRoutines / sizeof kRoutines[0] == 30, "thirty routines");
+
+/* the box */
+
+struct ColorStop {
+  double offset, r, g, b, a;
+};
+
+struct t_jgraphics_tester {
+  t_jbox box;
+  long routine;
+  t_jgraphics_tester_params params;
+  t_jmatrix matrix;
+  long autoscale;
+  /* the background: a pattern made from the kind, the stops and its matrix */
+  t_symbol *pattern_kind;
+  t_jrgba pattern_color;
+  std::vector<ColorStop> *stops;
+  t_jmatrix pattern_matrix;
+  t_jpattern *pattern; /* owned */
+};
+
+t_class *s_class;
+
+void *tester_new(t_symbol *, long argc, t_atom *argv) {
+  if (!s_class) return nullptr;
+  auto *x = (t_jgraphics_tester *)object_alloc(s_class);
+  if (!x) return nullptr;
+  jbox_new(&x->box, 0, argc, argv);
+  x->box.b_firstin = (t_object *)x;
+  x->routine = 0;
+  new (&x->params) t_jgraphics_tester_params;
+  jgraphics_matrix_init_identity(&x->matrix);
+  x->autoscale = 0;
+  x->pattern_kind = nullptr;
+  x->pattern_color = {0, 0, 0, 0};
+  x->stops = new std::vector<ColorStop>;
+  jgraphics_matrix_init_identity(&x->pattern_matrix);
+  x->pattern = nullptr;
+  t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
+  if (d) attr_dictionary_process(x, d);
+  if (x->box.b_patching_rect.width <= 0 || x->box.b_patching_rect.height <= 0) {
+    t_rect r = {x->box.b_patching_rect.x, x->box.b_patching_rect.y, 128, 128};
+    jbox_set_patching_rect((t_object *)x, &r);
+  }
+  jbox_ready(&x->box);
+  return x;
+}
+
+void tester_free(t_jgraphics_tester *x) {
+  if (x->pattern) jgraphics_pattern_destroy(x->pattern);
+  delete x->stops;
+  jbox_free(&x->box);
+}
+
+/* Remakes the background for a w x h area; none without a kind, and none
+   for "image" until an image is read. */
+void remake_pattern(t_jgraphics_tester *x, double w, double h) {
+  if (x->pattern) jgraphics_pattern_destroy(x->pattern);
+  x->pattern = nullptr;
+  t_symbol *k = x->pattern_kind;
+  if (!k) return;
+  if (k == gensym("linear")) x->pattern = jgraphics_pattern_create_linear(0, 0, w, h);
+  else if (k == gensym("radial")) x->pattern = jgraphics_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, w / 2);
+  else if (k == gensym("solid")) {
+    const t_jrgba &c = x->pattern_color;
+    x->pattern = jgraphics_pattern_create_rgba(c.red, c.green, c.blue, c.alpha);
+  }
+  if (!x->pattern) return;
+  for (const ColorStop &s : *x->stops) jgraphics_pattern_add_color_stop_rgba(x->pattern, s.offset, s.r, s.g, s.b, s.a);
+  jgraphics_pattern_set_matrix(x->pattern, &x->pattern_matrix);
+}
+
+/* "setpattern linear|radial|image", or a solid colour: "setpattern r g b [a]" */
+void tester_setpattern(t_jgraphics_tester *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 1) return;
+  if (atom_gettype(av) == ATOM_SYMBOL) {
+    t_symbol *k = atom_getsym(av);
+    if (k != gensym("linear") && k != gensym("radial") && k != gensym("image")) {
+      object_error((t_object *)x, "setpattern: unknown pattern %s", k->s_name);
+      return;
+    }
+    x->pattern_kind = k;
+  } else {
+    x->pattern_kind = gensym("solid");
+    x->pattern_color = {atom_getfloat(av), ac > 1 ? atom_getfloat(av + 1) : 0, ac > 2 ? atom_getfloat(av + 2) : 0,
+                        ac > 3 ? atom_getfloat(av + 3) : 1};
+  }
+  jbox_redraw(&x->box);
+}
+
+void tester_addcolorstop(t_jgraphics_tester *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 4) return;
+  x->stops->push_back({atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3),
+                       ac > 4 ? atom_getfloat(av + 4) : 1});
+  jbox_redraw(&x->box);
+}
+
+void tester_clearcolorstops(t_jgraphics_tester *x) {
+  x->stops->clear();
+  jbox_redraw(&x->box);
+}
+
+void tester_patternmatrix(t_jgraphics_tester *x, t_symbol *s, long ac, t_atom *av) {
+  double a = ac > 0 ? atom_getfloat(av) : 0, b = ac > 1 ? atom_getfloat(av + 1) : a;
+  if (s == gensym("patternidentity")) jgraphics_matrix_init_identity(&x->pattern_matrix);
+  else if (s == gensym("patterntranslate")) jgraphics_matrix_translate(&x->pattern_matrix, a, ac > 1 ? b : 0);
+  else if (s == gensym("patternrotate")) jgraphics_matrix_rotate(&x->pattern_matrix, a);
+  else if (s == gensym("patternscale") && ac > 0) jgraphics_matrix_scale(&x->pattern_matrix, a, b);
+  jbox_redraw(&x->box);
+}
+
+void tester_size(t_jgraphics_tester *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 2) return;
+  t_rect r = x->box.b_patching_rect;
+  r.width = atom_getfloat(av);
+  r.height = atom_getfloat(av + 1);
+  if (!(r.width > 0 && r.height > 0)) return;
+  jbox_set_patching_rect((t_object *)x, &r);
+  jbox_redraw(&x->box);
+}
+
+/* indices past the table are ignored, not called */
+void tester_int(t_jgraphics_tester *x, t_atom_long n) {
+  if (n < 0 || n >= JGRAPHICS_TESTER_ROUTINES) return;
+  x->routine = n;
+  jbox_redraw(&x->box);
+}
+
+void tester_paintmeth(t_jgraphics_tester *x, t_symbol *s) {
+  if (s == gensym("rectangle")) {
+    x->routine = JGRAPHICS_TESTER_RECTANGLE;
+    jbox_redraw(&x->box);
+  }
+}
+
+void tester_param(t_jgraphics_tester *x, t_symbol *s, long ac, t_atom *av) {
+  int i = s->s_name[5] - '1';
+  if (i < 0 || i > 3 || ac < 1) return;
+  x->params.param[i] = atom_getfloat(av);
+  jbox_redraw(&x->box);
+}
+
+void tester_matrix(t_jgraphics_tester *x, t_symbol *s, long ac, t_atom *av) {
+  double a = ac > 0 ? atom_getfloat(av) : 0, b = ac > 1 ? atom_getfloat(av + 1) : a;
+  if (s == gensym("identity")) jgraphics_matrix_init_identity(&x->matrix);
+  else if (s == gensym("translate")) jgraphics_matrix_translate(&x->matrix, a, ac > 1 ? b : 0);
+  else if (s == gensym("rotate")) jgraphics_matrix_rotate(&x->matrix, a);
+  else if (s == gensym("scale") && ac > 0) jgraphics_matrix_scale(&x->matrix, a, b);
+  jbox_redraw(&x->box);
+}
+
+void tester_autoscale(t_jgraphics_tester *x, t_atom_long n) {
+  x->autoscale = n != 0;
+  jbox_redraw(&x->box);
+}
+
+}  // namespace
+
+/* "paint" comes with the views; this is the painting a view asks for. */
+extern "C" void jgraphics_tester_paint_box(t_object *o, t_jgraphics *g, double width, double height) {
+  auto *x = (t_jgraphics_tester *)o;
+  remake_pattern(x, width, height);
+  if (x->pattern) {
+    jgraphics_save(g);
+    jgraphics_set_source(g, x->pattern);
+    jgraphics_rectangle(g, 0, 0, width, height);
+    jgraphics_fill(g);
+    jgraphics_restore(g);
+  }
+  jgraphics_save(g);
+  jgraphics_transform(g, &x->matrix);
+  t_jgraphics_tester_params p = x->params;
+  if (x->autoscale) {
+    jgraphics_scale(g, width / 128, height / 128);
+    p.width = p.height = 128;
+  } else {
+    p.width = width;
+    p.height = height;
+  }
+  jgraphics_tester_paint_routine(x->routine, g, &p);
+  jgraphics_restore(g);
+}
+
+void jgraphics_tester_paint_routine(long index, t_jgraphics *g, const t_jgraphics_tester_params *p) {
+  if (!g || !p || index < 0 || index >= JGRAPHICS_TESTER_ROUTINES) return;
+  jgraphics_save(g);
+  kRoutines[index](g, p);
+  jgraphics_restore(g);
+  jgraphics_new_path(g);
+}
+
+extern "C" void jgraphics_tester_initclass(void) {
+  if (s_class) return;
+  t_class *c = class_new("jgraphics_tester", (method)tester_new, (method)tester_free, sizeof(t_jgraphics_tester),
+                         nullptr, ATOM_VARIABLE, 0);
+  if (!c) return;
+  c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+  jbox_initclass(c, 0);
+  class_addmethod(c, (method)tester_int, "int", ATOM_LONG, 0);
+  class_addmethod(c, (method)tester_paintmeth, "paintmeth", ATOM_SYMBOL, 0);
+  for (const char *n : {"param1", "param2", "param3", "param4"})
+    class_addmethod(c, (method)tester_param, n, ATOM_VARIABLE, 0);
+  for (const char *n : {"identity", "translate", "rotate", "scale"})
+    class_addmethod(c, (method)tester_matrix, n, ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)tester_autoscale, "autoscale", ATOM_LONG, 0);
+  class_addmethod(c, (method)tester_setpattern, "setpattern", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)tester_addcolorstop, "addcolorstop", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)tester_clearcolorstops, "clearcolorstops", 0);
+  for (const char *n : {"patternidentity", "patterntranslate", "patternrotate", "patternscale"})
+    class_addmethod(c, (method)tester_patternmatrix, n, ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)tester_size, "size", ATOM_VARIABLE, 0);
+  class_register(gensym("box"), c);
+  s_class = c;
+}

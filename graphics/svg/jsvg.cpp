@@ -1,0 +1,608 @@
+/* SVG drawings: a document parsed from text into the toolkit's drawable,
+   drawn through a context's user-to-screen transform.  Documents come
+   from outside, so the text is checked before the toolkit sees it: no
+   DOCTYPE (its entities could name files), nesting at most 64 deep, no
+   linked picture outside the document, and no <use> that loops or
+   multiplies without bound. */
+#include <expat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "files/paths/pathname_private.h"
+#include "graphics/drawing/jgraphics_internal.h"
+#include "zek/zek_path.h"
+#include "zek/zek_post.h"
+#include "zek/zek_sysmem.h"
+
+struct _jsvgimage {
+  juce::Drawable *drawable = nullptr;
+};
+
+namespace {
+
+constexpr int MAX_DEPTH = 64;
+constexpr double MAX_USE_EXPANSION = 100000;
+constexpr int MAX_USE_CHAIN = 16;
+
+/* Drops "<!DOCTYPE ...>" (with an internal subset in brackets) and answers
+   false when elements nest deeper than the cap. */
+bool prepare_text(const char *in, std::string *out) {
+  out->clear();
+  const char *p = in;
+  int depth = 0;
+  while (*p) {
+    if (*p != '<') {
+      *out += *p++;
+      continue;
+    }
+    if (strncmp(p, "<!--", 4) == 0) {
+      const char *e = strstr(p + 4, "-->");
+      size_t n = e ? (size_t)(e + 3 - p) : strlen(p);
+      out->append(p, n);
+      p += n;
+    } else if (strncmp(p, "<![CDATA[", 9) == 0) {
+      const char *e = strstr(p + 9, "]]>");
+      size_t n = e ? (size_t)(e + 3 - p) : strlen(p);
+      out->append(p, n);
+      p += n;
+    } else if (strncmp(p, "<!DOCTYPE", 9) == 0) {
+      int brackets = 0;
+      char quote = 0;
+      ++p;
+      while (*p) {
+        char c = *p++;
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '[') {
+          ++brackets;
+        } else if (c == ']') {
+          --brackets;
+        } else if (c == '>' && brackets <= 0) {
+          break;
+        }
+      }
+    } else if (p[1] == '?' || p[1] == '!') {
+      const char *e = strchr(p, '>');
+      size_t n = e ? (size_t)(e + 1 - p) : strlen(p);
+      out->append(p, n);
+      p += n;
+    } else {
+      bool closing = p[1] == '/';
+      const char *q = p + 1;
+      char quote = 0;
+      while (*q && (quote || *q != '>')) {
+        if (quote) {
+          if (*q == quote) quote = 0;
+        } else if (*q == '"' || *q == '\'') {
+          quote = *q;
+        }
+        ++q;
+      }
+      bool selfclosing = *q == '>' && q > p + 1 && q[-1] == '/';
+      if (closing) --depth;
+      else if (!selfclosing && ++depth > MAX_DEPTH) return false;
+      size_t n = (size_t)(q - p) + (*q ? 1 : 0);
+      out->append(p, n);
+      p += n;
+    }
+  }
+  return true;
+}
+
+/* Bytes that are not UTF-8 become U+FFFD: the toolkit's string code
+   trusts lead bytes and would read past the end. */
+std::string valid_utf8(const std::string &in) {
+  std::string out;
+  out.reserve(in.size());
+  size_t i = 0, n = in.size();
+  while (i < n) {
+    unsigned char c = (unsigned char)in[i];
+    size_t len = c < 0x80 ? 1 : (c >= 0xc2 && c <= 0xdf) ? 2 : (c >= 0xe0 && c <= 0xef) ? 3 : (c >= 0xf0 && c <= 0xf4) ? 4 : 0;
+    bool ok = len > 0 && i + len <= n;
+    for (size_t k = 1; ok && k < len; k++) ok = ((unsigned char)in[i + k] & 0xc0) == 0x80;
+    if (ok) {
+      out.append(in, i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+const juce::String href_names[] = {"xlink:href", "href"};
+
+juce::String href_of(const juce::XmlElement &e) {
+  for (auto &n : href_names)
+    if (e.hasAttribute(n)) return e.getStringAttribute(n);
+  return {};
+}
+
+void remove_href(juce::XmlElement &e) {
+  for (auto &n : href_names) e.removeAttribute(n);
+}
+
+struct UseCheck {
+  std::map<juce::String, juce::XmlElement *> ids;
+  std::map<juce::XmlElement *, juce::XmlElement *> parent;
+  std::map<juce::XmlElement *, double> cost; /* elements drawn, <use> expanded */
+  std::map<juce::XmlElement *, int> state;   /* 1 on the walk, 2 done */
+  int chain = 0;
+
+  void index(juce::XmlElement *e) {
+    juce::String id = e->getStringAttribute("id");
+    if (id.isNotEmpty() && ids.find(id) == ids.end()) ids[id] = e;
+    for (auto *c : e->getChildIterator()) {
+      parent[c] = e;
+      index(c);
+    }
+  }
+
+  /* what drawing e costs, or -1 when it reaches itself through a <use> */
+  double subtree(juce::XmlElement *e) {
+    double sum = 1;
+    if (e->hasTagNameIgnoringNamespace("use")) {
+      double u = use(e);
+      if (u < 0) return -1;
+      sum += u;
+    }
+    for (auto *c : e->getChildIterator()) {
+      double s = subtree(c);
+      if (s < 0) return -1;
+      sum += s;
+      if (sum > MAX_USE_EXPANSION) return sum;
+    }
+    return sum;
+  }
+
+  double use(juce::XmlElement *u) {
+    auto st = state.find(u);
+    if (st != state.end()) return st->second == 1 ? -1 : cost[u];
+    juce::String link = href_of(*u);
+    if (!link.startsWithChar('#')) return cost[u] = 0, state[u] = 2, 0;
+    auto it = ids.find(link.substring(1));
+    if (it == ids.end()) return cost[u] = 0, state[u] = 2, 0;
+    for (juce::XmlElement *a = u; a; a = parent.count(a) ? parent[a] : nullptr)
+      if (a == it->second) return -1;
+    state[u] = 1;
+    double c = ++chain > MAX_USE_CHAIN ? MAX_USE_EXPANSION + 1 : subtree(it->second);
+    --chain;
+    if (c < 0 || c > MAX_USE_EXPANSION) {
+      remove_href(*u);
+      c = 0;
+    }
+    state[u] = 2;
+    return cost[u] = c;
+  }
+
+  void all(juce::XmlElement *e) {
+    if (e->hasTagNameIgnoringNamespace("use") && use(e) < 0) {
+      remove_href(*e);
+      state[e] = 2;
+      cost[e] = 0;
+    }
+    if (e->hasTagNameIgnoringNamespace("image") && !href_of(*e).startsWith("data:")) remove_href(*e);
+    for (auto *c : e->getChildIterator()) all(c);
+  }
+};
+
+/* Geometry is clamped before the toolkit sees it: it applies every
+   transform to the shapes and keeps their bounds in integers.  A number
+   past its bound becomes the bound (as paths are clamped when drawn); an
+   element whose transforms carry it past the integer range is dropped. */
+namespace svg_clamp {
+
+constexpr double MAX_COORD = 1 << 20;
+/* a number with a unit (in, em, %) is multiplied by at most about 2^10 */
+constexpr double MAX_UNIT_NUMBER = 1 << 10;
+constexpr double MAX_FONT_SIZE = 1 << 10;
+/* what a clamped coordinate may become under the transforms, well inside int */
+constexpr double MAX_SCREEN = 1 << 29;
+constexpr double MAX_TRANSFORMED = MAX_COORD * (1 << 4);
+
+const char *const GEOMETRY[] = {"x", "y", "width", "height", "cx", "cy", "r", "rx", "ry", "x1", "y1", "x2",
+                                "y2", "fx", "fy", "fr", "dx", "dy", "points", "d", "transform",
+                                "gradientTransform", "patternTransform", "viewBox", "stroke-width",
+                                "stroke-dasharray", "stroke-dashoffset", "font-size", "letter-spacing"};
+
+bool is_geometry(const juce::String &name) {
+  for (const char *g : GEOMETRY)
+    if (name == g) return true;
+  return false;
+}
+
+bool alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+/* Every number of the text past its bound replaced by the bound; numbers
+   within it are left as written.  The toolkit reads a number wherever one
+   starts, after any other character, so this does too (no geometry
+   attribute holds a colour). */
+std::string clamp_numbers(const std::string &in, double bound, bool path_data) {
+  std::string out;
+  size_t i = 0, n = in.size();
+  while (i < n) {
+    char c = in[i];
+    bool may_start = digit(c) || c == '.' || c == '+' || c == '-';
+    size_t j = i;
+    if (may_start) {
+      if (in[j] == '+' || in[j] == '-') j++;
+      size_t digits = 0;
+      while (j < n && digit(in[j])) j++, digits++;
+      if (j < n && in[j] == '.') {
+        j++;
+        while (j < n && digit(in[j])) j++, digits++;
+      }
+      if (digits == 0) {
+        out += in[i++];
+        continue;
+      }
+      if (j < n && (in[j] == 'e' || in[j] == 'E')) {
+        size_t k = j + 1;
+        if (k < n && (in[k] == '+' || in[k] == '-')) k++;
+        if (k < n && digit(in[k])) {
+          while (k < n && digit(in[k])) k++;
+          j = k;
+        }
+      }
+      bool unit = !path_data && j < n && (in[j] == '%' || (alnum(in[j]) && !digit(in[j])));
+      double limit = unit ? bound * (MAX_UNIT_NUMBER / MAX_COORD) : bound;
+      double v = std::strtod(in.substr(i, j - i).c_str(), nullptr);
+      if (std::isfinite(v) && std::fabs(v) <= limit) {
+        out.append(in, i, j - i);
+      } else {
+        char b[40];
+        snprintf(b, sizeof b, "%.9g", v < 0 ? -limit : limit);
+        out += b;
+      }
+      i = j;
+      continue;
+    }
+    out += in[i++];
+  }
+  return out;
+}
+
+/* Affine map x' = a x + c y + e, y' = b x + d y + f. */
+struct Affine {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+  Affine then_local(const Affine &l) const {
+    return {a * l.a + c * l.b, b * l.a + d * l.b, a * l.c + c * l.d, b * l.c + d * l.d, a * l.e + c * l.f + e,
+            b * l.e + d * l.f + f};
+  }
+  double norm() const { return std::max(std::fabs(a) + std::fabs(c), std::fabs(b) + std::fabs(d)); }
+  double shift() const { return std::max(std::fabs(e), std::fabs(f)); }
+  bool finite() const {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(e) &&
+           std::isfinite(f);
+  }
+};
+
+std::vector<double> numbers_in(const std::string &s) {
+  std::vector<double> v;
+  const char *p = s.c_str();
+  while (*p) {
+    if (digit(*p) || *p == '.' || *p == '-' || *p == '+') {
+      char *end = nullptr;
+      double x = std::strtod(p, &end);
+      if (end == p) {
+        ++p;
+        continue;
+      }
+      v.push_back(x);
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+  return v;
+}
+
+/* A transform list: matrix, translate, scale, rotate, skewX, skewY. */
+Affine parse_transform(const std::string &t) {
+  Affine m;
+  size_t i = 0;
+  while (i < t.size()) {
+    size_t open = t.find('(', i);
+    if (open == std::string::npos) break;
+    size_t close = t.find(')', open);
+    if (close == std::string::npos) break;
+    std::string word = juce::String(t.substr(i, open - i)).trim().toLowerCase().toStdString();
+    size_t comma = word.find_last_of(", \t\r\n");
+    if (comma != std::string::npos) word = word.substr(comma + 1);
+    /* named by its start, in any case, as the toolkit reads it */
+    std::string name;
+    for (const char *known : {"matrix", "translate", "scale", "rotate", "skewx", "skewy"})
+      if (word.rfind(known, 0) == 0) name = known;
+    std::vector<double> v = numbers_in(t.substr(open + 1, close - open - 1));
+    auto at = [&](size_t k, double dflt) { return k < v.size() ? v[k] : dflt; };
+    Affine l;
+    const double rad = 3.14159265358979323846 / 180;
+    if (name == "matrix" && v.size() >= 6) l = {v[0], v[1], v[2], v[3], v[4], v[5]};
+    else if (name == "translate") l.e = at(0, 0), l.f = at(1, 0);
+    else if (name == "scale") l.a = at(0, 1), l.d = at(1, at(0, 1));
+    else if (name == "rotate") {
+      double r = at(0, 0) * rad, cx = at(1, 0), cy = at(2, 0);
+      l = {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0};
+      l.e = cx - l.a * cx - l.c * cy;
+      l.f = cy - l.b * cx - l.d * cy;
+    } else if (name == "skewx") l.c = std::tan(at(0, 0) * rad);
+    else if (name == "skewy") l.b = std::tan(at(0, 0) * rad);
+    m = m.then_local(l);
+    i = close + 1;
+  }
+  return m;
+}
+
+/* What an element adds to its parent's map: its transform, a <use>'s
+   offset, an <svg>'s view box. */
+Affine local_map(const juce::XmlElement &e) {
+  Affine l;
+  auto attr = [&](const char *n) { return e.getStringAttribute(n).toStdString(); };
+  if (e.hasTagNameIgnoringNamespace("svg") && e.hasAttribute("viewBox")) {
+    std::vector<double> vb = numbers_in(attr("viewBox"));
+    if (vb.size() >= 4 && vb[2] > 0 && vb[3] > 0) {
+      double w = e.hasAttribute("width") ? std::strtod(attr("width").c_str(), nullptr) : vb[2];
+      double h = e.hasAttribute("height") ? std::strtod(attr("height").c_str(), nullptr) : vb[3];
+      double s = std::max(w / vb[2], h / vb[3]);
+      if (std::isfinite(s) && s > 0) l = {s, 0, 0, s, -vb[0] * s, -vb[1] * s};
+    }
+  }
+  if (e.hasTagNameIgnoringNamespace("use") || e.hasTagNameIgnoringNamespace("svg")) {
+    Affine shift;
+    shift.e = std::strtod(attr("x").c_str(), nullptr);
+    shift.f = std::strtod(attr("y").c_str(), nullptr);
+    l = shift.then_local(l);
+  }
+  if (e.hasAttribute("transform")) l = l.then_local(parse_transform(attr("transform")));
+  return l;
+}
+
+/* Clamps one element's own numbers to bound; style declarations too. */
+void clamp_attributes(juce::XmlElement &e, double bound) {
+  for (int i = 0; i < e.getNumAttributes(); i++) {
+    juce::String name = e.getAttributeName(i);
+    std::string value = e.getAttributeValue(i).toStdString();
+    std::string clamped = value;
+    if (name == "style") {
+      std::string out;
+      size_t at = 0;
+      while (at <= value.size()) {
+        size_t end = value.find(';', at);
+        if (end == std::string::npos) end = value.size();
+        std::string decl = value.substr(at, end - at);
+        size_t colon = decl.find(':');
+        if (colon != std::string::npos) {
+          juce::String key = juce::String(decl.substr(0, colon)).trim();
+          double b = key == "font-size" ? bound * (MAX_FONT_SIZE / MAX_COORD) : bound;
+          if (is_geometry(key)) decl = decl.substr(0, colon + 1) + clamp_numbers(decl.substr(colon + 1), b, false);
+        }
+        out += decl;
+        if (end < value.size()) out += ';';
+        at = end + 1;
+      }
+      clamped = out;
+    } else if (is_geometry(name)) {
+      double b = name == "font-size" ? bound * (MAX_FONT_SIZE / MAX_COORD) : bound;
+      /* a transform's own numbers are held to the coordinate range: the
+         map they make is judged below */
+      if (name.endsWith("ransform") || name == "viewBox") b = MAX_COORD;
+      clamped = clamp_numbers(value, b, name == "d");
+    }
+    if (clamped != value) e.setAttribute(name, juce::String(clamped));
+  }
+}
+
+void clamp_tree(juce::XmlElement &e, const Affine &parent) {
+  clamp_attributes(e, MAX_COORD);
+  Affine m = parent.then_local(local_map(e));
+  /* coordinates are bounded so that the map keeps them inside the range */
+  double room = MAX_SCREEN - m.shift();
+  double bound = MAX_COORD;
+  if (m.finite() && room > 0 && m.norm() * MAX_TRANSFORMED > room)
+    bound = MAX_COORD * room / (m.norm() * MAX_TRANSFORMED);
+  if (bound < MAX_COORD) clamp_attributes(e, bound);
+  for (int i = e.getNumChildElements(); --i >= 0;) {
+    juce::XmlElement *c = e.getChildElement(i);
+    if (c->isTextElement()) continue;
+    Affine cm = m.then_local(local_map(*c));
+    if (!cm.finite() || cm.shift() >= MAX_SCREEN / 2) {
+      e.removeChildElement(c, true);
+      continue;
+    }
+    clamp_tree(*c, m);
+  }
+}
+
+}  // namespace svg_clamp
+
+void clamp_geometry(juce::XmlElement *root) { svg_clamp::clamp_tree(*root, svg_clamp::Affine{}); }
+
+/* A radial gradient in object-bounding-box units (the default) may give
+   its radius as a plain fraction ("0.5"); the toolkit's reader takes such
+   a radius as a length in user space, a fraction of a pixel, and the fill
+   comes out as one flat colour.  The same fraction written as a
+   percentage is read against the shape's bounds.  The centre fractions
+   the toolkit already reads as fractions. */
+void bounding_box_gradient_units(juce::XmlElement *e) {
+  if (e->hasTagNameIgnoringNamespace("radialGradient") &&
+      !e->getStringAttribute("gradientUnits").trim().equalsIgnoreCase("userSpaceOnUse") && e->hasAttribute("r")) {
+    std::string r = e->getStringAttribute("r").trim().toStdString();
+    char *end = nullptr;
+    double v = r.empty() ? 0 : std::strtod(r.c_str(), &end);
+    if (end && *end == 0 && std::isfinite(v)) e->setAttribute("r", juce::String(v * 100) + "%");
+  }
+  for (auto *c : e->getChildIterator()) bounding_box_gradient_units(c);
+}
+
+/* Drawables are components: the thread that makes them is the toolkit's
+   message thread (the main thread).  The message manager goes at exit,
+   after the toolkit's other singletons. */
+void message_thread() {
+  struct Holder {
+    Holder() { juce::MessageManager::getInstance(); }
+    ~Holder() {
+      juce::DeletedAtShutdown::deleteAll();
+      juce::MessageManager::deleteInstance();
+    }
+  };
+  static Holder holder;
+}
+
+/* The document as the toolkit's XML tree, read by expat (the toolkit's
+   own XML reader loops forever on some damaged text).  No external
+   entity is ever read; nesting deeper than the cap stops the parse. */
+struct TreeBuilder {
+  XML_Parser parser;
+  std::unique_ptr<juce::XmlElement> root;
+  std::vector<juce::XmlElement *> open;
+  bool failed = false;
+
+  static void start(void *data, const XML_Char *name, const XML_Char **atts) {
+    auto *b = (TreeBuilder *)data;
+    if ((int)b->open.size() >= MAX_DEPTH || (b->open.empty() && b->root)) {
+      b->failed = true;
+      XML_StopParser(b->parser, XML_FALSE);
+      return;
+    }
+    auto *e = new juce::XmlElement(juce::String::fromUTF8(name));
+    for (int i = 0; atts[i] && atts[i + 1]; i += 2)
+      e->setAttribute(juce::Identifier(juce::String::fromUTF8(atts[i])), juce::String::fromUTF8(atts[i + 1]));
+    if (b->open.empty()) b->root.reset(e);
+    else b->open.back()->addChildElement(e);
+    b->open.push_back(e);
+  }
+  static void end(void *data, const XML_Char *) {
+    auto *b = (TreeBuilder *)data;
+    if (!b->open.empty()) b->open.pop_back();
+  }
+  static void text(void *data, const XML_Char *s, int len) {
+    auto *b = (TreeBuilder *)data;
+    if (b->open.empty()) return;
+    juce::XmlElement *parent = b->open.back();
+    juce::XmlElement *last = parent->getNumChildElements() > 0
+                                 ? parent->getChildElement(parent->getNumChildElements() - 1)
+                                 : nullptr;
+    juce::String t = juce::String::fromUTF8(s, len);
+    if (last && last->isTextElement()) last->setText(last->getText() + t);
+    else parent->addTextElement(t);
+  }
+
+  std::unique_ptr<juce::XmlElement> parse(const std::string &doc) {
+    parser = XML_ParserCreate("UTF-8");
+    if (!parser) return nullptr;
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, start, end);
+    XML_SetCharacterDataHandler(parser, text);
+    bool ok = XML_Parse(parser, doc.data(), (int)doc.size(), XML_TRUE) == XML_STATUS_OK && !failed;
+    XML_ParserFree(parser);
+    if (!ok) root.reset();
+    return std::move(root);
+  }
+};
+
+t_jsvgimage *svg_from_text(const char *text) {
+  if (!text) return nullptr;
+  message_thread();
+  std::string prepared;
+  if (!prepare_text(text, &prepared)) return nullptr;
+  prepared = valid_utf8(prepared);
+  if (prepared.size() > (size_t)INT32_MAX) return nullptr;
+  std::unique_ptr<juce::XmlElement> root = TreeBuilder().parse(prepared);
+  if (!root) return nullptr;
+  UseCheck check;
+  check.index(root.get());
+  check.all(root.get());
+  bounding_box_gradient_units(root.get());
+  clamp_geometry(root.get());
+  std::unique_ptr<juce::Drawable> d = juce::Drawable::createFromSVG(*root);
+  if (!d) return nullptr;
+  auto *svg = new t_jsvgimage;
+  svg->drawable = d.release();
+  return svg;
+}
+
+}  // namespace
+
+extern "C" t_jsvgimage *jsvg_create_from_xmlstring(const char *text) { return svg_from_text(text); }
+
+extern "C" t_jsvgimage *jsvg_create_from_file(const char *name, short path) {
+  static const char *who = "jsvg_create_from_file";
+  char filename[2048];
+  snprintf(filename, sizeof filename, "%s", name ? name : "");
+  if (path > 0) {
+    /* a file inside a collective: its temporary copy (removed at quit) */
+    char tmpname[ZEK_PATH_CHARS] = "";
+    short tmpid = 0;
+    if (path_copytotempfile(path, filename, &tmpid, tmpname) != 0) {
+      error("%s: unable to write temp file", who);
+      return nullptr;
+    }
+    snprintf(filename, sizeof filename, "%s", tmpname);
+    path = tmpid;
+  }
+  char pathname[ZEK_PATH_CHARS];
+  std::string native;
+  if (path_topathname(path, filename, pathname) != 0 || !pathname_tonative(pathname, &native)) {
+    error("%s: can't get pathname", who);
+    return nullptr;
+  }
+  juce::File f(juce::String::fromUTF8(native.c_str()));
+  if (!f.existsAsFile() || f.getSize() > (1 << 30)) return nullptr;
+  juce::MemoryBlock bytes;
+  if (!f.loadFileAsData(bytes)) return nullptr;
+  bytes.append("", 1);
+  return svg_from_text((const char *)bytes.getData());
+}
+
+extern "C" t_jsvgimage *jsvg_create_from_resource(const void *bundle, const char *name) {
+  t_atom ext;
+  atom_setsym(&ext, gensym("svg"));
+  void *data = nullptr;
+  unsigned long size = 0;
+  jgraphics_get_resource_data(bundle, name, 1, &ext, &data, &size);
+  if (!data) return nullptr;
+  t_jsvgimage *svg = nullptr;
+  if (size > 0) {
+    std::string text((const char *)data, size);
+    svg = svg_from_text(text.c_str());
+  }
+  sysmem_freeptr(data);
+  return svg;
+}
+
+extern "C" void jsvg_get_size(t_jsvgimage *svg, double *width, double *height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+  if (!svg || !svg->drawable) return;
+  juce::Rectangle<float> b = svg->drawable->getDrawableBounds();
+  if (width) *width = b.getRight();
+  if (height) *height = b.getBottom();
+}
+
+extern "C" void jsvg_render(t_jsvgimage *svg, t_jgraphics *g) {
+  if (!svg || !svg->drawable || !g) return;
+  juce::Graphics *gr = jgraphics_state_graphics(g);
+  if (!gr) return;
+  juce::AffineTransform t = jgraphics_get_user_to_screen_transform(g);
+  /* the toolkit's rasteriser converts screen coordinates to int without a
+     check: a drawing reaching beyond +-2^20 pixels is not drawn */
+  juce::Rectangle<float> b = svg->drawable->getDrawableBounds().transformedBy(t);
+  const float lim = 1 << 20;
+  if (!(b.getX() > -lim && b.getY() > -lim && b.getRight() < lim && b.getBottom() < lim)) return;
+  svg->drawable->draw(*gr, 1.0f, t);
+}
+
+extern "C" void jsvg_destroy(t_jsvgimage *svg) {
+  if (!svg) return;
+  delete svg->drawable;
+  delete svg;
+}

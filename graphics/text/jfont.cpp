@@ -1,0 +1,300 @@
+/* Fonts: reference-counted toolkit fonts sized by character height times
+   the global font scale, measuring, one line of text at the current point,
+   the system font list, the native text settings and a box's font. */
+#include <fontconfig/fontconfig.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/text/jfont_internal.h"
+#include "graphics/text/nativetext.h"
+#include "zek/zek_attr.h"
+#include "zek/zek_fontinfo.h"
+#include "zek/zek_sysmem.h"
+
+namespace {
+
+double font_scale = 1.0;
+char default_fontname[128] = "";
+char platform_fontname[128] = "";
+
+void copy_name(char *buf, long size, const char *name) {
+  if (!buf || size <= 0) return;
+  snprintf(buf, (size_t)size, "%s", name ? name : "");
+}
+
+bool ends_with_nocase(const juce::String &s, const juce::String &end) {
+  return s.length() >= end.length() && s.endsWithIgnoreCase(end);
+}
+
+}  // namespace
+
+juce::Font jfont_make(const char *name, long slant, long weight, double size) {
+  int style = (weight ? juce::Font::bold : 0) | (slant ? juce::Font::italic : 0);
+  juce::String family = zek::installedFamilyName(juce::String::fromUTF8(name ? name : ""));
+  if (family.isEmpty()) family = "DejaVu Sans";
+  juce::Font f(family, 12.0f, style);
+  return f.withPointHeight((float)(font_scale * size));
+}
+
+void jfont_prune_fontlist(std::vector<juce::String> &names) {
+  static const char *endings[] = {" bold",    " italic",       " bold italic", " bolditalic",
+                                  " oblque",  " oblique",      " bold oblique", " boldoblique"};
+  for (int i = (int)names.size() - 1; i >= 0; --i) {
+    const juce::String name = names[(size_t)i];
+    for (const char *e : endings) {
+      if (!ends_with_nocase(name, e)) continue;
+      juce::String base = name.dropLastCharacters((int)strlen(e)).trimEnd();
+      bool found = false;
+      for (auto &n : names)
+        if (n == base || n.equalsIgnoreCase(base + " plain")) found = true;
+      if (found) {
+        names.erase(names.begin() + i);
+        break;
+      }
+    }
+  }
+}
+
+extern "C" t_jfont *jfont_create(const char *name, long slant, long weight, double size) {
+  auto *f = new t_jfont;
+  f->font = jfont_make(name, slant, weight, size);
+  return f;
+}
+
+extern "C" t_jfont *jfont_create_from_zekfont(short fontnum, short size) {
+  t_symbol *s = fontinfo_getname(fontnum);
+  const char *name = s && s->s_name[0] ? s->s_name : "Courier";
+  return jfont_create(name, 0, 0, size);
+}
+
+t_jfont *jfont_create_from_juce_font(const juce::Font &font) {
+  auto *f = new t_jfont;
+  f->font = font;
+  return f;
+}
+
+juce::Font *jfont_get_juce_font(t_jfont *f) { return f ? &f->font : nullptr; }
+
+extern "C" t_jfont *jfont_reference(t_jfont *f) {
+  if (f) f->refcount++;
+  return f;
+}
+
+extern "C" void jfont_destroy(t_jfont *f) {
+  if (f && --f->refcount <= 0) delete f;
+}
+
+extern "C" void jfont_set_font_size(t_jfont *f, double size) {
+  if (f) f->font = f->font.withPointHeight((float)(font_scale * size));
+}
+
+extern "C" void jfont_set_underline(t_jfont *f, long flag) {
+  if (f) f->font.setUnderline(flag != 0);
+}
+
+extern "C" double jfont_get_heighttocharheightratio(t_jfont *f) {
+  if (!f || !f->font.getTypefacePtr()) return 1;
+  float points = f->font.getHeightInPoints();
+  return points > 0 ? f->font.getHeight() / points : 1.0;
+}
+
+extern "C" void jfont_extents(t_jfont *f, t_jfontextents *e) {
+  if (!f || !e) return;
+  e->ascent = (float)f->font.getAscent();
+  e->descent = (float)f->font.getDescent();
+  e->height = (float)f->font.getHeight();
+  e->rir_x_advance = 0;
+  e->rir_y_advance = 0;
+}
+
+extern "C" void jfont_text_measure(t_jfont *f, const char *utf8, double *width, double *height) {
+  if (!f) return;
+  if (height) *height = f->font.getHeight();
+  if (width && utf8) *width = zek::getStringWidthFloat(f->font, juce::String::fromUTF8(utf8), false);
+}
+
+extern "C" void jfont_text_measure_wrapped(t_jfont *f, const char *utf8, double wrapwidth, long,
+                                           double *width, double *height, long *numlines) {
+  if (!f) return;
+  t_jtextlayout *l = jtextlayout_create();
+  jtextlayout_set(l, utf8, f, 0, 0, wrapwidth, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT, 0);
+  jtextlayout_measure(l, 0, -1, 1, width, height, numlines);
+  jtextlayout_destroy(l);
+}
+
+extern "C" long jfont_getfontlist(long *count, t_symbol ***names) {
+  std::vector<juce::String> list;
+  zek::ensureTextEngine();
+  if (FcInit()) {
+    FcPattern *pat = FcPatternCreate();
+    FcObjectSet *os = FcObjectSetBuild(FC_FULLNAME, FC_FAMILY, nullptr);
+    FcFontSet *fs = FcFontList(nullptr, pat, os);
+    for (int i = 0; fs && i < fs->nfont; ++i) {
+      FcChar8 *n = nullptr;
+      if (FcPatternGetString(fs->fonts[i], FC_FULLNAME, 0, &n) != FcResultMatch)
+        FcPatternGetString(fs->fonts[i], FC_FAMILY, 0, &n);
+      if (!n || !n[0]) continue;
+      juce::String name = juce::String::fromUTF8((const char *)n);
+      /* one entry per name: several files may carry the same face */
+      if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+    }
+    if (fs) FcFontSetDestroy(fs);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+  }
+  jfont_prune_fontlist(list);
+  auto **block = (t_symbol **)sysmem_newptr((long)(sizeof(t_symbol *) * (list.size() + 1)));
+  long n = 0;
+  if (block)
+    for (auto &s : list) block[n++] = gensym(s.toRawUTF8());
+  if (count) *count = n;
+  if (names) *names = block;
+  else sysmem_freeptr(block);
+  return 0;
+}
+
+extern "C" double jgraphics_getfontscale(void) { return font_scale; }
+extern "C" void jgraphics_setfontscale(double scale) { font_scale = scale; }
+
+extern "C" void jfont_set_juce_default_fontname(const char *name) { copy_name(default_fontname, 128, name); }
+
+extern "C" void jfont_set_juce_fallback_fontname(const char *name) {
+  juce::Font::setFallbackFontName(juce::String::fromUTF8(name ? name : ""));
+}
+
+extern "C" void jfont_copy_juce_default_fontname(char *buf, long size) {
+  copy_name(buf, size, default_fontname[0] ? default_fontname
+                                           : zek::installedFamilyName(juce::Font::getDefaultSansSerifFontName())
+                                                 .toRawUTF8());
+}
+
+extern "C" void jfont_copy_juce_fallback_fontname(char *buf, long size) {
+  copy_name(buf, size, juce::Font::getFallbackFontName().toRawUTF8());
+}
+
+extern "C" void jfont_copy_juce_platform_fontname(char *buf, long size) {
+  if (!buf) {
+    jfont_copy_juce_default_fontname(platform_fontname, sizeof platform_fontname);
+    return;
+  }
+  copy_name(buf, size, platform_fontname);
+}
+
+extern "C" long jgraphics_fontname_hasglyph(const char *name) {
+  /* the preference sets the native setting at start-up: it mirrors it */
+  if (zek::getNativeTextRendering()) return 1;
+  return name && strcmp(name, "Arial") == 0;
+}
+
+/* text in a context */
+
+extern "C" void jgraphics_select_font_face(t_jgraphics *g, const char *name, long slant, long weight) {
+  if (!g) return;
+  double h = g->state->font.font.getHeight();
+  g->state->font.font = jfont_make(name, slant, weight, h);
+}
+
+extern "C" void jgraphics_select_jfont(t_jgraphics *g, t_jfont *f) {
+  if (g && f) g->state->font.font = f->font;
+}
+
+extern "C" void jgraphics_set_font_size(t_jgraphics *g, double size) {
+  if (g) jfont_set_font_size(&g->state->font, size);
+}
+
+extern "C" void jgraphics_set_underline(t_jgraphics *g, long flag) {
+  if (g) jfont_set_underline(&g->state->font, flag);
+}
+
+extern "C" void jgraphics_font_extents(t_jgraphics *g, t_jfontextents *e) {
+  if (g) jfont_extents(&g->state->font, e);
+}
+
+extern "C" void jgraphics_text_measure(t_jgraphics *g, const char *utf8, double *width, double *height) {
+  if (g) jfont_text_measure(&g->state->font, utf8, width, height);
+}
+
+extern "C" void jgraphics_text_measure_wrapped(t_jgraphics *g, const char *utf8, double wrapwidth,
+                                               long includewhitespace, double *width, double *height,
+                                               long *numlines) {
+  if (g) jfont_text_measure_wrapped(&g->state->font, utf8, wrapwidth, includewhitespace, width, height, numlines);
+}
+
+extern "C" void jgraphics_show_text(t_jgraphics *g, const char *utf8) {
+  if (!g || !utf8) return;
+  t_jgraphics_state *st = g->state;
+  juce::Graphics *gr = jgraphics_state_graphics(g);
+  if (!gr) return;
+  /* the point of the last element; on an empty path, the user origin */
+  float ox = 0, oy = 0;
+  bool have = false;
+  for (juce::Path::Iterator it(g->path); it.next();) {
+    if (it.elementType == juce::Path::Iterator::closePath) continue;
+    ox = it.x1, oy = it.y1;
+    have = true;
+  }
+  if (have) st->inverse_user_transform.transformPoint(ox, oy);
+  juce::GlyphArrangement ga;
+  ga.addLineOfText(st->font.font, juce::String::fromUTF8(utf8), ox, oy);
+  if (st->source)
+    if (juce::FillType *brush = st->source->getBrush(st->source_transform.followedBy(st->device_transform), 1))
+      gr->setFillType(*brush);
+  ga.draw(*gr, jgraphics_get_user_to_screen_transform(g));
+}
+
+/* native text settings */
+
+extern "C" void jgraphics_setnativetextrendering(long flag) { zek::setNativeTextRendering(flag != 0); }
+extern "C" long jgraphics_getnativetextrendering(void) { return zek::getNativeTextRendering(); }
+extern "C" void jgraphics_setnativetextrenderingtotransparentimages(long flag) {
+  zek::setEnableNativeTextRenderingToTransparentImages(flag != 0);
+}
+extern "C" long jgraphics_getnativetextrenderingtotransparentimages(void) {
+  return zek::getEnableNativeTextRenderingToTransparentImages();
+}
+extern "C" void jgraphics_setmaxcharheightforsubpixelantialiasing(float height) {
+  zek::setMaximumCharacterHeightForSubpixelAntialiasing(height);
+}
+extern "C" double jgraphics_getmaxcharheightforsubpixelantialiasing(void) {
+  return zek::getMaximumCharacterHeightForSubpixelAntialiasing();
+}
+extern "C" long jgraphics_system_canantialiastexttotransparentbg(void) { return 1; }
+
+/* a box's font */
+
+extern "C" long jbox_fontface_to_weight_slant(t_object *box, long *weight, long *slant) {
+  long face = box ? object_attr_getlong(box, gensym("fontface")) : 0;
+  long w = face == 1 || face == 3, s = face == 2 || face == 3;
+  if (weight) *weight = w;
+  if (slant) *slant = s;
+  return s;
+}
+
+extern "C" long jbox_get_font_weight(t_object *box) {
+  long w = 0;
+  jbox_fontface_to_weight_slant(box, &w, nullptr);
+  return w;
+}
+
+extern "C" long jbox_get_font_slant(t_object *box) { return jbox_fontface_to_weight_slant(box, nullptr, nullptr); }
+
+extern "C" t_jfont *jbox_createfont(t_object *box) {
+  if (!box) return nullptr;
+  long weight = 0, slant = 0;
+  jbox_fontface_to_weight_slant(box, &weight, &slant);
+  t_symbol *name = object_attr_getsym(box, gensym("fontname"));
+  double size = object_attr_getfloat(box, gensym("fontsize"));
+  return jfont_create(name ? name->s_name : "", slant, weight, size);
+}
+
+/* fitted box text measures with these fonts */
+namespace {
+void textbox_measure(const char *text, t_symbol *fontname, long weight, long slant, double size, double *width,
+                     double *height) {
+  juce::Font font = jfont_make(fontname ? fontname->s_name : "", slant, weight, size);
+  if (height) *height = font.getHeight();
+  if (width) *width = zek::getStringWidthFloat(font, juce::String::fromUTF8(text ? text : ""), false);
+}
+const bool textbox_measure_installed = (jgraphics_textbox_setmeasure(textbox_measure), true);
+}  // namespace

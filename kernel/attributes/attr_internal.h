@@ -1,0 +1,44 @@
+/* Shared by the attribute sources: the type symbols, element conversion
+   and the class records of the three attribute kinds and two filters. */
+#ifndef ZEK_KERNEL_ATTR_INTERNAL_H
+#define ZEK_KERNEL_ATTR_INTERNAL_H
+
+#include "kernel/objects/method_cast.h"
+#include "zek/zek.h"
+
+/* Host-only helpers of the quick reference. */
+extern "C" {
+/* "[int, float [0.0]]" for a type list; one buffer per thread. */
+const char *obex_messlist_argstring(const char *types);
+t_symbol *attr2zektype(t_symbol *type);
+}
+
+namespace zek {
+
+struct AttrSyms {
+  t_symbol *ty_char, *ty_long, *ty_float32, *ty_float64, *ty_symbol, *ty_object, *ty_pointer, *ty_atom;
+  t_symbol *nobox, *get, *set, *filter, *getsize, *gettype, *getname, *getmethod, *usercanget, *usercanset,
+      *canget, *canset, *gettext, *attr_modified, *attributes;
+};
+/* Interned once, before any attribute class exists. */
+const AttrSyms &attr_syms();
+
+/* Byte size of one element on this machine; 0 and a post for others. */
+long attr_elemsize(t_symbol *type);
+/* Element <-> atom, by the attribute type (unknown types read as 0 and
+   write nothing). */
+void attr_readelem(t_symbol *type, const void *p, t_atom *out);
+void attr_writeelem(t_symbol *type, void *p, const t_atom *a);
+
+extern t_class *g_attribute_class;
+extern t_class *g_attr_offset_class;
+extern t_class *g_attr_offset_array_class;
+extern t_class *g_attr_filter_clip_class;
+extern t_class *g_attr_filter_proc_class;
+
+/* The accessor an attribute hands out for "get" or "set". */
+method attr_accessor(t_attr *a, bool getter);
+
+}  // namespace zek
+
+#endif

@@ -1,0 +1,359 @@
+/* Attribute convenience API: values built from text, message lists,
+   other attributes, objects and format letters; attributes of
+   attributes (metadata); object-local copies of class attributes; and
+   disabling, hiding and freezing. */
+#include <cstdarg>
+
+#include "kernel/attributes/attr_internal.h"
+
+using namespace zek;
+
+namespace {
+
+/* Every builder hands over an allocated array (or none); it is freed once
+   the value has been used. */
+struct Built {
+  long ac = 0;
+  t_atom *av = nullptr;
+  ~Built() {
+    if (ac && av) sysmem_freeptr(av);
+  }
+};
+
+t_object *meta_of(t_object *attr, t_symbol *metaname) {
+  return attr && metaname ? object_attr_get(attr, metaname) : nullptr;
+}
+
+t_zek_err add_made(t_object *attr, t_zek_err (*adder)(void *, t_object *), void *target) {
+  if (!attr) return -1;
+  t_zek_err err = adder(target, attr);
+  if (err) object_free(attr);
+  return err;
+}
+
+t_zek_err class_adder(void *c, t_object *attr) { return class_addattr((t_class *)c, attr); }
+t_zek_err object_adder(void *x, t_object *attr) { return object_addattr(x, attr); }
+
+struct MetaTarget {
+  void *owner;
+  t_symbol *attrname;
+  bool isclass;
+};
+
+t_zek_err meta_adder(void *p, t_object *meta) {
+  MetaTarget *t = (MetaTarget *)p;
+  if (t->isclass) return class_attr_addattr((t_class *)t->owner, t->attrname, meta);
+  return object_attr_addattr(t->owner, t->attrname, meta);
+}
+
+t_zek_err set_flag_meta(void *x, t_symbol *attrname, const char *metaname, const char *note, long state) {
+  t_object *attr = object_attr_get(x, attrname);
+  if (!attr) return -1;
+  t_symbol *meta = gensym(metaname);
+  t_atom a;
+  atom_setlong(&a, (t_atom_long)state);
+  if (meta_of(attr, meta)) {
+    object_attr_attr_setvalueof(x, attrname, meta, 1, &a);
+  } else {
+    t_object *m = attribute_new_atoms(metaname, attr_syms().ty_char, 0, 1, &a);
+    if (m && object_attr_addattr(x, attrname, m)) object_free(m);
+  }
+  object_notify(x, gensym(note), attr);
+  return 0;
+}
+
+}  // namespace
+
+/* ---- setting an attribute's value ---- */
+
+extern "C" t_zek_err object_attr_setparse(void *x, t_symbol *name, const char *text) {
+  Built b;
+  atom_setparse(&b.ac, &b.av, text);
+  return object_attr_setvalueof(x, name, b.ac, b.av);
+}
+extern "C" t_zek_err object_attr_setbinbuf(void *x, t_symbol *name, t_binbuf *binbuf) {
+  Built b;
+  atom_setbinbuf(&b.ac, &b.av, binbuf);
+  return object_attr_setvalueof(x, name, b.ac, b.av);
+}
+extern "C" t_zek_err object_attr_setattrval(void *x, t_symbol *name, t_symbol *attrname, void *obj) {
+  Built b;
+  atom_setattrval(&b.ac, &b.av, attrname, obj);
+  return object_attr_setvalueof(x, name, b.ac, b.av);
+}
+extern "C" t_zek_err object_attr_setobjval(void *x, t_symbol *name, void *obj) {
+  Built b;
+  atom_setobjval(&b.ac, &b.av, obj);
+  return object_attr_setvalueof(x, name, b.ac, b.av);
+}
+extern "C" t_zek_err object_attr_setformat(void *x, t_symbol *name, const char *fmt, ...) {
+  Built b;
+  va_list va;
+  va_start(va, fmt);
+  atom_setformat_va(&b.ac, &b.av, fmt, va);
+  va_end(va);
+  return object_attr_setvalueof(x, name, b.ac, b.av);
+}
+
+/* ---- value-holding attributes ---- */
+
+extern "C" t_object *attribute_new_atoms(const char *name, t_symbol *type, long flags, long ac, t_atom *av) {
+  t_object *attr = attribute_new(name, type, flags, nullptr, nullptr);
+  if (!attr) return nullptr;
+  t_atom empty;
+  if (type == attr_syms().ty_symbol && (ac <= 0 || !av)) {
+    atom_setsym(&empty, ps_nothing);
+    ac = 1;
+    av = &empty;
+  }
+  object_method(attr, attr_syms().set, nullptr, ac, av);
+  return attr;
+}
+extern "C" t_object *attribute_new_parse(const char *name, t_symbol *type, long flags, const char *text) {
+  Built b;
+  atom_setparse(&b.ac, &b.av, text);
+  return attribute_new_atoms(name, type, flags, b.ac, b.av);
+}
+extern "C" t_object *attribute_new_binbuf(const char *name, t_symbol *type, long flags, t_binbuf *binbuf) {
+  Built b;
+  atom_setbinbuf(&b.ac, &b.av, binbuf);
+  return attribute_new_atoms(name, type, flags, b.ac, b.av);
+}
+extern "C" t_object *attribute_new_attrval(const char *name, t_symbol *type, long flags, t_symbol *attrname,
+                                           void *obj) {
+  Built b;
+  atom_setattrval(&b.ac, &b.av, attrname, obj);
+  return attribute_new_atoms(name, type, flags, b.ac, b.av);
+}
+extern "C" t_object *attribute_new_objval(const char *name, t_symbol *type, long flags, void *obj) {
+  Built b;
+  atom_setobjval(&b.ac, &b.av, obj);
+  return attribute_new_atoms(name, type, flags, b.ac, b.av);
+}
+extern "C" t_object *attribute_new_format(const char *name, t_symbol *type, long flags, const char *fmt, ...) {
+  Built b;
+  va_list va;
+  va_start(va, fmt);
+  atom_setformat_va(&b.ac, &b.av, fmt, va);
+  va_end(va);
+  return attribute_new_atoms(name, type, flags, b.ac, b.av);
+}
+
+/* ---- instances from built arguments ---- */
+
+extern "C" void *object_new_parse(t_symbol *ns, t_symbol *classname, const char *text) {
+  Built b;
+  atom_setparse(&b.ac, &b.av, text);
+  return object_new_typed(ns, classname, b.ac, b.av);
+}
+extern "C" void *object_new_binbuf(t_symbol *ns, t_symbol *classname, t_binbuf *binbuf) {
+  Built b;
+  atom_setbinbuf(&b.ac, &b.av, binbuf);
+  return object_new_typed(ns, classname, b.ac, b.av);
+}
+extern "C" void *object_new_attrval(t_symbol *ns, t_symbol *classname, t_symbol *attrname, void *obj) {
+  Built b;
+  atom_setattrval(&b.ac, &b.av, attrname, obj);
+  return object_new_typed(ns, classname, b.ac, b.av);
+}
+extern "C" void *object_new_objval(t_symbol *ns, t_symbol *classname, void *obj) {
+  Built b;
+  atom_setobjval(&b.ac, &b.av, obj);
+  return object_new_typed(ns, classname, b.ac, b.av);
+}
+extern "C" void *object_new_format(t_symbol *ns, t_symbol *classname, const char *fmt, ...) {
+  Built b;
+  va_list va;
+  va_start(va, fmt);
+  atom_setformat_va(&b.ac, &b.av, fmt, va);
+  va_end(va);
+  return object_new_typed(ns, classname, b.ac, b.av);
+}
+
+/* ---- attributes of attributes ---- */
+
+extern "C" t_object *object_attr_attr_get(void *x, t_symbol *attrname, t_symbol *metaname) {
+  return meta_of(object_attr_get(x, attrname), metaname);
+}
+extern "C" t_zek_err object_attr_attr_setvalueof(void *x, t_symbol *attrname, t_symbol *metaname, long ac,
+                                                 t_atom *av) {
+  t_object *attr = object_attr_get(x, attrname);
+  return attr ? object_attr_setvalueof(attr, metaname, ac, av) : -1;
+}
+extern "C" t_zek_err object_attr_attr_getvalueof(void *x, t_symbol *attrname, t_symbol *metaname, long *ac,
+                                                 t_atom **av) {
+  t_object *attr = object_attr_get(x, attrname);
+  return attr ? object_attr_getvalueof(attr, metaname, ac, av) : -1;
+}
+extern "C" long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symbol *metaname) {
+  t_object *attr = object_attr_get(x, attrname);
+  return attr ? object_attr_getlong(attr, metaname) : 0;
+}
+extern "C" t_object *class_attr_attr_get(t_class *c, t_symbol *attrname, t_symbol *metaname) {
+  return c ? meta_of(class_attr_get(c, attrname), metaname) : nullptr;
+}
+extern "C" t_zek_err class_attr_attr_setvalueof(t_class *c, t_symbol *attrname, t_symbol *metaname, long ac,
+                                                t_atom *av) {
+  t_object *attr = c ? class_attr_get(c, attrname) : nullptr;
+  return attr ? object_attr_setvalueof(attr, metaname, ac, av) : -1;
+}
+extern "C" t_zek_err class_attr_attr_getvalueof(t_class *c, t_symbol *attrname, t_symbol *metaname, long *ac,
+                                                t_atom **av) {
+  t_object *attr = c ? class_attr_get(c, attrname) : nullptr;
+  return attr ? object_attr_getvalueof(attr, metaname, ac, av) : -1;
+}
+
+extern "C" t_zek_err class_attr_addattr(t_class *c, t_symbol *attrname, void *meta) {
+  t_object *attr = c ? class_attr_get(c, attrname) : nullptr;
+  if (!attr || !meta) return -1;
+  return object_addattr(attr, (t_object *)meta);
+}
+
+extern "C" t_zek_err object_attr_enforcelocal(void *x, t_symbol *attrname) {
+  if (!x || !attrname) return -1;
+  t_object *table = nullptr;
+  t_object *own = nullptr;
+  if (object_obex_lookup(x, attr_syms().attributes, &table) == 0 && table &&
+      hashtab_lookup((t_hashtab *)table, attrname, &own) == 0 && own)
+    return 0;
+  t_object *attr = object_attr_get(x, attrname);
+  t_object *clone = attr ? (t_object *)object_clone(attr) : nullptr;
+  if (!clone) {
+    error("object_attr_enforcelocal: could not enforce %s in %s", attrname->s_name, object_classname(x)->s_name);
+    return -1;
+  }
+  t_zek_err err = object_addattr(x, clone);
+  if (err) object_free(clone);
+  return err;
+}
+
+extern "C" t_zek_err object_attr_addattr(void *x, t_symbol *attrname, void *meta) {
+  if (!meta || object_attr_enforcelocal(x, attrname)) return -1;
+  t_object *local = object_attr_get(x, attrname);
+  return local ? object_addattr(local, (t_object *)meta) : -1;
+}
+
+/* ---- make and add in one call ---- */
+
+extern "C" t_zek_err class_addattr_atoms(t_class *c, const char *name, t_symbol *type, long flags, long ac,
+                                         t_atom *av) {
+  return add_made(attribute_new_atoms(name, type, flags, ac, av), class_adder, c);
+}
+extern "C" t_zek_err class_addattr_parse(t_class *c, const char *name, t_symbol *type, long flags,
+                                         const char *text) {
+  return add_made(attribute_new_parse(name, type, flags, text), class_adder, c);
+}
+extern "C" t_zek_err class_addattr_format(t_class *c, const char *name, t_symbol *type, long flags,
+                                          const char *fmt, ...) {
+  Built b;
+  va_list va;
+  va_start(va, fmt);
+  atom_setformat_va(&b.ac, &b.av, fmt, va);
+  va_end(va);
+  return add_made(attribute_new_atoms(name, type, flags, b.ac, b.av), class_adder, c);
+}
+extern "C" t_zek_err object_addattr_atoms(void *x, const char *name, t_symbol *type, long flags, long ac,
+                                          t_atom *av) {
+  return add_made(attribute_new_atoms(name, type, flags, ac, av), object_adder, x);
+}
+extern "C" t_zek_err object_addattr_parse(void *x, const char *name, t_symbol *type, long flags,
+                                          const char *text) {
+  return add_made(attribute_new_parse(name, type, flags, text), object_adder, x);
+}
+extern "C" t_zek_err object_addattr_format(void *x, const char *name, t_symbol *type, long flags,
+                                           const char *fmt, ...) {
+  Built b;
+  va_list va;
+  va_start(va, fmt);
+  atom_setformat_va(&b.ac, &b.av, fmt, va);
+  va_end(va);
+  return add_made(attribute_new_atoms(name, type, flags, b.ac, b.av), object_adder, x);
+}
+
+extern "C" t_zek_err class_attr_addattr_atoms(t_class *c, const char *attrname, const char *metaname,
+                                              t_symbol *type, long flags, long ac, t_atom *av) {
+  MetaTarget t = {c, gensym(attrname), true};
+  return add_made(attribute_new_atoms(metaname, type, flags, ac, av), meta_adder, &t);
+}
+extern "C" t_zek_err class_attr_addattr_parse(t_class *c, const char *attrname, const char *metaname,
+                                              t_symbol *type, long flags, const char *text) {
+  MetaTarget t = {c, gensym(attrname), true};
+  return add_made(attribute_new_parse(metaname, type, flags, text), meta_adder, &t);
+}
+extern "C" t_zek_err class_attr_addattr_format(t_class *c, const char *attrname, const char *metaname,
+                                               t_symbol *type, long flags, const char *fmt, ...) {
+  Built b;
+  va_list va;
+  va_start(va, fmt);
+  atom_setformat_va(&b.ac, &b.av, fmt, va);
+  va_end(va);
+  MetaTarget t = {c, gensym(attrname), true};
+  return add_made(attribute_new_atoms(metaname, type, flags, b.ac, b.av), meta_adder, &t);
+}
+extern "C" t_zek_err object_attr_addattr_atoms(void *x, const char *attrname, const char *metaname,
+                                               t_symbol *type, long flags, long ac, t_atom *av) {
+  MetaTarget t = {x, gensym(attrname), false};
+  return add_made(attribute_new_atoms(metaname, type, flags, ac, av), meta_adder, &t);
+}
+extern "C" t_zek_err object_attr_addattr_parse(void *x, const char *attrname, const char *metaname,
+                                               t_symbol *type, long flags, const char *text) {
+  MetaTarget t = {x, gensym(attrname), false};
+  return add_made(attribute_new_parse(metaname, type, flags, text), meta_adder, &t);
+}
+extern "C" t_zek_err object_attr_addattr_format(void *x, const char *attrname, const char *metaname,
+                                                t_symbol *type, long flags, const char *fmt, ...) {
+  Built b;
+  va_list va;
+  va_start(va, fmt);
+  atom_setformat_va(&b.ac, &b.av, fmt, va);
+  va_end(va);
+  MetaTarget t = {x, gensym(attrname), false};
+  return add_made(attribute_new_atoms(metaname, type, flags, b.ac, b.av), meta_adder, &t);
+}
+
+/* ---- disabling, hiding and freezing ---- */
+
+extern "C" t_zek_err object_attr_setdisabled(void *x, t_symbol *attrname, long state) {
+  return set_flag_meta(x, attrname, "disabled", "attr_setdisabled", state);
+}
+extern "C" t_zek_err object_attr_setinvisible(void *x, t_symbol *attrname, long state) {
+  return set_flag_meta(x, attrname, "invisible", "attr_setinvisible", state);
+}
+
+extern "C" t_zek_err object_attr_freeze(void *x, t_symbol *attrname, long state) {
+  t_object *attr = object_attr_get(x, attrname);
+  if (!attr) return -1;
+  Built value;
+  object_attr_getvalueof(x, attrname, &value.ac, &value.av);
+  t_symbol *frozen = gensym("frozen"), *freezevalue = gensym("freezevalue");
+  if (meta_of(attr, frozen)) {
+    t_atom a;
+    atom_setlong(&a, (t_atom_long)state);
+    object_attr_attr_setvalueof(x, attrname, frozen, 1, &a);
+    if (state) object_attr_attr_setvalueof(x, attrname, freezevalue, value.ac, value.av);
+  } else {
+    if (!state) return -1;
+    t_atom one;
+    atom_setlong(&one, 1);
+    object_attr_addattr_atoms(x, attrname->s_name, "freezevalue", attr_syms().ty_atom, 0, value.ac, value.av);
+    object_attr_addattr_atoms(x, attrname->s_name, "frozen", attr_syms().ty_char, 0, 1, &one);
+  }
+  object_notify(x, gensym("attr_freeze"), attr);
+  return 0;
+}
+
+extern "C" t_zek_err object_attr_getvalueof_frozen(void *x, t_symbol *attrname, long frozenonly, long *ac,
+                                                   t_atom **av) {
+  if (object_attr_attr_get(x, attrname, gensym("frozen")) && object_attr_attr_getlong(x, attrname, gensym("frozen")))
+    return object_attr_attr_getvalueof(x, attrname, gensym("freezevalue"), ac, av);
+  if (frozenonly) return -1;
+  return object_attr_getvalueof(x, attrname, ac, av);
+}
+
+extern "C" t_zek_err object_attr_copyfrozenvalue(void *x, t_symbol *attrname) {
+  Built b;
+  t_zek_err err = object_attr_getvalueof_frozen(x, attrname, 1, &b.ac, &b.av);
+  if (err) return err;
+  if (b.ac && b.av) object_attr_setvalueof(x, attrname, b.ac, b.av);
+  return 0;
+}

@@ -1,0 +1,333 @@
+/* Small-block heap: two fixed-quantum heaps with one free list per size
+   class.  Memory given to a class stays with it; nothing is coalesced or
+   returned to the system.  The quit-task list lives here too. */
+#include "kernel/memory/heap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "zek/zek_heap.h"
+#include "zek/zek_legacy.h"
+
+using namespace zek_heap;
+
+t_memoryheap *s_util_heap_zek_mem;
+t_memoryheap *s_util_heap_zek_16mem;
+volatile char g_util_heap_init;
+volatile char g_zek_memislow;
+
+namespace {
+enum {
+  GENERAL_BLOCK = 262144, GENERAL_QUANTUM = 8, GENERAL_CLASSES = 2048, GENERAL_SHIFT = 3,
+  SIXTEEN_BLOCK = 32768, SIXTEEN_QUANTUM = 16, SIXTEEN_CLASSES = 512, SIXTEEN_SHIFT = 4,
+  LOW_WATER = 1024,
+  HEADER = 16,
+  SYSMEM_FROM = 32752, /* getbytes sizes from here on go to sysmem_newptr */
+};
+
+/* one mutex for both heaps (g_memheap_critical) */
+std::mutex &memheap_critical() {
+  static std::mutex m;
+  return m;
+}
+
+bool debugging() { return g_zek_debug != 0; }
+
+long round_up(long size, long quantum) { return (size + quantum - 1) & ~(quantum - 1); }
+bool too_large(const t_memoryheap *h, long rounded) { return (rounded & h->sizemask) != 0; }
+
+/* A fresh chunk: block size plus one quantum, so its start can be aligned;
+   each chunk also links to the one made before, so disposal frees all. */
+char *new_chunk(t_memoryheap *h, char **raw) {
+  char *r = (char *)std::malloc((size_t)(h->blocksize + h->quantum) + sizeof(void *));
+  if (raw) *raw = r;
+  if (!r) return nullptr;
+  *(char **)r = h->chunks;
+  h->chunks = r;
+  r += sizeof(void *);
+  return (char *)(((uintptr_t)r + (uintptr_t)h->quantum - 1) & ~(uintptr_t)(h->quantum - 1));
+}
+
+/* The large-block path: a system block with the 'LARG' header, the same one
+   sysmem_freeptr releases. */
+void *large_newptr(long size) {
+  BlockHeader *b = (BlockHeader *)std::malloc((size_t)size + sizeof(BlockHeader));
+  if (!b) {
+    cpost("sysmem_newptr: unable to allocate block of size %ld!\n", size);
+    return nullptr;
+  }
+  b->size = (uint64_t)size;
+  b->kind = MARK_LARG;
+  b->valid = MARK_GOOD;
+  return b + 1;
+}
+
+void poll_locked(t_memoryheap *h) {
+  if (!h->spare) h->spare = new_chunk(h, nullptr);
+}
+
+void *carve_locked(t_memoryheap *h, long rounded) {
+  if (!h->spare) poll_locked(h);
+  if (!h->spare && h->current + rounded > h->lowwater) {
+    if (debugging()) post("setting g_zek_memislow");
+    g_zek_memislow = 1;
+  }
+  if (h->current + rounded <= h->end) {
+    char *p = h->current;
+    h->current += rounded;
+    return p;
+  }
+  if (!h->spare) return nullptr;
+  /* the rest of the old block is given up */
+  char *p = h->spare;
+  if (debugging()) post("ate new alloc %lx", (unsigned long)(uintptr_t)p);
+  h->spare = nullptr;
+  poll_locked(h);
+  h->end = p + h->blocksize;
+  h->lowwater = h->end - LOW_WATER;
+  h->current = p + rounded;
+  return p;
+}
+
+struct QuitTask {
+  method fn;
+  void *arg;
+  QuitTask *next;
+};
+QuitTask *s_util_quittask_head;
+std::mutex &quittask_mutex() {
+  static std::mutex m;
+  return m;
+}
+}  // namespace
+
+extern "C" t_memoryheap *memoryheap_new(long blocksize, long quantum, long classcount, long shift) {
+  if (blocksize <= 0 || quantum <= 0 || (quantum & (quantum - 1)) || classcount <= 0) return nullptr;
+  t_memoryheap *h = new (std::nothrow) t_memoryheap();
+  if (!h) return nullptr;
+  h->blocksize = blocksize;
+  h->quantum = quantum;
+  h->classcount = classcount;
+  h->shift = shift;
+  h->sizemask = 1 - quantum * classcount;
+  h->freelists = (void **)std::calloc((size_t)classcount, sizeof(void *));
+  h->current = new_chunk(h, &h->rawfirst);
+  if (!h->freelists || !h->current) {
+    std::free(h->freelists);
+    std::free(h->chunks);
+    delete h;
+    return nullptr;
+  }
+  h->end = h->current + blocksize;
+  h->lowwater = h->end - LOW_WATER;
+  return h;
+}
+
+extern "C" void memoryheap_dispose(t_memoryheap *heap) {
+  if (!heap) return;
+  for (char *c = heap->chunks; c;) {
+    char *next = *(char **)c;
+    std::free(c);
+    c = next;
+  }
+  std::free(heap->freelists);
+  delete heap;
+}
+
+extern "C" void memoryheap_poll(t_memoryheap *heap) {
+  if (!heap) return;
+  std::lock_guard<std::mutex> lock(memheap_critical());
+  poll_locked(heap);
+}
+
+extern "C" void *memoryheap_getbytes(t_memoryheap *h, long size) {
+  if (!h || size <= 0) return nullptr;
+  long rounded = round_up(size, h->quantum);
+  h->handed.fetch_add(rounded, std::memory_order_relaxed);
+  if (too_large(h, rounded)) return large_newptr(size);
+  long cls = rounded >> h->shift;
+  short was = lockout_set(1);
+  std::lock_guard<std::mutex> lock(memheap_critical());
+  void *p = h->freelists[cls];
+  if (p) {
+    h->freelists[cls] = *(void **)p;
+    lockout_set(was);
+    return p;
+  }
+  lockout_set(was);
+  return carve_locked(h, rounded);
+}
+
+extern "C" void memoryheap_freebytes(t_memoryheap *h, void *block, long size) {
+  if (!h || !block || size <= 0) return;
+  long rounded = round_up(size, h->quantum);
+  h->freed.fetch_add(rounded, std::memory_order_relaxed);
+  if (too_large(h, rounded)) {
+    sysmem_freeptr(block);
+    return;
+  }
+  long cls = rounded >> h->shift;
+  short was = lockout_set(1);
+  {
+    std::lock_guard<std::mutex> lock(memheap_critical());
+    *(void **)block = h->freelists[cls];
+    h->freelists[cls] = block;
+  }
+  lockout_set(was);
+}
+
+extern "C" long memoryheap_total(t_memoryheap *h) {
+  if (!h) return 0;
+  std::lock_guard<std::mutex> lock(memheap_critical());
+  long total = 0;
+  for (long c = 0; c < h->classcount; c++)
+    for (void *p = h->freelists[c]; p; p = *(void **)p) total += c * h->quantum;
+  return total;
+}
+
+extern "C" long freelist_total(void) {
+  return memoryheap_total(s_util_heap_zek_mem) + memoryheap_total(s_util_heap_zek_16mem);
+}
+
+extern "C" void *getbytes(short size) {
+  if (size < 0) {
+    error("getbytes: trying to alloc negative number of bytes");
+    return nullptr;
+  }
+  if (size == 0) return nullptr;
+  if (size >= SYSMEM_FROM) return sysmem_newptr(size);
+  t_memoryheap *h = s_util_heap_zek_mem;
+  if (!h || too_large(h, round_up(size + HEADER, h->quantum))) {
+    if (h) h->handed.fetch_add(round_up(size + HEADER, h->quantum), std::memory_order_relaxed);
+    return large_newptr(size);
+  }
+  BlockHeader *b = (BlockHeader *)memoryheap_getbytes(h, size + HEADER);
+  if (!b) return nullptr;
+  b->size = (uint64_t)size;
+  b->kind = MARK_SMAL;
+  b->valid = MARK_GOOD;
+  return b + 1;
+}
+
+static void dofreebytes(void *block, long size) {
+  if (!block) return;
+  BlockHeader *b = header_of(block);
+  if (b->valid != MARK_GOOD) {
+    cpost("freebytes: trying to free bad ptr %p\n", block);
+    return;
+  }
+  b->valid = 0;
+  memoryheap_freebytes(s_util_heap_zek_mem, b, size + HEADER);
+}
+
+extern "C" void freebytes(void *block, short size) {
+  (void)size; /* the header decides */
+  if (!block) return;
+  BlockHeader *b = header_of(block);
+  /* a released block's size word holds the free-list link, so the mark is
+     checked first: a second release is always reported */
+  if (b->kind == MARK_SMAL && b->valid != MARK_GOOD) {
+    cpost("freebytes: trying to free bad ptr %p\n", block);
+    return;
+  }
+  if (b->size == 0) return;
+  if (b->kind == MARK_LARG) {
+    sysmem_freeptr(block);
+    return;
+  }
+  if (b->kind == MARK_SMAL) {
+    dofreebytes(block, (long)b->size);
+    return;
+  }
+  cpost("freebytes: trying to free bad ptr %p\n", block);
+}
+
+extern "C" void *getbytes16(short size) {
+  if (size <= 0) return nullptr;
+  if (!s_util_heap_zek_16mem) return large_newptr(size);
+  return memoryheap_getbytes(s_util_heap_zek_16mem, size);
+}
+
+extern "C" void freebytes16(void *block, short size) {
+  if (!block || size <= 0) return;
+  if (!s_util_heap_zek_16mem) {
+    sysmem_freeptr(block);
+    return;
+  }
+  memoryheap_freebytes(s_util_heap_zek_16mem, block, size);
+}
+
+extern "C" void utils_init(void) {
+  if (g_util_heap_init) return;
+  s_util_heap_zek_mem = memoryheap_new(GENERAL_BLOCK, GENERAL_QUANTUM, GENERAL_CLASSES, GENERAL_SHIFT);
+  s_util_heap_zek_16mem = memoryheap_new(SIXTEEN_BLOCK, SIXTEEN_QUANTUM, SIXTEEN_CLASSES, SIXTEEN_SHIFT);
+  if (s_util_heap_zek_mem && s_util_heap_zek_16mem) g_util_heap_init = 1;
+}
+
+extern "C" void utils_free(void) {
+  g_util_heap_init = 0;
+  memoryheap_dispose(s_util_heap_zek_mem);
+  memoryheap_dispose(s_util_heap_zek_16mem);
+  s_util_heap_zek_mem = s_util_heap_zek_16mem = nullptr;
+}
+
+extern "C" void utils_poll(void) {
+  memoryheap_poll(s_util_heap_zek_mem);
+  memoryheap_poll(s_util_heap_zek_16mem);
+}
+
+extern "C" void utils_report(void) {
+  t_memoryheap *g = s_util_heap_zek_mem, *s = s_util_heap_zek_16mem;
+  post("s_util_heap_zek_mem: gb %ld, fb %ld", g ? g->handed.load() : 0L, g ? g->freed.load() : 0L);
+  post("s_util_heap_zek_16mem: gb %ld, fb %ld", s ? s->handed.load() : 0L, s ? s->freed.load() : 0L);
+}
+
+extern "C" void utils_resetcount(void) {
+  for (t_memoryheap *h : {s_util_heap_zek_mem, s_util_heap_zek_16mem}) {
+    if (!h) continue;
+    h->handed = 0;
+    h->freed = 0;
+  }
+}
+
+extern "C" void quittask_install(method fn, void *arg) {
+  QuitTask *t = new (std::nothrow) QuitTask{fn, arg, nullptr};
+  if (!t) return;
+  std::lock_guard<std::mutex> lock(quittask_mutex());
+  t->next = s_util_quittask_head;
+  s_util_quittask_head = t;
+}
+
+static void quittask_unlink(method fn, void *arg, bool match_arg) {
+  QuitTask *found = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(quittask_mutex());
+    for (QuitTask **pp = &s_util_quittask_head; *pp; pp = &(*pp)->next) {
+      if ((*pp)->fn == fn && (!match_arg || (*pp)->arg == arg)) {
+        found = *pp;
+        *pp = found->next;
+        break;
+      }
+    }
+  }
+  delete found;
+}
+
+extern "C" void quittask_remove(method fn) { quittask_unlink(fn, nullptr, false); }
+extern "C" void quittask_remove2(method fn, void *arg) { quittask_unlink(fn, arg, true); }
+
+extern "C" void quittask_exec(void) {
+  for (;;) {
+    QuitTask *t;
+    {
+      std::lock_guard<std::mutex> lock(quittask_mutex());
+      t = s_util_quittask_head;
+      if (!t) return;
+      s_util_quittask_head = t->next;
+    }
+    if (t->fn) t->fn(t->arg);
+    delete t;
+  }
+}

@@ -1,0 +1,173 @@
+/* Live objects: an open-addressing set per shard, keyed by address.  Each
+   shard's writers hold its mutex; readers take no lock (the validity test
+   runs several times per message and per box query): they probe under a
+   sequence count and retry, then fall back to the mutex, when a writer
+   moved it meanwhile.  Nothing here reads through a stored pointer. */
+#include "kernel/objects/live_objects.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+constexpr size_t SHARDS = 64;
+constexpr size_t FIRST_CAPACITY = 64;
+constexpr int READ_TRIES = 4;
+
+/* Slot fields are read while a writer may change them: atomic, relaxed;
+   the sequence count orders them. */
+struct Slot {
+  uintptr_t key; /* 0: empty */
+  uint64_t serial;
+};
+
+/* A table is published whole; one outgrown stays allocated (and linked
+   here) since a reader may still be probing it. */
+struct Table {
+  size_t capacity;
+  Table *outgrown;
+  Slot *slots; /* just after the table */
+};
+
+/* The slots are linear-probed and removal shifts the run back, so a
+   look-up never meets a tombstone. */
+struct alignas(64) Shard {
+  std::mutex lock;
+  std::atomic<uint64_t> seq{0}; /* odd while a writer changes the table */
+  std::atomic<Table *> table{nullptr};
+  size_t count = 0;
+};
+
+Shard s_shards[SHARDS];
+std::atomic<uint64_t> s_next_serial{1};
+
+inline uintptr_t key_at(const Slot &s) {
+  return std::atomic_ref<uintptr_t>(const_cast<uintptr_t &>(s.key)).load(std::memory_order_relaxed);
+}
+inline uint64_t serial_at(const Slot &s) {
+  return std::atomic_ref<uint64_t>(const_cast<uint64_t &>(s.serial)).load(std::memory_order_relaxed);
+}
+inline void slot_set(Slot &s, uintptr_t key, uint64_t serial) {
+  std::atomic_ref<uintptr_t>(s.key).store(key, std::memory_order_relaxed);
+  std::atomic_ref<uint64_t>(s.serial).store(serial, std::memory_order_relaxed);
+}
+
+inline size_t hash_of(uintptr_t p) {
+  /* blocks are at least 8-byte aligned: drop the low bits, then mix */
+  uint64_t h = (uint64_t)(p >> 3) * 0x9E3779B97F4A7C15ull;
+  return (size_t)(h >> 16);
+}
+
+inline Shard &shard_of(uintptr_t p) { return s_shards[hash_of(p) & (SHARDS - 1)]; }
+
+inline size_t home(const Table &t, uintptr_t p) { return (hash_of(p) >> 6) & (t.capacity - 1); }
+
+/* Bounded by the capacity: a table changing under a reader cannot hold it. */
+uint64_t probe(const Table &t, uintptr_t key) {
+  size_t mask = t.capacity - 1;
+  size_t i = home(t, key);
+  for (size_t n = 0; n < t.capacity; n++, i = (i + 1) & mask) {
+    uintptr_t k = key_at(t.slots[i]);
+    if (!k) return 0;
+    if (k == key) return serial_at(t.slots[i]);
+  }
+  return 0;
+}
+
+/* Writers hold the shard's mutex. */
+void place(Shard &s, Table &t, uintptr_t key, uint64_t serial) {
+  size_t i = home(t, key);
+  while (key_at(t.slots[i]) && key_at(t.slots[i]) != key) i = (i + 1) & (t.capacity - 1);
+  if (!key_at(t.slots[i])) s.count++;
+  slot_set(t.slots[i], key, serial);
+}
+
+bool grow(Shard &s) {
+  Table *old = s.table.load(std::memory_order_relaxed);
+  size_t cap = old ? old->capacity * 2 : FIRST_CAPACITY;
+  Table *fresh = (Table *)calloc(1, sizeof(Table) + cap * sizeof(Slot));
+  if (!fresh) return false;
+  fresh->capacity = cap;
+  fresh->slots = (Slot *)(fresh + 1);
+  fresh->outgrown = old;
+  s.count = 0;
+  for (size_t i = 0; old && i < old->capacity; i++)
+    if (key_at(old->slots[i])) place(s, *fresh, key_at(old->slots[i]), serial_at(old->slots[i]));
+  s.table.store(fresh, std::memory_order_release);
+  return true;
+}
+
+/* Marks the shard as changing for the life of the guard. */
+struct WriteGuard {
+  Shard &s;
+  std::lock_guard<std::mutex> g;
+  explicit WriteGuard(Shard &shard) : s(shard), g(shard.lock) {
+    s.seq.store(s.seq.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+  }
+  ~WriteGuard() { s.seq.store(s.seq.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+};
+
+}  // namespace
+
+namespace zek {
+
+void live_add(const void *x) {
+  if (!x) return;
+  uintptr_t key = (uintptr_t)x;
+  uint64_t serial = s_next_serial.fetch_add(1, std::memory_order_relaxed);
+  Shard &s = shard_of(key);
+  WriteGuard w(s);
+  /* kept at most half full so probe runs stay short */
+  Table *t = s.table.load(std::memory_order_relaxed);
+  if (!t || (s.count + 1) * 2 > t->capacity) {
+    if (!grow(s)) return;
+    t = s.table.load(std::memory_order_relaxed);
+  }
+  place(s, *t, key, serial);
+}
+
+void live_remove(const void *x) {
+  if (!x) return;
+  uintptr_t key = (uintptr_t)x;
+  Shard &s = shard_of(key);
+  WriteGuard w(s);
+  Table *t = s.table.load(std::memory_order_relaxed);
+  if (!t) return;
+  size_t mask = t->capacity - 1, i = home(*t, key);
+  while (key_at(t->slots[i]) && key_at(t->slots[i]) != key) i = (i + 1) & mask;
+  if (!key_at(t->slots[i])) return;
+  /* shift the rest of the run back over the hole */
+  size_t hole = i;
+  for (size_t j = (i + 1) & mask; key_at(t->slots[j]); j = (j + 1) & mask) {
+    size_t h = home(*t, key_at(t->slots[j]));
+    bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
+    if (movable) {
+      slot_set(t->slots[hole], key_at(t->slots[j]), serial_at(t->slots[j]));
+      hole = j;
+    }
+  }
+  slot_set(t->slots[hole], 0, 0);
+  s.count--;
+}
+
+uint64_t live_serial(const void *x) {
+  if (!x) return 0;
+  uintptr_t key = (uintptr_t)x;
+  Shard &s = shard_of(key);
+  for (int tries = 0; tries < READ_TRIES; tries++) {
+    uint64_t before = s.seq.load(std::memory_order_acquire);
+    if (before & 1) continue;
+    Table *t = s.table.load(std::memory_order_acquire);
+    uint64_t serial = t ? probe(*t, key) : 0;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (s.seq.load(std::memory_order_relaxed) == before) return serial;
+  }
+  std::lock_guard<std::mutex> g(s.lock);
+  Table *t = s.table.load(std::memory_order_relaxed);
+  return t ? probe(*t, key) : 0;
+}
+
+}  // namespace zek

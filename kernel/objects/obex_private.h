@@ -1,0 +1,105 @@
+/* Private: what the object-model sources share (class of an object, the
+   started flag, common symbols) and weak links to modules of other
+   branches, which answer "none" while absent. */
+#ifndef ZEK_KERNEL_OBEX_PRIVATE_H
+#define ZEK_KERNEL_OBEX_PRIVATE_H
+
+#include "zek/zek.h"
+#include "kernel/objects/live_objects.h"
+
+#include <cstdarg>
+#include <cstring>
+
+/* Methods are stored under one pointer type and called with their own. */
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+
+extern "C" {
+/* Neighbouring modules, reached only while they are linked in. */
+}
+
+namespace zek {
+
+inline bool debug_on() { return g_zek_debug != 0; }
+
+/* Safe for any pointer: symbol values and held references may be plain
+   numbers, functions or freed objects. */
+inline bool valid(const void *x) {
+  return live(x) && ((const t_object *)x)->o_magic == ZEK_OBJECT_MAGIC;
+}
+
+/* For a pointer known to be a live object (a cord's receiver). */
+inline bool has_magic(const void *x) {
+  return x && ((const t_object *)x)->o_magic == ZEK_OBJECT_MAGIC;
+}
+
+/* The class of an instance: the header entry before the one it points at.
+   Symbols also carry functions and plain records, so no magic, no class. */
+inline t_class *class_of(const void *x) {
+  const t_object *o = (const t_object *)x;
+  if (!valid(o) || !o->o_messlist) return nullptr;
+  return (t_class *)(o->o_messlist - 1)->m_sym;
+}
+
+inline uint32_t header_code(const t_class *c) {
+  uint32_t code = 0;
+  if (c && c->c_messlist) std::memcpy(&code, c->c_messlist[0].m_type, 4);
+  return code;
+}
+
+bool obex_started();
+
+/* The video-family entry points bound by obex_vdr_init, by their order
+   there (0 exp_vdr_object_method, 2 exp_vdr_object_findregistered);
+   null until bound. */
+method obex_vdr_entry(int index);
+void obex_set_started();
+
+/* Builds one method entry from a 0-ended list of int type codes. */
+void messlist_fill(t_messlist *m, t_symbol *s, method fn, va_list types);
+
+/* Untyped-call support: calls fn with integer words and the given
+   vector registers, exactly as a C call with those registers would. */
+struct RawArgs {
+  uint64_t gp[6];
+  uint64_t xmm[8];
+  uint64_t stack[16];
+  long nstack;
+};
+void *raw_call(method fn, const RawArgs &a);
+void *object_method_words(void *x, t_symbol *s, const uint64_t *words, const uint64_t *xmm);
+
+/* Registry and extension-table internals shared between sources. */
+t_mobex *mobex_get(void *x);
+t_hashtab *obex_enforce(void *x);
+long obex_flags_get(void *x);
+void obex_flags_set(void *x, long bits, bool on);
+void obex_regname_set(void *x, t_symbol *ns, t_symbol *name);
+method obex_notify_get(void *x);
+void registry_init();
+void classreg_init();
+void registry_unregister_for_free(void *x, bool canfree, bool *still_registered);
+void registry_forget_client(void *x);
+
+/* The table stored under key in owner; with make, a missing one is made
+   with the given slots and flags and stored there. */
+t_hashtab *hashtab_subtable(t_hashtab *owner, t_symbol *key, long slots, bool make, long flags = 0);
+
+/* Classes made at start-up. */
+extern t_class *g_linklist_class;
+extern t_class *g_hashtab_class;
+extern t_class *g_hashtab_entry_class;
+extern t_class *g_method_object_class;
+void linklist_addmethods();
+void hashtab_addmethods();
+void method_object_initclass();
+void object_reference_initclass();
+
+/* Constant entries of dispatch. */
+extern t_messlist g_mess_nonmethod;
+extern t_messlist g_mess_free;
+extern t_messlist g_mess_attr_getdump;
+extern t_messlist g_mess_attr_setvalueof;
+
+}  // namespace zek
+
+#endif

@@ -1,0 +1,385 @@
+/* Extension table: a 7-slot hash table per object with a side record
+   (registration state, notify method, retain count, quick keys).  Kept at
+   the class's offset, or in the first inlet record of objects whose
+   class keeps no place, or nowhere for small-header objects. */
+#include "kernel/objects/obex_private.h"
+#include "kernel/cords/inlet_layout.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace zek;
+
+namespace {
+t_class *s_container_class;
+t_symbol *ps_P, *ps_B, *ps_attributes, *ps_time, *ps_dumpout, *ps_methods, *ps_sticky_method,
+    *ps_getname, *ps_all;
+
+void syms() {
+  if (ps_P) return;
+  ps_P = gensym("#P");
+  ps_B = gensym("#B");
+  ps_attributes = gensym("attributes");
+  ps_time = gensym("time");
+  ps_dumpout = gensym("dumpout");
+  ps_methods = gensym("methods");
+  ps_sticky_method = gensym("sticky_method");
+  ps_getname = gensym("getname");
+  ps_all = gensym("all");
+}
+
+enum Place { NONE, OFFSET, INLET };
+
+Place place_of(void *x, t_class **cls = nullptr) {
+  t_class *c = class_of(x);
+  if (cls) *cls = c;
+  if (!c) return NONE;
+  if (c->c_obexoffset > 0) return OFFSET;
+  return c->c_tiny ? NONE : INLET;
+}
+
+/* The placeholder frees its slot and takes itself out of its owner's list. */
+void container_free(zek_inlet_layout *x) {
+  if (x->i_obex) {
+    t_hashtab *t = x->i_obex;
+    x->i_obex = nullptr;
+    object_obex_free(x->i_owner);
+    (void)t;
+  }
+  t_object *owner = x->i_owner;
+  if (!owner) return;
+  zek_inlet_layout **link = (zek_inlet_layout **)&owner->o_inlet;
+  while (*link && *link != x) link = &(*link)->i_next;
+  if (*link) *link = x->i_next;
+}
+
+zek_inlet_layout *make_container(t_object *owner) {
+  if (!s_container_class) {
+    s_container_class = class_new("obex_container", nullptr, (method)container_free,
+                                  sizeof(zek_inlet_layout), nullptr, 0);
+    if (!s_container_class) return nullptr;
+    s_container_class->c_tiny = 1;
+    class_register(gensym("nobox"), s_container_class);
+  }
+  zek_inlet_layout *x = (zek_inlet_layout *)object_alloc(s_container_class);
+  if (!x) return nullptr;
+  x->i_owner = owner;
+  x->i_cached = (method)nullfn;
+  x->i_next = (zek_inlet_layout *)owner->o_inlet;
+  owner->o_inlet = (struct inlet *)x;
+  return x;
+}
+
+t_hashtab *obex_new() {
+  t_hashtab *t = hashtab_new(7);
+  if (!t) return nullptr;
+  t_mobex *m = (t_mobex *)sysmem_newptrclear(sizeof(t_mobex));
+  if (!m) {
+    object_free(t);
+    return nullptr;
+  }
+  m->mb_notify = OBEX_NOTIFY_UNKNOWN;
+  m->mb_refcount = 1;
+  t->reserved = m;
+  return t;
+}
+
+void obex_release(t_hashtab *t) {
+  syms();
+  hashtab_chuckkey(t, ps_dumpout);
+  hashtab_chuckkey(t, ps_P);
+  hashtab_chuckkey(t, ps_B);
+  sysmem_freeptr(t->reserved);
+  t->reserved = nullptr;
+  object_free(t);
+}
+
+}  // namespace
+
+extern "C" t_hashtab *object_obex_get(void *x) {
+  if (!zek::valid(x)) return nullptr;
+  t_class *c;
+  switch (place_of(x, &c)) {
+    case OFFSET: return *(t_hashtab **)((char *)x + c->c_obexoffset);
+    case INLET: {
+      zek_inlet_layout *in = (zek_inlet_layout *)((t_object *)x)->o_inlet;
+      return in ? in->i_obex : nullptr;
+    }
+    default: return nullptr;
+  }
+}
+
+extern "C" t_zek_err object_obex_set(void *x, t_hashtab *obex) {
+  if (!zek::valid(x)) return -1;
+  t_class *c;
+  switch (place_of(x, &c)) {
+    case OFFSET:
+      *(t_hashtab **)((char *)x + c->c_obexoffset) = obex;
+      return 0;
+    case INLET: {
+      t_object *o = (t_object *)x;
+      zek_inlet_layout *in = (zek_inlet_layout *)o->o_inlet;
+      if (!obex) {
+        if (in) in->i_obex = nullptr;
+        return 0;
+      }
+      if (in && in->i_obex) {
+        error("object_obex_set_sneaky: already existing outlet object %s for %s",
+                     object_classname(in->i_obex)->s_name, object_classname(x)->s_name);
+        return -1;
+      }
+      if (!in) in = make_container(o);
+      if (!in) return -1;
+      in->i_obex = obex;
+      return 0;
+    }
+    default: return -1;
+  }
+}
+
+extern "C" struct hashtab *object_obex_enforce(void *x) { return zek::obex_enforce(x); }
+
+t_hashtab *zek::obex_enforce(void *x) {
+  t_hashtab *t = object_obex_get(x);
+  if (t || !zek::valid(x) || place_of(x) == NONE) return t;
+  t = obex_new();
+  if (t && object_obex_set(x, t) != 0) {
+    obex_release(t);
+    return nullptr;
+  }
+  return t;
+}
+
+t_mobex *zek::mobex_get(void *x) {
+  t_hashtab *t = object_obex_get(x);
+  return t ? (t_mobex *)t->reserved : nullptr;
+}
+
+long zek::obex_flags_get(void *x) {
+  t_mobex *m = mobex_get(x);
+  return m ? m->mb_flags : 0;
+}
+
+void zek::obex_flags_set(void *x, long bits, bool on) {
+  if (on) obex_enforce(x);
+  if (t_mobex *m = mobex_get(x)) m->mb_flags = on ? (m->mb_flags | (int32_t)bits) : (m->mb_flags & ~(int32_t)bits);
+}
+
+void zek::obex_regname_set(void *x, t_symbol *ns, t_symbol *name) {
+  if (t_mobex *m = mobex_get(x)) {
+    m->mb_regnamespace = ns;
+    m->mb_regname = name;
+  }
+}
+
+method zek::obex_notify_get(void *x) {
+  t_mobex *m = mobex_get(x);
+  if (!m) return nullptr;
+  if (m->mb_notify == OBEX_NOTIFY_UNKNOWN) {
+    static t_symbol *s = gensym("notify");
+    method f = object_getmethod(x, s);
+    m->mb_notify = (f == (method)method_false || f == (method)nullfn) ? nullptr : f;
+  }
+  return m->mb_notify;
+}
+
+extern "C" t_zek_err object_obex_lookup(void *x, t_symbol *key, t_object **val) {
+  if (!val) return -1;
+  *val = nullptr;
+  t_hashtab *t = object_obex_get(x);
+  if (!t) return -1;
+  syms();
+  t_mobex *m = (t_mobex *)t->reserved;
+  if (m) {
+    if (key == ps_attributes) return *val = m->mb_attributes, 0;
+    if (key == ps_P) return *val = m->mb_patcher, 0;
+    if (key == ps_B) return *val = m->mb_box, 0;
+    if (key == ps_time) return *val = m->mb_time, 0;
+  }
+  return hashtab_lookup(t, key, val);
+}
+
+extern "C" t_zek_err object_obex_store(void *x, t_symbol *key, t_object *val) {
+  return object_obex_storeflags(x, key, val, 0);
+}
+
+extern "C" t_zek_err object_obex_storeflags(void *x, t_symbol *key, t_object *val, long flags) {
+  t_hashtab *t = obex_enforce(x);
+  if (!t) return -1;
+  syms();
+  t_mobex *m = (t_mobex *)t->reserved;
+  if (key != ps_P && key != ps_B) {
+    t_zek_err err = hashtab_storeflags(t, key, val, flags);
+    if (err) return err;
+  }
+  if (m) {
+    if (key == ps_attributes) m->mb_attributes = val;
+    else if (key == ps_P) m->mb_patcher = val;
+    else if (key == ps_B) m->mb_box = val;
+    else if (key == ps_time) m->mb_time = val;
+  }
+  return 0;
+}
+
+extern "C" t_zek_err object_obex_chuck(void *x, t_symbol *key) {
+  t_hashtab *t = object_obex_get(x);
+  if (!t) return -1;
+  syms();
+  if (t_mobex *m = (t_mobex *)t->reserved) {
+    if (key == ps_attributes) m->mb_attributes = nullptr;
+    else if (key == ps_P) m->mb_patcher = nullptr;
+    else if (key == ps_B) m->mb_box = nullptr;
+    else if (key == ps_time) m->mb_time = nullptr;
+  }
+  hashtab_chuckkey(t, key);
+  return 0;
+}
+
+extern "C" void object_obex_free(void *x) {
+  t_hashtab *t = object_obex_get(x);
+  if (!t) return;
+  if (!zek::valid(t)) {
+    char line[96];
+    snprintf(line, sizeof line, "object_obex_free: %lx: bad obex object\n", (unsigned long)(uintptr_t)t);
+    ssize_t r = write(1, line, strlen(line));
+    (void)r;
+    return;
+  }
+  /* clear the place first: freeing the values must not find it again */
+  t_class *c;
+  if (place_of(x, &c) == OFFSET) *(t_hashtab **)((char *)x + c->c_obexoffset) = nullptr;
+  else if (zek_inlet_layout *in = (zek_inlet_layout *)((t_object *)x)->o_inlet) in->i_obex = nullptr;
+  obex_release(t);
+}
+
+extern "C" t_zek_err object_obex_dumpout(void *x, t_symbol *s, long ac, t_atom *av) {
+  syms();
+  t_object *out = nullptr;
+  t_zek_err err = object_obex_lookup(x, ps_dumpout, &out);
+  if (!out) return err;
+  outlet_anything((struct outlet *)out, s, (short)ac, av);
+  return 0;
+}
+
+extern "C" t_zek_err object_sendbox(void *x, t_symbol *, long ac, t_atom *av) {
+  syms();
+  t_object *box = nullptr;
+  object_obex_lookup(x, ps_B, &box);
+  if (!box || ac < 1 || !av || av[0].a_type != ATOM_SYMBOL || av[0].a_w.w_sym == ps_nothing) return -1;
+  return object_method_typed(box, av[0].a_w.w_sym, ac - 1, av + 1, nullptr);
+}
+
+extern "C" t_zek_err object_addmethod(void *x, method m, const char *name, ...) {
+  if (!x) return -2;
+  t_messlist e;
+  va_list ap;
+  va_start(ap, name);
+  messlist_fill(&e, gensym(name), m, ap);
+  va_end(ap);
+  t_method_object *mo = method_object_new_messlist(&e);
+  if (!mo) return -1;
+  syms();
+  t_hashtab *t = obex_enforce(x);
+  if (!t) {
+    object_free(mo);
+    return -1;
+  }
+  if (t_hashtab *sticky = hashtab_subtable(t, ps_sticky_method, 0, false)) object_attrhash_apply((t_object *)mo, sticky);
+  t_hashtab *methods = hashtab_subtable(t, ps_methods, 13, true);
+  if (!methods) {
+    object_free(mo);
+    return -1;
+  }
+  hashtab_store(methods, e.m_sym, (t_object *)mo);
+  return 0;
+}
+
+extern "C" t_zek_err object_addmethod_object(void *x, t_object *mo) {
+  if (!x || !mo) return -2;
+  t_symbol *name = method_object_getname((t_method_object *)mo);
+  if (!name) return -2;
+  syms();
+  t_hashtab *t = obex_enforce(x);
+  t_hashtab *methods = t ? hashtab_subtable(t, ps_methods, 13, true) : nullptr;
+  if (!methods) return -1;
+  hashtab_store(methods, name, mo);
+  return 0;
+}
+
+static t_zek_err remove_from(void *x, t_symbol *key, t_symbol *name, bool free_it) {
+  if (!x || !name) return -2;
+  t_hashtab *t = object_obex_get(x);
+  t_hashtab *table = t ? hashtab_subtable(t, key, 0, false) : nullptr;
+  if (!table) return -1;
+  return free_it ? hashtab_delete(table, name) : hashtab_chuckkey(table, name);
+}
+
+extern "C" t_zek_err object_chuckmethod(void *x, t_symbol *name) {
+  syms();
+  return remove_from(x, ps_methods, name, false);
+}
+extern "C" t_zek_err object_deletemethod(void *x, t_symbol *name) {
+  syms();
+  return remove_from(x, ps_methods, name, true);
+}
+
+extern "C" t_zek_err object_addattr(void *x, t_object *attr) {
+  if (!x || !attr) return -2;
+  syms();
+  t_symbol *name = (t_symbol *)object_method(attr, ps_getname);
+  if (!name) return -2;
+  t_hashtab *t = obex_enforce(x);
+  if (!t) return -1;
+  t_hashtab *attrs = hashtab_subtable(t, ps_attributes, 13, false);
+  if (!attrs) {
+    attrs = hashtab_new(13);
+    if (!attrs) return -1;
+    object_obex_store(x, ps_attributes, (t_object *)attrs);
+  }
+  hashtab_store(attrs, name, attr);
+  return 0;
+}
+
+extern "C" t_zek_err object_chuckattr(void *x, t_symbol *name) {
+  syms();
+  return remove_from(x, ps_attributes, name, false);
+}
+extern "C" t_zek_err object_deleteattr(void *x, t_symbol *name) {
+  syms();
+  return remove_from(x, ps_attributes, name, true);
+}
+
+extern "C" t_method_object *object_getmethod_object(void *x, t_symbol *s) {
+  syms();
+  if (t_hashtab *t = object_obex_get(x))
+    if (t_hashtab *methods = hashtab_subtable(t, ps_methods, 0, false)) {
+      t_object *mo = nullptr;
+      if (hashtab_lookup(methods, s, &mo) == 0 && mo) return (t_method_object *)mo;
+    }
+  return class_getmethod_object(class_of(x), s);
+}
+
+extern "C" t_zek_err object_sticky(void *x, t_symbol *key, t_symbol *name, t_object *val) {
+  if (!x || !key || !name || !val) return -2;
+  t_hashtab *t = obex_enforce(x);
+  t_hashtab *table = t ? hashtab_subtable(t, key, 0, true) : nullptr;
+  if (!table) return -1;
+  hashtab_store(table, name, val);
+  return 0;
+}
+
+extern "C" t_zek_err object_sticky_clear(void *x, t_symbol *key, t_symbol *name) {
+  syms();
+  t_hashtab *t = object_obex_get(x);
+  if (!t || !key) return -1;
+  if (!name || name == ps_all) {
+    /* the side record must not keep a value the table frees */
+    if (t_mobex *m = (t_mobex *)t->reserved) {
+      if (key == ps_attributes) m->mb_attributes = nullptr;
+      else if (key == ps_time) m->mb_time = nullptr;
+    }
+    return hashtab_delete(t, key);
+  }
+  t_hashtab *table = hashtab_subtable(t, key, 0, false);
+  return table ? hashtab_delete(table, name) : -1;
+}

@@ -1,0 +1,30 @@
+/* Common-symbol table: plug-ins read it by position, so the order of the
+   names below is part of the plug-in interface and never changes. */
+#include "zek/zek.h"
+
+#include <mutex>
+
+namespace {
+const char *const k_common_names[COMMON_SYMBOLS_COUNT] = {
+#include "kernel/symbols/commonsyms_names.inc"
+};
+std::once_flag g_common_once;
+}  // namespace
+
+t_common_symbols_slot *g_common_symbols;
+
+extern "C" void common_symbols_init(void) {
+  std::call_once(g_common_once, [] {
+    auto *table = (t_common_symbols_slot *)sysmem_newptrclear((COMMON_SYMBOLS_COUNT + 1) *
+                                                              (long)sizeof(t_common_symbols_slot));
+    if (!table) return;
+    table[0].version = COMMON_SYMBOLS_VERSION;
+    for (long i = 0; i < COMMON_SYMBOLS_COUNT; i++) table[i + 1].sym = gensym(k_common_names[i]);
+    __atomic_store_n(&g_common_symbols, table, __ATOMIC_RELEASE);
+  });
+}
+
+extern "C" t_common_symbols_slot *common_symbols_gettable(void) {
+  common_symbols_init();
+  return __atomic_load_n(&g_common_symbols, __ATOMIC_ACQUIRE);
+}

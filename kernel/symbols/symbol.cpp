@@ -1,0 +1,389 @@
+/* Symbol table: interns every name once; symbols are never freed, so
+   pointers compare as names.  gensym may be called from any thread.  A
+   name already interned is found without the lock: records are published
+   at the head of their bucket, complete, with a release store, and never
+   change after.  Insertion (and every lookup that may insert) holds the
+   symbol mutex. */
+#include "zek/zek.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr uint32_t STATIC_SLOTS = 1973;   /* prime */
+constexpr uint32_t BUCKETS_ALLOCATED = 32768;
+constexpr uint32_t BUCKETS_USED = 32749;  /* prime */
+constexpr long RECORDS_PER_BLOCK = 160;
+constexpr long NAME_BLOCK = 32768;
+constexpr long NAME_MAX_CHARS = NAME_BLOCK - 1;
+constexpr long CONTEXT_SIZE = 32768;
+constexpr long UNIQUE_POOL_LEND = 10001;
+
+/* A dynamic record: the published two fields, then the private chain. */
+struct DynSymbol {
+  t_symbol sym;
+  DynSymbol *next;
+};
+
+const char *const k_static_names[] = {
+#include "kernel/symbols/static_symbols.inc"
+};
+constexpr long STATIC_COUNT = sizeof(k_static_names) / sizeof(k_static_names[0]);
+static_assert(STATIC_COUNT == 533, "the static table holds 533 records");
+
+t_symbol g_statics[STATIC_COUNT];
+t_symbol **g_static_table;   /* written once at start-up, read-only after */
+std::atomic<DynSymbol *> *g_buckets;
+DynSymbol *g_record_block;   /* current record block and how much of it is used */
+long g_records_used;
+char *g_name_block;          /* current name block and its free bytes */
+long g_name_free;
+t_symbol *g_midiports[6];
+
+/* All of the above after start-up, and the context buffer, are guarded by
+   the symbol mutex (made on first use). */
+t_systhread_mutex g_symtab_critical;
+char g_context[CONTEXT_SIZE] = "000";
+std::atomic<bool> g_context_inuse{false};
+char g_cut[NAME_MAX_CHARS + 1]; /* a long text cut to the stored length */
+std::once_flag g_symtab_once;
+std::atomic<bool> g_symtab_ready{false};
+
+std::mutex g_unique_mutex;   /* guards the unique pool */
+t_linklist *g_unique_pool; /* released unique names, oldest first */
+std::atomic<long> g_unique_counter;
+
+void debug_out(const char *text) { std::fprintf(stderr, "%s\n", text); }
+
+t_symbol *static_lookup(const char *text, uint32_t h) {
+  uint32_t slot = h % STATIC_SLOTS;
+  while (t_symbol *s = g_static_table[slot]) {
+    if (std::strcmp(s->s_name, text) == 0) return s;
+    slot = slot + 1 == STATIC_SLOTS ? 0 : slot + 1;
+  }
+  return nullptr;
+}
+
+void hashstatics() {
+  for (long i = 0; i < STATIC_COUNT; i++) {
+    g_statics[i].s_name = const_cast<char *>(k_static_names[i]);
+    g_statics[i].s_thing = nullptr;
+  }
+  symbols_init();
+  g_static_table = (t_symbol **)sysmem_newptrclear(STATIC_SLOTS * sizeof(t_symbol *));
+  if (!g_static_table) {
+    debug_out("no space for symtab 3");
+    return;
+  }
+  for (long i = 0; i < STATIC_COUNT; i++) {
+    uint32_t slot = rawhash(g_statics[i].s_name) % STATIC_SLOTS;
+    while (g_static_table[slot]) slot = slot + 1 == STATIC_SLOTS ? 0 : slot + 1;
+    g_static_table[slot] = &g_statics[i];
+  }
+  for (int i = 0; i < 6; i++) g_midiports[i] = &g_statics[STATIC_COUNT - 7 + i];
+}
+
+void symtab_setup() {
+  g_name_block = (char *)sysmem_newptr(NAME_BLOCK);
+  if (!g_name_block) {
+    debug_out("no space for symtab");
+    return;
+  }
+  g_name_free = NAME_BLOCK;
+  g_record_block = (DynSymbol *)sysmem_newptr(RECORDS_PER_BLOCK * sizeof(DynSymbol));
+  if (!g_record_block) {
+    debug_out("no space for symtab 2");
+    return;
+  }
+  g_records_used = 0;
+  static_assert(sizeof(std::atomic<DynSymbol *>) == sizeof(DynSymbol *), "buckets are plain words");
+  g_buckets = (std::atomic<DynSymbol *> *)sysmem_newptrclear(BUCKETS_ALLOCATED * sizeof(DynSymbol *));
+  if (!g_buckets) {
+    debug_out("no space for symtab 3");
+    return;
+  }
+  hashstatics();
+  g_symtab_ready.store(g_static_table != nullptr, std::memory_order_release);
+}
+
+void ensure_symtab() {
+  if (!g_symtab_ready.load(std::memory_order_acquire)) std::call_once(g_symtab_once, symtab_setup);
+}
+
+t_symbol *lookupsym(const char *text, uint32_t *bucket) {
+  uint32_t h = rawhash(text);
+  if (t_symbol *s = static_lookup(text, h)) return s;
+  *bucket = h % BUCKETS_USED;
+  for (DynSymbol *d = g_buckets[*bucket].load(std::memory_order_acquire); d; d = d->next)
+    if (std::strcmp(d->sym.s_name, text) == 0) return &d->sym;
+  return nullptr;
+}
+
+void putsym(DynSymbol *d, uint32_t bucket) {
+  d->next = g_buckets[bucket].load(std::memory_order_relaxed);
+  g_buckets[bucket].store(d, std::memory_order_release);
+}
+
+/* A record is linked only once its name is stored, so a failed allocation
+   leaves the table as it was. */
+t_symbol *newsym(const char *text, uint32_t bucket) {
+  if (g_records_used == RECORDS_PER_BLOCK || !g_record_block) {
+    auto *block = (DynSymbol *)sysmem_newptr(RECORDS_PER_BLOCK * sizeof(DynSymbol));
+    if (!block) {
+      debug_out("no space for new symbol");
+      return nullptr;
+    }
+    g_record_block = block;
+    g_records_used = 0;
+  }
+  size_t len = std::strlen(text);
+  if (len > (size_t)NAME_MAX_CHARS) len = NAME_MAX_CHARS;
+  if ((long)len + 1 > g_name_free || !g_name_block) {
+    char *block = (char *)sysmem_newptr(NAME_BLOCK);
+    if (!block) {
+      debug_out("no space for new string");
+      return nullptr;
+    }
+    g_name_block = block;
+    g_name_free = NAME_BLOCK;
+  }
+  char *name = g_name_block + (NAME_BLOCK - g_name_free);
+  std::memcpy(name, text, len);
+  name[len] = 0;
+  g_name_free -= (long)len + 1;
+  DynSymbol *d = &g_record_block[g_records_used++];
+  d->sym.s_name = name;
+  d->sym.s_thing = nullptr;
+  putsym(d, bucket);
+  return &d->sym;
+}
+
+/* "---name" becomes the context digits followed by name. */
+const char *apply_context(const char *text) {
+  if (!g_context_inuse.load()) return text;
+  if (text[0] != '-' || text[1] != '-' || text[2] != '-' || text[3] == '-') return text;
+  strncpy_zero(g_context + 3, text + 3, CONTEXT_SIZE - 3);
+  return g_context;
+}
+
+}  // namespace
+
+t_symbol *ps_nothing = &g_statics[STATIC_COUNT - 1];
+t_symbol *ps_ = &g_statics[STATIC_COUNT - 1];
+t_symbol *ps_int, *ps_bang, *ps_float, *ps_list, *ps_set;
+t_symbol *ps_in1, *ps_in2, *ps_ft1, *ps_ft2;
+t_symbol *ps_assist, *ps_anything, *ps_dblclick, *ps_click;
+t_symbol *ps_enable, *ps_update, *ps_symbol, *ps_monitor;
+
+static t_symbol *static_named(const char *name) {
+  for (long i = 0; i < STATIC_COUNT; i++)
+    if (std::strcmp(k_static_names[i], name) == 0) return &g_statics[i];
+  return nullptr;
+}
+
+static t_symbol *g_innum[10], *g_ftnum[10];
+
+extern "C" void symbols_init(void) {
+  ps_int = static_named("int");
+  ps_bang = static_named("bang");
+  ps_float = static_named("float");
+  ps_list = static_named("list");
+  ps_set = static_named("set");
+  ps_in1 = static_named("in1");
+  ps_in2 = static_named("in2");
+  ps_ft1 = static_named("ft1");
+  ps_ft2 = static_named("ft2");
+  ps_assist = static_named("assist");
+  ps_anything = static_named("anything");
+  ps_dblclick = static_named("dblclick");
+  ps_click = static_named("click");
+  ps_enable = static_named("enable");
+  ps_update = static_named("update");
+  ps_ = ps_nothing = &g_statics[STATIC_COUNT - 1];
+  ps_symbol = static_named("symbol");
+  ps_monitor = static_named("monitor");
+  char name[4];
+  for (int i = 1; i <= 9; i++) {
+    std::snprintf(name, sizeof name, "in%d", i);
+    g_innum[i] = static_named(name);
+    std::snprintf(name, sizeof name, "ft%d", i);
+    g_ftnum[i] = static_named(name);
+  }
+}
+
+extern "C" t_symbol *symbol_innum(long n) { return (n >= 1 && n <= 9) ? g_innum[n] : nullptr; }
+extern "C" t_symbol *symbol_ftnum(long n) { return (n >= 1 && n <= 9) ? g_ftnum[n] : nullptr; }
+extern "C" t_symbol **symbol_midiportnames(void) {
+  ensure_symtab();
+  return g_midiports;
+}
+
+extern "C" uint32_t rawhash(const char *text) {
+  uint32_t h = 1;
+  for (int i = 0; i < 8 && text[i]; i++) {
+    uint32_t c = (uint32_t)(int32_t)(signed char)text[i];
+    h = c * (h + c);
+  }
+  return h;
+}
+
+extern "C" t_symbol *gensym(const char *text) {
+  if (!text) text = "";
+  ensure_symtab();
+  if (!g_symtab_ready.load(std::memory_order_acquire)) return nullptr;
+  /* the hit path: a name that needs no context and no cut */
+  if (!g_context_inuse.load(std::memory_order_acquire) &&
+      strnlen(text, NAME_MAX_CHARS + 1) <= (size_t)NAME_MAX_CHARS) {
+    uint32_t bucket = 0;
+    if (t_symbol *s = lookupsym(text, &bucket)) return s;
+  }
+  systhread_mutex_newlock(&g_symtab_critical, 0);
+  const char *name = apply_context(text);
+  /* look up the text as it would be stored, so that a long text finds its
+     cut record instead of adding another */
+  if (strnlen(name, NAME_MAX_CHARS + 1) > (size_t)NAME_MAX_CHARS) {
+    if (name != g_context) {
+      std::memcpy(g_cut, name, NAME_MAX_CHARS);
+      name = g_cut;
+    }
+    const_cast<char *>(name)[NAME_MAX_CHARS] = 0;
+  }
+  uint32_t bucket = 0;
+  t_symbol *s = lookupsym(name, &bucket);
+  if (!s) s = newsym(name, bucket);
+  systhread_mutex_unlock(g_symtab_critical);
+  return s;
+}
+
+extern "C" void mess_init(void) {
+  ensure_symtab();
+  if (g_symtab_ready) common_symbols_init();
+}
+
+extern "C" void mess_free(void) {
+  /* Symbols outlive every user in this system; nothing calls this. */
+}
+
+extern "C" void utils_setcontext(long number) {
+  unsigned long n = number < 0 ? 0UL - (unsigned long)number : (unsigned long)number;
+  systhread_mutex_newlock(&g_symtab_critical, 0);
+  g_context[0] = (char)('0' + (n / 100) % 10);
+  g_context[1] = (char)('0' + (n / 10) % 10);
+  g_context[2] = (char)('0' + n % 10);
+  systhread_mutex_unlock(g_symtab_critical);
+}
+
+extern "C" long utils_usecontext(long on) {
+  systhread_mutex_newlock(&g_symtab_critical, 0);
+  long was = g_context_inuse.load() ? 1 : 0;
+  g_context_inuse.store(on != 0);
+  systhread_mutex_unlock(g_symtab_critical);
+  return was;
+}
+
+extern "C" long symtab_total(void) {
+  ensure_symtab();
+  if (!g_symtab_ready) return 0;
+  systhread_mutex_newlock(&g_symtab_critical, 0);
+  post("%ld static symbols", (long)STATIC_COUNT);
+  long total = STATIC_COUNT;
+  for (uint32_t b = 0; b < BUCKETS_USED; b++)
+    for (DynSymbol *d = g_buckets[b].load(); d; d = d->next) total++;
+  systhread_mutex_unlock(g_symtab_critical);
+  return total;
+}
+
+extern "C" void sym_hash_stats(long small, long medium, long verbose) {
+  ensure_symtab();
+  if (!g_symtab_ready) return;
+  if (small <= 0) small = 16;
+  if (medium <= 0) medium = 256;
+  if (medium <= small) medium = small + 1;
+  long total = 0, minlen = 0, maxlen = 0, first = -1, last = -1, empty = 0, nsmall = 0, nmedium = 0,
+       nlarge = 0;
+  systhread_mutex_newlock(&g_symtab_critical, 0);
+  for (uint32_t b = 0; b < BUCKETS_USED; b++) {
+    long len = 0;
+    for (DynSymbol *d = g_buckets[b].load(); d; d = d->next) len++;
+    if (verbose) std::printf("sym_hash[%d] len:%d\n", (int)b, (int)len);
+    total += len;
+    if (!len) {
+      empty++;
+      continue;
+    }
+    if (first < 0) first = b;
+    last = b;
+    if (!minlen || len < minlen) minlen = len;
+    if (len > maxlen) maxlen = len;
+    if (len < small) nsmall++;
+    else if (len < medium) nmedium++;
+    else nlarge++;
+  }
+  systhread_mutex_unlock(g_symtab_critical);
+  const double n = BUCKETS_USED;
+  std::printf("____________SYS_HASH_STATS____________\n");
+  std::printf("total: %ld\nmin: %ld\nmax: %ld\naverage: %f\n", total, minlen, maxlen, total / n);
+  std::printf("first: %ld\nlast: %ld\nempty: %ld (%f)\n", first, last, empty, empty / n);
+  std::printf("small (<%ld): %ld (%f)\n", small, nsmall, nsmall / n);
+  std::printf("medium (<%ld): %ld (%f)\n", medium, nmedium, nmedium / n);
+  std::printf("large: %ld (%f)\n", nlarge, nlarge / n);
+  std::printf("____________SYS_HASH_STATS____________\n");
+}
+
+extern "C" void symbol_unique_release(t_symbol *s) {
+  if (!s) return;
+  std::lock_guard<std::mutex> lock(g_unique_mutex);
+  if (!g_unique_pool) {
+    g_unique_pool = linklist_new();
+    if (!g_unique_pool) return;
+    linklist_flags(g_unique_pool, OBJ_FLAG_DATA);
+  }
+  linklist_append(g_unique_pool, s);
+}
+
+extern "C" t_symbol *symbol_unique(void) {
+  t_symbol *reused = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_unique_mutex);
+    if (g_unique_pool && linklist_getsize(g_unique_pool) >= UNIQUE_POOL_LEND) {
+      reused = (t_symbol *)linklist_getindex(g_unique_pool, 0);
+      linklist_chuckindex(g_unique_pool, 0);
+    }
+  }
+  if (reused) {
+    if (g_zek_debug) post("symbol_unique: reusing %s", reused->s_name);
+    return reused;
+  }
+  long counter = ++g_unique_counter;
+  char text[32];
+  std::snprintf(text, sizeof text, "u%03ld%06ld", rerand() % 1000, counter);
+  return gensym(text);
+}
+
+extern "C" long symbol_is_unique(t_symbol *s) {
+  if (!s || !s->s_name || s->s_name[0] != 'u') return 0;
+  const char *p = s->s_name + 1;
+  for (int i = 0; i < 9; i++)
+    if (p[i] < '0' || p[i] > '9') return 0;
+  return p[9] == 0 ? 1 : 0;
+}
+
+extern "C" long symbol_compare(t_symbol *a, t_symbol *b) {
+  return std::strcmp(a->s_name, b->s_name) <= 0 ? 1 : 0;
+}
+
+extern "C" t_zek_err symbolarray_sort(long count, t_symbol **array) {
+  if (count <= 0 || !array) return 0;
+  /* sorted through a temporary list that holds the symbols as plain data */
+  t_linklist *list = linklist_new();
+  if (!list) return -1;
+  linklist_flags(list, OBJ_FLAG_DATA);
+  for (long i = 0; i < count; i++) linklist_append(list, array[i]);
+  linklist_sort(list, (t_llcmp)(void (*)(void))symbol_compare);
+  linklist_makearray(list, (void **)array, count);
+  linklist_chuck(list);
+  return 0;
+}
