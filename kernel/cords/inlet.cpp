@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/cords/cords.h"
+#include "kernel/cords/inlet_layout.h"
 #include "kernel/objects/obex_private.h"
 #include "zek/zek.h"
 
@@ -32,9 +33,7 @@ t_inlet *inlet_alloc() {
   return (t_inlet *)obj_new(&s_inlet_class, c_inlet);
 }
 
-bool is_placeholder(t_inlet *i) {
-  return i && object_classname(i) == gensym("obex_container");
-}
+bool is_placeholder(t_inlet *i) { return inlet_is_placeholder(i); }
 
 t_symbol *numbered(const char *prefix, short n) {
   char name[8];
@@ -50,6 +49,10 @@ void drop_placeholder(t_object *owner, t_inlet *x) {
   freeobject(ph);
 }
 }  // namespace
+
+bool inlet_is_placeholder(const void *x) {
+  return x && object_classname((void *)x) == gensym("obex_container");
+}
 
 /* the first inlet may be made on any thread */
 t_class *cords_inlet_class(void) {

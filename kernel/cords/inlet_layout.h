@@ -23,4 +23,8 @@ struct zek_inlet_layout {
 /* the placeholder sits in the inlet list, so it must be a whole record */
 static_assert(sizeof(zek_inlet_layout) == sizeof(t_inlet), "inlet layouts agree");
 
+/* True for the placeholder: it holds the extension table and is no inlet,
+   so nothing counts it or connects a cord to it. */
+bool inlet_is_placeholder(const void *x);
+
 #endif

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/cords/inlet_layout.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_preferences.h"
 
@@ -28,7 +29,7 @@ t_object *held(t_jbox *b) { return b ? b->b_firstin : nullptr; }
    slot: that stand-in is no inlet, and no cord may reach it. */
 t_inlet *first_inlet_record(t_object *o) {
   t_inlet *i = o ? o->o_inlet : nullptr;
-  return (i && object_classname((t_object *)i) == S("obex_container")) ? nullptr : i;
+  return inlet_is_placeholder(i) ? nullptr : i;
 }
 
 long count_inlet_records(t_object *o) {
