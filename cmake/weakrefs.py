@@ -18,12 +18,15 @@ EXCLUDED = ("hosttable.c.o",)
 DEFINED = set("TDBRWVGSCiu")
 
 
-def symbols(nm, path):
-    out = subprocess.run([nm, "-P", path], check=True, capture_output=True, text=True).stdout
+def symbols(nm, paths):
+    """(object, name, kind) of every symbol, from one nm run: starting nm
+    once per object file costs more than reading them all."""
+    out = subprocess.run([nm, "-P", "-A", *paths], check=True, capture_output=True, text=True).stdout
     for line in out.splitlines():
-        parts = line.split()
-        if len(parts) >= 2:
-            yield parts[0], parts[1]
+        obj, sep, rest = line.rpartition(": ")
+        parts = rest.split()
+        if sep and len(parts) >= 2:
+            yield obj, parts[0], parts[1]
 
 
 def main(argv):
@@ -33,12 +36,11 @@ def main(argv):
     mode, nm, objects = argv[0], argv[1], [o for o in argv[2:] if o]
     objects = [o for o in objects if os.path.basename(o) not in EXCLUDED]
     defined, weak = set(), {}
-    for obj in objects:
-        for name, kind in symbols(nm, obj):
-            if kind in ("w", "v"):
-                weak.setdefault(name, []).append(obj)
-            elif kind in DEFINED:
-                defined.add(name)
+    for obj, name, kind in symbols(nm, objects) if objects else ():
+        if kind in ("w", "v"):
+            weak.setdefault(name, []).append(obj)
+        elif kind in DEFINED:
+            defined.add(name)
     short = lambda o: o.split("zekhost.dir/", 1)[-1].removesuffix(".o")
     if mode == "check":
         bad = sorted(n for n in weak if n in defined)
