@@ -177,7 +177,12 @@ void *limora_New(t_symbol *, long, t_atom *) {
   if (!x) return nullptr;
   static const int32_t kDefaults[P_COUNT] = {0, 50, 0, 50, 50};
   for (int i = 0; i < P_COUNT; i++) x->param[i] = kDefaults[i];
-  x->applied = 0;
+  /* the host zeroes the record; these are the fields that must start so */
+  x->left.hold = x->right.hold = 0;
+  x->meters[0] = x->meters[1] = 0;
+  x->blockpos = 0;
+  x->published = x->applied = 0;
+  x->restart = x->restarted = 0;
   UpdateParams(x, true);
   limora_apply_settings(x); /* no chain holds the object yet */
   InitParamStructs(x);

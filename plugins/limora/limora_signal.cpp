@@ -13,13 +13,13 @@ namespace limora {
 uint64_t settings_pack(const Settings &s) {
   uint64_t w = 0;
   for (int i = 0; i < P_COUNT; i++) w |= (uint64_t)((uint32_t)s.value[i] & 0x7f) << (7 * i);
-  return w | (uint64_t)s.reinit << 32;
+  return w | (uint64_t)(s.reinit & 0xffffff) << 40; /* past the 35 bits of values */
 }
 
 Settings settings_unpack(uint64_t w) {
   Settings s;
   for (int i = 0; i < P_COUNT; i++) s.value[i] = (int32_t)((w >> (7 * i)) & 0x7f);
-  s.reinit = (uint32_t)(w >> 32);
+  s.reinit = (uint32_t)(w >> 40);
   return s;
 }
 

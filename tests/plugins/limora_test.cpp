@@ -4,6 +4,7 @@
    (sizes the engine never makes, shared vectors).  Outputs and limiter
    states are compared bit for bit with the reference limiter.  The test
    program exports dsp_add, so the bundle's calls bind to it. */
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -122,10 +123,16 @@ struct Model {
     R.init(mode ? 2 : 1, release, T);
     if (ingain != 50 || outgain != 50) gainon = true, mult = (float)limref::gain(ingain) * (float)limref::gain(outgain);
   }
+  float meter[2] = {0, 0};
+  /* the object reads the lowest gain for its meter after every block and
+     starts it again from 1 */
   void block(Ref &ref, const float *in, float *out, long n) {
     ref.run(in, out, n);
     if (gainon)
       for (long i = 0; i < n; i++) out[i] *= mult;
+    double m = std::trunc(-830.0 * std::log10(std::max((double)ref.u, 1e-6)));
+    meter[&ref == &L ? 0 : 1] = (float)std::clamp(m, 0.0, 255.0);
+    ref.u = 1;
   }
   std::vector<float> channel(Ref &ref, const std::vector<float> &x, long n) {
     std::vector<float> clean(x);
@@ -326,6 +333,8 @@ TEST_F(LimoraTest, CaughtRoutinesMatchTheReference) {
         if (n >= 40 || (size_t)n * (8192 / (size_t)n) == len) {
           EXPECT_TRUE(limref::same_state(b.r()->left, m.L));
           EXPECT_TRUE(limref::same_state(b.r()->right, m.R));
+          EXPECT_EQ(b.r()->meters[0], m.meter[0]);
+          EXPECT_EQ(b.r()->meters[1], m.meter[1]);
         }
       }
 }
