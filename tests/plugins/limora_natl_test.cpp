@@ -170,8 +170,7 @@ TEST(LimoraNatl, ReinitialisingClearsTheDelayLineAndGains) {
     s->hold = 5;
     NatlinitializeFloat(s, t.type, t.release, T);
     EXPECT_EQ(s->gain, 1.0f);
-    EXPECT_GE(s->fastgain, 1.0f - 0x1p-23f); /* its own step stalls within an ulp or so */
-  EXPECT_LT(s->slowgain, s->fastgain);
+    EXPECT_EQ(s->fastgain, 1.0f);
     EXPECT_EQ(s->slowgain, 1.0f);
     EXPECT_EQ(s->mingain, 1.0f);
     EXPECT_EQ(s->hold, 5) << "the hold counter is kept";
