@@ -1,8 +1,9 @@
 /* limora's stereo block: the cost of one 64-sample stereo vector without and
    with a steady gain reduction, against a memcpy of the same 2 x 64 floats
    in the same run, and the cost per stereo sample at 8 (buffered), 64, 512
-   and 2048.  "core_pct_48k" is the share of one core that one instance
-   takes at 48 kHz; it must stay under 1. */
+   and 2048.  "core_pct_48k" is the percentage of one core that one
+   instance takes at 48 kHz; it must stay under 1.  Both counters are
+   inverted rates, which the report prints with an "s" after the figure. */
 #include <benchmark/benchmark.h>
 
 #include <cmath>

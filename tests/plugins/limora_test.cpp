@@ -517,3 +517,26 @@ TEST_F(LimoraTest, MetersOnTheSimulatedClock) {
 }
 
 }  // namespace
+
+namespace {
+
+/* Freed while its meters run: the clock goes first, so nothing is sent
+   after the object has gone and later ticks find nothing of it. */
+TEST_F(LimoraTest, FreedWhileTheMetersRun) {
+  boxtest::log().clear();
+  {
+    Limora b;
+    ASSERT_TRUE(b.x);
+    b.send("meterRate 1");
+    tick_at(0);
+    b.send("meters 1");
+    for (long t = 0; t < 5; t++) tick_at((double)t);
+    EXPECT_FALSE(boxtest::log().empty());
+    tick_at(5); /* the clock has just set the queue element again */
+  }
+  boxtest::log().clear();
+  for (long t = 6; t < 40; t++) tick_at((double)t);
+  EXPECT_TRUE(boxtest::log().empty());
+}
+
+}  // namespace
