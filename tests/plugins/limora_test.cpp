@@ -352,7 +352,7 @@ TEST_F(LimoraTest, ModeReinitialisesAtTheNextBlock) {
   b.send("threshold 40");
   d.render(dc, dc, lo, ro);
   EXPECT_EQ(lo[0], 0.25f) << "a threshold change keeps the delay line";
-  for (const char *mode : {"mode 0", "mode 1", "mode 1"}) {
+  for (const char *mode : {"mode 0", "mode 1", "mode 1", "mode 7"}) {
     SCOPED_TRACE(mode);
     b.send(mode);
     long D = b.r()->param[limora::P_MODE] ? 39 : 9;
