@@ -102,6 +102,7 @@ extern "C" void jpatcher_api_init(void) {
   jpatcher_syms_init();
   jpatcher_initclass();
   jpatchline_initclass();
+  boxlayer_initclass();
   jpatchercontroller_initclass();
   jsonreader_initclass();
   jsonwriter_initclass();
