@@ -62,7 +62,10 @@ public:
   void notify_canhilite(bool) {}
 
   /* file drags over the box; set by the drop code */
-  void setFileDragOver(bool b) { fileDragOver = b; }
+  void setFileDragOver(bool b) {
+    fileDragOver = b;
+    repaint();
+  }
 
 private:
   void boxRect(t_rect &r) const;

@@ -16,8 +16,10 @@ void PatcherComponent::paint(juce::Graphics &g) {
 }
 
 juce::Colour PatcherComponent::getCurrentBackgroundColour() const {
-  t_jrgba c = {1, 1, 1, 1};
-  if (patcher) jpatcher_get_bgcolor(patcher, &c);
+  t_jrgba c = {0, 0, 0, 0};
+  /* a colour never set (no defaults gave one) is no colour: white */
+  if (!patcher || jpatcher_get_bgcolor(patcher, &c) != 0 || (!c.red && !c.green && !c.blue && !c.alpha))
+    c = {1, 1, 1, 1};
   return juce_color_from_jrgba(&c);
 }
 

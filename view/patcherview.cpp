@@ -210,8 +210,9 @@ long patcherview_setvisiblecanvasrect(t_patcherview *x, t_rect *r) {
   patcherview_getviewspan(x, &span);
   double t = vp->getScrollBarThickness(), W = vp->getWidth(), H = vp->getHeight();
   double z0 = std::min(W / r->width, H / r->height);
-  if (vp->isHorizontalScrollBarShown() && (r->x > span.x || span.x + span.width > r->x + r->width)) H -= t;
-  if (vp->isVerticalScrollBarShown() && (r->y > span.y || span.y + span.height > r->y + r->height)) W -= t;
+  /* a scroll bar counts when it is on screen, not merely allowed */
+  if (vp->getHorizontalScrollBar().isVisible() && (r->x > span.x || span.x + span.width > r->x + r->width)) H -= t;
+  if (vp->getVerticalScrollBar().isVisible() && (r->y > span.y || span.y + span.height > r->y + r->height)) W -= t;
   double z = std::min(W / r->width, H / r->height);
   if (z < 1 && z0 > 1) z = 1;
   patcherview_set_zoomfactor((t_object *)x, z);
@@ -445,7 +446,8 @@ void patcherview_free(t_patcherview *x) {
 /* ---- notifications ---- */
 
 t_zek_err patcherview_notify(t_patcherview *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (sender && sender == x->patcher && msg == S("free")) {
+  /* the patcher's own "free" carries no data; a box's carries the box */
+  if (sender && sender == x->patcher && msg == S("free") && !data) {
     /* the patcher goes first: the view must not outlive it */
     x->noclosebang = 1;
     object_free(x);

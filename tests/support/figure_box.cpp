@@ -5,6 +5,7 @@
 
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"
+#include "zek/zek_patcherview.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void *fb_new(t_symbol *s, long argc, t_atom *argv) {
   if (!x) return nullptr;
   Kind k = kinds()[c];
   x->layered = k.layered;
-  jbox_new(&x->box, k.flags, argc, argv);
+  jbox_new(&x->box, k.flags | JBOX_DRAWFIRSTIN, argc, argv);
   x->box.b_firstin = (t_object *)x;
   t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
   if (!d && argc > 1) d = (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1);
@@ -47,8 +48,15 @@ void fb_free(FigureBox *x) { jbox_free(&x->box); }
 
 void figure(t_jgraphics *g, double w, double h) {
   jgraphics_set_source_rgba(g, FIGURE_RED, FIGURE_GREEN, FIGURE_BLUE, 1);
-  jgraphics_rectangle(g, 4, 4, w - 8, h - 8);
+  jgraphics_rectangle(g, 1, 1, w / 2 - 1, h - 2);
   jgraphics_fill(g);
+}
+
+void fb_getdrawparams(FigureBox *, t_object *, t_jboxdrawparams *p) {
+  p->d_borderthickness = 2;
+  p->d_cornersize = 0;
+  p->d_bordercolor = {1, 0, 0, 1};
+  p->d_boxfillcolor = {0, 1, 0, 1};
 }
 
 void fb_paint(FigureBox *x, t_object *view) {
@@ -89,7 +97,7 @@ t_class *figurebox_class(const char *name, long flags, bool layered) {
   zek_kernel_init();
   if (t_class *c = class_findbyname(gensym("box"), gensym(name))) return c;
   t_class *c = class_new(name, (method)fb_new, (method)fb_free, sizeof(FigureBox), nullptr, ATOM_VARIABLE, 0);
-  jbox_initclass(c, flags);
+  jbox_initclass(c, flags | JBOX_DRAWFIRSTIN);
   class_addmethod(c, (method)fb_paint, "paint", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)fb_paintover, "paintoverchildren", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)fb_newview, "newpatcherview", ATOM_UNTYPED, 0);
@@ -97,6 +105,7 @@ t_class *figurebox_class(const char *name, long flags, bool layered) {
   class_addmethod(c, (method)fb_locked, "patcherview_notify_locked", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)fb_presentation, "patcherview_notify_presentation", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)fb_int, "int", ATOM_LONG, 0);
+  class_addmethod(c, (method)fb_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
   kinds()[c] = {flags, layered};
   class_register(gensym("box"), c);
   return c;

@@ -1,6 +1,7 @@
 /* A user-interface box class for view tests, registered under any name
-   with any box flags: it paints a known figure (a filled rectangle inset
-   4 units in its box, no text), records the view messages it gets, and
+   with any box flags: it paints a known figure (its left half, inset 1
+   unit, filled; no text), has a red border 2 units wide and a green
+   fill colour, records the view messages it gets, and
    with "layered" draws that figure through a box layer of its own.  The
    dictionary's "numinlets" and "numoutlets" give its inlets and outlets. */
 #ifndef ZEK_TESTS_SUPPORT_FIGURE_BOX_H
