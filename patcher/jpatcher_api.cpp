@@ -8,6 +8,7 @@
 #include "graphics/drawing/jgraphics_tester.h"
 #include "patcher/jpatcher_syms.h"
 #include "zek/zek.h"
+#include "zek/zek_boxlayer.h"
 #include "zek/zek_jdataview.h"
 #include "zek/zek_objectlist.h"
 #include "zek/zek_qd.h"

@@ -8,6 +8,7 @@
 #include "graphics/drawing/jgraphics_internal.h"
 #include "view/PatcherComponent.h"
 #include "view/patcherview_record.h"
+#include "zek/zek_boxlayer.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_patcherview.h"

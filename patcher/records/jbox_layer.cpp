@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "zek/zek.h"
+#include "zek/zek_boxlayer.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_patcherview.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "zek/zek_boxlayer.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_patcherview.h"

@@ -8,6 +8,7 @@
 #include "tests/view/view_fixture.h"
 #include "view/BoxComponent.h"
 #include "view/PatchlineComponent.h"
+#include "zek/zek_boxlayer.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"
 
@@ -68,6 +69,30 @@ juce::Colour px(const juce::Image &im, int x, int y) { return im.getPixelAt(x, y
 }
 const juce::Colour RED(255, 0, 0), GREEN(0, 255, 0), WHITE(255, 255, 255), FIGURE(40, 120, 200),
     MAGENTA(255, 0, 255);
+
+/* Compares with the picture in tests/view/golden, per channel within 2;
+   ZEK_UPDATE_GOLDEN=1 writes the picture instead (then look at it). */
+void expect_golden(const juce::Image &im, const std::string &name) {
+  juce::File f = juce::File::getCurrentWorkingDirectory().getChildFile("tests/view/golden/" + name + ".png");
+  if (getenv("ZEK_UPDATE_GOLDEN")) {
+    f.getParentDirectory().createDirectory();
+    f.deleteFile();
+    juce::FileOutputStream out(f);
+    juce::PNGImageFormat().writeImageToStream(im, out);
+    return;
+  }
+  juce::Image golden = juce::ImageFileFormat::loadFrom(f);
+  ASSERT_TRUE(golden.isValid()) << name;
+  ASSERT_EQ(golden.getBounds(), im.getBounds()) << name;
+  int worst = 0;
+  for (int y = 0; y < im.getHeight(); y++)
+    for (int x = 0; x < im.getWidth(); x++) {
+      juce::Colour a = im.getPixelAt(x, y), b = golden.getPixelAt(x, y);
+      worst = std::max({worst, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                        std::abs(a.getBlue() - b.getBlue()), std::abs(a.getAlpha() - b.getAlpha())});
+    }
+  EXPECT_LE(worst, 2) << name;
+}
 
 std::vector<t_object *> layer_order(juce::Component *layer) {
   std::vector<t_object *> out;
@@ -187,7 +212,9 @@ TEST(BoxPaint, FrameUnderOrOverInletsAndFillAtEachZoom) {
     object_attr_setvalueof(v.patcher, S("locked_iocolor"), 4, mag);
     t_jbox *b = figurebox(v.patcher, k.cls, 20, 20, 60, 40, 1, 2);
     v.pc->ZoomTo(k.zoom);
-    juce::Image im = v.paint(20, 20, 60, 40, (std::string(k.cls) + "_" + std::to_string((int)(k.zoom * 10))).c_str());
+    std::string name = std::string(k.cls) + "_" + std::to_string((int)(k.zoom * 10));
+    juce::Image im = v.paint(20, 20, 60, 40, name.c_str());
+    expect_golden(im, name);
     const double z = k.zoom;
     ASSERT_EQ(im.getWidth(), (int)std::lround(60 * z));
     auto at = [&](double cx, double cy) { return px(im, (int)(cx * z), (int)(cy * z)); };

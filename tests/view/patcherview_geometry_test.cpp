@@ -3,12 +3,15 @@
    scroll and selection alone, a holder that paints the background, the
    zoomed image's limits and the PNG export. */
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "tests/support/figure_box.h"
 #include "tests/view/view_fixture.h"
 #include "view/BoxComponent.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"
+#include "zek/zek_jpatchline.h"
 
 using namespace viewtest;
 using zek::view::PatcherComponent;
@@ -184,4 +187,58 @@ TEST(ViewSnapshots, ZoomedImageLimitsAndExport) {
   object_method(v.view, S("screentocanvas"), (void *)10, (void *)10, nullptr, nullptr);
   object_method(v.view, S("screentocanvas"), (void *)10, (void *)10, &cx, nullptr);
   EXPECT_NE(cx, -1);
+}
+
+/* the bundled demo, as a person would first see it */
+TEST(ViewSnapshots, TheDemoPatcherShowsItsBoxesAndCords) {
+  std::ifstream in("demos/arith.zekpat");
+  std::stringstream text;
+  text << in.rdbuf();
+  t_object *reader = jsonreader_new();
+  t_atom result;
+  atom_setobj(&result, nullptr);
+  jsonreader_parse(reader, text.str().c_str(), &result);
+  object_free(reader);
+  t_dictionary *doc = (t_dictionary *)atom_getobj(&result);
+  ASSERT_TRUE(doc);
+  t_object *inner = nullptr;
+  dictionary_getdictionary(doc, S("patcher"), &inner);
+  t_atom a;
+  atom_setobj(&a, inner);
+  loadbang_clearqueue();
+  t_object *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
+  loadbang_clearqueue();
+  object_free(doc);
+  ASSERT_TRUE(p);
+  /* without definition files no default colour is set: give boxes and
+     cords the colours a definition would */
+  t_atom dark[4];
+  for (int i = 0; i < 4; i++) atom_setfloat(dark + i, i == 3 ? 1 : 0.3);
+  for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b))
+    object_attr_setvalueof(b, S("color"), 4, dark);
+  for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l))
+    object_attr_setvalueof(l, S("color"), 4, dark);
+  t_object *view = make_view(p);
+  PatcherComponent *pc = component(view);
+  pc->setSize(600, 400);
+  EXPECT_GT(pc->getBoxComponents().size(), 4u);
+  EXPECT_GT(pc->getLineComponents().size(), 2u);
+  juce::Image im = pc->createPatcherSnapshot(nullptr);
+  if (getenv("ZEK_VIEW_DUMP")) {
+    juce::File f = juce::File(getenv("ZEK_VIEW_DUMP")).getChildFile("demo.png");
+    f.deleteFile();
+    juce::FileOutputStream out(f);
+    juce::PNGImageFormat().writeImageToStream(im, out);
+  }
+  /* every box shows its frame: some pixel of its rect is not the background */
+  for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
+    t_rect r;
+    jbox_get_patching_rect(b, &r);
+    bool drawn = false;
+    for (int x = (int)r.x; x < (int)(r.x + r.width) && !drawn; x++)
+      drawn = im.getPixelAt(x, (int)(r.y + 1)) != im.getPixelAt(0, 0);
+    EXPECT_TRUE(drawn) << jbox_getclassname((t_jbox *)b)->s_name;
+  }
+  object_free(view);
+  object_free(p);
 }
