@@ -399,3 +399,26 @@ TEST(BoxLayers, SizeZeroTakesTheViewRectAndBadArgumentsFail) {
   for (const std::string &t : console.texts()) lines += t.find("over 16384") != std::string::npos;
   EXPECT_EQ(lines, 1);
 }
+
+TEST(BoxPaint, InletAndOutletBoxesDrawTheirLabel) {
+  View v;
+  for (const char *cls : {"inlet", "outlet"}) {
+    char text[128];
+    snprintf(text, sizeof text, "@zekclass %s @patching_rect 20 20 30 30", cls);
+    t_dictionary *d = box_dict(text);
+    t_atom a, rv = {};
+    atom_setobj(&a, d);
+    jpatcher_newobject((t_jpatcher *)v.patcher, gensym("newobject"), 1, &a, &rv);
+    object_free(d);
+    t_object *b = (t_object *)atom_getobj(&rv);
+    ASSERT_TRUE(b) << cls;
+    juce::Image im = v.paint(20, 20, 30, 30);
+    /* the label is white on the box's middle square */
+    long white = 0;
+    for (int y = 9; y < 21; y++)
+      for (int x = 9; x < 21; x++) white += near(px(im, x, y), WHITE, 40);
+    EXPECT_GT(white, 3) << cls;
+    object_method(v.patcher, S("deleteobj"), b);
+    pump();
+  }
+}
