@@ -21,6 +21,7 @@
 
 extern "C" {
 /* modules not built yet: the windows and the text editor */
+long g_jpatcher_loaddepth = 0;
 }
 
 namespace {
@@ -179,7 +180,11 @@ t_object *patcher_from(t_dictionary *d, const char *name, short path, long ac, t
   }
   t_atom a;
   atom_setobj(&a, p);
-  return (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
+  /* boxes of a document keep the class they were saved with */
+  g_jpatcher_loaddepth++;
+  t_object *made = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
+  g_jpatcher_loaddepth--;
+  return made;
 }
 
 t_object *read_binbuf(const char *name, short path, t_fourcc type, long ac, t_atom *av, long edit,

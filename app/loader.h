@@ -39,6 +39,8 @@ ZEK_API void menuload(void);
 ZEK_API void *lowload_jpatcher_frombuffer(const char *text, long length);
 ZEK_API void *lowload_jpatcher_frombuffer_withobexprototype(const char *text, long length, t_object *prototype);
 ZEK_API void loader_resume_hook(void);
+/* nonzero while a patcher document is being read into a patcher */
+extern long g_jpatcher_loaddepth;
 ZEK_EXTERN_C_END
 
 #endif

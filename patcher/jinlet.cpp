@@ -4,10 +4,12 @@
    differ in which side of the connection the patcher gets.  The legacy
    comment buffer ("comlet") waits for the next box line.  Main thread. */
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "patcher/records/jpatcher_record.h"
+#include "zek/zek_jgraphics_text.h"
 #include "zek/zek_patcherview.h"
 #include "patcher/patcher_weak_deps.h"
 
@@ -107,7 +109,21 @@ void jinlet_paint(t_jinlet *x, t_object *view) {
   jgraphics_rectangle(g, 0.4, out ? 0.5 : 0, 0.2, 0.5);
   jgraphics_fill(g);
   jgraphics_restore(g);
-  /* the number label waits for the drawing layer's text */
+  if (r.width < 14) return;
+  char label[32];
+  if (index == 0) snprintf(label, sizeof label, "%s", out ? "o" : "i");
+  else snprintf(label, sizeof label, "%ld", index);
+  t_jrgba bg = out ? t_jrgba{0, 116 / 255.0, 127 / 255.0, 1} : t_jrgba{164 / 255.0, 164 / 255.0, 164 / 255.0, 1};
+  t_jrgba white = {1, 1, 1, 1};
+  t_jfont *font = jfont_create("Arial", 0, 1, 0.45 * r.width);
+  t_jtextlayout *layout = jtextlayout_withbgcolor(g, &bg);
+  if (font && layout) {
+    jtextlayout_set(layout, label, font, 0.2 * r.width, 0.2 * r.width, 0.6 * r.width, 0.6 * r.width, 36, 0);
+    jtextlayout_settextcolor(layout, &white);
+    jtextlayout_draw(layout, g);
+  }
+  if (layout) jtextlayout_destroy(layout);
+  if (font) jfont_destroy(font);
 }
 
 void jinlet_getdrawparams(t_jinlet *, t_object *, t_jboxdrawparams *params) {

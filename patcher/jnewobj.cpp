@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/loader.h"
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/patcher_weak_deps.h"
 
@@ -366,7 +367,7 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
     t_atom_long noeval = 0;
     dictionary_getdeflong(d, S("noeval"), &noeval, 0);
     if (!donewobj) g_zek_newest = nullptr;
-    bool loading = &g_jpatcher_loaddepth && g_jpatcher_loaddepth;
+    bool loading = g_jpatcher_loaddepth != 0;
     if (!loading && jnewobj_containsuiobj(x)) return remake_as_ui(x, d);
     bool attach_step = true;
     if (!donewobj && jnewobj_containspatcher(x)) {

@@ -8,6 +8,7 @@
 #include "graphics/drawing/jgraphics_tester.h"
 #include "patcher/jpatcher_syms.h"
 #include "zek/zek.h"
+#include "zek/zek_boxlayer.h"
 #include "zek/zek_jdataview.h"
 #include "zek/zek_objectlist.h"
 #include "zek/zek_qd.h"
@@ -102,6 +103,7 @@ extern "C" void jpatcher_api_init(void) {
   jpatcher_syms_init();
   jpatcher_initclass();
   jpatchline_initclass();
+  boxlayer_initclass();
   jpatchercontroller_initclass();
   jsonreader_initclass();
   jsonwriter_initclass();

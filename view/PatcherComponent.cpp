@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "view/BoxComponent.h"
 #include "view/PatcherComponentDisableScreen.h"
 #include "view/ViewClock.h"
 #include "zek/zek_jpatcher_api.h"
@@ -94,7 +95,7 @@ PatcherComponent::PatcherComponent(t_object *p, t_object *view) : patcher(p), pa
   worldComponent = new PatcherWorldComponent();
   backgroundLayer = new PatcherLayerComponent("background");
   foregroundLayer = new PatcherLayerComponent("foreground");
-  cordsLayer = new PatcherLayerComponent("cords");
+  cordsLayer = new PatcherLayerComponent("cords", this);
   toolsLayer = new PatcherLayerComponent("tools");
   patchingToolsLayer = new PatcherLayerComponent("patchingtools");
   presentationToolsLayer = new PatcherLayerComponent("presentationtools");
@@ -141,10 +142,12 @@ PatcherComponent::~PatcherComponent() {
   selectedLines.deselectAll();
   boxComponents.clear();
   lineComponents.clear();
-  deleteAllChildren();
-  viewport = nullptr;
+  /* the tables go first: a box component going asks the view for its layers */
   if (boxComponentTable) object_free(boxComponentTable);
   if (lineComponentTable) object_free(lineComponentTable);
+  boxComponentTable = lineComponentTable = nullptr;
+  deleteAllChildren();
+  viewport = nullptr;
   if (updateBoundsQelem) qelem_free(updateBoundsQelem);
 }
 
@@ -157,6 +160,8 @@ bool PatcherComponent::getPresentation() const { return patcherView && patchervi
 bool PatcherComponent::ZoomTo(double zoom) {
   if (!std::isfinite(zoom) || zoom <= 0) return false;
   zoomController->ZoomTo(zoom);
+  for (SelectableComponent *c : boxComponents)
+    if (auto *b = dynamic_cast<BoxComponent *>(c)) b->invalidateAllLayers();
   doUpdateBounds();
   return true;
 }

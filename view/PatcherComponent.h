@@ -40,6 +40,8 @@ class PatcherComponentListener {
 public:
   virtual ~PatcherComponentListener() = default;
   virtual void freeingPatcherComponent(class PatcherComponent *) = 0;
+  /* a cord component is about to be deleted */
+  virtual void freeingLine(class PatcherComponent *, juce::Component *) {}
 };
 
 /* the shared settings of every view */
@@ -119,7 +121,38 @@ public:
   void grabKeyboardFocus();
   /* focus given to the component itself passes on to the content */
   void focusGained(FocusChangeType) override;
-  void freeCachedImages() {}
+  /* drops every cached picture: the boxes' and the cords layer's */
+  void freeCachedImages();
+
+  /* painting (PatcherComponent_paint.cpp) */
+  void paint(juce::Graphics &g) override;
+  void paintOverChildren(juce::Graphics &) override {}
+  juce::Colour getCurrentBackgroundColour() const;
+  void updateWhetherCordsLayerIsBufferedToImage();
+  /* a new image of the view, or of the canvas rect r when it has a size */
+  juce::Image createPatcherSnapshot(const t_rect *r);
+  void setDragAndDropActive(bool b);
+  bool getDragAndDropActive() const { return dragAndDropActive; }
+
+  /* the model's notifications (PatcherComponent_notify.cpp) */
+  void boxnotify(t_symbol *selector, t_object *box);
+  void linenotify(t_symbol *selector, t_object *line);
+  void boxnotify_newobject(t_object *box);
+  void boxnotify_free(t_object *box);
+  void boxnotify_zorder(t_object *box);
+  void boxnotify_hidden(t_object *box);
+  void boxnotify_presentation(t_object *box);
+  void boxnotify_ignoreclick(t_object *box);
+  void linenotify_newobject(t_object *line);
+  void linenotify_free(t_object *line);
+  void linenotify_hidden(t_object *line);
+  class PatchlineComponent *PatchlineComponentFromPatchline(t_object *line) const;
+  const std::vector<SelectableComponent *> &getLineComponents() const { return lineComponents; }
+  /* box layers of a box in this view; -1 without its component */
+  t_object *getBoxLayer(t_object *box, t_symbol *name);
+  long invalidateBoxLayer(t_object *box, t_symbol *name);
+  long invalidateAllBoxLayers(t_object *box);
+  long removeBoxLayer(t_object *box, t_symbol *name);
 
   /* the box and cord components, placed in their layers */
   void registerBoxComponent(t_object *box, SelectableComponent *c, bool background);
@@ -165,6 +198,7 @@ private:
   t_qelem *updateBoundsQelem = nullptr;
   bool movingOrSizingObjects = false;
   bool forcePaintBackground = false;
+  bool dragAndDropActive = false;
   std::unique_ptr<PatcherComponentDisableScreen> disableScreen;
   long updateBoundsCount = 0; /* how many times doUpdateBounds ran, for the tests */
 };

@@ -61,6 +61,7 @@ void PatcherComponent::doUpdateBounds() {
   canvasToComponentPosition(contentComponent, cl, ct, x, y);
   viewport->setViewPosition(x, y);
   viewport->constrainVisibleArea();
+  updateWhetherCordsLayerIsBufferedToImage();
   qelem_unset(updateBoundsQelem);
 }
 

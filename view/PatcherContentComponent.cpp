@@ -26,9 +26,23 @@ std::unique_ptr<juce::ComponentTraverser> PatcherContentComponent::createKeyboar
 }
 
 void PatcherContentComponent::paint(juce::Graphics &g) {
-  t_jrgba c = {1, 1, 1, 1};
-  if (owner->getPatcher()) jpatcher_get_bgcolor(owner->getPatcher(), &c);
-  g.fillAll(juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, (float)c.alpha));
+  /* a holder that paints the background (a bpatcher) is left to do so,
+     except in a snapshot */
+  t_object *holder = nullptr;
+  if (t_object *view = owner->getPatcherView()) object_method(view, gensym("getholder"), &holder);
+  if (!owner->getForcePaintBackground() && holder && zgetfn(holder, gensym("paintsbackground")) &&
+      object_method(holder, gensym("paintsbackground")))
+    return;
+  g.fillAll(owner->getCurrentBackgroundColour());
+}
+
+void PatcherContentComponent::paintOverChildren(juce::Graphics &g) {
+  if (!owner->getDragAndDropActive()) return;
+  juce::Rectangle<int> area = getLocalBounds();
+  if (auto *vp = owner->getViewport())
+    area = juce::Rectangle<int>(vp->getViewPositionX(), vp->getViewPositionY(), vp->getViewWidth(), vp->getViewHeight());
+  g.setColour(juce::Colour(0, 0, 205).withAlpha(0.25f));
+  g.drawRect(area, 6);
 }
 
 bool PatcherContentComponent::keyPressed(const juce::KeyPress &) { return false; }

@@ -26,6 +26,7 @@ public:
   void mouseDoubleClick(const juce::MouseEvent &e) override;
   std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
   void paint(juce::Graphics &g) override;
+  void paintOverChildren(juce::Graphics &g) override;
   bool keyPressed(const juce::KeyPress &k) override;
   bool keyStateChanged(bool isKeyDown) override;
 

@@ -124,4 +124,16 @@ void PatcherViewport::mouseDrag(const juce::MouseEvent &e) {
   autoScrollFor(ex, ey);
 }
 
+/* the scroll bars and the corner between them take the background colour */
+void PatcherViewport::paint(juce::Graphics &g) {
+  juce::Colour c = owner->getCurrentBackgroundColour();
+  for (juce::ScrollBar *bar : {&getHorizontalScrollBar(), &getVerticalScrollBar()})
+    if (bar->findColour(juce::ScrollBar::backgroundColourId) != c) bar->setColour(juce::ScrollBar::backgroundColourId, c);
+  int w = getWidth() - getMaximumVisibleWidth(), h = getHeight() - getMaximumVisibleHeight();
+  if (w > 0 && h > 0) {
+    g.setColour(c);
+    g.fillRect(getMaximumVisibleWidth(), getMaximumVisibleHeight(), w, h);
+  }
+}
+
 }  // namespace zek::view

@@ -39,6 +39,7 @@ public:
   void mouseDrag(const juce::MouseEvent &e) override;
   void visibleAreaChanged(const juce::Rectangle<int> &area) override;
   void timerCallback() override;
+  void paint(juce::Graphics &g) override;
 
   /* one auto-scroll step for a drag at (ex, ey) relative to the viewport */
   void autoScrollFor(int ex, int ey);

@@ -202,21 +202,24 @@ void patcherview_getvisiblecanvasrect(t_patcherview *x, t_rect *r) {
   *r = {l, t, re - l, b - t};
 }
 
-void patcherview_setvisiblecanvasrect(t_patcherview *x, t_rect *r) {
-  if (!x || !r || !x->component || r->width <= 0 || r->height <= 0) return;
+long patcherview_setvisiblecanvasrect(t_patcherview *x, t_rect *r) {
+  /* an empty rect has no zoom that fits it */
+  if (!x || !r || !x->component || !(r->width > 0) || !(r->height > 0)) return -1;
   zek::view::PatcherViewport *vp = x->component->getViewport();
   t_rect span;
   patcherview_getviewspan(x, &span);
   double t = vp->getScrollBarThickness(), W = vp->getWidth(), H = vp->getHeight();
   double z0 = std::min(W / r->width, H / r->height);
-  if (vp->isHorizontalScrollBarShown() && (r->x > span.x || span.x + span.width > r->x + r->width)) H -= t;
-  if (vp->isVerticalScrollBarShown() && (r->y > span.y || span.y + span.height > r->y + r->height)) W -= t;
+  /* a scroll bar counts when it is on screen, not merely allowed */
+  if (vp->getHorizontalScrollBar().isVisible() && (r->x > span.x || span.x + span.width > r->x + r->width)) H -= t;
+  if (vp->getVerticalScrollBar().isVisible() && (r->y > span.y || span.y + span.height > r->y + r->height)) W -= t;
   double z = std::min(W / r->width, H / r->height);
   if (z < 1 && z0 > 1) z = 1;
   patcherview_set_zoomfactor((t_object *)x, z);
   int px, py;
   x->component->canvasToComponentPosition(x->component->getPatcherContentComponent(), r->x, r->y, px, py);
   vp->setViewPosition(px, py);
+  return 0;
 }
 
 /* ---- showing, hiding, activation ---- */
@@ -347,8 +350,15 @@ void patcherview_hidewindow(t_patcherview *x) {
 /* ---- creation and freeing ---- */
 
 void patcherview_init(t_patcherview *x) {
-  /* the box and cord components come with their own work; the view
-     already sizes itself from the patcher */
+  if (x->component && x->patcher) {
+    for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b))
+      x->component->boxnotify_newobject(b);
+    /* the patcher keeps its cords newest first; oldest first here, so the
+       newest cord is in front, as in a view that watched them being made */
+    std::vector<t_object *> lines;
+    for (t_object *l = jpatcher_get_firstline(x->patcher); l; l = jpatchline_get_nextline(l)) lines.push_back(l);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) x->component->linenotify_newobject(*it);
+  }
   if (x->component) {
     x->component->patcherviewnotify_viewspan();
     x->component->patchernotify_bglocked();
@@ -436,7 +446,8 @@ void patcherview_free(t_patcherview *x) {
 /* ---- notifications ---- */
 
 t_zek_err patcherview_notify(t_patcherview *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (sender && sender == x->patcher && msg == S("free")) {
+  /* the patcher's own "free" carries no data; a box's carries the box */
+  if (sender && sender == x->patcher && msg == S("free") && !data) {
     /* the patcher goes first: the view must not outlive it */
     x->noclosebang = 1;
     object_free(x);
@@ -479,14 +490,15 @@ void patcherview_patchernotify(t_patcherview *x, t_symbol *, long argc, t_atom *
   }
 }
 
-/* The box and cord handlers belong to the synchronisation work; until
-   then each selector is accepted and checked. */
-void patcherview_boxnotify(t_patcherview *, t_symbol *, long argc, t_atom *argv) {
+void patcherview_boxnotify(t_patcherview *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 2 || atom_gettype(argv) != ATOM_SYMBOL || !atom_getobj(argv + 1)) return;
+  t_symbol *s = atom_getsym(argv);
+  if (x->component) x->component->boxnotify(s, (t_object *)atom_getobj(argv + 1));
 }
 
-void patcherview_linenotify(t_patcherview *, t_symbol *, long argc, t_atom *argv) {
-  if (argc < 2 || atom_gettype(argv) != ATOM_SYMBOL) return;
+void patcherview_linenotify(t_patcherview *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc < 2 || atom_gettype(argv) != ATOM_SYMBOL || !atom_getobj(argv + 1)) return;
+  if (x->component) x->component->linenotify(atom_getsym(argv), (t_object *)atom_getobj(argv + 1));
 }
 
 /* ---- window relays ---- */
@@ -739,8 +751,7 @@ t_zek_err a_getvisiblecanvasrect(t_patcherview *x, void *, long *ac, t_atom **av
 t_zek_err a_setvisiblecanvasrect(t_patcherview *x, void *, long ac, t_atom *av) {
   t_rect r;
   if (!in_rect(ac, av, &r)) return -1;
-  patcherview_setvisiblecanvasrect(x, &r);
-  return 0;
+  return patcherview_setvisiblecanvasrect(x, &r) == 0 ? 0 : -1;
 }
 t_zek_err a_gettopview(t_patcherview *x, void *, long *ac, t_atom **av) {
   t_object *top = (t_object *)x;
@@ -870,6 +881,8 @@ void add_methods(const char *const *names, method fn) {
 
 }  // namespace
 
+void patcherview_geometry_methods(t_class *c);
+
 extern "C" void patcherview_initclass(void) {
   if (s_class) return;
   patcherview_initjuce();
@@ -930,12 +943,11 @@ extern "C" void patcherview_initclass(void) {
   class_addmethod(s_class, M_(patcherview_patchernotify), "patchernotify", ATOM_VARIABLE, 0);
   class_addmethod(s_class, M_(patcherview_boxnotify), "boxnotify", ATOM_VARIABLE, 0);
   class_addmethod(s_class, M_(patcherview_linenotify), "linenotify", ATOM_VARIABLE, 0);
-  static const char *const later[] = {"invalidatetoolbar", "getimage", "getzoomedimage", "getboximage", "popupmenu",
-                                      "addmouselistener", "removemouselistener", "screentocanvas", "canvastoscreen",
+  static const char *const later[] = {"invalidatetoolbar", "popupmenu",
+                                      "addmouselistener", "removemouselistener",
                                       "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype",
                                       "saveto", "listboxcontextitems", "boxcontextitems", "insertboxtext",
-                                      "dragactive", "scrollto", "scrollviewtoshow", "scrollselectedobjectsintoview",
-                                      "tinge", "fadetinge", "atbclick", "showtarget", "setcontainedcomponent",
+                                      "atbclick", "showtarget", "setcontainedcomponent",
                                       "getcontainedcomponent", "updatecommand", "command", nullptr};
   add_methods(later, M_(patcherview_nothing));
   class_addmethod(s_class, M_(patcherview_rawsave), "rawsave", ATOM_UNTYPED, 0);
@@ -960,10 +972,20 @@ extern "C" void patcherview_initclass(void) {
   class_addmethod(s_class, M_(patcherview_getsyswind), "getsyswind", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_recreate_vis), "recreate_vis", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_recreate_invis), "recreate_invis", ATOM_UNTYPED, 0);
-  static const char *const layers[] = {"invalidateboxlayer", "removeboxlayer", "invalidateallboxlayers", nullptr};
-  /* without a box component for the box the layer messages answer -1 */
-  add_methods(layers, M_(+[](t_patcherview *) -> long { return -1; }));
-  class_addmethod(s_class, M_(patcherview_nothing), "getboxlayer", ATOM_UNTYPED, 0);
+  /* without a box component for the box the layer messages answer -1 (null) */
+  class_addmethod(s_class, M_(+[](t_patcherview *x, t_object *box, t_symbol *name) -> void * {
+    return x->component ? x->component->getBoxLayer(box, name) : nullptr;
+  }), "getboxlayer", ATOM_UNTYPED, 0);
+  class_addmethod(s_class, M_(+[](t_patcherview *x, t_object *box, t_symbol *name) -> long {
+    return x->component ? x->component->invalidateBoxLayer(box, name) : -1;
+  }), "invalidateboxlayer", ATOM_UNTYPED, 0);
+  class_addmethod(s_class, M_(+[](t_patcherview *x, t_object *box) -> long {
+    return x->component ? x->component->invalidateAllBoxLayers(box) : -1;
+  }), "invalidateallboxlayers", ATOM_UNTYPED, 0);
+  class_addmethod(s_class, M_(+[](t_patcherview *x, t_object *box, t_symbol *name) -> long {
+    return x->component ? x->component->removeBoxLayer(box, name) : -1;
+  }), "removeboxlayer", ATOM_UNTYPED, 0);
+  patcherview_geometry_methods(s_class);
   add("findmaster", "object", 0, nullptr, nullptr, F(findmaster));
   class_addmethod(s_class, M_(patcherview_updatelookandfeel), "updatelookandfeel", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_wclose), "wclose", ATOM_UNTYPED, 0);

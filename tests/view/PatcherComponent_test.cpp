@@ -31,6 +31,12 @@ struct CanvasRectComponent : zek::view::SelectableComponent {
   t_rect rect;
 };
 
+/* the view makes its own component for every box; the test's replaces it */
+void replace_box(PatcherComponent *pc, t_object *box, zek::view::SelectableComponent *c, bool background) {
+  pc->unregisterBoxComponent(box);
+  pc->registerBoxComponent(box, c, background);
+}
+
 struct View {
   t_object *patcher = test_patcher();
   t_object *view = nullptr;
@@ -97,8 +103,8 @@ TEST(Zoom, TouchingBoxesStayTouchingAndZoomMovesEveryZoomable) {
   t_object *a = (t_object *)iobox(v.patcher, 0, 0, 10, 10), *b = (t_object *)iobox(v.patcher, 0, 0, 10, 10);
   auto *left = new CanvasRectComponent(v.pc, a, {33.3, 10, 66.7, 20});
   auto *right = new CanvasRectComponent(v.pc, b, {100, 10, 50, 20});
-  v.pc->registerBoxComponent(a, left, false);
-  v.pc->registerBoxComponent(b, right, false);
+  replace_box(v.pc, a, left, false);
+  replace_box(v.pc, b, right, false);
   ASSERT_TRUE(v.pc->ZoomTo(1.5));
   EXPECT_EQ(left->getRight(), right->getX());
   juce::Point<int> edge = v.pc->getWorldComponent()->getLocalPoint(left->getParentComponent(), juce::Point<int>(left->getRight(), 0));
@@ -276,8 +282,8 @@ TEST(Presentation, BoxesOutOfItFadeOverTheAnimateTimeSevenTimesWithShift) {
   object_attr_setlong(v.patcher, S("boxanimatetime"), 150);
   t_object *in = (t_object *)iobox(v.patcher, 0, 0, 20, 20), *out = (t_object *)iobox(v.patcher, 50, 0, 20, 20);
   object_attr_setchar(in, S("presentation"), 1);
-  v.pc->registerBoxComponent(in, new CanvasRectComponent(v.pc, in, {0, 0, 20, 20}), false);
-  v.pc->registerBoxComponent(out, new CanvasRectComponent(v.pc, out, {50, 0, 20, 20}), false);
+  replace_box(v.pc, in, new CanvasRectComponent(v.pc, in, {0, 0, 20, 20}), false);
+  replace_box(v.pc, out, new CanvasRectComponent(v.pc, out, {50, 0, 20, 20}), false);
   zek::view::simulateClock(0);
   struct Case {
     bool shift;
@@ -375,8 +381,8 @@ TEST(FocusOrder, NextFocusNamingABoxThatWantsNoFocusGoesToTheContent) {
   t_object *b = (t_object *)iobox(v.patcher, 50, 0, 20, 20, 1, 1, "obj-b");
   auto *ca = new CanvasRectComponent(v.pc, a, {0, 0, 20, 20});
   auto *cb = new CanvasRectComponent(v.pc, b, {50, 0, 20, 20});
-  v.pc->registerBoxComponent(a, ca, false);
-  v.pc->registerBoxComponent(b, cb, false);
+  replace_box(v.pc, a, ca, false);
+  replace_box(v.pc, b, cb, false);
   object_addattr_parse(a, "nextfocus", S("symbol"), 0, "obj-b");
   object_attr_setsym(a, S("nextfocus"), S("obj-b"));
   auto traverser = v.pc->getPatcherContentComponent()->createKeyboardFocusTraverser();

@@ -2,14 +2,17 @@
    scroll bars the patcher asks for, and a window resized from outside
    (xdotool) that sends "resizenotify" and keeps the top-left canvas
    point.  Until document windows exist the component goes into a plain
-   toolkit window. */
+   toolkit window.  A patcher of boxes and cords on screen shows the
+   same pixels as its headless snapshot. */
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/figure_box.h"
 #include "tests/view/view_fixture.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace viewtest;
 
@@ -145,5 +148,49 @@ TEST(ViewWindow, ScrollBarsAsAskedAndAnOutsideResizeKeepsTheTopLeftPoint) {
   window.removeFromDesktop();
   object_free(view);
   object_free(client);
+  object_free(p);
+}
+
+TEST(ViewWindow, APatcherOfBoxesAndCordsOnScreenMatchesItsSnapshot) {
+  if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  figurebox_class("fig_window", 0x8000 | 0x10000);
+  t_object *p = test_patcher();
+  std::vector<t_jbox *> boxes;
+  for (int i = 0; i < 6; i++) boxes.push_back(figurebox(p, "fig_window", 30 + (i % 3) * 110, 30 + (i / 3) * 120, 70, 30, 2, 2));
+  for (int i = 0; i < 3; i++) cord(p, boxes[i], i % 2, boxes[i + 3], (i + 1) % 2);
+  t_object *view = make_view(p);
+  auto *pc = component(view);
+  juce::DocumentWindow window("boxes", juce::Colours::white, 0, false);
+  window.setUsingNativeTitleBar(false);
+  window.setTitleBarHeight(0);
+  window.setContentNonOwned(pc, false);
+  window.setBounds(50, 50, 400, 300);
+  window.addToDesktop();
+  window.setVisible(true);
+  ASSERT_TRUE(wait_for([&] { return window.getPeer() && pc->isShowing(); }));
+  run_loop(300);
+  juce::Image expected = pc->createComponentSnapshot(pc->getLocalBounds());
+  juce::Point<int> at = pc->getScreenPosition();
+  Display *dpy = XOpenDisplay(nullptr);
+  ASSERT_TRUE(dpy);
+  XImage *shot = XGetImage(dpy, DefaultRootWindow(dpy), at.x, at.y, (unsigned)pc->getWidth(), (unsigned)pc->getHeight(),
+                           AllPlanes, ZPixmap);
+  ASSERT_TRUE(shot);
+  int worst = 0;
+  for (int y = 0; y < pc->getHeight(); y++)
+    for (int x = 0; x < pc->getWidth(); x++) {
+      unsigned long v = XGetPixel(shot, x, y);
+      juce::Colour e = expected.getPixelAt(x, y);
+      worst = std::max({worst, std::abs((int)((v >> 16) & 0xff) - e.getRed()),
+                        std::abs((int)((v >> 8) & 0xff) - e.getGreen()), std::abs((int)(v & 0xff) - e.getBlue())});
+    }
+  EXPECT_LE(worst, 1);
+  /* the figures and cords are there at all */
+  EXPECT_EQ(expected.getPixelAt(30 + 10, 30 + 15), juce::Colour(40, 120, 200));
+  XDestroyImage(shot);
+  XCloseDisplay(dpy);
+  window.clearContentComponent();
+  window.removeFromDesktop();
+  object_free(view);
   object_free(p);
 }

@@ -1,0 +1,177 @@
+/* Patcher view painting: a full repaint of 1,000 boxes and 1,500 cords at
+   1600 x 1000 against the same figures drawn straight into one image
+   context, and a 10-pixel scroll with the cords layer buffered against
+   the same scroll unbuffered.  The ratios are what matter. */
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+#include "view/PatcherComponent.h"
+#include "view/patcherview_record.h"
+#include "zek/zek.h"
+#include "zek/zek_jgraphics.h"
+#include "zek/zek_jpatcher_api.h"
+#include "zek/zek_jpatchline.h"
+#include "zek/zek_patcherview.h"
+
+namespace {
+
+constexpr int W = 1600, H = 1000, BOXES = 1000, CORDS = 1500;
+
+struct BenchBox {
+  t_jbox box;
+};
+void *bb_new(t_symbol *s, long argc, t_atom *argv) {
+  t_class *c = class_findbyname(gensym("box"), s);
+  auto *x = (BenchBox *)object_alloc(c);
+  jbox_new(&x->box, JBOX_DRAWFIRSTIN, argc, argv);
+  x->box.b_firstin = (t_object *)x;
+  outlet_append((t_object *)x, nullptr, nullptr);
+  jbox_ready(&x->box);
+  return x;
+}
+void bb_free(BenchBox *x) { jbox_free(&x->box); }
+void figure(t_jgraphics *g, double w, double h) {
+  jgraphics_set_source_rgba(g, 0.2, 0.5, 0.8, 1);
+  jgraphics_rectangle(g, 2, 2, w - 4, h - 4);
+  jgraphics_fill(g);
+}
+void bb_paint(BenchBox *x, t_object *view) {
+  t_jgraphics *g = patcherview_get_jgraphics(view);
+  if (g) figure(g, x->box.b_patching_rect.width, x->box.b_patching_rect.height);
+}
+void bb_getdrawparams(BenchBox *, t_object *, t_jboxdrawparams *p) {
+  p->d_borderthickness = 1;
+  p->d_cornersize = 4;
+  p->d_bordercolor = {0.3, 0.3, 0.3, 1};
+}
+
+struct World {
+  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+  t_object *patcher = nullptr, *view = nullptr;
+  zek::view::PatcherComponent *pc = nullptr;
+  std::vector<t_rect> rects;
+  std::vector<std::pair<t_pt, t_pt>> lines;
+  World() {
+    unsetenv("DISPLAY");
+    gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    zek_kernel_init();
+    patcherview_initclass();
+    t_class *c = class_new("viewbenchbox", (method)bb_new, (method)bb_free, sizeof(BenchBox), nullptr, ATOM_VARIABLE, 0);
+    jbox_initclass(c, JBOX_DRAWFIRSTIN);
+    class_addmethod(c, (method)bb_paint, "paint", ATOM_UNTYPED, 0);
+    class_addmethod(c, (method)bb_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
+    class_register(gensym("box"), c);
+    patcher = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+    std::vector<t_jbox *> boxes;
+    for (int i = 0; i < BOXES; i++) {
+      t_rect r = {10.0 + (i % 40) * 39, 10.0 + (i / 40) * 39, 30, 18};
+      rects.push_back(r);
+      t_dictionary *d = dictionary_sprintf("@zekclass viewbenchbox @patching_rect %g %g %g %g", r.x, r.y, r.width,
+                                           r.height);
+      t_atom a, rv = {};
+      atom_setobj(&a, d);
+      jpatcher_newobject((t_jpatcher *)patcher, gensym("newobject"), 1, &a, &rv);
+      object_free(d);
+      boxes.push_back((t_jbox *)atom_getobj(&rv));
+    }
+    for (int i = 0; i < CORDS; i++) {
+      t_jbox *from = boxes[i % (BOXES - 41)], *to = boxes[i % (BOXES - 41) + 40 + (i % 2)];
+      t_atom av[5];
+      atom_setobj(av, patcher);
+      atom_setobj(av + 1, from);
+      atom_setlong(av + 2, 0);
+      atom_setobj(av + 3, to);
+      atom_setlong(av + 4, 0);
+      auto *l = (t_jpatchline *)object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av);
+      if (!l) continue;
+      t_pt s, e;
+      jpatchline_getstartpoint(l, &s);
+      jpatchline_getendpoint(l, &e);
+      lines.push_back({s, e});
+    }
+    t_atom a;
+    atom_setobj(&a, patcher);
+    view = (t_object *)object_new_typed(gensym("nobox"), gensym("patcherview"), 1, &a);
+    pc = ((t_patcherview *)view)->component;
+    pc->setSize(W, H);
+    pc->doUpdateBounds();
+  }
+};
+
+World &world() {
+  static World w;
+  return w;
+}
+
+void render(juce::Image &im) {
+  juce::Graphics g(im);
+  world().pc->paintEntireComponent(g, true);
+}
+
+void BM_FullRepaintOfTheView(benchmark::State &state) {
+  World &w = world();
+  juce::Image im(juce::Image::ARGB, W, H, true);
+  for (auto _ : state) {
+    w.pc->getCordsLayer()->invalidateBufferedImage();
+    w.pc->getCordsLayer()->repaint();
+    render(im);
+  }
+}
+BENCHMARK(BM_FullRepaintOfTheView)->Unit(benchmark::kMillisecond);
+
+/* the baseline: the same frames, figures and lines in one context */
+void BM_SameFiguresDrawnStraight(benchmark::State &state) {
+  World &w = world();
+  t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, W, H);
+  for (auto _ : state) {
+    t_jgraphics *g = jgraphics_create(s);
+    jgraphics_set_source_rgba(g, 1, 1, 1, 1);
+    jgraphics_rectangle(g, 0, 0, W, H);
+    jgraphics_fill(g);
+    for (const t_rect &r : w.rects) {
+      jgraphics_translate(g, r.x, r.y);
+      jgraphics_set_source_rgba(g, 0.3, 0.3, 0.3, 1);
+      jgraphics_set_line_width(g, 1);
+      jgraphics_rectangle_rounded(g, 0.5, 0.5, r.width - 1, r.height - 1, 4, 4);
+      jgraphics_stroke(g);
+      figure(g, r.width, r.height);
+      jgraphics_translate(g, -r.x, -r.y);
+    }
+    jgraphics_set_source_rgba(g, 0.3, 0.3, 0.3, 1);
+    for (auto &l : w.lines) {
+      jgraphics_move_to(g, l.first.x, l.first.y);
+      jgraphics_line_to(g, l.second.x, l.second.y);
+      jgraphics_stroke(g);
+    }
+    jgraphics_destroy(g);
+  }
+  jgraphics_surface_destroy(s);
+}
+BENCHMARK(BM_SameFiguresDrawnStraight)->Unit(benchmark::kMillisecond);
+
+void scroll(benchmark::State &state, bool buffered) {
+  World &w = world();
+  juce::Image im(juce::Image::ARGB, W / 2, H / 2, true);
+  w.pc->setSize(W / 2, H / 2);
+  w.pc->doUpdateBounds();
+  auto *vp = w.pc->getViewport();
+  int step = 10;
+  for (auto _ : state) {
+    w.pc->getCordsLayer()->setBufferComponentAndChildrenToImage(buffered);
+    vp->setViewPosition(vp->getViewPositionX() + step, vp->getViewPositionY());
+    step = -step;
+    juce::Graphics g(im);
+    w.pc->paintEntireComponent(g, true);
+  }
+  w.pc->setSize(W, H);
+  w.pc->doUpdateBounds();
+}
+void BM_Scroll10Buffered(benchmark::State &state) { scroll(state, true); }
+void BM_Scroll10Unbuffered(benchmark::State &state) { scroll(state, false); }
+BENCHMARK(BM_Scroll10Buffered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scroll10Unbuffered)->Unit(benchmark::kMillisecond);
+
+}  // namespace

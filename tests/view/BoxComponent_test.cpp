@@ -1,0 +1,424 @@
+/* Box components without a display: components follow the model (load,
+   z-order, background, hiding), the frame, inlets, fill and highlights
+   as painted pixels at several zooms, the paint context's life, image
+   buffering limits, and box layers. */
+#include <cmath>
+
+#include "tests/support/figure_box.h"
+#include "tests/view/view_fixture.h"
+#include "view/BoxComponent.h"
+#include "view/PatchlineComponent.h"
+#include "zek/zek_boxlayer.h"
+#include "zek/zek_jgraphics.h"
+#include "zek/zek_jpatcher_api.h"
+
+using namespace viewtest;
+using zek::view::BoxComponent;
+using zek::view::PatcherComponent;
+
+namespace {
+
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(true));
+
+constexpr long IO = 0x8000, FILL = 0x10000, INLAST = 0x4;
+
+struct View {
+  t_object *patcher = test_patcher();
+  t_object *view = nullptr;
+  PatcherComponent *pc = nullptr;
+  explicit View(bool now = true) {
+    patchercomponent_setboxfadetime(nullptr, nullptr, 1, one_long(0));
+    if (now) open();
+  }
+  void open() {
+    view = make_view(patcher);
+    pc = component(view);
+    pc->setSize(400, 300);
+  }
+  ~View() {
+    if (view) object_free(view);
+    object_free(patcher);
+  }
+  static t_atom *one_long(long v) {
+    static t_atom a;
+    atom_setlong(&a, v);
+    return &a;
+  }
+  BoxComponent *of(t_jbox *b) { return dynamic_cast<BoxComponent *>(pc->boxComponentFromBox((t_object *)b)); }
+  /* the canvas rect as the view paints it */
+  juce::Image paint(double x, double y, double w, double h, const char *dump = nullptr) {
+    t_rect r = {x, y, w, h};
+    juce::Image im = pc->createPatcherSnapshot(&r);
+    /* ZEK_VIEW_DUMP=folder keeps the pictures for a person to look at */
+    if (dump && getenv("ZEK_VIEW_DUMP")) {
+      juce::File f = juce::File(getenv("ZEK_VIEW_DUMP")).getChildFile(juce::String(dump) + ".png");
+      f.deleteFile();
+      juce::FileOutputStream out(f);
+      juce::PNGImageFormat().writeImageToStream(im, out);
+    }
+    return im;
+  }
+};
+
+juce::Colour px(const juce::Image &im, int x, int y) { return im.getPixelAt(x, y); }
+::testing::AssertionResult near(juce::Colour a, juce::Colour b, int tol = 2) {
+  if (std::abs(a.getRed() - b.getRed()) <= tol && std::abs(a.getGreen() - b.getGreen()) <= tol &&
+      std::abs(a.getBlue() - b.getBlue()) <= tol)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a.toDisplayString(true) << " is not " << b.toDisplayString(true);
+}
+const juce::Colour RED(255, 0, 0), GREEN(0, 255, 0), WHITE(255, 255, 255), FIGURE(40, 120, 200),
+    MAGENTA(255, 0, 255);
+
+/* Compares with the picture in tests/view/golden, per channel within 2;
+   ZEK_UPDATE_GOLDEN=1 writes the picture instead (then look at it). */
+void expect_golden(const juce::Image &im, const std::string &name) {
+  juce::File f = juce::File::getCurrentWorkingDirectory().getChildFile("tests/view/golden/" + name + ".png");
+  if (getenv("ZEK_UPDATE_GOLDEN")) {
+    f.getParentDirectory().createDirectory();
+    f.deleteFile();
+    juce::FileOutputStream out(f);
+    juce::PNGImageFormat().writeImageToStream(im, out);
+    return;
+  }
+  juce::Image golden = juce::ImageFileFormat::loadFrom(f);
+  ASSERT_TRUE(golden.isValid()) << name;
+  ASSERT_EQ(golden.getBounds(), im.getBounds()) << name;
+  int worst = 0;
+  for (int y = 0; y < im.getHeight(); y++)
+    for (int x = 0; x < im.getWidth(); x++) {
+      juce::Colour a = im.getPixelAt(x, y), b = golden.getPixelAt(x, y);
+      worst = std::max({worst, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                        std::abs(a.getBlue() - b.getBlue()), std::abs(a.getAlpha() - b.getAlpha())});
+    }
+  EXPECT_LE(worst, 2) << name;
+}
+
+std::vector<t_object *> layer_order(juce::Component *layer) {
+  std::vector<t_object *> out;
+  for (int i = 0; i < layer->getNumChildComponents(); i++)
+    if (auto *c = dynamic_cast<zek::view::SelectableComponent *>(layer->getChildComponent(i)))
+      out.push_back(c->getObject());
+  return out;
+}
+
+}  // namespace
+
+TEST(BoxSync, LoadMakesOneComponentEachInModelOrderAndOneBoundsUpdate) {
+  figurebox_class("fig", 0);
+  View v;
+  std::vector<t_jbox *> boxes;
+  long before = v.pc->getUpdateBoundsCount();
+  for (int i = 0; i < 100; i++) boxes.push_back(figurebox(v.patcher, "fig", 10 + (i % 10) * 70, 10 + (i / 10) * 50, 60, 30));
+  for (int i = 0; i < 50; i++) ASSERT_NE(cord(v.patcher, boxes[i], 0, boxes[i + 50], 0), nullptr);
+  EXPECT_EQ(v.pc->getUpdateBoundsCount(), before);
+  pump();
+  EXPECT_EQ(v.pc->getUpdateBoundsCount(), before + 1);
+  EXPECT_EQ(v.pc->getBoxComponents().size(), 100u);
+  EXPECT_EQ(v.pc->getLineComponents().size(), 50u);
+  EXPECT_EQ(v.pc->getForegroundLayer()->getNumChildComponents(), 100);
+  EXPECT_EQ(v.pc->getCordsLayer()->getNumChildComponents(), 50);
+  std::vector<t_object *> model;
+  for (t_object *b = jpatcher_get_firstobject(v.patcher); b; b = jbox_get_nextobject(b)) model.push_back(b);
+  EXPECT_EQ(layer_order(v.pc->getForegroundLayer()), model);
+  /* a view opened on the loaded patcher announces the same */
+  t_object *second = make_view(v.patcher);
+  PatcherComponent *pc2 = component(second);
+  EXPECT_EQ(pc2->getBoxComponents().size(), 100u);
+  EXPECT_EQ(pc2->getLineComponents().size(), 50u);
+  EXPECT_EQ(layer_order(pc2->getForegroundLayer()), model);
+  object_free(second);
+}
+
+TEST(BoxSync, BackgroundFlagMovesBetweenLayersInModelOrder) {
+  figurebox_class("fig", 0);
+  View v;
+  t_jbox *a = figurebox(v.patcher, "fig", 10, 10, 40, 20);
+  t_jbox *b = figurebox(v.patcher, "fig", 60, 10, 40, 20);
+  t_jbox *c = figurebox(v.patcher, "fig", 110, 10, 40, 20);
+  using L = std::vector<t_object *>;
+  struct Case {
+    t_jbox *box;
+    long background;
+    L fg, bg;
+  };
+  const Case cases[] = {
+      {b, 1, {(t_object *)a, (t_object *)c}, {(t_object *)b}},
+      {a, 1, {(t_object *)c}, {(t_object *)a, (t_object *)b}},
+      {b, 0, {(t_object *)b, (t_object *)c}, {(t_object *)a}},
+      {a, 0, {(t_object *)a, (t_object *)b, (t_object *)c}, {}},
+  };
+  for (const Case &k : cases) {
+    jbox_set_background((t_object *)k.box, k.background);
+    L fg = layer_order(v.pc->getForegroundLayer()), bg = layer_order(v.pc->getBackgroundLayer());
+    /* the model keeps background boxes at the head; each layer follows it */
+    L model;
+    for (t_object *o = jpatcher_get_firstobject(v.patcher); o; o = jbox_get_nextobject(o))
+      if (!jbox_get_background(o)) model.push_back(o);
+    EXPECT_EQ(fg, model);
+    EXPECT_EQ(fg.size(), k.fg.size());
+    EXPECT_EQ(bg.size(), k.bg.size());
+    for (t_object *o : k.bg) EXPECT_EQ(v.of((t_jbox *)o)->getParentComponent(), v.pc->getBackgroundLayer());
+  }
+}
+
+TEST(BoxSync, HidingFontchangedAndFree) {
+  figurebox_class("fig", 0);
+  figurebox_log().clear();
+  View v;
+  t_jbox *a = figurebox(v.patcher, "fig", 10, 10, 40, 20);
+  BoxComponent *c = v.of(a);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->isVisible());
+  EXPECT_EQ(figurebox_log(), (std::vector<std::string>{"patcherview_notify_locked", "patcherview_notify_presentation",
+                                                       "newpatcherview"}));
+  jbox_set_hidden((t_object *)a, 1);
+  EXPECT_FALSE(c->isVisible());
+  jbox_set_hidden((t_object *)a, 0);
+  EXPECT_TRUE(c->isVisible());
+  juce::Rectangle<int> bounds = c->getBounds();
+  jpatcher_boxnotify((t_jpatcher *)v.patcher, a, S("fontchanged"));
+  EXPECT_EQ(c->getBounds(), bounds);
+  EXPECT_TRUE(c->isVisible());
+  EXPECT_EQ(c->getParentComponent(), v.pc->getForegroundLayer());
+  figurebox_log().clear();
+  object_method(v.patcher, S("deleteobj"), a);
+  pump();
+  EXPECT_EQ(v.pc->boxComponentFromBox((t_object *)a), nullptr);
+  EXPECT_EQ(figurebox_log(), std::vector<std::string>{"freepatcherview"});
+}
+
+/* ---- painting ---- */
+
+struct PaintCase {
+  const char *cls;
+  long flags;
+  double zoom;
+};
+
+TEST(BoxPaint, FrameUnderOrOverInletsAndFillAtEachZoom) {
+  const PaintCase cases[] = {
+      {"fig_plain", 0, 1},     {"fig_plain", 0, 1.5},     {"fig_plain", 0, 2},
+      {"fig_last", INLAST, 1}, {"fig_last", INLAST, 2},   {"fig_io", IO, 1},
+      {"fig_io", IO, 1.5},     {"fig_io", IO, 2},         {"fig_fill", FILL, 1},
+      {"fig_fill", FILL, 2},   {"fig_all", IO | FILL | INLAST, 1.5},
+  };
+  for (const PaintCase &k : cases) {
+    SCOPED_TRACE(std::string(k.cls) + " zoom " + std::to_string(k.zoom));
+    figurebox_class(k.cls, k.flags);
+    View v;
+    t_atom mag[4];
+    for (int i = 0; i < 4; i++) atom_setfloat(mag + i, i == 1 ? 0 : 1);
+    object_attr_setvalueof(v.patcher, S("locked_iocolor"), 4, mag);
+    t_jbox *b = figurebox(v.patcher, k.cls, 20, 20, 60, 40, 1, 2);
+    v.pc->ZoomTo(k.zoom);
+    std::string name = std::string(k.cls) + "_" + std::to_string((int)(k.zoom * 10));
+    juce::Image im = v.paint(20, 20, 60, 40, name.c_str());
+    expect_golden(im, name);
+    const double z = k.zoom;
+    ASSERT_EQ(im.getWidth(), (int)std::lround(60 * z));
+    auto at = [&](double cx, double cy) { return px(im, (int)(cx * z), (int)(cy * z)); };
+    /* the frame's left edge lies under the figure unless drawn last */
+    /* at 1.5 the margin's whole pixels (5 for 4.5) move the box half a pixel */
+    EXPECT_TRUE(near(at(z == 1.5 ? 2.0 : 1.5, 20), (k.flags & INLAST) ? RED : FIGURE));
+    EXPECT_TRUE(near(at(59, 20), RED));
+    EXPECT_TRUE(near(at(45, 20), (k.flags & FILL) ? GREEN : WHITE));
+    t_rect io;
+    double radius;
+    ASSERT_EQ(jbox_ioplacement(b, v.view, 1, &io, &radius, 1), 0);
+    juce::Colour outlet = at(io.x + io.width / 2, io.y + io.height / 2);
+    if ((k.flags & IO) && !(k.flags & INLAST)) EXPECT_TRUE(near(outlet, MAGENTA));
+    if (!(k.flags & IO)) EXPECT_FALSE(near(outlet, MAGENTA, 60));
+    EXPECT_EQ(patcherview_get_jgraphics(v.view), nullptr);
+  }
+}
+
+TEST(BoxPaint, NoInletsInPresentationAndSelectionLooksTheSame) {
+  figurebox_class("fig_io", IO);
+  View v;
+  t_atom mag[4];
+  for (int i = 0; i < 4; i++) atom_setfloat(mag + i, i == 1 ? 0 : 1);
+  object_attr_setvalueof(v.patcher, S("locked_iocolor"), 4, mag);
+  t_jbox *b = figurebox(v.patcher, "fig_io", 20, 20, 60, 40, 1, 2, "@presentation 1 @presentation_rect 20 20 60 40");
+  t_rect io;
+  double radius;
+  ASSERT_EQ(jbox_ioplacement(b, v.view, 1, &io, &radius, 1), 0);
+  juce::Image plain = v.paint(20, 20, 60, 40);
+  EXPECT_TRUE(near(px(plain, (int)(io.x + io.width / 2), (int)(io.y + io.height / 2)), MAGENTA));
+  t_atom a;
+  atom_setobj(&a, b);
+  v.pc->setSelectedBoxes(1, &a);
+  ASSERT_EQ(v.pc->boxselectcount(), 1);
+  juce::Image selected = v.paint(20, 20, 60, 40);
+  for (int y = 0; y < plain.getHeight(); y++)
+    for (int x = 0; x < plain.getWidth(); x++) ASSERT_EQ(plain.getPixelAt(x, y), selected.getPixelAt(x, y));
+  object_attr_setlong(v.view, S("presentation"), 1);
+  ASSERT_TRUE(v.of(b)->isVisible());
+  juce::Image shown = v.paint(20, 20, 60, 40);
+  EXPECT_TRUE(near(px(shown, (int)(io.x + io.width / 2), (int)(io.y + io.height / 2)), RED));
+}
+
+TEST(BoxPaint, DragHoverAndFileDrag) {
+  figurebox_class("fig_plain", 0);
+  View v;
+  t_jbox *b = figurebox(v.patcher, "fig_plain", 20, 20, 60, 40);
+  juce::Colour before = px(v.paint(20, 20, 60, 40), 50, 4);
+  b->b_draghover = 1;
+  v.of(b)->repaint();
+  juce::Colour hover = px(v.paint(20, 20, 60, 40), 50, 4);
+  EXPECT_TRUE(near(before, WHITE));
+  EXPECT_LT(hover.getRed(), 230);
+  EXPECT_GT(hover.getBlue(), hover.getRed());
+  b->b_draghover = 0;
+  v.of(b)->repaint();
+  v.of(b)->setFileDragOver(true);
+  juce::Colour file = px(v.paint(20, 20, 60, 40), 50, 1);
+  EXPECT_GT(file.getBlue(), 100);
+  EXPECT_FALSE(near(file, RED, 30));
+}
+
+TEST(BoxPaint, ImageBufferingUpToZoomFourAndFourMegapixels) {
+  figurebox_class("fig_plain", 0);
+  View v;
+  t_jbox *small = figurebox(v.patcher, "fig_plain", 20, 20, 60, 40);
+  /* 706 x 406 units with the margin, over 4 M pixels at zoom 4 */
+  t_jbox *large = figurebox(v.patcher, "fig_plain", 100, 20, 700, 400);
+  struct Case {
+    double zoom;
+    bool small, large;
+  };
+  for (const Case &k : {Case{1, true, true}, Case{4, true, false}, Case{4.5, false, false}}) {
+    v.pc->ZoomTo(k.zoom);
+    EXPECT_EQ(v.of(small)->getCachedComponentImage() != nullptr, k.small) << k.zoom;
+    EXPECT_EQ(v.of(large)->getCachedComponentImage() != nullptr, k.large) << k.zoom;
+  }
+  object_attr_setlong(small, S("useimagebuffer"), 0);
+  v.pc->ZoomTo(1);
+  EXPECT_EQ(v.of(small)->getCachedComponentImage(), nullptr);
+}
+
+TEST(BoxPaint, MarginAndContextSize) {
+  figurebox_class("fig_plain", 0);
+  View v;
+  t_jbox *b = figurebox(v.patcher, "fig_plain", 20, 20, 60, 40);
+  for (double z : {1.0, 1.5, 2.0, 0.5}) {
+    v.pc->ZoomTo(z);
+    BoxComponent *c = v.of(b);
+    int m = juce::roundToIntAccurate(3 * z);
+    EXPECT_EQ(c->getWidth(), std::lround((60 + 6) * z)) << z;
+    /* the figure starts one unit into the box, m pixels into the component */
+    juce::Image im = c->createComponentSnapshot(c->getLocalBounds());
+    EXPECT_TRUE(near(im.getPixelAt(m + (int)std::ceil(1 * z) + 1, c->getHeight() / 2), FIGURE)) << z;
+    EXPECT_EQ(patcherview_get_jgraphics(v.view), nullptr);
+  }
+}
+
+/* ---- layers ---- */
+
+TEST(BoxLayers, DrawnOnceRedrawnOnZoomAndResize) {
+  figurebox_class("fig_layer", 0, true);
+  View v;
+  t_jbox *b = figurebox(v.patcher, "fig_layer", 20, 20, 60, 40);
+  BoxComponent *c = v.of(b);
+  auto paint_once = [&] { c->createComponentSnapshot(c->getLocalBounds()); };
+  figurebox_layer_draws() = 0;
+  paint_once();
+  paint_once();
+  EXPECT_EQ(figurebox_layer_draws(), 1);
+  v.pc->ZoomTo(2);
+  paint_once();
+  EXPECT_EQ(figurebox_layer_draws(), 2);
+  t_object *layer = c->getLayer(S("figure"), false);
+  ASSERT_NE(layer, nullptr);
+  /* 4 to 8 through the controller alone: the image stays at scale 4 and is drawn scaled */
+  v.pc->ZoomTo(4);
+  paint_once();
+  long drawn = figurebox_layer_draws();
+  v.pc->getZoomController()->ZoomTo(8);
+  juce::Image im = c->createComponentSnapshot(c->getLocalBounds());
+  EXPECT_EQ(figurebox_layer_draws(), drawn);
+  EXPECT_TRUE(near(im.getPixelAt(24 + 40, im.getHeight() / 2), FIGURE));
+  v.pc->ZoomTo(1);
+  paint_once();
+  drawn = figurebox_layer_draws();
+  t_rect r = {20, 20, 61, 40};
+  jbox_set_patching_rect((t_object *)b, &r);
+  paint_once();
+  EXPECT_EQ(figurebox_layer_draws(), drawn + 1);
+}
+
+TEST(BoxLayers, InvalidateWithoutViewOrNameReachesEveryView) {
+  figurebox_class("fig_layer", 0, true);
+  View v;
+  t_jbox *b = figurebox(v.patcher, "fig_layer", 20, 20, 60, 40);
+  t_object *second = make_view(v.patcher);
+  PatcherComponent *pc2 = component(second);
+  pc2->setSize(400, 300);
+  auto *c1 = v.of(b);
+  auto *c2 = dynamic_cast<BoxComponent *>(pc2->boxComponentFromBox((t_object *)b));
+  c1->createComponentSnapshot(c1->getLocalBounds());
+  c2->createComponentSnapshot(c2->getLocalBounds());
+  figurebox_layer_draws() = 0;
+  c1->createComponentSnapshot(c1->getLocalBounds());
+  c2->createComponentSnapshot(c2->getLocalBounds());
+  EXPECT_EQ(figurebox_layer_draws(), 0);
+  EXPECT_EQ(jbox_invalidate_layer((t_object *)b, nullptr, nullptr), 0);
+  c1->createComponentSnapshot(c1->getLocalBounds());
+  c2->createComponentSnapshot(c2->getLocalBounds());
+  EXPECT_EQ(figurebox_layer_draws(), 2);
+  EXPECT_EQ(jbox_remove_layer((t_object *)b, v.view, S("figure")), 0);
+  EXPECT_EQ(c1->getLayer(S("figure"), false), nullptr);
+  EXPECT_EQ(jbox_remove_layer((t_object *)b, v.view, S("figure")), -1);
+  EXPECT_EQ(jbox_invalidate_layer((t_object *)b, v.view, S("nosuch")), -1);
+  object_free(second);
+}
+
+TEST(BoxLayers, SizeZeroTakesTheViewRectAndBadArgumentsFail) {
+  figurebox_class("fig_plain", 0);
+  View v;
+  t_jbox *b = figurebox(v.patcher, "fig_plain", 20, 20, 60, 40, 1, 1,
+                        "@presentation 1 @presentation_rect 10 10 30 20");
+  object_attr_setlong(v.view, S("presentation"), 1);
+  t_symbol *name = S("mine");
+  EXPECT_EQ(jbox_start_layer(nullptr, v.view, name, 0, 0), nullptr);
+  EXPECT_EQ(jbox_start_layer((t_object *)b, v.view, nullptr, 0, 0), nullptr);
+  t_jgraphics *g = jbox_start_layer((t_object *)b, v.view, name, 0, 0);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(jbox_end_layer((t_object *)b, v.view, name), 0);
+  EXPECT_EQ(jbox_end_layer((t_object *)b, v.view, name), -1);
+  /* the image is the presentation rect's size */
+  EXPECT_EQ(jbox_start_layer((t_object *)b, v.view, name, 30, 20), nullptr);
+  EXPECT_NE(jbox_start_layer((t_object *)b, v.view, name, 31, 20), nullptr);
+  jbox_end_layer((t_object *)b, v.view, name);
+  /* no context to paint into outside a paint */
+  EXPECT_EQ(jbox_paint_layer((t_object *)b, v.view, name, 0, 0), -1);
+  /* a side over the cap: no image, one line */
+  ConsoleCapture console;
+  EXPECT_EQ(jbox_start_layer((t_object *)b, v.view, S("huge"), 20000, 10), nullptr);
+  long lines = 0;
+  for (const std::string &t : console.texts()) lines += t.find("over 16384") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
+TEST(BoxPaint, InletAndOutletBoxesDrawTheirLabel) {
+  View v;
+  for (const char *cls : {"inlet", "outlet"}) {
+    char text[128];
+    snprintf(text, sizeof text, "@zekclass %s @patching_rect 20 20 30 30", cls);
+    t_dictionary *d = box_dict(text);
+    t_atom a, rv = {};
+    atom_setobj(&a, d);
+    jpatcher_newobject((t_jpatcher *)v.patcher, gensym("newobject"), 1, &a, &rv);
+    object_free(d);
+    t_object *b = (t_object *)atom_getobj(&rv);
+    ASSERT_TRUE(b) << cls;
+    juce::Image im = v.paint(20, 20, 30, 30);
+    /* the label is white on the box's middle square */
+    long white = 0;
+    for (int y = 9; y < 21; y++)
+      for (int x = 9; x < 21; x++) white += near(px(im, x, y), WHITE, 40);
+    EXPECT_GT(white, 3) << cls;
+    object_method(v.patcher, S("deleteobj"), b);
+    pump();
+  }
+}

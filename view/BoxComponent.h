@@ -1,0 +1,87 @@
+/* The on-screen counterpart of one box in one view: it sits over the box's
+   rectangle with a 3-unit margin, paints the frame (cached in layers) and
+   has the box paint itself through the view's current context.  Its
+   input side and text field come with their own work.  Main thread. */
+#ifndef ZEK_VIEW_BOXCOMPONENT_H
+#define ZEK_VIEW_BOXCOMPONENT_H
+
+#include <memory>
+
+#include "view/SelectableComponent.h"
+#include "zek/zek.h"
+
+namespace zek::view {
+
+extern const juce::Identifier PROP_BOXCOMPONENT;
+
+/* at most this many pixels are buffered to an image per box */
+constexpr double MAX_BUFFERED_PIXELS = 4.0 * 1024 * 1024;
+
+class BoxComponent : public SelectableComponent {
+public:
+  BoxComponent(PatcherComponent *owner, t_object *box);
+  ~BoxComponent() override;
+
+  t_object *getBox() const { return box; }
+  t_object *getObject() override { return box; }
+  t_symbol *getType() override;
+  juce::Component *getContainedComponent() const { return containedComponent.get(); }
+  bool isEditing() const { return false; }
+  static double getMargin() { return 3.0; }
+
+  /* geometry */
+  void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
+  void resized() override;
+  void moved() override;
+  void setContainedComponent(juce::Component *c);
+  void repaintCanvasInset(double inset);
+
+  /* painting */
+  void paint(juce::Graphics &g, const juce::AffineTransform &t) override;
+  void paintOverChildren(juce::Graphics &g, const juce::AffineTransform &t) override;
+  void paintFrame(t_jgraphics *g, t_jboxdrawparams *params);
+  static bool shouldCacheFrameToLayer(const t_jboxdrawparams *params);
+  void invalidateFrame();
+  void invalidateBG();
+  void invalidateFrameIfChanged(const t_jboxdrawparams *params);
+  void invalidateBGIfChanged(const t_jboxdrawparams *params);
+  /* whether the toolkit may keep the painting as an image right now */
+  void updateImageBuffering();
+
+  /* layers */
+  t_object *getLayer(t_symbol *name, bool create);
+  long removeLayer(t_symbol *name);
+  long invalidateLayer(t_symbol *name);
+  void invalidateAllLayers();
+
+  /* model notifications */
+  void notify_rect() { updateComponentBounds(); }
+  void notify_presentation_rect();
+  void notify_presentation();
+  void notify_locked(bool locked) override;
+  void notify_canhilite(bool) {}
+
+  /* file drags over the box; set by the drop code */
+  void setFileDragOver(bool b) {
+    fileDragOver = b;
+    repaint();
+  }
+
+private:
+  void boxRect(t_rect &r) const;
+  void callDirect(t_symbol *msg);
+  bool wantsImageBuffer() const;
+
+  t_object *box;
+  std::unique_ptr<juce::Component> containedComponent;
+  bool containedInterceptsClicks = true, containedInterceptsChildClicks = true;
+  std::unique_ptr<juce::ComponentMovementWatcher> movementWatcher;
+  bool fileDragOver = false;
+  t_hashtab *layers = nullptr;
+  t_jboxdrawparams backgroundParams{};
+  t_jboxdrawparams frameParams{};
+};
+
+}  // namespace zek::view
+
+#endif
