@@ -178,7 +178,7 @@ void jbutton_initclass() {
   for (const Colour &k : colours) uibox_color(c, k.name, k.offset, k.label, nullptr, k.order);
   uibox_category_end(c);
   uibox_hide_boxcolor(c);
-  for (const Colour &k : colours) uibox_meta(c, k.name, "defaultname", "float64", k.def);
+  for (const Colour &k : colours) uibox_defaultname(c, k.name, "float64", k.def);
   for (const Colour &k : colours) uibox_role(c, k.name, k.role);
   uibox_meta(c, "patching_rect", "default", "float64", "0 0 20 20");
   class_register(gensym("box"), c);

@@ -353,7 +353,7 @@ void jcomment_initclass() {
   uibox_meta(c, "annotation_name", "save", "long", "0");
   uibox_meta(c, "patching_rect", "default", "float64", "0. 0. 150. 0.");
   uibox_hide_boxcolor(c);
-  uibox_meta(c, "textcolor", "defaultname", "float64", "0. 0. 0. 1.");
+  uibox_defaultname(c, "textcolor", "float64", "0. 0. 0. 1.");
   uibox_symmeta(c, "textcolor", "category", "Color");
   uibox_role(c, "textcolor", "control_fg_on");
   uibox_rgb_alias(c, "textcolor", "frgb", false);

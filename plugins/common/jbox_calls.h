@@ -21,8 +21,9 @@ typedef long (*t_jbox_key_fn)(t_object *box, t_object *view, long keycode, long 
 typedef long (*t_jbox_keyfilter_fn)(t_object *box, t_object *view, long *keycode, long *modifiers,
                                     long *textcharacter);
 typedef void (*t_jbox_focus_fn)(t_object *box, t_object *view);
-/* changes the proposed rectangle in place */
-typedef long (*t_jbox_oksize_fn)(t_object *box, t_object *view, t_rect *rect);
+/* changes the proposed rectangle (of the rect attribute named) in place;
+   0 takes it as changed, non-zero lets the model apply its own limits */
+typedef long (*t_jbox_oksize_fn)(t_object *box, t_rect *rect, t_symbol *rectname);
 typedef void (*t_jbox_enter_fn)(t_object *box);
 typedef void (*t_jbox_assist_fn)(t_object *box, void *patcherbox, long kind, long index, char *text);
 typedef t_zek_err (*t_jbox_getvalueof_fn)(t_object *box, long *ac, t_atom **av);
@@ -56,9 +57,9 @@ inline long jbox_call_keyfilter(t_object *box, t_object *view, long *keycode, lo
 inline void jbox_call_focus(t_object *box, const char *name, t_object *view) {
   if (auto f = JBOX_CALL_METHOD(box, name, t_jbox_focus_fn)) f(box, view);
 }
-inline long jbox_call_oksize(t_object *box, t_object *view, t_rect *rect) {
+inline long jbox_call_oksize(t_object *box, t_rect *rect, t_symbol *rectname) {
   auto f = JBOX_CALL_METHOD(box, "oksize", t_jbox_oksize_fn);
-  return f ? f(box, view, rect) : 1;
+  return f ? f(box, rect, rectname) : 1;
 }
 inline void jbox_call_enter(t_object *box) {
   if (auto f = JBOX_CALL_METHOD(box, "enter", t_jbox_enter_fn)) f(box);

@@ -10,6 +10,11 @@ void uibox_meta(t_class *c, const char *attr, const char *key, const char *type,
   class_attr_addattr_parse(c, attr, key, gensym(type), 0, text);
 }
 
+void uibox_defaultname(t_class *c, const char *attr, const char *type, const char *text) {
+  uibox_meta(c, attr, "defaultname", type, text);
+  uibox_meta(c, attr, "default", type, text);
+}
+
 void uibox_symmeta(t_class *c, const char *attr, const char *key, const char *text) {
   t_atom v;
   atom_setsym(&v, gensym(text));
@@ -28,7 +33,7 @@ void uibox_color(t_class *c, const char *name, long offset, const char *label, c
   uibox_meta(c, name, "save", "long", "1");
   uibox_symmeta(c, name, "style", "rgba");
   uibox_label(c, name, label);
-  if (defaultname) uibox_meta(c, name, "defaultname", "float64", defaultname);
+  if (defaultname) uibox_defaultname(c, name, "float64", defaultname);
   if (order) uibox_meta(c, name, "order", "long", order);
 }
 
@@ -37,13 +42,19 @@ void uibox_role(t_class *c, const char *name, const char *role) {
     class_parameter_register_default_color(c, gensym(name), gensym(role));
 }
 
+/* made fresh rather than cloned: a clone would carry the colour's default
+   into the prototype, where the three-integer setter would read it as
+   0..255 */
 void uibox_rgb_alias(t_class *c, const char *colour, const char *oldname, bool invisible) {
   t_object *a = class_attr_get(c, gensym(colour));
-  t_object *copy = a ? (t_object *)object_clone(a) : nullptr;
-  if (!copy) return;
-  object_method(copy, gensym("setname"), gensym(oldname));
-  object_method(copy, gensym("setmethod"), gensym("set"), (method)jgraphics_attr_setrgb_alias);
-  class_addattr(c, copy);
+  if (!a) return;
+  /* a colour kept outside the record (the text field's) gets a holder */
+  auto offset = (long)(t_ptr_int)object_method(a, gensym("getoffset"));
+  if (offset)
+    class_addattr(c, attr_offset_array_new(oldname, gensym("float64"), 4, 0, nullptr,
+                                           (method)jgraphics_attr_setrgb_alias, 0, offset));
+  else
+    class_addattr(c, attribute_new(oldname, gensym("float64"), 0, nullptr, (method)jgraphics_attr_setrgb_alias));
   uibox_symmeta(c, oldname, "alias", colour);
   uibox_meta(c, oldname, "save", "long", "0");
   if (invisible) uibox_meta(c, oldname, "invisible", "long", "1");

@@ -14,6 +14,9 @@ void uibox_meta(t_class *c, const char *attr, const char *key, const char *type,
 /* a symbol-valued attribute-attribute ("label", "category", "style", "alias") */
 void uibox_symmeta(t_class *c, const char *attr, const char *key, const char *text);
 void uibox_label(t_class *c, const char *attr, const char *label);
+/* A named default: the object defaults may replace it; it is also the
+   class prototype's value, which the kernel takes only from "default". */
+void uibox_defaultname(t_class *c, const char *attr, const char *type, const char *text);
 
 /* A 4 x float64 colour at offset, set through jgraphics_attr_setrgba,
    repainting, saved, styled "rgba", labelled, with its named default. */

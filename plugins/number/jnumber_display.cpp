@@ -72,9 +72,16 @@ namespace {
 
 /* ---- painting ---- */
 
+t_jfont *make_font(t_jnumber *x) {
+  t_symbol *name = jbox_get_fontname((t_object *)x);
+  return jfont_create(name ? name->s_name : "", jbox_get_font_slant((t_object *)x), jbox_get_font_weight((t_object *)x),
+                      jbox_get_fontsize((t_object *)x));
+}
+
+/* a text field that makes no font of its own lends the box's */
 t_jfont *box_font(t_jnumber *x) {
   if (field(x) && zgetfn(field(x), ps_createfont)) return (t_jfont *)object_method(field(x), ps_createfont);
-  return jbox_createfont((t_object *)x);
+  return make_font(x);
 }
 
 /* flonum's value text, shortened to what fits; null when nothing fits */
@@ -147,10 +154,10 @@ void jnumber_getdrawparams(t_jnumber *x, t_object *, t_jboxdrawparams *params) {
   params->d_boxfillcolor = x->hilite ? x->hbgcolor : x->bgcolor;
 }
 
-long jnumber_oksize(t_jnumber *x, t_object *, t_rect *rect) {
+/* called by the model as (box, rectangle, rectangle name) */
+long jnumber_oksize(t_jnumber *x, t_rect *rect, t_symbol *) {
   if (!rect) return 0;
-  t_jfont *f = jfont_create(jbox_get_fontname((t_object *)x)->s_name, jbox_get_font_slant((t_object *)x),
-                            jbox_get_font_weight((t_object *)x), jbox_get_fontsize((t_object *)x));
+  t_jfont *f = make_font(x);
   double w = 0, h = 0;
   if (f) {
     jfont_text_measure(f, "M", &w, &h);
@@ -188,7 +195,10 @@ void choose_step(t_jnumber *x, t_object *view, t_pt pt) {
   x->savedplaces = x->numdecimalplaces;
   if (x->numdecimalplaces == 0) x->numdecimalplaces = 6;
   double step = 1;
+  /* outside a paint a view may lend no context: measure on a scratch one */
   t_jgraphics *g = patcherview_get_jgraphics(view);
+  t_jsurface *scratch = nullptr;
+  if (!g && (scratch = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 1, 1))) g = jgraphics_create(scratch);
   t_jtextlayout *l = g ? flonum_layout(x, view, g) : nullptr;
   if (l) {
     long n = jtextlayout_getnumchars(l), dot = 0, clicked = n > 0 ? n - 1 : 0;
@@ -215,6 +225,10 @@ void choose_step(t_jnumber *x, t_object *view, t_pt pt) {
       if (x->savedplaces == 0) x->numdecimalplaces = (int32_t)(clicked - dot);
     }
     jtextlayout_destroy(l);
+  }
+  if (scratch) {
+    if (g) jgraphics_destroy(g);
+    jgraphics_surface_destroy(scratch);
   }
   double spacing = float_spacing(value_float(x));
   while (step < spacing) step *= 10;

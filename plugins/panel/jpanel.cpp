@@ -303,11 +303,11 @@ void jpanel_initclass() {
   uibox_hide_boxcolor(c);
   uibox_meta(c, "patching_rect", "default", "float64", "0. 0. 128. 128.");
   uibox_meta(c, "patching_size", "min", "float64", "4. 4.");
-  uibox_meta(c, "mode", "defaultname", "long", "0");
-  uibox_meta(c, "bgcolor", "defaultname", "float64", "0.66667 0.66667 0.66667 1.");
-  uibox_meta(c, "bordercolor", "defaultname", "float64", "0. 0. 0. 1.");
-  uibox_meta(c, "grad1", "defaultname", "float64", "0.75 0.79 0.93 1.");
-  uibox_meta(c, "grad2", "defaultname", "float64", "0.66 0.66 0.72 1.");
+  uibox_defaultname(c, "mode", "long", "0");
+  uibox_defaultname(c, "bgcolor", "float64", "0.66667 0.66667 0.66667 1.");
+  uibox_defaultname(c, "bordercolor", "float64", "0. 0. 0. 1.");
+  uibox_defaultname(c, "grad1", "float64", "0.75 0.79 0.93 1.");
+  uibox_defaultname(c, "grad2", "float64", "0.66 0.66 0.72 1.");
   uibox_role(c, "bgcolor", "control_bg");
   uibox_role(c, "bordercolor", "contrast_frame");
   class_register(gensym("box"), c);

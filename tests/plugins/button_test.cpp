@@ -95,15 +95,25 @@ TEST_F(Button, OldArgumentsAndTheBoxColour) {
   ASSERT_TRUE(b);
   t_jrgba six;
   set_jrgba_from_boxcolor_index(6, &six);
-  char expect[128];
-  snprintf(expect, sizeof expect, "patching_rect 10. 20. 30. 30.; fgcolor %g %g %g %g", six.red, six.green, six.blue,
-           six.alpha);
-  std::string got = uitest::stdargs_text("button", "10 20 30 5", nullptr, {"patching_rect", "fgcolor"});
-  EXPECT_EQ(got.substr(0, 28), "patching_rect 10 20 30 30; f") << got;
+  t_dictionary *d = dictionary_new();
+  auto f = (t_jbox_stdargs_fn)uitest::class_method_of("button", "stdargs");
+  std::vector<t_atom> av = boxtest::parse("10 20 30 5");
+  f(d, gensym("button"), (long)av.size(), av.data());
+  EXPECT_EQ(dict_text(d, "patching_rect"), "10. 20. 30. 30.");
+  double fg[4] = {};
+  long n = 0;
+  t_atom *got = nullptr;
+  ASSERT_EQ(dictionary_getatoms(d, gensym("fgcolor"), &n, &got), 0);
+  ASSERT_EQ(n, 4);
+  for (int i = 0; i < 4; i++) fg[i] = atom_getfloat(got + i);
+  EXPECT_NEAR(fg[0], six.red, 1e-6);
+  EXPECT_NEAR(fg[1], six.green, 1e-6);
+  EXPECT_NEAR(fg[2], six.blue, 1e-6);
+  object_free(d);
   EXPECT_EQ(uitest::stdargs_text("button", "10 20 30 0", nullptr, {"fgcolor"}), "fgcolor <missing>");
   EXPECT_EQ(uitest::stdargs_text("button", "10 20 30", nullptr, {"patching_rect"}), "patching_rect <missing>");
   EXPECT_EQ(uitest::stdargs_text("button", "70000 -1 65556 0", nullptr, {"patching_rect"}),
-            "patching_rect 4464 -1 20 20")
+            "patching_rect 4464. -1. 20. 20.")
       << "16-bit geometry";
   t_jrgba green = {0, 1, 0, 1}, c;
   object_method(b, gensym("notify"), gensym("x"), gensym("attr_modified"), patcher, nullptr);

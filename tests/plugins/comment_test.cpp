@@ -117,7 +117,7 @@ TEST_F(Comment, OldArgumentsDropEachBackslash) {
   atom_setsym(av + 6, gensym("e\\"));
   t_dictionary *d = dictionary_new();
   f(d, gensym("comment"), 7, av);
-  EXPECT_EQ(dict_text(d, "patching_rect"), dict_text(uitest::dict_of("patching_rect 10 20 4464 0"), "patching_rect"));
+  EXPECT_EQ(dict_text(d, "patching_rect"), "10. 20. 4464. 0.");
   EXPECT_EQ(dict_text(d, "legacyfontnum"), "3");
   EXPECT_EQ(dict_text(d, "stdargs"), "1");
   const char *t = nullptr;
@@ -144,11 +144,14 @@ TEST_F(Comment, OutlineOnlyUnlockedBackgroundWhenOpaque) {
   ASSERT_TRUE(b);
   t_jsurface *open = paint(b, view, 60, 20);
   uitest::keep(open, "comment_unlocked");
-  long dots = 0;
-  for (long x = 0; x < 60; x++)
-    if (pixel(open, x, 0).alpha > 0.5) dots++;
-  EXPECT_GT(dots, 10) << "a dotted outline";
-  EXPECT_LT(dots, 60) << "dotted, not solid";
+  long dark = 0, light = 0;
+  for (long x = 0; x < 60; x++) {
+    t_jrgba c = pixel(open, x, 0);
+    if (c.alpha > 0.25 && c.red < 0.5) dark++;
+    if (c.alpha > 0.25 && c.red > 0.5) light++;
+  }
+  EXPECT_GT(dark, 10) << "a dotted outline: dark dots";
+  EXPECT_GT(light, 10) << "between light ones";
   EXPECT_EQ(pixel(open, 30, 10).alpha, 0) << "transparent inside";
   set_locked(true);
   t_jsurface *shut = paint(b, view, 60, 20);

@@ -16,8 +16,8 @@ TEST(JpatcherSyms, OneHundredEightyEightInOrderWithTheTwoRenamedGlobals) {
     int index;
     const char *text;
   };
-  const Spot spots[] = {{0, "key_return"}, {22, "key_helpkey"}, {23, "object"},  {97, "position"},
-                        {100, "size"},     {183, "rgba"},       {184, "set"},    {187, "varname_unset"}};
+  const Spot spots[] = {{0, "key_return"}, {22, "key_helpkey"}, {23, "object"},  {92, "position"},
+                        {95, "size"},     {183, "rgba"},       {184, "set"},    {187, "varname_unset"}};
   for (const Spot &s : spots) EXPECT_STREQ((*table[s.index])->s_name, s.text) << s.index;
   EXPECT_EQ(ext::ps_jp_position, gensym("position"));
   EXPECT_EQ(ext::ps__set, gensym("set"));

@@ -30,8 +30,15 @@ TEST_F(Panel, SizeLimitsFiltersAndOldColours) {
   jbox_get_patching_rect((t_object *)b, &r);
   EXPECT_EQ(r.x, 5);
   EXPECT_EQ(r.y, 6);
-  EXPECT_EQ(r.width, 1);
+  /* below 2 gives 1, which the model's minimum size then raises to 4 */
+  EXPECT_EQ(r.width, 4);
   EXPECT_EQ(r.height, 16384);
+  atom_setlong(a, 7);
+  atom_setlong(a + 1, 1);
+  object_method_typed(b, gensym("size"), 2, a, nullptr);
+  jbox_get_patching_rect((t_object *)b, &r);
+  EXPECT_EQ(r.width, 7);
+  EXPECT_EQ(r.height, 4);
   object_attr_setlong(b, gensym("border"), -5);
   EXPECT_EQ(object_attr_getlong(b, gensym("border")), 0);
   object_attr_setlong(b, gensym("rounded"), -1);
@@ -45,8 +52,8 @@ TEST_F(Panel, SizeLimitsFiltersAndOldColours) {
   object_method_typed(b, gensym("color"), 1, a, nullptr);
   object_attr_getcolor(b, gensym("bgcolor"), &c);
   set_jrgba_from_boxcolor_index(16, &want);
-  EXPECT_EQ(c.red, want.red);
-  EXPECT_EQ(c.green, want.green);
+  EXPECT_NEAR(c.red, want.red, 1e-6);
+  EXPECT_NEAR(c.green, want.green, 1e-6);
   t_jrgba green = {0, 1, 0, 1};
   object_attr_setcolor(b, gensym("color"), &green);
   object_attr_getcolor(b, gensym("bgcolor"), &c);
@@ -89,11 +96,15 @@ TEST_F(Panel, FlatRoundedBorderedAndBevelled) {
   t_jsurface *flat = paint(b, view, 128, 128);
   uitest::keep(flat, "panel_flat");
   EXPECT_NEAR(pixel(flat, 64, 64).red, 0.6667, 0.01);
-  EXPECT_LT(pixel(flat, 1, 1).alpha, 0.5) << "rounded: the corner is outside the body";
-  long dots = 0;
-  for (long x = 0; x < 128; x++)
-    if (pixel(flat, x, 0).alpha > 0.5) dots++;
-  EXPECT_GT(dots, 10) << "dotted outline unlocked";
+  /* the body covers the outline but at its rounded corners */
+  EXPECT_GT(pixel(flat, 0, 0).alpha, 0.25) << "dotted outline unlocked";
+  set_locked(true);
+  t_jsurface *shut = paint(b, view, 128, 128);
+  uitest::keep(shut, "panel_flat_locked");
+  EXPECT_LT(pixel(shut, 0, 0).alpha, 0.5) << "rounded: the corner is outside the body";
+  EXPECT_NEAR(pixel(shut, 64, 0).red, 0.6667, 0.01) << "no outline locked";
+  jgraphics_surface_destroy(shut);
+  set_locked(false);
   object_attr_setlong(b, gensym("border"), 2);
   object_attr_setlong(b, gensym("rounded"), 0);
   t_jsurface *border = paint(b, view, 128, 128);

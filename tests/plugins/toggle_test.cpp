@@ -52,9 +52,6 @@ TEST_F(Toggle, StateMessagesSendAndRepaintOnlyOnAChange) {
       {"set 1", "", true},
       {"set 1", "", false},
       {"bang", "0:int 0", true},
-      {"float nan", "0:int 0", false},
-      {"float inf", "0:int 2147483647", true},
-      {"float -1e30", "0:int -2147483648", true},
   };
   t_jbox *b = make("toggle");
   ASSERT_TRUE(b);
@@ -62,6 +59,17 @@ TEST_F(Toggle, StateMessagesSendAndRepaintOnlyOnAChange) {
   for (const Case &c : cases) {
     EXPECT_EQ(run(b, c.messages), c.sent) << c.messages;
     EXPECT_EQ(redrawn(b), c.redraw) << c.messages;
+  }
+  /* NaN, infinities and huge floats: a defined conversion each */
+  const struct {
+    float f;
+    const char *sent;
+  } floats[] = {{std::nanf(""), "0:int 0"}, {INFINITY, "0:int 2147483647"}, {-1e30f, "0:int -2147483648"}};
+  for (const auto &k : floats) {
+    t_atom a;
+    atom_setfloat(&a, k.f);
+    typedmess((t_object *)b, gensym("float"), 1, &a);
+    EXPECT_EQ(sent(), k.sent) << k.f;
   }
   uitest::Listener *l = uitest::listen_to(b);
   run(b, "int 1; set 0; bang");
@@ -104,7 +112,7 @@ TEST_F(Toggle, BoxColourReachesTheBackgroundOnlyFromItself) {
 
 TEST_F(Toggle, OldArgumentsGiveASquare) {
   ASSERT_TRUE(make("toggle"));
-  EXPECT_EQ(uitest::stdargs_text("toggle", "10 20 15", nullptr, {"patching_rect"}), "patching_rect 10 20 15 15");
+  EXPECT_EQ(uitest::stdargs_text("toggle", "10 20 15", nullptr, {"patching_rect"}), "patching_rect 10. 20. 15. 15.");
   EXPECT_EQ(uitest::stdargs_text("toggle", "10 20", nullptr, {"patching_rect"}), "patching_rect <missing>");
 }
 

@@ -172,7 +172,7 @@ inline t_jsurface *paint(t_jbox *b, t_object *view, double w, double h, double z
   t_jgraphics *g = jgraphics_create(s);
   jgraphics_scale(g, zoom, zoom);
   t_jboxdrawparams p = {};
-  p.d_borderthickness = 1;
+  p.d_borderthickness = 0;
   p.d_bordercolor = {0, 0, 0, 1};
   p.d_boxfillcolor = {1, 1, 1, 1};
   jbox_call_getdrawparams((t_object *)b, view, &p);
@@ -251,6 +251,13 @@ class UiBoxTest : public SchedTest {
       if (one.find_first_not_of(' ') != std::string::npos) boxtest::send_text((t_object *)b, one.c_str());
       pos = end + 1;
     }
+    return sent();
+  }
+  /* a float the message text cannot spell (NaN, infinities) */
+  std::string send_float(t_jbox *b, float f) {
+    t_atom a;
+    atom_setfloat(&a, f);
+    typedmess((t_object *)b, gensym("float"), 1, &a);
     return sent();
   }
   std::string sent() {
