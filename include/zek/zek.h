@@ -89,7 +89,6 @@
 #include "zek_dependency.h"
 #include "zek_multigraph.h"
 #include "zek_remote.h"
-#include "zek_preset.h"
 
 ZEK_EXTERN_C_BEGIN
 

@@ -16,6 +16,7 @@
 #include "plugins/common/ext_common.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
+#include "zek/zek_preset.h"
 
 using namespace ext;
 

@@ -8,6 +8,7 @@
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
 #include "zek/zek_patcherview.h"
+#include "zek/zek_preset.h"
 
 using namespace ext;
 

@@ -1,7 +1,7 @@
 # User-interface box tests load the box bundles and answer the bundles'
 # view call themselves, so the test programs export it.
 foreach(t plugins_toggle_test plugins_button_test plugins_number_test plugins_flonum_test plugins_comment_test
-          plugins_panel_test plugins_uibox_documents_test plugins_uibox_display_test)
+          plugins_panel_test plugins_uibox_documents_test)
   if(TARGET ${t})
     set_target_properties(${t} PROPERTIES ENABLE_EXPORTS ON)
     add_dependencies(${t} toggle button number comment panel)
