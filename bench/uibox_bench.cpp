@@ -72,7 +72,8 @@ void paint_box(benchmark::State &state, const char *text, double w, double h) {
     state.SkipWithError("no box");
     return;
   }
-  typedmess((t_object *)b, gensym("bang"), 0, nullptr);
+  /* a button is painted lit; a panel takes no bang */
+  if (zgetfn((t_object *)b, gensym("bang"))) typedmess((t_object *)b, gensym("bang"), 0, nullptr);
   Surface s(w, h, (double)state.range(0));
   method paint = zgetfn((t_object *)b, gensym("paint"));
   s_context = s.g;
