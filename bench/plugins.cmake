@@ -9,3 +9,8 @@ if(TARGET sendsig_bench AND TARGET send_)
   target_link_libraries(sendsig_bench PRIVATE zekaudio GTest::gtest)
   target_compile_definitions(sendsig_bench PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
 endif()
+# The box benchmark paints the user-interface bundles.
+if(TARGET uibox_bench AND TARGET toggle)
+  add_dependencies(uibox_bench toggle button number comment panel)
+  target_compile_definitions(uibox_bench PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
+endif()

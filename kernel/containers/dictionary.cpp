@@ -720,8 +720,11 @@ extern "C" t_zek_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c)
     if (dictionary_hasentry(d, e->key)) return;
     t_atom v = e->value;
     t_atom found;
-    if (first && defaults_getatom(first, cname, e->key, &found) == 0) v = found;
-    else if (second && defaults_getatom(second, cname, e->key, &found) == 0) v = found;
+    /* a named default answers one atom: it stands for single values only,
+       never for the first of a colour's four */
+    bool single = !atomisatomarray(&e->value);
+    if (single && first && defaults_getatom(first, cname, e->key, &found) == 0) v = found;
+    else if (single && second && defaults_getatom(second, cname, e->key, &found) == 0) v = found;
     if (v.a_type != ATOM_OBJECT) {
       dictionary_appendatom(d, e->key, &v);
       return;

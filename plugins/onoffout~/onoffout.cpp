@@ -10,6 +10,7 @@
 #include <new>
 
 #include "plugins/common/ext_common.h"
+#include "plugins/common/ext_weak.h"
 #include "plugins/common/sigadapt.h"
 #include "zek/zek_dsp.h"
 
@@ -17,10 +18,6 @@
    published to plug-ins yet, so the context is found where the host
    provides it and painting draws nothing where it does not. */
 extern "C" t_jgraphics *patcherview_get_jgraphics(t_object *view) __attribute__((weak));
-/* The parameter colours: published, but no header declares them until the
-   parameter subsystem exists. */
-extern "C" void class_parameter_register_default_color(t_class *c, t_symbol *attrname, t_symbol *colorname)
-    __attribute__((weak));
 
 namespace {
 

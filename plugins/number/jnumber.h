@@ -1,0 +1,69 @@
+/* The number and flonum boxes' shared record and the calls the model
+   (jnumber.cpp) and the display and editing code (jnumber_display.cpp)
+   share.  Values arrive from any thread and only change the record and
+   set textqelem; the text field and painting are main-thread work. */
+#ifndef ZEK_PLUGINS_NUMBER_JNUMBER_H
+#define ZEK_PLUGINS_NUMBER_JNUMBER_H
+
+#include "zek/zek.h"
+
+namespace jnum {
+
+enum { NUMBER_TEXTSIZE = 256 };
+
+struct t_jnumber {
+  t_jbox box;
+  t_atom minimum; /* ATOM_NONE: no limit */
+  t_atom maximum;
+  t_atom value;
+  t_atom shownvalue;
+  t_atom downvalue;
+  double dragrest;
+  double dragstep;
+  t_outlet *tabout;
+  char cantchange;
+  char mouseup;
+  char triangle;
+  char hilite;
+  char outputonclick;
+  int32_t format;
+  int32_t numdecimalplaces;
+  int32_t savedplaces;
+  int32_t focused;
+  t_jrgba bgcolor, textcolor, htextcolor, hbgcolor, bordercolor, tricolor, htricolor;
+  double triscale;
+  t_qelem *textqelem;
+  t_qelem *selectqelem;
+  t_outlet *valueout;
+  char isfloat;
+};
+
+extern t_class *s_number_class, *s_flonum_class;
+extern t_symbol *ps_none, *ps_editview, *ps_createfont, *ps_getptr, *ps_settext, *ps_tostring;
+
+/* limits, store, "modified" with notify, redisplay unless unchanged */
+void assign_long(t_jnumber *x, int64_t v, bool force, bool notify);
+void assign_float(t_jnumber *x, double v, bool force, bool notify);
+void send_value(t_jnumber *x);
+long value_long(const t_jnumber *x);
+float value_float(const t_jnumber *x);
+
+/* the display text (callers give NUMBER_TEXTSIZE bytes) */
+void number_tostring(t_jnumber *x, char *text);
+void flonum_tostring(t_jnumber *x, char *text);
+void display_text(t_jnumber *x, char *text);
+void flonum_floattostring(double value, char *text, long places);
+/* typed text to value, with notify */
+void assignstring(t_jnumber *x, const char *text, bool force);
+
+void set_margins(t_jnumber *x);
+double left_margin(const t_jnumber *x);
+
+/* jnumber_display.cpp */
+void display_addmethods(t_class *c);
+void updatetextfield_qfn(t_jnumber *x);
+void configure_textfield(t_jnumber *x);
+
+}  // namespace jnum
+
+#endif
