@@ -252,14 +252,16 @@ extern "C" void sched_purge_set(t_object *x) {
   if (t_class *c = object_class(x)) std::atomic_ref<int32_t>(c->c_flags).fetch_or(SCHED_PURGE_BIT);
 }
 
+/* Runs twice for every object freed: the class is looked up first, so a
+   live object costs one validity test. */
 extern "C" long sched_purge_get(t_object *x) {
   if (!x) return 0;
-  if (!sched_isobject(x)) {
-    object_error(nullptr, "trying to get purgebit on non object");
+  t_class *c = object_class(x);
+  if (!c) {
+    if (!sched_isobject(x)) object_error(nullptr, "trying to get purgebit on non object");
     return 0;
   }
-  t_class *c = object_class(x);
-  return c && (std::atomic_ref<int32_t>(c->c_flags).load() & SCHED_PURGE_BIT) ? 1 : 0;
+  return (std::atomic_ref<int32_t>(c->c_flags).load() & SCHED_PURGE_BIT) ? 1 : 0;
 }
 
 extern "C" void sched_purgeclocks(t_object *x) {

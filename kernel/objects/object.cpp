@@ -255,7 +255,7 @@ extern "C" void freeobject(void *p) {
     post("freeobject: %lx: bad object", (unsigned long)(uintptr_t)x);
     return;
   }
-  t_class *c = class_of(x);
+  t_class *c = class_of_live(x);
   short lock = lockout_set(1);
   critical_enter(nullptr);
   s_freeobject_critical++;
