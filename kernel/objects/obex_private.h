@@ -80,7 +80,7 @@ void obex_regname_set(void *x, t_symbol *ns, t_symbol *name);
 method obex_notify_get(void *x);
 void registry_init();
 void classreg_init();
-void registry_unregister_for_free(void *x, bool canfree, bool *still_registered);
+void registry_unregister_for_free(void *x, t_mobex *m, bool canfree, bool *still_registered);
 void registry_forget_client(void *x);
 
 /* The table stored under key in owner; with make, a missing one is made
