@@ -312,9 +312,10 @@ t_zek_err textholder_notify(t_textholder *x, t_symbol *, t_symbol *msg, void *se
     error("textfield_notify: no patcher.");
     return 0;
   }
-  for (const char *shown : {"textcolor", "textmargins", "noactivate", "readonly", "wordwrap", "useellipsis",
-                            "autoscroll", "wantsreturn", "wantstab", "underline", "editonclick", "justification"})
-    if (name == S(shown)) jpatcher_boxnotify(p, (t_jbox *)x->box, name);
+  for (t_symbol *shown : {SYM("textcolor"), SYM("textmargins"), SYM("noactivate"), SYM("readonly"), SYM("wordwrap"),
+                          SYM("useellipsis"), SYM("autoscroll"), SYM("wantsreturn"), SYM("wantstab"), SYM("underline"),
+                          SYM("editonclick"), SYM("justification")})
+    if (name == shown) jpatcher_boxnotify(p, (t_jbox *)x->box, name);
   return 0;
 }
 void textholder_free(t_textholder *x) {

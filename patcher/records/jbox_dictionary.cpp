@@ -25,8 +25,7 @@ struct Atoms {
 
 bool has_attr(void *x, t_symbol *name) { return object_attr_get(x, name) != nullptr; }
 
-void apply(t_jbox *b, t_dictionary *d, const char *name) {
-  t_symbol *s = S(name);
+void apply(t_jbox *b, t_dictionary *d, t_symbol *s) {
   if (has_attr(b, s)) dictionary_getattribute(d, s, s, b);
 }
 
@@ -170,17 +169,18 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
   }
 
   /* 4-10: box attributes, in this order */
-  for (const char *k : {"patching_rect", "patching_position", "presentation"}) apply(b, d, k);
+  for (t_symbol *k : {SYM("patching_rect"), SYM("patching_position"), SYM("presentation")}) apply(b, d, k);
   t_rect pr;
   if (dictionary_gettrect(d, SYM("presentation_rect"), &pr) == 0 && pr.width > 0 && pr.height > 0)
     object_attr_set_rect(b, SYM("presentation_rect"), &pr);
-  for (const char *k : {"presentation_position", "hint", "hidden", "fontname", "fontface", "fontsize", "color",
-                        "varname"})
-    if (dictionary_hasentry(d, S(k))) apply(b, d, k);
+  for (t_symbol *k : {SYM("presentation_position"), SYM("hint"), SYM("hidden"), SYM("fontname"), SYM("fontface"),
+                      SYM("fontsize"), SYM("color"), SYM("varname")})
+    if (dictionary_hasentry(d, k)) apply(b, d, k);
   t_symbol *id = nullptr;
   if (dictionary_getsym(d, SYM("id"), &id) == 0) keys.id = id;
-  for (const char *k : {"background", "ignoreclick", "boxalpha", "annotation", "hinttrack"})
-    if (dictionary_hasentry(d, S(k))) apply(b, d, k);
+  for (t_symbol *k :
+       {SYM("background"), SYM("ignoreclick"), SYM("boxalpha"), SYM("annotation"), SYM("hinttrack")})
+    if (dictionary_hasentry(d, k)) apply(b, d, k);
   t_symbol *s = nullptr;
   if (dictionary_getsym(d, SYM("prototypename"), &s) == 0 && s) b->b_prototypename = s;
   if (dictionary_getsym(d, SYM("orderbefore"), &s) == 0 && s && p) keys.orderbefore = jpatcher_getboxfromid(p, s);
@@ -188,12 +188,12 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
   dictionary_getdeflong(d, SYM("fixwidth"), &keys.fixwidth, 0);
   dictionary_getdeflong(d, SYM("linecount"), &keys.linecount, 1);
   dictionary_getdeflong(d, SYM("presentation_linecount"), &keys.presentation_linecount, 1);
-  for (const char *k : {"nextfocus", "prevfocus"})
-    if (dictionary_hasentry(d, S(k))) apply(b, d, k);
+  for (t_symbol *k : {SYM("nextfocus"), SYM("prevfocus")})
+    if (dictionary_hasentry(d, k)) apply(b, d, k);
 }
 
 void box_read_textcolor(t_jbox *b, t_dictionary *d) {
-  if (dictionary_hasentry(d, SYM("textcolor"))) apply(b, d, "textcolor");
+  if (dictionary_hasentry(d, SYM("textcolor"))) apply(b, d, SYM("textcolor"));
 }
 
 }  // namespace zek_patcher
