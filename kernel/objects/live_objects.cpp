@@ -128,9 +128,10 @@ void live_add(const void *x) {
   uint64_t serial = s_next_serial.fetch_add(1, std::memory_order_relaxed);
   Shard &s = shard_of(key);
   WriteGuard w(s);
-  /* kept at most half full so probe runs stay short */
+  /* kept at most three quarters full: probe runs stay short, and since an
+     outgrown table is never freed, a sparser table costs its memory twice */
   Table *t = s.table.load(std::memory_order_relaxed);
-  if (!t || (s.count + 1) * 2 > t->capacity) {
+  if (!t || (s.count + 1) * 4 > t->capacity * 3) {
     if (!grow(s)) return;
     t = s.table.load(std::memory_order_relaxed);
   }
