@@ -63,5 +63,6 @@ echo "open: peak memory per box: $(( (kN - k1) * 1024 / (large - 1) )) bytes"
 if [ -n "$GROWTH" ]; then
   run $(( large * 10 ))
   iL=$(cat "$work/instr.$(( large * 10 ))")
-  echo "open: $(( large * 10 )) boxes cost $(( (iL - i1) * 100 / (iN - i1) / 10 )).$(( (iL - i1) * 100 / (iN - i1) % 10 ))x $large boxes"
+  r=$(( (iL - i1) * 100 / (iN - i1) ))
+  echo "open: $(( large * 10 )) boxes cost $(( r / 100 )).$(( r / 10 % 10 ))$(( r % 10 ))x $large boxes"
 fi

@@ -17,6 +17,9 @@
 #include "patcher/patcher_weak_deps.h"
 #include "zek/zek_jmenu.h"
 #include "zek/zek_preferences.h"
+#include "kernel/symbols/literal_symbol.h"
+
+#define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
 extern "C" {
 /* the search path, the preferences and the dialogs come with later modules */
@@ -44,7 +47,7 @@ method as_method(F *f) {
   return (method)(void (*)(void))f;
 }
 
-t_symbol *lookup_class(t_symbol *classname) { return classname == S("newex") ? S("newobj") : classname; }
+t_symbol *lookup_class(t_symbol *classname) { return classname == SYM("newex") ? SYM("newobj") : classname; }
 
 t_symbol *default_name(t_symbol *classname, t_symbol *attrname) {
   std::string n = std::string(lookup_class(classname)->s_name) + "_" + attrname->s_name;
@@ -86,7 +89,7 @@ void set_meta(t_object *defaults, t_symbol *name, const char *meta, t_symbol *ty
 void set_meta_sym(t_object *defaults, t_symbol *name, const char *meta, t_symbol *value) {
   t_atom a;
   atom_setsym(&a, value ? value : ps_nothing);
-  set_meta(defaults, name, meta, S("symbol"), 1, &a);
+  set_meta(defaults, name, meta, SYM("symbol"), 1, &a);
 }
 
 /* Objects in a value are copied, so that a default never shares them. */
@@ -102,7 +105,7 @@ t_zek_err default_get(t_object *owner, t_object *attr, long *ac, t_atom **av) {
 }
 
 t_zek_err default_set(t_object *owner, t_object *attr, long ac, t_atom *av) {
-  t_symbol *name = (t_symbol *)object_method(attr, S("getname"));
+  t_symbol *name = (t_symbol *)object_method(attr, SYM("getname"));
   long oldc = 0;
   t_atom *oldv = nullptr;
   attribute_method_get(owner, attr, &oldc, &oldv);
@@ -114,7 +117,7 @@ t_zek_err default_set(t_object *owner, t_object *attr, long ac, t_atom *av) {
                               ac,
                               av,
                               name};
-  object_notify(owner, S("defaultvaluechanged"), &change);
+  object_notify(owner, SYM("defaultvaluechanged"), &change);
   t_zek_err err = attribute_method_set(owner, attr, ac, av);
   if (oldv) sysmem_freeptr(oldv);
   if (owner == s_global) s_changed = true;
@@ -128,7 +131,7 @@ void defaults_define(t_object *defaults, t_symbol *classname, t_symbol *attrname
   t_symbol *name = default_name(classname, attrname);
   std::vector<t_atom> value = cloned(ac, av);
   if (!attr_of(defaults, name)) {
-    t_object *attr = attribute_new(name->s_name, S("atom"), 0, as_method(default_get), as_method(default_set));
+    t_object *attr = attribute_new(name->s_name, SYM("atom"), 0, as_method(default_get), as_method(default_set));
     if (!attr || object_addattr(defaults, attr)) return;
   }
   attribute_method_set(defaults, attr_of(defaults, name), (long)value.size(), value.data());
@@ -138,13 +141,13 @@ void defaults_define(t_object *defaults, t_symbol *classname, t_symbol *attrname
   set_meta_sym(defaults, name, "style", style);
   set_meta_sym(defaults, name, "classname", classname);
   set_meta_sym(defaults, name, "attrname", attrname);
-  if (enumc > 0 && enumv) set_meta(defaults, name, "enumvals", S("atom"), enumc, enumv);
-  if (!category || category == ps_nothing) category = classname == S("jpatcher") ? S("Patcher") : classname;
+  if (enumc > 0 && enumv) set_meta(defaults, name, "enumvals", SYM("atom"), enumc, enumv);
+  if (!category || category == ps_nothing) category = classname == SYM("jpatcher") ? SYM("Patcher") : classname;
   set_meta_sym(defaults, name, "category", category);
-  if (category == S("Patcher")) {
+  if (category == SYM("Patcher")) {
     t_atom one;
     atom_setlong(&one, 1);
-    set_meta(defaults, name, "category_first", S("long"), 1, &one);
+    set_meta(defaults, name, "category_first", SYM("long"), 1, &one);
   }
   if (t_dictionary *proto = dictionary_prototypefromclass(s_class)) {
     std::vector<t_atom> factory = cloned((long)value.size(), value.data());
@@ -160,14 +163,14 @@ t_symbol *class_meta_sym(t_class *c, t_symbol *attrname, const char *meta) {
 /* A definition dictionary: "class" and "attr" are needed. */
 void define_from_dictionary(t_object *defaults, t_dictionary *def) {
   t_symbol *classname = nullptr, *attrname = nullptr, *style = ps_nothing, *label = ps_nothing;
-  if (dictionary_getsym(def, S("class"), &classname) || dictionary_getsym(def, S("attr"), &attrname)) return;
+  if (dictionary_getsym(def, SYM("class"), &classname) || dictionary_getsym(def, SYM("attr"), &attrname)) return;
   if (!classname || !attrname) return;
-  dictionary_getsym(def, S("style"), &style);
-  dictionary_getsym(def, S("label"), &label);
+  dictionary_getsym(def, SYM("style"), &style);
+  dictionary_getsym(def, SYM("label"), &label);
   long ac = 0, ec = 0;
   t_atom *av = nullptr, *ev = nullptr;
-  dictionary_getatoms(def, S("default"), &ac, &av);
-  dictionary_getatoms(def, S("enumvals"), &ec, &ev);
+  dictionary_getatoms(def, SYM("default"), &ac, &av);
+  dictionary_getatoms(def, SYM("enumvals"), &ec, &ev);
   defaults_define(defaults, classname, attrname, ac, av, label, style, ec, ev, nullptr);
 }
 
@@ -192,12 +195,12 @@ void *m_initnameddefault(t_object *x, t_symbol *name) {
   value_of(global, name, &ac, &av);
   long ec = 0;
   t_atom *ev = nullptr;
-  object_attr_attr_getvalueof(global, name, S("enumvals"), &ec, &ev);
+  object_attr_attr_getvalueof(global, name, SYM("enumvals"), &ec, &ev);
   t_symbol *label = meta_sym(global, name, "label");
   t_symbol *classname = meta_sym(global, name, "classname");
   t_symbol *attrname = meta_sym(global, name, "attrname");
   if (classname && attrname) {
-    t_object *attr = attribute_new(name->s_name, S("atom"), 0, as_method(default_get), as_method(default_set));
+    t_object *attr = attribute_new(name->s_name, SYM("atom"), 0, as_method(default_get), as_method(default_set));
     if (attr && !object_addattr(x, attr)) {
       std::vector<t_atom> value = cloned(ac, av);
       attribute_method_set(x, attr, (long)value.size(), value.data());
@@ -206,7 +209,7 @@ void *m_initnameddefault(t_object *x, t_symbol *name) {
       set_meta_sym(x, name, "classname", classname);
       set_meta_sym(x, name, "attrname", attrname);
       set_meta_sym(x, name, "category", meta_sym(global, name, "category"));
-      if (ec > 0) set_meta(x, name, "enumvals", S("atom"), ec, ev);
+      if (ec > 0) set_meta(x, name, "enumvals", SYM("atom"), ec, ev);
     }
   }
   if (av) sysmem_freeptr(av);
@@ -257,7 +260,7 @@ void *m_loadskin(t_object *x, t_symbol *name) {
   if (!name || !find_folder("default-settings", &s_settings_path, &s_settings_found))
     return nullptr;
   std::string file = std::string(name->s_name) + ".zekdefaults";
-  preferences_restore(x, file.c_str(), S("defaults"), s_settings_path, nullptr, nullptr);
+  preferences_restore(x, file.c_str(), SYM("defaults"), s_settings_path, nullptr, nullptr);
   return nullptr;
 }
 
@@ -268,14 +271,14 @@ void *m_saveskin(t_object *x) {
   if (!text) return nullptr;
   std::string file = std::string(text) + ".zekdefaults";
   sysmem_freeptr(text);
-  preferences_savefile(x, S("defaults"), file.c_str(), s_settings_path, PREFS_ALL);
-  jmenu_command_invalidate(S("loadskin"), nullptr, x);
+  preferences_savefile(x, SYM("defaults"), file.c_str(), s_settings_path, PREFS_ALL);
+  jmenu_command_invalidate(SYM("loadskin"), nullptr, x);
   return nullptr;
 }
 
 void *m_dumpclass(t_object *, t_symbol *classname, t_symbol *ns) {
   if (!classname) return nullptr;
-  if (!ns || ns == ps_nothing) ns = S("box");
+  if (!ns || ns == ps_nothing) ns = SYM("box");
   t_class *c = class_findbyname(ns, classname);
   if (!c) {
     error("defaults dump: unknown class %s", classname->s_name);
@@ -295,13 +298,13 @@ void *m_dumpclass(t_object *, t_symbol *classname, t_symbol *ns) {
   for (long i = 0; i < n; i++) {
     long ac = 0;
     t_atom *av = nullptr;
-    if (class_attr_attr_getvalueof(c, keys[i], S("defaultname"), &ac, &av) || ac <= 0) {
+    if (class_attr_attr_getvalueof(c, keys[i], SYM("defaultname"), &ac, &av) || ac <= 0) {
       if (av) sysmem_freeptr(av);
       continue;
     }
     long dc = 0;
     t_atom *dv = nullptr;
-    if (class_attr_attr_getvalueof(c, keys[i], S("default"), &dc, &dv) == 0 && dc > 0) {
+    if (class_attr_attr_getvalueof(c, keys[i], SYM("default"), &dc, &dv) == 0 && dc > 0) {
       sysmem_freeptr(av);
       ac = dc;
       av = dv;
@@ -310,16 +313,16 @@ void *m_dumpclass(t_object *, t_symbol *classname, t_symbol *ns) {
     }
     t_dictionary *d = dictionary_new();
     std::vector<t_atom> value = cloned(ac, av);
-    dictionary_appendatoms(d, S("default"), (long)value.size(), value.data());
+    dictionary_appendatoms(d, SYM("default"), (long)value.size(), value.data());
     sysmem_freeptr(av);
-    dictionary_appendsym(d, S("class"), classname);
-    dictionary_appendsym(d, S("attr"), keys[i]);
-    if (t_symbol *label = class_meta_sym(c, keys[i], "label")) dictionary_appendsym(d, S("label"), label);
-    if (t_symbol *style = class_meta_sym(c, keys[i], "style")) dictionary_appendsym(d, S("style"), style);
+    dictionary_appendsym(d, SYM("class"), classname);
+    dictionary_appendsym(d, SYM("attr"), keys[i]);
+    if (t_symbol *label = class_meta_sym(c, keys[i], "label")) dictionary_appendsym(d, SYM("label"), label);
+    if (t_symbol *style = class_meta_sym(c, keys[i], "style")) dictionary_appendsym(d, SYM("style"), style);
     long ec = 0;
     t_atom *ev = nullptr;
-    if (class_attr_attr_getvalueof(c, keys[i], S("enumvals"), &ec, &ev) == 0 && ec > 0)
-      dictionary_appendatoms(d, S("enumvals"), ec, ev);
+    if (class_attr_attr_getvalueof(c, keys[i], SYM("enumvals"), &ec, &ev) == 0 && ec > 0)
+      dictionary_appendatoms(d, SYM("enumvals"), ec, ev);
     if (ev) sysmem_freeptr(ev);
     t_atom a;
     atom_setobj(&a, d);
@@ -331,7 +334,7 @@ void *m_dumpclass(t_object *, t_symbol *classname, t_symbol *ns) {
     return nullptr;
   }
   t_dictionary *top = dictionary_new();
-  dictionary_appendatomarray(top, S("definitions"), (t_object *)defs);
+  dictionary_appendatomarray(top, SYM("definitions"), (t_object *)defs);
   std::string file = std::string(classname->s_name) + ".zekdefines";
   dictionary_write(top, file.c_str(), path);
   object_free(top);
@@ -342,7 +345,7 @@ void *m_notify(t_object *, t_symbol *, t_symbol *, void *, void *) { return null
 long m_command_enable(t_object *, t_symbol *) { return 1; }
 
 void *m_inspector_title(t_object *, t_symbol **out) {
-  if (out) *out = S("Object Defaults");
+  if (out) *out = SYM("Object Defaults");
   return nullptr;
 }
 void *m_inspector_color(t_object *, double *r, double *g, double *b, double *a) {
@@ -364,15 +367,15 @@ void *m_inspector_tabextras(t_object *, char **text) {
   return nullptr;
 }
 void *m_inspector_clueclass(t_object *, t_symbol **out) {
-  if (out) *out = S("defaults");
+  if (out) *out = SYM("defaults");
   return nullptr;
 }
 void *m_inspector_toolbarid(t_object *, t_symbol **out) {
-  if (out) *out = S("defaultswindow");
+  if (out) *out = SYM("defaultswindow");
   return nullptr;
 }
 void *m_inspector_customize(t_object *, t_object *view) {
-  if (view) object_attr_setlong(view, S("name_width"), 240);
+  if (view) object_attr_setlong(view, SYM("name_width"), 240);
   return nullptr;
 }
 
@@ -397,14 +400,14 @@ void make_class() {
   class_addmethod(c, (method)m_inspector_clueclass, "inspector_clueclass", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_inspector_toolbarid, "inspector_toolbarid", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_inspector_customize, "inspector_customize", ATOM_UNTYPED, 0);
-  class_register(S("nobox"), c);
+  class_register(SYM("nobox"), c);
   s_class = c;
 }
 
 /* The defaults objects that speak for x: its own, its patcher's, the global. */
 t_object *defaults_of(t_object *x) {
   t_object *own = nullptr;
-  if (x && object_obex_get(x)) object_obex_lookup(x, S("defaults"), &own);
+  if (x && object_obex_get(x)) object_obex_lookup(x, SYM("defaults"), &own);
   return own;
 }
 
@@ -415,7 +418,7 @@ extern "C" t_object *defaults_getinstance(void) {
   make_class();
   t_object *x = (t_object *)defaults_construct();
   if (!x) return nullptr;
-  object_register(S("nobox"), symbol_unique(), x);
+  object_register(SYM("nobox"), symbol_unique(), x);
   object_attach_byptr(x, x);
   gensym("defs")->s_thing = x;
   s_global = x;
@@ -436,17 +439,17 @@ extern "C" void defaults_startup(void) {
       if (dictionary_read(file.c_str(), s_definitions_path, &d) || !d) continue;
       long ac = 0;
       t_atom *av = nullptr;
-      if (dictionary_getatoms(d, S("definitions"), &ac, &av) == 0)
+      if (dictionary_getatoms(d, SYM("definitions"), &ac, &av) == 0)
         for (long i = 0; i < ac; i++)
           if (atomisdictionary(av + i)) define_from_dictionary(x, (t_dictionary *)av[i].a_w.w_obj);
       object_free(d);
     }
   }
   t_object *attrs = nullptr;
-  if (object_obex_lookup(x, S("attributes"), &attrs) == 0 && attrs) hashtab_readonly((t_hashtab *)attrs, 1);
+  if (object_obex_lookup(x, SYM("attributes"), &attrs) == 0 && attrs) hashtab_readonly((t_hashtab *)attrs, 1);
   short prefs = 0;
   if (preferences_path(nullptr, 0, &prefs) == 0) {
-    preferences_restore(x, "defaults.zekdefaults", S("defaults"), prefs, nullptr, nullptr);
+    preferences_restore(x, "defaults.zekdefaults", SYM("defaults"), prefs, nullptr, nullptr);
     s_changed = false;
   }
 }
@@ -455,14 +458,14 @@ extern "C" void defaults_shutdown(void) {
   if (!s_changed || !s_global) return;
   short prefs = 0;
   if (preferences_path(nullptr, 1, &prefs)) return;
-  preferences_savefile(s_global, S("defaults"), "defaults.zekdefaults", prefs, PREFS_ALL | PREFS_NOT_FACTORY);
+  preferences_savefile(s_global, SYM("defaults"), "defaults.zekdefaults", prefs, PREFS_ALL | PREFS_NOT_FACTORY);
   s_changed = false;
 }
 
 extern "C" void defaults_register(t_class *c, t_object *attr) {
   t_object *global = defaults_getinstance();
   if (!c || !attr || !global) return;
-  t_symbol *attrname = (t_symbol *)object_method(attr, S("getname"));
+  t_symbol *attrname = (t_symbol *)object_method(attr, SYM("getname"));
   t_symbol *classname = class_nameget(c);
   if (!attrname || !classname) return;
   t_symbol *name = default_name(classname, attrname);
@@ -481,7 +484,7 @@ extern "C" void defaults_register(t_class *c, t_object *attr) {
       set_meta_sym(global, name, "label", gensym(text.c_str()));
     }
     set_meta_sym(global, name, "style", style);
-    set_meta_sym(global, name, "category", classname == S("jpatcher") ? S("Patcher") : classname);
+    set_meta_sym(global, name, "category", classname == SYM("jpatcher") ? SYM("Patcher") : classname);
     long ac = 0;
     t_atom *av = nullptr;
     value_of(global, name, &ac, &av);
@@ -494,12 +497,12 @@ extern "C" void defaults_register(t_class *c, t_object *attr) {
   }
   long nd = 0;
   t_atom *nv = nullptr;
-  bool none = class_attr_attr_getvalueof(c, attrname, S("nodefaultname"), &nd, &nv) == 0 && nd > 0 && atom_getlong(nv);
+  bool none = class_attr_attr_getvalueof(c, attrname, SYM("nodefaultname"), &nd, &nv) == 0 && nd > 0 && atom_getlong(nv);
   if (nv) sysmem_freeptr(nv);
   if (none) return;
   long ec = 0;
   t_atom *ev = nullptr;
-  class_attr_attr_getvalueof(c, attrname, S("enumvals"), &ec, &ev);
+  class_attr_attr_getvalueof(c, attrname, SYM("enumvals"), &ec, &ev);
   t_atom zero;
   atom_setlong(&zero, 0);
   defaults_define(global, classname, attrname, pc > 0 ? pc : 1, pc > 0 ? pv : &zero, label, style, ec, ev, nullptr);
@@ -511,7 +514,7 @@ extern "C" t_zek_err defaults_attr_getvalueof(t_object *x, t_symbol *attrname, l
   if (!x || !attrname || !ac || !av) return -1;
   t_symbol *name = default_name(object_classname(x), attrname);
   t_object *patcher = nullptr;
-  if (object_obex_get(x)) object_obex_lookup(x, S("#P"), &patcher);
+  if (object_obex_get(x)) object_obex_lookup(x, SYM("#P"), &patcher);
   t_object *const order[] = {defaults_of(x), defaults_of(patcher), defaults_getinstance()};
   for (t_object *d : order) {
     if (!d || !attr_of(d, name)) continue;

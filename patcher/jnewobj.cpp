@@ -13,6 +13,9 @@
 #include "app/loader.h"
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/patcher_weak_deps.h"
+#include "kernel/symbols/literal_symbol.h"
+
+#define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
 extern "C" {
 /* the box layer's inlet and outlet wiring and the patcher document's
@@ -50,10 +53,10 @@ t_symbol *first_word(t_jnewobj *x) {
 
 bool is_ui_word(t_symbol *w) {
   if (!w) return false;
-  t_class *c = class_findbyname_casefree(S("box"), w);
+  t_class *c = class_findbyname_casefree(SYM("box"), w);
   return c && class_is_ui(c);
 }
-bool is_patcher_word(t_symbol *w) { return w == S("p") || w == S("patcher"); }
+bool is_patcher_word(t_symbol *w) { return w == SYM("p") || w == SYM("patcher"); }
 
 t_object *held(t_jnewobj *x) {
   t_object *o = x->j_box.b_firstin;
@@ -81,14 +84,14 @@ t_object *remake_as_ui(t_jnewobj *x, t_dictionary *d) {
   long ac = 0;
   t_atom *av = text_atoms(x, &ac);
   t_symbol *word = first_word(x);
-  t_class *c = word ? class_findbyname_casefree(S("box"), word) : nullptr;
+  t_class *c = word ? class_findbyname_casefree(SYM("box"), word) : nullptr;
   t_jpatcher *p = x->j_box.b_patcher;
   t_dictionary *nd = dictionary_new();
   t_object *made = nullptr;
   if (c && p && nd) {
-    dictionary_appendsym(nd, S("zekclass"), class_nameget(c));
+    dictionary_appendsym(nd, SYM("zekclass"), class_nameget(c));
     if (ac > 1) attr_args_dictionary(nd, (short)(ac - 1), av + 1);
-    dictionary_appendobject_flags(nd, S("#P"), (t_object *)p, 1);
+    dictionary_appendobject_flags(nd, SYM("#P"), (t_object *)p, 1);
     copy_position(d, nd, "patching_position", "patching_rect");
     copy_position(d, nd, "presentation_position", "presentation_rect");
     for (const char *k : {"id", "varname", "hidden", "orderfront", "orderbefore", "presentation"}) copy_key(d, nd, k);
@@ -99,8 +102,8 @@ t_object *remake_as_ui(t_jnewobj *x, t_dictionary *d) {
     t_atom a, rv;
     atom_setobj(&a, nd);
     atom_setobj(&rv, nullptr);
-    dictionary_chuckentry(nd, S("#P"));
-    object_method_typed(p, S("newobject"), 1, &a, &rv);
+    dictionary_chuckentry(nd, SYM("#P"));
+    object_method_typed(p, SYM("newobject"), 1, &a, &rv);
     made = atom_gettype(&rv) == ATOM_OBJECT ? (t_object *)atom_getobj(&rv) : nullptr;
   }
   if (nd) object_free(nd);
@@ -111,17 +114,17 @@ void make_subpatcher(t_jnewobj *x, t_dictionary *d) {
   t_object *sub = nullptr;
   t_dictionary *pd = nullptr;
   bool made = false;
-  if (dictionary_getdictionary(d, S("patcher"), &sub) == 0 && sub) {
+  if (dictionary_getdictionary(d, SYM("patcher"), &sub) == 0 && sub) {
     pd = (t_dictionary *)sub;
     t_atom *args = nullptr;
     long nargs = x->j_box.b_patcher ? zek_patcher::patcher_arguments(x->j_box.b_patcher, &args) : 0;
     if (nargs > 0) {
-      dictionary_deleteentry(pd, S("arguments"));
-      dictionary_appendatoms(pd, S("arguments"), nargs, args);
+      dictionary_deleteentry(pd, SYM("arguments"));
+      dictionary_appendatoms(pd, SYM("arguments"), nargs, args);
       sysmem_freeptr(args);
     }
-    dictionary_deleteentry(pd, S("vol"));
-    dictionary_appendlong(pd, S("vol"), 0);
+    dictionary_deleteentry(pd, SYM("vol"));
+    dictionary_appendlong(pd, SYM("vol"), 0);
   } else {
     pd = dictionary_sprintf("@visible 1 @locked 0");
     made = true;
@@ -129,15 +132,15 @@ void make_subpatcher(t_jnewobj *x, t_dictionary *d) {
   if (!pd) return;
   t_atom a;
   atom_setobj(&a, pd);
-  g_zek_newest = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
+  g_zek_newest = (t_object *)object_new_typed(SYM("nobox"), SYM("jpatcher"), 1, &a);
   /* the arguments are the loader's, not the document's */
-  dictionary_deleteentry(pd, S("arguments"));
-  dictionary_deleteentry(pd, S("vol"));
+  dictionary_deleteentry(pd, SYM("arguments"));
+  dictionary_deleteentry(pd, SYM("vol"));
   if (made) object_free(pd);
 }
 
 void eval_with_D(t_atombuf *ab, t_dictionary *d, void *to) {
-  t_symbol *ps_D = S("#D");
+  t_symbol *ps_D = SYM("#D");
   t_object *old = ps_D->s_thing;
   ps_D->s_thing = (t_object *)d;
   atombuf_eval(ab, 0, nullptr, to);
@@ -147,13 +150,13 @@ void eval_with_D(t_atombuf *ab, t_dictionary *d, void *to) {
 void attach(t_jnewobj *x, t_object *o) {
   jbox_setinlet(&x->j_box, o);
   t_object *b = nullptr;
-  bool has = object_obex_lookup(o, S("#B"), &b) == 0 && b;
+  bool has = object_obex_lookup(o, SYM("#B"), &b) == 0 && b;
   if (has && b == (t_object *)x) return;
-  if (has) object_obex_chuck(o, S("#B"));
-  object_obex_storeflags(o, S("#B"), (t_object *)x, 1);
+  if (has) object_obex_chuck(o, SYM("#B"));
+  object_obex_storeflags(o, SYM("#B"), (t_object *)x, 1);
   t_object *p = nullptr;
-  if (object_obex_lookup(o, S("#P"), &p) != 0 || !p)
-    object_obex_storeflags(o, S("#P"), (t_object *)x->j_box.b_patcher, 1);
+  if (object_obex_lookup(o, SYM("#P"), &p) != 0 || !p)
+    object_obex_storeflags(o, SYM("#P"), (t_object *)x->j_box.b_patcher, 1);
 }
 
 void getobjectattributes(t_jnewobj *x, t_dictionary *d, long freeze) {
@@ -181,7 +184,7 @@ void getattrattributes(t_jnewobj *x, t_dictionary *d) {
 void restore_saved(t_jnewobj *x, t_dictionary *d) {
   long ac = 0;
   t_atom *av = nullptr;
-  if (dictionary_getatoms(d, S("save2"), &ac, &av) == 0 && ac > 0) {
+  if (dictionary_getatoms(d, SYM("save2"), &ac, &av) == 0 && ac > 0) {
     t_atombuf *ab = atombuf_new(ac, av);
     if (ab) {
       atombuf_eval(ab, 0, nullptr, nullptr);
@@ -189,11 +192,11 @@ void restore_saved(t_jnewobj *x, t_dictionary *d) {
     }
   }
   t_object *sub = nullptr;
-  if (dictionary_getdictionary(d, S("saved_object_attributes"), &sub) == 0) getobjectattributes(x, (t_dictionary *)sub, 0);
+  if (dictionary_getdictionary(d, SYM("saved_object_attributes"), &sub) == 0) getobjectattributes(x, (t_dictionary *)sub, 0);
   sub = nullptr;
-  if (dictionary_getdictionary(d, S("frozen_object_attributes"), &sub) == 0) getobjectattributes(x, (t_dictionary *)sub, 1);
+  if (dictionary_getdictionary(d, SYM("frozen_object_attributes"), &sub) == 0) getobjectattributes(x, (t_dictionary *)sub, 1);
   sub = nullptr;
-  if (dictionary_getdictionary(d, S("saved_attribute_attributes"), &sub) == 0) getattrattributes(x, (t_dictionary *)sub);
+  if (dictionary_getdictionary(d, SYM("saved_attribute_attributes"), &sub) == 0) getattrattributes(x, (t_dictionary *)sub);
 }
 
 /* ---- messages ---- */
@@ -210,7 +213,7 @@ void jnewobj_getdrawparams(t_jnewobj *x, t_object *, t_jboxdrawparams *params) {
     t_jrgba c = {0.73, 0.62, 0.52, 0.35};
     if (x->j_box.b_patcher) {
       double v[4];
-      if (object_attr_getdouble_array(x->j_box.b_patcher, S("boguscolor"), 4, v) == 4) c = {v[0], v[1], v[2], v[3]};
+      if (object_attr_getdouble_array(x->j_box.b_patcher, SYM("boguscolor"), 4, v) == 4) c = {v[0], v[1], v[2], v[3]};
     }
     params->d_boxfillcolor = c;
   } else {
@@ -227,7 +230,7 @@ void jnewobj_color(t_jnewobj *x, long n) {
   atom_setfloat(a + 1, c.green);
   atom_setfloat(a + 2, c.blue);
   atom_setfloat(a + 3, c.alpha);
-  object_attr_setvalueof(x, S("color"), 4, a);
+  object_attr_setvalueof(x, SYM("color"), 4, a);
 }
 void *jnewobj_getimage(t_jnewobj *) { return nullptr; }
 void jnewobj_setimage(t_jnewobj *) {}
@@ -235,12 +238,12 @@ void jnewobj_setimage(t_jnewobj *) {}
 void jnewobj_mousedoubleclick(t_jnewobj *x, t_object *view, t_pt pt, long modifiers) {
   t_object *o = held(x);
   if (!o) return;
-  method m = object_getmethod(o, S("dblclick"));
+  method m = object_getmethod(o, SYM("dblclick"));
   if (m && m != (method)method_false && m != (method)nullfn) {
     m(o, view, pt, modifiers);
     return;
   }
-  m = object_getmethod(o, S("mousedoubleclick"));
+  m = object_getmethod(o, SYM("mousedoubleclick"));
   if (m && m != (method)method_false && m != (method)nullfn) m(o, pt, modifiers);
 }
 
@@ -248,11 +251,11 @@ void jnewobj_postname(t_jnewobj *x, t_symbol **out) {
   if (!out) return;
   if (x->j_box.b_bogus) {
     t_symbol *w = first_word(x);
-    *out = w ? w : S("");
+    *out = w ? w : SYM("");
     return;
   }
   t_object *o = held(x);
-  *out = o ? object_classname(o) : S("");
+  *out = o ? object_classname(o) : SYM("");
 }
 
 void jnewobj_autocompletion(t_jnewobj *x, t_object **out) {
@@ -262,7 +265,7 @@ void jnewobj_autocompletion(t_jnewobj *x, t_object **out) {
 void jnewobj_drag_message(t_jnewobj *x, t_object *drag, long item, void *, t_symbol *selector) {
   t_object *o = held(x);
   if (!o || !selector || !drag) return;
-  t_symbol *text = (t_symbol *)object_method(drag, S("getitemstring"), (void *)(t_ptr_int)item);
+  t_symbol *text = (t_symbol *)object_method(drag, SYM("getitemstring"), (void *)(t_ptr_int)item);
   if (!text) return;
   t_atom a;
   atom_setsym(&a, text);
@@ -303,16 +306,17 @@ void *textholder_new(t_symbol *, long ac, t_atom *av) {
 }
 /* Its own attribute changes that a view shows reach the box's views. */
 t_zek_err textholder_notify(t_textholder *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (!x->ready || msg != S("attr_modified") || sender != (void *)x || !data) return 0;
-  t_symbol *name = (t_symbol *)object_method(data, S("getname"));
+  if (!x->ready || msg != SYM("attr_modified") || sender != (void *)x || !data) return 0;
+  t_symbol *name = (t_symbol *)object_method(data, SYM("getname"));
   t_jpatcher *p = zek_patcher::is_box(x->box) ? ((t_jbox *)x->box)->b_patcher : nullptr;
   if (!p) {
     error("textfield_notify: no patcher.");
     return 0;
   }
-  for (const char *shown : {"textcolor", "textmargins", "noactivate", "readonly", "wordwrap", "useellipsis",
-                            "autoscroll", "wantsreturn", "wantstab", "underline", "editonclick", "justification"})
-    if (name == S(shown)) jpatcher_boxnotify(p, (t_jbox *)x->box, name);
+  for (t_symbol *shown : {SYM("textcolor"), SYM("textmargins"), SYM("noactivate"), SYM("readonly"), SYM("wordwrap"),
+                          SYM("useellipsis"), SYM("autoscroll"), SYM("wantsreturn"), SYM("wantstab"), SYM("underline"),
+                          SYM("editonclick"), SYM("justification")})
+    if (name == shown) jpatcher_boxnotify(p, (t_jbox *)x->box, name);
   return 0;
 }
 void textholder_free(t_textholder *x) {
@@ -330,7 +334,7 @@ void textholder_settext(t_textholder *x, const char *text) {
 const char *textholder_gettextptr(t_textholder *x) { return x->text ? x->text : ""; }
 
 void textholder_initclass() {
-  if (s_textfield_class || class_findbyname(S("nobox"), S("textfield"))) return;
+  if (s_textfield_class || class_findbyname(SYM("nobox"), SYM("textfield"))) return;
   t_class *c = class_new("textfield", (method)textholder_new, (method)textholder_free, sizeof(t_textholder), nullptr,
                          ATOM_VARIABLE, 0);
   class_addmethod(c, (method)textholder_settext, "settext", ATOM_UNTYPED, 0);
@@ -343,8 +347,8 @@ void textholder_initclass() {
                            std::pair{"autofixwidth", offsetof(t_textholder, autofixwidth)},
                            std::pair{"editonclick", offsetof(t_textholder, editonclick)},
                            std::pair{"wantsreturn", offsetof(t_textholder, wantsreturn)}})
-    class_addattr(c, attr_offset_new(name, S("char"), 0, nullptr, nullptr, (long)off));
-  class_register(S("nobox"), c);
+    class_addattr(c, attr_offset_new(name, SYM("char"), 0, nullptr, nullptr, (long)off));
+  class_register(SYM("nobox"), c);
   s_textfield_class = c;
 }
 
@@ -357,15 +361,15 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
   t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
   if (!d || !s_jnewobj_class) return nullptr;
   t_atom_long donewobj = 0;
-  dictionary_getdeflong(d, S("donewobj"), &donewobj, 0);
+  dictionary_getdeflong(d, SYM("donewobj"), &donewobj, 0);
   t_jnewobj *x = (t_jnewobj *)object_alloc(s_jnewobj_class);
   if (!x) return nullptr;
   x->j_bgcolor = {1, 1, 1, 1};
-  S("#B")->s_thing = (t_object *)x;
+  SYM("#B")->s_thing = (t_object *)x;
   g_jnewobj_fresh_poundb = 1;
   if (jbox_new(&x->j_box, 0x5C800, argc, argv) == 0) {
     t_atom_long noeval = 0;
-    dictionary_getdeflong(d, S("noeval"), &noeval, 0);
+    dictionary_getdeflong(d, SYM("noeval"), &noeval, 0);
     if (!donewobj) g_zek_newest = nullptr;
     bool loading = g_jpatcher_loaddepth != 0;
     if (!loading && jnewobj_containsuiobj(x)) return remake_as_ui(x, d);
@@ -377,7 +381,7 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
       text_atoms(x, &ac);
       long sc = 0;
       t_atom *sv = nullptr;
-      if (dictionary_getatoms(d, S("save"), &sc, &sv) == 0 && sc > 0) {
+      if (dictionary_getatoms(d, SYM("save"), &sc, &sv) == 0 && sc > 0) {
         t_atombuf *ab = atombuf_new(sc, sv);
         if (ab) {
           t_atom *args = nullptr;
@@ -396,12 +400,12 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
       } else if (noeval || ac == 0) {
         attach_step = false;
       } else {
-        eval_with_D(x->j_box.b_binbuf, d, S("#N")->s_thing);
+        eval_with_D(x->j_box.b_binbuf, d, SYM("#N")->s_thing);
       }
     }
     if (attach_step) {
       if (!g_zek_newest) {
-        if (t_object *creator = S("#N")->s_thing) typedmess(creator, S("jbogus"), 0, nullptr);
+        if (t_object *creator = SYM("#N")->s_thing) typedmess(creator, SYM("jbogus"), 0, nullptr);
         x->j_box.b_bogus = 1;
       }
       t_object *o = g_zek_newest;
@@ -418,13 +422,13 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
     restore_saved(x, d);
   }
   if (t_object *tf = x->j_box.b_textfield) {
-    object_attr_setchar(tf, S("editwhenunlocked"), 1);
-    object_attr_setchar(tf, S("autofixwidth"), 1);
-    object_attr_setchar(tf, S("editonclick"), 0);
-    object_attr_setchar(tf, S("wantsreturn"), (char)!g_zek_newobj_return_enters);
+    object_attr_setchar(tf, SYM("editwhenunlocked"), 1);
+    object_attr_setchar(tf, SYM("autofixwidth"), 1);
+    object_attr_setchar(tf, SYM("editonclick"), 0);
+    object_attr_setchar(tf, SYM("wantsreturn"), (char)!g_zek_newobj_return_enters);
   }
   t_object *o = held(x);
-  if (o && object_classname(o) == S("jpatcher") && jnewobj_containspatcher(x))
+  if (o && object_classname(o) == SYM("jpatcher") && jnewobj_containspatcher(x))
     atombuf_eval(x->j_box.b_binbuf, 0, nullptr, o);
   attr_dictionary_process(x, d);
   jbox_ready(&x->j_box);
@@ -452,7 +456,7 @@ extern "C" void jnewobj_enter(t_jnewobj *x) {
     object_error((t_object *)x, "jnewobj_enter: no textfield!");
     return;
   }
-  const char *text = (const char *)object_method(tf, S("gettextptr"));
+  const char *text = (const char *)object_method(tf, SYM("gettextptr"));
   if (!text) {
     object_error((t_object *)x, "jnewobj_enter: textPtr is NULL!");
     return;
@@ -467,9 +471,9 @@ extern "C" void jnewobj_enter(t_jnewobj *x) {
 
   t_object *o = held(x);
   if (o && jnewobj_containspatcher(x) && patcher_word) {
-    t_object *frozen = object_attr_getobj(x, S("frozen_text"));
+    t_object *frozen = object_attr_getobj(x, SYM("frozen_text"));
     if (frozen) {
-      object_attr_setobj(x, S("frozen_text"), nullptr);
+      object_attr_setobj(x, SYM("frozen_text"), nullptr);
       object_free(frozen);
     }
     t_handle h = sysmem_newhandle((long)full.size());
@@ -488,8 +492,8 @@ extern "C" void jnewobj_enter(t_jnewobj *x) {
     t_dictionary *mine = dictionary_new();
     jbox_appendattributes(&x->j_box, mine);
     for (const char *k : {"patching_rect", "presentation_rect"}) copy_key(mine, nd, k);
-    dictionary_appendlong(nd, S("linecount"), -1);
-    dictionary_appendlong(nd, S("presentation_linecount"), -1);
+    dictionary_appendlong(nd, SYM("linecount"), -1);
+    dictionary_appendlong(nd, SYM("presentation_linecount"), -1);
     for (const char *k : {"fontname", "fontsize", "fontface", "color", "bgcolor", "textcolor", "background", "hidden",
                           "ignoreclick"})
       copy_key(mine, nd, k);
@@ -503,18 +507,18 @@ extern "C" void jnewobj_enter(t_jnewobj *x) {
     t_atom pos[2];
     atom_setfloat(pos, r.x);
     atom_setfloat(pos + 1, r.y);
-    dictionary_appendatoms(nd, S("patching_position"), 2, pos);
+    dictionary_appendatoms(nd, SYM("patching_position"), 2, pos);
   }
-  dictionary_appendstring(nd, S("text"), full.c_str());
+  dictionary_appendstring(nd, SYM("text"), full.c_str());
   t_dictionary *boxwrap = dictionary_new();
   t_dictionary *wrapper = dictionary_new();
-  dictionary_appenddictionary(boxwrap, S("box"), (t_object *)nd);
+  dictionary_appenddictionary(boxwrap, SYM("box"), (t_object *)nd);
   t_atom el;
   atom_setobj(&el, boxwrap);
-  dictionary_appendatoms(wrapper, S("boxes"), 1, &el);
-  S("#D")->s_thing = (t_object *)nd;
+  dictionary_appendatoms(wrapper, SYM("boxes"), 1, &el);
+  SYM("#D")->s_thing = (t_object *)nd;
   jbox_swapme(&x->j_box, (t_jbox *)wrapper);
-  S("#D")->s_thing = nullptr;
+  SYM("#D")->s_thing = nullptr;
   object_free(wrapper);
 }
 
@@ -558,7 +562,7 @@ extern "C" void jnewobj_appendobjectattributes(t_object *o, t_dictionary *d, t_s
     t_atom *av = nullptr;
     if (object_attr_getvalueof_frozen(o, n, frozen, &ac, &av) == 0 && ac > 0) {
       t_object *attr = (t_object *)object_attr_get(o, n);
-      bool array = attr && object_classname(attr) == S("attr_offset_array");
+      bool array = attr && object_classname(attr) == SYM("attr_offset_array");
       if (ac == 1 && !array) dictionary_appendatom_flags(sub, n, av, 1);
       else dictionary_appendatoms_flags(sub, n, ac, av, 1);
     }
@@ -599,29 +603,29 @@ extern "C" void jnewobj_appendattrattributes(t_object *o, t_dictionary *d, t_sym
 extern "C" void jnewobj_jsave(t_jnewobj *x, t_dictionary *d) {
   t_object *o = held(x);
   if (!o || !d) return;
-  if (object_classname(o) == S("jpatcher") && !jnewobj_containspatcher(x)) return;
+  if (object_classname(o) == SYM("jpatcher") && !jnewobj_containspatcher(x)) return;
   if (has_method_any(o, "save")) {
     t_binbuf *b = binbuf_new();
-    object_method(o, S("save"), b);
-    dictionary_appendbinbuf(d, S("save"), b);
+    object_method(o, SYM("save"), b);
+    dictionary_appendbinbuf(d, SYM("save"), b);
     binbuf_free(b);
   }
   if (has_method_any(o, "save2")) {
     t_binbuf *b = binbuf_new();
-    object_method(o, S("save2"), b);
+    object_method(o, SYM("save2"), b);
     t_atombuf *ab = atombuf_frombinbuf(b, 0, 0);
     if (ab) {
       std::vector<t_atom> out((size_t)ab->a_argc + 1);
       atombuf_save(ab, out.data(), ab->a_argc);
-      dictionary_appendatoms(d, S("save2"), ab->a_argc, out.data());
+      dictionary_appendatoms(d, SYM("save2"), ab->a_argc, out.data());
       atombuf_free(ab);
     }
     binbuf_free(b);
   }
-  if (has_method_any(o, "appendtodictionary")) object_method(o, S("appendtodictionary"), d);
-  jnewobj_appendobjectattributes(o, d, S("save"), 0, S("saved_object_attributes"));
-  jnewobj_appendobjectattributes(o, d, S("frozen"), 1, S("frozen_object_attributes"));
-  jnewobj_appendattrattributes(o, d, S("save"), 0, S("saved_attribute_attributes"));
+  if (has_method_any(o, "appendtodictionary")) object_method(o, SYM("appendtodictionary"), d);
+  jnewobj_appendobjectattributes(o, d, SYM("save"), 0, SYM("saved_object_attributes"));
+  jnewobj_appendobjectattributes(o, d, SYM("frozen"), 1, SYM("frozen_object_attributes"));
+  jnewobj_appendattrattributes(o, d, SYM("save"), 0, SYM("saved_attribute_attributes"));
 }
 
 /* the box's keys, then what the held object saves */
@@ -633,22 +637,22 @@ extern "C" void jnewobj_appendtodictionary(t_jnewobj *x, t_dictionary *d) {
 extern "C" void jnewobj_stdargs(t_dictionary *d, t_symbol *s, long ac, t_atom *av) {
   if (!d) return;
   t_object *p = nullptr;
-  dictionary_getobject(d, S("#P"), &p);
-  if (s == S("newobj")) dictionary_appendlong(d, S("donewobj"), 1);
+  dictionary_getobject(d, SYM("#P"), &p);
+  if (s == SYM("newobj")) dictionary_appendlong(d, SYM("donewobj"), 1);
   t_atom r[4];
   for (int i = 0; i < 3; i++) atom_setfloat(r + i, (double)(short)(ac > i ? atom_getlong(av + i) : 0));
   atom_setfloat(r + 3, 0);
-  dictionary_appendatoms(d, S("patching_rect"), 4, r);
+  dictionary_appendatoms(d, SYM("patching_rect"), 4, r);
   if (ac > 3) {
     long word = atom_getlong(av + 3);
     double size = fontinfo_getsize((short)(word & 0xFFFF));
     t_symbol *name = nullptr;
     if (zek_patcher::is_patcher(p)) jpatcher_getboxfont((t_jpatcher *)p, (short)((word >> 16) & 0xFFFF), &size, &name);
     else name = fontinfo_getname((short)((word >> 16) & 0xFFFF));
-    if (name) dictionary_appendsym(d, S("fontname"), name);
-    dictionary_appendfloat(d, S("fontsize"), size);
+    if (name) dictionary_appendsym(d, SYM("fontname"), name);
+    dictionary_appendfloat(d, SYM("fontsize"), size);
   }
-  dictionary_appendlong(d, S("linecount"), zek_patcher::is_patcher(p) ? ((t_jpatcher *)p)->linecount : 0);
+  dictionary_appendlong(d, SYM("linecount"), zek_patcher::is_patcher(p) ? ((t_jpatcher *)p)->linecount : 0);
   if (ac > 4) {
     t_atombuf *ab = atombuf_new(ac - 4, av + 4);
     if (ab) {
@@ -657,7 +661,7 @@ extern "C" void jnewobj_stdargs(t_dictionary *d, t_symbol *s, long ac, t_atom *a
       if (h && atombuf_totext(ab, h, &len) == 0 && len > 0) {
         std::string text(*h, (size_t)len);
         while (!text.empty() && text.back() == 0) text.pop_back();
-        if (!text.empty()) dictionary_appendstring(d, S("text"), text.c_str());
+        if (!text.empty()) dictionary_appendstring(d, SYM("text"), text.c_str());
       }
       if (h) sysmem_freehandle(h);
       atombuf_free(ab);
@@ -676,39 +680,39 @@ extern "C" void jnewobj_initclass(void) {
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0x82800);
-  class_attr_addattr_parse(c, "patching_rect", "default", S("float64"), 0, "0. 0. 100. 0.");
-  class_attr_addattr_parse(c, "color", "defaultname", S("float64"), 0, ".8 .84 .71 1.");
-  if (t_object *color = class_attr_get(c, S("color"))) {
+  class_attr_addattr_parse(c, "patching_rect", "default", SYM("float64"), 0, "0. 0. 100. 0.");
+  class_attr_addattr_parse(c, "color", "defaultname", SYM("float64"), 0, ".8 .84 .71 1.");
+  if (t_object *color = class_attr_get(c, SYM("color"))) {
     if (t_object *border = (t_object *)object_clone(color)) {
-      object_method(border, S("setname"), S("bordercolor"));
+      object_method(border, SYM("setname"), SYM("bordercolor"));
       class_addattr(c, border);
       t_atom a;
-      atom_setsym(&a, S("color"));
-      class_attr_addattr_atoms(c, "bordercolor", "alias", S("symbol"), 0, 1, &a);
-      class_attr_addattr_parse(c, "bordercolor", "save", S("long"), 0, "0");
-      class_attr_addattr_parse(c, "bordercolor", "nodefaultname", S("long"), 0, "1");
-      class_attr_addattr_parse(c, "bordercolor", "invisible", S("long"), 0, "1");
+      atom_setsym(&a, SYM("color"));
+      class_attr_addattr_atoms(c, "bordercolor", "alias", SYM("symbol"), 0, 1, &a);
+      class_attr_addattr_parse(c, "bordercolor", "save", SYM("long"), 0, "0");
+      class_attr_addattr_parse(c, "bordercolor", "nodefaultname", SYM("long"), 0, "1");
+      class_attr_addattr_parse(c, "bordercolor", "invisible", SYM("long"), 0, "1");
     }
   }
   t_atom a;
-  atom_setsym(&a, S("Border Color"));
-  class_attr_addattr_atoms(c, "color", "label", S("symbol"), 0, 1, &a);
-  atom_setsym(&a, S("bordercolor"));
-  class_attr_addattr_atoms(c, "color", "msgattrname", S("symbol"), 0, 1, &a);
-  class_attr_addattr_parse(c, "textcolor", "defaultname", S("float64"), 0, "0. 0. 0. 1.");
-  class_addattr(c, attr_offset_array_new("bgcolor", S("float64"), 4, 0, (method)bg_get, (method)bg_set, 0,
+  atom_setsym(&a, SYM("Border Color"));
+  class_attr_addattr_atoms(c, "color", "label", SYM("symbol"), 0, 1, &a);
+  atom_setsym(&a, SYM("bordercolor"));
+  class_attr_addattr_atoms(c, "color", "msgattrname", SYM("symbol"), 0, 1, &a);
+  class_attr_addattr_parse(c, "textcolor", "defaultname", SYM("float64"), 0, "0. 0. 0. 1.");
+  class_addattr(c, attr_offset_array_new("bgcolor", SYM("float64"), 4, 0, (method)bg_get, (method)bg_set, 0,
                                          (long)offsetof(t_jnewobj, j_bgcolor)));
-  class_attr_addattr_parse(c, "bgcolor", "defaultname", S("float64"), 0, "1. 1. 1. 1.");
-  class_attr_addattr_parse(c, "bgcolor", "save", S("long"), 0, "1");
-  class_attr_addattr_parse(c, "bgcolor", "paint", S("long"), 0, "1");
+  class_attr_addattr_parse(c, "bgcolor", "defaultname", SYM("float64"), 0, "1. 1. 1. 1.");
+  class_attr_addattr_parse(c, "bgcolor", "save", SYM("long"), 0, "1");
+  class_attr_addattr_parse(c, "bgcolor", "paint", SYM("long"), 0, "1");
   for (auto [k, v] : {std::pair{"style", "rgba"}, std::pair{"label", "Background Color"}, std::pair{"category", "Color"}}) {
     atom_setsym(&a, S(v));
-    class_attr_addattr_atoms(c, "bgcolor", k, S("symbol"), 0, 1, &a);
+    class_attr_addattr_atoms(c, "bgcolor", k, SYM("symbol"), 0, 1, &a);
   }
   if (class_parameter_register_default_color) {
-    class_parameter_register_default_color(c, S("color"), S("control_bg"));
-    class_parameter_register_default_color(c, S("textcolor"), S("control_fg"));
-    class_parameter_register_default_color(c, S("bgcolor"), S("control_text_bg"));
+    class_parameter_register_default_color(c, SYM("color"), SYM("control_bg"));
+    class_parameter_register_default_color(c, SYM("textcolor"), SYM("control_fg"));
+    class_parameter_register_default_color(c, SYM("bgcolor"), SYM("control_text_bg"));
   }
   class_addmethod(c, (method)jnewobj_paint, "paint", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jnewobj_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
@@ -726,7 +730,7 @@ extern "C" void jnewobj_initclass(void) {
   class_addmethod(c, (method)jnewobj_autocompletion_query_msg, "autocompletion_query", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jbox_notify, "notify", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jnewobj_drag_message, "drag_newobj_message", ATOM_UNTYPED, 0);
-  class_register(S("box"), c);
-  class_alias(c, S("newex"));
+  class_register(SYM("box"), c);
+  class_alias(c, SYM("newex"));
   s_jnewobj_class = c;
 }

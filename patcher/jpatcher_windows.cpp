@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "kernel/objects/live_objects.h"
+#include "kernel/symbols/literal_symbol.h"
 #include "patcher/records/jpatcher_record.h"
 #include "app/interface.h"
 #include "app/loader.h"
 #include "app/shell.h"
 #include "zek/zek_jpatcher_query.h"
+
+#define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
 extern "C" {
 /* the application shell, the box lists and the view: reached once built */
@@ -73,10 +76,10 @@ bool has_method(void *x, t_symbol *s) {
   return m && m != (method)method_false && m != (method)nullfn;
 }
 
-bool class_is(t_object *o, std::initializer_list<const char *> names) {
+bool class_is(t_object *o, std::initializer_list<t_symbol *> names) {
   t_symbol *c = object_classname(o);
-  for (const char *n : names)
-    if (c == S(n)) return true;
+  for (t_symbol *n : names)
+    if (c == n) return true;
   return false;
 }
 
@@ -87,14 +90,14 @@ void loadbang_walk(t_jpatcher *x, int which) {
     if (!box) continue;
     t_object *obj = jbox_get_object(box);
     if (!obj) continue;
-    bool preset = class_is(obj, {"preset"});
-    bool events = class_is(obj, {"loadbang", "bootmsg", "patcherargs"});
+    bool preset = class_is(obj, {SYM("preset")});
+    bool events = class_is(obj, {SYM("loadbang"), SYM("bootmsg"), SYM("patcherargs")});
     bool chosen = which == 0 ? preset : which == 1 ? !preset && !events : events;
     if (!chosen) continue;
-    if (obj != box && has_method(box, S("loadbang"))) {
-      object_method(box, S("loadbang"), (void *)(t_ptr_int)which);
-    } else if (has_method(obj, S("loadbang"))) {
-      object_getmethod(obj, S("loadbang"))(obj, (t_ptr_int)which);
+    if (obj != box && has_method(box, SYM("loadbang"))) {
+      object_method(box, SYM("loadbang"), (void *)(t_ptr_int)which);
+    } else if (has_method(obj, SYM("loadbang"))) {
+      object_getmethod(obj, SYM("loadbang"))(obj, (t_ptr_int)which);
     }
   }
 }
@@ -329,7 +332,7 @@ extern "C" void jpatcher_closebang(t_jpatcher *x) {
   for (const zek::LiveRef &r : boxes_of(x)) {
     t_object *box = (t_object *)r.get();
     t_object *obj = box ? jbox_get_object(box) : nullptr;
-    if (obj && class_is(obj, {"closebang"})) object_method(obj, S("bang"));
+    if (obj && class_is(obj, {SYM("closebang")})) object_method(obj, S("bang"));
   }
 }
 

@@ -130,9 +130,9 @@ extern "C" t_clock *clock_new(void *owner, method fn) {
 
 /* Called by freeobject's purge for every object, after the free routine:
    a clock leaving the world stops being one its scheduler must detach. */
-void clock_forget(t_object *x) {
+void clock_forget_class(t_object *x, t_class *c) {
   t_class *cls = g_clock_class.load(std::memory_order_acquire);
-  if (cls && object_class(x) == cls) scheduler_untrack_clock((t_clock *)x);
+  if (cls && c == cls) scheduler_untrack_clock((t_clock *)x);
 }
 
 extern "C" void clock_free(t_clock *c) { schedobj_free(c); }

@@ -252,19 +252,27 @@ extern "C" void sched_purge_set(t_object *x) {
   if (t_class *c = object_class(x)) std::atomic_ref<int32_t>(c->c_flags).fetch_or(SCHED_PURGE_BIT);
 }
 
-extern "C" long sched_purge_get(t_object *x) {
-  if (!x) return 0;
-  if (!sched_isobject(x)) {
-    object_error(nullptr, "trying to get purgebit on non object");
+namespace {
+/* The class is looked up first, so a live object costs one validity test:
+   this runs twice for every object freed. */
+long purge_bit(t_object *x, t_class *c) {
+  if (!c) {
+    if (x && !sched_isobject(x)) object_error(nullptr, "trying to get purgebit on non object");
     return 0;
   }
-  t_class *c = object_class(x);
-  return c && (std::atomic_ref<int32_t>(c->c_flags).load() & SCHED_PURGE_BIT) ? 1 : 0;
+  return (std::atomic_ref<int32_t>(c->c_flags).load() & SCHED_PURGE_BIT) ? 1 : 0;
+}
+}  // namespace
+
+extern "C" long sched_purge_get(t_object *x) {
+  if (!x) return 0;
+  return purge_bit(x, object_class(x));
 }
 
 extern "C" void sched_purgeclocks(t_object *x) {
-  clock_forget(x);
-  if (!sched_purge_get(x)) return;
+  t_class *c = x ? object_class(x) : nullptr;
+  clock_forget_class(x, c);
+  if (!x || !purge_bit(x, c)) return;
   short old = sched_lockout_on();
   critical_enter(g_critical_clock);
   clock_purgelist(&g_sched_clocks, x);

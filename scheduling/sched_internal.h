@@ -81,8 +81,9 @@ t_clock *clock_pophead(t_clock **head);
 /* Removes from one list every clock purged with x; caller holds the region. */
 void clock_purgelist(t_clock **head, t_object *x);
 
-/* For every freed object: detaches a freed clock from its scheduler. */
-void clock_forget(t_object *x);
+/* For every freed object, with the class the caller has found (null for
+   none): detaches a freed clock from its scheduler. */
+void clock_forget_class(t_object *x, t_class *c);
 
 /* Schedulers alive, for the purge and for detaching their clocks. */
 void scheduler_purgeclocks(t_object *x);

@@ -12,7 +12,9 @@ extern "C" {
 }
 
 namespace {
-thread_local signed char t_lockout;
+/* initial-exec, as the send state: every small allocation sets this twice,
+   and a lookup call per access cost more than the rest of the setter */
+__attribute__((tls_model("initial-exec"))) thread_local signed char t_lockout;
 std::atomic<int32_t> s_evnum_main{0};
 std::atomic<int32_t> s_evnum_other{100000};
 short s_version = 1120;

@@ -65,15 +65,23 @@ inline Shard &shard_of(uintptr_t p) { return s_shards[hash_of(p) & (SHARDS - 1)]
 inline size_t home(const Table &t, uintptr_t p) { return (hash_of(p) >> 6) & (t.capacity - 1); }
 
 /* Bounded by the capacity: a table changing under a reader cannot hold it. */
-uint64_t probe(const Table &t, uintptr_t key) {
-  size_t mask = t.capacity - 1;
+inline uint64_t probe(const Table &t, uintptr_t key) {
+  const size_t capacity = t.capacity, mask = capacity - 1;
+  const Slot *slots = t.slots;
   size_t i = home(t, key);
-  for (size_t n = 0; n < t.capacity; n++, i = (i + 1) & mask) {
-    uintptr_t k = key_at(t.slots[i]);
+  for (size_t n = capacity; n; n--, i = (i + 1) & mask) {
+    uintptr_t k = key_at(slots[i]);
     if (!k) return 0;
-    if (k == key) return serial_at(t.slots[i]);
+    if (k == key) return serial_at(slots[i]);
   }
   return 0;
+}
+
+/* Kept out of line so that the lock-free look-up saves no registers. */
+__attribute__((noinline)) uint64_t serial_locked(Shard &s, uintptr_t key) {
+  std::lock_guard<std::mutex> g(s.lock);
+  Table *t = s.table.load(std::memory_order_relaxed);
+  return t ? probe(*t, key) : 0;
 }
 
 /* Writers hold the shard's mutex. */
@@ -120,9 +128,10 @@ void live_add(const void *x) {
   uint64_t serial = s_next_serial.fetch_add(1, std::memory_order_relaxed);
   Shard &s = shard_of(key);
   WriteGuard w(s);
-  /* kept at most half full so probe runs stay short */
+  /* kept at most three quarters full: probe runs stay short, and since an
+     outgrown table is never freed, a sparser table costs its memory twice */
   Table *t = s.table.load(std::memory_order_relaxed);
-  if (!t || (s.count + 1) * 2 > t->capacity) {
+  if (!t || (s.count + 1) * 4 > t->capacity * 3) {
     if (!grow(s)) return;
     t = s.table.load(std::memory_order_relaxed);
   }
@@ -165,9 +174,7 @@ uint64_t live_serial(const void *x) {
     std::atomic_thread_fence(std::memory_order_acquire);
     if (s.seq.load(std::memory_order_relaxed) == before) return serial;
   }
-  std::lock_guard<std::mutex> g(s.lock);
-  Table *t = s.table.load(std::memory_order_relaxed);
-  return t ? probe(*t, key) : 0;
+  return serial_locked(s, key);
 }
 
 }  // namespace zek

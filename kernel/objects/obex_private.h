@@ -33,12 +33,15 @@ inline bool has_magic(const void *x) {
 }
 
 /* The class of an instance: the header entry before the one it points at.
-   Symbols also carry functions and plain records, so no magic, no class. */
-inline t_class *class_of(const void *x) {
+   class_of_live is for an object already found valid: a second look-up in
+   the live set was most of the cost of freeing and of extension-table
+   reads.  Symbols also carry functions and plain records, so no magic, no
+   class. */
+inline t_class *class_of_live(const void *x) {
   const t_object *o = (const t_object *)x;
-  if (!valid(o) || !o->o_messlist) return nullptr;
-  return (t_class *)(o->o_messlist - 1)->m_sym;
+  return o->o_messlist ? (t_class *)(o->o_messlist - 1)->m_sym : nullptr;
 }
+inline t_class *class_of(const void *x) { return valid(x) ? class_of_live(x) : nullptr; }
 
 inline uint32_t header_code(const t_class *c) {
   uint32_t code = 0;
@@ -77,7 +80,7 @@ void obex_regname_set(void *x, t_symbol *ns, t_symbol *name);
 method obex_notify_get(void *x);
 void registry_init();
 void classreg_init();
-void registry_unregister_for_free(void *x, bool canfree, bool *still_registered);
+void registry_unregister_for_free(void *x, t_mobex *m, bool canfree, bool *still_registered);
 void registry_forget_client(void *x);
 
 /* The table stored under key in owner; with make, a missing one is made

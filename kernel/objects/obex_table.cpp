@@ -30,8 +30,9 @@ void syms() {
 
 enum Place { NONE, OFFSET, INLET };
 
+/* Callers have found x valid. */
 Place place_of(void *x, t_class **cls = nullptr) {
-  t_class *c = class_of(x);
+  t_class *c = class_of_live(x);
   if (cls) *cls = c;
   if (!c) return NONE;
   if (c->c_obexoffset > 0) return OFFSET;

@@ -179,11 +179,12 @@ extern "C" t_zek_err object_retain(t_object *x) {
   return 0;
 }
 
-extern "C" long object_release_canfree(t_object *x) {
-  t_mobex *m = mobex_get(x);
+static long release_canfree(t_mobex *m) {
   if (!m) return 1;
   return __atomic_sub_fetch(&m->mb_refcount, 1, __ATOMIC_ACQ_REL) <= 0 ? 1 : 0;
 }
+
+extern "C" long object_release_canfree(t_object *x) { return release_canfree(mobex_get(x)); }
 
 extern "C" t_zek_err object_release(t_object *x) {
   if (!zek::valid(x)) return -1;
@@ -255,13 +256,15 @@ extern "C" void freeobject(void *p) {
     post("freeobject: %lx: bad object", (unsigned long)(uintptr_t)x);
     return;
   }
-  t_class *c = class_of(x);
+  t_class *c = class_of_live(x);
   short lock = lockout_set(1);
   critical_enter(nullptr);
   s_freeobject_critical++;
-  long canfree = object_release_canfree(x);
+  /* the retain count and the registration share one extension-table read */
+  t_mobex *m = mobex_get(x);
+  long canfree = release_canfree(m);
   bool still_registered = false;
-  registry_unregister_for_free(x, canfree != 0, &still_registered);
+  registry_unregister_for_free(x, m, canfree != 0, &still_registered);
   if (still_registered || !canfree) {
     s_freeobject_critical--;
     critical_exit(nullptr);

@@ -154,8 +154,7 @@ void drop_registration(void *x, reg_object *r, t_symbol *ns) {
 /* One user of the registration leaves.  Registration users after the
    first hold a retain each; the last user leaving removes the record only
    when the object may really be freed. */
-t_zek_err unregister_user(void *x, bool from_free, bool canfree) {
-  t_mobex *m = mobex_get(x);
+t_zek_err unregister_user(void *x, t_mobex *m, bool from_free, bool canfree) {
   if (!m || !(m->mb_flags & OBEX_REGISTERED)) {
     if (canfree && m && (m->mb_flags & OBEX_SELFATTACHED)) object_notify(x, ps_free, nullptr);
     return 0;
@@ -209,13 +208,13 @@ void zek::registry_init() {
   class_register(ps_nobox, s_pmap_class);
 }
 
-void zek::registry_unregister_for_free(void *x, bool canfree, bool *still_registered) {
-  *still_registered = unregister_user(x, true, canfree) != 0;
+void zek::registry_unregister_for_free(void *x, t_mobex *m, bool canfree, bool *still_registered) {
+  *still_registered = unregister_user(x, m, true, canfree) != 0;
 }
 
+/* freeobject calls this inside the region already, for every object. */
 void zek::registry_forget_client(void *x) {
-  Region region;
-  if (!s_client_index) return;
+  if (!s_client_index || s_client_index->empty()) return;
   auto it = s_client_index->find(x);
   if (it == s_client_index->end()) return;
   std::vector<reg_object *> records = it->second;
@@ -298,7 +297,9 @@ extern "C" void *object_register(t_symbol *ns, t_symbol *s, void *x) {
   return r->object;
 }
 
-extern "C" t_zek_err object_unregister(void *x) { return unregister_user(x, false, object_canfree((t_object *)x) != 0); }
+extern "C" t_zek_err object_unregister(void *x) {
+  return unregister_user(x, mobex_get(x), false, object_canfree((t_object *)x) != 0);
+}
 
 extern "C" t_symbol *object_register_unique(t_symbol *ns, t_symbol *s, void *x) {
   if (!ns || !s || !x || !s_namespaces) return nullptr;

@@ -7,6 +7,7 @@
 #include "zek/zek_symbol.h"
 #include "zek/zek_sysmem.h"
 #include "zek/zek_binbuf.h"
+#include "kernel/symbols/literal_symbol.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -33,10 +34,10 @@ t_atom_long float_to_long(double f) {
   return (t_atom_long)f; /* truncates toward zero */
 }
 
-long is_class(const t_atom *a, const char *name, bool check_magic) {
+long is_class(const t_atom *a, t_symbol *name, bool check_magic) {
   if (!a || a->a_type != ATOM_OBJECT || !a->a_w.w_obj) return 0;
   if (check_magic && !object_valid(a->a_w.w_obj)) return 0;
-  return object_classname(a->a_w.w_obj) == gensym(name) ? 1 : 0;
+  return object_classname(a->a_w.w_obj) == name ? 1 : 0;
 }
 
 /* Reads format letters into atoms; other letters take no argument. */
@@ -160,9 +161,13 @@ extern "C" t_zek_err atom_arg_getsym(t_symbol **out, long index, long count, con
   return 0;
 }
 
-extern "C" long atomisstring(const t_atom *a) { return is_class(a, "string", true); }
-extern "C" long atomisatomarray(const t_atom *a) { return is_class(a, "atomarray", false); }
-extern "C" long atomisdictionary(const t_atom *a) { return is_class(a, "dictionary", false); }
+extern "C" long atomisstring(const t_atom *a) { return is_class(a, ZEK_LITERAL_SYMBOL("string"), true); }
+extern "C" long atomisatomarray(const t_atom *a) {
+  return is_class(a, ZEK_LITERAL_SYMBOL("atomarray"), false);
+}
+extern "C" long atomisdictionary(const t_atom *a) {
+  return is_class(a, ZEK_LITERAL_SYMBOL("dictionary"), false);
+}
 
 extern "C" t_atom *atom_dynamic_start(const t_atom *buffer, long capacity, long n) {
   if (n <= capacity || n <= 0) return const_cast<t_atom *>(buffer);

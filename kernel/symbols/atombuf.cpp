@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/memory/scratch.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/text/cmdlex.h"
 #include "zek/zek.h"
@@ -60,10 +61,13 @@ extern "C" void atombuf_text(t_atombuf **ab, char **texthandle, long len) {
   *ab = nullptr;
   std::vector<t_atom> atoms;
   if (texthandle && *texthandle && len > 0) {
-    std::vector<char> buf(CMDLEX_TOKENSIZE);
+    /* every box's text comes through here: a pooled token buffer, not a
+       fresh zeroed one */
+    zek::Scratch<char> buf(CMDLEX_TOKENSIZE);
+    if (!buf.get()) return;
     long pos = 0;
     t_atom a;
-    while (cmdlex_readatom(buf.data(), *texthandle, &pos, len, &a, cmdlex_oldrules(), CMDLEX_MACQ_LOCAL))
+    while (cmdlex_readatom(buf.get(), *texthandle, &pos, len, &a, cmdlex_oldrules(), CMDLEX_MACQ_LOCAL))
       atoms.push_back(a);
   }
   *ab = atombuf_new((long)atoms.size(), atoms.data());

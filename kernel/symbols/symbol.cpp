@@ -58,10 +58,14 @@ std::atomic<long> g_unique_counter;
 
 void debug_out(const char *text) { std::fprintf(stderr, "%s\n", text); }
 
+/* The hash reads at most 8 characters, so chains share prefixes: the
+   first byte is compared before the call. */
+inline bool same_name(const char *a, const char *b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
+
 t_symbol *static_lookup(const char *text, uint32_t h) {
   uint32_t slot = h % STATIC_SLOTS;
   while (t_symbol *s = g_static_table[slot]) {
-    if (std::strcmp(s->s_name, text) == 0) return s;
+    if (same_name(s->s_name, text)) return s;
     slot = slot + 1 == STATIC_SLOTS ? 0 : slot + 1;
   }
   return nullptr;
@@ -118,7 +122,7 @@ t_symbol *lookupsym(const char *text, uint32_t *bucket) {
   if (t_symbol *s = static_lookup(text, h)) return s;
   *bucket = h % BUCKETS_USED;
   for (DynSymbol *d = g_buckets[*bucket].load(std::memory_order_acquire); d; d = d->next)
-    if (std::strcmp(d->sym.s_name, text) == 0) return &d->sym;
+    if (same_name(d->sym.s_name, text)) return &d->sym;
   return nullptr;
 }
 

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "patcher/records/jbox_private.h"
+#include "kernel/symbols/literal_symbol.h"
+
+#define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
 namespace {
 
@@ -22,8 +25,7 @@ struct Atoms {
 
 bool has_attr(void *x, t_symbol *name) { return object_attr_get(x, name) != nullptr; }
 
-void apply(t_jbox *b, t_dictionary *d, const char *name) {
-  t_symbol *s = S(name);
+void apply(t_jbox *b, t_dictionary *d, t_symbol *s) {
   if (has_attr(b, s)) dictionary_getattribute(d, s, s, b);
 }
 
@@ -34,7 +36,7 @@ t_atom_long meta_long(void *x, t_symbol *attr, const char *meta) {
 /* the table of the attributes that this box alone has */
 t_hashtab *local_attributes(t_jbox *b) {
   t_object *tab = nullptr;
-  if (object_obex_lookup(b, S("attributes"), &tab) || !tab) return nullptr;
+  if (object_obex_lookup(b, SYM("attributes"), &tab) || !tab) return nullptr;
   return (t_hashtab *)tab;
 }
 
@@ -66,9 +68,9 @@ std::vector<t_symbol *> class_attribute_names(t_class *c) {
 void set_freeze(t_jbox *b, t_symbol *name, long ac, t_atom *av) {
   t_atom one;
   atom_setlong(&one, 1);
-  object_attr_addattr_atoms(b, name->s_name, "frozen", S("char"), 0, 1, &one);
-  object_attr_addattr_atoms(b, name->s_name, "autofrozen", S("char"), 0, 1, &one);
-  object_attr_addattr_atoms(b, name->s_name, "freezevalue", S("atom"), 0, ac, av);
+  object_attr_addattr_atoms(b, name->s_name, "frozen", SYM("char"), 0, 1, &one);
+  object_attr_addattr_atoms(b, name->s_name, "autofrozen", SYM("char"), 0, 1, &one);
+  object_attr_addattr_atoms(b, name->s_name, "freezevalue", SYM("atom"), 0, ac, av);
 }
 
 t_jpatcher *patcher_of(t_jbox *b) { return b->b_patcher; }
@@ -98,9 +100,9 @@ void replace_args_in_all_keys(t_dictionary *d, long nargs, t_atom *args) {
 
 long patcher_arguments(t_jpatcher *x, t_atom **av) {
   *av = nullptr;
-  if (!x || !has_attr(x, S("arguments"))) return 0;
+  if (!x || !has_attr(x, SYM("arguments"))) return 0;
   long ac = 0;
-  if (object_attr_getvalueof(x, S("arguments"), &ac, av) || ac <= 0) {
+  if (object_attr_getvalueof(x, SYM("arguments"), &ac, av) || ac <= 0) {
     if (*av) sysmem_freeptr(*av);
     *av = nullptr;
     return 0;
@@ -115,11 +117,11 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
 
   /* 1: the text, with the patcher's arguments in place of #1..#9 */
   const char *text = nullptr;
-  if (dictionary_getstring(d, S("text"), &text) || !text) {
+  if (dictionary_getstring(d, SYM("text"), &text) || !text) {
     t_object *tf = nullptr;
     text = nullptr;
-    if (dictionary_getdictionary(d, S("textfield"), &tf) == 0 && tf)
-      if (dictionary_getstring((t_dictionary *)tf, S("text"), &text)) text = nullptr;
+    if (dictionary_getdictionary(d, SYM("textfield"), &tf) == 0 && tf)
+      if (dictionary_getstring((t_dictionary *)tf, SYM("text"), &text)) text = nullptr;
   }
   if (b->b_binbuf && text) {
     char *copy = (char *)sysmem_newptr((long)strlen(text) + 1);
@@ -132,8 +134,8 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
       t_object *as_read = string_new(text);
       t_atom a;
       atom_setobj(&a, as_read);
-      object_addattr_atoms(b, "frozen_text", S("object"), 0, 1, &a);
-      object_attr_addattr_parse(b, "frozen_text", "invisible", S("long"), 0, "1");
+      object_addattr_atoms(b, "frozen_text", SYM("object"), 0, 1, &a);
+      object_attr_addattr_parse(b, "frozen_text", "invisible", SYM("long"), 0, "1");
     }
   }
 
@@ -141,13 +143,13 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
   if (nargs) {
     t_dictionary *replaced = nullptr;
     for (t_symbol *key : keys_in_order(d)) {
-      if (key == S("text") || key == S("replaced_args")) continue;
+      if (key == SYM("text") || key == SYM("replaced_args")) continue;
       long oc = 0;
       t_atom *ov = nullptr;
       if (!dictionary_replaceargs(d, key, nargs, args, '#', 1, &oc, &ov)) continue;
       if (!replaced) {
         replaced = dictionary_new();
-        dictionary_appenddictionary(d, S("replaced_args"), (t_object *)replaced);
+        dictionary_appenddictionary(d, SYM("replaced_args"), (t_object *)replaced);
       }
       dictionary_appendatoms(replaced, key, oc, ov);
       if (has_attr(b, key)) set_freeze(b, key, oc, ov);
@@ -157,50 +159,51 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
   if (args) sysmem_freeptr(args);
 
   /* 3: the old name of the patching rect */
-  if (!dictionary_hasentry(d, S("patching_rect"))) {
+  if (!dictionary_hasentry(d, SYM("patching_rect"))) {
     long ac = 0;
     t_atom *av = nullptr;
     t_dictionary *proto = dictionary_prototypefromclass(object_class(b));
-    if (dictionary_getatoms(d, S("rect"), &ac, &av) == 0 ||
-        (proto && proto != d && dictionary_getatoms(proto, S("rect"), &ac, &av) == 0))
-      dictionary_appendatoms(d, S("patching_rect"), ac, av);
+    if (dictionary_getatoms(d, SYM("rect"), &ac, &av) == 0 ||
+        (proto && proto != d && dictionary_getatoms(proto, SYM("rect"), &ac, &av) == 0))
+      dictionary_appendatoms(d, SYM("patching_rect"), ac, av);
   }
 
   /* 4-10: box attributes, in this order */
-  for (const char *k : {"patching_rect", "patching_position", "presentation"}) apply(b, d, k);
+  for (t_symbol *k : {SYM("patching_rect"), SYM("patching_position"), SYM("presentation")}) apply(b, d, k);
   t_rect pr;
-  if (dictionary_gettrect(d, S("presentation_rect"), &pr) == 0 && pr.width > 0 && pr.height > 0)
-    object_attr_set_rect(b, S("presentation_rect"), &pr);
-  for (const char *k : {"presentation_position", "hint", "hidden", "fontname", "fontface", "fontsize", "color",
-                        "varname"})
-    if (dictionary_hasentry(d, S(k))) apply(b, d, k);
+  if (dictionary_gettrect(d, SYM("presentation_rect"), &pr) == 0 && pr.width > 0 && pr.height > 0)
+    object_attr_set_rect(b, SYM("presentation_rect"), &pr);
+  for (t_symbol *k : {SYM("presentation_position"), SYM("hint"), SYM("hidden"), SYM("fontname"), SYM("fontface"),
+                      SYM("fontsize"), SYM("color"), SYM("varname")})
+    if (dictionary_hasentry(d, k)) apply(b, d, k);
   t_symbol *id = nullptr;
-  if (dictionary_getsym(d, S("id"), &id) == 0) keys.id = id;
-  for (const char *k : {"background", "ignoreclick", "boxalpha", "annotation", "hinttrack"})
-    if (dictionary_hasentry(d, S(k))) apply(b, d, k);
+  if (dictionary_getsym(d, SYM("id"), &id) == 0) keys.id = id;
+  for (t_symbol *k :
+       {SYM("background"), SYM("ignoreclick"), SYM("boxalpha"), SYM("annotation"), SYM("hinttrack")})
+    if (dictionary_hasentry(d, k)) apply(b, d, k);
   t_symbol *s = nullptr;
-  if (dictionary_getsym(d, S("prototypename"), &s) == 0 && s) b->b_prototypename = s;
-  if (dictionary_getsym(d, S("orderbefore"), &s) == 0 && s && p) keys.orderbefore = jpatcher_getboxfromid(p, s);
-  dictionary_getdeflong(d, S("orderfront"), &keys.orderfront, 0);
-  dictionary_getdeflong(d, S("fixwidth"), &keys.fixwidth, 0);
-  dictionary_getdeflong(d, S("linecount"), &keys.linecount, 1);
-  dictionary_getdeflong(d, S("presentation_linecount"), &keys.presentation_linecount, 1);
-  for (const char *k : {"nextfocus", "prevfocus"})
-    if (dictionary_hasentry(d, S(k))) apply(b, d, k);
+  if (dictionary_getsym(d, SYM("prototypename"), &s) == 0 && s) b->b_prototypename = s;
+  if (dictionary_getsym(d, SYM("orderbefore"), &s) == 0 && s && p) keys.orderbefore = jpatcher_getboxfromid(p, s);
+  dictionary_getdeflong(d, SYM("orderfront"), &keys.orderfront, 0);
+  dictionary_getdeflong(d, SYM("fixwidth"), &keys.fixwidth, 0);
+  dictionary_getdeflong(d, SYM("linecount"), &keys.linecount, 1);
+  dictionary_getdeflong(d, SYM("presentation_linecount"), &keys.presentation_linecount, 1);
+  for (t_symbol *k : {SYM("nextfocus"), SYM("prevfocus")})
+    if (dictionary_hasentry(d, k)) apply(b, d, k);
 }
 
 void box_read_textcolor(t_jbox *b, t_dictionary *d) {
-  if (dictionary_hasentry(d, S("textcolor"))) apply(b, d, "textcolor");
+  if (dictionary_hasentry(d, SYM("textcolor"))) apply(b, d, SYM("textcolor"));
 }
 
 }  // namespace zek_patcher
 
 extern "C" void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d) {
   t_object *sub = nullptr;
-  if (dictionary_getdictionary(d, S("instance_attributes"), &sub) || !sub) return;
+  if (dictionary_getdictionary(d, SYM("instance_attributes"), &sub) || !sub) return;
   for (t_symbol *name : zek_patcher::keys_in_order((t_dictionary *)sub)) {
-    object_addattr_atoms(b, name->s_name, S("atom"), 0x300, 0, nullptr);
-    object_attr_addattr_parse(b, name->s_name, "instanceattr", S("long"), 0, "1");
+    object_addattr_atoms(b, name->s_name, SYM("atom"), 0x300, 0, nullptr);
+    object_attr_addattr_parse(b, name->s_name, "instanceattr", SYM("long"), 0, "1");
     long ac = 0;
     t_atom *av = nullptr;
     if (dictionary_getatoms((t_dictionary *)sub, name, &ac, &av) == 0) object_attr_setvalueof(b, name, ac, av);
@@ -210,7 +213,7 @@ extern "C" void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d) {
 extern "C" void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d) {
   long ac = 0;
   t_atom *av = nullptr;
-  if (dictionary_getatoms(d, S("frozen_box_attributes"), &ac, &av)) return;
+  if (dictionary_getatoms(d, SYM("frozen_box_attributes"), &ac, &av)) return;
   t_linklist *pending = nullptr;
   for (long i = 0; i < ac; i++) {
     t_symbol *name = nullptr;
@@ -219,12 +222,12 @@ extern "C" void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d) {
     if (!name) continue;
     if (!pending) {
       t_object *found = nullptr;
-      if (object_obex_lookup(b, S("frozen_pendingattrs"), &found) == 0 && found) {
+      if (object_obex_lookup(b, SYM("frozen_pendingattrs"), &found) == 0 && found) {
         pending = (t_linklist *)found;
       } else {
         pending = linklist_new();
         linklist_flags(pending, 1); /* names, not objects */
-        object_obex_store(b, S("frozen_pendingattrs"), (t_object *)pending);
+        object_obex_store(b, SYM("frozen_pendingattrs"), (t_object *)pending);
       }
     }
     linklist_append(pending, name);
@@ -233,33 +236,33 @@ extern "C" void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d) {
 
 extern "C" void jbox_cacheattrattributes(t_jbox *b, t_dictionary *d) {
   t_object *saved = nullptr;
-  if (dictionary_getdictionary(d, S("saved_attribute_attributes"), &saved) || !saved) return;
+  if (dictionary_getdictionary(d, SYM("saved_attribute_attributes"), &saved) || !saved) return;
   t_dictionary *copy = (t_dictionary *)object_clone(saved);
   if (!copy) return;
   t_atom *args = nullptr;
   long nargs = zek_patcher::patcher_arguments(b->b_patcher, &args);
   t_object *valueof = nullptr;
-  if (nargs && dictionary_getdictionary(copy, S("valueof"), &valueof) == 0 && valueof)
+  if (nargs && dictionary_getdictionary(copy, SYM("valueof"), &valueof) == 0 && valueof)
     zek_patcher::replace_args_in_all_keys((t_dictionary *)valueof, nargs, args);
   if (args) sysmem_freeptr(args);
-  object_obex_store(b, S("saved_attribute_attributes"), (t_object *)copy);
+  object_obex_store(b, SYM("saved_attribute_attributes"), (t_object *)copy);
 }
 
 extern "C" void jbox_process_frozen_pendingattrs(t_jbox *b) {
   t_object *found = nullptr;
-  if (object_obex_lookup(b, S("frozen_pendingattrs"), &found) || !found) return;
+  if (object_obex_lookup(b, SYM("frozen_pendingattrs"), &found) || !found) return;
   t_linklist *pending = (t_linklist *)found;
   for (long i = 0, n = linklist_getsize(pending); i < n; i++) {
     t_symbol *name = (t_symbol *)linklist_getindex(pending, i);
     if (name && has_attr(b, name)) object_attr_freeze(b, name, 1);
   }
-  object_obex_chuck(b, S("frozen_pendingattrs"));
+  object_obex_chuck(b, SYM("frozen_pendingattrs"));
   object_free(pending);
 }
 
 extern "C" void jbox_getattrattributes(t_jbox *b) {
   t_object *found = nullptr;
-  if (object_obex_lookup(b, S("saved_attribute_attributes"), &found) || !found) return;
+  if (object_obex_lookup(b, SYM("saved_attribute_attributes"), &found) || !found) return;
   t_dictionary *saved = (t_dictionary *)found;
   for (t_symbol *name : zek_patcher::keys_in_order(saved)) {
     t_object *sub = nullptr;
@@ -269,10 +272,10 @@ extern "C" void jbox_getattrattributes(t_jbox *b) {
       t_atom *av = nullptr;
       if (dictionary_getatoms((t_dictionary *)sub, meta, &ac, &av)) continue;
       if (object_attr_attr_get(b, name, meta)) object_attr_attr_setvalueof(b, name, meta, ac, av);
-      else object_attr_addattr_atoms(b, name->s_name, meta->s_name, S("atom"), 0, ac, av);
+      else object_attr_addattr_atoms(b, name->s_name, meta->s_name, SYM("atom"), 0, ac, av);
     }
   }
-  object_obex_chuck(b, S("saved_attribute_attributes"));
+  object_obex_chuck(b, SYM("saved_attribute_attributes"));
   object_free(saved);
 }
 
@@ -280,10 +283,10 @@ extern "C" void jbox_getattrattributes(t_jbox *b) {
 
 extern "C" long jbox_isdefaultattribute(t_jbox *b, t_symbol *name) {
   if (!b || !name || !has_attr(b, name)) return 0;
-  if (object_attr_attr_get(b, name, S("defaultname"))) return defaults_comparevalue((t_object *)b, name) ? 1 : 0;
-  if (!object_attr_attr_get(b, name, S("default"))) return 0;
+  if (object_attr_attr_get(b, name, SYM("defaultname"))) return defaults_comparevalue((t_object *)b, name) ? 1 : 0;
+  if (!object_attr_attr_get(b, name, SYM("default"))) return 0;
   Atoms def, now;
-  if (object_attr_attr_getvalueof(b, name, S("default"), &def.ac, &def.av)) return 0;
+  if (object_attr_attr_getvalueof(b, name, SYM("default"), &def.ac, &def.av)) return 0;
   if (object_attr_getvalueof(b, name, &now.ac, &now.av)) return 0;
   if (def.ac != now.ac) return 0;
   for (long i = 0; i < def.ac; i++)
@@ -337,7 +340,7 @@ void append_saved_attribute_attributes(t_jbox *b, t_dictionary *d, const std::ve
     }
     dictionary_appenddictionary(all, name, (t_object *)one);
   }
-  if (all) dictionary_appenddictionary(d, S("saved_attribute_attributes"), (t_object *)all);
+  if (all) dictionary_appenddictionary(d, SYM("saved_attribute_attributes"), (t_object *)all);
 }
 
 }  // namespace
@@ -366,7 +369,7 @@ extern "C" void jbox_appendattributes(t_jbox *b, t_dictionary *d) {
     if (!instance) {
       instance = dictionary_new();
       dictionary_readonly(instance, 1);
-      dictionary_appenddictionary(d, S("instance_attributes"), (t_object *)instance);
+      dictionary_appenddictionary(d, SYM("instance_attributes"), (t_object *)instance);
     }
     long frozen = meta_long(b, name, "frozen");
     if (frozen || imprint || !jbox_isdefaultattribute(b, name))
@@ -381,45 +384,45 @@ extern "C" void jbox_appendattributes(t_jbox *b, t_dictionary *d) {
   if (!userfrozen.empty()) {
     std::vector<t_atom> av(userfrozen.size());
     for (size_t i = 0; i < userfrozen.size(); i++) atom_setsym(&av[i], userfrozen[i]);
-    dictionary_appendatoms(d, S("frozen_box_attributes"), (long)av.size(), av.data());
+    dictionary_appendatoms(d, SYM("frozen_box_attributes"), (long)av.size(), av.data());
   }
-  if (has_attr(b, S("valueof")) && meta_long(b, S("valueof"), "save"))
-    dictionary_appendattribute(d, S("valueof"), S("valueof"), b);
+  if (has_attr(b, SYM("valueof")) && meta_long(b, SYM("valueof"), "save"))
+    dictionary_appendattribute(d, SYM("valueof"), SYM("valueof"), b);
   append_saved_attribute_attributes(b, d, every);
 }
 
 extern "C" void jbox_appendtodictionary(t_jbox *b, t_dictionary *d) {
   if (!b || !d) return;
   t_symbol *cls = nullptr;
-  if (has_attr(b, S("realclass"))) cls = object_attr_getsym(b, S("realclass"));
+  if (has_attr(b, SYM("realclass"))) cls = object_attr_getsym(b, SYM("realclass"));
   if (!cls || !cls->s_name[0]) cls = object_classname(b);
-  dictionary_appendsym(d, S("zekclass"), cls);
-  if (b->b_hint) dictionary_appendattribute(d, S("hint"), S("hint"), b);
-  if (b->b_annotation) dictionary_appendattribute(d, S("annotation"), S("annotation"), b);
-  if (b->b_varname && b->b_varname->s_name[0]) dictionary_appendsym(d, S("varname"), b->b_varname);
+  dictionary_appendsym(d, SYM("zekclass"), cls);
+  if (b->b_hint) dictionary_appendattribute(d, SYM("hint"), SYM("hint"), b);
+  if (b->b_annotation) dictionary_appendattribute(d, SYM("annotation"), SYM("annotation"), b);
+  if (b->b_varname && b->b_varname->s_name[0]) dictionary_appendsym(d, SYM("varname"), b->b_varname);
   if (b->b_prototypename && b->b_prototypename->s_name[0])
-    dictionary_appendsym(d, S("prototypename"), b->b_prototypename);
+    dictionary_appendsym(d, SYM("prototypename"), b->b_prototypename);
 
   if (b->b_binbuf) {
-    t_object *frozen = has_attr(b, S("frozen_text")) ? object_attr_getobj(b, S("frozen_text")) : nullptr;
+    t_object *frozen = has_attr(b, SYM("frozen_text")) ? object_attr_getobj(b, SYM("frozen_text")) : nullptr;
     const char *as_read = frozen ? string_getptr(frozen) : nullptr;
     if (as_read && b->b_patcher && b->b_patcher->save_frozen_text) {
-      if (as_read[0]) dictionary_appendstring(d, S("text"), as_read);
+      if (as_read[0]) dictionary_appendstring(d, SYM("text"), as_read);
     } else if (t_handle h = sysmem_newhandle(0)) {
       long len = 0;
       atombuf_totext(b->b_binbuf, h, &len);
       if (len > 0 && sysmem_resizehandle(h, len + 1) == 0) {
         (*h)[len] = 0;
-        dictionary_appendstring(d, S("text"), *h);
+        dictionary_appendstring(d, SYM("text"), *h);
       }
       sysmem_freehandle(h);
     }
   }
 
-  if (b->b_textfield && !object_attr_getchar(b->b_textfield, S("dontsave"))) {
+  if (b->b_textfield && !object_attr_getchar(b->b_textfield, SYM("dontsave"))) {
     if (!b->b_binbuf) {
-      const char *text = (const char *)object_method(b->b_textfield, S("gettextptr"));
-      if (text && text[0]) dictionary_appendstring(d, S("text"), text);
+      const char *text = (const char *)object_method(b->b_textfield, SYM("gettextptr"));
+      if (text && text[0]) dictionary_appendstring(d, SYM("text"), text);
     }
     struct Size {
       const char *key;
@@ -430,11 +433,11 @@ extern "C" void jbox_appendtodictionary(t_jbox *b, t_dictionary *d) {
       if (s.key[0] == 'p' && (s.r.width <= 0 || s.r.height <= 0)) continue;
       double w = s.r.width, h = s.r.height, cw = 0, ch = 0;
       long lines = 0;
-      object_method(b->b_textfield, S("getlayoutinfo"), (void *)1, &w, &h, &lines, &cw, &ch);
+      object_method(b->b_textfield, SYM("getlayoutinfo"), (void *)1, &w, &h, &lines, &cw, &ch);
       if (lines > 1) dictionary_appendlong(d, S(s.key), lines);
     }
   }
   jbox_appendattributes(b, d);
   t_object *o = b->b_firstin;
-  if (o && zgetfn(o, S("jsave"))) object_method(o, S("jsave"), b, d);
+  if (o && zgetfn(o, SYM("jsave"))) object_method(o, SYM("jsave"), b, d);
 }

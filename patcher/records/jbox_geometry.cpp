@@ -11,13 +11,15 @@
 #include "kernel/cords/inlet_layout.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_preferences.h"
+#include "kernel/symbols/literal_symbol.h"
+
+#define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
 extern "C" {
 }
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
 
 t_jpatcher *patcher_of(t_jbox *b) { return b ? b->b_patcher : nullptr; }
 
@@ -55,7 +57,7 @@ t_outlet *outlet_record(t_object *o, long n) {
 }
 
 bool is_inlet_record(void *r) {
-  return r && object_valid(r) && object_classname((t_object *)r) == S("inlet");
+  return r && object_valid(r) && object_classname((t_object *)r) == SYM("inlet");
 }
 
 /* the layout a text field gives at a width and height */
@@ -68,27 +70,27 @@ struct Layout {
 
 Layout layout(t_jbox *b, double width, double height) {
   Layout l;
-  if (!b || !b->b_textfield || !zgetfn(b->b_textfield, S("getlayoutinfo"))) return l;
+  if (!b || !b->b_textfield || !zgetfn(b->b_textfield, SYM("getlayoutinfo"))) return l;
   l.width = width;
   l.height = height;
-  object_method(b->b_textfield, S("getlayoutinfo"), (void *)1, &l.width, &l.height, &l.lines, &l.charwidth,
+  object_method(b->b_textfield, SYM("getlayoutinfo"), (void *)1, &l.width, &l.height, &l.lines, &l.charwidth,
                 &l.charheight);
   l.ok = true;
   return l;
 }
 
 t_rect *rect_field(t_jbox *b, t_symbol *name) {
-  if (name == S("patching_rect")) return &b->b_patching_rect;
-  if (name == S("presentation_rect")) return &b->b_presentation_rect;
+  if (name == SYM("patching_rect")) return &b->b_patching_rect;
+  if (name == SYM("presentation_rect")) return &b->b_presentation_rect;
   return nullptr;
 }
 
 void view_state(t_object *view, long *locked, long *presentation) {
   *locked = *presentation = 0;
   if (!view) return;
-  *locked = object_attr_getlong(view, S("locked")) != 0;
-  if (object_attr_getchar(view, S("unlockedinteraction"))) *locked = 1;
-  *presentation = object_attr_getlong(view, S("presentation")) != 0;
+  *locked = object_attr_getlong(view, SYM("locked")) != 0;
+  if (object_attr_getchar(view, SYM("unlockedinteraction"))) *locked = 1;
+  *presentation = object_attr_getlong(view, SYM("presentation")) != 0;
 }
 
 void read_pair(t_object *c, t_symbol *key, double *a, double *b, bool *found) {
@@ -97,7 +99,7 @@ void read_pair(t_object *c, t_symbol *key, double *a, double *b, bool *found) {
   *found = false;
   t_class *cls = object_class(c);
   if (!cls) return;
-  if (class_attr_attr_getvalueof(cls, S("patching_size"), key, &ac, &av) == 0 && ac >= 2 && av) {
+  if (class_attr_attr_getvalueof(cls, SYM("patching_size"), key, &ac, &av) == 0 && ac >= 2 && av) {
     *a = (float)atom_getfloat(av);
     *b = (float)atom_getfloat(av + 1);
     *found = true;
@@ -160,8 +162,8 @@ extern "C" void jbox_setinlet(t_jbox *b, t_object *o) {
   jbox_redraw(b);
   b->b_drawfirstin = 0;
   b->b_firstin = o;
-  if (o && zgetfn(o, S("imbed"))) {
-    object_method(o, S("imbed"), b);
+  if (o && zgetfn(o, SYM("imbed"))) {
+    object_method(o, SYM("imbed"), b);
     return;
   }
   jbox_iosetup(b, o);
@@ -203,8 +205,8 @@ struct IoKeys {
     for (t_jbox *ib : zek_patcher::items<t_jbox>(((t_jpatcher *)sub)->boxes)) {
       void *rec = nullptr;
       t_symbol *cls = jbox_getclassname(ib);
-      if (outlets ? cls == S("outlet") && joutlet_get_outlet(ib, &rec) == 0
-                  : cls == S("inlet") && jinlet_get_inlet(ib, &rec) == 0)
+      if (outlets ? cls == SYM("outlet") && joutlet_get_outlet(ib, &rec) == 0
+                  : cls == SYM("inlet") && jinlet_get_inlet(ib, &rec) == 0)
         keys.emplace_back(rec, ib->b_patching_rect.x);
     }
   }
@@ -233,7 +235,7 @@ extern "C" void jbox_moveinlet(t_jbox *b, void *inlet) {
   critical_exit(nullptr);
   jbox_io(b);
   renumber_cords(b, true);
-  jpatcher_boxnotify(b->b_patcher, b, S("inletoutlet"));
+  jpatcher_boxnotify(b->b_patcher, b, SYM("inletoutlet"));
   jbox_redraw(b);
 }
 
@@ -253,7 +255,7 @@ extern "C" void jbox_moveoutlet(t_jbox *b, void *outlet) {
   critical_exit(nullptr);
   jbox_io(b);
   renumber_cords(b, false);
-  jpatcher_boxnotify(b->b_patcher, b, S("inletoutlet"));
+  jpatcher_boxnotify(b->b_patcher, b, SYM("inletoutlet"));
   jbox_redraw(b);
 }
 
@@ -274,7 +276,7 @@ namespace {
 double inner_inlet_key(t_inlet *rec) {
   t_object *who = rec ? rec->i_who : nullptr;
   t_object *box = nullptr;
-  if (who && object_valid(who) && object_obex_lookup(who, S("#B"), &box) == 0 && box && zek_patcher::is_box(box))
+  if (who && object_valid(who) && object_obex_lookup(who, SYM("#B"), &box) == 0 && box && zek_patcher::is_box(box))
     return ((t_jbox *)box)->b_patching_rect.x;
   return 1e300;
 }
@@ -282,7 +284,7 @@ double inner_outlet_key(t_outlet *rec) {
   t_inlet *chain = rec ? rec->o_chain : nullptr;
   t_object *owner = chain ? chain->i_owner : nullptr;
   t_object *box = nullptr;
-  if (owner && object_valid(owner) && object_obex_lookup(owner, S("#B"), &box) == 0 && box &&
+  if (owner && object_valid(owner) && object_obex_lookup(owner, SYM("#B"), &box) == 0 && box &&
       zek_patcher::is_box(box))
     return ((t_jbox *)box)->b_patching_rect.x;
   return 1e300;
@@ -314,7 +316,7 @@ extern "C" t_zek_err jinlet_get_inlet(t_jbox *b, void **out) {
   if (!b || !out) return -1;
   long ac = 0;
   t_atom *av = nullptr;
-  t_zek_err err = object_attr_getvalueof(b->b_firstin ? b->b_firstin : (t_object *)b, S("inlet"), &ac, &av);
+  t_zek_err err = object_attr_getvalueof(b->b_firstin ? b->b_firstin : (t_object *)b, SYM("inlet"), &ac, &av);
   bool one = !err && ac == 1 && atom_gettype(av) == ATOM_OBJECT;
   if (one) *out = atom_getobj(av);
   if (av) sysmem_freeptr(av);
@@ -325,7 +327,7 @@ extern "C" t_zek_err joutlet_get_outlet(t_jbox *b, void **out) {
   if (!b || !out) return -1;
   long ac = 0;
   t_atom *av = nullptr;
-  t_zek_err err = object_attr_getvalueof(b->b_firstin ? b->b_firstin : (t_object *)b, S("outlet"), &ac, &av);
+  t_zek_err err = object_attr_getvalueof(b->b_firstin ? b->b_firstin : (t_object *)b, SYM("outlet"), &ac, &av);
   bool one = !err && ac == 1 && atom_gettype(av) == ATOM_OBJECT;
   if (one) *out = atom_getobj(av);
   if (av) sysmem_freeptr(av);
@@ -356,14 +358,14 @@ extern "C" void jbox_getdrawparams(t_jbox *b, t_object *view, t_jboxdrawparams *
   }
   params->d_reserved = 0;
   if (b && !b->b_outline) params->d_borderthickness = 0;
-  if (b && zgetfn((t_object *)b, S("getdrawparams"))) object_method(b, S("getdrawparams"), view, params);
+  if (b && zgetfn((t_object *)b, SYM("getdrawparams"))) object_method(b, SYM("getdrawparams"), view, params);
 }
 
 extern "C" long jbox_hiddenforview(t_jbox *b, t_object *view) {
   if (!b || !view) return 0;
   long locked, presentation;
   view_state(view, &locked, &presentation);
-  if (b->b_hidden && object_attr_getlong(view, S("locked"))) return -1;
+  if (b->b_hidden && object_attr_getlong(view, SYM("locked"))) return -1;
   if (presentation && !b->b_presentation) return -1;
   return 0;
 }
@@ -475,7 +477,7 @@ extern "C" void jbox_hittest(t_jbox *b, t_object *view, double x, double y, long
     }
   }
   if (y < 0 || y > height || x < 0 || x > width) return;
-  if (method m = locked ? (method)zgetfn((t_object *)b, S("hittest")) : nullptr) {
+  if (method m = locked ? (method)zgetfn((t_object *)b, SYM("hittest")) : nullptr) {
     auto hit = (long (*)(t_jbox *, t_object *, double, double))m;
     *result = hit(b, view, x, y) ? JBOX_HITBOX : JBOX_HITNOTHING;
     return;
@@ -510,8 +512,8 @@ extern "C" long jbox_outletcanconnecttoinlet(t_jbox *dst, t_jbox *src, long outl
     t_outlet *o = (t_outlet *)jbox_getoutlet(src, outletnum);
     t_object *in = (t_object *)jbox_getinlet(dst, inletnum);
     t_object *so = held(src), *dobj = held(dst);
-    if (so && dobj && zgetfn(so, S("connectionaccept"))) {
-      long r = (long)(t_ptr_int)object_method(so, S("connectionaccept"), dobj, (void *)(t_ptr_int)outletnum,
+    if (so && dobj && zgetfn(so, SYM("connectionaccept"))) {
+      long r = (long)(t_ptr_int)object_method(so, SYM("connectionaccept"), dobj, (void *)(t_ptr_int)outletnum,
                                                 (void *)(t_ptr_int)inletnum, o, in);
       if (r == 0) return 0;
       if (r != -1) return -1;
@@ -603,16 +605,16 @@ extern "C" void jbox_getrect(t_jbox *b, t_symbol *rectname, t_rect *out) {
 
 extern "C" void jbox_checksize(t_jbox *b, t_symbol *rectname, t_rect *r) {
   if (!b || !r) return;
-  if (rectname == S("presentation_rect") && !b->b_presentation && r->width == 0 && r->height == 0) return;
-  if (zgetfn((t_object *)b, S("oksize")) && !object_method(b, S("oksize"), r, rectname)) return;
+  if (rectname == SYM("presentation_rect") && !b->b_presentation && r->width == 0 && r->height == 0) return;
+  if (zgetfn((t_object *)b, SYM("oksize")) && !object_method(b, SYM("oksize"), r, rectname)) return;
   double a = 0, c = 0;
   bool found;
-  read_pair((t_object *)b, S("min"), &a, &c, &found);
+  read_pair((t_object *)b, SYM("min"), &a, &c, &found);
   if (found) {
     r->width = std::max(r->width, a);
     r->height = std::max(r->height, c);
   }
-  read_pair((t_object *)b, S("rir"), &a, &c, &found);
+  read_pair((t_object *)b, SYM("rir"), &a, &c, &found);
   if (found) {
     r->width = std::min(r->width, a);
     r->height = std::min(r->height, c);
@@ -645,9 +647,9 @@ extern "C" t_zek_err jbox_setrect(t_jbox *b, t_symbol *rectname, double x, doubl
     t_jbox *holder = (t_jbox *)p->box;
     t_symbol *cls = jbox_getclassname(b);
     void *rec = nullptr;
-    if (cls == S("inlet") && jinlet_get_inlet(b, &rec) == 0) jbox_moveinlet(holder, rec);
-    else if (cls == S("outlet") && joutlet_get_outlet(b, &rec) == 0) jbox_moveoutlet(holder, rec);
-    if (cls == S("inlet") || cls == S("outlet")) {
+    if (cls == SYM("inlet") && jinlet_get_inlet(b, &rec) == 0) jbox_moveinlet(holder, rec);
+    else if (cls == SYM("outlet") && joutlet_get_outlet(b, &rec) == 0) jbox_moveoutlet(holder, rec);
+    if (cls == SYM("inlet") || cls == SYM("outlet")) {
       jbox_redraw(b);
       jbox_redrawpeers(b);
     }
@@ -679,13 +681,13 @@ extern "C" t_zek_err jbox_set_rect_for_sym(t_object *box, t_symbol *rectname, t_
 extern "C" t_zek_err jbox_set_patching_size(t_object *box, t_size *in) {
   if (!zek_patcher::is_box(box) || !in) return -1;
   t_jbox *b = (t_jbox *)box;
-  return jbox_setrect(b, S("patching_rect"), b->b_patching_rect.x, b->b_patching_rect.y, in->width, in->height);
+  return jbox_setrect(b, SYM("patching_rect"), b->b_patching_rect.x, b->b_patching_rect.y, in->width, in->height);
 }
 
 extern "C" t_zek_err jbox_set_presentation_size(t_object *box, t_size *in) {
   if (!zek_patcher::is_box(box) || !in) return -1;
   t_jbox *b = (t_jbox *)box;
-  return jbox_setrect(b, S("presentation_rect"), b->b_presentation_rect.x, b->b_presentation_rect.y, in->width,
+  return jbox_setrect(b, SYM("presentation_rect"), b->b_presentation_rect.x, b->b_presentation_rect.y, in->width,
                       in->height);
 }
 
@@ -693,15 +695,15 @@ extern "C" t_zek_err jbox_set_presentation_size(t_object *box, t_size *in) {
 
 extern "C" t_symbol *jbox_whichviewrect(t_jbox *, long ac, t_atom *av, t_object **view) {
   if (view) *view = nullptr;
-  t_symbol *name = S("patching_rect");
+  t_symbol *name = SYM("patching_rect");
   for (long i = 0; i < ac && av; i++) {
     if (atom_gettype(av + i) == ATOM_SYMBOL) {
       t_symbol *s = atom_getsym(av + i);
-      if (s == S("patching_rect") || s == S("presentation_rect")) name = s;
+      if (s == SYM("patching_rect") || s == SYM("presentation_rect")) name = s;
     } else if (atom_gettype(av + i) == ATOM_OBJECT) {
       t_object *v = (t_object *)atom_getobj(av + i);
       if (view) *view = v;
-      name = object_attr_getlong(v, S("presentation")) ? S("presentation_rect") : S("patching_rect");
+      name = object_attr_getlong(v, SYM("presentation")) ? SYM("presentation_rect") : SYM("patching_rect");
     }
   }
   return name;
@@ -742,7 +744,7 @@ extern "C" void jbox_reline(t_jbox *b, t_symbol *rectname, long n) {
     }
     w += step;
   }
-  jpatcher_boxnotify(b->b_patcher, b, S("textchanged"));
+  jpatcher_boxnotify(b->b_patcher, b, SYM("textchanged"));
 }
 
 extern "C" void jbox_bfixwidth(t_jbox *b, t_symbol *, long ac, t_atom *av) {
@@ -751,13 +753,13 @@ extern "C" void jbox_bfixwidth(t_jbox *b, t_symbol *, long ac, t_atom *av) {
   t_symbol *name = jbox_whichviewrect(b, ac, av, &view);
   t_rect r;
   jbox_getrect(b, name, &r);
-  if (name == S("presentation_rect") && !b->b_presentation && !(r.width > 0 && r.height > 0)) return;
-  const char *text = (const char *)object_method(b->b_textfield, S("gettextptr"));
+  if (name == SYM("presentation_rect") && !b->b_presentation && !(r.width > 0 && r.height > 0)) return;
+  const char *text = (const char *)object_method(b->b_textfield, SYM("gettextptr"));
   if (!text || !text[0]) return;
   double maxw = 600;
-  if (view && zgetfn(view, S("getvisiblecanvasrect"))) {
+  if (view && zgetfn(view, SYM("getvisiblecanvasrect"))) {
     t_rect vis = {0, 0, 0, 0};
-    object_method(view, S("getvisiblecanvasrect"), &vis);
+    object_method(view, SYM("getvisiblecanvasrect"), &vis);
     maxw = std::min(600.0, vis.x + vis.width - r.x - 5);
   }
   Layout l = layout(b, maxw, r.height);
@@ -767,7 +769,7 @@ extern "C" void jbox_bfixwidth(t_jbox *b, t_symbol *, long ac, t_atom *av) {
   r.width = std::max(l.width + 2, jbox_iowidth(b, view)) * ratio;
   r.height = std::max(l.height, l.charheight);
   jbox_set_rect_for_sym((t_object *)b, name, &r);
-  jpatcher_boxnotify(b->b_patcher, b, S("textchanged"));
+  jpatcher_boxnotify(b->b_patcher, b, SYM("textchanged"));
 }
 
 extern "C" void jbox_set_to_defaultsize(t_jbox *b, t_symbol *, long ac, t_atom *av) {
@@ -785,11 +787,11 @@ extern "C" void jbox_set_to_defaultsize(t_jbox *b, t_symbol *, long ac, t_atom *
   };
   t_rect r;
   bool found = get(name, &r);
-  if (name == S("presentation_rect") && (!found || r.width == 0 || r.height == 0)) found = get(S("patching_rect"), &r);
-  if (!found) found = get(S("rect"), &r);
+  if (name == SYM("presentation_rect") && (!found || r.width == 0 || r.height == 0)) found = get(SYM("patching_rect"), &r);
+  if (!found) found = get(SYM("rect"), &r);
   if (!found) return;
   t_size size = {r.width, r.height};
-  if (name == S("presentation_rect")) jbox_set_presentation_size((t_object *)b, &size);
+  if (name == SYM("presentation_rect")) jbox_set_presentation_size((t_object *)b, &size);
   else jbox_set_patching_size((t_object *)b, &size);
 }
 

@@ -7,6 +7,9 @@
 
 #include "patcher/records/jbox_private.h"
 #include "zek/zek_preferences.h"
+#include "kernel/symbols/literal_symbol.h"
+
+#define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
 extern "C" {
 /* the preferences */
@@ -43,24 +46,24 @@ bool fixwidth_on_fontchange() { return preferences_getlong("fixwidthonfontchange
 
 extern "C" t_zek_err jbox_attrset_patching_rect(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!ok(b, attr, ac, av, 0)) return -1;
-  return jbox_setrect_fromatoms(b, S("patching_rect"), ac, av);
+  return jbox_setrect_fromatoms(b, SYM("patching_rect"), ac, av);
 }
 extern "C" t_zek_err jbox_attrset_presentation_rect(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!ok(b, attr, ac, av, 0)) return -1;
-  return jbox_setrect_fromatoms(b, S("presentation_rect"), ac, av);
+  return jbox_setrect_fromatoms(b, SYM("presentation_rect"), ac, av);
 }
 extern "C" t_zek_err jbox_attrset_rect(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!ok(b, attr, ac, av, 0)) return -1;
-  jbox_setrect_fromatoms(b, S("presentation_rect"), ac, av);
-  return jbox_setrect_fromatoms(b, S("patching_rect"), ac, av);
+  jbox_setrect_fromatoms(b, SYM("presentation_rect"), ac, av);
+  return jbox_setrect_fromatoms(b, SYM("patching_rect"), ac, av);
 }
 extern "C" t_zek_err jbox_attrset_patching_position(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!ok(b, attr, ac, av, 0)) return -1;
-  return jbox_setrect_fromatoms(b, S("patching_rect"), ac > 2 ? 2 : ac, av);
+  return jbox_setrect_fromatoms(b, SYM("patching_rect"), ac > 2 ? 2 : ac, av);
 }
 extern "C" t_zek_err jbox_attrset_presentation_position(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!ok(b, attr, ac, av, 0)) return -1;
-  return jbox_setrect_fromatoms(b, S("presentation_rect"), ac > 2 ? 2 : ac, av);
+  return jbox_setrect_fromatoms(b, SYM("presentation_rect"), ac > 2 ? 2 : ac, av);
 }
 extern "C" t_zek_err jbox_attrset_position(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!ok(b, attr, ac, av, 0)) return -1;
@@ -77,24 +80,24 @@ t_zek_err set_size(t_jbox *b, t_symbol *name, long ac, t_atom *av) {
 }  // namespace
 extern "C" t_zek_err jbox_attrset_patching_size(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!b || !attr) return -1;
-  return set_size(b, S("patching_rect"), ac, av);
+  return set_size(b, SYM("patching_rect"), ac, av);
 }
 extern "C" t_zek_err jbox_attrset_presentation_size(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!b || !attr) return -1;
-  return set_size(b, S("presentation_rect"), ac, av);
+  return set_size(b, SYM("presentation_rect"), ac, av);
 }
 extern "C" t_zek_err jbox_attrset_size(t_jbox *b, void *attr, long ac, t_atom *av) {
   if (!b || !attr) return -1;
-  t_zek_err err = set_size(b, S("presentation_rect"), ac, av);
+  t_zek_err err = set_size(b, SYM("presentation_rect"), ac, av);
   if (err) return err;
-  return set_size(b, S("patching_rect"), ac, av);
+  return set_size(b, SYM("patching_rect"), ac, av);
 }
 
 /* ---- scripting name ---- */
 
 extern "C" void jbox_setname(t_jbox *b, t_symbol *name) {
   if (!b) return;
-  if (!name) name = S("");
+  if (!name) name = SYM("");
   if (name == b->b_varname) return;
   t_jpatcher *p = b->b_patcher;
   t_symbol *candidate = name;
@@ -170,7 +173,7 @@ extern "C" void jbox_setignoreclick(t_jbox *b, long flag) {
   char old = b->b_ignoreclick;
   b->b_ignoreclick = (char)flag;
   notify(b, "ignoreclick");
-  if (flag || old) object_attr_setdisabled(b, S("annotation"), flag);
+  if (flag || old) object_attr_setdisabled(b, SYM("annotation"), flag);
 }
 
 extern "C" void jbox_setopaque(t_jbox *b, long flag) {
@@ -192,7 +195,7 @@ extern "C" void jbox_setpresentation(t_jbox *b, long flag) {
   b->b_presentation = on;
   if (on) {
     t_rect r = b->b_patching_rect;
-    jbox_setrect(b, S("presentation_rect"), r.x, r.y, r.width, r.height);
+    jbox_setrect(b, SYM("presentation_rect"), r.x, r.y, r.width, r.height);
   } else {
     b->b_presentation_rect = {0, 0, 0, 0};
   }
@@ -248,20 +251,20 @@ extern "C" void jbox_fontchanged(t_jbox *b) {
 
 extern "C" void jbox_updatefont(t_jbox *b, t_symbol *name, double size, long face) {
   if (!b) return;
-  bool keep = fixwidth_on_fontchange() && zgetfn((t_object *)b, S("measuretext"));
+  bool keep = fixwidth_on_fontchange() && zgetfn((t_object *)b, SYM("measuretext"));
   long lines[2] = {0, 0};
   double ratio[2] = {0, 0};
   if (keep) {
-    object_method(b, S("measuretext"), S("patching_rect"), &lines[0], &ratio[0]);
-    if (b->b_presentation) object_method(b, S("measuretext"), S("presentation_rect"), &lines[1], &ratio[1]);
+    object_method(b, SYM("measuretext"), SYM("patching_rect"), &lines[0], &ratio[0]);
+    if (b->b_presentation) object_method(b, SYM("measuretext"), SYM("presentation_rect"), &lines[1], &ratio[1]);
   }
   if (name) b->b_fontname = name;
   b->b_fontsize = size;
   b->b_fontface = (char)face;
   if (keep) {
-    object_method(b, S("fontfixwidth"), S("patching_rect"), (void *)(t_ptr_int)lines[0], &ratio[0]);
+    object_method(b, SYM("fontfixwidth"), SYM("patching_rect"), (void *)(t_ptr_int)lines[0], &ratio[0]);
     if (b->b_presentation)
-      object_method(b, S("fontfixwidth"), S("presentation_rect"), (void *)(t_ptr_int)lines[1], &ratio[1]);
+      object_method(b, SYM("fontfixwidth"), SYM("presentation_rect"), (void *)(t_ptr_int)lines[1], &ratio[1]);
   }
   jbox_fontchanged(b);
 }
@@ -293,7 +296,7 @@ extern "C" t_zek_err jbox_attrset_fontface(t_jbox *b, void *attr, long ac, t_ato
     case ATOM_LONG: face = (long)atom_getlong(av); break;
     case ATOM_SYMBOL: {
       t_symbol *s = atom_getsym(av);
-      face = s == S("bold") ? 1 : s == S("italic") ? 2 : s == S("bold_italic") ? 3 : 0;
+      face = s == SYM("bold") ? 1 : s == SYM("italic") ? 2 : s == SYM("bold_italic") ? 3 : 0;
       break;
     }
     default: return 0;
@@ -307,19 +310,19 @@ extern "C" void jbox_bfont(t_jbox *b, long size, long fontnumber) {
   t_symbol *name = fontinfo_getname((short)fontnumber);
   if (name && name->s_name[0]) b->b_fontname = name;
   if (size > 0) b->b_fontsize = (double)size;
-  object_method(b, S("fontchanged"));
+  object_method(b, SYM("fontchanged"));
 }
 
 /* ---- description ---- */
 
 extern "C" t_symbol *jbox_getdescription(t_jbox *b) {
-  if (!b) return S("");
+  if (!b) return SYM("");
   t_object *o = jbox_getobject(b);
   t_symbol *name = jbox_getclassname(b);
   if (o && nametab_objectcount(name->s_name) > 1) {
-    if (zgetfn(o, S("helpname"))) {
+    if (zgetfn(o, SYM("helpname"))) {
       char buf[256] = {0};
-      object_method(o, S("helpname"), buf);
+      object_method(o, SYM("helpname"), buf);
       buf[255] = 0;
       if (buf[0]) name = gensym(buf);
     } else if (b->b_binbuf) {
@@ -327,19 +330,19 @@ extern "C" t_symbol *jbox_getdescription(t_jbox *b) {
         name = atom_getsym(b->b_binbuf->a_argv);
     }
   }
-  if (name == S("jpatcher") && zek_patcher::is_patcher(o)) {
+  if (name == SYM("jpatcher") && zek_patcher::is_patcher(o)) {
     t_jpatcher *sub = (t_jpatcher *)o;
     char buf[600];
-    const char *kind = object_classname(b) == S("bpatcher") ? "bpatcher - " : "patcher - ";
+    const char *kind = object_classname(b) == SYM("bpatcher") ? "bpatcher - " : "patcher - ";
     const char *tail = sub->filename && sub->filename->s_name[0] ? sub->filename->s_name
                        : sub->name && sub->name->s_name[0]   ? sub->name->s_name
                                                               : "";
     snprintf(buf, sizeof buf, "%s%s", kind, tail);
     return gensym(buf);
   }
-  if (name == S("jbogus") && o && zgetfn(o, S("helpname"))) {
+  if (name == SYM("jbogus") && o && zgetfn(o, SYM("helpname"))) {
     char buf[256] = {0};
-    object_method(o, S("helpname"), buf);
+    object_method(o, SYM("helpname"), buf);
     buf[255] = 0;
     if (buf[0]) return gensym(buf);
   }

@@ -6,6 +6,9 @@
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/patcher_weak_deps.h"
 #include "zek/zek_jpatcher_query.h"
+#include "kernel/symbols/literal_symbol.h"
+
+#define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
 extern "C" {
 /* the dependency list, file identity, fonts and the parameter hub */
@@ -24,7 +27,7 @@ const char *const kAttrs[] = {"fileversion",   "rect",          "bgcolor",      
                               "boxanimatetime", "imprint",      "enablehscroll",  "enablevscroll", "devicewidth"};
 
 bool view_visible(t_object *view) {
-  return view && object_attr_getlong(view, S("visible")) != 0;
+  return view && object_attr_getlong(view, SYM("visible")) != 0;
 }
 
 }  // namespace
@@ -41,22 +44,22 @@ extern "C" t_zek_err jpatcher_savedependencies(t_jpatcher *x, t_dictionary *p) {
     char code[5] = {(char)(type >> 24), (char)(type >> 16), (char)(type >> 8), (char)type, 0};
     for (int k = 3; k >= 0 && (code[k] == ' ' || code[k] == 0); k--) code[k] = 0;
     t_dictionary *d = dictionary_new();
-    dictionary_appendsym(d, S("name"), name);
-    dictionary_appendsym(d, S("type"), gensym(code));
+    dictionary_appendsym(d, SYM("name"), name);
+    dictionary_appendsym(d, SYM("type"), gensym(code));
     t_atom a;
     atom_setobj(&a, d);
     items.push_back(a);
   }
   t_atomarray *arr = atomarray_new((long)items.size(), items.data());
   atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
-  dictionary_appendatomarray(p, S("dependencies"), (t_object *)arr);
+  dictionary_appendatomarray(p, SYM("dependencies"), (t_object *)arr);
   return 0;
 }
 
 extern "C" t_zek_err jpatcher_restoredependencies(t_jpatcher *x, t_dictionary *p) {
   if (!x || !p) return 0;
   t_object *arr = nullptr;
-  if (dictionary_getatomarray(p, S("dependencies"), &arr) || !arr) {
+  if (dictionary_getatomarray(p, SYM("dependencies"), &arr) || !arr) {
     jpatcher_cleardependencies(x);
     return 0;
   }
@@ -67,8 +70,8 @@ extern "C" t_zek_err jpatcher_restoredependencies(t_jpatcher *x, t_dictionary *p
     if (!atomisdictionary(av + i)) continue;
     t_dictionary *d = (t_dictionary *)atom_getobj(av + i);
     t_symbol *name = nullptr, *type = nullptr;
-    dictionary_getsym(d, S("name"), &name);
-    dictionary_getsym(d, S("type"), &type);
+    dictionary_getsym(d, SYM("name"), &name);
+    dictionary_getsym(d, SYM("type"), &type);
     if (!name) continue;
     char code[4] = {' ', ' ', ' ', ' '};
     const char *t = type ? type->s_name : "";
@@ -90,15 +93,15 @@ extern "C" t_zek_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
     visible = view_visible(view);
     long ac = 0;
     t_atom *av = nullptr;
-    if (object_attr_getvalueof(view, S("rect"), &ac, &av) == 0 && ac >= 4)
+    if (object_attr_getvalueof(view, SYM("rect"), &ac, &av) == 0 && ac >= 4)
       for (int i = 0; i < 4; i++) x->defrect[i] = atom_getfloat(av + i);
     if (av) sysmem_freeptr(av);
   }
   t_dictionary *p = dictionary_new();
   dictionary_readonly(p, 1);
-  dictionary_appenddictionary(d, S("patcher"), (t_object *)p);
+  dictionary_appenddictionary(d, SYM("patcher"), (t_object *)p);
   for (const char *name : kAttrs) {
-    if (!strcmp(name, "bgcolor") && !x->imprint && defaults_comparecolor((t_object *)x, S("bgcolor"), &x->bgcolor))
+    if (!strcmp(name, "bgcolor") && !x->imprint && defaults_comparecolor((t_object *)x, SYM("bgcolor"), &x->bgcolor))
       continue;
     dictionary_appendattribute(p, S(name), S(name), x);
   }
@@ -107,17 +110,17 @@ extern "C" t_zek_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
     t_symbol *v = object_attr_getsym(x, S(name));
     if (v && v->s_name[0]) dictionary_appendsym(p, S(name), v);
   }
-  if (visible && x->box && x != s_writing && object_classname(x->box) != S("bpatcher"))
-    dictionary_appendlong(p, S("visible"), 1);
+  if (visible && x->box && x != s_writing && object_classname(x->box) != SYM("bpatcher"))
+    dictionary_appendlong(p, SYM("visible"), 1);
   if (!x->savingdefault) {
     jpatcher_appendboxestodictionary(x, p, 0, nullptr);
     jpatcher_appendlinestodictionary(x, p, 0, nullptr);
     t_object *hub = parameter_get_hub_for_patcher ? parameter_get_hub_for_patcher((t_object *)x, 0) : nullptr;
-    if (hub) object_method(hub, S("appendtodictionary"), p);
+    if (hub) object_method(hub, SYM("appendtodictionary"), p);
   }
   t_object *definer = nullptr;
-  if (object_obex_lookup(x, S("##attributedefiner##"), &definer) == 0 && definer)
-    object_method(definer, S("saveattributes"), x, p);
+  if (object_obex_lookup(x, SYM("##attributedefiner##"), &definer) == 0 && definer)
+    object_method(definer, SYM("saveattributes"), x, p);
   if (started) s_writing = nullptr;
   return 0;
 }
@@ -127,22 +130,22 @@ extern "C" void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *p) {
   jpatcher_initdefaults(x);
   long ac = 0;
   t_atom *av = nullptr;
-  if (dictionary_getatoms(p, S("arguments"), &ac, &av) == 0) {
-    if (!object_attr_get(x, S("arguments"))) object_addattr_parse(x, "arguments", S("atom"), 0, "");
-    object_attr_setvalueof(x, S("arguments"), ac, av);
-    object_attr_addattr_parse(x, "arguments", "invisible", S("long"), 0, "1");
+  if (dictionary_getatoms(p, SYM("arguments"), &ac, &av) == 0) {
+    if (!object_attr_get(x, SYM("arguments"))) object_addattr_parse(x, "arguments", SYM("atom"), 0, "");
+    object_attr_setvalueof(x, SYM("arguments"), ac, av);
+    object_attr_addattr_parse(x, "arguments", "invisible", SYM("long"), 0, "1");
   }
   t_atom_long v = 0;
   x->fileversion = 0;
-  if (dictionary_getlong(p, S("fileversion"), &v) == 0) x->fileversion = v;
+  if (dictionary_getlong(p, SYM("fileversion"), &v) == 0) x->fileversion = v;
   for (const char *name : {"rect", "defrect", "openrect"}) dictionary_getattribute(p, S(name), S(name), x);
-  if (dictionary_hasentry(p, S("bgcolor"))) dictionary_getattribute(p, S("bgcolor"), S("bgcolor"), x);
+  if (dictionary_hasentry(p, SYM("bgcolor"))) dictionary_getattribute(p, SYM("bgcolor"), SYM("bgcolor"), x);
   for (const char *name : {"default_fontname", "default_fontface"}) dictionary_getattribute(p, S(name), S(name), x);
   if (x->fileversion > 0) {
-    dictionary_getattribute(p, S("default_fontsize"), S("default_fontsize"), x);
+    dictionary_getattribute(p, SYM("default_fontsize"), SYM("default_fontsize"), x);
   } else {
     double size = 0;
-    if (dictionary_getfloat(p, S("default_fontsize"), &size) == 0) {
+    if (dictionary_getfloat(p, SYM("default_fontsize"), &size) == 0) {
       t_jfont *font = x->default_fontname ? jfont_create(x->default_fontname->s_name, 0, 0, size) : nullptr;
       if (font) {
         double ratio = jfont_get_heighttocharheightratio(font);
@@ -157,13 +160,13 @@ extern "C" void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *p) {
                            "enablevscroll", "defaultfocusbox", "imprint", "devicewidth"})
     dictionary_getattribute(p, S(name), S(name), x);
   jpatcher_restoredependencies(x, p);
-  if (dictionary_getatoms(p, S("gridsize"), &ac, &av) == 0 && ac == 2) {
+  if (dictionary_getatoms(p, SYM("gridsize"), &ac, &av) == 0 && ac == 2) {
     x->gridsize[0] = (float)atom_getfloat(av);
     x->gridsize[1] = (float)atom_getfloat(av + 1);
   }
   t_symbol *s = nullptr;
-  if (dictionary_getsym(p, S("name"), &s) == 0 && s) x->name = s;
-  dictionary_getattribute(p, S("title"), S("title"), x);
+  if (dictionary_getsym(p, SYM("name"), &s) == 0 && s) x->name = s;
+  dictionary_getattribute(p, SYM("title"), SYM("title"), x);
   if (x->openrect[0] != 0 && x->openrect[1] != 0) {
     x->defrect[0] = x->openrect[0];
     x->defrect[1] = x->openrect[1];
@@ -175,18 +178,18 @@ extern "C" void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *p) {
   if (t_object *view = (t_object *)linklist_getindex(x->views, 0)) {
     t_atom r[4];
     for (int i = 0; i < 4; i++) atom_setfloat(r + i, x->defrect[i]);
-    object_attr_setvalueof(view, S("rect"), 4, r);
+    object_attr_setvalueof(view, SYM("rect"), 4, r);
   }
   t_symbol *filename = nullptr;
-  if (dictionary_getsym(p, S("filename"), &filename) || !filename) {
+  if (dictionary_getsym(p, SYM("filename"), &filename) || !filename) {
     filename = nullptr;
     t_object *o = nullptr;
-    if (object_obex_lookup(x, S("filename"), &o) == 0) filename = (t_symbol *)o;
+    if (object_obex_lookup(x, SYM("filename"), &o) == 0) filename = (t_symbol *)o;
   }
   t_atom_long vol = 0;
-  if (dictionary_getlong(p, S("vol"), &vol)) {
+  if (dictionary_getlong(p, SYM("vol"), &vol)) {
     t_object *o = nullptr;
-    vol = object_obex_lookup(x, S("vol"), &o) == 0 ? (t_atom_long)(t_ptr_int)o : 0;
+    vol = object_obex_lookup(x, SYM("vol"), &o) == 0 ? (t_atom_long)(t_ptr_int)o : 0;
   }
   if (filename && filename->s_name[0] && vol) {
     jpatcher_filename(x, filename->s_name, (short)vol);

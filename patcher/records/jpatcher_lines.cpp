@@ -10,6 +10,9 @@
 
 #include "kernel/objects/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
+#include "kernel/symbols/literal_symbol.h"
+
+#define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
 extern "C" {
 /* later modules: pvars, box layers, the message-stack debugger */
@@ -56,7 +59,7 @@ void update_attached(t_jpatcher *x, t_jbox *b, t_jpatchline *l) {
     jbox_sort_outlet(l->box1, l->outlet);
     jpatchline_patchlineupdate(l, 2);
   }
-  jpatchline_straighten(l, S("straighten"), 0, nullptr, nullptr);
+  jpatchline_straighten(l, SYM("straighten"), 0, nullptr, nullptr);
   jpatchline_notifychanged(l);
   (void)x;
 }
@@ -66,11 +69,11 @@ void update_lines_of(t_jpatcher *x, t_jbox *b) {
 }
 
 void run_boxnotify(t_jpatcher *x, t_jbox *b, t_symbol *name) {
-  if (name == S("free") && x->newobjects) linklist_chuckobject(x->newobjects, b);
+  if (name == SYM("free") && x->newobjects) linklist_chuckobject(x->newobjects, b);
   t_symbol *var = b ? b->b_varname : nullptr;
   bool named = var && var->s_name[0];
-  if ((name == S("varname_unset") || name == S("free")) && named) {
-    object_notify(x, S("varname_unset"), var);
+  if ((name == SYM("varname_unset") || name == SYM("free")) && named) {
+    object_notify(x, SYM("varname_unset"), var);
     t_object *held = nullptr;
     if (x->boxnames && hashtab_lookup(x->boxnames, var, &held) == 0 && held == (t_object *)b)
       hashtab_chuckkey(x->boxnames, var);
@@ -81,7 +84,7 @@ void run_boxnotify(t_jpatcher *x, t_jbox *b, t_symbol *name) {
         jpatcher_disconnectpvars(p, atom_getsym(av));
       }, nullptr, 1, &a);
     }
-  } else if (name == S("varname_set") && named) {
+  } else if (name == SYM("varname_set") && named) {
     if (x->boxnames) {
       hashtab_chuckkey(x->boxnames, var);
       hashtab_storeflags(x->boxnames, var, (t_object *)b, 1);
@@ -93,17 +96,17 @@ void run_boxnotify(t_jpatcher *x, t_jbox *b, t_symbol *name) {
         jpatcher_connectpvars(p, atom_getsym(av));
       }, nullptr, 1, &a);
     }
-    object_notify(x, S("varname_set"), var);
+    object_notify(x, SYM("varname_set"), var);
   }
   /* listeners hear every box change; the name changes came above */
-  if (name != S("varname_set") && name != S("varname_unset")) object_notify(x, name, b);
+  if (name != SYM("varname_set") && name != SYM("varname_unset")) object_notify(x, name, b);
   tell_views(x, "boxnotify", name, b);
   if (!x->lines || !b) return;
-  if (name == S("free")) {
+  if (name == SYM("free")) {
     each_line(x, [&](t_jpatchline *l) {
       if ((l->box1 == b || l->box2 == b) && line_alive(x, l)) object_free(l);
     });
-  } else if (name == S("patching_rect")) {
+  } else if (name == SYM("patching_rect")) {
     if (x->bulkupdate) jpatcher_box_settemp(x, b, 1);
     else update_lines_of(x, b);
   }
@@ -160,8 +163,8 @@ t_dictionary *wrapped_line(t_jpatchline *l) {
   t_dictionary *inner = dictionary_new(), *outer = dictionary_new();
   dictionary_readonly(inner, 1);
   dictionary_readonly(outer, 1);
-  dictionary_appenddictionary(outer, S("patchline"), (t_object *)inner);
-  object_method(l, S("appendtodictionary"), inner);
+  dictionary_appenddictionary(outer, SYM("patchline"), (t_object *)inner);
+  object_method(l, SYM("appendtodictionary"), inner);
   return outer;
 }
 
@@ -215,7 +218,7 @@ t_zek_err move_or_size(t_jpatcher *x, long ac, t_atom *av, bool move) {
   t_zek_err result = 0;
   for (t_jbox *b : moved)
     result = move ? jpatcher_movebox(x, b, name, dx, dy) : jpatcher_sizebox(x, b, name, dx, dy);
-  if (move && name == S("patching_rect")) {
+  if (move && name == SYM("patching_rect")) {
     jpatcher_box_pushtemp(x);
     jpatcher_box_cleartemp(x);
     for (t_jbox *b : moved) jpatcher_box_settemp(x, b, 1);
@@ -264,15 +267,15 @@ extern "C" void *jpatcher_patchernotify(t_jpatcher *x, t_symbol *msg) {
 }
 extern "C" void jpatcher_viewnotify(t_jpatcher *) {}
 
-extern "C" void jpatcher_redraw(t_jpatcher *x) { jpatcher_patchernotify(x, S("redraw")); }
+extern "C" void jpatcher_redraw(t_jpatcher *x) { jpatcher_patchernotify(x, SYM("redraw")); }
 
 extern "C" void jpatcher_updatelines(t_jpatcher *x) {
-  each_line(x, [&](t_jpatchline *l) { jpatcher_linenotify(x, l, S("linechanged")); });
+  each_line(x, [&](t_jpatchline *l) { jpatcher_linenotify(x, l, SYM("linechanged")); });
 }
 
 extern "C" void jpatcher_updatedirty(t_jpatcher *x) {
   for (t_jpatcher *p = x; p;) {
-    jpatcher_patchernotify(p, S("dirty"));
+    jpatcher_patchernotify(p, SYM("dirty"));
     if (p->path) break;
     t_object *parent = jpatcher_get_parentpatcher((t_object *)p);
     p = zek_patcher::is_patcher(parent) ? (t_jpatcher *)parent : nullptr;
@@ -289,7 +292,7 @@ void patcher_redraw_boxes(t_jpatcher *x) {
       due.push_back(b);
     }
   }
-  for (t_jbox *b : due) jpatcher_boxnotify(x, b, S("redraw"));
+  for (t_jbox *b : due) jpatcher_boxnotify(x, b, SYM("redraw"));
 }
 }  // namespace zek_patcher
 
@@ -297,7 +300,7 @@ void patcher_redraw_boxes(t_jpatcher *x) {
 
 extern "C" t_zek_err jpatcher_deleteobj(t_jpatcher *x, t_jbox *b) {
   if (!x || !is_box(b)) return -1;
-  jpatcher_boxnotify(x, b, S("free"));
+  jpatcher_boxnotify(x, b, SYM("free"));
   object_free(b);
   return 0;
 }
@@ -305,7 +308,7 @@ extern "C" t_zek_err jpatcher_deleteobj(t_jpatcher *x, t_jbox *b) {
 extern "C" t_zek_err jpatcher_grabfocus(t_jpatcher *x, t_symbol *, long ac, t_atom *av) {
   if (!x || ac < 1 || !av) return -1;
   t_jbox *b = jpatcher_boxfromatom(x, av);
-  if (b) jpatcher_boxnotify(x, b, S("grabfocus"));
+  if (b) jpatcher_boxnotify(x, b, SYM("grabfocus"));
   return 0;
 }
 
@@ -338,7 +341,7 @@ extern "C" t_zek_err jpatcher_remove(t_jpatcher *x, t_symbol *, long ac, t_atom 
   if (!x || ac < 1 || !av || msg_debug_intraceloop()) return -1;
   for (t_jbox *b : boxes_of(x, ac, av)) {
     if (linklist_objptr2index(x->boxes, b) < 0) continue;  // gone with an earlier one
-    jpatcher_boxnotify(x, b, S("free"));
+    jpatcher_boxnotify(x, b, SYM("free"));
     object_free(b);
   }
   return 0;
@@ -363,7 +366,7 @@ extern "C" t_zek_err jpatcher_freelinesconnectedto(t_jpatcher *x, t_jbox *b, lon
     if (b) {
       jbox_io(b);
       update_lines_of(x, b);
-      jpatcher_boxnotify(x, b, S("inletoutlet"));
+      jpatcher_boxnotify(x, b, SYM("inletoutlet"));
       jbox_redraw(b);
     }
   }
@@ -470,7 +473,7 @@ extern "C" t_jpatchline *jpatcher_linefromobjects(t_jpatcher *x, t_object *src, 
 extern "C" t_jbox *jpatcher_getjboxfromobj(t_jpatcher *, t_object *o) {
   if (!o || !object_valid(o)) return nullptr;
   t_object *b = nullptr;
-  if (object_obex_lookup(o, S("#B"), &b) || !is_box(b)) return nullptr;
+  if (object_obex_lookup(o, SYM("#B"), &b) || !is_box(b)) return nullptr;
   return (t_jbox *)b;
 }
 
@@ -528,8 +531,8 @@ extern "C" t_zek_err jpatcher_appendboxestodictionary(t_jpatcher *x, t_dictionar
     t_dictionary *inner = dictionary_new(), *outer = dictionary_new();
     dictionary_readonly(inner, 1);
     dictionary_readonly(outer, 1);
-    dictionary_appenddictionary(outer, S("box"), (t_object *)inner);
-    object_method(b, S("appendtodictionary"), inner);
+    dictionary_appenddictionary(outer, SYM("box"), (t_object *)inner);
+    object_method(b, SYM("appendtodictionary"), inner);
     items.push_back(outer);
   }
   jpatcher_box_poptemp(x);
@@ -590,7 +593,7 @@ extern "C" t_zek_err jpatcher_restorelines(t_jpatcher *x, long ac, t_atom *av) {
   if (!x || ac < 1 || !av) return -1;
   for (long i = 0; i < ac; i++) {
     t_atom rv;
-    jpatcher_newpatchline(x, S("newpatchline"), 1, av + i, &rv);
+    jpatcher_newpatchline(x, SYM("newpatchline"), 1, av + i, &rv);
   }
   return 0;
 }
@@ -627,14 +630,14 @@ extern "C" t_zek_err jpatcher_replace(t_jpatcher *x, t_symbol *, long ac, t_atom
   }
   t_object *pd = nullptr;
   t_dictionary *patcher = doc;
-  if (dictionary_getdictionary(doc, S("patcher"), &pd) == 0 && pd) patcher = (t_dictionary *)pd;
+  if (dictionary_getdictionary(doc, SYM("patcher"), &pd) == 0 && pd) patcher = (t_dictionary *)pd;
   long nb = 0;
   t_atom *boxes = nullptr;
-  t_zek_err err = dictionary_getatoms(patcher, S("boxes"), &nb, &boxes);
+  t_zek_err err = dictionary_getatoms(patcher, SYM("boxes"), &nb, &boxes);
   if (err) return err;
   if (nb < 1 || !atomisdictionary(boxes)) return -1;
   t_object *tmpl = nullptr;
-  err = dictionary_getdictionary((t_dictionary *)atom_getobj(boxes), S("box"), &tmpl);
+  err = dictionary_getdictionary((t_dictionary *)atom_getobj(boxes), SYM("box"), &tmpl);
   if (err || !tmpl) return err ? err : -1;
   t_dictionary *t = (t_dictionary *)tmpl;
   double tw, th, pw, ph;
@@ -650,52 +653,52 @@ extern "C" t_zek_err jpatcher_replace(t_jpatcher *x, t_symbol *, long ac, t_atom
     void *next = nullptr;
     linklist_next(x->boxes, b, &next);
     t_symbol *above = next ? ((t_jbox *)next)->b_id : nullptr;
-    dictionary_deleteentry(t, S("id"));
-    dictionary_appendsym(t, S("id"), b->b_id);
+    dictionary_deleteentry(t, SYM("id"));
+    dictionary_appendsym(t, SYM("id"), b->b_id);
     if (keep) {
       for (const char *k : {"varname", "annotation", "hint", "background", "hidden", "ignoreclick"})
         dictionary_deleteentry(t, S(k));
-      if (b->b_varname && b->b_varname->s_name[0]) dictionary_appendsym(t, S("varname"), b->b_varname);
-      if (b->b_annotation && b->b_annotation[0]) dictionary_appendsym(t, S("annotation"), gensym(b->b_annotation));
-      if (b->b_hint && b->b_hint[0]) dictionary_appendsym(t, S("hint"), gensym(b->b_hint));
-      dictionary_appendlong(t, S("background"), b->b_background);
-      dictionary_appendlong(t, S("hidden"), b->b_hidden);
-      dictionary_appendlong(t, S("ignoreclick"), b->b_ignoreclick);
+      if (b->b_varname && b->b_varname->s_name[0]) dictionary_appendsym(t, SYM("varname"), b->b_varname);
+      if (b->b_annotation && b->b_annotation[0]) dictionary_appendsym(t, SYM("annotation"), gensym(b->b_annotation));
+      if (b->b_hint && b->b_hint[0]) dictionary_appendsym(t, SYM("hint"), gensym(b->b_hint));
+      dictionary_appendlong(t, SYM("background"), b->b_background);
+      dictionary_appendlong(t, SYM("hidden"), b->b_hidden);
+      dictionary_appendlong(t, SYM("ignoreclick"), b->b_ignoreclick);
     }
-    dictionary_deleteentry(t, S("patching_position"));
+    dictionary_deleteentry(t, SYM("patching_position"));
     if (tw != 0 && th != 0) put_rect(t, "patching_rect", pr.x, pr.y, tw, th, true);
     else {
-      dictionary_deleteentry(t, S("patching_rect"));
+      dictionary_deleteentry(t, SYM("patching_rect"));
       put_rect(t, "patching_position", pr.x, pr.y, 0, 0, false);
     }
-    dictionary_deleteentry(t, S("presentation_position"));
+    dictionary_deleteentry(t, SYM("presentation_position"));
     if (inpres) {
       double w = (pw != 0 && ph != 0) ? pw : tw, h = (pw != 0 && ph != 0) ? ph : th;
       if (w != 0 && h != 0) put_rect(t, "presentation_rect", sr.x, sr.y, w, h, true);
       else {
-        dictionary_deleteentry(t, S("presentation_rect"));
+        dictionary_deleteentry(t, SYM("presentation_rect"));
         put_rect(t, "presentation_position", sr.x, sr.y, 0, 0, false);
       }
-      dictionary_deleteentry(t, S("presentation"));
-      dictionary_appendlong(t, S("presentation"), 1);
+      dictionary_deleteentry(t, SYM("presentation"));
+      dictionary_appendlong(t, SYM("presentation"), 1);
     } else {
-      dictionary_deleteentry(t, S("presentation"));
-      dictionary_deleteentry(t, S("presentation_rect"));
+      dictionary_deleteentry(t, SYM("presentation"));
+      dictionary_deleteentry(t, SYM("presentation_rect"));
     }
-    dictionary_deleteentry(t, S("orderbefore"));
-    dictionary_deleteentry(t, S("orderfront"));
-    if (above) dictionary_appendsym(t, S("orderbefore"), above);
-    else dictionary_appendlong(t, S("orderfront"), 1);
+    dictionary_deleteentry(t, SYM("orderbefore"));
+    dictionary_deleteentry(t, SYM("orderfront"));
+    if (above) dictionary_appendsym(t, SYM("orderbefore"), above);
+    else dictionary_appendlong(t, SYM("orderfront"), 1);
     t_atom ba;
     atom_setobj(&ba, b);
-    jpatcher_remove(x, S("removeobjects"), 1, &ba);
-    dictionary_deleteentry(patcher, S("lines"));
+    jpatcher_remove(x, SYM("removeobjects"), 1, &ba);
+    dictionary_deleteentry(patcher, SYM("lines"));
     t_atomarray *arr = atomarray_new(nl, lines);
     atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
-    dictionary_appendatomarray(patcher, S("lines"), (t_object *)arr);
+    dictionary_appendatomarray(patcher, SYM("lines"), (t_object *)arr);
     sysmem_freeptr(lines);
     jpatcher_pastefromdictionary(x, patcher);
-    dictionary_deleteentry(patcher, S("lines"));
+    dictionary_deleteentry(patcher, SYM("lines"));
   }
   return result;
 }
@@ -708,11 +711,11 @@ extern "C" t_dictionary *jpatcher_monikerforobject(t_jpatcher *x, t_object *o) {
     t_jpatchline *l = (t_jpatchline *)o;
     t_dictionary *d = dictionary_new();
     dictionary_readonly(d, 1);
-    dictionary_appendsym(d, S("type"), S("jpatchline"));
-    dictionary_appendsym(d, S("box1"), l->box1 ? l->box1->b_id : gensym(""));
-    dictionary_appendlong(d, S("outletnum"), l->outletnum);
-    dictionary_appendsym(d, S("box2"), l->box2 ? l->box2->b_id : gensym(""));
-    dictionary_appendlong(d, S("inletnum"), l->inletnum);
+    dictionary_appendsym(d, SYM("type"), SYM("jpatchline"));
+    dictionary_appendsym(d, SYM("box1"), l->box1 ? l->box1->b_id : gensym(""));
+    dictionary_appendlong(d, SYM("outletnum"), l->outletnum);
+    dictionary_appendsym(d, SYM("box2"), l->box2 ? l->box2->b_id : gensym(""));
+    dictionary_appendlong(d, SYM("inletnum"), l->inletnum);
     return d;
   }
   t_symbol *id = nullptr;
@@ -726,34 +729,34 @@ extern "C" t_dictionary *jpatcher_monikerforobject(t_jpatcher *x, t_object *o) {
   if (!id || !id->s_name[0]) return nullptr;
   t_dictionary *d = dictionary_new();
   dictionary_readonly(d, 1);
-  dictionary_appendsym(d, S("type"), S("jbox"));
-  dictionary_appendsym(d, S("id"), id);
-  if (firstin) dictionary_appendlong(d, S("isfirstin"), 1);
+  dictionary_appendsym(d, SYM("type"), SYM("jbox"));
+  dictionary_appendsym(d, SYM("id"), id);
+  if (firstin) dictionary_appendlong(d, SYM("isfirstin"), 1);
   return d;
 }
 
 extern "C" t_object *jpatcher_objectformoniker(t_jpatcher *x, t_object *o) {
   if (!x || !o) return nullptr;
-  if (object_classname(o) != S("dictionary")) return o;
+  if (object_classname(o) != SYM("dictionary")) return o;
   t_dictionary *d = (t_dictionary *)o;
   t_symbol *type = nullptr;
-  dictionary_getsym(d, S("type"), &type);
-  if (type == S("jbox")) {
+  dictionary_getsym(d, SYM("type"), &type);
+  if (type == SYM("jbox")) {
     t_symbol *id = nullptr;
     t_atom_long first = 0;
-    dictionary_getsym(d, S("id"), &id);
-    dictionary_getlong(d, S("isfirstin"), &first);
+    dictionary_getsym(d, SYM("id"), &id);
+    dictionary_getlong(d, SYM("isfirstin"), &first);
     t_object *b = jpatcher_getboxfromid(x, id);
     if (!b) return nullptr;
     return first ? jbox_getobject((t_jbox *)b) : b;
   }
-  if (type == S("jpatchline")) {
+  if (type == SYM("jpatchline")) {
     t_symbol *a = nullptr, *b = nullptr;
     t_atom_long out = 0, in = 0;
-    dictionary_getsym(d, S("box1"), &a);
-    dictionary_getsym(d, S("box2"), &b);
-    dictionary_getlong(d, S("outletnum"), &out);
-    dictionary_getlong(d, S("inletnum"), &in);
+    dictionary_getsym(d, SYM("box1"), &a);
+    dictionary_getsym(d, SYM("box2"), &b);
+    dictionary_getlong(d, SYM("outletnum"), &out);
+    dictionary_getlong(d, SYM("inletnum"), &in);
     t_object *ba = jpatcher_getboxfromid(x, a), *bb = jpatcher_getboxfromid(x, b);
     if (!ba || !bb) return nullptr;
     return (t_object *)jpatcher_getpatchline(x, (t_jbox *)ba, (long)out, (t_jbox *)bb, (long)in);
@@ -821,12 +824,12 @@ extern "C" void jpatcher_imbed(t_jpatcher *x, t_object *box) {
   for (t_jbox *b : zek_patcher::items<t_jbox>(x->boxes)) {
     t_object *o = jbox_getobject(b);
     /* a patcher inside is held by its own box, not by ours */
-    if (o && object_classname(o) == S("jpatcher")) continue;
-    if (o && o != (t_object *)b && zgetfn(o, S("imbed"))) object_method(o, S("imbed"), box);
-    else if (zgetfn((t_object *)b, S("imbed"))) object_method(b, S("imbed"), box);
+    if (o && object_classname(o) == SYM("jpatcher")) continue;
+    if (o && o != (t_object *)b && zgetfn(o, SYM("imbed"))) object_method(o, SYM("imbed"), box);
+    else if (zgetfn((t_object *)b, SYM("imbed"))) object_method(b, SYM("imbed"), box);
   }
-  jpatcher_patchernotify(x, S("imbed"));
-  object_notify(x, S("imbed"), box);
+  jpatcher_patchernotify(x, SYM("imbed"));
+  object_notify(x, SYM("imbed"), box);
   t_object *outer = jbox_get_patcher(box);
   if (zek_patcher::is_patcher(outer)) {
     t_jpatcher *p = (t_jpatcher *)outer;

@@ -9,6 +9,9 @@
 
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/patcher_weak_deps.h"
+#include "kernel/symbols/literal_symbol.h"
+
+#define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
 extern "C" {
 /* the file layer, the object box's argument reader, the parameter hub,
@@ -17,14 +20,13 @@ extern "C" {
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
 
 /* Binds "#P" to the patcher and its folder as the default one for the
    span of one box; both come back however the box making ends. */
 class MakingScope {
  public:
-  explicit MakingScope(t_jpatcher *x) : poundp_(S("#P")->s_thing) {
-    S("#P")->s_thing = (t_object *)x;
+  explicit MakingScope(t_jpatcher *x) : poundp_(SYM("#P")->s_thing) {
+    SYM("#P")->s_thing = (t_object *)x;
     {
       olddefault_ = path_getdefault();
       short folder = (short)x->path;
@@ -37,7 +39,7 @@ class MakingScope {
     }
   }
   ~MakingScope() {
-    S("#P")->s_thing = poundp_;
+    SYM("#P")->s_thing = poundp_;
     if (restore_path_) path_setdefault(olddefault_, 0);
   }
   MakingScope(const MakingScope &) = delete;
@@ -53,7 +55,7 @@ class MakingScope {
    the caller's dictionary leaves with the placeholders it came with. */
 void restore_replaced_args(t_dictionary *d) {
   t_object *replaced = nullptr;
-  if (dictionary_getdictionary(d, S("replaced_args"), &replaced) || !replaced) return;
+  if (dictionary_getdictionary(d, SYM("replaced_args"), &replaced) || !replaced) return;
   for (t_symbol *key : zek_patcher::keys_in_order((t_dictionary *)replaced)) {
     long ac = 0;
     t_atom *av = nullptr;
@@ -61,16 +63,16 @@ void restore_replaced_args(t_dictionary *d) {
     dictionary_deleteentry(d, key);
     dictionary_appendatoms(d, key, ac, av);
   }
-  dictionary_deleteentry(d, S("replaced_args"));
+  dictionary_deleteentry(d, SYM("replaced_args"));
 }
 
 t_object *box_from_dictionary(t_jpatcher *x, t_dictionary *given, t_zek_err *err) {
   MakingScope scope(x);
   t_object *inner = nullptr;
   t_dictionary *d = given;
-  if (dictionary_getdictionary(given, S("box"), &inner) == 0 && inner) d = (t_dictionary *)inner;
+  if (dictionary_getdictionary(given, SYM("box"), &inner) == 0 && inner) d = (t_dictionary *)inner;
   t_symbol *classname = nullptr;
-  *err = dictionary_getsym(d, S("zekclass"), &classname);
+  *err = dictionary_getsym(d, SYM("zekclass"), &classname);
   if (*err || !classname) {
     if (!*err) *err = -1;
     return nullptr;
@@ -78,39 +80,39 @@ t_object *box_from_dictionary(t_jpatcher *x, t_dictionary *given, t_zek_err *err
   *err = 0;
   /* the old name goes under the new before the class defaults are copied
      in, or the default "patching_rect" would hide it */
-  if (!dictionary_hasentry(d, S("patching_rect"))) {
+  if (!dictionary_hasentry(d, SYM("patching_rect"))) {
     long ac = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, S("rect"), &ac, &av) == 0) dictionary_appendatoms(d, S("patching_rect"), ac, av);
+    if (dictionary_getatoms(d, SYM("rect"), &ac, &av) == 0) dictionary_appendatoms(d, SYM("patching_rect"), ac, av);
   }
   t_object *box = nullptr;
-  t_class *c = class_findbyname_casefree(S("box"), classname);
+  t_class *c = class_findbyname_casefree(SYM("box"), classname);
   if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
-    dictionary_appendobject_flags(d, S("#P"), (t_object *)x, 1);
+    dictionary_appendobject_flags(d, SYM("#P"), (t_object *)x, 1);
     t_atom a;
     atom_setobj(&a, d);
-    box = (t_object *)object_new_typed(S("box"), class_nameget(c), 1, &a);
-    dictionary_chuckentry(d, S("#P"));
+    box = (t_object *)object_new_typed(SYM("box"), class_nameget(c), 1, &a);
+    dictionary_chuckentry(d, SYM("#P"));
     restore_replaced_args(d);
   } else if (c) {
     t_atom av[2];
     atom_setobj(av, x);
     atom_setobj(av + 1, d);
-    box = (t_object *)object_new_typed(S("box"), class_nameget(c), 2, av);
+    box = (t_object *)object_new_typed(SYM("box"), class_nameget(c), 2, av);
     restore_replaced_args(d);
   }
   if (box) {
     jpatcher_offsetobject(x, box);
     return box;
   }
-  if (!dictionary_hasentry(d, S("patching_rect"))) {
+  if (!dictionary_hasentry(d, SYM("patching_rect"))) {
     long ac = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, S("patching_position"), &ac, &av) == 0 && ac >= 2) {
+    if (dictionary_getatoms(d, SYM("patching_position"), &ac, &av) == 0 && ac >= 2) {
       t_atom r[4] = {av[0], av[1]};
       atom_setfloat(r + 2, 100);
       atom_setfloat(r + 3, 20);
-      dictionary_appendatoms(d, S("patching_rect"), 4, r);
+      dictionary_appendatoms(d, SYM("patching_rect"), 4, r);
     }
   }
   box = jpatcher_makejuibogus(x, classname, d);
@@ -151,11 +153,11 @@ extern "C" t_zek_err jpatcher_newpatchline(t_jpatcher *x, t_symbol *, long ac, t
   t_object *line = nullptr;
   t_object *pl = nullptr;
   if (x && ac > 0 && atomisdictionary(av) &&
-      dictionary_getdictionary((t_dictionary *)atom_getobj(av), S("patchline"), &pl) == 0 && pl) {
+      dictionary_getdictionary((t_dictionary *)atom_getobj(av), SYM("patchline"), &pl) == 0 && pl) {
     t_atom a[2];
     atom_setobj(a, x);
     atom_setobj(a + 1, pl);
-    line = (t_object *)object_new_typed(S("nobox"), S("jpatchline"), 2, a);
+    line = (t_object *)object_new_typed(SYM("nobox"), SYM("jpatchline"), 2, a);
   }
   if (rv) atom_setobj(rv, line);
   return 0;
@@ -167,10 +169,10 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
   if (ownlog) jpatcher_beginlognamechanges(x);
   t_object *inner = nullptr;
   t_dictionary *d = given;
-  if (dictionary_getdictionary(given, S("patcher"), &inner) == 0 && inner) d = (t_dictionary *)inner;
+  if (dictionary_getdictionary(given, SYM("patcher"), &inner) == 0 && inner) d = (t_dictionary *)inner;
 
   t_object *params = nullptr;
-  if (dictionary_getdictionary(d, S("parameters"), &params) == 0 && params) {
+  if (dictionary_getdictionary(d, SYM("parameters"), &params) == 0 && params) {
     t_dictionary *clone = (t_dictionary *)object_clone(params);
     if (clone) {
       t_atom *args = nullptr;
@@ -181,33 +183,33 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
       }
       t_object *top = jpatcher_get_toppatcher((t_object *)x);
       t_object *hub = parameter_get_hub_for_patcher ? parameter_get_hub_for_patcher(top, 1) : nullptr;
-      if (hub) object_method(hub, S("restorefromdictionary"), clone);
+      if (hub) object_method(hub, SYM("restorefromdictionary"), clone);
       object_free(clone);
     }
   }
 
   long ac = 0;
   t_atom *av = nullptr;
-  if (dictionary_getatoms(d, S("boxes"), &ac, &av) == 0) {
+  if (dictionary_getatoms(d, SYM("boxes"), &ac, &av) == 0) {
     /* the elements are read from a copy: making a box may not touch the
        array, but a constructor that edits the document must not move it */
     std::vector<t_atom> boxes(av, av + ac);
     for (t_atom &a : boxes) {
       if (!atomisdictionary(&a)) continue;
       t_atom rv;
-      jpatcher_newobject(x, S("newobject"), 1, &a, &rv);
+      jpatcher_newobject(x, SYM("newobject"), 1, &a, &rv);
     }
   }
-  if (dictionary_getatoms(d, S("lines"), &ac, &av) == 0) {
+  if (dictionary_getatoms(d, SYM("lines"), &ac, &av) == 0) {
     std::vector<t_atom> lines(av, av + ac);
     for (t_atom &a : lines) {
       t_object *pl = nullptr;
-      if (!atomisdictionary(&a) || dictionary_getdictionary((t_dictionary *)atom_getobj(&a), S("patchline"), &pl) || !pl)
+      if (!atomisdictionary(&a) || dictionary_getdictionary((t_dictionary *)atom_getobj(&a), SYM("patchline"), &pl) || !pl)
         continue;
       t_atom args[2];
       atom_setobj(args, x);
       atom_setobj(args + 1, pl);
-      object_new_typed(S("nobox"), S("jpatchline"), 2, args);
+      object_new_typed(SYM("nobox"), SYM("jpatchline"), 2, args);
     }
   }
   if (ownlog) jpatcher_endlognamechanges(x);
@@ -218,47 +220,47 @@ extern "C" t_object *jpatcher_newinstance(t_jpatcher *x, t_symbol *s, long ac, t
   if (!x || !s) return nullptr;
   t_symbol *classname = s;
   bool twobyte = false;
-  if (s == S("user")) {
+  if (s == SYM("user")) {
     if (ac < 1 || atom_gettype(av) != ATOM_SYMBOL) return nullptr;
     classname = atom_getsym(av);
     av++;
     ac--;
-    if (classname == S("com")) {
-      classname = S("comment");
+    if (classname == SYM("com")) {
+      classname = SYM("comment");
       twobyte = true;
     }
   }
-  if (s == S("preset") && &g_preset_capture && g_preset_capture) return nullptr;
+  if (s == SYM("preset") && &g_preset_capture && g_preset_capture) return nullptr;
 
   std::vector<t_atom> args;
   t_atom a;
   atom_setobj(&a, x);
   args.push_back(a);
   if (twobyte) {
-    atom_setsym(&a, S("twobytecomment"));
+    atom_setsym(&a, SYM("twobytecomment"));
     args.push_back(a);
   }
   args.insert(args.end(), av, av + ac);
-  if (classname == S("vpicture")) classname = S("imgbox");
+  if (classname == SYM("vpicture")) classname = SYM("imgbox");
 
   MakingScope scope(x);
   t_dictionary *d = nullptr;
-  t_class *c = class_findbyname_casefree(S("box"), classname);
+  t_class *c = class_findbyname_casefree(SYM("box"), classname);
   if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
     classname = class_nameget(c);
     d = dictionary_new();
     dictionary_readonly(d, 1);
-    dictionary_appendobject_flags(d, S("#P"), (t_object *)x, 1);
+    dictionary_appendobject_flags(d, SYM("#P"), (t_object *)x, 1);
     atom_setobj(&args[0], d);
     /* the line's own word: "newex" (made from its text) and "newobj" (the
        object made by the lines before it) name one class */
-    if ((s == S("newex") || s == S("newobj"))) {
+    if ((s == SYM("newex") || s == SYM("newobj"))) {
       jnewobj_stdargs(d, s, (long)args.size() - 1, args.data() + 1);
       args.resize(1);
     }
   }
   t_object *box =
-      c ? (t_object *)object_new_typed_flags(S("box"), classname, (long)args.size(), args.data(), 1) : nullptr;
+      c ? (t_object *)object_new_typed_flags(SYM("box"), classname, (long)args.size(), args.data(), 1) : nullptr;
   if (!box) {
     if (d) object_free(d);
     d = nullptr;
@@ -270,7 +272,7 @@ extern "C" t_object *jpatcher_newinstance(t_jpatcher *x, t_symbol *s, long ac, t
       atom_setfloat(r + 1, ac > 1 ? atom_getfloat(av + 1) : 0);
       atom_setfloat(r + 2, 100);
       atom_setfloat(r + 3, 20);
-      dictionary_appendatoms(pd, S("patching_rect"), 4, r);
+      dictionary_appendatoms(pd, SYM("patching_rect"), 4, r);
       box = jpatcher_makejuibogus(x, classname, pd);
       object_free(pd);
     }
@@ -290,13 +292,13 @@ extern "C" t_object *jpatcher_makejuibogus(t_jpatcher *x, t_symbol *classname, t
   t_dictionary *copy = d ? (t_dictionary *)object_clone((t_object *)d) : dictionary_new();
   if (!copy) return nullptr;
   dictionary_readonly(copy, 1);
-  dictionary_chuckentry(copy, S("#P"));
-  dictionary_appendobject_flags(copy, S("#P"), (t_object *)x, 1);
-  dictionary_deleteentry(copy, S("realclass"));
-  dictionary_appendsym(copy, S("realclass"), classname);
+  dictionary_chuckentry(copy, SYM("#P"));
+  dictionary_appendobject_flags(copy, SYM("#P"), (t_object *)x, 1);
+  dictionary_deleteentry(copy, SYM("realclass"));
+  dictionary_appendsym(copy, SYM("realclass"), classname);
   t_atom a;
   atom_setobj(&a, copy);
-  t_object *box = (t_object *)object_new_typed(S("box"), S("juibogus"), 1, &a);
+  t_object *box = (t_object *)object_new_typed(SYM("box"), SYM("juibogus"), 1, &a);
   object_free(copy);
   if (box) {
     ((t_jbox *)box)->b_bogus = 1;
@@ -397,10 +399,10 @@ extern "C" void jpatcher_getoffset(t_jpatcher *x, t_pt *out) {
 }
 
 extern "C" t_jpatcher *jpatcher_newdefault(void) {
-  t_jpatcher *x = (t_jpatcher *)object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr);
+  t_jpatcher *x = (t_jpatcher *)object_new_typed(SYM("nobox"), SYM("jpatcher"), 0, nullptr);
   if (!x) return nullptr;
   if (jwind_nextuntitled) jpatcher_setname(x, jwind_nextuntitled());
   jpatcher_set_locked((t_object *)x, 0);
-  object_method(x, S("vis"));
+  object_method(x, SYM("vis"));
   return x;
 }

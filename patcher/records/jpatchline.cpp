@@ -14,6 +14,9 @@
 #include "zek/zek_patcherview.h"
 #include "zek/zek_astar.h"
 #include "zek/zek_preferences.h"
+#include "kernel/symbols/literal_symbol.h"
+
+#define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
 extern "C" {
 /* watchpoints, the view's drawing context and the preferences */
@@ -24,7 +27,6 @@ extern "C" {
 namespace {
 
 t_class *s_class;
-t_symbol *S(const char *s) { return gensym(s); }
 
 std::unordered_map<t_symbol *, t_jpatchline_paintmethod> &paintmethods() {
   static std::unordered_map<t_symbol *, t_jpatchline_paintmethod> table;
@@ -96,10 +98,10 @@ t_symbol *outlet_type(t_outlet *o, int depth = 0) {
   if (!o || depth > 64) return nullptr;
   if (o->o_flags & OUTLET_CHAINED) {
     t_inlet *in = o->o_chain;
-    if (!in || !object_valid(in) || object_classname((t_object *)in) != S("inlet")) return nullptr;
+    if (!in || !object_valid(in) || object_classname((t_object *)in) != SYM("inlet")) return nullptr;
     for (t_dll *b = in->i_backlinks; b; b = b->d_next) {
       t_outlet *src = (t_outlet *)b->d_x2;
-      if (src && object_valid(src) && object_classname((t_object *)src) == S("outlet"))
+      if (src && object_valid(src) && object_classname((t_object *)src) == SYM("outlet"))
         return outlet_type(src, depth + 1);
     }
     return nullptr;
@@ -200,8 +202,8 @@ void notify_boxes(t_jpatchline *x, long state) {
   if (!x->box1 || !x->box2) return;
   t_object *src = jbox_getobject(x->box1), *dst = jbox_getobject(x->box2);
   for (t_object *o : {src, dst})
-    if (o && zgetfn(o, S("patchlineupdate")))
-      object_method(o, S("patchlineupdate"), x, (void *)(t_ptr_int)state, src, (void *)(t_ptr_int)x->outletnum, dst,
+    if (o && zgetfn(o, SYM("patchlineupdate")))
+      object_method(o, SYM("patchlineupdate"), x, (void *)(t_ptr_int)state, src, (void *)(t_ptr_int)x->outletnum, dst,
                     (void *)(t_ptr_int)x->inletnum);
 }
 
@@ -297,7 +299,7 @@ t_zek_err g_nextline(t_jpatchline *x, void *, long *ac, t_atom **av) {
 t_zek_err s_hidden(t_jpatchline *x, void *, long ac, t_atom *av) {
   if (ac < 1 || !av) return -1;
   x->hidden = atom_getlong(av) != 0;
-  jpatcher_linenotify(x->patcher, x, S("hidden"));
+  jpatcher_linenotify(x->patcher, x, SYM("hidden"));
   return 0;
 }
 t_zek_err s_color(t_jpatchline *x, void *, long ac, t_atom *av) {
@@ -319,26 +321,26 @@ t_zek_err s_defpaintmethod(t_jpatchline *x, void *, long ac, t_atom *av) {
 void add_attributes(t_class *c) {
   const long RO = 0x202;
   auto add = [&](t_object *a) { class_addattr(c, a); };
-  add(attr_offset_array_new("startpoint", S("float64"), 2, RO, M_(g_startpoint), nullptr, 0, 0));
-  add(attr_offset_array_new("endpoint", S("float64"), 2, RO, M_(g_endpoint), nullptr, 0, 0));
-  add(attr_offset_new("nummidpoints", S("long"), RO, M_(g_nummidpoints), nullptr, 0));
-  add(attr_offset_array_new("midpoints", S("float64"), 1024, 0, M_(g_midpoints), M_(s_midpoints), 0, 0));
-  add(attr_offset_array_new("allpoints", S("float64"), 1024, RO, M_(g_allpoints), nullptr, 0, 0));
-  add(attr_offset_new("box1", S("object"), RO, nullptr, nullptr, F(box1)));
-  add(attr_offset_new("outletnum", S("long"), RO, nullptr, nullptr, F(outletnum)));
-  add(attr_offset_new("box2", S("object"), RO, nullptr, nullptr, F(box2)));
-  add(attr_offset_new("inletnum", S("long"), RO, nullptr, nullptr, F(inletnum)));
-  add(attr_offset_new("pending", S("char"), RO, M_(g_pending), nullptr, 0));
-  add(attr_offset_new("hidden", S("char"), 0, nullptr, M_(s_hidden), F(hidden)));
-  add(attr_offset_array_new("color", S("float64"), 4, 0, nullptr, M_(s_color), 0, F(color)));
-  add(attr_offset_new("straightthresh", S("float64"), 0, nullptr, nullptr, F(straightthresh)));
-  add(attr_offset_new("straightstart", S("char"), 0, nullptr, nullptr, F(straightstart)));
-  add(attr_offset_new("straightend", S("char"), 0, nullptr, nullptr, F(straightend)));
-  add(attr_offset_new("nextline", S("object"), RO, M_(g_nextline), nullptr, 0));
-  add(attr_offset_new("wiretap", S("object"), RO, nullptr, nullptr, F(wiretap)));
-  add(attr_offset_new("inlet", S("object"), RO, nullptr, nullptr, F(inlet)));
-  add(attr_offset_new("outlet", S("object"), RO, nullptr, nullptr, F(outlet)));
-  add(attr_offset_new("defpaintmethod", S("symbol"), 0, nullptr, M_(s_defpaintmethod), F(defpaintmethod)));
+  add(attr_offset_array_new("startpoint", SYM("float64"), 2, RO, M_(g_startpoint), nullptr, 0, 0));
+  add(attr_offset_array_new("endpoint", SYM("float64"), 2, RO, M_(g_endpoint), nullptr, 0, 0));
+  add(attr_offset_new("nummidpoints", SYM("long"), RO, M_(g_nummidpoints), nullptr, 0));
+  add(attr_offset_array_new("midpoints", SYM("float64"), 1024, 0, M_(g_midpoints), M_(s_midpoints), 0, 0));
+  add(attr_offset_array_new("allpoints", SYM("float64"), 1024, RO, M_(g_allpoints), nullptr, 0, 0));
+  add(attr_offset_new("box1", SYM("object"), RO, nullptr, nullptr, F(box1)));
+  add(attr_offset_new("outletnum", SYM("long"), RO, nullptr, nullptr, F(outletnum)));
+  add(attr_offset_new("box2", SYM("object"), RO, nullptr, nullptr, F(box2)));
+  add(attr_offset_new("inletnum", SYM("long"), RO, nullptr, nullptr, F(inletnum)));
+  add(attr_offset_new("pending", SYM("char"), RO, M_(g_pending), nullptr, 0));
+  add(attr_offset_new("hidden", SYM("char"), 0, nullptr, M_(s_hidden), F(hidden)));
+  add(attr_offset_array_new("color", SYM("float64"), 4, 0, nullptr, M_(s_color), 0, F(color)));
+  add(attr_offset_new("straightthresh", SYM("float64"), 0, nullptr, nullptr, F(straightthresh)));
+  add(attr_offset_new("straightstart", SYM("char"), 0, nullptr, nullptr, F(straightstart)));
+  add(attr_offset_new("straightend", SYM("char"), 0, nullptr, nullptr, F(straightend)));
+  add(attr_offset_new("nextline", SYM("object"), RO, M_(g_nextline), nullptr, 0));
+  add(attr_offset_new("wiretap", SYM("object"), RO, nullptr, nullptr, F(wiretap)));
+  add(attr_offset_new("inlet", SYM("object"), RO, nullptr, nullptr, F(inlet)));
+  add(attr_offset_new("outlet", SYM("object"), RO, nullptr, nullptr, F(outlet)));
+  add(attr_offset_new("defpaintmethod", SYM("symbol"), 0, nullptr, M_(s_defpaintmethod), F(defpaintmethod)));
 }
 
 /* ---- methods ---- */
@@ -384,7 +386,7 @@ void m_paint(t_jpatchline *x, t_object *view, long selected) {
 
 void m_pulsate(t_jpatchline *x, long on) {
   x->pulsate = on != 0;
-  jpatcher_linenotify(x->patcher, x, S("pulsate"));
+  jpatcher_linenotify(x->patcher, x, SYM("pulsate"));
 }
 
 bool probe_ready(t_jpatchline *x, t_object **src, t_symbol **type) {
@@ -433,17 +435,17 @@ void *m_endprobe(t_jpatchline *x) {
 void m_addwiretap(t_jpatchline *x, long id, long flags) {
   if (x->wiretap) {
     wiretap_set_flags(x->wiretap, flags);
-    jpatcher_linenotify(x->patcher, x, S("linechanged"));
+    jpatcher_linenotify(x->patcher, x, SYM("linechanged"));
     return;
   }
   if (!wiretap_new) return;
   x->wiretap = wiretap_new(x->outlet, x->box1 ? jbox_getobject(x->box1) : nullptr,
                            x->box2 ? jbox_getobject(x->box2) : nullptr, x->inlet, x->patcher, x, id, flags);
-  if (x->wiretap) jpatcher_linenotify(x->patcher, x, S("addwiretap"));
+  if (x->wiretap) jpatcher_linenotify(x->patcher, x, SYM("addwiretap"));
 }
 void m_removewiretap(t_jpatchline *x) {
   if (!x->wiretap) return;
-  jpatcher_linenotify(x->patcher, x, S("removewiretap"));
+  jpatcher_linenotify(x->patcher, x, SYM("removewiretap"));
   if (wiretap_remove) wiretap_remove(x->wiretap);
   object_free(x->wiretap);
   x->wiretap = nullptr;
@@ -451,7 +453,7 @@ void m_removewiretap(t_jpatchline *x) {
 void m_disablewiretap(t_jpatchline *x) {
   if (!x->wiretap) return;
   wiretap_set_flags(x->wiretap, 0);
-  jpatcher_linenotify(x->patcher, x, S("linechanged"));
+  jpatcher_linenotify(x->patcher, x, SYM("linechanged"));
 }
 
 void m_route(t_jpatchline *x) {
@@ -488,11 +490,11 @@ extern "C" void jpatchline_initclass(void) {
   class_addmethod(c, M_(m_removewiretap), "removewiretap", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(m_disablewiretap), "disablewiretap", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(m_pulsate), "pulsate", ATOM_LONG, 0);
-  class_register(S("nobox"), c);
+  class_register(SYM("nobox"), c);
   s_class = c;
-  jpatchline_addpaintmethod(S("signal"), M_(paint_signal), 3, 3);
-  jpatchline_addpaintmethod(S("vdr_matrix"), M_(paint_matrix), 3, 3);
-  jpatchline_addpaintmethod(S("vdr_gl_texture"), M_(paint_texture), 3, 3);
+  jpatchline_addpaintmethod(SYM("signal"), M_(paint_signal), 3, 3);
+  jpatchline_addpaintmethod(SYM("vdr_matrix"), M_(paint_matrix), 3, 3);
+  jpatchline_addpaintmethod(SYM("vdr_gl_texture"), M_(paint_texture), 3, 3);
 }
 
 namespace zek_patcher {
@@ -512,10 +514,10 @@ extern "C" t_jpatchline *jpatchline_new(t_symbol *, long argc, t_atom *argv) {
   if (d) {
     long ac = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, S("source"), &ac, &av) == 0) read_end(p, ac, av, &b1, &out);
+    if (dictionary_getatoms(d, SYM("source"), &ac, &av) == 0) read_end(p, ac, av, &b1, &out);
     if (b1 && !b1->b_bogus && jbox_numoutlets(b1) < out + 1)
       object_error((t_object *)b1, "jpatchline_new: index out of range");
-    if (dictionary_getatoms(d, S("destination"), &ac, &av) == 0) read_end(p, ac, av, &b2, &in);
+    if (dictionary_getatoms(d, SYM("destination"), &ac, &av) == 0) read_end(p, ac, av, &b2, &in);
   } else {
     read_end(p, argc - 1, argv + 1, &b1, &out);
     if (b1 && !b1->b_bogus && jbox_numoutlets(b1) < out + 1)
@@ -535,7 +537,7 @@ extern "C" t_jpatchline *jpatchline_new(t_symbol *, long argc, t_atom *argv) {
   x->trail = trail_new(10);
   x->straightthresh = 6;
   x->color = p->default_plcolor;
-  jpatcher_getdefaultcolor(p, S("default_plcolor"), &x->color);
+  jpatcher_getdefaultcolor(p, SYM("default_plcolor"), &x->color);
   x->colorset = 0;
   x->outlet = b1 ? (t_outlet *)jbox_getoutlet(b1, out) : nullptr;
   x->inlet = b2 ? (t_inlet *)jbox_getinlet(b2, in) : nullptr;
@@ -547,15 +549,15 @@ extern "C" t_jpatchline *jpatchline_new(t_symbol *, long argc, t_atom *argv) {
   if (d) {
     long ac = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, S("hidden"), &ac, &av) == 0) s_hidden(x, nullptr, ac, av);
-    if (dictionary_getatoms(d, S("color"), &ac, &av) == 0) s_color(x, nullptr, ac, av);
-    if (dictionary_getatoms(d, S("midpoints"), &ac, &av) == 0 && ac > 0) jpatchline_settrail(x, ac, av);
+    if (dictionary_getatoms(d, SYM("hidden"), &ac, &av) == 0) s_hidden(x, nullptr, ac, av);
+    if (dictionary_getatoms(d, SYM("color"), &ac, &av) == 0) s_color(x, nullptr, ac, av);
+    if (dictionary_getatoms(d, SYM("midpoints"), &ac, &av) == 0 && ac > 0) jpatchline_settrail(x, ac, av);
   }
   jpatchline_initpaintmethod(x);
   jpatcher_linkline(p, x);
-  jpatcher_linenotify(p, x, S("newobject"));
+  jpatcher_linenotify(p, x, SYM("newobject"));
   t_atom_long id = 0, flags = 0;
-  if (d && dictionary_getlong(d, S("watchpoint_id"), &id) == 0 && dictionary_getlong(d, S("watchpoint_flags"), &flags) == 0)
+  if (d && dictionary_getlong(d, SYM("watchpoint_id"), &id) == 0 && dictionary_getlong(d, SYM("watchpoint_flags"), &flags) == 0)
     m_addwiretap(x, (long)id, (long)flags);
   return x;
 }
@@ -567,7 +569,7 @@ extern "C" void jpatchline_free(t_jpatchline *x) {
     jpatchline_unplug(x);
   }
   if (x->patcher) {
-    jpatcher_linenotify(x->patcher, x, S("free"));
+    jpatcher_linenotify(x->patcher, x, SYM("free"));
     jpatcher_unlinkline(x->patcher, x);
   }
   sysmem_freeptr(x->trail);
@@ -681,7 +683,7 @@ extern "C" void jpatchline_updateoutletnum(t_jpatchline *x, long notify) {
 extern "C" void jpatchline_notifychanged(t_jpatchline *x) {
   if (!x) return;
   drop_path(x);
-  jpatcher_linenotify(x->patcher, x, S("linechanged"));
+  jpatcher_linenotify(x->patcher, x, SYM("linechanged"));
 }
 
 /* ---- geometry ---- */
@@ -883,7 +885,7 @@ extern "C" void jpatchline_getcolor(t_jpatchline *x, t_jrgba *out) {
   if (x->colorset) *out = x->color;
   else {
     *out = x->patcher ? x->patcher->default_plcolor : t_jrgba{0, 0, 0, 1};
-    if (x->patcher) jpatcher_getdefaultcolor(x->patcher, S("default_plcolor"), out);
+    if (x->patcher) jpatcher_getdefaultcolor(x->patcher, SYM("default_plcolor"), out);
   }
 }
 
@@ -891,9 +893,9 @@ extern "C" void jpatchline_setcolor(t_jpatchline *x, t_jrgba *c) {
   if (!x || !c) return;
   x->color = *c;
   t_jrgba def = x->patcher ? x->patcher->default_plcolor : t_jrgba{0, 0, 0, 1};
-  if (x->patcher) jpatcher_getdefaultcolor(x->patcher, S("default_plcolor"), &def);
+  if (x->patcher) jpatcher_getdefaultcolor(x->patcher, SYM("default_plcolor"), &def);
   x->colorset = !(def.red == c->red && def.green == c->green && def.blue == c->blue && def.alpha == c->alpha);
-  jpatcher_linenotify(x->patcher, x, S("color"));
+  jpatcher_linenotify(x->patcher, x, SYM("color"));
 }
 
 extern "C" t_symbol *jpatchline_gettype(t_jpatchline *x) {
@@ -901,7 +903,7 @@ extern "C" t_symbol *jpatchline_gettype(t_jpatchline *x) {
   if (x->connected && x->outlet) {
     if (t_symbol *t = outlet_type(x->outlet)) return t;
   }
-  if (x->connected && x->inlet && object_classname((t_object *)x->inlet) == S("inlet")) return x->inlet->i_type;
+  if (x->connected && x->inlet && object_classname((t_object *)x->inlet) == SYM("inlet")) return x->inlet->i_type;
   return nullptr;
 }
 
@@ -925,18 +927,18 @@ extern "C" void jpatchline_appendtodictionary(t_jpatchline *x, t_dictionary *d) 
   t_atom a[2];
   atom_setsym(a, x->box1 ? x->box1->b_id : gensym(""));
   atom_setlong(a + 1, x->outletnum);
-  dictionary_appendatoms(d, S("source"), 2, a);
+  dictionary_appendatoms(d, SYM("source"), 2, a);
   atom_setsym(a, x->box2 ? x->box2->b_id : gensym(""));
   atom_setlong(a + 1, x->inletnum);
-  dictionary_appendatoms(d, S("destination"), 2, a);
-  dictionary_appendlong(d, S("hidden"), x->hidden ? 1 : 0);
+  dictionary_appendatoms(d, SYM("destination"), 2, a);
+  dictionary_appendlong(d, SYM("hidden"), x->hidden ? 1 : 0);
   if ((x->patcher && x->patcher->imprint) || x->colorset) {
     t_atom c[4];
     atom_setfloat(c, x->color.red);
     atom_setfloat(c + 1, x->color.green);
     atom_setfloat(c + 2, x->color.blue);
     atom_setfloat(c + 3, x->color.alpha);
-    dictionary_appendatoms(d, S("color"), 4, c);
+    dictionary_appendatoms(d, SYM("color"), 4, c);
   }
   long n = count(x);
   std::vector<t_atom> m((size_t)n * 2);
@@ -944,10 +946,10 @@ extern "C" void jpatchline_appendtodictionary(t_jpatchline *x, t_dictionary *d) 
     atom_setfloat(&m[(size_t)i * 2], mid(x, i).x);
     atom_setfloat(&m[(size_t)i * 2 + 1], mid(x, i).y);
   }
-  dictionary_appendatoms(d, S("midpoints"), (long)m.size(), m.data());
+  dictionary_appendatoms(d, SYM("midpoints"), (long)m.size(), m.data());
   if (x->wiretap && preferences_getlong("savewatchpoints")) {
-    dictionary_appendlong(d, S("watchpoint_id"), wiretap_get_id(x->wiretap));
-    dictionary_appendlong(d, S("watchpoint_flags"), wiretap_get_flags(x->wiretap));
+    dictionary_appendlong(d, SYM("watchpoint_id"), wiretap_get_id(x->wiretap));
+    dictionary_appendlong(d, SYM("watchpoint_flags"), wiretap_get_flags(x->wiretap));
   }
 }
 

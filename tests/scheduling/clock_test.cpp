@@ -214,6 +214,13 @@ TEST_F(Clocks, PurgeBitOnNonObjectIsRefused) {
   EXPECT_EQ(lines[1], "trying to get purgebit on non object");
   sched_purge_set(nullptr); /* ignored */
   EXPECT_EQ(cap.texts().size(), 2u);
+  /* the purge that freeing runs refuses the same way, and once */
+  sched_purgeclocks((t_object *)junk);
+  lines = cap.texts();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "trying to get purgebit on non object");
+  sched_purgeclocks(nullptr);
+  EXPECT_EQ(cap.texts().size(), 3u);
 }
 TEST_F(Clocks, ClockIsAnObjectOfTheClassicClockClass) {
   t_clock *c = make(1)->clock;
