@@ -41,6 +41,12 @@ find_package(ALSA REQUIRED)
 target_link_libraries(zekjuce PUBLIC ALSA::ALSA)
 # Toolkit sources are not ours to warn about.
 target_compile_options(zekjuce PRIVATE -w)
+# The thread-sanitizer tests never run the toolkit from two threads, and
+# its instrumented modules were the slowest files of that tree: there the
+# toolkit compiles plain (the runtime still sees its locks).
+if(ZEK_SANITIZE STREQUAL "thread")
+  target_compile_options(zekjuce PRIVATE -fno-sanitize=all -g0)
+endif()
 
 # Linked whole, so tests, plug-ins and tools reach every toolkit class
 # through the host library and no second copy of it is ever linked.
