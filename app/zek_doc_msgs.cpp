@@ -27,6 +27,7 @@
 #include "zek/zek_sysfile.h"
 #include "zek/zek_xpcoll.h"
 #include "app/app_weak_deps.h"
+#include "toolwindows/jzekwindow_private.h"
 
 /* the console's and the font panel's, linked when those modules are */
 
@@ -137,8 +138,8 @@ extern "C" void zek_msg_tinge(t_zek *, t_symbol *s, long ac, t_atom *av) {
   }
   if (!n) return;
   if (s == S("showtinge")) {
-    if (object_show) object_show(n, boxes);
-  } else if (object_show_ifvisible) {
+    object_show(n, boxes);
+  } else {
     object_show_ifvisible(n, boxes);
   }
 }

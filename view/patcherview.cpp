@@ -10,6 +10,7 @@
 
 #include "patcher/records/jpatcher_record.h"
 #include "view/PatcherComponent.h"
+#include "view/TingeComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
@@ -935,9 +936,11 @@ extern "C" void patcherview_initclass(void) {
                                       "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype",
                                       "saveto", "listboxcontextitems", "boxcontextitems", "insertboxtext",
                                       "dragactive", "scrollto", "scrollviewtoshow", "scrollselectedobjectsintoview",
-                                      "tinge", "fadetinge", "atbclick", "showtarget", "setcontainedcomponent",
+                                      "atbclick", "showtarget", "setcontainedcomponent",
                                       "getcontainedcomponent", "updatecommand", "command", nullptr};
   add_methods(later, M_(patcherview_nothing));
+  class_addmethod(s_class, M_(patcherview_tinge), "tinge", ATOM_UNTYPED, 0);
+  class_addmethod(s_class, M_(patcherview_fadetinge), "fadetinge", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_rawsave), "rawsave", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_subpatcher), "subpatcher", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_patchercomponent), "patchercomponent", ATOM_UNTYPED, 0);
