@@ -11,6 +11,7 @@
 #include "toolwindows/weak_deps.h"
 #include "view/ZoomableComponent.h"
 #include "zek/zek_dictionary.h"
+#include "zek/zek_patcherview.h"
 #include "zek/zek_preferences.h"
 
 namespace zek {
@@ -251,8 +252,13 @@ void DataViewComponent::paintCell(juce::Graphics &g, int row, int col, int width
   t_jcolumn *column = jdataview_id2column(dv_, col);
   t_symbol *custom = column ? jcolumn_getcustompaint(column) : nullptr;
   if (custom) {
-    (void)selected;
+    juce::AffineTransform t;
+    if (view::ZoomController *z = getZoomController()) t = z->getTransformForPaint();
+    t_jgraphics *jg = jgraphics_create_internal(g, t, width, height);
+    if (patcherView_) patcherview_set_jgraphics(patcherView_, jg);
     jdataview_clientpaintcell(dv_, custom, patcherView_, col, row, width, height, selected);
+    if (patcherView_) patcherview_set_jgraphics(patcherView_, nullptr);
+    if (jg) jgraphics_destroy(jg);
   } else {
     char text[TEXT_SIZE];
     text[0] = 0;

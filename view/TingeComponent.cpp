@@ -24,7 +24,7 @@ TingeComponent::TingeComponent(PatcherComponent *pc, juce::Rectangle<double> spa
 }
 
 void TingeComponent::paint(juce::Graphics &g) {
-  g.setColour(juce::Colour((juce::uint8)183, (juce::uint8)255, (juce::uint8)83, alpha_));
+  g.setColour(juce::Colour((juce::uint8)183, (juce::uint8)255, (juce::uint8)83, alpha()));
   g.fillRoundedRectangle(getLocalBounds().toFloat(), radius_);
 }
 
@@ -35,8 +35,7 @@ void TingeComponent::startFade() {
 
 void TingeComponent::step() {
   if (!fading_ || counterDifference(millisecondCounter(), shown_) < 1000) return;
-  alpha_ -= 0.05f;
-  if (alpha_ <= 0.0f) {
+  if (++steps_ >= 10) {
     delete this;
     return;
   }

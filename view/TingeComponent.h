@@ -20,13 +20,13 @@ class TingeComponent : public juce::Component, private juce::Timer {
   TingeComponent(PatcherComponent *pc, juce::Rectangle<double> span, bool keep);
   void paint(juce::Graphics &g) override;
   void startFade();
-  float alpha() const { return alpha_; }
+  float alpha() const { return 0.5f - 0.05f * (float)steps_; }
   /* one step of the fade clock (the timer runs it every 100 ms) */
   void step();
 
  private:
   void timerCallback() override { step(); }
-  float alpha_ = 0.5f;
+  int steps_ = 0; /* counted, so that the tenth step ends it exactly */
   float radius_;
   bool fading_;
   uint32_t shown_;

@@ -304,6 +304,8 @@ ZEK_API void jdataview_updatefontpanelforclient(t_jdataview *dv, long show);
 ZEK_API t_object *object_reveal(t_object *obj, long open);
 ZEK_API void object_show(long n, t_object **objs);
 ZEK_API long object_inspect(long n, t_object **objs);
+/* The legacy console position query: always 0, 0. */
+ZEK_API void post_getpos(short *x, short *y);
 
 ZEK_EXTERN_C_END
 

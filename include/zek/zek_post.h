@@ -32,8 +32,6 @@ ZEK_API void errorcount_set(long n);
 ZEK_API void post_init(void);
 ZEK_API void post_shownew(void);
 ZEK_API void post_mayshow(void);
-/* Legacy console position: always 0, 0. */
-ZEK_API void post_getpos(short *x, short *y);
 
 /* The console sink: kind 0 line, 1 error, 2 warning, 3 internal error. */
 ZEK_API void object_poststring(t_object *obj, long kind, long flags, const char *text);
