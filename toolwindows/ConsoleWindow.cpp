@@ -43,10 +43,12 @@ void console_copytoclipboard(const std::string &text) {
   s_lastcopied = text;
   t_symbol *nobox = gensym("nobox"), *clipboard = gensym("clipboard");
   if (class_findbyname(nobox, clipboard)) {
+    /* the patcher's stand-in clipboard takes no plain text */
     if (t_object *clip = (t_object *)object_new_typed(nobox, clipboard, 0, nullptr)) {
-      object_method(clip, gensym("setdata"), (void *)(t_ptr_int)text.size(), (void *)1, (void *)text.c_str());
+      bool takes = zgetfn(clip, gensym("setdata")) != nullptr;
+      if (takes) object_method(clip, gensym("setdata"), (void *)(t_ptr_int)text.size(), (void *)1, (void *)text.c_str());
       object_free(clip);
-      return;
+      if (takes) return;
     }
   }
   if (jzekwindow_hasdisplay()) juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(text.c_str()));
@@ -63,6 +65,7 @@ void console_windowrect(jzekwindow *x, double *r) {
 DataViewComponentIface *console_makecomponent(t_jdataview *dv, t_object *) { return new DataViewComponent(dv); }
 
 juce::Component *console_component(jzekwindow *x) { return x ? component_of(x) : nullptr; }
+juce::Component *console_window(jzekwindow *x) { return x ? x->window : nullptr; }
 
 }  // namespace zek
 

@@ -26,6 +26,8 @@ void console_windowrect(jzekwindow *x, double *r);
 /* The data view component factory the console installs. */
 DataViewComponentIface *console_makecomponent(t_jdataview *dv, t_object *pv);
 juce::Component *console_component(jzekwindow *x);
+/* the console's top-level window, null before it is first shown */
+juce::Component *console_window(jzekwindow *x);
 
 }  // namespace zek
 

@@ -2,14 +2,15 @@
    place with its rows in their colours, a double-click that tints the
    poster's box in its patcher's window (read back from the screen), and
    copy onto the system clipboard. */
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include "tests/view/view_fixture.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/jzekwindow_private.h"
 #include "view/TingeComponent.h"
+
+/* after the test headers: the X headers define None */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace viewtest;
 
@@ -65,10 +66,12 @@ TEST(ConsoleWindow, OpensWithItsRowsAndADoubleClickTintsThePoster) {
   jzekwindow_setsink(true);
   jzekwindow_show();
   jzekwindow *x = jzekwindow_instance();
-  ASSERT_TRUE(x && x->window);
+  ASSERT_TRUE(x);
+  juce::Component *win = zek::console_window(x);
+  ASSERT_TRUE(win);
   auto *v = (zekviewer *)x->viewer;
-  ASSERT_TRUE(wait_for([&] { return x->window->isShowing(); }));
-  EXPECT_EQ(x->window->getBounds(), juce::Rectangle<int>(730, 100, 475, 480));
+  ASSERT_TRUE(wait_for([&] { return win->isShowing(); }));
+  EXPECT_EQ(win->getBounds(), juce::Rectangle<int>(730, 100, 475, 480));
   jzekwindow_qfn(x);
   zekviewer_clearall(v);
 
@@ -84,14 +87,14 @@ TEST(ConsoleWindow, OpensWithItsRowsAndADoubleClickTintsThePoster) {
   ASSERT_TRUE(comp);
   ASSERT_TRUE(wait_for([&] { return comp->table()->getNumRows() == 2; }));
   run_loop(200);
-  /* the error row in its colour: frgba3 */
+  /* the error row in its colour: frgba3, darker on an odd row */
   juce::Point<int> r1 = comp->table()->getCellPosition(
       (int)jdataview_colname2id(v->dv, S("message")), 1, true).getCentre();
   juce::Point<int> at = comp->table()->localPointToGlobal(r1);
   juce::Colour err = screen_pixel(at.x + 100, at.y);
-  EXPECT_NEAR(err.getRed(), 255, 2);
-  EXPECT_NEAR(err.getGreen(), 191, 3);
-  EXPECT_NEAR(err.getBlue(), 189, 3);
+  EXPECT_NEAR(err.getRed(), 255 / 1.07, 2);
+  EXPECT_NEAR(err.getGreen(), 0.75 * 255 / 1.07, 2);
+  EXPECT_NEAR(err.getBlue(), 0.74 * 255 / 1.07, 2);
 
   /* the poster's patcher in a window of its own */
   t_object *view = make_view(p);
