@@ -21,6 +21,7 @@
 #include "zek/zek_preferences.h"
 #include "zek/zek_sysmenu.h"
 #include "app/app_weak_deps.h"
+#include "toolwindows/jzekwindow_private.h"
 #include "patcher/jpatcher_private.h"
 
 /* Steps of modules built elsewhere, named as those modules name them. */
@@ -65,7 +66,11 @@ void step_jpatcher_api_init() {
   obfile_initclass();
   multigraph_init();
 }
-void step_preferences_startup() { preferences_startup(); }
+/* the console opens at start-up when it was open at the last quit */
+void step_preferences_startup() {
+  preferences_startup();
+  if (g_zek_startupwind) post_shownew();
+}
 void step_onecopy_init() { onecopy_init(); }
 void step_keys_and_transports() {
   key_initclass();
@@ -105,7 +110,7 @@ void step_machoglue_close() { machoglue_close(); }
 int s_exit_status = 0; /* main thread */
 
 void step_exit() {
-  if (console_flush) console_flush();
+  console_flush();
   fflush(stdout);
   fflush(stderr);
   _exit(s_exit_status);

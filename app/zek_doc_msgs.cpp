@@ -27,6 +27,7 @@
 #include "zek/zek_sysfile.h"
 #include "zek/zek_xpcoll.h"
 #include "app/app_weak_deps.h"
+#include "toolwindows/jzekwindow_private.h"
 
 /* the console's and the font panel's, linked when those modules are */
 
@@ -125,6 +126,8 @@ extern "C" t_zek_err zek_msg_notify(t_zek *x, t_symbol *, t_symbol *msg, void *s
   return 0;
 }
 
+void (*g_zek_tinge_observer)(bool show, long n, t_object **boxes);
+
 extern "C" void zek_msg_tinge(t_zek *, t_symbol *s, long ac, t_atom *av) {
   if (!s_zek_openfronts || ac < 2 || !av || atom_gettype(av) != ATOM_SYMBOL) return;
   t_object *p = nullptr;
@@ -136,11 +139,10 @@ extern "C" void zek_msg_tinge(t_zek *, t_symbol *s, long ac, t_atom *av) {
     if (t_object *b = (t_object *)object_method(p, S("getnamedbox"), atom_getsym(av + i))) boxes[n++] = b;
   }
   if (!n) return;
-  if (s == S("showtinge")) {
-    if (object_show) object_show(n, boxes);
-  } else if (object_show_ifvisible) {
-    object_show_ifvisible(n, boxes);
-  }
+  bool show = s == S("showtinge");
+  if (g_zek_tinge_observer) g_zek_tinge_observer(show, n, boxes);
+  else if (show) object_show(n, boxes);
+  else object_show_ifvisible(n, boxes);
 }
 
 extern "C" void zek_msg_closefile(t_zek *, t_symbol *name) {

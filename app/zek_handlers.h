@@ -141,6 +141,11 @@ ZEK_API void zek_msg_setencrypt(t_zek *x, t_symbol *, t_symbol *);
 ZEK_API void zek_msg_openfile(t_zek *x, t_symbol *, t_symbol *);
 ZEK_API void zek_msg_openfilefront(t_zek *x, t_symbol *, t_symbol *);
 ZEK_API void zek_msg_tinge(t_zek *x, t_symbol *s, long ac, t_atom *av);
+ZEK_EXTERN_C_END
+/* Tests: sees the boxes "tinge" and "showtinge" collect instead of the
+   console's highlighting (null: the highlighting). */
+ZEK_API extern void (*g_zek_tinge_observer)(bool show, long n, t_object **boxes);
+ZEK_EXTERN_C_BEGIN
 ZEK_API t_zek_err zek_msg_notify(t_zek *x, t_symbol *s, t_symbol *msg, void *sender, void *data);
 ZEK_API void zek_msg_closefile(t_zek *x, t_symbol *);
 ZEK_API void zek_msg_exportimage(t_zek *x, t_symbol *s, long ac, t_atom *av);

@@ -11,6 +11,7 @@
 #include "builtins/builtins.h"
 #include "zek/zek_through.h"
 #include "builtins/builtins_weak_deps.h"
+#include "toolwindows/jzekwindow_private.h"
 
 
 namespace {
@@ -35,10 +36,7 @@ bool subscribed(t_object *x) {
 }
 
 t_symbol *poster_name(t_object *x) {
-  if (postrow_refname) return postrow_refname(x);
-  t_symbol *name = nullptr;
-  if (method fn = zgetfn(x, gensym("postname"))) fn(x, &name);
-  return name && name != ps_nothing ? name : object_classname(x);
+  return postrow_refname(x);
 }
 
 struct t_errorbox {

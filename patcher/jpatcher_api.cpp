@@ -13,6 +13,7 @@
 #include "zek/zek_objectlist.h"
 #include "zek/zek_qd.h"
 #include "patcher/patcher_weak_deps.h"
+#include "toolwindows/jzekwindow_private.h"
 #include "app/interface.h"
 
 extern "C" {
@@ -118,6 +119,7 @@ extern "C" void jpatcher_api_init(void) {
   indexmap_initclass();
   jdataview_initclass();
   objectlist_initclass();
+  jzekwindow_initclass();
   localize_init();
   jpatcher_registerfileformats();
 }

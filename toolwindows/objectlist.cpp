@@ -9,6 +9,7 @@
 
 #include "kernel/objects/live_objects.h"
 #include "kernel/objects/method_cast.h"
+#include "toolwindows/jzekwindow_private.h"
 #include "toolwindows/weak_deps.h"
 #include "zek/zek.h"
 #include "zek/zek_dictionary.h"
@@ -192,7 +193,7 @@ extern "C" void objectlist_notify(t_objectlist *x, t_symbol *msg, void *data) {
   for (long i = 0; x && i < x->o_count; i++) object_notify(x->o_objects[i], msg, data);
 }
 extern "C" void objectlist_show(t_objectlist *x) {
-  if (x && object_show) object_show(x->o_count, x->o_objects);
+  if (x) object_show(x->o_count, x->o_objects);
 }
 
 extern "C" t_symbol *jinspector_objectname(t_object *box) {

@@ -10,6 +10,7 @@
 
 #include "patcher/records/jpatcher_record.h"
 #include "view/PatcherComponent.h"
+#include "view/TingeComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
@@ -950,6 +951,8 @@ extern "C" void patcherview_initclass(void) {
                                       "atbclick", "showtarget", "setcontainedcomponent",
                                       "getcontainedcomponent", "updatecommand", "command", nullptr};
   add_methods(later, M_(patcherview_nothing));
+  class_addmethod(s_class, M_(patcherview_tinge), "tinge", ATOM_UNTYPED, 0);
+  class_addmethod(s_class, M_(patcherview_fadetinge), "fadetinge", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_rawsave), "rawsave", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_subpatcher), "subpatcher", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_patchercomponent), "patchercomponent", ATOM_UNTYPED, 0);

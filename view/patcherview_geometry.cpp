@@ -126,9 +126,6 @@ void m_scrollselectedobjectsintoview(t_patcherview *x, long animate) {
 void m_dragactive(t_patcherview *x, long flag) {
   if (x->component) x->component->setDragAndDropActive(flag != 0);
 }
-/* the tinted highlight comes with the edit highlights */
-void *m_tinge(t_patcherview *, long, t_atom *, long, long, long) { return nullptr; }
-void m_fadetinge(t_patcherview *, void *) {}
 
 t_zek_err m_doexportimage(t_patcherview *x, t_symbol *file, long dpi, double rx, double ry, double rw, double rh) {
   if (!x->component) return -1;
@@ -173,7 +170,5 @@ void patcherview_geometry_methods(t_class *c) {
   class_addmethod(c, (method)m_scrollviewtoshow, "scrollviewtoshow", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_scrollselectedobjectsintoview, "scrollselectedobjectsintoview", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_dragactive, "dragactive", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_tinge, "tinge", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_fadetinge, "fadetinge", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_doexportimage, "doexportimage", ATOM_UNTYPED, 0);
 }

@@ -7,6 +7,7 @@
 
 #include "view/patcherview_record.h"
 #include "view/view_weak.h"
+#include "toolwindows/jzekwindow_private.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ std::unique_ptr<juce::LookAndFeel> s_defaultlookandfeel;
 std::unique_ptr<juce::Component> s_tooltip;
 
 void patcherview_quittask(void *) {
-  if (jzekwindow_shutdown) jzekwindow_shutdown();
+  jzekwindow_shutdown();
   patcherview_uninitjuce();
 }
 

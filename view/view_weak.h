@@ -1,5 +1,5 @@
-/* Calls from the views into modules not built yet (the console window,
-   the application's look-and-feel and the tracking tooltip window); each
+/* Calls from the views into modules not built yet (the application's
+   look-and-feel and the tracking tooltip window); each
    is null until its module links, and the view then goes without. */
 #ifndef ZEK_VIEW_VIEW_WEAK_H
 #define ZEK_VIEW_VIEW_WEAK_H
@@ -10,7 +10,6 @@ class Component;
 }  // namespace juce
 
 extern "C" {
-void jzekwindow_shutdown(void) __attribute__((weak));
 /* a new ZekLookAndFeel */
 juce::LookAndFeel *zeklookandfeel_new(void) __attribute__((weak));
 /* the tracking tooltip window with a parent and a delay in milliseconds */

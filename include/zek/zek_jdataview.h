@@ -299,6 +299,14 @@ ZEK_API void jdataview_cellenter(t_jdataview *dv, t_symbol *col, void *rowref);
 ZEK_API void jdataview_cellexit(t_jdataview *dv);
 ZEK_API void jdataview_updatefontpanelforclient(t_jdataview *dv, long show);
 
+/* Bringing an object to the eye: the patcher view that shows it (made and
+   opened with open), a brief tint of its box, the inspector for it. */
+ZEK_API t_object *object_reveal(t_object *obj, long open);
+ZEK_API void object_show(long n, t_object **objs);
+ZEK_API long object_inspect(long n, t_object **objs);
+/* The legacy console position query: always 0, 0. */
+ZEK_API void post_getpos(short *x, short *y);
+
 ZEK_EXTERN_C_END
 
 #endif

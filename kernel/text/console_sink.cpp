@@ -4,6 +4,7 @@
    and then mirroring writes them to standard output. */
 #include "kernel/text/console_sink.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -15,6 +16,9 @@ namespace {
 std::mutex g_capture_mutex; /* guards the hook and serialises its calls */
 zek_console_capture_fn g_capture;
 void *g_capture_data;
+/* the console window's sink, installed once at start-up where a display
+   exists; read on every post, hence atomic */
+std::atomic<zek_console_sink_fn> g_sink;
 
 /* The console shows who posted: the name a box answers to "postname"
    (print's name), else its class name. */
@@ -41,15 +45,28 @@ extern "C" void zek_console_setcapture(zek_console_capture_fn fn, void *data) {
   g_capture_data = data;
 }
 
+extern "C" void zek_console_setsink(zek_console_sink_fn fn) { g_sink.store(fn); }
+
+extern "C" void zek_console_writeline(t_object *obj, long kind, const char *text) {
+  write_stdout(obj, kind, text ? text : "");
+}
+
+/* A capture (tests) comes first; then the console window's sink, which
+   mirrors by itself; else standard output, once. */
 extern "C" void object_poststring(t_object *obj, long kind, long flags, const char *text) {
-  (void)flags;
   if (!text) text = "";
   {
     std::lock_guard<std::mutex> lock(g_capture_mutex);
     if (g_capture) {
       g_capture(g_capture_data, obj, kind, text);
       if (!g_zek_mirrortoconsole) return;
+      write_stdout(obj, kind, text);
+      return;
     }
+  }
+  if (zek_console_sink_fn sink = g_sink.load()) {
+    sink(obj, kind, flags, text);
+    return;
   }
   write_stdout(obj, kind, text);
 }

@@ -11,6 +11,7 @@
 #include "zek/zek_jbox.h"
 #include "zek/zek_jpatcher_query.h"
 #include "kernel/weak_deps.h"
+#include "toolwindows/jzekwindow_private.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -126,7 +127,7 @@ extern "C" void errorcount_set(long n) { g_errorcount.store((int32_t)n, std::mem
 
 extern "C" void post_init(void) {}
 extern "C" void post_shownew(void) {
-  if (jzekwindow_show) jzekwindow_show();
+  jzekwindow_show();
 }
 extern "C" void post_mayshow(void) {
   if (g_zek_consoleatstartup) post_shownew();

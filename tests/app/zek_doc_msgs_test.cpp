@@ -26,10 +26,13 @@ std::vector<Shown> g_shown;
 
 }  // namespace
 
-extern "C" void object_show(long n, t_object **boxes) { g_shown.push_back({"show", {boxes, boxes + n}}); }
-extern "C" void object_show_ifvisible(long n, t_object **boxes) {
-  g_shown.push_back({"ifvisible", {boxes, boxes + n}});
+void record_tinge(bool show, long n, t_object **boxes) {
+  g_shown.push_back({show ? "show" : "ifvisible", {boxes, boxes + n}});
 }
+const bool g_recording = [] {
+  g_zek_tinge_observer = record_tinge;
+  return true;
+}();
 
 namespace {
 

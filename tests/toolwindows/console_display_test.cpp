@@ -1,0 +1,171 @@
+/* The console on screen under an X server: its window at the saved
+   place with its rows in their colours, a double-click that tints the
+   poster's box in its patcher's window (read back from the screen), and
+   copy onto the system clipboard. */
+#include "tests/view/view_fixture.h"
+#include "toolwindows/ConsoleWindow.h"
+#include "toolwindows/DataViewComponent.h"
+#include "toolwindows/jzekwindow_private.h"
+#include "view/TingeComponent.h"
+
+/* after the test headers: the X headers define None */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace viewtest;
+
+namespace {
+
+/* Without a window manager nobody has named these atoms, and the
+   toolkit's peer reads them on every window it shows. */
+struct WindowManagerAtoms : ::testing::Environment {
+  void SetUp() override {
+    static const char *const names[] = {
+        "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+        "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
+        "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION",
+        "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_COMBO",
+        "_NET_WM_WINDOW_TYPE_NORMAL"};
+    dpy = XOpenDisplay(nullptr);
+    if (dpy)
+      for (const char *n : names) XInternAtom(dpy, n, False);
+  }
+  void TearDown() override {
+    if (dpy) XCloseDisplay(dpy);
+  }
+  Display *dpy = nullptr;
+};
+WindowManagerAtoms *g_atoms = (WindowManagerAtoms *)::testing::AddGlobalTestEnvironment(new WindowManagerAtoms);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
+
+void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+template <typename F>
+bool wait_for(F done, int ms = 3000) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (done()) return true;
+    run_loop(20);
+  }
+  return done();
+}
+
+/* the screen's pixel, as the X server has it */
+juce::Colour screen_pixel(int x, int y) {
+  Display *d = g_atoms->dpy;
+  XSync(d, False);
+  XImage *img = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return {};
+  unsigned long p = XGetPixel(img, 0, 0);
+  XDestroyImage(img);
+  return juce::Colour((juce::uint8)((p >> 16) & 0xff), (juce::uint8)((p >> 8) & 0xff), (juce::uint8)(p & 0xff));
+}
+
+TEST(ConsoleWindow, OpensWithItsRowsAndADoubleClickTintsThePoster) {
+  if (!g_atoms->dpy || !juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  jzekwindow_setdisplay(true);
+  jzekwindow_setsink(true);
+  jzekwindow_show();
+  jzekwindow *x = jzekwindow_instance();
+  ASSERT_TRUE(x);
+  juce::Component *win = zek::console_window(x);
+  ASSERT_TRUE(win);
+  auto *v = (zekviewer *)x->viewer;
+  ASSERT_TRUE(wait_for([&] { return win->isShowing(); }));
+  EXPECT_EQ(win->getBounds(), juce::Rectangle<int>(730, 100, 475, 480));
+  jzekwindow_qfn(x);
+  zekviewer_clearall(v);
+
+  t_object *p = test_patcher();
+  t_object *box = text_box(p, "+ 1", 40, 40);
+  ASSERT_TRUE(box);
+  t_object *obj = jbox_get_object(box);
+  post("plain");
+  object_error(obj, "a fault");
+  jzekwindow_qfn(x);
+  ASSERT_EQ(v->rows->size(), 2u);
+  auto *comp = dynamic_cast<zek::DataViewComponent *>(x->component);
+  ASSERT_TRUE(comp);
+  ASSERT_TRUE(wait_for([&] { return comp->table()->getNumRows() == 2; }));
+  run_loop(200);
+  /* the error row in its colour: frgba3, darker on an odd row */
+  juce::Point<int> r1 = comp->table()->getCellPosition(
+      (int)jdataview_colname2id(v->dv, S("message")), 1, true).getCentre();
+  juce::Point<int> at = comp->table()->localPointToGlobal(r1);
+  juce::Colour err = screen_pixel(at.x + 100, at.y);
+  EXPECT_NEAR(err.getRed(), 255 / 1.07, 2);
+  EXPECT_NEAR(err.getGreen(), 0.75 * 255 / 1.07, 2);
+  EXPECT_NEAR(err.getBlue(), 0.74 * 255 / 1.07, 2);
+
+  /* the poster's patcher in a window of its own */
+  t_object *view = make_view(p);
+  ASSERT_TRUE(view);
+  juce::Component *c = nullptr;
+  object_method(view, S("getcomponent"), &c);
+  ASSERT_TRUE(c);
+  juce::DocumentWindow window("patcher", juce::Colours::white, juce::DocumentWindow::allButtons, false);
+  window.setUsingNativeTitleBar(false);
+  window.setContentNonOwned(c, false);
+  window.setBounds(100, 100, 400, 300);
+  window.addToDesktop();
+  window.setVisible(true);
+  auto *pc = component(view);
+  ASSERT_TRUE(wait_for([&] { return window.getPeer() && pc->isShowing(); }));
+  run_loop(100);
+  double bx = 0, by = 0;
+  int sx = 0, sy = 0;
+  pc->canvasToScreen(45, 45, sx, sy);
+  (void)bx, (void)by;
+  juce::Colour before = screen_pixel(sx, sy);
+
+  jdataview_doubleclick(v->dv, S("message"), (*v->rows)[1]);
+  auto *tools = pc->getToolsLayer();
+  ASSERT_EQ(tools->getNumChildComponents(), 1);
+  run_loop(150);
+  juce::Colour tinted = screen_pixel(sx, sy);
+  EXPECT_GT((int)tinted.getGreen() - (int)tinted.getBlue(), 40) << before.toString() << " -> " << tinted.toString();
+  EXPECT_NE(tinted, before);
+
+  /* copy: the selected row as the clipboard text */
+  comp->table()->selectRow(1);
+  t_atom rv;
+  object_handlecommand((t_object *)x, S("copy"), 0, nullptr, &rv);
+  EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), "+: a fault\r");
+
+  window.clearContentComponent();
+  window.removeFromDesktop();
+  object_free(view);
+  object_free(p);
+  jzekwindow_shutdown();
+  jzekwindow_setsink(false);
+}
+
+TEST(Tinge, FadesAfterASecondAndGoes) {
+  zek::view::simulateClock(1000);
+  t_object *p = test_patcher();
+  t_object *box = text_box(p, "+ 1", 40, 40);
+  t_object *view = make_view(p);
+  auto *pc = component(view);
+  t_atom a;
+  atom_setobj(&a, box);
+  auto *t = (zek::view::TingeComponent *)object_method(view, S("tinge"), (void *)1, &a, (void *)0, (void *)0,
+                                                     (void *)0);
+  ASSERT_TRUE(t);
+  int x0, y0;
+  pc->canvasToWorld(36, 36, x0, y0);
+  EXPECT_EQ(t->getBounds(), juce::Rectangle<int>(x0, y0, 60 + 8, 22 + 8));
+  zek::view::advanceClock(900);
+  t->step();
+  EXPECT_FLOAT_EQ(t->alpha(), 0.5f);
+  zek::view::advanceClock(100);
+  t->step();
+  EXPECT_FLOAT_EQ(t->alpha(), 0.45f);
+  for (int i = 0; i < 8; i++) t->step();
+  EXPECT_NEAR(t->alpha(), 0.05f, 1e-6);
+  t->step(); /* the last step deletes it */
+  EXPECT_EQ(pc->getToolsLayer()->getNumChildComponents(), 0);
+  zek::view::useRealClock();
+  object_free(view);
+  object_free(p);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+# The console in a real window under an X server carries the "display"
+# label, which make test runs under xvfb-run.
+if(TARGET toolwindows_console_display_test)
+  set_tests_properties(toolwindows_console_display_test PROPERTIES LABELS display TIMEOUT 180)
+  find_package(X11 REQUIRED)
+  target_link_libraries(toolwindows_console_display_test PRIVATE X11::X11)
+endif()
