@@ -18,6 +18,7 @@
 #include "zek/zek_xpcoll.h"
 #include "zek/zek_preferences.h"
 #include "app/app_weak_deps.h"
+#include "zek/zek_jwind.h"
 
 extern "C" {
 /* modules not built yet: the windows and the text editor */
@@ -102,7 +103,6 @@ std::string building_folder() {
 
 /* an open top-level window of that file: its patcher */
 t_object *open_window_patcher(const char *name, short path) {
-  if (!jwind_getcount || !jwind_getat) return nullptr;
   char full[ZEK_PATH_CHARS];
   if ((path & 0x8000) && path_topathname(path, name, full) == 0) {
   } else {

@@ -9,6 +9,7 @@
 
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/patcher_weak_deps.h"
+#include "zek/zek_jwind.h"
 
 extern "C" {
 /* the file layer, the object box's argument reader, the parameter hub,
@@ -399,7 +400,7 @@ extern "C" void jpatcher_getoffset(t_jpatcher *x, t_pt *out) {
 extern "C" t_jpatcher *jpatcher_newdefault(void) {
   t_jpatcher *x = (t_jpatcher *)object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr);
   if (!x) return nullptr;
-  if (jwind_nextuntitled) jpatcher_setname(x, jwind_nextuntitled());
+  jpatcher_setname(x, jwind_nextuntitled());
   jpatcher_set_locked((t_object *)x, 0);
   object_method(x, S("vis"));
   return x;
