@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/menu_shortcuts.h"
 #include "graphics/desktop/jdesktop_internal.h"
@@ -88,8 +89,10 @@ void ZekTopLevelWindow::updateTitle() {
   setName(juce::String::fromUTF8(t && t->s_name ? t->s_name : ""));
   setProxyIcon();
   /* the name change resets the peer's title: show the mark again */
-  if (modified_)
-    if (auto *peer = getPeer()) peer->setTitle("*" + getName());
+  if (auto *peer = getPeer()) {
+    if (modified_) peer->setTitle("*" + getName());
+    set_net_wm_name(peer, modified_ ? "*" + getName() : getName());
+  }
 }
 
 void ZekTopLevelWindow::updateDirty() {
@@ -97,7 +100,10 @@ void ZekTopLevelWindow::updateDirty() {
   if (dirty == modified_) return;
   modified_ = dirty;
   /* this desktop has no native modified mark: the title carries one */
-  if (auto *peer = getPeer()) peer->setTitle(dirty ? "*" + getName() : getName());
+  if (auto *peer = getPeer()) {
+    peer->setTitle(dirty ? "*" + getName() : getName());
+    set_net_wm_name(peer, dirty ? "*" + getName() : getName());
+  }
 }
 
 juce::Colour ZekTopLevelWindow::ownerColour() const {
@@ -266,6 +272,7 @@ void ZekTopLevelWindow::recreateDesktopWindow() {
   updateBackgroundColor();
   applyTitleBar();
   addToDesktop(getDesktopWindowStyleFlags());
+  set_net_wm_name(getPeer(), modified_ ? "*" + getName() : getName());
   setAlwaysOnTop(floating_);
   if (wasFull) juce::ResizableWindow::setFullScreen(true);
   setVisible(visible);

@@ -15,6 +15,10 @@
 
 namespace zek::view {
 
+/* The toolkit's peer writes only WM_NAME; window managers and their tools
+   read the title as UTF-8 from _NET_WM_NAME, which this sets. */
+void set_net_wm_name(juce::ComponentPeer *peer, const juce::String &title);
+
 class ZekTopLevelWindow : public juce::DocumentWindow, public juce::AsyncUpdater, private juce::KeyListener {
  public:
   enum { NO_CANON = 127, CANON_SLOTS = 6, CANON_STEP = 25 };

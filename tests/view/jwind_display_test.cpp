@@ -438,8 +438,12 @@ TEST_F(JWind, CloseFollowsRefcountOkcloseAndTheQuestion) {
     if (c.alert) {
       EXPECT_EQ(s_asked, q) << c.what;
     }
-    if (c.answer == 2 || c.alert == 2) EXPECT_EQ(o->dirty, 0) << c.what;
-    if (c.answer == 3) EXPECT_EQ(o->dirty, 1) << c.what;
+    if (c.answer == 2 || c.alert == 2) {
+      EXPECT_EQ(o->dirty, 0) << c.what;
+    }
+    if (c.answer == 3) {
+      EXPECT_EQ(o->dirty, 1) << c.what;
+    }
     /* the one-shot no-Cancel flag went with the close: a plain question
        has its Cancel button again */
     advise("probe");
@@ -545,6 +549,36 @@ TEST_F(Frame, RowsTheMessageBarAndItsClicks) {
   EXPECT_EQ(frame->getContent()->getY(), 26);
   object_method(view, S("finddoneclicked"));
   EXPECT_EQ(frame->getContent()->getY(), 0);
+}
+
+TEST_F(Frame, APressOnClearDraggedOutKeepsTheErrorAndALongOneShowsWhole) {
+  ASSERT_TRUE(frame);
+  frame->setBounds(0, 0, 500, 400);
+  std::string text(400, 'x');
+  jpatcher_error_obtrusive((t_jpatcher *)patcher, nullptr, text.c_str());
+  auto *bar = frame->getMessageBar();
+  EXPECT_EQ(bar->getTooltip().toStdString(), text);
+  int clear = bar->getWidth() - 10; /* inside the clear button */
+  bar->mouseDown(mouse(bar, clear, 10, clear, 10));
+  EXPECT_TRUE(bar->isPressed() && bar->isOver());
+  bar->mouseDrag(mouse(bar, 200, 10, clear, 10));
+  EXPECT_FALSE(bar->isOver());
+  bar->mouseUp(mouse(bar, 200, 10, clear, 10));
+  EXPECT_EQ(bar->getHeight(), 26);
+  bar->mouseDown(mouse(bar, clear, 10, clear, 10));
+  bar->mouseUp(mouse(bar, clear, 10, clear, 10));
+  EXPECT_EQ(bar->getHeight(), 0);
+}
+
+TEST_F(Frame, AClickNamingAFreedObjectDoesNothing) {
+  ASSERT_TRUE(frame);
+  t_object *obj = (t_object *)object_alloc(class_findbyname(S("nobox"), S("viewtestrecorder")));
+  jpatcher_error_obtrusive((t_jpatcher *)patcher, obj, "bad");
+  EXPECT_EQ(frame->getMessageBar()->getObjectName(), "viewtestrecorder");
+  object_free(obj);
+  /* the error's object has gone: the click must not reach it */
+  frame->messageBarClicked(frame->getMessageBar());
+  EXPECT_EQ(frame->getMessageBar()->getMessage(), "bad");
 }
 
 TEST_F(Frame, FullScreenGivesTheToolbarNoRoom) {
