@@ -113,7 +113,11 @@ t_object *open_window_patcher(const char *name, short path) {
   for (long i = 0; i < n; i++) {
     t_object *w = jwind_getat(i);
     if (!w) continue;
-    if (object_attr_getsym(w, S("filepath")) == want) return object_attr_getobj(w, S("patcher"));
+    if (object_attr_getsym(w, S("filepath")) != want) continue;
+    /* a document window shows its owner's patcher */
+    if (t_object *p = object_attr_get(w, S("patcher")) ? object_attr_getobj(w, S("patcher")) : nullptr) return p;
+    t_object *owner = object_attr_get(w, S("assoc")) ? object_attr_getobj(w, S("assoc")) : nullptr;
+    if (owner && object_attr_get(owner, S("patcher"))) return object_attr_getobj(owner, S("patcher"));
   }
   return nullptr;
 }
