@@ -100,6 +100,7 @@ void *jwind_new(t_symbol *, long argc, t_atom *argv) {
   x->rectpending = 0;
   x->hasmenu = 1;
   x->active = 0;
+  x->closing = 0;
   for (int32_t &v : x->contentlimits) v = 0;
   x->repaint = new JwindRepaint{{x}, nullptr};
   x->repaint->qelem = qelem_new(x->repaint, (method)repaint_fn);
@@ -725,6 +726,7 @@ long jwind_close(t_object *o) {
   NoCancelClear clear;
   t_jwind *x = zek::view::jwind_cast(o);
   if (!x) return -1;
+  if (x->closing) return 0;
   ZekTopLevelWindow *w = W(x);
   if (w) {
     if (juce::Component *modal = juce::Component::getCurrentlyModalComponent())
@@ -780,7 +782,12 @@ long jwind_close(t_object *o) {
       }
     }
   }
-  if (x->assoc) object_method(x->assoc, S("close"));
+  if (x->assoc) {
+    x->closing = 1;
+    object_method(x->assoc, S("close"));
+    /* the owner as a rule frees the window */
+    if (zek::view::jwind_cast(o)) x->closing = 0;
+  }
   return 0;
 }
 

@@ -37,6 +37,7 @@ struct t_jwind {
   char rectpending;
   char hasmenu;
   char active;
+  char closing; /* set while its close runs: a close from inside it (a closebang quitting) is not run twice */
   int32_t contentlimits[4]; /* min w, min h, max w, max h; all 0: none */
 };
 

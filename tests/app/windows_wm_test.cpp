@@ -63,8 +63,13 @@ TEST(WindowsWithAManager, TheDemoOpensTitledAndClosingItQuitsWithZero) {
   EXPECT_TRUE(shown);
   int status = -1;
   if (shown) {
-    system("wmctrl -c arith");
-    bool ended = eventually([&] { return waitpid(app, &status, WNOHANG) == app; });
+    /* the close request is asked again until the program has gone: a
+       request that arrives before the window handles it is lost */
+    int tries = 0;
+    bool ended = eventually([&] {
+      if (tries++ % 20 == 0) system("wmctrl -c arith");
+      return waitpid(app, &status, WNOHANG) == app;
+    });
     EXPECT_TRUE(ended);
     if (!ended) {
       kill(app, SIGKILL);
