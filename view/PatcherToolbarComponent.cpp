@@ -35,7 +35,9 @@ std::unique_ptr<juce::Drawable> text_drawable(const juce::String &text) {
   d->setFont(juce::Font(12.0f), true);
   d->setColour(juce::Colours::darkslategrey);
   d->setJustification(juce::Justification::centred);
-  d->setBoundingBox(juce::Parallelogram<float>(juce::Rectangle<float>(0, 0, 40, 16)));
+  /* the box fits the text, so that the button scales it no smaller than it must */
+  float w = juce::jmax(16.0f, (float)juce::Font(12.0f).getStringWidth(text) + 2.0f);
+  d->setBoundingBox(juce::Parallelogram<float>(juce::Rectangle<float>(0, 0, w, 16)));
   return d;
 }
 
