@@ -1,5 +1,4 @@
-/* Calls from the shell into modules still to come (the window list, the
-   text editor, the clue window, the font and colour panels, the MIDI
+/* Calls from the shell into modules still to come (the text editor, the clue window, the font and colour panels, the MIDI
    set-up and preferences windows): declared weak so the library links
    without them; callers test the address and do nothing meanwhile. */
 #ifndef ZEK_APP_APP_WEAK_DEPS_H
@@ -8,13 +7,6 @@
 #include "zek/zek.h"
 
 extern "C" {
-/* window list */
-t_symbol *jwind_nextuntitled(void) __attribute__((weak));
-long jwind_getcount(void) __attribute__((weak));
-t_object *jwind_getat(long index) __attribute__((weak));
-long jwind_canclose(t_object *window) __attribute__((weak));
-void jwind_setactivelock(long on) __attribute__((weak));
-void jwind_close_temporaries(void) __attribute__((weak));
 void menubar_initclass(void) __attribute__((weak));
 /* text editor */
 void *jed_new(long unused, long flags) __attribute__((weak));

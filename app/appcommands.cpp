@@ -19,6 +19,7 @@
 #include "app/loader.h"
 #include "app/startupfolders.h"
 #include "app/app_weak_deps.h"
+#include "zek/zek_jwind.h"
 #include "patcher/jpatcher_private.h"
 
 extern "C" {
@@ -132,7 +133,7 @@ extern "C" void zek_msg_about(t_zek *, t_symbol *, long, t_atom *) {
 /* "newtext" reaches this handler too */
 extern "C" void zek_msg_runtime_newtext(t_zek *, t_symbol *, long, t_atom *) {
   if (!jed_new) return;
-  t_symbol *title = jwind_nextuntitled ? jwind_nextuntitled() : S("Untitled");
+  t_symbol *title = jwind_nextuntitled();
   if (t_object *ed = (t_object *)jed_new(0, 0)) object_attr_setsym(ed, S("title"), title);
 }
 

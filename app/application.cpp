@@ -23,6 +23,8 @@
 #include "zek/zek_patcherview.h"
 #include "app/startupfolders.h"
 #include "app/app_weak_deps.h"
+#include "zek/zek_jwind.h"
+#include "app/gui_dialogs.h"
 
 
 namespace {
@@ -175,7 +177,7 @@ class FocusWatch : public juce::FocusChangeListener {
     if (active) sched_resume();
     else {
       sched_suspend();
-      if (jwind_close_temporaries) jwind_close_temporaries();
+      jwind_close_temporaries();
     }
   }
 
@@ -275,6 +277,7 @@ extern "C" int zek_app_main(int argc, char **argv, void (*started)(void)) {
 
 extern "C" void app_setup(void) {
   if (s_focus || !zek::desktop_x_display()) return;
+  zek::gui_dialogs_install();
   s_focus = new FocusWatch();
   juce::Desktop::getInstance().addFocusChangeListener(s_focus);
 }
@@ -293,6 +296,7 @@ extern "C" void kernel_init(void) {
 extern "C" void internals_initclass(void) {
   if (menubar_initclass) menubar_initclass();
   patcherview_initclass();
+  jwind_initclass();
 }
 
 namespace {

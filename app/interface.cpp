@@ -7,6 +7,7 @@
 #include "app/interface.h"
 #include "app/jmenu_internal.h"
 #include "app/app_weak_deps.h"
+#include "zek/zek_jwind.h"
 
 long g_zek_snaptogrid = 0;
 char g_zek_optionsdirty = 0;
@@ -131,8 +132,9 @@ extern "C" t_object *interface_gettopwindow(void) {
   }
   if (!g_withnativehandle) return nullptr;
   void *front = interface_frontnativewindow();
-  typedef t_object *(*fn)(void *);
-  return ((fn)(void (*)(void))g_withnativehandle)(front);
+  /* class methods take a null first argument */
+  typedef t_object *(*fn)(void *, void *);
+  return ((fn)(void (*)(void))g_withnativehandle)(nullptr, front);
 }
 
 extern "C" void interface_setmenus_default(void) {
@@ -151,7 +153,7 @@ extern "C" void interface_setmenus_forwindow(t_object *window, t_sysmenu *native
   if (window && object_valid(window)) {
     set_enable_for_target(S("window"), 1);
     if (object_getmethod(window, S("getassoc"))) assoc = (t_object *)object_method(window, S("getassoc"));
-    jmenu_command_enable(S("close"), jwind_canclose ? jwind_canclose(window) : 1);
+    jmenu_command_enable(S("close"), jwind_canclose(window));
     jmenu_command_enable(S("selectwindow"), window != interface_gettopwindow());
   } else {
     interface_setmenus_default();

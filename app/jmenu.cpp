@@ -847,7 +847,10 @@ extern "C" long jtoolbar_appendcommand(t_jtoolbar *toolbar, t_symbol *name) {
   if (!toolbar || !name) return -1;
   t_jcommand *c = jcommand_lookup(name);
   t_jmenu *m = nullptr;
-  if (!c) {
+  /* "-", " " and "--" stay in the list: the toolbar shows them as a
+     separator, a spacer and a flexible spacer */
+  bool spacer = name == S("-") || name == S(" ") || name == S("--");
+  if (!c && !spacer) {
     m = jmenu_lookup(name);
     if (!m) return -1;
     if (m->defaultcommand) c = jcommand_lookup(m->defaultcommand);

@@ -18,6 +18,7 @@
 #include "zek/zek_xpcoll.h"
 #include "zek/zek_preferences.h"
 #include "app/app_weak_deps.h"
+#include "zek/zek_jwind.h"
 
 extern "C" {
 /* modules not built yet: the windows and the text editor */
@@ -103,7 +104,6 @@ std::string building_folder() {
 
 /* an open top-level window of that file: its patcher */
 t_object *open_window_patcher(const char *name, short path) {
-  if (!jwind_getcount || !jwind_getat) return nullptr;
   char full[ZEK_PATH_CHARS];
   if ((path & 0x8000) && path_topathname(path, name, full) == 0) {
   } else {
@@ -114,7 +114,11 @@ t_object *open_window_patcher(const char *name, short path) {
   for (long i = 0; i < n; i++) {
     t_object *w = jwind_getat(i);
     if (!w) continue;
-    if (object_attr_getsym(w, S("filepath")) == want) return object_attr_getobj(w, S("patcher"));
+    if (object_attr_getsym(w, S("filepath")) != want) continue;
+    /* a document window shows its owner's patcher */
+    if (t_object *p = object_attr_get(w, S("patcher")) ? object_attr_getobj(w, S("patcher")) : nullptr) return p;
+    t_object *owner = object_attr_get(w, S("assoc")) ? object_attr_getobj(w, S("assoc")) : nullptr;
+    if (owner && object_attr_get(owner, S("patcher"))) return object_attr_getobj(owner, S("patcher"));
   }
   return nullptr;
 }

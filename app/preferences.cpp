@@ -22,6 +22,7 @@
 #include "zek/zek_json.h"
 #include "app/interface.h"
 #include "app/app_weak_deps.h"
+#include "zek/zek_jwind.h"
 
 extern "C" {
 /* the menus' overdrive switch and the interface refresh come later */
@@ -316,7 +317,7 @@ void overdrive_notify(long on) {
   zek_overdrive(zek::zek_object(), on);
 }
 void activelock_notify(long on) {
-  if (jwind_setactivelock) jwind_setactivelock(on);
+  jwind_setactivelock(on);
 }
 
 method M(t_zek_err (*f)(t_object *, t_object *, long *, t_atom **)) { return (method)(void (*)(void))f; }

@@ -22,6 +22,7 @@
 #include "zek/zek_sysmenu.h"
 #include "app/app_weak_deps.h"
 #include "toolwindows/jzekwindow_private.h"
+#include "zek/zek_jwind.h"
 #include "patcher/jpatcher_private.h"
 
 /* Steps of modules built elsewhere, named as those modules name them. */
@@ -184,7 +185,7 @@ const t_zek_step kShutdown[] = {
     STEP(7, "path_saveprefpaths", path_saveprefpaths, 0, SELF(path_saveprefpaths)),
     STEP(8, "recent_save", step_recent_save, 0, recent_save),
     STEP(9, "sched_close", sched_close, 0, SELF(sched_close)),
-    STEP(10, "jwind_close_temporaries", step_jwind_close_temporaries, 0, jwind_close_temporaries),
+    STEP(10, "jwind_close_temporaries", step_jwind_close_temporaries, 0, SELF(jwind_close_temporaries)),
     STEP(11, "path_deletetempfiles", path_deletetempfiles, 0, SELF(path_deletetempfiles)),
     STEP(12, "quittask_exec", quittask_exec, 0, SELF(quittask_exec)),
     STEP(13, "sysinfo_shutdown", sysinfo_shutdown, 0, SELF(sysinfo_shutdown)),

@@ -168,13 +168,13 @@ extern "C" t_object *jbpatcher_load(t_jbpatcher *x, const char *filename, short 
   argpad((short)(argc > 9 ? 9 : argc), argv, &np, padded);
   char name[LOAD_NAME_BYTES];
   snprintf(name, sizeof name, "%s", filename);
-  char hide = &g_dont_show_subpatchers ? g_dont_show_subpatchers : 0;
-  if (&g_dont_show_subpatchers) g_dont_show_subpatchers = 1;
+  char hide = g_dont_show_subpatchers;
+  g_dont_show_subpatchers = 1;
   t_object *oldp = S("#P")->s_thing;
   S("#P")->s_thing = parent(x);
   t_object *loaded = (t_object *)lowload_type(name, path, type, np, padded, 0);
   S("#P")->s_thing = oldp;
-  if (&g_dont_show_subpatchers) g_dont_show_subpatchers = hide;
+  g_dont_show_subpatchers = hide;
   return loaded;
 }
 

@@ -262,7 +262,10 @@ extern "C" t_object *jpatcher_getview(t_jpatcher *x, long flags) {
   for (int depth = 0; x && depth < 4096; depth++) {
     for (t_object *v : views_of(x)) {
       bool visible = !(flags & 1) || (patcherview_get_visible(v));
-      bool frame = !(flags & 2) || object_method(v, S("getframecomponent"));
+      /* the view answers through an out pointer */
+      void *component = nullptr;
+      if (flags & 2) object_method(v, S("getframecomponent"), &component);
+      bool frame = !(flags & 2) || component != nullptr;
       if (visible && frame) return v;
     }
     if (!(flags & 4)) return nullptr;

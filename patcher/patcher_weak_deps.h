@@ -9,9 +9,6 @@
 #include "zek/zek_jbox.h"
 
 extern "C" {
-/* the window list and its flags */
-t_symbol *jwind_nextuntitled(void) __attribute__((weak));
-extern char g_dont_show_subpatchers __attribute__((weak));
 extern t_linklist *g_preset_capture __attribute__((weak));
 void jbpatcher_holder_initclass(void) __attribute__((weak));
 /* clue window and dialogs */

@@ -11,6 +11,8 @@
 #include "patcher/records/jpatcher_record.h"
 #include "view/PatcherComponent.h"
 #include "view/TingeComponent.h"
+#include "view/PatcherFrameComponent.h"
+#include "view/patcherview_frame.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
@@ -288,6 +290,7 @@ void patcherview_doactive(t_patcherview *x, t_symbol *, short argc, t_atom *argv
 
 void patcherview_activate(t_patcherview *x, long a) {
   x->active = a != 0;
+  if (auto *f = zek::view::frame_of(x)) f->setActive(a != 0);
   if (x->component) x->component->patcherviewnotify_activate();
   if (x->skipactivate) {
     x->skipactivate = 0;
@@ -415,6 +418,7 @@ void *patcherview_new(t_symbol *, long argc, t_atom *argv) {
     if (jpatcher_get_parentpatcher(patcher) && has_method(x->window, "retain")) object_method(x->window, S("retain"));
     object_attach_byptr_register(x, x->window, S("nobox"));
   }
+  zek::view::patcherview_makeframe(x, windowclass);
   jpatcher_linkview(P(x), (t_object *)x);
   patcherview_init(x);
   s_instances++;
@@ -426,7 +430,7 @@ void patcherview_free(t_patcherview *x) {
   patcherview_invis(x);
   delete x->component;
   x->component = nullptr;
-  x->frame = nullptr;
+  zek::view::patcherview_freeframe(x);
   if (x->patcher) {
     object_detach_byptr(x, x->patcher);
     object_detach_byptr(x->patcher, x);
@@ -488,6 +492,8 @@ void patcherview_patchernotify(t_patcherview *x, t_symbol *, long argc, t_atom *
     if (x->patcher) object_attr_setlong(x, s, object_attr_getlong(x->patcher, s));
   } else if (s == S("toolbarid")) {
     if (x->patcher) object_attr_setsym(x, s, object_attr_getsym(x->patcher, s));
+   } else if (s == S("obtrusiveerror")) {
+    if (auto *f = zek::view::frame_of(x)) f->updateObtrusiveErrors();
   }
 }
 
@@ -839,8 +845,8 @@ t_zek_err a_setgrid(t_patcherview *x, void *, long ac, t_atom *av) {
 }
 t_zek_err a_settoolbarid(t_patcherview *x, void *, long ac, t_atom *av) {
   if (ac < 1 || !av) return -1;
-  /* the frame follows the id once frames exist */
   x->toolbarid = atom_getsym(av);
+  if (auto *f = zek::view::frame_of(x)) f->toolbarChanged();
   return 0;
 }
 t_zek_err a_settoolbarvisible(t_patcherview *x, void *, long ac, t_atom *av) {
@@ -850,6 +856,7 @@ t_zek_err a_settoolbarvisible(t_patcherview *x, void *, long ac, t_atom *av) {
   t_rect r;
   bool have = patcherview_getrect(x, &r) == 0;
   x->toolbarvisible = v;
+  if (auto *f = zek::view::frame_of(x)) f->setToolbarVisible(v);
   if (have) patcherview_setrect(x, &r);
   return 0;
 }
@@ -999,6 +1006,7 @@ extern "C" void patcherview_initclass(void) {
   class_addmethod(s_class, M_(patcherview_dragmove), "dragmove", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_dragexit), "dragexit", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_dropfiles), "dropfiles", ATOM_UNTYPED, 0);
+  zek::view::patcherview_addframemethods(s_class);
   class_register(gensym("nobox"), s_class);
   zek::view::install_desktop_services();
   preferences_define("objectpalette_rect", "atom", "Object Palette Size", "rect", "Clue", 0,

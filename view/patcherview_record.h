@@ -20,7 +20,7 @@ typedef struct _patcherview {
   t_object *owner;
   t_object *window;
   zek::view::PatcherComponent *component;
-  void *frame; /* the frame with toolbar and find bar: not made yet */
+  void *frame; /* the PatcherFrameComponent, with a real document window only */
   t_jgraphics *jgraphics;
   t_symbol *title;
   char visible;

@@ -11,6 +11,8 @@ ZEK_EXTERN_C_BEGIN
 /* Button results: 1 the default (affirmative), 2 negative, 3 cancel/other. */
 ZEK_API short advise(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 ZEK_API void wind_nocancel(void);
+/* drops a one-shot wind_nocancel that no question used */
+ZEK_API void zek_alert_clearnocancel(void);
 ZEK_API short wind_advise(t_object *w, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 ZEK_API short advise_explain(const char *msg, const char *explanation, const char *ok,
                              const char *cancel, const char *other);

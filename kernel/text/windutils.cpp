@@ -69,6 +69,7 @@ extern "C" zek_alert_provider zek_alert_setprovider(zek_alert_provider p) {
 }
 
 extern "C" void wind_nocancel(void) { g_nocancel = true; }
+extern "C" void zek_alert_clearnocancel(void) { g_nocancel = false; }
 
 extern "C" short advise(const char *fmt, ...) {
   char text[ADVISE_TEXT + 1];

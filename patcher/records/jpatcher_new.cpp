@@ -17,6 +17,7 @@
 
 extern "C" {
 /* later modules: loadbang queue, freebang, windows, collectives, watching */
+char g_dont_show_subpatchers; /* main thread */
 }
 
 namespace {
@@ -244,7 +245,7 @@ extern "C" t_jpatcher *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
     object_method(definer, gensym("defineattributes"), x, d);
   jpatcher_set_locked((t_object *)x, (char)(locked != 0));
   jpatcher_set_presentation((t_object *)x, (char)(presentation != 0));
-  bool suppressed = &g_dont_show_subpatchers && g_dont_show_subpatchers;
+  bool suppressed = g_dont_show_subpatchers != 0;
   if (visible && !suppressed) jpatcher_vis(x);
   if (!x->legacyloaded) jpatcher_pop(x, 0);
 
@@ -261,7 +262,7 @@ extern "C" void *jpatcher_pop(t_jpatcher *x, long visible) {
   if (!x) return nullptr;
   gensym("#P")->s_thing = x->parentpatcher;
   gensym("#B")->s_thing = x->parentbox;
-  bool suppressed = &g_dont_show_subpatchers && g_dont_show_subpatchers;
+  bool suppressed = g_dont_show_subpatchers != 0;
   if (visible && !suppressed) jpatcher_vis(x);
   x->importing = 0;
   if (x->setfont) {

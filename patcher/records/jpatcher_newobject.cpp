@@ -12,6 +12,7 @@
 #include "kernel/symbols/literal_symbol.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
+#include "zek/zek_jwind.h"
 
 extern "C" {
 /* the file layer, the object box's argument reader, the parameter hub,
@@ -401,7 +402,7 @@ extern "C" void jpatcher_getoffset(t_jpatcher *x, t_pt *out) {
 extern "C" t_jpatcher *jpatcher_newdefault(void) {
   t_jpatcher *x = (t_jpatcher *)object_new_typed(SYM("nobox"), SYM("jpatcher"), 0, nullptr);
   if (!x) return nullptr;
-  if (jwind_nextuntitled) jpatcher_setname(x, jwind_nextuntitled());
+  jpatcher_setname(x, jwind_nextuntitled());
   jpatcher_set_locked((t_object *)x, 0);
   object_method(x, SYM("vis"));
   return x;

@@ -119,6 +119,8 @@ struct _jpatcher {
 };
 
 extern "C" {
+/* set while a bpatcher loads: its subpatchers open no windows */
+extern char g_dont_show_subpatchers;
 void *jpatcher_setname(t_jpatcher *x, t_symbol *s);
 void *jpatcher_settitle(t_jpatcher *x, t_symbol *s);
 void *jpatcher_setdspchain(t_jpatcher *x, t_object *chain);

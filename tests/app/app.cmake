@@ -38,3 +38,10 @@ if(TARGET app_startup_test)
   target_compile_definitions(app_startup_test PRIVATE ZEK_APP_PROBE="$<TARGET_FILE:zek_app_probe>"
                              ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
 endif()
+
+# the program under a window manager: display label, the program beside it
+if(TARGET app_windows_wm_test)
+  add_dependencies(app_windows_wm_test zekruntime)
+  target_compile_definitions(app_windows_wm_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
+  set_tests_properties(app_windows_wm_test PROPERTIES LABELS display TIMEOUT 180)
+endif()

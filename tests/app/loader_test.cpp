@@ -15,34 +15,38 @@
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
+#include "zek/zek_jwind.h"
 
 namespace fs = std::filesystem;
 
-/* Document windows stand in for the window list the loader asks: each has
-   the "filepath" and "patcher" attributes a window answers. */
+/* A real document window (which needs a display) for an owner that
+   answers "filepath" and "patcher", as a patcher view does. */
 namespace {
-struct TestWind {
+struct TestOwner {
   t_object ob;
   t_symbol *filepath;
   t_object *patcher;
 };
-std::vector<t_object *> g_winds;
+std::vector<t_object *> g_owners;
 t_object *test_window(t_symbol *filepath, t_object *patcher) {
   static t_class *c;
   if (!c) {
-    c = class_new("loadertestwind", (method) nullptr, (method) nullptr, (long)sizeof(TestWind), (method) nullptr, 0);
-    class_addattr(c, attr_offset_new("filepath", gensym("symbol"), 0, nullptr, nullptr, offsetof(TestWind, filepath)));
-    class_addattr(c, attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr, offsetof(TestWind, patcher)));
+    c = class_new("loadertestowner", (method) nullptr, (method) nullptr, (long)sizeof(TestOwner), (method) nullptr, 0);
+    class_addattr(c, attr_offset_new("filepath", gensym("symbol"), 0, nullptr, nullptr, offsetof(TestOwner, filepath)));
+    class_addattr(c, attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr, offsetof(TestOwner, patcher)));
     class_register(gensym("nobox"), c);
   }
-  TestWind *w = (TestWind *)object_alloc(c);
-  w->filepath = filepath;
-  w->patcher = patcher;
-  return &w->ob;
+  TestOwner *o = (TestOwner *)object_alloc(c);
+  o->filepath = filepath;
+  o->patcher = patcher;
+  object_register(gensym("nobox"), symbol_unique(), o);
+  g_owners.push_back(&o->ob);
+  jwind_initclass();
+  t_atom a;
+  atom_setobj(&a, o);
+  return (t_object *)object_new_typed(gensym("nobox"), gensym("jwind"), 1, &a);
 }
 }  // namespace
-extern "C" long jwind_getcount(void) { return (long)g_winds.size(); }
-extern "C" t_object *jwind_getat(long i) { return i >= 0 && i < (long)g_winds.size() ? g_winds[(size_t)i] : nullptr; }
 
 namespace {
 const t_fourcc JSON = ZEK_FOURCC('J', 'S', 'O', 'N');
@@ -370,11 +374,16 @@ TEST_F(Loader, OnecopyLoadsOnceAndThenAnswersTheOpenWindow) {
   ASSERT_NE(p, nullptr);
   char full[ZEK_PATH_CHARS];
   ASSERT_EQ(path_topathname(dir.id(), "support.zekpat", full), 0);
-  g_winds.push_back(test_window(gensym(full), p));
+  t_object *w = test_window(gensym(full), p);
+  if (!w) {
+    object_free(p);
+    GTEST_SKIP() << "a document window needs a display";
+  }
   EXPECT_EQ(onecopy_fileload("support.zekpat", dir.id()), p);
   EXPECT_EQ(loader_parsecount() - parses, 1);
-  object_free(g_winds.back());
-  g_winds.clear();
+  object_free(w);
+  for (t_object *o : g_owners) object_free(o);
+  g_owners.clear();
   object_free(p);
 }
 

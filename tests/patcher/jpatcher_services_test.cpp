@@ -24,7 +24,10 @@ struct FrameView {
   t_object *patcher;
   long shown;
 };
-void *fv_frame(FrameView *v) { return v; }
+/* as the view answers: through an out pointer */
+void fv_frame(FrameView *v, void **out) {
+  if (out) *out = v;
+}
 void fv_vis(FrameView *v) { v->shown++; }
 t_object *frame_view(t_object *patcher) {
   static t_class *c = [] {
