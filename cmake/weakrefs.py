@@ -34,7 +34,8 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     mode, nm, objects = argv[0], argv[1], [o for o in argv[2:] if o]
-    objects = [o for o in objects if os.path.basename(o) not in EXCLUDED]
+    # the precompiled header is listed among the objects too
+    objects = [o for o in objects if o.endswith(".o") and os.path.basename(o) not in EXCLUDED]
     defined, weak = set(), {}
     for obj, name, kind in symbols(nm, objects) if objects else ():
         if kind in ("w", "v"):
