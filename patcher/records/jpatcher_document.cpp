@@ -6,6 +6,7 @@
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/patcher_weak_deps.h"
 #include "zek/zek_jpatcher_query.h"
+#include "params/params.h"
 
 extern "C" {
 /* the dependency list, file identity, fonts and the parameter hub */
@@ -112,8 +113,8 @@ extern "C" t_zek_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
   if (!x->savingdefault) {
     jpatcher_appendboxestodictionary(x, p, 0, nullptr);
     jpatcher_appendlinestodictionary(x, p, 0, nullptr);
-    t_object *hub = parameter_get_hub_for_patcher ? parameter_get_hub_for_patcher((t_object *)x, 0) : nullptr;
-    if (hub) object_method(hub, S("appendtodictionary"), p);
+    t_object *hub = parameter_get_hub_for_patcher((t_object *)x, 0);
+    if (hub && zgetfn(hub, S("appendtodictionary"))) object_method(hub, S("appendtodictionary"), p);
   }
   t_object *definer = nullptr;
   if (object_obex_lookup(x, S("##attributedefiner##"), &definer) == 0 && definer)

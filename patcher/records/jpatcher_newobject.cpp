@@ -9,6 +9,7 @@
 
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/patcher_weak_deps.h"
+#include "params/params.h"
 
 extern "C" {
 /* the file layer, the object box's argument reader, the parameter hub,
@@ -180,8 +181,8 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
         sysmem_freeptr(args);
       }
       t_object *top = jpatcher_get_toppatcher((t_object *)x);
-      t_object *hub = parameter_get_hub_for_patcher ? parameter_get_hub_for_patcher(top, 1) : nullptr;
-      if (hub) object_method(hub, S("restorefromdictionary"), clone);
+      t_object *hub = parameter_get_hub_for_patcher(top, 1);
+      if (hub && zgetfn(hub, S("restorefromdictionary"))) object_method(hub, S("restorefromdictionary"), clone);
       object_free(clone);
     }
   }
