@@ -405,16 +405,16 @@ t_zek_err annotation_set(t_object *x, void *, long ac, t_atom *av) {
 
 bool process_dictionary(t_param_object *r, t_object *owner, t_dictionary *d) {
   bool typed = false;
-  if (!d) return typed;
   t_object *soa = nullptr;
-  if (dictionary_getdictionary(d, S("saved_object_attributes"), &soa) == 0 && soa) {
+  if (!d) {
+  } else if (dictionary_getdictionary(d, S("saved_object_attributes"), &soa) == 0 && soa) {
     if (dictionary_hasentry((t_dictionary *)soa, syms().valueof))
       dictionary_deleteentry((t_dictionary *)soa, syms().valueof);
   } else if (dictionary_hasentry(d, syms().valueof)) {
     dictionary_deleteentry(d, syms().valueof);
   }
   t_object *saa = nullptr, *vo = nullptr;
-  if (dictionary_getdictionary(d, S("saved_attribute_attributes"), &saa) == 0 && saa &&
+  if (d && dictionary_getdictionary(d, S("saved_attribute_attributes"), &saa) == 0 && saa &&
       dictionary_getdictionary((t_dictionary *)saa, syms().valueof, &vo) == 0 && vo) {
     for (const char *key : {"parameter_linknames", "parameter_type", "parameter_mmin", "parameter_mmax"}) {
       long ac = 0;
@@ -818,7 +818,7 @@ extern "C" t_zek_err parameter_default_bang(t_object *x) {
 
 extern "C" t_zek_err object_parameter_init(t_object *x, long type) {
   if (!x) return -1;
-  if (!object_obex_get(x) && !object_obex_enforce(x)) {
+  if (!object_obex_get(x) && (class_obexoffset_get(object_class(x)) <= 0 || !object_obex_enforce(x))) {
     object_error(x, "%s: missing obex! cannot install parameter", object_classname(x)->s_name);
     return -1;
   }
@@ -830,7 +830,8 @@ extern "C" t_zek_err object_parameter_init(t_object *x, long type) {
   /* the record's rules look the owner's record up while they run */
   object_obex_storeflags(x, syms()._parameter, (t_object *)r, 2);
   t_dictionary *d = (t_dictionary *)syms().pound_d->s_thing;
-  bool typed = d && object_valid(d) && object_classname(d) == S("dictionary") && process_dictionary(r, x, d);
+  if (d && (!object_valid(d) || object_classname(d) != S("dictionary"))) d = nullptr;
+  bool typed = process_dictionary(r, x, d);
   if (!typed) object_attr_setlong(r, S("parameter_type"), (t_atom_long)type);
   object_attach_byptr_register(r, x, syms().box);
   return 0;

@@ -106,8 +106,9 @@ void shutdown(t_param_hub *x) {
   object_free(x);
 }
 
-void param_hub_notify(t_param_hub *x, t_symbol *, t_symbol *msg, t_object *sender, void *) {
-  if (msg == syms().free && sender && sender == x->owner) shutdown(x);
+/* The patcher's own going carries no data; a box it lets go carries the box. */
+void param_hub_notify(t_param_hub *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
+  if (msg == syms().free && sender && sender == x->owner && !data) shutdown(x);
 }
 
 void *param_hub_getnamesforboxpath(t_param_hub *, t_symbol *) { return nullptr; }

@@ -446,6 +446,8 @@ t_zek_err set_type(t_param_object *x, long type) {
 
 void param_object_notify(t_param_object *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
   if (msg == syms().free) {
+    /* a patcher also says "free" of each box it lets go, with the box as data */
+    if (data) return;
     if (sender && sender == x->owner) param_object_bogusify(x, sender);
     else if (sender && sender == x->attached_patcher) x->attached_patcher = nullptr;
     return;

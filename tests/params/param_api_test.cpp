@@ -49,6 +49,23 @@ t_class *anyonly_class() {
   return c;
 }
 
+/* Stands in for the owner's patcher: keeps what "dirty" was set to. */
+struct DirtyRecorder {
+  t_object ob;
+  void *obex;
+  char dirty;
+};
+t_class *dirtyrecorder_class() {
+  static t_class *c = [] {
+    t_class *k = class_new("paramdirtyrecorder", nullptr, nullptr, (long)sizeof(DirtyRecorder), nullptr, 0);
+    class_obexoffset_set(k, (long)offsetof(DirtyRecorder, obex));
+    class_addattr(k, attr_offset_new("dirty", S("char"), 0, nullptr, nullptr, (long)offsetof(DirtyRecorder, dirty)));
+    class_register(S("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
 class ParamApi : public ParamTest {};
 
 TEST_F(ParamApi, PreRealPostInModeOnRealOnlyInModeOff) {
@@ -80,7 +97,8 @@ TEST_F(ParamApi, MissingEntryFallsBackToAnything) {
   t_atom a;
   atom_setlong(&a, 3);
   typedmess((t_object *)b, S("foo"), 1, &a);
-  EXPECT_EQ(parambox_log(), (std::vector<std::string>{"any foo 3"}));
+  ASSERT_FALSE(parambox_log().empty());
+  EXPECT_EQ(parambox_log()[0], "any foo 3") << "then the default post step hands \"foo 3\" to valueof";
 
   AnyOnly *x = (AnyOnly *)object_alloc(anyonly_class());
   parambox_log().clear();
@@ -158,8 +176,10 @@ TEST_F(ParamApi, NotifyFillsTheRecordAndDirtiesOnlyForDirtyCodes) {
     long code;
     bool dirty;
   } cases[] = {{"parameter_automation_state", 25, false}, {"parameter_steps", 17, true}};
+  DirtyRecorder *marks = (DirtyRecorder *)object_alloc(dirtyrecorder_class());
+  object_obex_store(b, S("#P"), (t_object *)marks);
   for (const Case &k : cases) {
-    jpatcher_set_dirty(patcher, 0);
+    marks->dirty = 0;
     t_parameter_notify_data pnd;
     long got = object_parameter_notify((t_object *)b, S("u"), S("attr_modified"), rec(b),
                                        class_attr_get(c, S(k.attr)), &pnd);
@@ -167,8 +187,10 @@ TEST_F(ParamApi, NotifyFillsTheRecordAndDirtiesOnlyForDirtyCodes) {
     EXPECT_EQ(pnd.type, k.code);
     EXPECT_EQ(pnd.ac, 1);
     if (pnd.av) sysmem_freeptr(pnd.av);
-    EXPECT_EQ(jpatcher_get_dirty(patcher) != 0, k.dirty) << k.attr;
+    EXPECT_EQ(marks->dirty != 0, k.dirty) << k.attr;
   }
+  object_obex_store(b, S("#P"), patcher);
+  object_free(marks);
   t_parameter_notify_data pnd;
   EXPECT_EQ(object_parameter_notify((t_object *)b, S("u"), S("attr_modified"), b, nullptr, &pnd), 0)
       << "not from a record";
@@ -209,7 +231,7 @@ TEST_F(ParamApi, SavedAndReloadedPatcherKeepsAttributeAttributesAndLongNames) {
   t_atom *boxes = nullptr;
   ASSERT_EQ(dictionary_getatoms((t_dictionary *)inner, S("boxes"), &n, &boxes), 0);
   ASSERT_EQ(n, 1);
-  t_object *wrapper = atom_getobj(boxes), *box = nullptr, *saa = nullptr, *vo = nullptr;
+  t_object *wrapper = (t_object *)atom_getobj(boxes), *box = nullptr, *saa = nullptr, *vo = nullptr;
   dictionary_getdictionary((t_dictionary *)wrapper, S("box"), &box);
   ASSERT_NE(box, nullptr);
   ASSERT_EQ(dictionary_getdictionary((t_dictionary *)box, S("saved_attribute_attributes"), &saa), 0);

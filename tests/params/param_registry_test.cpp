@@ -132,8 +132,9 @@ TEST_F(ParamRegistry, DeleteAndUndoKeepOrderNamesRangeAndInitialValue) {
   atom_setfloat(range, 0);
   atom_setfloat(range + 1, 10);
   object_attr_setvalueof(b, S("_parameter_range"), 2, range);
-  object_attr_setfloat(b, S("_parameter_initial"), 5);
+  /* switching the initial value on takes the current value, so the value comes after */
   object_attr_setlong(b, S("_parameter_initial_enable"), 1);
+  object_attr_setfloat(b, S("_parameter_initial"), 5);
   object_attr_setsym(b, S("_parameter_shortname"), S("g"));
   run_queue();
   t_object *controller = jpatcher_get_controller(patcher);
