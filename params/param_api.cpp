@@ -6,7 +6,6 @@
    default dispatchers, which only read the class tables. */
 #include <cstdarg>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -30,18 +29,37 @@ struct Methods {
 };
 using MethodTable = std::unordered_map<t_symbol *, Methods>;
 
-/* Written while classes are set up (main thread), read by the dispatchers
-   on any thread afterwards; entries are never removed. */
-std::mutex s_tables_lock;
-std::unordered_map<t_class *, MethodTable> s_tables;
+/* Each class's table hangs in its extra table (never freed: it lives as
+   long as the class).  Written while the class is set up on the main
+   thread, before any message reaches an instance; only read afterwards. */
+t_symbol *table_key() {
+  static t_symbol *k = S("parameter_methods");
+  return k;
+}
 
-const Methods *find_methods(t_class *c, t_symbol *name) {
-  auto t = s_tables.find(c);
-  if (t == s_tables.end()) return nullptr;
-  auto m = t->second.find(name);
-  if (m != t->second.end()) return &m->second;
-  m = t->second.find(S("anything"));
-  return m != t->second.end() ? &m->second : nullptr;
+MethodTable *table_of(t_class *c, bool make) {
+  if (!c) return nullptr;
+  MethodTable *t = (MethodTable *)class_extra_lookup(c, table_key());
+  if (!t && make) {
+    t = new MethodTable();
+    class_extra_storeflags(c, table_key(), (t_object *)t, OBJ_FLAG_DATA);
+  }
+  return t;
+}
+
+/* The entry for name, else "anything"; exact tells which. */
+const Methods *find_methods(t_class *c, t_symbol *name, bool *exact = nullptr) {
+  MethodTable *t = table_of(c, false);
+  if (exact) *exact = false;
+  if (!t) return nullptr;
+  auto m = t->find(name);
+  if (m != t->end()) {
+    if (exact) *exact = true;
+    return &m->second;
+  }
+  static t_symbol *const anything = S("anything");
+  m = t->find(anything);
+  return m != t->end() ? &m->second : nullptr;
 }
 
 bool mode_on(t_object *x) {
@@ -735,23 +753,23 @@ extern "C" t_zek_err class_parameter_addmethod(t_class *c, method m, const char 
   va_end(va);
   if (!(c->c_flags & CLASS_FLAG_METHODTABLE))
     class_addmethod(c, dispatcher, name, types[0], types[1], types[2], types[3], types[4], types[5], types[6], 0);
-  std::lock_guard<std::mutex> hold(s_tables_lock);
-  s_tables[c][sym] = entry;
+  (*table_of(c, true))[sym] = entry;
   return 0;
 }
 
 /* ---- published: the default dispatchers ---- */
 
 extern "C" t_zek_err parameter_default_int(t_object *x, t_atom_long n) {
-  const Methods *m = find_methods(object_class(x), S("int"));
+  bool exact = false;
+  static t_symbol *const sel = S("int");
+  const Methods *m = find_methods(object_class(x), sel, &exact);
   if (!m) return 0;
-  bool on = mode_on(x);
-  bool fallback = m == find_methods(object_class(x), S("anything")) && !s_tables[object_class(x)].count(S("int"));
-  if (fallback) {
+  if (!exact) {
     t_atom a;
     atom_setlong(&a, n);
-    return parameter_default_anything(x, S("int"), 1, &a);
+    return parameter_default_anything(x, sel, 1, &a);
   }
+  bool on = mode_on(x);
   if (on && m->pre) n = ((int_pre_fn)m->pre)(x, n);
   if (m->real) ((int_fn)m->real)(x, n);
   if (on) {
@@ -762,13 +780,14 @@ extern "C" t_zek_err parameter_default_int(t_object *x, t_atom_long n) {
 }
 
 extern "C" t_zek_err parameter_default_float(t_object *x, double f) {
-  t_class *c = object_class(x);
-  const Methods *m = find_methods(c, S("float"));
+  bool exact = false;
+  static t_symbol *const sel = S("float");
+  const Methods *m = find_methods(object_class(x), sel, &exact);
   if (!m) return 0;
-  if (!s_tables[c].count(S("float"))) {
+  if (!exact) {
     t_atom a;
-    atom_setfloat(&a, f);
-    return parameter_default_anything(x, S("float"), 1, &a);
+    atom_setfloat(&a, (float)f);
+    return parameter_default_anything(x, sel, 1, &a);
   }
   bool on = mode_on(x);
   if (on && m->pre) f = ((float_pre_fn)m->pre)(x, f);
@@ -791,7 +810,8 @@ extern "C" t_zek_err parameter_default_anything(t_object *x, t_symbol *s, long a
     ((any_fn)m->post)(x, s, ac, av);
     return 0;
   }
-  if (s == S("list")) {
+  static t_symbol *const list = S("list");
+  if (s == list) {
     object_attr_setvalueof(x, syms().valueof, ac, av);
     return 0;
   }
@@ -806,11 +826,10 @@ extern "C" t_zek_err parameter_default_anything(t_object *x, t_symbol *s, long a
 }
 
 extern "C" t_zek_err parameter_default_bang(t_object *x) {
-  t_class *c = object_class(x);
-  auto t = s_tables.find(c);
-  if (t == s_tables.end()) return 0;
-  auto e = t->second.find(S("bang"));
-  if (e != t->second.end() && e->second.real) ((bang_fn)e->second.real)(x);
+  bool exact = false;
+  static t_symbol *const sel = S("bang");
+  const Methods *m = find_methods(object_class(x), sel, &exact);
+  if (m && exact && m->real) ((bang_fn)m->real)(x);
   return 0;
 }
 
