@@ -34,7 +34,7 @@ void benchbox_free(BenchBox *x) {
   object_parameter_free((t_object *)x);
   jbox_free(&x->box);
 }
-void benchbox_int(BenchBox *, t_atom_long n) { g_sink += n; }
+void benchbox_int(BenchBox *, t_atom_long n) { g_sink = g_sink + n; }
 t_zek_err benchbox_setvalueof(BenchBox *x, long ac, t_atom *av) {
   if (ac > 0) x->value = atom_getfloat(av);
   return 0;
@@ -128,4 +128,4 @@ void BM_RegisterOneNameAgainstDistinct(benchmark::State &st) {
 }  // namespace
 
 BENCHMARK(BM_IntParameterModeAgainstOff)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegisterOneNameAgainstDistinct)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RegisterOneNameAgainstDistinct)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -72,14 +72,22 @@ void store_lval(t_param_object *x, double v) {
 }
 
 long valueof_state(t_param_object *x) {
-  return x->valueof_attribute ? object_attr_getlong(x->valueof_attribute, syms().valueof_setting) : 0;
+  if (!x->valueof_attribute) return 0;
+  t_object *meta = object_attr_get(x->valueof_attribute, syms().valueof_setting);
+  if (!meta) return 0;
+  /* read in place: the word is read several times for every value */
+  static t_symbol *const ty_long = gensym("long");
+  t_attr_simple *a = (t_attr_simple *)meta;
+  if (a->attr.type == ty_long && a->count > 0 && a->value) return (long)*(t_atom_long *)a->value;
+  return object_attr_getlong(x->valueof_attribute, syms().valueof_setting);
 }
 void set_valueof_state(t_param_object *x, long s) {
   if (!x->valueof_attribute) return;
-  if (object_attr_get(x->valueof_attribute, syms().valueof_setting)) {
+  if (t_object *meta = object_attr_get(x->valueof_attribute, syms().valueof_setting)) {
     t_atom a;
     atom_setlong(&a, (t_atom_long)s);
-    object_attr_setvalueof(x->valueof_attribute, syms().valueof_setting, 1, &a);
+    /* the guard word is no change anybody listens for: set without a notice */
+    attribute_method_set(x->valueof_attribute, meta, 1, &a);
   }
 }
 
