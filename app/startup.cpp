@@ -14,6 +14,7 @@
 #include "zek/zek_bitwrap.h"
 #include "zek/zek_keyboard.h"
 #include "zek/zek_multigraph.h"
+#include "zek/zek_parameter.h"
 #include "zek/zek_sketch.h"
 #include "app/interface.h"
 #include "app/startupfolders.h"
@@ -54,6 +55,7 @@ void step_obex_init() {
   string_initclass();
   dictionary_initclass();
   sketch_init();
+  parameter_init();
 }
 void step_machoglue_init() { machoglue_init(); }
 void step_get_zekversion() { get_zekversion(); }

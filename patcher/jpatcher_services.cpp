@@ -19,6 +19,7 @@
 #include "zek/zek_msgstack.h"
 #include "zek/zek_xpcoll.h"
 #include "patcher/patcher_weak_deps.h"
+#include "params/params.h"
 
 extern "C" {
 t_object *jpatcher_getview(t_jpatcher *x, long flags);
@@ -514,7 +515,7 @@ extern "C" void jpatcher_notifypreview(t_jpatcher *x, long value) {
 }
 
 extern "C" t_object *jpatcher_gethub(t_jpatcher *x, long create) {
-  return x && parameter_get_hub_for_patcher ? parameter_get_hub_for_patcher((t_object *)x, create) : nullptr;
+  return x ? parameter_get_hub_for_patcher((t_object *)x, create) : nullptr;
 }
 
 /* ---- the collective ---- */

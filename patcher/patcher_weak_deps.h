@@ -31,7 +31,6 @@ const char *jdrag_getitemstring(t_object *drag, long index, long quote, long fla
 /* parameters */
 void class_parameter_register_default_color(t_class *c, t_symbol *attrname, t_symbol *colorname)
     __attribute__((weak));
-t_object *parameter_get_hub_for_patcher(t_object *patcher, long make) __attribute__((weak));
 t_zek_err object_parameter_getcontextmenuitems(t_object *box, long *count, char **names, long *values,
                                                long *checks) __attribute__((weak));
 void object_parameter_contextaction(t_object *box, long item) __attribute__((weak));

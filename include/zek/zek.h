@@ -89,6 +89,7 @@
 #include "zek_dependency.h"
 #include "zek_multigraph.h"
 #include "zek_remote.h"
+#include "zek_parameter.h"
 
 ZEK_EXTERN_C_BEGIN
 

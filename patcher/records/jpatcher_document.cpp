@@ -9,6 +9,7 @@
 #include "kernel/symbols/literal_symbol.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
+#include "params/params.h"
 
 extern "C" {
 /* the dependency list, file identity, fonts and the parameter hub */
@@ -115,8 +116,8 @@ extern "C" t_zek_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
   if (!x->savingdefault) {
     jpatcher_appendboxestodictionary(x, p, 0, nullptr);
     jpatcher_appendlinestodictionary(x, p, 0, nullptr);
-    t_object *hub = parameter_get_hub_for_patcher ? parameter_get_hub_for_patcher((t_object *)x, 0) : nullptr;
-    if (hub) object_method(hub, SYM("appendtodictionary"), p);
+    t_object *hub = parameter_get_hub_for_patcher((t_object *)x, 0);
+    if (hub && zgetfn(hub, SYM("appendtodictionary"))) object_method(hub, SYM("appendtodictionary"), p);
   }
   t_object *definer = nullptr;
   if (object_obex_lookup(x, SYM("##attributedefiner##"), &definer) == 0 && definer)

@@ -13,6 +13,7 @@
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 #include "zek/zek_jwind.h"
+#include "params/params.h"
 
 extern "C" {
 /* the file layer, the object box's argument reader, the parameter hub,
@@ -183,8 +184,8 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
         sysmem_freeptr(args);
       }
       t_object *top = jpatcher_get_toppatcher((t_object *)x);
-      t_object *hub = parameter_get_hub_for_patcher ? parameter_get_hub_for_patcher(top, 1) : nullptr;
-      if (hub) object_method(hub, SYM("restorefromdictionary"), clone);
+      t_object *hub = parameter_get_hub_for_patcher(top, 1);
+      if (hub && zgetfn(hub, SYM("restorefromdictionary"))) object_method(hub, SYM("restorefromdictionary"), clone);
       object_free(clone);
     }
   }
