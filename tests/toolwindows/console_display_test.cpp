@@ -12,29 +12,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/support/wm_atoms.h"
+
 using namespace viewtest;
 
 namespace {
 
-/* Without a window manager nobody has named these atoms, and the
-   toolkit's peer reads them on every window it shows. */
-struct WindowManagerAtoms : ::testing::Environment {
-  void SetUp() override {
-    static const char *const names[] = {
-        "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
-        "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
-        "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION",
-        "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_COMBO",
-        "_NET_WM_WINDOW_TYPE_NORMAL"};
-    dpy = XOpenDisplay(nullptr);
-    if (dpy)
-      for (const char *n : names) XInternAtom(dpy, n, False);
-  }
-  void TearDown() override {
-    if (dpy) XCloseDisplay(dpy);
-  }
-  Display *dpy = nullptr;
-};
+using zektest::WindowManagerAtoms;
 WindowManagerAtoms *g_atoms = (WindowManagerAtoms *)::testing::AddGlobalTestEnvironment(new WindowManagerAtoms);
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
 
