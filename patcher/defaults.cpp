@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/defaults_values.h"
 #include "patcher/textfile_bridge.h"
 #include "zek/zek.h"
 #include "patcher/patcher_weak_deps.h"
@@ -568,6 +569,18 @@ extern "C" t_zek_err defaults_getatom(t_object *defaults, t_symbol *classname, t
   else err = -1;
   if (av) sysmem_freeptr(av);
   return err;
+}
+
+t_zek_err zek::defaults_getatoms(t_object *defaults, t_symbol *classname, t_symbol *attrname, long *ac, t_atom **av) {
+  if (!ac || !av) return -1;
+  *ac = 0;
+  *av = nullptr;
+  if (!defaults || !classname || !attrname) return -1;
+  if (value_of(defaults, default_name(classname, attrname), ac, av) == 0 && *ac > 0) return 0;
+  if (*av) sysmem_freeptr(*av);
+  *av = nullptr;
+  *ac = 0;
+  return -1;
 }
 
 extern "C" void defaults_setdefaultvalue(t_object *x, t_defaults_change *change) {

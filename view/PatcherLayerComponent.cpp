@@ -75,7 +75,8 @@ void PatcherLayerComponent::paintBuffered(juce::Graphics &g) {
   }
   if (!bufferedImage.isValid()) return;
   const bool moved = dx != 0 || dy != 0;
-  if (moved || imageDirty) {
+  /* a zoom change repaints all even when no rectangle was invalidated */
+  if (moved || imageDirty || clearAll) {
     const juce::Rectangle<int> whole = bufferedImage.getBounds();
     juce::RectangleList<int> region;
     if (clearAll) {

@@ -14,6 +14,7 @@
 
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/containers/dictionary_internal.h"
+#include "patcher/defaults_values.h"
 #include "zek/zek.h"
 #include "app/shell.h"
 
@@ -719,12 +720,16 @@ extern "C" t_zek_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c)
   each_entry(proto, [&](t_dictionary_entry *e) {
     if (dictionary_hasentry(d, e->key)) return;
     t_atom v = e->value;
-    t_atom found;
-    /* a named default answers one atom: it stands for single values only,
-       never for the first of a colour's four */
-    bool single = !atomisatomarray(&e->value);
-    if (single && first && defaults_getatom(first, cname, e->key, &found) == 0) v = found;
-    else if (single && second && defaults_getatom(second, cname, e->key, &found) == 0) v = found;
+    /* a named default replaces the class's value whole: a colour is four atoms */
+    long fc = 0;
+    t_atom *fv = nullptr;
+    if ((first && zek::defaults_getatoms(first, cname, e->key, &fc, &fv) == 0) ||
+        (second && zek::defaults_getatoms(second, cname, e->key, &fc, &fv) == 0)) {
+      if (fc == 1) v = fv[0];
+      else dictionary_appendatoms(d, e->key, fc, fv);
+      sysmem_freeptr(fv);
+      if (fc != 1) return;
+    }
     if (v.a_type != ATOM_OBJECT) {
       dictionary_appendatom(d, e->key, &v);
       return;

@@ -338,7 +338,8 @@ extern "C" void class_buildprototype(t_class *c) {
     if (attrs) hashtab_lookup((t_hashtab *)attrs, gensym("defaultname"), &named);
     t_object *def = nullptr;
     if (attrs) hashtab_lookup((t_hashtab *)attrs, gensym("default"), &def);
-    if (def || named) dictionary_appendattribute(k->proto, e->key, gensym("default"), attr);
+    /* a named default's factory value is its "defaultname" text */
+    if (def || named) dictionary_appendattribute(k->proto, e->key, gensym(def ? "default" : "defaultname"), attr);
     if (named) defaults_register(k->c, attr);
     return 0;
   }, &ctx);

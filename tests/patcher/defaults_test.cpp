@@ -171,6 +171,42 @@ TEST(Defaults, DefinitionsAreReadAtStartUp) {
   EXPECT_EQ(t, gensym("Object Defaults"));
 }
 
+/* A colour known only by its "defaultname" reaches the class prototype,
+   its default and a new patcher whole; the shipped definitions lie in
+   the support folder beside the program. */
+TEST(Defaults, FactoryColoursReachPrototypesAndPatchers) {
+  start();
+  std::filesystem::path shipped = std::filesystem::path(scratch()) / "zek.zekdefines";
+  ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
+  t_dictionary *file = nullptr;
+  ASSERT_EQ(dictionary_read("zek.zekdefines", definitions_id(), &file), 0);
+  EXPECT_EQ(dictionary_entryisatomarray(file, gensym("definitions")), 1);
+  object_free(file);
+
+  t_class *newobj = class_findbyname(gensym("box"), gensym("newobj"));
+  ASSERT_NE(newobj, nullptr);
+  long ac = 0;
+  t_atom *av = nullptr;
+  ASSERT_EQ(dictionary_getatoms(dictionary_prototypefromclass(newobj), gensym("color"), &ac, &av), 0);
+  ASSERT_EQ(ac, 4);
+  EXPECT_FLOAT_EQ(atom_getfloat(av + 1), 0.84f);
+  t_atom *dv = nullptr;
+  ac = 0;
+  ASSERT_EQ(object_attr_getvalueof(defaults_getinstance(), gensym("newobj_color"), &ac, &dv), 0);
+  EXPECT_EQ(ac, 4);
+  sysmem_freeptr(dv);
+
+  t_object *p = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+  ASSERT_NE(p, nullptr);
+  double pl[4] = {0, 0, 0, 0}, io[4] = {0, 0, 0, 0};
+  ASSERT_EQ(object_attr_getdouble_array(p, gensym("default_plcolor"), 4, pl), 4);
+  ASSERT_EQ(object_attr_getdouble_array(p, gensym("locked_iocolor"), 4, io), 4);
+  EXPECT_EQ(pl[3], 1) << "cords are not transparent";
+  EXPECT_FLOAT_EQ((float)io[0], 0.45f);
+  EXPECT_EQ(io[3], 1);
+  object_free(p);
+}
+
 TEST(Defaults, QuittingWithoutChangesWritesNothing) {
   start();
   defaults_shutdown();

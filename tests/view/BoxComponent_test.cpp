@@ -422,3 +422,44 @@ TEST(BoxPaint, InletAndOutletBoxesDrawTheirLabel) {
     pump();
   }
 }
+
+/* Factory colours reach a loaded document: the box frame, fill and cords
+   come from the class and patcher defaults, not from a test. */
+TEST(BoxPaint, ALoadedPatcherShowsFramesAndCordsInTheFactoryColours) {
+  t_object *p = load_demo();
+  ASSERT_TRUE(p);
+  double plcolor[4] = {0, 0, 0, 0}, color[4] = {0, 0, 0, 0};
+  ASSERT_EQ(object_attr_getdouble_array(p, S("default_plcolor"), 4, plcolor), 4);
+  EXPECT_GT(plcolor[3], 0) << "cords are not transparent";
+  t_object *first = jpatcher_get_firstobject(p);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(object_attr_getdouble_array(first, S("color"), 4, color), 4);
+  EXPECT_GT(color[3], 0) << "the frame is not transparent";
+  EXPECT_FLOAT_EQ((float)color[1], 0.84f) << "the class colour came whole, all four atoms";
+
+  t_object *view = make_view(p);
+  PatcherComponent *pc = component(view);
+  pc->setSize(400, 300);
+  pump();
+  t_rect r = {0, 0, 400, 300};
+  juce::Image im = pc->createPatcherSnapshot(&r);
+  if (getenv("ZEK_VIEW_DUMP")) {
+    juce::File f = juce::File(getenv("ZEK_VIEW_DUMP")).getChildFile("demo.png");
+    f.deleteFile();
+    juce::FileOutputStream out(f);
+    juce::PNGImageFormat().writeImageToStream(im, out);
+  }
+  const juce::Colour bg = px(im, 395, 295);
+  auto marked = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++)
+        if (!near(px(im, x, y), bg, 8)) n++;
+    return n;
+  };
+  /* "loadbang" at 20,20 60 x 20: its top edge; its cord runs down to "t 2 3" at y 60 */
+  EXPECT_GT(marked(20, 19, 80, 23), 30) << "box frame";
+  EXPECT_GT(marked(15, 44, 85, 56), 5) << "cord";
+  object_free(view);
+  object_free(p);
+}

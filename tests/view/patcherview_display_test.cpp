@@ -43,28 +43,6 @@ t_object *listener() {
   return (t_object *)object_alloc(c);
 }
 
-t_object *load_demo() {
-  std::ifstream in("demos/arith.zekpat");
-  std::stringstream text;
-  text << in.rdbuf();
-  t_object *reader = jsonreader_new();
-  t_atom result;
-  atom_setobj(&result, nullptr);
-  jsonreader_parse(reader, text.str().c_str(), &result);
-  object_free(reader);
-  t_dictionary *doc = (t_dictionary *)atom_getobj(&result);
-  if (!doc) return nullptr;
-  t_object *inner = nullptr;
-  dictionary_getdictionary(doc, S("patcher"), &inner);
-  t_atom a;
-  atom_setobj(&a, inner ? inner : (t_object *)doc);
-  loadbang_clearqueue();
-  t_object *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
-  loadbang_clearqueue();  // the demo's loadbang would play a note and quit
-  object_free(doc);
-  return p;
-}
-
 void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
 template <typename F>

@@ -9,6 +9,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,29 @@ inline t_object *record_outlet(t_object *box) {
   t_object *r = (t_object *)object_alloc(class_findbyname(S("nobox"), S("viewtestrecorder")));
   outlet_add(outlet_nth(jbox_get_object(box), 0), r);
   return r;
+}
+
+/* demos/arith.zekpat as a loaded patcher, its loadbang dropped */
+inline t_object *load_demo() {
+  std::ifstream in("demos/arith.zekpat");
+  std::stringstream text;
+  text << in.rdbuf();
+  t_object *reader = jsonreader_new();
+  t_atom result;
+  atom_setobj(&result, nullptr);
+  jsonreader_parse(reader, text.str().c_str(), &result);
+  object_free(reader);
+  t_dictionary *doc = (t_dictionary *)atom_getobj(&result);
+  if (!doc) return nullptr;
+  t_object *inner = nullptr;
+  dictionary_getdictionary(doc, S("patcher"), &inner);
+  t_atom a;
+  atom_setobj(&a, inner ? inner : (t_object *)doc);
+  loadbang_clearqueue();
+  t_object *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
+  loadbang_clearqueue();  // the demo's loadbang would play a note and quit
+  object_free(doc);
+  return p;
 }
 
 inline void pump() {
