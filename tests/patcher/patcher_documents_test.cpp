@@ -60,9 +60,10 @@ TEST(Documents, BundledDemoLoadsAndFiresLoadbang) {
   t_object *p = load(doc);
   object_free(doc);
   ASSERT_NE(p, nullptr);
-  /* with the box that quits the program once the note is back */
-  EXPECT_EQ(jpatcher_get_count(p), 12);
-  EXPECT_EQ(linklist_getsize(((t_jpatcher *)p)->lines), 13);
+  /* with the boxes that quit the program once the note is back, or, when
+     it has a window, once that window closes */
+  EXPECT_EQ(jpatcher_get_count(p), 19);
+  EXPECT_EQ(linklist_getsize(((t_jpatcher *)p)->lines), 21);
   std::string all;
   for (const std::string &t : cap.texts()) all += t + "\n";
   EXPECT_NE(all.find("5 3"), std::string::npos) << all;
