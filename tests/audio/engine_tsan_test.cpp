@@ -33,7 +33,7 @@ TEST(EngineThreads, NullDeviceRunsWhileObjectsComeAndGo) {
 
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::vector<t_jbox *> live;
-  long round = 0;
+  long round = 0, vectors = 0;
   bool have_send = true, have_receive = true;  // asked by name once
   while (std::chrono::steady_clock::now() < until) {
     ++round;
@@ -70,11 +70,14 @@ TEST(EngineThreads, NullDeviceRunsWhileObjectsComeAndGo) {
       live.erase(live.begin());
     }
     if (round % 50 == 0) {
+      // a start counts vectors afresh: keep what ran before it
+      vectors += dsp_vectorcount();
       stop(dsp_engine());
       start(dsp_engine(), 0);
     }
   }
-  EXPECT_GT(dsp_vectorcount(), 0);
+  vectors += dsp_vectorcount();
+  EXPECT_GT(vectors, 0);
   stop(dsp_engine());
   for (t_jbox *b : live) object_free((t_object *)b);
   dsp_setdevice(DSP_DEVICE_OFFLINE);
