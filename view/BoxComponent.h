@@ -26,7 +26,6 @@ public:
   t_object *getObject() override { return box; }
   t_symbol *getType() override;
   juce::Component *getContainedComponent() const { return containedComponent.get(); }
-  bool isEditing() const { return false; }
   static double getMargin() { return 3.0; }
 
   /* geometry */
@@ -61,6 +60,21 @@ public:
   void notify_locked(bool locked) override;
   void notify_canhilite(bool) {}
 
+  /* text editing (BoxComponent_text.cpp) */
+  class TextfieldComponent *getTextfieldComponent() const { return textfieldComponent; }
+  bool isEditing() const;
+  bool beginEdit(const juce::KeyPress *key);
+  void endEdit();
+  void insertText(const char *text);
+  void setTextHighlightedRegion(long start, long length);
+  void setTextCaretPosition(long pos);
+  bool canCutOrCopyTextEditing() const;
+  bool canUndoTextEditing() const;
+  void menu_cut();
+  void menu_copy();
+  void menu_paste();
+  void menu_clear();
+
   /* file drags over the box; set by the drop code */
   void setFileDragOver(bool b) {
     fileDragOver = b;
@@ -73,6 +87,7 @@ private:
   bool wantsImageBuffer() const;
 
   t_object *box;
+  class TextfieldComponent *textfieldComponent = nullptr; /* owned; set by the text field code */
   std::unique_ptr<juce::Component> containedComponent;
   bool containedInterceptsClicks = true, containedInterceptsChildClicks = true;
   std::unique_ptr<juce::ComponentMovementWatcher> movementWatcher;

@@ -173,7 +173,18 @@ public:
   long boxselectcount() const { return selectedBoxes.getNumSelected(); }
   long lineselectcount() const { return selectedLines.getNumSelected(); }
   void notifySelectionChanged(t_symbol *) {}
-  t_object *getCurrentEditBox() const { return nullptr; }
+
+  /* the box being text-edited and the keyboard focus (PatcherComponent_edit.cpp) */
+  class BoxComponent *getCurrentEditBox() const { return currentEditBox; }
+  void setCurrentEditBox(class BoxComponent *c);
+  class BoxComponent *getFocusedChildBoxComponent() const;
+
+  /* clipboard commands (PatcherComponent_edit.cpp) */
+  void menu_cut();
+  void menu_copy(bool compressed);
+  void menu_paste(bool atLastPress);
+  void menu_clear();
+  void menu_dup();
 
   void addPatcherComponentListener(PatcherComponentListener *l);
   size_t numPatcherComponentListeners() const { return listeners.size(); }
@@ -195,6 +206,7 @@ private:
   SelectedComponentSet selectedBoxes;
   SelectedComponentSet selectedLines;
   std::vector<PatcherComponentListener *> listeners;
+  class BoxComponent *currentEditBox = nullptr;
   t_qelem *updateBoundsQelem = nullptr;
   bool movingOrSizingObjects = false;
   bool forcePaintBackground = false;
