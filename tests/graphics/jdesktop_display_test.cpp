@@ -194,9 +194,28 @@ struct MenuScript : juce::Timer {
       jpopupmenu_closeall();
       return;
     }
-    if (next >= steps.size()) return;
+    if (next >= steps.size()) {
+      retry_last_click();
+      return;
+    }
     if (!steps[next].ready()) return;
     steps[next++].act();
+    done_at = polls;
+  }
+  // A loaded machine can starve the menu's own polling between a press
+  // and its release, so it never sees the closing click: give it again.
+  int done_at = 0;
+  void retry_last_click() {
+    if (steps.empty()) return;
+    int since = polls - done_at;
+    if (since == 50 && !held) {
+      xdo("mousedown 1");
+      held = true;
+    } else if (since == 55 && held) {
+      xdo("mouseup 1");
+      held = false;
+      done_at = polls;
+    }
   }
 };
 
