@@ -2,8 +2,13 @@
    cascade placement, the old window messages, the close protocol with a
    fake owner and alert provider, a patcher view's save, the frame's rows
    and message bar, the toolbar's items and captions, and the repaint
-   request from many threads. */
+   request from many threads; last, under a window manager (openbox), the
+   active window following the focus that xdotool moves. */
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "graphics/desktop/jdesktop_internal.h"
@@ -23,7 +28,9 @@
 
 #include <X11/Xlib.h>
 
+#include "tests/support/spawn.h"
 #include "tests/support/wm_atoms.h"
+#include "zek/zek_object.h"
 
 using namespace viewtest;
 using zek::view::PatcherFrameComponent;
@@ -668,6 +675,59 @@ TEST_F(JWind, RepaintsFromManyThreadsCoalesce) {
   pump();
   object_free(o);
   SUCCEED();
+}
+
+/* Last in the file: the window manager it starts is gone before the
+   program ends, and every test before it runs without one. */
+TEST_F(JWind, TheActiveWindowFollowsFocusMovedUnderAWindowManager) {
+  using zektest::have;
+  if (!have("openbox") || !have("xdotool") || !have("wmctrl")) GTEST_SKIP() << "no window manager or xdotool";
+  pid_t wm = zektest::spawn({"openbox"});
+  ASSERT_GT(wm, 0);
+  ASSERT_TRUE(zektest::eventually([] { return system("wmctrl -m >/dev/null 2>&1") == 0; }));
+  m_obj_init();
+  t_object *zek = S("zek")->s_thing;
+  ASSERT_TRUE(zek);
+  juce::Component content[2];
+  Owner *owners[2];
+  t_object *winds[2];
+  for (int i = 0; i < 2; i++) {
+    owners[i] = make_owner(false, 100 + 300 * i, 100, 250, 200);
+    owners[i]->content = &content[i];
+    /* the window takes no focus itself: its content does, as a view's */
+    content[i].setWantsKeyboardFocus(true);
+    winds[i] = make_wind(owners[i]);
+    ASSERT_TRUE(winds[i]);
+    object_method(winds[i], S("vis"));
+  }
+  auto pump_until = [](const std::function<bool()> &f) {
+    for (int i = 0; i < 1500; i++) {
+      if (f()) return true;
+      juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+    return f();
+  };
+  for (int i : {0, 1, 0}) {
+    ASSERT_TRUE(pump_until([&] { return object_method(winds[i], S("getsyswind")) != nullptr; }));
+    auto id = (unsigned long)(uintptr_t)object_method(winds[i], S("getsyswind"));
+    int tries = 0;
+    bool active = pump_until([&] {
+      /* asked again now and then: a request before the manager maps the
+         window is dropped */
+      if (tries++ % 100 == 0) system(("xdotool windowactivate " + std::to_string(id) + " 2>/dev/null").c_str());
+      return jwind_getactive() == winds[i];
+    });
+    EXPECT_TRUE(active) << "window " << i;
+    EXPECT_EQ(object_attr_getobj(zek, S("activewindow")), winds[i]) << "window " << i;
+    EXPECT_EQ(((t_jwind *)winds[i])->active, 1);
+    EXPECT_EQ(((t_jwind *)winds[1 - i])->active, 0);
+  }
+  for (int i = 0; i < 2; i++) {
+    object_free(winds[i]);
+    object_free(owners[i]);
+  }
+  kill(wm, SIGTERM);
+  waitpid(wm, nullptr, 0);
 }
 
 }  // namespace
