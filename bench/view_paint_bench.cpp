@@ -1,10 +1,16 @@
 /* Patcher view painting: a full repaint of 1,000 boxes and 1,500 cords at
    1600 x 1000 against the same figures drawn straight into one image
    context, and a 10-pixel scroll with the cords layer buffered against
-   the same scroll unbuffered.  The ratios are what matter. */
+   the same scroll unbuffered; opening 1,000 and 2,000 boxes to their
+   first paint, and the memory of 200 boxes painted at zoom 4.  The ratios
+   are what matter. */
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -48,56 +54,74 @@ void bb_getdrawparams(BenchBox *, t_object *, t_jboxdrawparams *p) {
   p->d_bordercolor = {0.3, 0.3, 0.3, 1};
 }
 
+void register_classes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  unsetenv("DISPLAY");
+  static juce::ScopedJuceInitialiser_GUI gui;
+  zek_kernel_init();
+  patcherview_initclass();
+  t_class *c = class_new("viewbenchbox", (method)bb_new, (method)bb_free, sizeof(BenchBox), nullptr, ATOM_VARIABLE, 0);
+  jbox_initclass(c, JBOX_DRAWFIRSTIN);
+  class_addmethod(c, (method)bb_paint, "paint", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)bb_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
+  class_register(gensym("box"), c);
+}
+
+/* a patcher of boxes on a 40-column grid, each cord two rows down */
+t_object *make_patcher(int nboxes, int ncords, std::vector<t_rect> *rects,
+                       std::vector<std::pair<t_pt, t_pt>> *lines) {
+  register_classes();
+  auto *patcher = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+  std::vector<t_jbox *> boxes;
+  for (int i = 0; i < nboxes; i++) {
+    t_rect r = {10.0 + (i % 40) * 39, 10.0 + (i / 40) * 39, 30, 18};
+    if (rects) rects->push_back(r);
+    t_dictionary *d = dictionary_sprintf("@zekclass viewbenchbox @patching_rect %g %g %g %g", r.x, r.y, r.width,
+                                         r.height);
+    t_atom a, rv = {};
+    atom_setobj(&a, d);
+    jpatcher_newobject((t_jpatcher *)patcher, gensym("newobject"), 1, &a, &rv);
+    object_free(d);
+    boxes.push_back((t_jbox *)atom_getobj(&rv));
+  }
+  for (int i = 0; i < ncords && nboxes > 41; i++) {
+    t_jbox *from = boxes[i % (nboxes - 41)], *to = boxes[i % (nboxes - 41) + 40 + (i % 2)];
+    t_atom av[5];
+    atom_setobj(av, patcher);
+    atom_setobj(av + 1, from);
+    atom_setlong(av + 2, 0);
+    atom_setobj(av + 3, to);
+    atom_setlong(av + 4, 0);
+    auto *l = (t_jpatchline *)object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av);
+    if (!l || !lines) continue;
+    t_pt s, e;
+    jpatchline_getstartpoint(l, &s);
+    jpatchline_getendpoint(l, &e);
+    lines->push_back({s, e});
+  }
+  return patcher;
+}
+
+zek::view::PatcherComponent *make_view(t_object *patcher, t_object **view, int w, int h) {
+  t_atom a;
+  atom_setobj(&a, patcher);
+  *view = (t_object *)object_new_typed(gensym("nobox"), gensym("patcherview"), 1, &a);
+  auto *pc = ((t_patcherview *)*view)->component;
+  pc->setSize(w, h);
+  pc->doUpdateBounds();
+  return pc;
+}
+
 struct World {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
   t_object *patcher = nullptr, *view = nullptr;
   zek::view::PatcherComponent *pc = nullptr;
   std::vector<t_rect> rects;
   std::vector<std::pair<t_pt, t_pt>> lines;
   World() {
-    unsetenv("DISPLAY");
-    gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    zek_kernel_init();
-    patcherview_initclass();
-    t_class *c = class_new("viewbenchbox", (method)bb_new, (method)bb_free, sizeof(BenchBox), nullptr, ATOM_VARIABLE, 0);
-    jbox_initclass(c, JBOX_DRAWFIRSTIN);
-    class_addmethod(c, (method)bb_paint, "paint", ATOM_UNTYPED, 0);
-    class_addmethod(c, (method)bb_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
-    class_register(gensym("box"), c);
-    patcher = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
-    std::vector<t_jbox *> boxes;
-    for (int i = 0; i < BOXES; i++) {
-      t_rect r = {10.0 + (i % 40) * 39, 10.0 + (i / 40) * 39, 30, 18};
-      rects.push_back(r);
-      t_dictionary *d = dictionary_sprintf("@zekclass viewbenchbox @patching_rect %g %g %g %g", r.x, r.y, r.width,
-                                           r.height);
-      t_atom a, rv = {};
-      atom_setobj(&a, d);
-      jpatcher_newobject((t_jpatcher *)patcher, gensym("newobject"), 1, &a, &rv);
-      object_free(d);
-      boxes.push_back((t_jbox *)atom_getobj(&rv));
-    }
-    for (int i = 0; i < CORDS; i++) {
-      t_jbox *from = boxes[i % (BOXES - 41)], *to = boxes[i % (BOXES - 41) + 40 + (i % 2)];
-      t_atom av[5];
-      atom_setobj(av, patcher);
-      atom_setobj(av + 1, from);
-      atom_setlong(av + 2, 0);
-      atom_setobj(av + 3, to);
-      atom_setlong(av + 4, 0);
-      auto *l = (t_jpatchline *)object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av);
-      if (!l) continue;
-      t_pt s, e;
-      jpatchline_getstartpoint(l, &s);
-      jpatchline_getendpoint(l, &e);
-      lines.push_back({s, e});
-    }
-    t_atom a;
-    atom_setobj(&a, patcher);
-    view = (t_object *)object_new_typed(gensym("nobox"), gensym("patcherview"), 1, &a);
-    pc = ((t_patcherview *)view)->component;
-    pc->setSize(W, H);
-    pc->doUpdateBounds();
+    patcher = make_patcher(BOXES, CORDS, &rects, &lines);
+    pc = make_view(patcher, &view, W, H);
   }
 };
 
@@ -173,5 +197,58 @@ void BM_Scroll10Buffered(benchmark::State &state) { scroll(state, true); }
 void BM_Scroll10Unbuffered(benchmark::State &state) { scroll(state, false); }
 BENCHMARK(BM_Scroll10Buffered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scroll10Unbuffered)->Unit(benchmark::kMillisecond);
+
+/* Opening: a patcher of n boxes and 1.5 n cords built, viewed and
+   painted once.  Twice the boxes should cost at most 2.3 times as much. */
+void BM_OpenToFirstPaint(benchmark::State &state) {
+  int n = (int)state.range(0);
+  juce::Image im(juce::Image::ARGB, W, H, true);
+  for (auto _ : state) {
+    t_object *patcher = make_patcher(n, n * 3 / 2, nullptr, nullptr), *view = nullptr;
+    auto *pc = make_view(patcher, &view, W, H);
+    {
+      juce::Graphics g(im);
+      pc->paintEntireComponent(g, true);
+    }
+    object_free(view);
+    object_free(patcher);
+  }
+}
+BENCHMARK(BM_OpenToFirstPaint)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+long rss_kb() {
+  FILE *f = fopen("/proc/self/statm", "r");
+  long pages = 0, resident = 0;
+  if (f) {
+    if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+/* What 200 boxes cost in memory once painted at zoom 4, where every box
+   keeps its layers at four times the pixels. */
+void BM_MemoryOf200BoxesAtZoom4(benchmark::State &state) {
+  juce::Image im(juce::Image::ARGB, W, H, true);
+  long before = 0, peak = 0;
+  for (auto _ : state) {
+    before = rss_kb();
+    t_object *patcher = make_patcher(200, 300, nullptr, nullptr), *view = nullptr;
+    auto *pc = make_view(patcher, &view, W, H);
+    pc->ZoomTo(4);
+    for (int y = 0; y < 4; y++)
+      for (int x = 0; x < 4; x++) {
+        pc->getViewport()->setViewPosition(x * W, y * H);
+        juce::Graphics g(im);
+        pc->paintEntireComponent(g, true);
+      }
+    peak = std::max(peak, rss_kb() - before);
+    object_free(view);
+    object_free(patcher);
+  }
+  state.counters["rss_kb"] = (double)peak;
+  state.counters["kb_per_box"] = (double)peak / 200;
+}
+BENCHMARK(BM_MemoryOf200BoxesAtZoom4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

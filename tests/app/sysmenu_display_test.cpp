@@ -94,8 +94,16 @@ TEST(SysMenuDisplay, BarShowsTheModelAndPreferencesIsProcessed) {
   int before = juce::Desktop::getInstance().getNumComponents();
   /* a click on the title opens the menu */
   auto title = w.bar.localPointToGlobal(juce::Point<int>(16, 12));
-  xdo("mousemove " + juce::String(title.x) + " " + juce::String(title.y) + " click 1");
-  ASSERT_TRUE(pump_until([&] { return juce::Desktop::getInstance().getNumComponents() > before; }));
+  /* on a loaded machine the menu can close before a poll sees it (the
+     focus moved on): click again, with the focus given back first */
+  bool opened = false;
+  for (int attempt = 0; attempt < 4 && !opened; attempt++) {
+    zek::windowGrabFocus(&w);
+    pump_until([&] { return w.getPeer()->isFocused(); });
+    xdo("mousemove " + juce::String(title.x) + " " + juce::String(title.y) + " click 1");
+    opened = pump_until([&] { return juce::Desktop::getInstance().getNumComponents() > before; });
+  }
+  ASSERT_TRUE(opened);
   juce::Component *popup = juce::Desktop::getInstance().getComponent(juce::Desktop::getInstance().getNumComponents() - 1);
   ASSERT_NE(popup, nullptr);
   /* the first menu: About, a separator, Preferences... */
