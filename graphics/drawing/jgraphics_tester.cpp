@@ -4,13 +4,21 @@
    ellipses), and the box that paints one of them. */
 #include "graphics/drawing/jgraphics_tester.h"
 
+#include <strings.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstddef>
 #include <initializer_list>
 #include <new>
 #include <vector>
 
 #include "zek/zek_jbox.h"
+#include "zek/zek_jdesktop.h"
+#include "zek/zek_jgraphics_image.h"
+#include "zek/zek_path.h"
+#include "zek/zek_patcherview.h"
 
 namespace {
 
@@ -319,6 +327,10 @@ struct t_jgraphics_tester {
   std::vector<ColorStop> *stops;
   t_jmatrix pattern_matrix;
   t_jpattern *pattern; /* owned */
+  /* what "read" loaded: a picture or an SVG drawing, at most one */
+  t_jsurface *image;  /* owned */
+  t_jsvgimage *svg;   /* owned */
+  long cursor;        /* shown on "mouseenter"; -2 a drawn circle */
 };
 
 t_class *s_class;
@@ -338,6 +350,9 @@ void *tester_new(t_symbol *, long argc, t_atom *argv) {
   x->stops = new std::vector<ColorStop>;
   jgraphics_matrix_init_identity(&x->pattern_matrix);
   x->pattern = nullptr;
+  x->image = nullptr;
+  x->svg = nullptr;
+  x->cursor = 0;
   t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
   if (d) attr_dictionary_process(x, d);
   if (x->box.b_patching_rect.width <= 0 || x->box.b_patching_rect.height <= 0) {
@@ -350,6 +365,8 @@ void *tester_new(t_symbol *, long argc, t_atom *argv) {
 
 void tester_free(t_jgraphics_tester *x) {
   if (x->pattern) jgraphics_pattern_destroy(x->pattern);
+  if (x->image) jgraphics_surface_destroy(x->image);
+  if (x->svg) jsvg_destroy(x->svg);
   delete x->stops;
   jbox_free(&x->box);
 }
@@ -363,6 +380,7 @@ void remake_pattern(t_jgraphics_tester *x, double w, double h) {
   if (!k) return;
   if (k == gensym("linear")) x->pattern = jgraphics_pattern_create_linear(0, 0, w, h);
   else if (k == gensym("radial")) x->pattern = jgraphics_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, w / 2);
+  else if (k == gensym("image") && x->image) x->pattern = jgraphics_pattern_create_for_surface(x->image);
   else if (k == gensym("solid")) {
     const t_jrgba &c = x->pattern_color;
     x->pattern = jgraphics_pattern_create_rgba(c.red, c.green, c.blue, c.alpha);
@@ -456,9 +474,65 @@ void tester_autoscale(t_jgraphics_tester *x, t_atom_long n) {
   jbox_redraw(&x->box);
 }
 
+/* "read [file]": a picture, or an SVG drawing for names ending in ".svg";
+   without a name the open dialog asks.  What was shown stays on failure. */
+void tester_read(t_jgraphics_tester *x, t_symbol *, long ac, t_atom *av) {
+  char name[ZEK_PATH_CHARS] = "";
+  short path = 0;
+  t_fourcc type = 0;
+  if (ac > 0 && atom_gettype(av) == ATOM_SYMBOL) {
+    snprintf(name, sizeof name, "%s", atom_getsym(av)->s_name);
+    if (locatefile_extended(name, &path, &type, nullptr, 0)) {
+      object_error((t_object *)x, "read: %s: can't find file", atom_getsym(av)->s_name);
+      return;
+    }
+  } else if (open_dialog(name, &path, &type, nullptr, 0)) {
+    return;
+  }
+  size_t n = strlen(name);
+  bool isSvg = n > 4 && strcasecmp(name + n - 4, ".svg") == 0;
+  t_jsurface *image = isSvg ? nullptr : jgraphics_image_surface_create_from_file(name, path);
+  t_jsvgimage *svg = isSvg ? jsvg_create_from_file(name, path) : nullptr;
+  if (!image && !svg) {
+    object_error((t_object *)x, "read: %s: can't read", name);
+    return;
+  }
+  if (x->image) jgraphics_surface_destroy(x->image);
+  if (x->svg) jsvg_destroy(x->svg);
+  x->image = image;
+  x->svg = svg;
+  jbox_redraw(&x->box);
+}
+
+void tester_setmouse(t_jgraphics_tester *x, t_atom_long n) { x->cursor = n; }
+
+void tester_mouseenter(t_jgraphics_tester *x, t_object *view, t_pt, long) {
+  if (x->cursor != -2) {
+    jmouse_setcursor(view, (t_object *)x, x->cursor);
+    return;
+  }
+  t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 32, 32);
+  if (!s) return;
+  t_jgraphics *g = jgraphics_create(s);
+  jgraphics_set_source_rgba(g, 0.9, 0.2, 0.2, 1);
+  jgraphics_set_line_width(g, 2);
+  jgraphics_ellipse(g, 2, 2, 28, 28);
+  jgraphics_stroke(g);
+  jgraphics_destroy(g);
+  jmouse_setcursor_surface(view, (t_object *)x, s, 16, 16);
+  jgraphics_surface_destroy(s);
+}
+
+void tester_paint(t_jgraphics_tester *x, t_object *view) {
+  t_jgraphics *g = patcherview_get_jgraphics(view);
+  t_rect r = {};
+  if (!g || jbox_get_rect_for_view((t_object *)x, view, &r)) return;
+  jgraphics_tester_paint_box((t_object *)x, g, r.width, r.height);
+}
+
 }  // namespace
 
-/* "paint" comes with the views; this is the painting a view asks for. */
+/* The painting a view asks for ("paint"), also callable without one. */
 extern "C" void jgraphics_tester_paint_box(t_object *o, t_jgraphics *g, double width, double height) {
   auto *x = (t_jgraphics_tester *)o;
   remake_pattern(x, width, height);
@@ -469,6 +543,12 @@ extern "C" void jgraphics_tester_paint_box(t_object *o, t_jgraphics *g, double w
     jgraphics_fill(g);
     jgraphics_restore(g);
   }
+  /* a picture read shows at its own size, unless it is the background */
+  if (x->image && x->pattern_kind != gensym("image")) {
+    double w = jgraphics_image_surface_get_width(x->image), h = jgraphics_image_surface_get_height(x->image);
+    jgraphics_image_surface_draw(g, x->image, {0, 0, w, h}, {0, 0, w, h});
+  }
+  if (x->svg) jsvg_render(x->svg, g);
   jgraphics_save(g);
   jgraphics_transform(g, &x->matrix);
   t_jgraphics_tester_params p = x->params;
@@ -511,6 +591,10 @@ extern "C" void jgraphics_tester_initclass(void) {
   for (const char *n : {"patternidentity", "patterntranslate", "patternrotate", "patternscale"})
     class_addmethod(c, (method)tester_patternmatrix, n, ATOM_VARIABLE, 0);
   class_addmethod(c, (method)tester_size, "size", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)tester_read, "read", ATOM_VARIABLE, 0);
+  class_addmethod(c, (method)tester_setmouse, "setmouse", ATOM_LONG, 0);
+  class_addmethod(c, (method)tester_mouseenter, "mouseenter", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)tester_paint, "paint", ATOM_UNTYPED, 0);
   class_register(gensym("box"), c);
   s_class = c;
 }

@@ -1,11 +1,15 @@
 /* The drawing test box: every routine paints, the two image routines
-   without an image paint nothing, and bad selections are ignored. */
+   without an image paint nothing, bad selections are ignored, and "read"
+   shows pictures and SVG drawings. */
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "graphics/drawing/jgraphics_internal.h"
 #include "graphics/drawing/jgraphics_tester.h"
+#include "tests/files/file_fixture.h"
 #include "tests/support/box_fixture.h"
 
 namespace {
@@ -89,5 +93,64 @@ TEST(JGraphicsTester, TheBoxSelectsItsRoutineAndIgnoresOthers) {
   object_attr_get_rect(box, gensym("patching_rect"), &r);
   EXPECT_EQ(r.width, 64);
   EXPECT_EQ(r.height, 32);
+  object_free(patcher);
+}
+
+/* "read" shows a picture at its own size (or as the "image" background)
+   and an SVG drawing; a missing file posts one line and keeps the old one. */
+TEST(JGraphicsTester, ReadShowsAPictureOrAnSvgAndKeepsItOnFailure) {
+  zek_kernel_init();
+  jgraphics_tester_initclass();
+  t_object *patcher = test_patcher();
+  t_object *box = (t_object *)newobject_sprintf(patcher, "@zekclass jgraphics_tester");
+  ASSERT_NE(box, nullptr);
+  TempDir dir;
+  std::string png = dir.file("red.png"), svg = dir.file("blue.svg");
+  {
+    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 16, 8);
+    t_jgraphics *g = jgraphics_create(s);
+    jgraphics_set_source_rgba(g, 1, 0, 0, 1);
+    jgraphics_paint(g);
+    jgraphics_destroy(g);
+    ASSERT_EQ(jgraphics_image_surface_writepng(s, "red.png", dir.id(), 72), 0);
+    jgraphics_surface_destroy(s);
+    FILE *f = fopen(svg.c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\">"
+          "<rect x=\"0\" y=\"0\" width=\"32\" height=\"32\" fill=\"#0000ff\"/></svg>", f);
+    fclose(f);
+  }
+  auto read = [&](const std::string &file) {
+    t_atom a;
+    atom_setsym(&a, gensym(file.c_str()));
+    object_method_typed(box, gensym("read"), 1, &a, nullptr);
+  };
+  auto pixel = [&](int x, int y) {
+    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 128, 128);
+    t_jgraphics *g = jgraphics_create(s);
+    t_atom n;
+    atom_setlong(&n, 8); /* a routine that paints nothing */
+    object_method_typed(box, gensym("int"), 1, &n, nullptr);
+    jgraphics_tester_paint_box(box, g, 128, 128);
+    juce::Colour c = s->image->getPixelAt(x, y);
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(s);
+    return c;
+  };
+  read(png);
+  EXPECT_EQ(pixel(4, 4), juce::Colours::red);
+  EXPECT_EQ(pixel(20, 4).getAlpha(), 0) << "at its own size";
+  t_atom k;
+  atom_setsym(&k, gensym("image"));
+  object_method_typed(box, gensym("setpattern"), 1, &k, nullptr);
+  EXPECT_EQ(pixel(100, 100), juce::Colours::red) << "the picture repeats as the background";
+  read(dir.file("no_such_file.png"));
+  EXPECT_EQ(pixel(4, 4), juce::Colours::red) << "a failed read keeps the picture";
+  t_atom clear[4];
+  for (t_atom &a : clear) atom_setfloat(&a, 0);
+  object_method_typed(box, gensym("setpattern"), 4, clear, nullptr); /* a clear solid background */
+  read(svg);
+  EXPECT_EQ(pixel(30, 30).getBlue(), 255);
+  EXPECT_EQ(pixel(4, 4).getRed(), 0) << "the SVG drawing replaced the picture";
   object_free(patcher);
 }
