@@ -1,9 +1,56 @@
 /* The toolkit menu bar over the system menu model. */
 #include "app/SysMenuBarModel.h"
 
+#include <cstdio>
+
 #include "graphics/desktop/jdesktop_internal.h"
+#include "zek/zek_path.h"
+
+extern "C" void boxcolor_peek(long index, t_rgbcolor *out);
 
 namespace zek {
+
+std::unique_ptr<juce::Drawable> drawable_for_icon(t_symbol *icon) {
+  if (!icon || !icon->s_name || !icon->s_name[0]) return nullptr;
+  char name[ZEK_PATH_CHARS];
+  snprintf(name, sizeof name, "%s", icon->s_name);
+  short path = 0;
+  t_fourcc type = 0;
+  if (locatefile_extended(name, &path, &type, nullptr, 0) != 0) return nullptr;
+  char full[ZEK_PATH_CHARS], conformed[ZEK_PATH_CHARS];
+  if (path_topathname(path, name, full) != 0) return nullptr;
+  if (path_nameconform(full, conformed, 3, 3) != 0) return nullptr;
+  return juce::Drawable::createFromImageFile(juce::File(juce::String::fromUTF8(conformed)));
+}
+
+constexpr long FIRST_COLOR_ICON = 143, LAST_COLOR_ICON = 159;
+
+std::unique_ptr<juce::Drawable> sysmenu_itemicon(const SysMenuItem &item) {
+  if (item.iconname)
+    if (auto d = drawable_for_icon(item.iconname)) return d;
+  if (item.icon < FIRST_COLOR_ICON || item.icon > LAST_COLOR_ICON) return nullptr;
+  juce::Image swatch(juce::Image::ARGB, 16, 16, true);
+  {
+    juce::Graphics g(swatch);
+    long index = item.icon - FIRST_COLOR_ICON;
+    if (index < 16) {
+      t_rgbcolor c = {};
+      boxcolor_peek(index, &c);
+      g.setColour(juce::Colour((juce::uint8)(c.red >> 8), (juce::uint8)(c.green >> 8), (juce::uint8)(c.blue >> 8)));
+      g.fillRect(1, 1, 14, 14);
+    } else {
+      g.setColour(juce::Colours::white);
+      g.fillRect(1, 1, 14, 14);
+      g.setColour(juce::Colours::red);
+      g.drawLine(2, 14, 14, 2, 1.5f);
+    }
+    g.setColour(juce::Colours::grey);
+    g.drawRect(0, 0, 16, 16);
+  }
+  auto d = std::make_unique<juce::DrawableImage>();
+  d->setImage(swatch);
+  return d;
+}
 
 juce::String sysmenu_shortcuttext(const SysMenuItem &it) {
   if (!it.key && !it.glyph) return {};
@@ -55,6 +102,7 @@ void SysMenuBarModel::add_items(juce::PopupMenu &p, t_sysmenu *m, int depth) {
     item.isEnabled = it.enabled;
     item.isTicked = it.mark != 0;
     item.shortcutKeyDescription = sysmenu_shortcuttext(it);
+    item.image = sysmenu_itemicon(it);
     p.addItem(item);
   }
 }

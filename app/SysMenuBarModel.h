@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/sysmenu_internal.h"
@@ -29,6 +30,15 @@ class SysMenuBarModel : public juce::MenuBarModel, private juce::Timer {
   std::vector<long> shown_; /* command id of each shown item, by item id - 1 */
   unsigned long generation_ = 0;
 };
+
+/* A picture file named by an interface, found in the search path; null
+   when it is not set, not found or not a picture. */
+std::unique_ptr<juce::Drawable> drawable_for_icon(t_symbol *icon);
+
+/* What a menu item shows before its text: its picture file, or for the
+   colour menu's icons 143 to 159 a swatch of box colours 0 to 15 and, last,
+   a crossed-out "no colour" swatch; null for none. */
+std::unique_ptr<juce::Drawable> sysmenu_itemicon(const SysMenuItem &item);
 
 /* the toolkit's text of a model item's shortcut ("" for none) */
 juce::String sysmenu_shortcuttext(const SysMenuItem &item);

@@ -48,6 +48,12 @@ extern "C" void boxcolor_saveprefs(void) {
   textpreferences_close(b, BOXCOLORS_FILE, path);
 }
 
+/* the box colour of an index, without the legacy call's complaint */
+extern "C" void boxcolor_peek(long index, t_rgbcolor *out) {
+  if (!out) return;
+  *out = index >= 0 && index < 16 ? s_boxcolors[index] : t_rgbcolor{0, 0, 0};
+}
+
 extern "C" long box_getcolor(t_object *, short index, t_rgbcolor *out) {
   bug("box_getcolor: we need a simple way to do this.");
   if (index < 0 || index > 15 || !out) return 0;

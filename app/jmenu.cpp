@@ -234,6 +234,7 @@ void appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text) {
       sysmenu_setshortcut(item->native, item->index, 1, item->shortcut.key, item->shortcut.modifiers, 0,
                           item->shortcut.glyph);
     if (c->state) sysmenu_checkitem(item->native, item->index, 1);
+    if (c->icon && c->icon->s_name[0]) zek::sysmenu_seticonname(item->native, item->index, c->icon);
     if (item->id) {
       auto &t = zek::jmenu_tables();
       t.command_ids[item->id] = c;

@@ -461,6 +461,10 @@ extern "C" void sysmenu_cmdid_delete(long id) {
   }
 }
 
+void zek::sysmenu_seticonname(t_sysmenu *menu, long item, t_symbol *name) {
+  if (SysMenuItem *it = item_at(menu, item)) it->iconname = name, changed();
+}
+
 extern "C" void sysmenu_cmdid_seticonindex(long id, long icon) {
   if (SysMenuItem *it = find_cmdid(id)) it->icon = icon, changed();
 }

@@ -20,6 +20,7 @@ struct SysMenuItem {
   short modifiers = 0; /* SYSMENU_MOD_* besides the implied command key */
   short glyph = 0;     /* a key glyph shown instead of the key */
   long icon = 0;
+  t_symbol *iconname = nullptr; /* a picture file the interface names */
   long cmdid = 0;
   t_sysmenu *submenu = nullptr;
 };
@@ -65,6 +66,9 @@ void sysmenu_setpopupchooser(t_sysmenu_popupchooser fn);
 
 /* Bumped on every change of a menu or the bar, so shown bars rebuild. */
 unsigned long sysmenu_generation();
+
+/* The picture file an item shows before its text (null for none). */
+void sysmenu_seticonname(t_sysmenu *menu, long item, t_symbol *name);
 
 } // namespace zek
 

@@ -3,6 +3,7 @@
    mouse: every button is then disabled. */
 #include "view/PatcherToolbarComponent.h"
 
+#include "app/SysMenuBarModel.h"
 #include "app/jmenu_internal.h"
 #include "view/PatcherToolbarButton.h"
 #include "zek/zek_path.h"
@@ -15,19 +16,6 @@ t_symbol *S(const char *s) { return gensym(s); }
 
 juce::String text_of(t_symbol *s) { return s && s->s_name ? juce::String::fromUTF8(s->s_name) : juce::String(); }
 bool set(t_symbol *s) { return s && s->s_name && s->s_name[0]; }
-
-std::unique_ptr<juce::Drawable> drawable_for_icon(t_symbol *icon) {
-  if (!set(icon)) return nullptr;
-  char name[ZEK_PATH_CHARS];
-  snprintf(name, sizeof name, "%s", icon->s_name);
-  short path = 0;
-  t_fourcc type = 0;
-  if (locatefile_extended(name, &path, &type, nullptr, 0) != 0) return nullptr;
-  char full[ZEK_PATH_CHARS], conformed[ZEK_PATH_CHARS];
-  if (path_topathname(path, name, full) != 0) return nullptr;
-  if (path_nameconform(full, conformed, 3, 3) != 0) return nullptr;
-  return juce::Drawable::createFromImageFile(juce::File(juce::String::fromUTF8(conformed)));
-}
 
 std::unique_ptr<juce::Drawable> text_drawable(const juce::String &text) {
   auto d = std::make_unique<juce::DrawableText>();
@@ -105,9 +93,9 @@ juce::ToolbarItemComponent *PatcherToolbarItemFactory::createItem(int id) {
   } else {
     return nullptr;
   }
-  std::unique_ptr<juce::Drawable> normal = drawable_for_icon(icon);
+  std::unique_ptr<juce::Drawable> normal = zek::drawable_for_icon(icon);
   if (!normal) normal = text_drawable(text_of(set(icon) ? icon : item->name));
-  std::unique_ptr<juce::Drawable> toggled = drawable_for_icon(downicon);
+  std::unique_ptr<juce::Drawable> toggled = zek::drawable_for_icon(downicon);
   auto *b = new PatcherToolbarButton(toolbar_, id, text_of(caption), text_of(downcaption), std::move(normal),
                                      std::move(toggled), command, destroy);
   b->addListener(this);

@@ -1,13 +1,19 @@
 /* The system menu layer's model: item texts and the text rule, marks and
-   shortcuts, fonts, command ids, submenus and pop-ups without a display. */
+   shortcuts, fonts, command ids, submenus and pop-ups without a display,
+   and the pictures items show. */
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "app/SysMenuBarModel.h"
 #include "app/sysmenu_internal.h"
+#include "graphics/drawing/jgraphics_internal.h"
+#include "tests/files/file_fixture.h"
 #include "tests/support/menu_fixture.h"
+
+extern "C" void boxcolor_peek(long index, t_rgbcolor *out);
 
 namespace {
 
@@ -156,4 +162,47 @@ TEST_F(SysMenuTest, BarOrderReferencesAndDismissedPopups) {
   sysmenu_dispose(b);
 }
 
-} // namespace
+
+/* Items show the picture file their command names, and the colour menu's
+   icons 143 to 159 are swatches: box colours 0 to 15, then "no colour". */
+TEST(SysMenuIcons, PictureFilesAndColourSwatches) {
+  unsetenv("DISPLAY");
+  juce::ScopedJuceInitialiser_GUI gui;
+  zek_kernel_init();
+  TempDir dir;
+  {
+    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 12, 12);
+    t_jgraphics *g = jgraphics_create(s);
+    jgraphics_set_source_rgba(g, 0, 0, 1, 1);
+    jgraphics_paint(g);
+    jgraphics_destroy(g);
+    ASSERT_EQ(jgraphics_image_surface_writepng(s, "blue.png", dir.id(), 72), 0);
+    jgraphics_surface_destroy(s);
+  }
+  auto centre = [](const std::unique_ptr<juce::Drawable> &d, int x = 8, int y = 8) {
+    auto *im = dynamic_cast<juce::DrawableImage *>(d.get());
+    return im ? im->getImage().getPixelAt(x, y) : juce::Colour();
+  };
+  SysMenuItem plain, file, first, last, missing;
+  file.iconname = gensym(dir.file("blue.png").c_str());
+  missing.iconname = gensym(dir.file("none.png").c_str());
+  first.icon = 143;
+  last.icon = 159;
+  EXPECT_EQ(zek::sysmenu_itemicon(plain), nullptr);
+  EXPECT_EQ(zek::sysmenu_itemicon(missing), nullptr);
+  EXPECT_EQ(centre(zek::sysmenu_itemicon(file), 6, 6), juce::Colours::blue);
+  t_rgbcolor c0 = {};
+  boxcolor_peek(0, &c0);
+  EXPECT_EQ(centre(zek::sysmenu_itemicon(first)), juce::Colour((juce::uint8)(c0.red >> 8),
+                                                                (juce::uint8)(c0.green >> 8),
+                                                                (juce::uint8)(c0.blue >> 8)));
+  juce::Colour cross = centre(zek::sysmenu_itemicon(last));
+  EXPECT_GT(cross.getRed(), cross.getGreen() + 60) << "crossed out in red";
+  for (long icon = 143; icon <= 159; icon++) {
+    SysMenuItem it;
+    it.icon = icon;
+    EXPECT_NE(zek::sysmenu_itemicon(it), nullptr) << icon;
+  }
+}
+
+}  // namespace
