@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/rss.h"
 #include "view/PatcherComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek.h"
@@ -57,15 +58,6 @@ t_object *new_view(t_object *p) {
   return (t_object *)object_new_typed(S("nobox"), S("patcherview"), 1, &a);
 }
 
-long rss_kb() {
-  FILE *f = fopen("/proc/self/statm", "r");
-  long pages = 0, resident = 0;
-  if (f) {
-    if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    fclose(f);
-  }
-  return resident * 4;
-}
 
 void BM_CanvasToWorld_Bare(benchmark::State &state) {
   double z = 1.5, x = 0.25;
@@ -124,7 +116,7 @@ BENCHMARK(BM_DoUpdateBounds2000);
 void BM_MakeAndFreeView2000(benchmark::State &state) {
   start();
   t_object *p = big_patcher();
-  long before = rss_kb();
+  long before = bench::rss_kb();
   long rounds = 0;
   for (auto _ : state) {
     t_object *view = new_view(p);
@@ -132,7 +124,7 @@ void BM_MakeAndFreeView2000(benchmark::State &state) {
     rounds++;
   }
   state.counters["rounds"] = (double)rounds;
-  state.counters["rss_growth_kb"] = (double)(rss_kb() - before);
+  state.counters["rss_growth_kb"] = (double)(bench::rss_kb() - before);
 }
 BENCHMARK(BM_MakeAndFreeView2000)->Iterations(100);
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/rss.h"
 #include "view/PatcherComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek.h"
@@ -216,15 +217,6 @@ void BM_OpenToFirstPaint(benchmark::State &state) {
 }
 BENCHMARK(BM_OpenToFirstPaint)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-long rss_kb() {
-  FILE *f = fopen("/proc/self/statm", "r");
-  long pages = 0, resident = 0;
-  if (f) {
-    if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    fclose(f);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 /* What 200 boxes cost in memory once painted at zoom 4, where every box
    keeps its layers at four times the pixels. */
@@ -232,7 +224,7 @@ void BM_MemoryOf200BoxesAtZoom4(benchmark::State &state) {
   juce::Image im(juce::Image::ARGB, W, H, true);
   long before = 0, peak = 0;
   for (auto _ : state) {
-    before = rss_kb();
+    before = bench::rss_kb();
     t_object *patcher = make_patcher(200, 300, nullptr, nullptr), *view = nullptr;
     auto *pc = make_view(patcher, &view, W, H);
     pc->ZoomTo(4);
@@ -242,7 +234,7 @@ void BM_MemoryOf200BoxesAtZoom4(benchmark::State &state) {
         juce::Graphics g(im);
         pc->paintEntireComponent(g, true);
       }
-    peak = std::max(peak, rss_kb() - before);
+    peak = std::max(peak, bench::rss_kb() - before);
     object_free(view);
     object_free(patcher);
   }

@@ -10,7 +10,7 @@
 #include "app/SysMenuBarModel.h"
 #include "app/sysmenu_internal.h"
 #include "graphics/drawing/jgraphics_internal.h"
-#include "tests/files/file_fixture.h"
+#include "tests/support/solid_png.h"
 #include "tests/support/menu_fixture.h"
 
 extern "C" void boxcolor_peek(long index, t_rgbcolor *out);
@@ -170,15 +170,7 @@ TEST(SysMenuIcons, PictureFilesAndColourSwatches) {
   juce::ScopedJuceInitialiser_GUI gui;
   zek_kernel_init();
   TempDir dir;
-  {
-    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 12, 12);
-    t_jgraphics *g = jgraphics_create(s);
-    jgraphics_set_source_rgba(g, 0, 0, 1, 1);
-    jgraphics_paint(g);
-    jgraphics_destroy(g);
-    ASSERT_EQ(jgraphics_image_surface_writepng(s, "blue.png", dir.id(), 72), 0);
-    jgraphics_surface_destroy(s);
-  }
+  ASSERT_EQ(zektest::write_solid_png(dir, "blue.png", 12, 12, 0, 0, 1), 0);
   auto centre = [](const std::unique_ptr<juce::Drawable> &d, int x = 8, int y = 8) {
     auto *im = dynamic_cast<juce::DrawableImage *>(d.get());
     return im ? im->getImage().getPixelAt(x, y) : juce::Colour();

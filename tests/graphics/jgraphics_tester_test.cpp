@@ -9,7 +9,7 @@
 
 #include "graphics/drawing/jgraphics_internal.h"
 #include "graphics/drawing/jgraphics_tester.h"
-#include "tests/files/file_fixture.h"
+#include "tests/support/solid_png.h"
 #include "tests/support/box_fixture.h"
 
 namespace {
@@ -107,13 +107,7 @@ TEST(JGraphicsTester, ReadShowsAPictureOrAnSvgAndKeepsItOnFailure) {
   TempDir dir;
   std::string png = dir.file("red.png"), svg = dir.file("blue.svg");
   {
-    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 16, 8);
-    t_jgraphics *g = jgraphics_create(s);
-    jgraphics_set_source_rgba(g, 1, 0, 0, 1);
-    jgraphics_paint(g);
-    jgraphics_destroy(g);
-    ASSERT_EQ(jgraphics_image_surface_writepng(s, "red.png", dir.id(), 72), 0);
-    jgraphics_surface_destroy(s);
+    ASSERT_EQ(zektest::write_solid_png(dir, "red.png", 16, 8, 1, 0, 0), 0);
     FILE *f = fopen(svg.c_str(), "w");
     ASSERT_TRUE(f);
     fputs("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\">"
