@@ -1,0 +1,10 @@
+# The text button and slider-row tests load their bundles and answer the
+# bundles' view call themselves, as the other box tests do.
+foreach(t plugins_wordkey_test plugins_barfield_test plugins_barfield_paint_test plugins_uibox2_documents_test
+          plugins_barfield_tsan_test)
+  if(TARGET ${t})
+    set_target_properties(${t} PROPERTIES ENABLE_EXPORTS ON)
+    add_dependencies(${t} wordkey barfield)
+    target_compile_definitions(${t} PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
+  endif()
+endforeach()
