@@ -3,6 +3,7 @@
    the state values, attribute setters, the legacy messages and text form,
    and the faults mended (empty ranges, zero quantiles, missing arrays,
    long setlists, huge floats in integer mode). */
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -302,9 +303,16 @@ TEST_F(Barfield, ThreeHundredSlidersStoreFourPresetMessagesAndRecallWithOneOutpu
   EXPECT_EQ(y->size, 300);
   EXPECT_EQ(y->values[299], 299);
   binbuf_free(buf);
-  /* a short record is one list */
+  /* a short record is one list, up to 251 values */
   run(&x->box, "list 1.5 2");
   EXPECT_EQ(uitest::preset_text((t_object *)x), "<box> barfield list 1 2 ;");
+  for (long n : {251L, 252L}) {
+    object_attr_setlong(x, gensym("size"), n);
+    std::string text = uitest::preset_text((t_object *)x);
+    long messages = (long)std::count(text.begin(), text.end(), ';');
+    EXPECT_EQ(messages, n == 251 ? 1 : 4) << n;
+    EXPECT_EQ(text.rfind(n == 251 ? "<box> barfield list" : "<box> barfield recall_preset 252 ;", 0), 0u) << n;
+  }
 }
 
 TEST_F(Barfield, StateValues) {
