@@ -184,27 +184,52 @@ struct Sink {
 };
 void sink_list(Sink *x, t_symbol *, long ac, t_atom *) { x->got += ac; }
 
-void BM_BarfieldListOutput(benchmark::State &state) {
-  auto *x = make_field(1);
-  if (!x) {
-    state.SkipWithError("no barfield");
-    return;
-  }
+t_class *sink_class() {
   static t_class *c = [] {
     t_class *k = class_new("uibox2benchsink", (method)object_alloc, nullptr, (long)sizeof(Sink), nullptr, 0, 0);
     class_addmethod(k, (method)sink_list, "list", ATOM_VARIABLE, 0);
     class_register(gensym("nobox"), k);
     return k;
   }();
-  auto *sink = (Sink *)object_alloc(c);
+  return c;
+}
+
+/* the baseline: the same 32,767 atoms from a bare outlet to the same sink */
+void BM_BareOutletList(benchmark::State &state) {
+  patcher();
+  static t_object *owner = [] {
+    t_class *c = class_new("uibox2benchowner", (method)object_alloc, nullptr, (long)sizeof(t_object), nullptr, 0, 0);
+    class_register(gensym("nobox"), c);
+    return (t_object *)object_alloc(c);
+  }();
+  static t_outlet *o = outlet_new(owner, nullptr);
+  auto *sink = (Sink *)object_alloc(sink_class());
+  outlet_add(o, &sink->ob);
+  std::vector<t_atom> av((size_t)kSliders);
+  for (auto &a : av) atom_setfloat(&a, 0.5f);
+  long before = bench::allocs();
+  for (auto _ : state) outlet_anything(o, gensym("list"), (short)kSliders, av.data());
+  long allocated = bench::allocs() - before;
+  state.counters["allocs_per_output"] = benchmark::Counter((double)allocated, benchmark::Counter::kAvgIterations);
+  outlet_rm(o, &sink->ob);
+  freeobject(&sink->ob);
+}
+BENCHMARK(BM_BareOutletList);
+
+void BM_BarfieldListOutput(benchmark::State &state) {
+  auto *x = make_field(1);
+  if (!x) {
+    state.SkipWithError("no barfield");
+    return;
+  }
+  auto *sink = (Sink *)object_alloc(sink_class());
   outlet_add(outlet_nth((t_object *)x, 0), &sink->ob);
   method bang = zgetfn((t_object *)x, gensym("bang"));
-  ((void (*)(t_object *))bang)((t_object *)x);
   long before = bench::allocs();
   for (auto _ : state) ((void (*)(t_object *))bang)((t_object *)x);
-  state.counters["allocs_per_output"] =
-      benchmark::Counter((double)(bench::allocs() - before), benchmark::Counter::kAvgIterations);
-  if (bench::allocs() != before) state.SkipWithError("the list output allocated");
+  long allocated = bench::allocs() - before;
+  state.counters["allocs_per_output"] = benchmark::Counter((double)allocated, benchmark::Counter::kAvgIterations);
+  if (allocated) state.SkipWithError("the list output allocated");
   freeobject((t_object *)x);
   freeobject(&sink->ob);
 }

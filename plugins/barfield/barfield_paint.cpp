@@ -6,6 +6,7 @@
    stored, so a huge box draws clipped, never wrapped.  Main thread. */
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "plugins/barfield/barfield.h"
 #include "plugins/common/ext_common.h"
@@ -61,6 +62,12 @@ t_jrgba candycane_color(const t_barfield *x, long i) {
 
 double shown_value(const t_barfield *x, double v) { return x->settype ? v : std::floor(v); }
 
+/* a colour change costs a source change in the context: most boxes draw
+   every slider in one colour */
+void set_fore(t_qd *q, const t_jrgba &c) {
+  if (memcmp(&q->q_forecolor, &c, sizeof c) != 0) qd_SetForeJColor(q, &c);
+}
+
 void paint_rect(t_qd *q, double left, double top, double right, double bottom) {
   Rect r;
   r.left = to16(left);
@@ -112,17 +119,17 @@ void draw_bar_and_line(t_barfield *x, t_qd *q, long i, double left, double top, 
                        double ltop, double lbottom, double lleft, double lright) {
   t_jrgba c = candycane_color(x, i);
   if (x->drawbars) {
-    qd_SetForeJColor(q, &c);
+    set_fore(q, c);
     paint_rect(q, left, top, right, bottom);
   }
   if (x->drawlines) {
     if (x->ghostbar > 0) {
       t_jrgba ghost = c;
       ghost.alpha *= (double)x->ghostbar / 100.0;
-      qd_SetForeJColor(q, &ghost);
+      set_fore(q, ghost);
       paint_rect(q, left, top, right, bottom);
     }
-    qd_SetForeJColor(q, &c);
+    set_fore(q, c);
     paint_rect(q, lleft, ltop, lright, lbottom);
   }
 }
@@ -150,7 +157,7 @@ void draw_sliders(t_barfield *x, t_qd *q, const Rect &r0) {
       if (x->drawpeaks) {
         double p = shown_value(x, x->peaks[i]);
         double Y = (double)(B - val_to_pos(x, p, r));
-        qd_SetForeJColor(q, &x->peakcolor);
+        set_fore(q, x->peakcolor);
         qd_MoveTo(q, (double)to16(s0), Y);
         qd_LineTo(q, (double)to16(s1) - 1, Y);
       }
@@ -173,7 +180,7 @@ void draw_sliders(t_barfield *x, t_qd *q, const Rect &r0) {
     if (x->drawpeaks && is_slider_style(x)) {
       double p = shown_value(x, x->peaks[i]);
       double X = (double)(L + val_to_pos(x, p, r) - (x->setstyle == STYLE_BAR ? 1 : 0));
-      qd_SetForeJColor(q, &x->peakcolor);
+      set_fore(q, x->peakcolor);
       qd_MoveTo(q, X, (double)to16(s0));
       qd_LineTo(q, X, (double)to16(s1) - 1);
     }
