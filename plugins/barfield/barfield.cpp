@@ -141,6 +141,11 @@ double round_half_away(double v) {
   return (double)sat_int32(v >= 0 ? v + 0.5 : v - 0.5);
 }
 
+void barfield_redraw(t_barfield *x) {
+  if (systhread_ismainthread() || !x->redrawqelem) jbox_redraw(&x->box);
+  else qelem_set(x->redrawqelem);
+}
+
 void barfield_notify_modified(t_barfield *x) { object_notify(x, commsym(CSYM_modified), nullptr); }
 
 void barfield_output(t_barfield *x) {
@@ -182,7 +187,7 @@ void barfield_output(t_barfield *x) {
 
 namespace {
 
-void redraw(t_barfield *x) { jbox_redraw(&x->box); }
+void redraw(t_barfield *x) { barfield_redraw(x); }
 
 /* ---- value input ---- */
 
@@ -748,6 +753,7 @@ t_zek_err barfield_getattr_borderflags(t_barfield *x, void *, long *ac, t_atom *
 /* ---- life ---- */
 
 void barfield_tick(t_barfield *x) { barfield_output(x); }
+void barfield_redrawnow(t_barfield *x) { jbox_redraw(&x->box); }
 
 void barfield_free(t_barfield *x);
 
@@ -778,6 +784,7 @@ void *barfield_new(t_symbol *, long ac, t_atom *av) {
     return nullptr;
   }
   x->outclock = clock_new(x, (method)barfield_tick);
+  x->redrawqelem = qelem_new(x, (method)barfield_redrawnow);
   x->newdata = 0;
   x->needsclear = 1;
   x->echo = 1;
@@ -800,6 +807,8 @@ void barfield_free(t_barfield *x) {
   }
   if (x->outclock) freeobject((t_object *)x->outclock);
   x->outclock = nullptr;
+  if (x->redrawqelem) qelem_free(x->redrawqelem);
+  x->redrawqelem = nullptr;
   if (x->retired) {
     for (t_atom *p : *x->retired) free(p);
     delete x->retired;

@@ -2,7 +2,8 @@
    presets, state) and its drawing and mouse editing.
    Locking: the recursive mutex guards size, values, outlist, peaks, the
    range and outbusy; newdata is atomic (set by messages on any thread,
-   cleared by paint); everything else is written on the main thread. */
+   cleared by paint); the box's redraw mark is set on the main thread
+   only; everything else is written on the main thread. */
 #ifndef ZEK_PLUGINS_BARFIELD_BARFIELD_H
 #define ZEK_PLUGINS_BARFIELD_BARFIELD_H
 
@@ -62,6 +63,8 @@ struct t_barfield {
   t_jsurface *image;
   t_jgraphics *imagegc;
   t_systhread_mutex mutex;
+  /* redraws asked for off the main thread wait here for it */
+  t_qelem *redrawqelem;
   /* outputs in flight on outlist; while any is, a resize retires the old
      list here instead of freeing it under the receivers' feet */
   int32_t outbusy;
@@ -96,6 +99,8 @@ inline bool is_slider_style(const t_barfield *x) {
 double round_half_away(double v);
 
 void barfield_output(t_barfield *x);
+/* jbox_redraw on the main thread; from any other, through redrawqelem */
+void barfield_redraw(t_barfield *x);
 void barfield_notify_modified(t_barfield *x);
 
 /* drawing and mouse (barfield_paint.cpp) */
