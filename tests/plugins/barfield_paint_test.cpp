@@ -15,7 +15,6 @@ using uitest::pixel;
 namespace {
 
 bool dark(const t_jrgba &c) { return c.red < 0.2 && c.green < 0.2 && c.blue < 0.2; }
-bool light(const t_jrgba &c) { return c.red > 0.8 && c.green > 0.8 && c.blue > 0.8; }
 bool same(const t_jrgba &a, const t_jrgba &b) {
   return std::fabs(a.red - b.red) < 0.02 && std::fabs(a.green - b.green) < 0.02 && std::fabs(a.blue - b.blue) < 0.02;
 }
