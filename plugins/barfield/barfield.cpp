@@ -315,33 +315,26 @@ void barfield_range(t_barfield *x, t_symbol *, long ac, t_atom *av) {
   redraw(x);
 }
 
-void barfield_setmin(t_barfield *x, double f) {
+/* A new end that passes the other one swaps them: setmin above the
+   maximum makes the old maximum the minimum, and setmax the same way. */
+void set_range_end(t_barfield *x, double f, bool lower) {
   {
     Lock l(x);
-    if (f > (double)x->rangemax) {
-      x->rangemin = x->rangemax;
-      x->rangemax = (float)f;
+    float &end = lower ? x->rangemin : x->rangemax;
+    float &other = lower ? x->rangemax : x->rangemin;
+    if (lower ? f > (double)other : f < (double)other) {
+      end = other;
+      other = (float)f;
     } else {
-      x->rangemin = (float)f;
+      end = (float)f;
     }
     clamp_all(x);
   }
   redraw(x);
 }
 
-void barfield_setmax(t_barfield *x, double f) {
-  {
-    Lock l(x);
-    if ((double)x->rangemin > f) {
-      x->rangemax = x->rangemin;
-      x->rangemin = (float)f;
-    } else {
-      x->rangemax = (float)f;
-    }
-    clamp_all(x);
-  }
-  redraw(x);
-}
+void barfield_setmin(t_barfield *x, double f) { set_range_end(x, f, true); }
+void barfield_setmax(t_barfield *x, double f) { set_range_end(x, f, false); }
 
 /* ---- single values and statistics ---- */
 

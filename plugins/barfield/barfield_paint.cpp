@@ -220,34 +220,26 @@ void draw_scope(t_barfield *x, t_qd *q, const Rect &r0) {
   long n = x->size;
   t_jgraphics *g = x->imagegc;
   jgraphics_set_source_jrgba(g, &x->slidercolor);
-  if (vertical(x)) {
-    scroll(x, L, T, d, 0);
-    double e = (double)r.bottom - r.top;
-    double px = d > 0 ? (double)std::max(L, 0L) : (double)r.right - 1;
-    for (long i = 0; i < n; i++) {
-      long t = (long)(e / (double)n * (double)i + r.top);
-      long u = (long)(e / (double)n * (double)(i + 1) + r.top - 1);
-      double v = shown_value(x, x->values[i]);
-      long p = val_to_pos(x, v, u - t);
-      long qb = line ? val_to_pos(x, base, u - t) : p;
-      long yv = u - p, yb = u - qb;
-      long h = std::labs(yv - yb);
-      jgraphics_rectangle_fill_fast(g, px, (double)std::min(yv, yb), 1, (double)(h ? h : 1));
-    }
-  } else {
-    scroll(x, L, T, 0, d);
-    double e = (double)r.right - r.left;
-    double py = d > 0 ? (double)std::max(T, 0L) : (double)r.bottom - 1;
-    for (long i = 0; i < n; i++) {
-      long t = (long)(e / (double)n * (double)i + r.left);
-      long u = (long)(e / (double)n * (double)(i + 1) + r.left - 1);
-      double v = shown_value(x, x->values[i]);
-      long p = val_to_pos(x, v, u - t);
-      long qb = line ? val_to_pos(x, base, u - t) : p;
-      long xv = t + p, xb = t + qb;
-      long w = std::labs(xv - xb);
-      jgraphics_rectangle_fill_fast(g, (double)std::min(xv, xb), py, (double)(w ? w : 1), 1);
-    }
+  bool vert = vertical(x);
+  if (vert) scroll(x, L, T, d, 0);
+  else scroll(x, L, T, 0, d);
+  /* each slider owns a band across the slider axis; the new column (or
+     row) sits at the edge the history moves away from */
+  double e = vert ? (double)r.bottom - r.top : (double)r.right - r.left;
+  double start = vert ? r.top : r.left;
+  double edge = vert ? (d > 0 ? (double)std::max(L, 0L) : (double)r.right - 1)
+                     : (d > 0 ? (double)std::max(T, 0L) : (double)r.bottom - 1);
+  for (long i = 0; i < n; i++) {
+    long t = (long)(e / (double)n * (double)i + start);
+    long u = (long)(e / (double)n * (double)(i + 1) + start - 1);
+    long p = val_to_pos(x, shown_value(x, x->values[i]), u - t);
+    long qb = line ? val_to_pos(x, base, u - t) : p;
+    /* vertically values grow up from the band's last row, horizontally
+       right from its first column */
+    long a = vert ? u - p : t + p, b = vert ? u - qb : t + qb;
+    double from = (double)std::min(a, b), len = (double)std::max(1L, std::labs(a - b));
+    if (vert) jgraphics_rectangle_fill_fast(g, edge, from, 1, len);
+    else jgraphics_rectangle_fill_fast(g, from, edge, len, 1);
   }
 }
 

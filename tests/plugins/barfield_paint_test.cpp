@@ -19,34 +19,22 @@ bool same(const t_jrgba &a, const t_jrgba &b) {
   return std::fabs(a.red - b.red) < 0.02 && std::fabs(a.green - b.green) < 0.02 && std::fabs(a.blue - b.blue) < 0.02;
 }
 
-/* the dark rows of column x, as "first-last" runs */
-std::string dark_rows(t_jsurface *s, long x, long h) {
+/* the dark pixels along column (or row) at, as "first-last" runs */
+std::string dark_runs(t_jsurface *s, long at, long length, bool down) {
   std::string out;
   long start = -1;
-  for (long y = 0; y <= h; y++) {
-    bool d = y < h && dark(pixel(s, x, y));
-    if (d && start < 0) start = y;
+  for (long k = 0; k <= length; k++) {
+    bool d = k < length && dark(down ? pixel(s, at, k) : pixel(s, k, at));
+    if (d && start < 0) start = k;
     if (!d && start >= 0) {
-      out += (out.empty() ? "" : " ") + std::to_string(start) + "-" + std::to_string(y - 1);
+      out += (out.empty() ? "" : " ") + std::to_string(start) + "-" + std::to_string(k - 1);
       start = -1;
     }
   }
   return out;
 }
-
-std::string dark_columns(t_jsurface *s, long y, long w) {
-  std::string out;
-  long start = -1;
-  for (long x = 0; x <= w; x++) {
-    bool d = x < w && dark(pixel(s, x, y));
-    if (d && start < 0) start = x;
-    if (!d && start >= 0) {
-      out += (out.empty() ? "" : " ") + std::to_string(start) + "-" + std::to_string(x - 1);
-      start = -1;
-    }
-  }
-  return out;
-}
+std::string dark_rows(t_jsurface *s, long x, long h) { return dark_runs(s, x, h, true); }
+std::string dark_columns(t_jsurface *s, long y, long w) { return dark_runs(s, y, w, false); }
 
 class BarfieldPaint : public uitest::UiBoxTest {
  protected:

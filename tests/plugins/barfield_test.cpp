@@ -21,24 +21,17 @@ class Barfield : public uitest::UiBoxTest {
     std::string text = std::string("barfield ") + args;
     return (t_barfield *)make(text.c_str());
   }
-  static std::string values(t_barfield *x) {
+  static std::string numbers(const double *v, long n) {
     std::string out;
-    for (long i = 0; i < x->size; i++) {
+    for (long i = 0; i < n; i++) {
       char b[32];
-      snprintf(b, sizeof b, "%g", x->values[i]);
+      snprintf(b, sizeof b, "%g", v[i]);
       out += (i ? " " : "") + std::string(b);
     }
     return out;
   }
-  static std::string peaks(t_barfield *x) {
-    std::string out;
-    for (long i = 0; i < x->size; i++) {
-      char b[32];
-      snprintf(b, sizeof b, "%g", x->peaks[i]);
-      out += (i ? " " : "") + std::string(b);
-    }
-    return out;
-  }
+  static std::string values(t_barfield *x) { return numbers(x->values, x->size); }
+  static std::string peaks(t_barfield *x) { return numbers(x->peaks, x->size); }
 };
 
 TEST_F(Barfield, FrameDefaultsAndAssistance) {
