@@ -29,6 +29,13 @@ t_symbol *ps_state, *ps_fontlink, *ps_mode, *ps_spacing_x, *ps_spacing_y, *ps_al
     *ps_texton, *ps_bgovercolor, *ps_bgoncolor, *ps_bgoveroncolor;
 const char *const kToggleOnly[] = {"texton", "textoncolor", "bgoveroncolor", "textoveroncolor"};
 
+void redraw_now(t_jwordkey *x) { jbox_redraw(&x->box); }
+
+void redraw(t_jwordkey *x) {
+  if (systhread_ismainthread() || !x->redrawqelem) jbox_redraw(&x->box);
+  else qelem_set(x->redrawqelem);
+}
+
 t_symbol *label_of(t_jwordkey *x, int index) {
   t_symbol *s = index ? x->texton : x->text;
   return s ? s : gensym("");
@@ -199,18 +206,18 @@ void do_outlet(t_jwordkey *x) {
 void change(t_jwordkey *x, t_atom_long state, bool notify) {
   object_attr_setlong(x, ps_state, state);
   if (notify) object_notify(x, commsym(CSYM_modified), nullptr);
-  jbox_redraw(&x->box);
+  redraw(x);
 }
 
 void blink(t_jwordkey *x) {
   x->lit = 1;
-  jbox_redraw(&x->box);
+  redraw(x);
   clock_fdelay(x->blinkclock, (double)x->blinktime);
 }
 
 void jwordkey_tick(t_jwordkey *x) {
   x->lit = 0;
-  jbox_redraw(&x->box);
+  redraw(x);
 }
 
 /* ---- messages ---- */
@@ -219,7 +226,7 @@ void jwordkey_bang(t_jwordkey *x) {
   if (x->mode == 1) {
     change(x, 1 - x->state, true);
     do_outlet(x);
-    jbox_redraw(&x->box);
+    redraw(x);
     return;
   }
   blink(x);
@@ -277,7 +284,7 @@ void jwordkey_color(t_jwordkey *x, t_atom_long n) {
   if (n >= 16) set_jrgba_from_boxcolor_index(16, &c);
   else if (n > 0) set_jrgba_from_boxcolor_index((long)n + 1, &c);
   set_color_attr(x, ps_bgcolor, c);
-  jbox_redraw(&x->box);
+  redraw(x);
 }
 
 /* mode 2 answers like a button: it holds no state */
@@ -446,7 +453,7 @@ void jwordkey_mousedown(t_jwordkey *x, t_object *view, t_pt pt, long) {
     x->hover = 0;
     x->lit = x->downinside = inside(x, view, pt) ? 1 : 0;
   }
-  jbox_redraw(&x->box);
+  redraw(x);
 }
 
 void jwordkey_mousedrag(t_jwordkey *x, t_object *view, t_pt pt, long) {
@@ -457,11 +464,11 @@ void jwordkey_mousedrag(t_jwordkey *x, t_object *view, t_pt pt, long) {
   if (x->lit) {
     if (!in) {
       x->lit = 0;
-      jbox_redraw(&x->box);
+      redraw(x);
     }
   } else if (in == x->downinside) {
     x->lit = in;
-    jbox_redraw(&x->box);
+    redraw(x);
   }
 }
 
@@ -477,7 +484,7 @@ void jwordkey_mouseup(t_jwordkey *x, t_object *view, t_pt pt, long) {
   } else {
     x->lit = 0;
   }
-  jbox_redraw(&x->box);
+  redraw(x);
 }
 
 void jwordkey_mousemove(t_jwordkey *x, t_object *view, t_pt pt, long) {
@@ -486,9 +493,9 @@ void jwordkey_mousemove(t_jwordkey *x, t_object *view, t_pt pt, long) {
   x->mouseover = in;
   if (in != x->hover) {
     x->hover = in;
-    jbox_redraw(&x->box);
+    redraw(x);
   } else if (in && x->hover) {
-    jbox_redraw(&x->box);
+    redraw(x);
   }
 }
 
@@ -501,7 +508,7 @@ void jwordkey_mouseleave(t_jwordkey *x, t_object *, t_pt, long) {
   x->mouseover = 0;
   if (x->hover || x->lit) {
     x->hover = x->lit = 0;
-    jbox_redraw(&x->box);
+    redraw(x);
   }
   outlet_int(x->out2, 0);
 }
@@ -550,6 +557,7 @@ void *jwordkey_new(t_symbol *, long ac, t_atom *av) {
   if (!x->texton) x->texton = gensym("Button On");
   x->state = x->lit = x->hover = 0;
   x->blinkclock = clock_new(x, (method)jwordkey_tick);
+  x->redrawqelem = qelem_new(x, (method)redraw_now);
   jbox_ready(&x->box);
   return x;
 }
@@ -557,6 +565,8 @@ void *jwordkey_new(t_symbol *, long ac, t_atom *av) {
 void jwordkey_free(t_jwordkey *x) {
   if (x->blinkclock) freeobject((t_object *)x->blinkclock);
   x->blinkclock = nullptr;
+  if (x->redrawqelem) qelem_free(x->redrawqelem);
+  x->redrawqelem = nullptr;
   jbox_free(&x->box);
 }
 

@@ -46,6 +46,9 @@ struct t_jwordkey {
   t_symbol *annotation_name;
   t_atom_long underline;
   t_outlet *out0, *out1, *out2;
+  /* redraws asked for off the main thread (the scheduler's messages and
+     blink tick) wait here for it, so only the main thread marks the box */
+  t_qelem *redrawqelem;
 };
 
 }  // namespace wordkey
