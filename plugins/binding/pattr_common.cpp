@@ -318,8 +318,8 @@ extern "C" method pattr_common_validate_method(t_object *object, t_symbol *selec
 }
 
 extern "C" t_zek_err pattr_common_attach_byptr(t_object *client, t_object *object) {
-  t_zek_err err = object_attach_byptr(client, object);
-  if (!err) return 0;
-  if (!object_register(pattr_sym.box, symbol_unique(), object)) return err;
+  t_symbol *ns = nullptr, *name = nullptr;
+  if (object_findregisteredbyptr(&ns, &name, object) != 0 && !object_register(pattr_sym.box, symbol_unique(), object))
+    return -1;
   return object_attach_byptr(client, object);
 }

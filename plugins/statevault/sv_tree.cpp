@@ -258,11 +258,14 @@ bool path_matches(t_statevault *x, const std::string &path) {
     if (path == sub->s_name) return true;
   }
   t_pattritem *top = x->items ? (t_pattritem *)linklist_getindex(x->items, 0) : nullptr;
-  if (!top || !top->children) return false;
   for (long i = 0, n = linklist_getsize(x->subscriptions); i < n; i++) {
     t_symbol *sub = (t_symbol *)linklist_getindex(x->subscriptions, i);
     size_t len = strlen(sub->s_name);
     if (!len) continue;
+    /* the leading levels of the path: an inner level, even before the
+       tree holds it */
+    if (path.compare(0, len, sub->s_name) == 0 && path.compare(len, 2, "::") == 0) return true;
+    if (!top || !top->children) continue;
     for (size_t at = path.find(sub->s_name); at != std::string::npos; at = path.find(sub->s_name, at + 1)) {
       char next = at + len < path.size() ? path[at + len] : 0;
       if (next && next != ':') continue;
