@@ -289,7 +289,9 @@ TEST_F(Binding, WalkGoesUpLevelByLevelAndStopsAtARefusal) {
   };
   FakeStore *up = store(top);
   for (const Case &c : kCases) {
-    FakeStore *s1 = store(sub, c.first), *s2 = store(sub, c.second);
+    /* the patcher visits its newest box first */
+    FakeStore *s2 = store(sub, c.second);
+    FakeStore *s1 = store(sub, c.first);
     t_object *x = announcer(sub, "level");
     heard().clear();
     pattr_common_bubble(x, nullptr);
@@ -329,7 +331,11 @@ TEST_F(Binding, RecordGivesTheBoxItsNameAndKeepsANumberedDuplicate) {
   EXPECT_EQ(r->name, S("foo[2]"));
   EXPECT_EQ(jbox_get_varname(x), S("foo[2]"));
   t_object *y = (t_object *)newobject_sprintf(top, "@zekclass boundbox @patching_rect 0 20 9 9");
+  /* the record keeps the patcher bound when it was made */
+  t_object *was = S("#P")->s_thing;
+  S("#P")->s_thing = top;
   pattr_obex_setup(y, S("wanted"));
+  S("#P")->s_thing = was;
   test_tick();
   EXPECT_EQ(jbox_get_varname(y), S("wanted"));
   EXPECT_EQ(pattr_obex_lookup(y)->name, S("wanted"));
