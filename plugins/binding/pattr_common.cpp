@@ -215,7 +215,8 @@ extern "C" void pattr_common_bubbleup(t_object *object, t_object *patcher, void 
     long secondary = 0;
     for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
       t_object *o = jbox_get_object(b);
-      if (!o || o == object || jbox_get_zekclass(b) != pattr_sym.statevault) continue;
+      /* the box class is its object's: asking the object skips an attribute call */
+      if (!o || o == object || object_classname(o) != pattr_sym.statevault) continue;
       void *answer = object_method(o, message, patchers, names, (void *)(intptr_t)(k + 1), (void *)(intptr_t)secondary);
       if (!secondary && !answer) return;
       secondary = 1;

@@ -8,6 +8,7 @@
 #define ZEK_PLUGINS_STATEVAULT_STATEVAULT_H
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "plugins/binding/pattr_common.h"
@@ -147,17 +148,21 @@ void statevault_priority(t_statevault *x, t_symbol *s, long ac, t_atom *av);
 void statevault_item_set_priority(t_statevault *x, t_pattritem *item, long priority);
 void statevault_item_set_active(t_pattritem *item, long active);
 void statevault_item_set_interp(t_pattritem *item, long ac, t_atom *av);
-/* depth-first over every item; fn answers non-zero to stop */
+/* Visits a list in order in one pass (indexing a linked list walks it
+   from the head each time); fn answers true to stop.  Removing the
+   visited entry is safe. */
+template <class T, class F>
+bool sv_each(t_linklist *list, F &&fn) {
+  if (!list) return false;
+  using Fn = std::remove_reference_t<F>;
+  t_llfn visit = [](void *thing, void *data) -> long { return (*(Fn *)data)((T *)thing) ? 1 : 0; };
+  return linklist_funall_break(list, visit, (void *)&fn) != 0;
+}
+
+/* depth-first over every item; fn answers true to stop */
 template <class F>
 bool sv_each_item(t_linklist *list, F &&fn) {
-  if (!list) return false;
-  for (long i = 0, n = linklist_getsize(list); i < n; i++) {
-    t_pattritem *it = (t_pattritem *)linklist_getindex(list, i);
-    if (!it) continue;
-    if (fn(it)) return true;
-    if (sv_each_item(it->children, fn)) return true;
-  }
-  return false;
+  return sv_each<t_pattritem>(list, [&](t_pattritem *it) { return fn(it) || sv_each_item(it->children, fn); });
 }
 
 /* slots (sv_slots.cpp) */

@@ -129,25 +129,25 @@ void store_item(t_pattritem *it, long n) {
 /* Every item below list (priority order, active or not) with a box and a mirror stores n. */
 void store_tree(t_linklist *list, long n) {
   statevault_sort(list);
-  for (long i = 0, c = list ? linklist_getsize(list) : 0; i < c; i++) {
-    t_pattritem *it = (t_pattritem *)linklist_getindex(list, i);
+  sv_each<t_pattritem>(list, [&](t_pattritem *it) {
     if (box_of(it) && it->mirror_count && it->mirror) store_item(it, n);
     store_tree(it->children, n);
-  }
+    return false;
+  });
 }
 
 void shift_records(t_statevault *x, long from, long delta) {
   sv_each_item(x->items, [&](t_pattritem *it) {
-    for (long i = 0, c = it->slots ? linklist_getsize(it->slots) : 0; i < c; i++) {
-      t_pattrslot *s = (t_pattrslot *)linklist_getindex(it->slots, i);
+    sv_each<t_pattrslot>(it->slots, [&](t_pattrslot *s) {
       if (s->number >= from) s->number += (int32_t)delta;
-    }
+      return false;
+    });
     /* rebuild the table in one pass, so moved numbers never clobber each other */
     hashtab_clear(it->slottable);
-    for (long i = 0, c = it->slots ? linklist_getsize(it->slots) : 0; i < c; i++) {
-      t_pattrslot *s = (t_pattrslot *)linklist_getindex(it->slots, i);
+    sv_each<t_pattrslot>(it->slots, [&](t_pattrslot *s) {
       hashtab_store(it->slottable, slot_key(s->number), (t_object *)s);
-    }
+      return false;
+    });
     return false;
   });
 }
@@ -288,24 +288,22 @@ bool stored_differs(t_statevault *x, t_linklist *list, int32_t n) {
 
 /* ---- records ---- */
 
+/* through the slot table, which stays in step with the list: an item may
+   hold thousands of slots */
 t_pattrslot *sv_item_slot(t_pattritem *item, int32_t n) {
-  for (long i = 0, c = item->slots ? linklist_getsize(item->slots) : 0; i < c; i++) {
-    t_pattrslot *s = (t_pattrslot *)linklist_getindex(item->slots, i);
-    if (s->number == n) return s;
-  }
-  return nullptr;
+  t_object *s = nullptr;
+  if (!item->slots || hashtab_lookup(item->slottable, slot_key(n), &s)) return nullptr;
+  return (t_pattrslot *)s;
 }
 
 void sv_item_drop_slot(t_pattritem *item, int32_t n) {
-  for (long i = 0, c = item->slots ? linklist_getsize(item->slots) : 0; i < c; i++) {
-    t_pattrslot *s = (t_pattrslot *)linklist_getindex(item->slots, i);
-    if (s->number != n) continue;
-    t_object *held = nullptr;
-    t_symbol *key = slot_key(n);
-    if (hashtab_lookup(item->slottable, key, &held) == 0 && held == (t_object *)s) hashtab_chuckkey(item->slottable, key);
-    linklist_deleteindex(item->slots, i);
-    return;
-  }
+  t_pattrslot *s = sv_item_slot(item, n);
+  if (!s) return;
+  t_object *held = nullptr;
+  t_symbol *key = slot_key(n);
+  if (hashtab_lookup(item->slottable, key, &held) == 0 && held == (t_object *)s) hashtab_chuckkey(item->slottable, key);
+  linklist_chuckobject(item->slots, s);
+  object_free(s);
 }
 
 void sv_item_free_slots(t_pattritem *item) {

@@ -91,9 +91,10 @@ void detach_box(t_statevault *x, t_pattritem *it) {
 }
 
 void forget(t_statevault *x, t_pattritem *it) {
-  if (it->children)
-    for (long i = 0, n = linklist_getsize(it->children); i < n; i++)
-      forget(x, (t_pattritem *)linklist_getindex(it->children, i));
+  sv_each<t_pattritem>(it->children, [&](t_pattritem *c) {
+    forget(x, c);
+    return false;
+  });
   sv_windows_delete_row(x, it);
   leave_tables(x, it);
   if (it->name != pattr_sym.top) detach_box(x, it);
@@ -107,8 +108,7 @@ void forget(t_statevault *x, t_pattritem *it) {
 }
 
 void unbind_for_free(t_statevault *x, t_linklist *list) {
-  for (long i = 0, n = list ? linklist_getsize(list) : 0; i < n; i++) {
-    t_pattritem *it = (t_pattritem *)linklist_getindex(list, i);
+  sv_each<t_pattritem>(list, [&](t_pattritem *it) {
     unbind_for_free(x, it->children);
     if (it->alias) hashtab_chuckkey(x->aliases, it->alias);
     leave_tables(x, it);
@@ -118,15 +118,14 @@ void unbind_for_free(t_statevault *x, t_linklist *list) {
       atom_setsym(&a, it->path);
       sv_out(x, sv_sym.client_remove, 1, &a);
     }
-  }
+    return false;
+  });
 }
 
 t_pattritem *named(t_linklist *list, t_symbol *name) {
-  for (long i = 0, n = list ? linklist_getsize(list) : 0; i < n; i++) {
-    t_pattritem *it = (t_pattritem *)linklist_getindex(list, i);
-    if (it->name == name) return it;
-  }
-  return nullptr;
+  t_pattritem *found = nullptr;
+  sv_each<t_pattritem>(list, [&](t_pattritem *it) { return it->name == name && (found = it); });
+  return found;
 }
 
 t_pattritem *append_item(t_statevault *x, t_linklist *list, t_symbol *name) {
@@ -216,7 +215,7 @@ void harvest(t_statevault *x, t_object *patcher) {
   for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) {
     t_object *o = jbox_get_object(b);
     if (!o || o == (t_object *)x) continue;
-    t_symbol *cls = jbox_get_zekclass(b);
+    t_symbol *cls = object_classname(o);
     if (pattr_common_validate_method(o, pattr_sym.ispattr) || cls == pattr_sym.statevault || cls == pattr_sym.autobinder)
       object_method(o, pattr_sym.bubble_now);
   }
@@ -236,9 +235,9 @@ void harvest(t_statevault *x, t_object *patcher) {
 long greedy_search(t_statevault *x) {
   for (t_object *p = pattr_common_parentpatcher(x->patcher); p; p = pattr_common_parentpatcher(p))
     for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
-      if (!pattr_common_jbox_get_varname(b) || jbox_get_zekclass(b) != pattr_sym.statevault) continue;
-      if (t_object *o = jbox_get_object(b))
-        if (object_method(o, sv_sym.isgreedy)) return 1;
+      t_object *o = jbox_get_object(b);
+      if (!o || object_classname(o) != pattr_sym.statevault || !pattr_common_jbox_get_varname(b)) continue;
+      if (object_method(o, sv_sym.isgreedy)) return 1;
     }
   return 0;
 }
@@ -323,41 +322,37 @@ long compare_priority(void *a, void *b) {
 
 void list_clients(t_statevault *x, t_linklist *list) {
   statevault_sort(list);
-  for (long i = 0, n = list ? linklist_getsize(list) : 0; i < n; i++) {
-    t_pattritem *it = (t_pattritem *)linklist_getindex(list, i);
-    if (!it->object) continue;
+  sv_each<t_pattritem>(list, [&](t_pattritem *it) {
+    if (!it->object) return false;
     if (it->group && it->children) {
       list_clients(x, it->children);
-      continue;
+      return false;
     }
-    if (no_name(it->name)) continue;
+    if (no_name(it->name)) return false;
     if (it->children) {
       list_clients(x, it->children);
-      continue;
+      return false;
     }
     t_atom a;
     atom_setsym(&a, it->path);
     sv_out(x, sv_sym.clientlist, 1, &a);
-  }
+    return false;
+  });
 }
 
 bool find_with_parent(t_linklist *list, t_pattritem *parent, void *object, t_pattritem **found, t_pattritem **outer) {
-  for (long i = 0, n = list ? linklist_getsize(list) : 0; i < n; i++) {
-    t_pattritem *it = (t_pattritem *)linklist_getindex(list, i);
+  return sv_each<t_pattritem>(list, [&](t_pattritem *it) {
     if (it->object == object) {
       *found = it;
       *outer = parent;
       return true;
     }
-    if (find_with_parent(it->children, it, object, found, outer)) return true;
-  }
-  return false;
+    return find_with_parent(it->children, it, object, found, outer);
+  });
 }
 
 bool all_unbound(t_linklist *list) {
-  for (long i = 0, n = list ? linklist_getsize(list) : 0; i < n; i++)
-    if (((t_pattritem *)linklist_getindex(list, i))->object) return false;
-  return true;
+  return !sv_each<t_pattritem>(list, [](t_pattritem *it) { return it->object != nullptr; });
 }
 
 void purge_list(t_linklist *list) {
@@ -417,7 +412,10 @@ void statevault_tree_free(t_statevault *x) {
 
 void statevault_harvest_start(t_statevault *x, long rebuild) {
   if (!rebuild && x->items) {
-    for (long i = 0, n = linklist_getsize(x->items); i < n; i++) forget(x, (t_pattritem *)linklist_getindex(x->items, i));
+    sv_each<t_pattritem>(x->items, [&](t_pattritem *it) {
+      forget(x, it);
+      return false;
+    });
   } else {
     statevault_tree_free(x);
     x->items = linklist_new();
@@ -640,12 +638,11 @@ t_pattritem *statevault_resolve_path_long(t_linklist *list, const char *text) {
     while (*rest == ':') rest++;
     if (t_pattritem *below = statevault_resolve_path_long(it->children, rest)) return below;
   }
-  for (long i = 0, n = linklist_getsize(list); i < n; i++) {
-    t_pattritem *g = (t_pattritem *)linklist_getindex(list, i);
-    if (g->group && g->children)
-      if (t_pattritem *below = statevault_resolve_path_long(g->children, text)) return below;
-  }
-  return nullptr;
+  t_pattritem *found = nullptr;
+  sv_each<t_pattritem>(list, [&](t_pattritem *g) {
+    return g->group && g->children && (found = statevault_resolve_path_long(g->children, text));
+  });
+  return found;
 }
 
 long statevault_compare_atoms(t_statevault *x, long ac1, t_atom *av1, long ac2, t_atom *av2, bool honour_force) {
@@ -705,9 +702,10 @@ void statevault_item_set_priority(t_statevault *x, t_pattritem *item, long prior
 
 void statevault_item_set_active(t_pattritem *item, long active) {
   item->active = active != 0;
-  if (item->children)
-    for (long i = 0, n = linklist_getsize(item->children); i < n; i++)
-      statevault_item_set_active((t_pattritem *)linklist_getindex(item->children, i), active);
+  sv_each<t_pattritem>(item->children, [&](t_pattritem *c) {
+    statevault_item_set_active(c, active);
+    return false;
+  });
 }
 
 void statevault_item_set_interp(t_pattritem *item, long ac, t_atom *av) {
