@@ -4,7 +4,9 @@
    renamed and deleted clients, and "purge". */
 #include <string>
 
+#include "plugins/statevault/statevault.h"
 #include "tests/plugins/statevault_fixture.h"
+#include "tests/support/param_fixture.h"
 
 using svtest::Client;
 using svtest::Store;
@@ -222,4 +224,78 @@ TEST_F(Statevault, RefusedNameInTheStartStepStillEndsLoading) {
   /* loading ended: the re-posted store ran against the harvested client */
   EXPECT_EQ(s.run("getslotlist"), "slotlist 2");
   EXPECT_EQ(s.run("getclientlist"), "clientlist k; clientlist done");
+}
+
+namespace {
+
+/* An autobinder stand-in: it binds the boxes it is given by name and
+   announces itself with "autobinder_new". */
+struct Binder {
+  t_jbox box;
+  t_hashtab *bound;
+};
+t_class *s_binder;
+void *binder_new(t_symbol *, long ac, t_atom *av) {
+  Binder *x = (Binder *)object_alloc(s_binder);
+  jbox_new(&x->box, 0, ac, av);
+  x->box.b_firstin = (t_object *)x;
+  if (t_dictionary *d = (t_dictionary *)object_dictionaryarg(ac, av)) attr_dictionary_process(x, d);
+  x->bound = hashtab_new(0);
+  hashtab_flags(x->bound, OBJ_FLAG_REF);
+  jbox_ready(&x->box);
+  return x;
+}
+void binder_free(Binder *x) {
+  object_free(x->bound);
+  jbox_free(&x->box);
+}
+void *binder_getp(Binder *x) { return jbox_get_patcher((t_object *)x); }
+void *binder_getn(Binder *x) { return jbox_get_varname((t_object *)x); }
+void binder_bubble(Binder *x) { pattr_common_bubble((t_object *)x, gensym("autobinder_new")); }
+void *binder_getattachtab(Binder *x, t_hashtab **tab, void **) {
+  *tab = x->bound;
+  return nullptr;
+}
+Binder *binder(t_object *p, const char *name) {
+  if (!s_binder) {
+    s_binder = class_new("autobinder", (method)binder_new, (method)binder_free, sizeof(Binder), nullptr, ATOM_VARIABLE, 0);
+    jbox_initclass(s_binder, 0);
+    class_addmethod(s_binder, (method)binder_getp, "getp", ATOM_UNTYPED, 0);
+    class_addmethod(s_binder, (method)binder_getn, "getn", ATOM_UNTYPED, 0);
+    class_addmethod(s_binder, (method)binder_bubble, "bubble_now", ATOM_UNTYPED, 0);
+    class_addmethod(s_binder, (method)binder_getattachtab, "getattachtab", ATOM_UNTYPED, 0);
+    class_register(gensym("box"), s_binder);
+  }
+  return (Binder *)newobject_sprintf(p, "@zekclass autobinder @varname %s @patching_rect 0 0 20 20", name);
+}
+
+/* a box with a value that is no client of its own */
+t_object *plain_box(t_object *p, const char *name) {
+  return (t_object *)newobject_sprintf(p, "@zekclass parambox @id %s @varname %s @patching_rect 0 0 20 20", name, name);
+}
+
+}  // namespace
+
+TEST_F(Statevault, AutobinderGroupIsTransparentInPaths) {
+  parambox_class();
+  t_object *sub = svtest::subpatcher(patcher, "sub");
+  t_object *k2 = plain_box(sub, "k2");
+  t_object *k1 = plain_box(sub, "k1");
+  Binder *ab = binder(sub, "ab");
+  hashtab_store(ab->bound, S("k2"), k2);
+  hashtab_store(ab->bound, S("k1"), k1);
+  Store s(patcher, "statevault grp");
+  settle();
+  /* the bound boxes by name, the autobinder's own name left out */
+  EXPECT_EQ(s.run("getclientlist"), "clientlist sub::k1; clientlist sub::k2; clientlist done");
+  t_linklist *top = (t_linklist *)object_method(s.x, S("getitemlist"));
+  ASSERT_TRUE(top);
+  std::string paths;
+  sv_each_item(top, [&](t_pattritem *it) {
+    paths += std::string(it->path->s_name) + (it->group ? "(group) " : " ");
+    return false;
+  });
+  EXPECT_EQ(paths, "sub sub::ab(group) sub::k1 sub::k2 ");
+  svtest::say(s.x, "store 1");
+  EXPECT_EQ(s.run("getslotlist"), "slotlist 1");
 }
