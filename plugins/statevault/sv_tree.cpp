@@ -90,12 +90,8 @@ void detach_box(t_statevault *x, t_pattritem *it) {
   if (t_object *b = box_of(it)) object_detach_byptr(x, b);
 }
 
-void forget(t_statevault *x, t_pattritem *it) {
-  sv_each<t_pattritem>(it->children, [&](t_pattritem *c) {
-    forget(x, c);
-    return false;
-  });
-  sv_windows_delete_row(x, it);
+/* The item leaves the tables and its box; a bound leaf reports it. */
+void unbind(t_statevault *x, t_pattritem *it) {
   leave_tables(x, it);
   if (it->name != pattr_sym.top) detach_box(x, it);
   if (x->notifymode && !it->children && it->object) {
@@ -103,6 +99,15 @@ void forget(t_statevault *x, t_pattritem *it) {
     atom_setsym(&a, it->path);
     sv_out(x, sv_sym.client_remove, 1, &a);
   }
+}
+
+void forget(t_statevault *x, t_pattritem *it) {
+  sv_each<t_pattritem>(it->children, [&](t_pattritem *c) {
+    forget(x, c);
+    return false;
+  });
+  sv_windows_delete_row(x, it);
+  unbind(x, it);
   it->object = nullptr;
   free_mirror(it);
 }
@@ -111,13 +116,7 @@ void unbind_for_free(t_statevault *x, t_linklist *list) {
   sv_each<t_pattritem>(list, [&](t_pattritem *it) {
     unbind_for_free(x, it->children);
     if (it->alias) hashtab_chuckkey(x->aliases, it->alias);
-    leave_tables(x, it);
-    if (it->name != pattr_sym.top) detach_box(x, it);
-    if (x->notifymode && !it->children && it->object) {
-      t_atom a;
-      atom_setsym(&a, it->path);
-      sv_out(x, sv_sym.client_remove, 1, &a);
-    }
+    unbind(x, it);
     return false;
   });
 }
