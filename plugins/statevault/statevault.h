@@ -199,7 +199,7 @@ long statevault_compare_current_to_stored(t_linklist *list, int32_t n, t_stateva
 void sv_set_current(t_statevault *x, int32_t a, int32_t b, float fraction);
 void sv_changed(t_statevault *x);
 
-/* what the next issue brings: files, windows, recall (sv_later.cpp) */
+/* files, windows and recall, answered without effect for now (sv_later.cpp) */
 void sv_windows_refresh(t_statevault *x);
 void sv_windows_item(t_statevault *x, t_pattritem *item);
 void sv_windows_delete_row(t_statevault *x, t_pattritem *item);
