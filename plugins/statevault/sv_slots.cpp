@@ -99,17 +99,25 @@ void free_slot(t_statevault *x, long n) {
 
 /* ---- per-item records ---- */
 
-t_pattrslot *make_slot(t_pattritem *it, long n) {
-  if (t_pattrslot *s = sv_item_slot(it, (int32_t)n)) return s;
+/* key: slot n's text, made once by a caller that stores many items */
+t_pattrslot *make_slot(t_pattritem *it, long n, t_symbol *key = nullptr) {
+  if (!key) key = slot_key(n);
+  t_object *found = nullptr;
+  if (it->slots && hashtab_lookup(it->slottable, key, &found) == 0 && found) return (t_pattrslot *)found;
   if (!it->slots && !(it->slots = linklist_new())) return nullptr;
   t_pattrslot *s = pattrslot_new((int32_t)n);
   if (!s) return nullptr;
   linklist_append(it->slots, s);
-  hashtab_store(it->slottable, slot_key(n), (t_object *)s);
+  hashtab_store(it->slottable, key, (t_object *)s);
   return s;
 }
 
 bool set_atoms(t_pattrslot *s, long ac, const t_atom *av) {
+  /* a slot stored again with a value of the same size keeps its block */
+  if (ac > 0 && ac == s->count && s->atoms) {
+    memcpy(s->atoms, av, (size_t)ac * sizeof(t_atom));
+    return true;
+  }
   t_atom *copy = nullptr;
   if (ac > 0) {
     copy = (t_atom *)sysmem_newptr(ac * (long)sizeof(t_atom));
@@ -122,16 +130,17 @@ bool set_atoms(t_pattrslot *s, long ac, const t_atom *av) {
   return true;
 }
 
-void store_item(t_pattritem *it, long n) {
-  if (t_pattrslot *s = make_slot(it, n)) set_atoms(s, it->mirror_count, it->mirror);
+void store_item(t_pattritem *it, long n, t_symbol *key = nullptr) {
+  if (t_pattrslot *s = make_slot(it, n, key)) set_atoms(s, it->mirror_count, it->mirror);
 }
 
 /* Every item below list (priority order, active or not) with a box and a mirror stores n. */
-void store_tree(t_linklist *list, long n) {
+void store_tree(t_linklist *list, long n, t_symbol *key = nullptr) {
+  if (!key) key = slot_key(n);
   statevault_sort(list);
   sv_each<t_pattritem>(list, [&](t_pattritem *it) {
-    if (box_of(it) && it->mirror_count && it->mirror) store_item(it, n);
-    store_tree(it->children, n);
+    if (box_of(it) && it->mirror_count && it->mirror) store_item(it, n, key);
+    store_tree(it->children, n, key);
     return false;
   });
 }
