@@ -2,7 +2,9 @@
    announcements (paths, nested stores, greedy and subscription variants,
    priority order), messages re-posted while loading, client changes,
    renamed and deleted clients, and "purge". */
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "plugins/statevault/statevault.h"
 #include "tests/plugins/statevault_fixture.h"
@@ -298,4 +300,31 @@ TEST_F(Statevault, AutobinderGroupIsTransparentInPaths) {
   EXPECT_EQ(paths, "sub sub::ab(group) sub::k1 sub::k2 ");
   svtest::say(s.x, "store 1");
   EXPECT_EQ(s.run("getslotlist"), "slotlist 1");
+}
+
+TEST_F(Statevault, ValueComparisonDecidesWhatOutputmodeTwoReports) {
+  Client *c = svtest::client(patcher, "v", 0);
+  Store s(patcher, "statevault cmp @outputmode 2");
+  settle();
+  struct Step {
+    const char *set;
+    bool reported;
+  };
+  /* each value against the one before it */
+  static const Step kSteps[] = {
+      {"set 3", true},       {"set 3.", false},     {"set 3", false},       {"set 16777217", true},
+      {"set 16777216.", false}, {"set nan", true},  {"set nan", true},      {"set a", true},
+      {"set a", false},      {"set 0", true},       {"set a b", true},      {"set a b", false},
+      {"set a c", true},
+  };
+  for (const Step &st : kSteps) {
+    std::vector<t_atom> av = boxtest::parse(st.set + 4);
+    if (std::string(st.set) == "set nan") {
+      av.assign(1, t_atom{});
+      atom_setfloat(av.data(), std::nanf(""));
+    }
+    boxtest::log().clear();
+    svtest::client_set(c, S("set"), (long)av.size(), av.data());
+    EXPECT_EQ(!s.said().empty(), st.reported) << st.set;
+  }
 }
