@@ -44,6 +44,7 @@ void sv_later_register(t_class *c) {
   class_addmethod(c, (method)no_int, "int", ATOM_LONG, 0);
   class_addmethod(c, (method)no_float, "float", ATOM_FLOAT, 0);
   class_addmethod(c, (method)no_setvalueof, "setvalueof", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)no_op, "dblclick", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)no_op, "client_close", 0);
   class_addmethod(c, (method)no_op, "storage_close", 0);
   class_addmethod(c, (method)no_op, "freebang", ATOM_UNTYPED, 0);

@@ -576,7 +576,30 @@ void statevault_client_notify(t_statevault *x, t_symbol *, t_symbol *msg, void *
     return;
   }
   if (msg == pattr_sym.autobinder_notify_new || msg == pattr_sym.autobinder_notify_free) {
-    /* autobinders (and their group items) come with the autobinder */
+    t_pattritem *group = lookup_item(x, sender);
+    t_symbol *name = (t_symbol *)data;
+    if (!group || !group->group || !group->children || !name) return;
+    if (msg == pattr_sym.autobinder_notify_free) {
+      if (t_pattritem *c = named(group->children, name)) forget(x, c);
+      return;
+    }
+    std::string path = group->path->s_name;
+    size_t colon = path.rfind(':');
+    path = (colon == std::string::npos ? std::string() : path.substr(0, colon + 1)) + name->s_name;
+    t_object *ab = jbox_get_object((t_object *)sender);
+    t_object *box = ab ? (t_object *)object_method(ab, pattr_sym.resolvename, name) : nullptr;
+    if (!box || (x->subscribemode && !path_matches(x, path))) return;
+    t_pattritem *c = named(group->children, name);
+    if (!c && !(c = append_item(x, group->children, name))) {
+      object_error((t_object *)x, "error allocating autobinder contents");
+      return;
+    }
+    if (c->object == (void *)box) return;
+    c->object = box;
+    c->path = gensym(path.c_str());
+    c->autobinder_member = 1;
+    addnew(x, c, true);
+    qelem_set(x->flatq);
     return;
   }
   if (msg == pattr_sym.free_ || msg == pattr_sym.invisible) {

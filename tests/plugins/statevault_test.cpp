@@ -258,6 +258,17 @@ void *binder_getattachtab(Binder *x, t_hashtab **tab, void **) {
   *tab = x->bound;
   return nullptr;
 }
+void *binder_resolvename(Binder *x, t_symbol *name) {
+  t_object *box = nullptr;
+  hashtab_lookup(x->bound, name, &box);
+  return box;
+}
+/* binds or releases a box and tells its listeners, as an autobinder does */
+void binder_bind(Binder *x, const char *name, t_object *box) {
+  if (box) hashtab_store(x->bound, gensym(name), box);
+  object_notify(x, gensym(box ? "autobinder_notify_new" : "autobinder_notify_free"), gensym(name));
+  if (!box) hashtab_chuckkey(x->bound, gensym(name));
+}
 Binder *binder(t_object *p, const char *name) {
   if (!s_binder) {
     s_binder = class_new("autobinder", (method)binder_new, (method)binder_free, sizeof(Binder), nullptr, ATOM_VARIABLE, 0);
@@ -266,6 +277,7 @@ Binder *binder(t_object *p, const char *name) {
     class_addmethod(s_binder, (method)binder_getn, "getn", ATOM_UNTYPED, 0);
     class_addmethod(s_binder, (method)binder_bubble, "bubble_now", ATOM_UNTYPED, 0);
     class_addmethod(s_binder, (method)binder_getattachtab, "getattachtab", ATOM_UNTYPED, 0);
+    class_addmethod(s_binder, (method)binder_resolvename, "resolvename", ATOM_UNTYPED, 0);
     class_register(gensym("box"), s_binder);
   }
   return (Binder *)newobject_sprintf(p, "@zekclass autobinder @varname %s @patching_rect 0 0 20 20", name);
@@ -300,6 +312,14 @@ TEST_F(Statevault, AutobinderGroupIsTransparentInPaths) {
   EXPECT_EQ(paths, "sub sub::ab(group) sub::k1 sub::k2 ");
   svtest::say(s.x, "store 1");
   EXPECT_EQ(s.run("getslotlist"), "slotlist 1");
+
+  /* boxes bound and released later */
+  t_object *k3 = plain_box(sub, "k3");
+  binder_bind(ab, "k3", k3);
+  EXPECT_EQ(s.run("getclientlist"), "clientlist sub::k1; clientlist sub::k2; clientlist sub::k3; clientlist done");
+  binder_bind(ab, "k1", nullptr);
+  EXPECT_EQ(s.run("getclientlist"), "clientlist sub::k2; clientlist sub::k3; clientlist done");
+  EXPECT_EQ(s.run("getstoredvalue sub::k2 1"), "sub::k2 0");
 }
 
 TEST_F(Statevault, ValueComparisonDecidesWhatOutputmodeTwoReports) {
