@@ -1,0 +1,314 @@
+/* In-place editing without a display: the key rules, what reaches the box
+   while typing and at the end, an object box following its text and
+   entered as one undoable step, the completion list on a fixture source,
+   and the view's command tests while a box is edited. */
+#include "tests/support/box_fixture.h"
+#include "tests/view/view_fixture.h"
+#include "view/AutoCompletionComponent.h"
+#include "view/BoxComponent.h"
+#include "view/TextfieldComponent.h"
+#include "view/textfield.h"
+#include "zek/zek_jpatcher_api.h"
+#include "zek/zek_jpatchercontroller.h"
+#include "zek/zek_preferences.h"
+
+using namespace viewtest;
+using zek::view::AutoCompletionComponent;
+using zek::view::BoxComponent;
+using zek::view::TextfieldComponent;
+using zek::view::TextfieldTextEditor;
+
+extern "C" long patcherview_updatecommand(t_patcherview *x, t_symbol *name);
+
+namespace {
+
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(true));
+
+/* a text box that logs what the editor tells it; its completion source
+   answers from a list */
+std::vector<const char *> &names() {
+  static std::vector<const char *> n;
+  return n;
+}
+void tb_settext(t_object *x, const char *text) {
+  log().push_back(std::string("settext ") + text);
+  textfield_settext((t_textfield *)jbox_get_textfield(x), text);
+}
+void tb_enter(t_object *) { log().push_back("enter"); }
+void tb_frommenu(t_object *) { log().push_back("textchangedfrommenu"); }
+void tb_autocompletion(t_object *x, t_object **out) { *out = x; }
+void tb_query(t_object *, const char *text, long *count, t_symbol ***list) {
+  *count = 0;
+  std::vector<t_symbol *> found;
+  for (const char *n : names())
+    if (strncmp(n, text, strlen(text)) == 0) found.push_back(gensym(n));
+  if (found.empty()) return;
+  *list = (t_symbol **)sysmem_newptrclear((long)(found.size() * sizeof(t_symbol *)));
+  for (size_t i = 0; i < found.size(); i++) (*list)[i] = found[i];
+  *count = (long)found.size();
+}
+void tb_class() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  t_class *c = testbox_class("tftextbox", JBOX_TEXTFIELD);
+  class_addmethod(c, (method)tb_settext, "settext", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)tb_enter, "enter", 0);
+  class_addmethod(c, (method)tb_frommenu, "textchangedfrommenu", 0);
+  class_addmethod(c, (method)tb_autocompletion, "autocompletion", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)tb_query, "autocompletion_query", ATOM_UNTYPED, 0);
+}
+
+struct Edit {
+  t_object *patcher = test_patcher();
+  t_object *view = nullptr;
+  zek::view::PatcherComponent *pc = nullptr;
+  t_object *box = nullptr;
+  explicit Edit(const char *cls = "tftextbox", const char *text = "") {
+    tb_class();
+    char attrs[256];
+    snprintf(attrs, sizeof attrs, "@zekclass %s @patching_rect 20 20 80 22 @text \"%s\"", cls, text);
+    t_dictionary *d = box_dict(attrs);
+    t_atom a, rv;
+    atom_setobj(&a, d);
+    atom_setobj(&rv, nullptr);
+    object_method_typed(patcher, S("newobject"), 1, &a, &rv);
+    object_free(d);
+    box = (t_object *)atom_getobj(&rv);
+    view = make_view(patcher);
+    pc = component(view);
+    pc->setSize(600, 400);
+    log().clear();
+  }
+  ~Edit() {
+    object_free(view);
+    object_free(patcher);
+  }
+  BoxComponent *bc() { return dynamic_cast<BoxComponent *>(pc->boxComponentFromBox(box)); }
+  t_textfield *tf() { return (t_textfield *)jbox_get_textfield(box); }
+  TextfieldTextEditor *editor() {
+    return bc() && bc()->getTextfieldComponent() ? bc()->getTextfieldComponent()->getTextEditor() : nullptr;
+  }
+  bool key(int code, juce::ModifierKeys m = {}, juce::juce_wchar ch = 0) {
+    return editor() && editor()->keyPressed(juce::KeyPress(code, m, ch));
+  }
+  void type(const char *s) {
+    for (; *s; s++) key(*s == '\t' ? (int)juce::KeyPress::tabKey : (int)*s, {}, (juce::juce_wchar)*s);
+  }
+  AutoCompletionComponent *list() {
+    return bc() && bc()->getTextfieldComponent() ? bc()->getTextfieldComponent()->getAutoCompletion() : nullptr;
+  }
+};
+
+const juce::ModifierKeys SHIFT(juce::ModifierKeys::shiftModifier);
+
+}  // namespace
+
+TEST(InPlaceEdit, TypingSetsTextPerKeyAndReturnEnters) {
+  Edit e;
+  object_attr_setchar(e.tf(), S("wantsreturn"), 0);
+  ASSERT_TRUE(e.bc()->beginEdit(nullptr));
+  ASSERT_TRUE(e.bc()->isEditing());
+  EXPECT_EQ(e.pc->getCurrentEditBox(), e.bc());
+  EXPECT_EQ(object_attr_getchar(e.tf(), S("isediting")), 1);
+  e.type("ab");
+  e.key(juce::KeyPress::returnKey);
+  EXPECT_EQ(log(), (std::vector<std::string>{"settext a", "settext ab", "enter"}));
+  EXPECT_FALSE(e.bc()->isEditing());
+  EXPECT_EQ(e.pc->getCurrentEditBox(), nullptr);
+  EXPECT_EQ(object_attr_getchar(e.tf(), S("isediting")), 0);
+}
+
+TEST(InPlaceEdit, ReturnAndTabRules) {
+  struct Case {
+    char wantsreturn, wantstab;
+    int code;
+    bool shift;
+    bool ends;
+  };
+  const Case cases[] = {
+      {1, 0, juce::KeyPress::returnKey, false, false}, {1, 0, juce::KeyPress::returnKey, true, true},
+      {0, 0, juce::KeyPress::returnKey, true, false},  {0, 0, juce::KeyPress::returnKey, false, true},
+      {1, 0, juce::KeyPress::tabKey, false, true},     {1, 1, juce::KeyPress::tabKey, false, false},
+  };
+  for (const Case &c : cases) {
+    Edit e;
+    object_attr_setchar(e.tf(), S("wantsreturn"), c.wantsreturn);
+    object_attr_setchar(e.tf(), S("wantstab"), c.wantstab);
+    e.bc()->beginEdit(nullptr);
+    e.type("x");
+    e.key(c.code, c.shift ? SHIFT : juce::ModifierKeys(), c.code == juce::KeyPress::tabKey ? '\t' : 0);
+    std::string what = std::to_string(c.wantsreturn) + std::to_string(c.wantstab) + " " + std::to_string(c.code) +
+                       (c.shift ? " shift" : "");
+    EXPECT_EQ(!e.bc()->isEditing(), c.ends) << what;
+    if (!c.ends) {
+      std::string text = e.editor()->getText().toStdString();
+      EXPECT_EQ(text.size(), 2u) << what << ": the key is typed";
+    }
+  }
+}
+
+TEST(InPlaceEdit, UnchangedEditSendsNothing) {
+  Edit e("tftextbox", "same");
+  e.bc()->beginEdit(nullptr);
+  e.bc()->endEdit();
+  EXPECT_TRUE(log().empty());
+  Edit o("newobj", "metro 100");
+  t_jpatchercontroller *c = (t_jpatchercontroller *)jpatcher_get_controller(o.patcher);
+  ASSERT_NE(c, nullptr);
+  long before = linklist_getsize(c->undo->undostack->commands);
+  o.bc()->beginEdit(nullptr);
+  o.bc()->endEdit();
+  EXPECT_EQ(linklist_getsize(c->undo->undostack->commands), before) << "no undo step";
+}
+
+TEST(InPlaceEdit, ObjectBoxEnteredOnceAsOneStep) {
+  Edit o("newobj", "metro 100");
+  t_object *first = jbox_get_object(o.box);
+  t_jpatchercontroller *c = (t_jpatchercontroller *)jpatcher_get_controller(o.patcher);
+  long before = linklist_getsize(c->undo->undostack->commands);
+  o.bc()->beginEdit(nullptr);
+  o.editor()->selectAll();
+  o.type("metro 250");
+  o.key(juce::KeyPress::returnKey);
+  EXPECT_FALSE(o.bc() && o.bc()->isEditing());
+  EXPECT_EQ(linklist_getsize(c->undo->undostack->commands), before + 1) << "one undoable step";
+  t_object *box = jpatcher_get_firstobject(o.patcher);
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ((const char *)object_method(jbox_get_textfield(box), S("getptr")), "metro 250");
+  EXPECT_NE(jbox_get_object(box), first) << "re-made from the text";
+  EXPECT_EQ(o.pc->getCurrentEditBox(), nullptr);
+}
+
+TEST(InPlaceEdit, ObjectBoxFollowsItsText) {
+  preferences_setlong("autofixwidth", 1);
+  Edit o("newobj", "t");
+  t_rect r0;
+  jbox_get_patching_rect(o.box, &r0);
+  o.bc()->beginEdit(nullptr);
+  o.editor()->moveCaretToEnd(false);
+  o.type(" b b b b b b b b b b b b b b b b b b b b b b b b");
+  t_rect r1;
+  jbox_get_patching_rect(o.box, &r1);
+  if (preferences_getlong("autofixwidth")) {
+    EXPECT_GT(r1.width, r0.width) << "widened to the text";
+    EXPECT_LE(r1.width, 600 + 3);
+  }
+  o.key(juce::KeyPress::returnKey);
+  o.bc()->beginEdit(nullptr);
+  o.editor()->moveCaretToEnd(false);
+  object_attr_setchar(o.tf(), S("autofixwidth"), 0);
+  jbox_get_patching_rect(o.box, &r0);
+  o.type(" and still more words that cannot fit on one line at all");
+  t_rect r2;
+  jbox_get_patching_rect(o.box, &r2);
+  EXPECT_LT(r2.width, r0.width + 10) << "no following the text's width without the attribute";
+  EXPECT_GT(r2.height, r0.height) << "the height follows the text";
+  o.bc()->endEdit();
+}
+
+TEST(InPlaceEdit, TextOperationsForThePatcherComponent) {
+  Edit e("tftextbox", "hello world");
+  e.bc()->beginEdit(nullptr);
+  e.bc()->setTextHighlightedRegion(6, -1);
+  EXPECT_EQ(e.editor()->getHighlightedText().toStdString(), "world") << "a negative length runs to the end";
+  EXPECT_TRUE(e.bc()->canCutOrCopyTextEditing());
+  e.bc()->menu_cut();
+  EXPECT_EQ(e.editor()->getText().toStdString(), "hello ");
+  e.bc()->setTextCaretPosition(0);
+  e.bc()->menu_paste();
+  EXPECT_EQ(e.editor()->getText().toStdString(), "worldhello ") << "pasted from our clipboard";
+  EXPECT_TRUE(std::find(log().begin(), log().end(), "textchangedfrommenu") != log().end());
+  e.bc()->insertText("fresh");
+  EXPECT_EQ(e.editor()->getText().toStdString(), "fresh");
+  EXPECT_FALSE(e.bc()->canCutOrCopyTextEditing());
+  e.bc()->setTextHighlightedRegion(0, 1);
+  e.bc()->menu_clear();
+  EXPECT_EQ(e.editor()->getText().toStdString(), "resh");
+}
+
+TEST(InPlaceEdit, CommandsWhileEditing) {
+  Edit e("tftextbox", "hello");
+  auto *v = (t_patcherview *)e.view;
+  auto enabled = [&](const char *c) { return patcherview_updatecommand(v, S(c)); };
+  for (const char *c : {"cut", "copy", "copycompressed", "paste", "clr", "dup"})
+    EXPECT_EQ(enabled(c), 0) << c << " with nothing edited or focused";
+  e.bc()->beginEdit(nullptr);
+  e.bc()->setTextHighlightedRegion(0, 0);
+  jpatchercontroller_memoryclipboard_settext("words");
+  EXPECT_EQ(enabled("cut"), 0);
+  EXPECT_EQ(enabled("clr"), 1);
+  EXPECT_EQ(enabled("dup"), 1);
+  EXPECT_EQ(enabled("paste"), 1) << "plain text";
+  e.bc()->setTextHighlightedRegion(0, -1);
+  for (const char *c : {"cut", "copy", "copycompressed"}) EXPECT_EQ(enabled(c), 1) << c;
+  jpatchercontroller_memoryclipboard_settext("{\"boxes\":[]}");
+  EXPECT_EQ(enabled("paste"), 0) << "patcher data is not pasted into text";
+  e.bc()->menu_copy();
+  EXPECT_STREQ(jpatchercontroller_memoryclipboard_gettext(), "hello");
+  e.bc()->endEdit();
+}
+
+TEST(Completion, OffersNamesAndSelectsTheRest) {
+  names() = {"message", "metro", "mtof"};
+  Edit e;
+  e.bc()->beginEdit(nullptr);
+  ASSERT_NE(e.list(), nullptr);
+  e.type("me");
+  ASSERT_TRUE(e.list()->listBoxVisible());
+  EXPECT_EQ(e.list()->getCount(), 2);
+  EXPECT_EQ(e.editor()->getText().toStdString(), "message");
+  EXPECT_EQ(e.editor()->getHighlightedText().toStdString(), "ssage");
+  e.type("t");
+  EXPECT_EQ(e.editor()->getText().toStdString(), "metro") << "the next letter replaces the selection";
+  EXPECT_EQ(e.list()->getCount(), 1);
+  e.key(juce::KeyPress::downKey);
+  EXPECT_EQ(e.editor()->getText().toStdString(), "metro");
+  e.key(juce::KeyPress::spaceKey, {}, ' ');
+  EXPECT_EQ(e.editor()->getText().toStdString(), "metro ") << "space accepts the name";
+  EXPECT_FALSE(e.list()->listBoxVisible());
+  e.bc()->endEdit();
+}
+
+TEST(Completion, SevenRowsArrowsAndBackspace) {
+  names() = {"ab1", "ab2", "ab3", "ab4", "ab5", "ab6", "ab7", "ab8"};
+  Edit e;
+  e.bc()->beginEdit(nullptr);
+  e.type("a");
+  ASSERT_TRUE(e.list()->listBoxVisible());
+  EXPECT_EQ(e.list()->getCount(), 8);
+  EXPECT_EQ(e.list()->getHeight(), 7 * e.list()->getRowHeight() + 2);
+  EXPECT_EQ(e.list()->getWidth(), 200);
+  e.key(juce::KeyPress::downKey);
+  e.key(juce::KeyPress::downKey);
+  EXPECT_EQ(e.editor()->getText().toStdString(), "ab3");
+  e.key(juce::KeyPress::upKey);
+  EXPECT_EQ(e.editor()->getText().toStdString(), "ab2");
+  e.key(juce::KeyPress::backspaceKey);
+  EXPECT_FALSE(e.list()->listBoxVisible());
+  e.key(juce::KeyPress::rightKey);
+  EXPECT_FALSE(e.list()->listBoxVisible()) << "arrows do not query";
+  e.type("b");
+  EXPECT_TRUE(e.list()->listBoxVisible()) << "without polite mode the next key queries again";
+  e.bc()->endEdit();
+
+  preferences_setlong("politeautocompletion", 1);
+  Edit p;
+  p.bc()->beginEdit(nullptr);
+  p.type("a");
+  p.key(juce::KeyPress::backspaceKey);
+  p.type("a");
+  EXPECT_FALSE(p.list()->listBoxVisible()) << "polite mode stays closed after Backspace";
+  p.bc()->endEdit();
+  preferences_setlong("politeautocompletion", 0);
+}
+
+TEST(Completion, ANameAloneAndComplete) {
+  names() = {"ab"};
+  Edit e;
+  e.bc()->beginEdit(nullptr);
+  e.type("ab");
+  EXPECT_EQ(e.editor()->getText().toStdString(), "ab");
+  EXPECT_FALSE(e.list()->listBoxVisible()) << "the whole name typed closes a list of one";
+  e.bc()->endEdit();
+}
