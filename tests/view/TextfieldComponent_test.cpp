@@ -3,6 +3,7 @@
    entered as one undoable step, the completion list on a fixture source,
    and the view's command tests while a box is edited. */
 #include "tests/support/box_fixture.h"
+#include "tests/view/textbox_fixture.h"
 #include "tests/view/view_fixture.h"
 #include "view/AutoCompletionComponent.h"
 #include "view/BoxComponent.h"
@@ -23,41 +24,6 @@ extern "C" long patcherview_updatecommand(t_patcherview *x, t_symbol *name);
 namespace {
 
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(true));
-
-/* a text box that logs what the editor tells it; its completion source
-   answers from a list */
-std::vector<const char *> &names() {
-  static std::vector<const char *> n;
-  return n;
-}
-void tb_settext(t_object *x, const char *text) {
-  log().push_back(std::string("settext ") + text);
-  textfield_settext((t_textfield *)jbox_get_textfield(x), text);
-}
-void tb_enter(t_object *) { log().push_back("enter"); }
-void tb_frommenu(t_object *) { log().push_back("textchangedfrommenu"); }
-void tb_autocompletion(t_object *x, t_object **out) { *out = x; }
-void tb_query(t_object *, const char *text, long *count, t_symbol ***list) {
-  *count = 0;
-  std::vector<t_symbol *> found;
-  for (const char *n : names())
-    if (strncmp(n, text, strlen(text)) == 0) found.push_back(gensym(n));
-  if (found.empty()) return;
-  *list = (t_symbol **)sysmem_newptrclear((long)(found.size() * sizeof(t_symbol *)));
-  for (size_t i = 0; i < found.size(); i++) (*list)[i] = found[i];
-  *count = (long)found.size();
-}
-void tb_class() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  t_class *c = testbox_class("tftextbox", JBOX_TEXTFIELD);
-  class_addmethod(c, (method)tb_settext, "settext", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)tb_enter, "enter", 0);
-  class_addmethod(c, (method)tb_frommenu, "textchangedfrommenu", 0);
-  class_addmethod(c, (method)tb_autocompletion, "autocompletion", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)tb_query, "autocompletion_query", ATOM_UNTYPED, 0);
-}
 
 struct Edit {
   t_object *patcher = test_patcher();
@@ -311,4 +277,58 @@ TEST(Completion, ANameAloneAndComplete) {
   EXPECT_EQ(e.editor()->getText().toStdString(), "ab");
   EXPECT_FALSE(e.list()->listBoxVisible()) << "the whole name typed closes a list of one";
   e.bc()->endEdit();
+}
+
+namespace {
+/* an owner that answers "updatecommand" and handles "clr" */
+struct CmdOwner {
+  t_object ob;
+  long handled, answer, clrresult, clrcalls;
+};
+long co_update(CmdOwner *x, t_symbol *, long *handled) {
+  *handled = x->handled;
+  return x->answer;
+}
+long co_clr(CmdOwner *x, t_symbol *, long, t_atom *, t_atom *rv) {
+  x->clrcalls++;
+  atom_setlong(rv, x->clrresult);
+  return 0;
+}
+CmdOwner *cmd_owner() {
+  static t_class *c = [] {
+    t_class *k = class_new("viewtestcmdowner", nullptr, nullptr, sizeof(CmdOwner), nullptr, 0);
+    class_addmethod(k, (method)co_update, "updatecommand", ATOM_UNTYPED, 0);
+    class_addmethod(k, (method)co_clr, "clr", ATOM_VARIABLE_RESULT, 0);
+    class_register(S("nobox"), k);
+    return k;
+  }();
+  CmdOwner *x = (CmdOwner *)object_alloc(c);
+  x->handled = x->answer = x->clrresult = x->clrcalls = 0;
+  return x;
+}
+}  // namespace
+
+TEST(ViewCommands, OwnerFirst) {
+  Edit e;
+  auto *v = (t_patcherview *)e.view;
+  CmdOwner *o = cmd_owner();
+  v->owner = (t_object *)o;
+  o->answer = 1;
+  EXPECT_EQ(patcherview_updatecommand(v, S("dup")), 0) << "an answer without the handled flag is ignored";
+  o->handled = 1;
+  EXPECT_EQ(patcherview_updatecommand(v, S("dup")), 1) << "the handled flag overrides the view's test";
+  o->handled = 0;
+  t_atom rv;
+  atom_setlong(&rv, 77);
+  o->clrresult = 5;
+  EXPECT_EQ(object_method_typed(e.view, S("clr"), 0, nullptr, &rv), 5);
+  EXPECT_EQ(o->clrcalls, 1);
+  o->clrresult = 0;
+  /* a zero answer leaves the command to the view, whose action answers 0 */
+  EXPECT_EQ(object_method_typed(e.view, S("clr"), 0, nullptr, &rv), 0);
+  EXPECT_EQ(o->clrcalls, 2);
+  /* neither a method nor a command: nothing happens, 0 */
+  EXPECT_EQ(object_method_typed(e.view, S("frobnicate"), 0, nullptr, &rv), 0);
+  v->owner = nullptr;
+  object_free(o);
 }
