@@ -32,15 +32,7 @@ struct Edit {
   t_object *box = nullptr;
   explicit Edit(const char *cls = "tftextbox", const char *text = "") {
     tb_class();
-    char attrs[256];
-    snprintf(attrs, sizeof attrs, "@zekclass %s @patching_rect 20 20 80 22 @text \"%s\"", cls, text);
-    t_dictionary *d = box_dict(attrs);
-    t_atom a, rv;
-    atom_setobj(&a, d);
-    atom_setobj(&rv, nullptr);
-    object_method_typed(patcher, S("newobject"), 1, &a, &rv);
-    object_free(d);
-    box = (t_object *)atom_getobj(&rv);
+    box = class_box(patcher, cls, text, 20, 20, 80, 22);
     view = make_view(patcher);
     pc = component(view);
     pc->setSize(600, 400);

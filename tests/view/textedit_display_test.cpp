@@ -39,18 +39,6 @@ bool wait_for(F done, int ms = 8000) {
 
 bool xdo(const std::string &args) { return system(("xdotool " + args).c_str()) == 0; }
 
-t_object *class_box(t_object *p, const char *cls, const char *text, double x, double y, double w, double h) {
-  char attrs[256];
-  snprintf(attrs, sizeof attrs, "@zekclass %s @patching_rect %g %g %g %g @text \"%s\"", cls, x, y, w, h, text);
-  t_dictionary *d = box_dict(attrs);
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  object_method_typed(p, S("newobject"), 1, &a, &rv);
-  object_free(d);
-  return (t_object *)atom_getobj(&rv);
-}
-
 struct Shown {
   t_object *patcher = test_patcher();
   t_object *view = nullptr;
