@@ -47,19 +47,6 @@ inline void tb_class() {
   class_addmethod(c, (method)tb_autocompletion, "autocompletion", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)tb_query, "autocompletion_query", ATOM_UNTYPED, 0);
 }
-/* a box of any class from its text and rectangle, the box */
-inline t_object *class_box(t_object *p, const char *cls, const char *text, double x, double y, double w, double h) {
-  char attrs[256];
-  snprintf(attrs, sizeof attrs, "@zekclass %s @patching_rect %g %g %g %g @text \"%s\"", cls, x, y, w, h, text);
-  t_dictionary *d = box_dict(attrs);
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  object_method_typed(p, S("newobject"), 1, &a, &rv);
-  object_free(d);
-  return (t_object *)atom_getobj(&rv);
-}
-
 }  // namespace viewtest
 
 #endif
