@@ -39,7 +39,7 @@ struct Edit {
     log().clear();
   }
   ~Edit() {
-    object_free(view);
+    if (view) object_free(view);
     object_free(patcher);
   }
   BoxComponent *bc() { return dynamic_cast<BoxComponent *>(pc->boxComponentFromBox(box)); }
@@ -323,4 +323,20 @@ TEST(ViewCommands, OwnerFirst) {
   EXPECT_EQ(object_method_typed(e.view, S("frobnicate"), 0, nullptr, &rv), 0);
   v->owner = nullptr;
   object_free(o);
+}
+
+TEST(InPlaceEdit, FreeingTheViewEntersTheTextFirst) {
+  Edit o("newobj", "metro 100");
+  t_object *first = jbox_get_object(o.box);
+  o.bc()->beginEdit(nullptr);
+  o.editor()->selectAll();
+  o.type("metro 300");
+  /* entering re-makes the box, which notifies every view of the patcher */
+  object_free(o.view);
+  o.view = nullptr;
+  t_object *box = jpatcher_get_firstobject(o.patcher);
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ((const char *)object_method(jbox_get_textfield(box), S("getptr")), "metro 300");
+  EXPECT_NE(jbox_get_object(box), first) << "the typed text was entered";
+  EXPECT_EQ(object_attr_getchar(jbox_get_textfield(box), S("isediting")), 0);
 }
