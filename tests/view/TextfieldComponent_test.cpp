@@ -148,7 +148,8 @@ TEST(InPlaceEdit, ObjectBoxFollowsItsText) {
   o.type(" b b b b b b b b b b b b b b b b b b b b b b b b");
   t_rect r1;
   jbox_get_patching_rect(o.box, &r1);
-  if (preferences_getlong("autofixwidth")) {
+  ASSERT_EQ(preferences_getlong("autofixwidth"), 1);
+  {
     EXPECT_GT(r1.width, r0.width) << "widened to the text";
     EXPECT_LE(r1.width, 600 + 3);
   }
@@ -339,4 +340,20 @@ TEST(InPlaceEdit, FreeingTheViewEntersTheTextFirst) {
   EXPECT_STREQ((const char *)object_method(jbox_get_textfield(box), S("getptr")), "metro 300");
   EXPECT_NE(jbox_get_object(box), first) << "the typed text was entered";
   EXPECT_EQ(object_attr_getchar(jbox_get_textfield(box), S("isediting")), 0);
+}
+
+TEST(InPlaceEdit, ABoxRightOfTheVisibleAreaKeepsItsWidth) {
+  preferences_setlong("autofixwidth", 1);
+  Edit o("newobj", "t");
+  /* min(600, visible right - x - 5) is negative out here */
+  t_rect r = {900, 20, 60, 22};
+  jbox_set_patching_rect(o.box, &r);
+  o.bc()->beginEdit(nullptr);
+  o.editor()->moveCaretToEnd(false);
+  o.type("oggle");
+  t_rect after;
+  jbox_get_patching_rect(o.box, &after);
+  EXPECT_GE(after.width, 60);
+  EXPECT_LT(after.height, 40) << "one line, not one letter a line";
+  o.bc()->endEdit();
 }
