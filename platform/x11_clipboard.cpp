@@ -195,6 +195,15 @@ void serve(State *s) {
   }
 }
 
+XErrorHandler s_previous_handler;
+
+/* A requestor may vanish while we answer it: errors on our connection are
+   dropped (the default handler would end the process); others go on. */
+int on_x_error(Display *d, XErrorEvent *e) {
+  if (d == st().dpy) return 0;
+  return s_previous_handler ? s_previous_handler(d, e) : 0;
+}
+
 /* Called under the lock. */
 void init_locked(State &s) {
   if (s.inited) return;
@@ -203,6 +212,7 @@ void init_locked(State &s) {
   if (!name || !*name) return;
   s.dpy = XOpenDisplay(nullptr);
   if (!s.dpy) return;
+  s_previous_handler = XSetErrorHandler(on_x_error);
   s.win = XCreateSimpleWindow(s.dpy, DefaultRootWindow(s.dpy), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(s.dpy, s.win, PropertyChangeMask);
   s.clipboard = XInternAtom(s.dpy, "CLIPBOARD", False);
