@@ -46,7 +46,9 @@ inline void tb_class() {
   class_addmethod(c, (method)tb_frommenu, "textchangedfrommenu", 0);
   class_addmethod(c, (method)tb_autocompletion, "autocompletion", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)tb_query, "autocompletion_query", ATOM_UNTYPED, 0);
-}
+}/* a character typed into a component (here, before X11 takes the name) */
+inline bool press(juce::Component *c, char ch) { return c->keyPressed(juce::KeyPress(ch, 0, (juce::juce_wchar)ch)); }
+
 }  // namespace viewtest
 
 #endif

@@ -5,6 +5,7 @@
 #include "tests/view/textbox_fixture.h"
 #include "tests/view/view_fixture.h"
 #include "view/BoxComponent.h"
+#include "view/AutoCompletionComponent.h"
 #include "view/TextfieldComponent.h"
 #include "zek/zek_jpatcher_api.h"
 
@@ -44,14 +45,14 @@ struct Shown {
   t_object *view = nullptr;
   zek::view::PatcherComponent *pc = nullptr;
   juce::DocumentWindow window{"text window", juce::Colours::white, juce::DocumentWindow::allButtons, false};
-  bool open() {
+  bool open(int y = 80) {
     view = make_view(patcher);
     juce::Component *c = nullptr;
     object_method(view, S("getcomponent"), &c);
     pc = component(view);
     window.setUsingNativeTitleBar(false);
     window.setContentNonOwned(c, false);
-    window.setBounds(80, 80, 420, 260);
+    window.setBounds(80, y, 420, 260);
     window.addToDesktop();
     window.setVisible(true);
     if (!wait_for([&] { return window.getPeer() && pc->isShowing(); })) return false;
@@ -150,5 +151,30 @@ TEST(TextEditWindow, CommandsForAFocusedBox) {
         EXPECT_EQ(patcherview_updatecommand(v, S(c.command)), which ? c.without : c.with)
             << c.command << (which ? " without" : " with") << " the box's methods, clipboard " << clip;
     }
+  }
+}
+
+TEST(TextEditWindow, CompletionListStaysOnScreen) {
+  if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  tb_class();
+  names() = {"ab1", "ab2", "ab3", "ab4", "ab5", "ab6", "ab7", "ab8"};
+  int bottom = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getBottom();
+  for (int y : {80, bottom - 200}) {
+    Shown s;
+    t_object *box = class_box(s.patcher, "tftextbox", "", 40, 100, 120, 22);
+    ASSERT_TRUE(s.open(y));
+    BoxComponent *bc = s.of(box);
+    bc->beginEdit(nullptr);
+    auto *tfc = bc->getTextfieldComponent();
+    press(tfc->getTextEditor(), 'a');
+    auto *list = tfc->getAutoCompletion();
+    ASSERT_TRUE(list && list->listBoxVisible());
+    EXPECT_TRUE(list->isOnDesktop());
+    juce::Rectangle<int> editor = tfc->getTextEditor()->getScreenBounds();
+    juce::Rectangle<int> at = list->getScreenBounds();
+    EXPECT_LE(at.getBottom(), bottom) << "on screen at window y " << y;
+    if (y == 80) EXPECT_EQ(at.getY(), editor.getBottom() + 4) << "under the editor";
+    else EXPECT_LE(at.getBottom(), editor.getY()) << "above the editor near the screen's foot";
+    bc->endEdit();
   }
 }
