@@ -6,7 +6,7 @@ PACKAGES = cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-
            juce-modules-source pkg-config libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev \
            libsqlite3-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libcairo2-dev \
            libegl-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev \
-           lld xvfb xauth xdotool openbox wmctrl \
+           lld xvfb xauth xdotool openbox wmctrl xclip \
            fonts-dejavu-core fonts-liberation2 pngcheck librsvg2-bin
 CMAKE_GEN = -G Ninja
 

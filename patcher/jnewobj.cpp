@@ -14,6 +14,7 @@
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/patcher_weak_deps.h"
 #include "kernel/symbols/literal_symbol.h"
+#include "view/textfield.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
@@ -35,7 +36,6 @@ struct t_jnewobj {
 };
 
 t_class *s_jnewobj_class;
-t_class *s_textfield_class;
 
 t_symbol *S(const char *s) { return gensym(s); }
 
@@ -287,71 +287,6 @@ t_zek_err bg_set(t_jnewobj *x, void *, long ac, t_atom *av) {
   return 0;
 }
 
-/* ---- a text field that only holds text, until the view's exists ---- */
-
-struct t_textholder {
-  t_object ob;
-  t_object *box;
-  char *text;
-  char ready, dontsave, editwhenunlocked, autofixwidth, editonclick, wantsreturn;
-};
-
-void *textholder_new(t_symbol *, long ac, t_atom *av) {
-  t_textholder *x = (t_textholder *)object_alloc(s_textfield_class);
-  if (!x) return nullptr;
-  x->box = ac > 0 && atom_gettype(av) == ATOM_OBJECT ? (t_object *)atom_getobj(av) : nullptr;
-  x->text = nullptr;
-  object_obex_autostimulate_set(x, 1);
-  return x;
-}
-/* Its own attribute changes that a view shows reach the box's views. */
-t_zek_err textholder_notify(t_textholder *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (!x->ready || msg != SYM("attr_modified") || sender != (void *)x || !data) return 0;
-  t_symbol *name = (t_symbol *)object_method(data, SYM("getname"));
-  t_jpatcher *p = zek_patcher::is_box(x->box) ? ((t_jbox *)x->box)->b_patcher : nullptr;
-  if (!p) {
-    error("textfield_notify: no patcher.");
-    return 0;
-  }
-  for (t_symbol *shown : {SYM("textcolor"), SYM("textmargins"), SYM("noactivate"), SYM("readonly"), SYM("wordwrap"),
-                          SYM("useellipsis"), SYM("autoscroll"), SYM("wantsreturn"), SYM("wantstab"), SYM("underline"),
-                          SYM("editonclick"), SYM("justification")})
-    if (name == shown) jpatcher_boxnotify(p, (t_jbox *)x->box, name);
-  return 0;
-}
-void textholder_free(t_textholder *x) {
-  if (x->text) sysmem_freeptr(x->text);
-}
-void textholder_settext(t_textholder *x, const char *text) {
-  if (x->text) sysmem_freeptr(x->text);
-  size_t n = text ? strlen(text) : 0;
-  x->text = (char *)sysmem_newptr((long)n + 1);
-  if (!x->text) return;
-  if (n) memcpy(x->text, text, n);
-  x->text[n] = 0;
-}
-/* the current text, never null */
-const char *textholder_gettextptr(t_textholder *x) { return x->text ? x->text : ""; }
-
-void textholder_initclass() {
-  if (s_textfield_class || class_findbyname(SYM("nobox"), SYM("textfield"))) return;
-  t_class *c = class_new("textfield", (method)textholder_new, (method)textholder_free, sizeof(t_textholder), nullptr,
-                         ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)textholder_settext, "settext", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)textholder_gettextptr, "gettextptr", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)textholder_gettextptr, "getptr", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)textholder_notify, "notify", ATOM_UNTYPED, 0);
-  for (auto [name, off] : {std::pair{"ready", offsetof(t_textholder, ready)},
-                           std::pair{"dontsave", offsetof(t_textholder, dontsave)},
-                           std::pair{"editwhenunlocked", offsetof(t_textholder, editwhenunlocked)},
-                           std::pair{"autofixwidth", offsetof(t_textholder, autofixwidth)},
-                           std::pair{"editonclick", offsetof(t_textholder, editonclick)},
-                           std::pair{"wantsreturn", offsetof(t_textholder, wantsreturn)}})
-    class_addattr(c, attr_offset_new(name, SYM("char"), 0, nullptr, nullptr, (long)off));
-  class_register(SYM("nobox"), c);
-  s_textfield_class = c;
-}
-
 }  // namespace
 
 extern "C" long jnewobj_containsuiobj(t_jnewobj *x) { return x && is_ui_word(first_word(x)) ? 1 : 0; }
@@ -456,7 +391,7 @@ extern "C" void jnewobj_enter(t_jnewobj *x) {
     object_error((t_object *)x, "jnewobj_enter: no textfield!");
     return;
   }
-  const char *text = (const char *)object_method(tf, SYM("gettextptr"));
+  const char *text = (const char *)object_method(tf, SYM("getptr"));
   if (!text) {
     object_error((t_object *)x, "jnewobj_enter: textPtr is NULL!");
     return;
@@ -675,7 +610,7 @@ extern "C" void jnewobj_autocompletion_query_msg(t_jnewobj *x, const char *text,
 
 extern "C" void jnewobj_initclass(void) {
   if (s_jnewobj_class) return;
-  textholder_initclass();
+  textfield_initclass();
   t_class *c = class_new("newobj", (method)jnewobj_new, (method)jnewobj_free, sizeof(t_jnewobj), nullptr,
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;

@@ -90,12 +90,14 @@ BoxComponent::BoxComponent(PatcherComponent *owner, t_object *b) : SelectableCom
   if (low_byte(box, "opaque")) setOpaque(true);
   getProperties().set(PROP_SELECTED, false);
   getProperties().set(PROP_BOXCOMPONENT, true);
+  makeTextfieldComponent();
   if (zgetfn(box, gensym("boxscreenrectchanged")) || zgetfn(box, gensym("boxvisibilitychanged")))
     movementWatcher = std::make_unique<MovementWatcher>(this);
   notify_locked(owner->getLocked());
 }
 
 BoxComponent::~BoxComponent() {
+  freeTextfieldComponent();
   invalidateFrame();
   if (layers) object_free(layers);
   layers = nullptr;
@@ -143,6 +145,7 @@ void BoxComponent::resized() {
   updateImageBuffering();
   invalidateFrame();
   moved();
+  textfieldResized();
 }
 
 void BoxComponent::moved() {
@@ -361,6 +364,8 @@ void BoxComponent::notify_presentation() {
 }
 
 void BoxComponent::notify_locked(bool locked) {
+  /* a switch of the view ends an edit */
+  if (isEditing()) endEdit();
   notify_canhilite(locked);
   invalidateFrame();
   callDirect(gensym("patcherview_notify_locked"));

@@ -74,6 +74,22 @@ public:
   void menu_copy();
   void menu_paste();
   void menu_clear();
+  /* the text field component's side of an edit */
+  void editorKeyPressed(const juce::KeyPress &key);
+  void textfieldComponentNotifyTextChanged(const char *text);
+  void textfieldComponentNotifyTextChangedFromMenuCommand();
+  void textfieldComponentMouseDownOnCharacter(int index, int character, const juce::String &word);
+  /* the text field's changes */
+  void notify_textchanged();
+  void notify_textcolor() { notify_textsettings(); }
+  void notify_readonly() { notify_textsettings(); }
+  void notify_wordwrap() { notify_textsettings(); }
+  void notify_useellipsis() { notify_textsettings(); }
+  void notify_autoscroll() { notify_textsettings(); }
+  void notify_wantsreturn() { notify_textsettings(); }
+  void notify_wantstab() { notify_textsettings(); }
+  void notify_textmargins();
+  void notify_editonclick();
 
   /* file drags over the box; set by the drop code */
   void setFileDragOver(bool b) {
@@ -82,6 +98,12 @@ public:
   }
 
 private:
+  /* the text field component's life (BoxComponent_text.cpp) */
+  void makeTextfieldComponent();
+  void freeTextfieldComponent();
+  void textfieldResized();
+  void notify_textsettings();
+
   void boxRect(t_rect &r) const;
   void callDirect(t_symbol *msg);
   bool wantsImageBuffer() const;

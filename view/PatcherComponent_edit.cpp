@@ -6,7 +6,12 @@
 namespace zek::view {
 
 void PatcherComponent::setCurrentEditBox(BoxComponent *c) { currentEditBox = c; }
-BoxComponent *PatcherComponent::getFocusedChildBoxComponent() const { return nullptr; }
+/* the first box component of this view above the focused component */
+BoxComponent *PatcherComponent::getFocusedChildBoxComponent() const {
+  for (juce::Component *c = juce::Component::getCurrentlyFocusedComponent(); c; c = c->getParentComponent())
+    if (auto *b = dynamic_cast<BoxComponent *>(c)) return b->getPatcherComponent() == this ? b : nullptr;
+  return nullptr;
+}
 
 void PatcherComponent::menu_cut() {}
 void PatcherComponent::menu_copy(bool) {}

@@ -156,10 +156,18 @@ void PatcherComponent::boxnotify(t_symbol *s, t_object *box) {
   } else if (s == S("grabfocus")) {
     juce::Component *f = c->getContainedComponent() ? c->getContainedComponent() : c;
     if (!f->hasKeyboardFocus(false)) f->grabKeyboardFocus();
+  } else if (s == S("textchanged")) {
+    c->notify_textchanged();
+  } else if (s == S("textmargins")) {
+    c->notify_textmargins();
+  } else if (s == S("editonclick")) {
+    c->notify_editonclick();
+  } else if (s == S("textcolor") || s == S("readonly") || s == S("wordwrap") || s == S("useellipsis") ||
+             s == S("autoscroll") || s == S("wantsreturn") || s == S("wantstab")) {
+    c->notify_textcolor();
   }
-  /* "fontchanged", the text-field settings and the captions wait for
-     the text field and the input side; the name changes are not the
-     view's */
+  /* "fontchanged" and the captions wait for the input side; the name
+     changes are not the view's */
 }
 
 void PatcherComponent::linenotify_newobject(t_object *line) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "patcher/records/jpatcher_record.h"
+#include "view/BoxComponent.h"
 #include "view/PatcherComponent.h"
 #include "view/TingeComponent.h"
 #include "view/PatcherFrameComponent.h"
@@ -427,6 +428,9 @@ void *patcherview_new(t_symbol *, long argc, t_atom *argv) {
 }
 
 void patcherview_free(t_patcherview *x) {
+  /* entering the text may re-make the box: it must see a whole view */
+  if (x->component)
+    if (zek::view::BoxComponent *e = x->component->getCurrentEditBox()) e->endEdit();
   patcherview_invis(x);
   delete x->component;
   x->component = nullptr;
@@ -890,6 +894,7 @@ void add_methods(const char *const *names, method fn) {
 }  // namespace
 
 void patcherview_geometry_methods(t_class *c);
+extern "C" void patcherview_addcommands(t_class *c);
 
 extern "C" void patcherview_initclass(void) {
   if (s_class) return;
@@ -956,7 +961,7 @@ extern "C" void patcherview_initclass(void) {
                                       "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype",
                                       "saveto", "listboxcontextitems", "boxcontextitems", "insertboxtext",
                                       "atbclick", "showtarget", "setcontainedcomponent",
-                                      "getcontainedcomponent", "updatecommand", "command", nullptr};
+                                      "getcontainedcomponent", nullptr};
   add_methods(later, M_(patcherview_nothing));
   class_addmethod(s_class, M_(patcherview_tinge), "tinge", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_fadetinge), "fadetinge", ATOM_UNTYPED, 0);
@@ -1007,6 +1012,7 @@ extern "C" void patcherview_initclass(void) {
   class_addmethod(s_class, M_(patcherview_dragexit), "dragexit", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_dropfiles), "dropfiles", ATOM_UNTYPED, 0);
   zek::view::patcherview_addframemethods(s_class);
+  patcherview_addcommands(s_class);
   class_register(gensym("nobox"), s_class);
   zek::view::install_desktop_services();
   preferences_define("objectpalette_rect", "atom", "Object Palette Size", "rect", "Clue", 0,

@@ -34,6 +34,8 @@ void findcomponent_setflags(juce::Component *c, unsigned long flags) __attribute
 /* which: 1 or 2 */
 void findcomponent_setresulttext(juce::Component *c, long which, const char *text) __attribute__((weak));
 void findcomponent_setenablement(juce::Component *c, long on) __attribute__((weak));
+/* a new text editor window (the clipboard's plain text opens in one) */
+void *jed_new(long unused, long flags) __attribute__((weak));
 }
 
 #endif

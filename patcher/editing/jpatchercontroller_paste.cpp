@@ -1,8 +1,7 @@
 /* The controller's clipboard and text operations: copy, cut, paste (from
    the clipboard, a dictionary, a message list or a file), duplicate,
    replace, text editing with its box and text snapshots, box prototypes,
-   and the in-memory clipboard that stands for the system one until the
-   view registers its own "clipboard" class.  Main thread. */
+   all through the "clipboard" class.  Main thread. */
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,109 +17,13 @@ t_zek_err jpatcher_connectobj(t_jpatcher *x, t_object *src, long outlet, t_objec
                               char hidden);
 }
 
+extern "C" void clipboard_initclass(void);
+
 using namespace zek_controller;
 
 namespace {
 
 enum { CLIP_TEXT = 1, CLIP_LEGACY = 2, CLIP_JSON = 4 };
-
-/* ---- the in-memory clipboard ---- */
-
-std::string &memory_text() {
-  static std::string text;
-  return text;
-}
-
-t_class *s_memclip;
-
-struct MemClip {
-  t_object ob;
-};
-
-void *memclip_new() { return object_alloc(s_memclip); }
-
-bool legacy_text(const std::string &t) { return t.compare(0, 3, "#N ") == 0 || t.compare(0, 3, "#P ") == 0; }
-
-long memclip_hasdatatype(MemClip *, long type) {
-  const std::string &t = memory_text();
-  if (t.empty()) return 0;
-  bool compressed = compression_istextcompressedjson(t.c_str(), (long)t.size()) != 0;
-  bool json = compressed || t[0] == '{';
-  if (type == CLIP_JSON) return json;
-  if (type == CLIP_LEGACY) return !json && legacy_text(t);
-  if (type == CLIP_TEXT) return 1;
-  return 0;
-}
-
-t_zek_err memclip_todictionary(MemClip *, t_dictionary **out) {
-  if (!out) return -1;
-  *out = nullptr;
-  std::string text = memory_text();
-  if (compression_istextcompressedjson(text.c_str(), (long)text.size())) {
-    t_handle h = sysmem_newhandle(0);
-    if (!h) return -1;
-    t_zek_err err = compression_decompressjson(text.c_str(), (long)text.size(), h);
-    if (!err) text.assign(*h, (size_t)sysmem_handlesize(h));
-    sysmem_freehandle(h);
-    if (err) return -1;
-  }
-  t_object *reader = jsonreader_new();
-  t_atom result;
-  atom_setobj(&result, nullptr);
-  t_zek_err err = jsonreader_parse(reader, text.c_str(), &result);
-  object_free(reader);
-  if (err || !atomisdictionary(&result)) {
-    if (atom_gettype(&result) == ATOM_OBJECT && atom_getobj(&result)) object_free(atom_getobj(&result));
-    return -1;
-  }
-  *out = (t_dictionary *)atom_getobj(&result);
-  return 0;
-}
-
-t_zek_err memclip_tobinbuf(MemClip *, t_binbuf **out, long *count) {
-  if (!out) return -1;
-  *out = nullptr;
-  const std::string &t = memory_text();
-  if (!legacy_text(t)) return -1;
-  t_binbuf *b = binbuf_new();
-  t_handle h = sysmem_newhandle((long)t.size());
-  if (!b || !h) return -1;
-  memcpy(*h, t.data(), t.size());
-  binbuf_text(b, h, (long)t.size());
-  sysmem_freehandle(h);
-  *out = b;
-  if (count) *count = 0;
-  return 0;
-}
-
-t_zek_err write_json(t_dictionary *d, std::string *out) {
-  t_object *w = jsonwriter_new();
-  if (!w) return -1;
-  t_handle h = nullptr;
-  t_zek_err err = jsonwriter_writedictionary(w, d);
-  if (!err) err = jsonwriter_getoutput(w, &h);
-  if (!err && h) out->assign(*h);
-  object_free(w);
-  return err;
-}
-
-t_zek_err memclip_fromdictionary(MemClip *, t_dictionary *d) {
-  std::string text;
-  if (!d || write_json(d, &text)) return -1;
-  memory_text() = text;
-  return 0;
-}
-
-t_zek_err memclip_fromdictionary_compress(MemClip *, t_dictionary *d) {
-  std::string text;
-  if (!d || write_json(d, &text)) return -1;
-  t_handle h = sysmem_newhandle(0);
-  if (!h) return -1;
-  t_zek_err err = compression_compressjson(text.data(), (long)text.size(), h);
-  if (!err) memory_text().assign(*h, (size_t)sysmem_handlesize(h));
-  sysmem_freehandle(h);
-  return err;
-}
 
 /* ---- pasting ---- */
 
@@ -151,12 +54,10 @@ t_zek_err m_paste(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av) {
       object_free(d);
     }
   } else if (clip && object_method(clip, S("hasdatatype"), (void *)(t_ptr_int)CLIP_LEGACY)) {
-    t_binbuf *b = nullptr;
-    long count = 0;
-    if (object_method(clip, S("tobinbuf"), &b, &count) == 0 && b) {
-      err = paste_with(x, flags, false, nullptr, b);
-      object_free(b);
-    }
+    t_binbuf *b = binbuf_new();
+    short header = 0;
+    if (b && object_method(clip, S("tobinbuf"), b, &header) == 0) err = paste_with(x, flags, false, nullptr, b);
+    if (b) object_free(b);
   }
   if (clip) object_free(clip);
   jpatchercontroller_endtransaction(x);
@@ -321,17 +222,8 @@ namespace zek_controller {
 
 t_object *new_clipboard() { return (t_object *)object_new_typed(S("nobox"), S("clipboard"), 0, nullptr); }
 
-void clipboard_initclass() {
-  if (s_memclip || class_findbyname(S("nobox"), S("clipboard"))) return;
-  t_class *c = class_new("clipboard", (method)memclip_new, nullptr, (long)sizeof(MemClip), nullptr, 0);
-  class_addmethod(c, (method)memclip_hasdatatype, "hasdatatype", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)memclip_todictionary, "todictionary", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)memclip_tobinbuf, "tobinbuf", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)memclip_fromdictionary, "fromdictionary", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)memclip_fromdictionary_compress, "fromdictionary_compress", ATOM_UNTYPED, 0);
-  class_register(S("nobox"), c);
-  s_memclip = c;
-}
+/* the view's "clipboard" class, also where no view is ever made */
+void clipboard_initclass() { ::clipboard_initclass(); }
 
 }  // namespace zek_controller
 
@@ -339,8 +231,6 @@ extern "C" void jpatchercontroller_registerclipops(t_class *c) {
   for (const Op &op : kOps) class_addmethod(c, (method)op.fn, op.name, ATOM_VARIABLE, 0);
 }
 
-extern "C" void jpatchercontroller_memoryclipboard_settext(const char *text) { memory_text() = text ? text : ""; }
-extern "C" const char *jpatchercontroller_memoryclipboard_gettext(void) { return memory_text().c_str(); }
 
 namespace {
 std::vector<t_atom> boxes_args(long count, t_atom *boxes) {

@@ -36,7 +36,7 @@ void *nothing(t_object *) { return nullptr; }
 void jbogus_helpname(t_object *x, char *buf) {
   t_object *box = nullptr;
   if (object_obex_lookup(x, S("#B"), &box) == 0 && zek_patcher::is_box(box) && ((t_jbox *)box)->b_textfield) {
-    const char *text = (const char *)object_method(((t_jbox *)box)->b_textfield, S("gettextptr"));
+    const char *text = (const char *)object_method(((t_jbox *)box)->b_textfield, S("getptr"));
     char word[HELPNAME_MAX] = {0};
     if (text) sscanf(text, "%255s", word);
     if (word[0]) {

@@ -421,7 +421,7 @@ extern "C" void jbox_appendtodictionary(t_jbox *b, t_dictionary *d) {
 
   if (b->b_textfield && !object_attr_getchar(b->b_textfield, SYM("dontsave"))) {
     if (!b->b_binbuf) {
-      const char *text = (const char *)object_method(b->b_textfield, SYM("gettextptr"));
+      const char *text = (const char *)object_method(b->b_textfield, SYM("getptr"));
       if (text && text[0]) dictionary_appendstring(d, SYM("text"), text);
     }
     struct Size {

@@ -754,7 +754,7 @@ extern "C" void jbox_bfixwidth(t_jbox *b, t_symbol *, long ac, t_atom *av) {
   t_rect r;
   jbox_getrect(b, name, &r);
   if (name == SYM("presentation_rect") && !b->b_presentation && !(r.width > 0 && r.height > 0)) return;
-  const char *text = (const char *)object_method(b->b_textfield, SYM("gettextptr"));
+  const char *text = (const char *)object_method(b->b_textfield, SYM("getptr"));
   if (!text || !text[0]) return;
   double maxw = 600;
   if (view && zgetfn(view, SYM("getvisiblecanvasrect"))) {

@@ -136,7 +136,10 @@ TEST(Tinge, FadesAfterASecondAndGoes) {
   ASSERT_TRUE(t);
   int x0, y0;
   pc->canvasToWorld(36, 36, x0, y0);
-  EXPECT_EQ(t->getBounds(), juce::Rectangle<int>(x0, y0, 60 + 8, 22 + 8));
+  /* the box's height is fitted to its text */
+  t_rect r;
+  jbox_get_patching_rect(box, &r);
+  EXPECT_EQ(t->getBounds(), juce::Rectangle<int>(x0, y0, (int)r.width + 8, (int)r.height + 8));
   zek::view::advanceClock(900);
   t->step();
   EXPECT_FLOAT_EQ(t->alpha(), 0.5f);

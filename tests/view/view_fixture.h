@@ -138,10 +138,10 @@ inline t_object *make_view_in(t_object *patcher, const char *windowclass) {
 
 inline zek::view::PatcherComponent *component(t_object *view) { return ((t_patcherview *)view)->component; }
 
-/* a "newobj" box from its text, the box */
-inline t_object *text_box(t_object *p, const char *text, double x = 10, double y = 10) {
+/* a box of any class from its text and rectangle, the box */
+inline t_object *class_box(t_object *p, const char *cls, const char *text, double x, double y, double w, double h) {
   char attrs[512];
-  snprintf(attrs, sizeof attrs, "@zekclass newobj @patching_rect %g %g 60 22 @text \"%s\"", x, y, text);
+  snprintf(attrs, sizeof attrs, "@zekclass %s @patching_rect %g %g %g %g @text \"%s\"", cls, x, y, w, h, text);
   t_dictionary *d = box_dict(attrs);
   t_atom a, rv;
   atom_setobj(&a, d);
@@ -149,6 +149,11 @@ inline t_object *text_box(t_object *p, const char *text, double x = 10, double y
   object_method_typed(p, S("newobject"), 1, &a, &rv);
   object_free(d);
   return (t_object *)atom_getobj(&rv);
+}
+
+/* a "newobj" box from its text, the box */
+inline t_object *text_box(t_object *p, const char *text, double x = 10, double y = 10) {
+  return class_box(p, "newobj", text, x, y, 60, 22);
 }
 
 /* hangs a recorder on outlet 0 of the box's object; freed by the caller */

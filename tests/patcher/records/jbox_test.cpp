@@ -144,7 +144,7 @@ void field_class() {
   if (class_findbyname(gensym("nobox"), gensym("textfield"))) return;
   t_class *c = class_new("textfield", (method)field_new, nullptr, sizeof(Field), nullptr, ATOM_VARIABLE, 0);
   class_addmethod(c, (method)field_settext, "settext", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)field_gettextptr, "gettextptr", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)field_gettextptr, "getptr", ATOM_UNTYPED, 0);
   class_addattr(c, attr_offset_new("ready", gensym("char"), 0, nullptr, nullptr, offsetof(Field, text) + 255));
   class_register(gensym("nobox"), c);
 }
@@ -166,7 +166,7 @@ TEST(Box, NewKeepsTheNewestObjectAndMakesItsTextField) {
   ASSERT_NE(x->box.b_textfield, nullptr);
   /* whichever text field class is installed: it knows its box first */
   EXPECT_EQ(((Field *)x->box.b_textfield)->box, (t_object *)x);
-  EXPECT_STREQ((const char *)object_method(x->box.b_textfield, S("gettextptr")), "hello there");
+  EXPECT_STREQ((const char *)object_method(x->box.b_textfield, S("getptr")), "hello there");
   EXPECT_EQ(jpatcher_get_firstobject(p), (t_object *)x) << "linked before the class makes its object";
   x->box.b_firstin = (t_object *)x;
   jbox_ready(&x->box);

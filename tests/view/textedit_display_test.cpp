@@ -1,0 +1,180 @@
+/* In-place editing in a real window (Xvfb, xdotool): a click on a text
+   box starts the edit, typed keys reach the box one by one, Return enters
+   the text; the edited text lies where the painted text lies.  The view's
+   command tests for a focused box. */
+#include "tests/view/textbox_fixture.h"
+#include "tests/view/view_fixture.h"
+#include "view/BoxComponent.h"
+#include "view/AutoCompletionComponent.h"
+#include "view/TextfieldComponent.h"
+#include "zek/zek_jpatcher_api.h"
+
+#include "graphics/desktop/jdesktop_internal.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "tests/support/wm_atoms.h"
+
+using namespace viewtest;
+using zek::view::BoxComponent;
+
+extern "C" long patcherview_updatecommand(t_patcherview *x, t_symbol *name);
+
+namespace {
+
+const auto *g_atoms = ::testing::AddGlobalTestEnvironment(new zektest::WindowManagerAtoms);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
+
+void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+/* generous: the machine may be loaded */
+template <typename F>
+bool wait_for(F done, int ms = 8000) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (done()) return true;
+    run_loop(20);
+  }
+  return done();
+}
+
+bool xdo(const std::string &args) { return system(("xdotool " + args).c_str()) == 0; }
+
+struct Shown {
+  t_object *patcher = test_patcher();
+  t_object *view = nullptr;
+  zek::view::PatcherComponent *pc = nullptr;
+  juce::DocumentWindow window{"text window", juce::Colours::white, juce::DocumentWindow::allButtons, false};
+  bool open(int y = 80) {
+    view = make_view(patcher);
+    juce::Component *c = nullptr;
+    object_method(view, S("getcomponent"), &c);
+    pc = component(view);
+    window.setUsingNativeTitleBar(false);
+    window.setContentNonOwned(c, false);
+    window.setBounds(80, y, 420, 260);
+    window.addToDesktop();
+    window.setVisible(true);
+    if (!wait_for([&] { return window.getPeer() && pc->isShowing(); })) return false;
+    zek::windowGrabFocus(&window);
+    return wait_for([&] { return window.getPeer()->isFocused(); });
+  }
+  ~Shown() {
+    window.clearContentComponent();
+    window.removeFromDesktop();
+    if (view) object_free(view);
+    object_free(patcher);
+  }
+  BoxComponent *of(t_object *box) { return dynamic_cast<BoxComponent *>(pc->boxComponentFromBox(box)); }
+};
+
+/* the bounding box of the dark pixels */
+juce::Rectangle<int> ink(const juce::Image &im) {
+  int x0 = im.getWidth(), y0 = im.getHeight(), x1 = -1, y1 = -1;
+  for (int y = 0; y < im.getHeight(); y++)
+    for (int x = 0; x < im.getWidth(); x++)
+      if (im.getPixelAt(x, y).getPerceivedBrightness() < 0.5f) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+  return x1 < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+}  // namespace
+
+TEST(TextEditWindow, ClickTypeReturn) {
+  if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  tb_class();
+  Shown s;
+  t_object *box = class_box(s.patcher, "tftextbox", "", 40, 40, 120, 22);
+  object_attr_setchar(jbox_get_textfield(box), S("wantsreturn"), 0);
+  ASSERT_TRUE(s.open());
+  BoxComponent *bc = s.of(box);
+  ASSERT_TRUE(bc);
+  log().clear();
+  juce::Point<int> at = bc->getTextfieldComponent()->getScreenBounds().getCentre();
+  ASSERT_TRUE(xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+  ASSERT_TRUE(wait_for([&] { return bc->isEditing(); })) << "a click on the text starts editing";
+  ASSERT_TRUE(xdo("type --delay 30 ab"));
+  ASSERT_TRUE(wait_for([&] { return log().size() >= 2; }));
+
+  auto *tfc = bc->getTextfieldComponent();
+  tfc->getTextEditor()->setCaretVisible(false);
+  juce::Image edited = tfc->createComponentSnapshot(tfc->getLocalBounds());
+
+  ASSERT_TRUE(xdo("key Return"));
+  ASSERT_TRUE(wait_for([&] { return !bc->isEditing(); }));
+  EXPECT_EQ(log(), (std::vector<std::string>{"settext a", "settext ab", "enter"}));
+
+  juce::Image painted = tfc->createComponentSnapshot(tfc->getLocalBounds());
+  juce::Rectangle<int> a = ink(edited), b = ink(painted);
+  ASSERT_FALSE(a.isEmpty());
+  ASSERT_FALSE(b.isEmpty());
+  EXPECT_LE(std::abs(a.getX() - b.getX()), 1) << a.toString() << " / " << b.toString();
+  EXPECT_LE(std::abs(a.getY() - b.getY()), 1) << a.toString() << " / " << b.toString();
+  EXPECT_LE(std::abs(a.getRight() - b.getRight()), 1) << a.toString() << " / " << b.toString();
+  EXPECT_LE(std::abs(a.getBottom() - b.getBottom()), 1) << a.toString() << " / " << b.toString();
+}
+
+namespace {
+void b_method(t_object *) {}
+t_class *focus_class(const char *name, bool methods) {
+  t_class *c = testbox_class(name, 0);
+  if (methods)
+    for (const char *m : {"bcut", "bcopy", "bpaste", "bclear"}) class_addmethod(c, (method)b_method, m, 0);
+  return c;
+}
+}  // namespace
+
+TEST(TextEditWindow, CommandsForAFocusedBox) {
+  if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  focus_class("focusb", true);
+  focus_class("focusplain", false);
+  Shown s;
+  t_object *with = class_box(s.patcher, "focusb", "", 20, 20, 40, 40);
+  t_object *without = class_box(s.patcher, "focusplain", "", 100, 20, 40, 40);
+  ASSERT_TRUE(s.open());
+  auto *v = (t_patcherview *)s.view;
+  struct Case {
+    const char *command;
+    long with, without;
+  };
+  const Case cases[] = {{"cut", 1, 0},  {"copy", 1, 0}, {"copycompressed", 0, 0},
+                        {"paste", 1, 0}, {"clr", 1, 0},  {"dup", 0, 0}};
+  for (const char *clip : {"words", "{\"boxes\":[]}"}) {
+    jpatchercontroller_memoryclipboard_settext(clip);
+    for (auto [box, which] : {std::pair{with, 0}, std::pair{without, 1}}) {
+      BoxComponent *bc = s.of(box);
+      bc->setWantsKeyboardFocus(true);
+      bc->grabKeyboardFocus();
+      ASSERT_TRUE(wait_for([&] { return s.pc->getFocusedChildBoxComponent() == bc; }));
+      for (const Case &c : cases)
+        EXPECT_EQ(patcherview_updatecommand(v, S(c.command)), which ? c.without : c.with)
+            << c.command << (which ? " without" : " with") << " the box's methods, clipboard " << clip;
+    }
+  }
+}
+
+TEST(TextEditWindow, CompletionListStaysOnScreen) {
+  if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  tb_class();
+  names() = {"ab1", "ab2", "ab3", "ab4", "ab5", "ab6", "ab7", "ab8"};
+  int bottom = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getBottom();
+  for (int y : {80, bottom - 200}) {
+    Shown s;
+    t_object *box = class_box(s.patcher, "tftextbox", "", 40, 100, 120, 22);
+    ASSERT_TRUE(s.open(y));
+    BoxComponent *bc = s.of(box);
+    bc->beginEdit(nullptr);
+    auto *tfc = bc->getTextfieldComponent();
+    press(tfc->getTextEditor(), 'a');
+    auto *list = tfc->getAutoCompletion();
+    ASSERT_TRUE(list && list->listBoxVisible());
+    EXPECT_TRUE(list->isOnDesktop());
+    juce::Rectangle<int> editor = tfc->getTextEditor()->getScreenBounds();
+    juce::Rectangle<int> at = list->getScreenBounds();
+    EXPECT_LE(at.getBottom(), bottom) << "on screen at window y " << y;
+    if (y == 80) EXPECT_EQ(at.getY(), editor.getBottom() + 4) << "under the editor";
+    else EXPECT_LE(at.getBottom(), editor.getY()) << "above the editor near the screen's foot";
+    bc->endEdit();
+  }
+}
