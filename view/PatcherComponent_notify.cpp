@@ -154,8 +154,16 @@ void PatcherComponent::boxnotify(t_symbol *s, t_object *box) {
   } else if (s == S("useimagebuffer")) {
     c->updateImageBuffering();
   } else if (s == S("grabfocus")) {
-    juce::Component *f = c->getContainedComponent() ? c->getContainedComponent() : c;
-    if (!f->hasKeyboardFocus(false)) f->grabKeyboardFocus();
+    boxnotify_grabfocus(box);
+  } else if (s == S("showcaption")) {
+    char text[128] = "";
+    int x = 0, y = 0, w = 0, h = 0;
+    object_method(box, S("getcaptioninfo"), text, (t_atom_long)sizeof text, &x, &y, &w, &h);
+    /* the box may have filled the buffer to the end */
+    text[sizeof text - 1] = 0;
+    c->showCaption(text, x, y, w, h);
+  } else if (s == S("hidecaption")) {
+    BoxComponent::hideCaption();
   }
   /* "fontchanged", the text-field settings and the captions wait for
      the text field and the input side; the name changes are not the

@@ -428,6 +428,7 @@ void *patcherview_new(t_symbol *, long argc, t_atom *argv) {
 
 void patcherview_free(t_patcherview *x) {
   patcherview_invis(x);
+  patcherview_freemouselisteners(x);
   delete x->component;
   x->component = nullptr;
   zek::view::patcherview_freeframe(x);
@@ -952,12 +953,13 @@ extern "C" void patcherview_initclass(void) {
   class_addmethod(s_class, M_(patcherview_boxnotify), "boxnotify", ATOM_VARIABLE, 0);
   class_addmethod(s_class, M_(patcherview_linenotify), "linenotify", ATOM_VARIABLE, 0);
   static const char *const later[] = {"invalidatetoolbar", "popupmenu",
-                                      "addmouselistener", "removemouselistener",
                                       "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype",
                                       "saveto", "listboxcontextitems", "boxcontextitems", "insertboxtext",
                                       "atbclick", "showtarget", "setcontainedcomponent",
                                       "getcontainedcomponent", "updatecommand", "command", nullptr};
   add_methods(later, M_(patcherview_nothing));
+  class_addmethod(s_class, M_(patcherview_addmouselistener), "addmouselistener", ATOM_UNTYPED, 0);
+  class_addmethod(s_class, M_(patcherview_removemouselistener), "removemouselistener", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_tinge), "tinge", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_fadetinge), "fadetinge", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_rawsave), "rawsave", ATOM_UNTYPED, 0);
