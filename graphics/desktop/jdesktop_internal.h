@@ -78,6 +78,12 @@ std::vector<DisplayArea> desktop_displays();
    clamped to +-1e9 before truncation. */
 int desktop_clamp_coord(double v);
 
+/* Hides or shows the pointer over every window (X fixes extension);
+   nothing without a display.  pointer_hidden tells what HideCursor and
+   ShowCursor last asked. */
+void desktop_show_pointer(bool show);
+bool pointer_hidden();
+
 /* Replaces the display list (tests); null and 0 go back to the real one. */
 void desktop_set_fake_displays(const DisplayArea *areas, size_t count);
 
