@@ -19,6 +19,9 @@ juce::Rectangle<int> zek_popupmenu_abovebox_area(t_object *box, t_object *view, 
 juce::PopupMenu &zek_popupmenu_juce_menu(t_jpopupmenu *m);
 juce::LookAndFeel &zek_popupmenu_look(t_jpopupmenu *m);
 
+/* what HideCursor and ShowCursor last asked: non-zero while hidden */
+extern "C" long zek_pointer_hidden(void);
+
 /* conversions */
 long zek_modifiers_from_juce_modifier_keys(const juce::ModifierKeys &m, long repeat);
 juce::ModifierKeys juce_modifiers_from_zek_modifiers(long bits);
@@ -79,10 +82,8 @@ std::vector<DisplayArea> desktop_displays();
 int desktop_clamp_coord(double v);
 
 /* Hides or shows the pointer over every window (X fixes extension);
-   nothing without a display.  pointer_hidden tells what HideCursor and
-   ShowCursor last asked. */
+   nothing without a display. */
 void desktop_show_pointer(bool show);
-bool pointer_hidden();
 
 /* Replaces the display list (tests); null and 0 go back to the real one. */
 void desktop_set_fake_displays(const DisplayArea *areas, size_t count);

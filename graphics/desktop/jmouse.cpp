@@ -83,7 +83,7 @@ namespace {
 bool s_pointer_hidden;
 }  // namespace
 
-bool zek::pointer_hidden() { return s_pointer_hidden; }
+extern "C" long zek_pointer_hidden(void) { return s_pointer_hidden; }
 
 /* the "hidecursor" and "showcursor" of the application: the pointer goes
    over every window, not only over one box */

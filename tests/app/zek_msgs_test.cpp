@@ -12,9 +12,7 @@ using namespace prefs_test;
 
 
 /* the platform's cursor calls, counted here */
-namespace zek {
-bool pointer_hidden();
-}
+extern "C" long zek_pointer_hidden(void);
 
 namespace {
 
@@ -133,15 +131,15 @@ TEST(ZekSchedulerMessages, LoadbangSuspensionNests) {
 TEST(ZekInterfaceMessages, CursorPointerAndSwitches) {
   zek();
   zek_msg_hidecursor(zk());
-  EXPECT_TRUE(zek::pointer_hidden());
+  EXPECT_TRUE(zek_pointer_hidden());
   zek_msg_hidecursor(zk());
   zek_msg_showcursor(zk());
-  EXPECT_FALSE(zek::pointer_hidden());
+  EXPECT_FALSE(zek_pointer_hidden());
   zek_msg_hidecursor(zk());
-  EXPECT_TRUE(zek::pointer_hidden());
+  EXPECT_TRUE(zek_pointer_hidden());
   zek_msg_showcursor(zk());
   zek_msg_showcursor(zk());
-  EXPECT_FALSE(zek::pointer_hidden());
+  EXPECT_FALSE(zek_pointer_hidden());
   /* the shell's pointer move does nothing without a display */
   zek_msg_movecursor(zk(), 3, -2);
 
