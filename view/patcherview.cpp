@@ -9,6 +9,7 @@
 #include <set>
 
 #include "patcher/records/jpatcher_record.h"
+#include "view/BoxComponent.h"
 #include "view/PatcherComponent.h"
 #include "view/TingeComponent.h"
 #include "view/PatcherFrameComponent.h"
@@ -796,7 +797,9 @@ t_zek_err a_getfonttarget(t_patcherview *x, void *, long *ac, t_atom **av) {
   if (x->component && x->component->boxselectcount() > 0) return x->component->getSelectedBoxes(ac, av);
   return attr_out_obj(x->patcher, ac, av);
 }
-t_zek_err a_geteditbox(t_patcherview *, void *, long *ac, t_atom **av) {
+t_zek_err a_geteditbox(t_patcherview *x, void *, long *ac, t_atom **av) {
+  zek::view::BoxComponent *edit = x->component ? x->component->getCurrentEditBox() : nullptr;
+  if (edit) return attr_out_obj(edit->getBox(), ac, av);
   if (ac && *ac == 0 && av) *av = nullptr;
   if (ac) *ac = 0;
   return 0;

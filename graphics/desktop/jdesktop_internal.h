@@ -19,6 +19,10 @@ juce::Rectangle<int> zek_popupmenu_abovebox_area(t_object *box, t_object *view, 
 juce::PopupMenu &zek_popupmenu_juce_menu(t_jpopupmenu *m);
 juce::LookAndFeel &zek_popupmenu_look(t_jpopupmenu *m);
 
+/* "hidecursor" and "showcursor": the pointer over every window; one show
+   undoes any number of hides */
+extern "C" void HideCursor(void);
+extern "C" void ShowCursor(void);
 /* what HideCursor and ShowCursor last asked: non-zero while hidden */
 extern "C" long zek_pointer_hidden(void);
 

@@ -76,13 +76,7 @@ void classes() {
 t_object *box(t_object *p, const char *cls, double x, double y, const char *more) {
   char text[256];
   snprintf(text, sizeof text, "@zekclass %s @patching_rect %g %g 60 40 %s", cls, x, y, more);
-  t_dictionary *d = box_dict(text);
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  object_method_typed(p, S("newobject"), 1, &a, &rv);
-  object_free(d);
-  return (t_object *)atom_getobj(&rv);
+  return dict_box(p, text);
 }
 
 void xdo(const std::string &args) {

@@ -110,7 +110,6 @@ void client_notify(Client *, t_symbol *s, t_symbol *msg, void *, void *) {
   (void)s;
 }
 /* a mouse listener's method, with the types the view sends */
-void client_mouse(Client *, t_symbol *, long, t_atom *) {}
 void client_mousedown(Client *, t_object *, double x, double y, long mods, double wx, double wy) {
   g_heard.push_back(fmt("listener mousedown", x, y, mods) + " " + std::to_string((int)wx) + std::to_string((int)wy));
 }
@@ -160,13 +159,7 @@ struct View {
   t_object *box(const char *cls, double x, double y, double w = 40, double h = 30, const char *more = "") {
     char text[256];
     snprintf(text, sizeof text, "@zekclass %s @patching_rect %g %g %g %g %s", cls, x, y, w, h, more);
-    t_dictionary *d = box_dict(text);
-    t_atom a, rv;
-    atom_setobj(&a, d);
-    atom_setobj(&rv, nullptr);
-    object_method_typed(patcher, gensym("newobject"), 1, &a, &rv);
-    object_free(d);
-    return (t_object *)atom_getobj(&rv);
+    return dict_box(patcher, text);
   }
   BoxComponent *of(t_object *b) { return dynamic_cast<BoxComponent *>(pc->boxComponentFromBox(b)); }
   void zoom(double z) {
@@ -467,7 +460,6 @@ TEST(Clipboard, NothingFocusedSendsNothingAndDupNeverChangesThePatcher) {
   sysmem_freeptr(boxes);
   v.pc->menu_copy(false);
   v.pc->menu_dup();
-  object_method(v.view, gensym("dup"));
   long after = 0;
   jpatcher_getboxes((t_jpatcher *)v.patcher, &after, &boxes);
   sysmem_freeptr(boxes);

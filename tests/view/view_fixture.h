@@ -138,10 +138,8 @@ inline t_object *make_view_in(t_object *patcher, const char *windowclass) {
 
 inline zek::view::PatcherComponent *component(t_object *view) { return ((t_patcherview *)view)->component; }
 
-/* a "newobj" box from its text, the box */
-inline t_object *text_box(t_object *p, const char *text, double x = 10, double y = 10) {
-  char attrs[512];
-  snprintf(attrs, sizeof attrs, "@zekclass newobj @patching_rect %g %g 60 22 @text \"%s\"", x, y, text);
+/* a box from its dictionary text ("@zekclass toggle @patching_rect ..."), the box */
+inline t_object *dict_box(t_object *p, const char *attrs) {
   t_dictionary *d = box_dict(attrs);
   t_atom a, rv;
   atom_setobj(&a, d);
@@ -149,6 +147,13 @@ inline t_object *text_box(t_object *p, const char *text, double x = 10, double y
   object_method_typed(p, S("newobject"), 1, &a, &rv);
   object_free(d);
   return (t_object *)atom_getobj(&rv);
+}
+
+/* a "newobj" box from its text, the box */
+inline t_object *text_box(t_object *p, const char *text, double x = 10, double y = 10) {
+  char attrs[512];
+  snprintf(attrs, sizeof attrs, "@zekclass newobj @patching_rect %g %g 60 22 @text \"%s\"", x, y, text);
+  return dict_box(p, attrs);
 }
 
 /* hangs a recorder on outlet 0 of the box's object; freed by the caller */
