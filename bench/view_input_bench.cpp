@@ -32,7 +32,7 @@ void livebox_mousedrag(t_livebox *x, t_object *, double, double, long, double, d
 void livebox_mousedown(t_livebox *, t_object *, double, double, long, double, double) {}
 void *livebox_new(t_symbol *, long argc, t_atom *argv) {
   t_livebox *x = (t_livebox *)object_alloc(class_findbyname(S("box"), S("benchlivebox")));
-  jbox_new(&x->box, 0, argc, argv);
+  jbox_new(&x->box, JBOX_DRAWFIRSTIN, argc, argv);
   x->box.b_firstin = (t_object *)x;
   outlet_new(x, nullptr);
   if (t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv)) attr_dictionary_process(x, d);
@@ -49,7 +49,7 @@ void start() {
     patcherview_initclass();
     t_class *c = class_new("benchlivebox", (method)livebox_new, (method)livebox_free, sizeof(t_livebox), nullptr,
                            ATOM_VARIABLE, 0);
-    jbox_initclass(c, 0);
+    jbox_initclass(c, JBOX_DRAWFIRSTIN);
     class_addmethod(c, (method)livebox_mousedrag, "mousedrag", ATOM_UNTYPED, 0);
     class_addmethod(c, (method)livebox_mousedown, "mousedown", ATOM_UNTYPED, 0);
     class_register(S("box"), c);

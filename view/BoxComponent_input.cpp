@@ -31,6 +31,16 @@ double s_lastoriginX, s_lastoriginY;
 
 t_symbol *S(const char *s) { return gensym(s); }
 
+/* the hot messages, interned once: a drag at 1 kHz looks none of them up */
+struct Syms {
+  t_symbol *mousedown = gensym("mousedown"), *mouseup = gensym("mouseup"), *mousedrag = gensym("mousedrag"),
+           *mousemove = gensym("mousemove");
+};
+const Syms &syms() {
+  static const Syms s;
+  return s;
+}
+
 bool box_flag(t_object *box, const char *name) { return (object_attr_getlong(box, gensym(name)) & 0xff) != 0; }
 
 /* Hands the hover and drag of the box and every descendant to the
@@ -108,19 +118,21 @@ t_object *BoxComponent::getDragReference() const { return getPatcherComponent()-
 void *BoxComponent::sendMouseMessage(const juce::MouseEvent &e, t_symbol *message, double a, double b) {
   PatcherComponent *pc = getPatcherComponent();
   t_object *view = pc->getPatcherView();
-  juce::MouseEvent me = e.getEventRelativeTo(this);
+  juce::Point<int> p = getLocalPoint(e.eventComponent, e.getPosition());
   double x, y;
-  pc->componentPositionToCanvas(this, me.x, me.y, x, y);
-  t_rect r = {0, 0, 0, 0};
-  jbox_get_rect_for_view(box, view, &r);
+  /* the layers lie at the world's origin, so the parent's coordinates are world ones */
+  pc->worldToCanvas(p.x + getX(), p.y + getY(), x, y);
+  /* the box rectangle for the view, read as jbox_get_rect_for_view would */
+  const t_jbox *jb = (const t_jbox *)box;
+  const t_rect &r = view && ((t_patcherview *)view)->presentation ? jb->b_presentation_rect : jb->b_patching_rect;
   x -= r.x;
   y -= r.y;
   long mods = zek_modifiers_from_juce_modifier_keys(e.mods, 0);
-  if (message == S("mousedown") || message == S("mouseup")) {
+  if (message == syms().mousedown || message == syms().mouseup) {
     t_object *o = jbox_get_object(box);
     if (o && object_parameter_is_parameter(o)) {
-      if (message == S("mousedown") && object_parameter_gesture_begin) object_parameter_gesture_begin(o);
-      if (message == S("mouseup") && object_parameter_gesture_end) object_parameter_gesture_end(o);
+      if (message == syms().mousedown && object_parameter_gesture_begin) object_parameter_gesture_begin(o);
+      if (message == syms().mouseup && object_parameter_gesture_end) object_parameter_gesture_end(o);
     }
   }
   return object_method(box, message, view, x, y, mods, a, b);
@@ -152,8 +164,8 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
 void BoxComponent::mouseDrag(const juce::MouseEvent &e) {
   juce::Component::SafePointer<BoxComponent> watch(this);
   if (!getPatcherComponent()->mouseDrag(e, this) || !watch) return;
-  if (!jbox_get_mousedragdelta(box)) {
-    sendMouseMessage(e, S("mousedrag"), 0, 0);
+  if (!((t_jbox *)box)->b_mousedragdelta) {
+    sendMouseMessage(e, syms().mousedrag, 0, 0);
     return;
   }
   juce::Point<float> p = e.getScreenPosition().toFloat();
@@ -188,7 +200,7 @@ void BoxComponent::mouseUp(const juce::MouseEvent &e) {
 }
 
 void BoxComponent::mouseMove(const juce::MouseEvent &e) {
-  if (getPatcherComponent()->mouseMove(e, this)) sendMouseMessage(e, S("mousemove"), 0, 0);
+  if (getPatcherComponent()->mouseMove(e, this)) sendMouseMessage(e, syms().mousemove, 0, 0);
 }
 
 void BoxComponent::mouseEnter(const juce::MouseEvent &e) {

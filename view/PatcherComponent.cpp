@@ -9,6 +9,7 @@
 #include "view/BoxComponent.h"
 #include "view/PatcherComponentDisableScreen.h"
 #include "view/ViewClock.h"
+#include "view/patcherview_record.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_patcherview.h"
@@ -154,7 +155,8 @@ PatcherComponent::~PatcherComponent() {
 
 bool PatcherComponent::getLocked() const { return patcherView && patcherview_get_locked(patcherView); }
 bool PatcherComponent::getUnlockedInteraction() const {
-  return patcherView && object_attr_getchar(patcherView, gensym("unlockedinteraction"));
+  /* read at every drag: the record, not the attribute by name */
+  return patcherView && ((t_patcherview *)patcherView)->unlockedinteraction;
 }
 bool PatcherComponent::getPresentation() const { return patcherView && patcherview_get_presentation(patcherView); }
 

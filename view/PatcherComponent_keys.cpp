@@ -37,7 +37,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
     bool repeat = keyPressIsRepeat(key);
     recordKeyPress(key);
     KeyDown k{key, zek_character_from_juce_keypress(key), (long)key.getKeyCode(),
-              zek_modifiers_from_juce_modifier_keys(key.getModifiers(), repeat ? 1 : 0),
+              zek_modifiers_from_juce_modifier_keys(key.getModifiers(), 0),
               zek_keycode_from_juce_keycode(key.getKeyCode())};
     bool pass = true;
     for (size_t i = s_current_keys_down.size(); i-- > 0;) {
