@@ -110,6 +110,8 @@ public:
   bool getAnnotationShown() const { return annotationShown; }
   void showCaption(const char *text, int x, int y, int width, int height);
   static void hideCaption();
+  /* the one caption shown in the application, or null */
+  static const class ToolbarCaptionComponent *getCaption();
   bool isInterestedInFileDrag(const juce::StringArray &files) override;
   void fileDragEnter(const juce::StringArray &files, int x, int y) override;
   void fileDragMove(const juce::StringArray &files, int x, int y) override;

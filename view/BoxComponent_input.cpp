@@ -375,6 +375,8 @@ void BoxComponent::showCaption(const char *text, int x, int y, int width, int he
   s_caption->showBelowGlobalRect(g.x + x, g.y + y, width ? width : getWidth(), height ? height : getHeight());
 }
 
+const ToolbarCaptionComponent *BoxComponent::getCaption() { return s_caption; }
+
 void BoxComponent::hideCaption() {
   delete s_caption;
   s_caption = nullptr;

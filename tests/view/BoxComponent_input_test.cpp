@@ -13,6 +13,7 @@
 #include "tests/view/view_fixture.h"
 #include "view/BoxComponent.h"
 #include "view/PatchlineComponent.h"
+#include "view/ToolbarCaptionComponent.h"
 #include "view/TingeComponent.h"
 #include "view/ViewKeys.h"
 #include "zek/zek_jpatcher_api.h"
@@ -76,6 +77,14 @@ void rb_dropfiles(t_object *, t_object *, double px, double py, long count, t_at
   g_heard.push_back(fmt("dropfiles", px, py, count) + " " + (count ? atom_getsym(av)->s_name : ""));
 }
 long rb_refuse(t_object *, t_object *, double, double) { return 0; }
+/* fills the whole buffer, leaving no terminator */
+void rb_captioninfo(t_object *, char *text, long size, int *x, int *y, int *w, int *h) {
+  memset(text, 'a', (size_t)size);
+  *x = 2;
+  *y = 3;
+  *w = 20;
+  *h = 10;
+}
 
 void add_methods(t_class *c) {
   class_addmethod(c, (method)rb_mousedown, "mousedown", ATOM_UNTYPED, 0);
@@ -89,6 +98,7 @@ void add_methods(t_class *c) {
   class_addmethod(c, (method)rb_focuslost, "focuslost", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)rb_bcopy, "bcopy", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)rb_dropfiles, "dropfiles", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)rb_captioninfo, "getcaptioninfo", ATOM_UNTYPED, 0);
 }
 
 void classes() {
@@ -549,6 +559,19 @@ TEST(MouseListeners, TwiceAddedHearsTwiceAndOneRemoveTakesBoth) {
   EXPECT_EQ((long)object_method(v.view, gensym("removemouselistener"), v.client), -1);
   /* the one left goes with the view */
   object_free(other);
+}
+
+TEST(Captions, TheBoxsTextIsEndedAndTheSameCaptionStays) {
+  View v;
+  t_object *b = v.box("inputbox", 50, 60);
+  v.pc->boxnotify(gensym("showcaption"), b);
+  const auto *first = BoxComponent::getCaption();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->getText().length(), 127);
+  v.pc->boxnotify(gensym("showcaption"), b);
+  EXPECT_EQ(BoxComponent::getCaption(), first);
+  v.pc->boxnotify(gensym("hidecaption"), b);
+  EXPECT_EQ(BoxComponent::getCaption(), nullptr);
 }
 
 TEST(FileDrops, DropfilesCarriesBoxComponentPixels) {
