@@ -2,7 +2,9 @@
    the view's handler to the box's "mousedrag") against the same event on
    a bare toolkit component (within 3x), with p50 and p99 per event; and
    the cord search of one mouse move over 5,000 cords against a plain loop
-   over their rectangles (within 3x). */
+   over their rectangles (within 3x); and how late a 1 ms tick runs on the
+   main thread while those 200 boxes repaint every 33 ms, against the same
+   loop with no boxes (p50 and p99 lateness in microseconds). */
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +18,9 @@
 #include "view/PatchlineComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek.h"
+#include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatchline.h"
+#include "zek/zek_patcherview.h"
 
 namespace {
 
@@ -30,6 +34,13 @@ struct t_livebox {
 };
 void livebox_mousedrag(t_livebox *x, t_object *, double, double, long, double, double) { x->drags++; }
 void livebox_mousedown(t_livebox *, t_object *, double, double, long, double, double) {}
+void livebox_paint(t_livebox *, t_object *view) {
+  t_jgraphics *g = patcherview_get_jgraphics(view);
+  t_jrgba c = {0.2, 0.4, 0.8, 1};
+  jgraphics_set_source_jrgba(g, &c);
+  jgraphics_rectangle(g, 2, 2, 20, 12);
+  jgraphics_fill(g);
+}
 void *livebox_new(t_symbol *, long argc, t_atom *argv) {
   t_livebox *x = (t_livebox *)object_alloc(class_findbyname(S("box"), S("benchlivebox")));
   jbox_new(&x->box, JBOX_DRAWFIRSTIN, argc, argv);
@@ -52,6 +63,7 @@ void start() {
     jbox_initclass(c, JBOX_DRAWFIRSTIN);
     class_addmethod(c, (method)livebox_mousedrag, "mousedrag", ATOM_UNTYPED, 0);
     class_addmethod(c, (method)livebox_mousedown, "mousedown", ATOM_UNTYPED, 0);
+    class_addmethod(c, (method)livebox_paint, "paint", ATOM_UNTYPED, 0);
     class_register(S("box"), c);
     return true;
   }();
@@ -212,5 +224,41 @@ void BM_CordSearch_View(benchmark::State &state) {
   state.counters["cords"] = (double)k.pc->getLineComponents().size();
 }
 BENCHMARK(BM_CordSearch_View);
+
+/* The main loop in small: a tick due every millisecond and, every 33 ms,
+   a repaint of the view (its boxes painting themselves); each iteration
+   of the benchmark is one second of that loop. */
+void tick_lateness(benchmark::State &state, int boxes) {
+  start();
+  t_object *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr);
+  for (int i = 0; i < boxes; i++) new_box(p, "benchlivebox", (i % 20) * 40, (i / 20) * 30);
+  t_object *view = new_view(p);
+  auto *pc = ((t_patcherview *)view)->component;
+  pc->setSize(800, 600);
+  using clk = std::chrono::steady_clock;
+  std::vector<double> late;
+  for (auto _ : state) {
+    auto begin = clk::now(), due = begin, redraw = begin;
+    while (clk::now() - begin < std::chrono::seconds(1)) {
+      auto now = clk::now();
+      if (now >= redraw) {
+        benchmark::DoNotOptimize(pc->createPatcherSnapshot(nullptr));
+        redraw += std::chrono::microseconds(33333);
+      }
+      now = clk::now();
+      if (now >= due) {
+        late.push_back(std::chrono::duration<double, std::micro>(now - due).count());
+        due += std::chrono::milliseconds(1);
+      }
+    }
+  }
+  report(state, late);
+  object_free(view);
+  object_free(p);
+}
+void BM_TickLateness_NoBoxes(benchmark::State &state) { tick_lateness(state, 0); }
+void BM_TickLateness_200BoxesRedrawing(benchmark::State &state) { tick_lateness(state, BOXES); }
+BENCHMARK(BM_TickLateness_NoBoxes)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickLateness_200BoxesRedrawing)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
