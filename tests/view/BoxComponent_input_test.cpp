@@ -396,6 +396,36 @@ TEST(Cords, ARefusedPressSelectsTheCordBeneathAndShiftToggles) {
             std::count(g_heard.begin(), g_heard.end(), "enddrag"));
 }
 
+TEST(Cords, CommandOnALaterSegmentRemovesItsMidpoint) {
+  CordView v;
+  double ex, ey;
+  jpatchline_get_endpoint((t_object *)v.line, &ex, &ey);
+  double px = v.mx + 120, py = v.my - 120;
+  ASSERT_EQ(jpatchline_insertsegment(v.line, 0, px, py), 0);
+  ASSERT_EQ(jpatchline_getnummidpoints(v.line), 1);
+  v.pc->getLineComponents()[0]->updateComponentBounds();
+  /* a refusing box over the second segment, from the midpoint to the end */
+  double sx = (px + ex) / 2, sy = (py + ey) / 2;
+  t_object *r = v.box("refusebox", sx - 20, sy - 15);
+  BoxComponent *c = v.of(r);
+  const juce::ModifierKeys command(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
+  c->mouseDown(v.at(c, sx, sy, command));
+  c->mouseUp(v.at(c, sx, sy, juce::ModifierKeys()));
+  EXPECT_EQ(jpatchline_getnummidpoints(v.line), 0);
+  EXPECT_EQ(v.pc->lineselectcount(), 0);
+}
+
+TEST(BoxInput, AnIgnoreclickBoxGetsNothing) {
+  View v;
+  t_object *b = v.box("inputbox", 50, 60, 40, 30, "@ignoreclick 1");
+  BoxComponent *c = v.of(b);
+  c->mouseDown(v.at(c, 55, 65, LEFT));
+  EXPECT_FALSE(object_attr_getchar(v.view, gensym("unlockedinteraction")));
+  c->mouseDrag(v.at(c, 60, 65, LEFT));
+  c->mouseUp(v.at(c, 60, 65, juce::ModifierKeys()));
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"startdrag", "enddrag"}));
+}
+
 /* ---- keys ---- */
 
 std::vector<std::string> g_keys;
