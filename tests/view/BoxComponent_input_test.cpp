@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/msgstack.h"
 #include "tests/support/figure_box.h"
 #include "tests/view/view_fixture.h"
 #include "view/BoxComponent.h"
@@ -18,6 +19,7 @@
 #include "view/ViewKeys.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchline.h"
+#include "zek/zek_msgstack.h"
 #include "zek/zek_preferences.h"
 
 using namespace viewtest;
@@ -486,6 +488,30 @@ TEST(Keys, AnEmbeddedViewReportsNoKeyDownAndEscapeEndsTheFind) {
   outer.pc->getPatcherContentComponent()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
   ASSERT_EQ(g_keys.size(), 1u);
   EXPECT_EQ(g_keys[0].substr(0, 5), "down ");
+}
+
+TEST(Keys, NothingIsReportedWhileTheDebuggerHoldsTheThread) {
+  View v;
+  Keys k;
+  zek::view::simulateKeyDown('d', true);
+  struct Held {
+    static void run(void *d) {
+      auto *content = (juce::Component *)d;
+      content->keyPressed(juce::KeyPress('d', 0, 'd'));
+    }
+    static void quit(void *) {}
+  };
+  msg_debug_loop loop = {&Held::run, &Held::quit, v.pc->getPatcherContentComponent()};
+  msg_debug_setloop(&loop);
+  msg_stack_traceloop(msg_stack_current());
+  msg_debug_setloop(nullptr);
+  msg_debug_reset();
+  EXPECT_TRUE(g_keys.empty());
+  /* the same key afterwards is reported */
+  v.pc->getPatcherContentComponent()->keyPressed(juce::KeyPress('d', 0, 'd'));
+  EXPECT_EQ(g_keys, (std::vector<std::string>{"down 100 0"}));
+  zek::view::simulateKeyDown('d', false);
+  v.pc->getPatcherContentComponent()->keyStateChanged(false);
 }
 
 /* ---- clipboard, zoom, tinges ---- */
