@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "graphics/desktop/jdesktop_internal.h"
+#include "params/params.h"
 #include "patcher/records/jpatcher_record.h"
 #include "view/BoxComponent.h"
 #include "view/PatcherComponent.h"
@@ -18,8 +19,6 @@
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_patcherview.h"
 #include "zek/zek_preferences.h"
-
-extern "C" long object_parameter_is_parameter(t_object *x);
 
 namespace zek::view {
 
