@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
            libbenchmark-dev libexpat1-dev locales python3 sox zlib1g-dev libasound2-dev valgrind midicsv \
            juce-modules-source pkg-config libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev \
-           libsqlite3-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libcairo2-dev \
+           libsqlite3-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxfixes-dev libcairo2-dev \
            libegl-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev \
            lld xvfb xauth xdotool openbox wmctrl xclip \
            fonts-dejavu-core fonts-liberation2 pngcheck librsvg2-bin

@@ -25,10 +25,8 @@ void fontpanel_shutdown(void) __attribute__((weak));
 void swatches_shutdown(void) __attribute__((weak));
 void midisetup_show(void) __attribute__((weak));
 void preferences_openwindow(void) __attribute__((weak));
-/* cord taps, the cursor */
+/* cord taps */
 long wiretap_count(void) __attribute__((weak));
-void HideCursor(void) __attribute__((weak));
-void ShowCursor(void) __attribute__((weak));
 /* the file browser's metadata */
 void pathcache_update_metadata_summary(void) __attribute__((weak));
 }

@@ -6,6 +6,7 @@
 
 #include "app/keys.h"
 #include "app/app_weak_deps.h"
+#include "graphics/desktop/jdesktop_internal.h"
 
 extern "C" {
 /* the platform's cursor calls come with the windows */
@@ -32,12 +33,12 @@ void zek_msg_showmenubar(t_zek *) { ToggleMenuBar(1); }
 void zek_msg_hidecursor(t_zek *) {
   if (s_zek_cursor != 1) return;
   s_zek_cursor = 0;
-  if (HideCursor) HideCursor();
+  HideCursor();
 }
 void zek_msg_showcursor(t_zek *) {
   if (s_zek_cursor != 0) return;
   s_zek_cursor = 1;
-  if (ShowCursor) ShowCursor();
+  ShowCursor();
 }
 
 void zek_msg_movecursor(t_zek *, long x, long y) { movecursor(packed_point(x, y)); }

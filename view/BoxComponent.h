@@ -17,7 +17,7 @@ extern const juce::Identifier PROP_BOXCOMPONENT;
 /* at most this many pixels are buffered to an image per box */
 constexpr double MAX_BUFFERED_PIXELS = 4.0 * 1024 * 1024;
 
-class BoxComponent : public SelectableComponent {
+class BoxComponent : public SelectableComponent, public juce::FileDragAndDropTarget, public juce::TooltipClient {
 public:
   BoxComponent(PatcherComponent *owner, t_object *box);
   ~BoxComponent() override;
@@ -58,7 +58,7 @@ public:
   void notify_presentation_rect();
   void notify_presentation();
   void notify_locked(bool locked) override;
-  void notify_canhilite(bool) {}
+  void notify_canhilite(bool locked);
 
   /* text editing (BoxComponent_text.cpp) */
   class TextfieldComponent *getTextfieldComponent() const { return textfieldComponent; }
@@ -96,6 +96,53 @@ public:
     fileDragOver = b;
     repaint();
   }
+
+  /* ---- input (BoxComponent_input.cpp) ---- */
+  void mouseDown(const juce::MouseEvent &e) override;
+  void mouseDrag(const juce::MouseEvent &e) override;
+  void mouseUp(const juce::MouseEvent &e) override;
+  void mouseMove(const juce::MouseEvent &e) override;
+  void mouseEnter(const juce::MouseEvent &e) override;
+  void mouseExit(const juce::MouseEvent &e) override;
+  void mouseDoubleClick(const juce::MouseEvent &e) override;
+  void mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &w) override;
+  /* the object's answer */
+  void *sendMouseMessage(const juce::MouseEvent &e, t_symbol *message, double a, double b);
+  void help();
+  bool keyPressed(const juce::KeyPress &key) override;
+  bool sendKeyPressMessage(const juce::KeyPress &key);
+  /* true when the key may go into the text; key may be changed */
+  bool keyPressedFilter(juce::KeyPress &key);
+  void focusOfChildComponentChanged(FocusChangeType cause) override;
+  void handleFocusGained(FocusChangeType cause);
+  void handleFocusLost(FocusChangeType cause);
+  bool hitTest(int x, int y) override;
+  static void setSpecialHitTestMode(bool on);
+  juce::MouseCursor getMouseCursor() override;
+  juce::String getTooltip() override;
+  int getDelayBeforeTipAppears();
+  void showAnnotation();
+  void clearAnnotation();
+  bool getAnnotationShown() const { return annotationShown; }
+  void showCaption(const char *text, int x, int y, int width, int height);
+  static void hideCaption();
+  /* the one caption shown in the application, or null */
+  static const class ToolbarCaptionComponent *getCaption();
+  bool isInterestedInFileDrag(const juce::StringArray &files) override;
+  void fileDragEnter(const juce::StringArray &files, int x, int y) override;
+  void fileDragMove(const juce::StringArray &files, int x, int y) override;
+  void fileDragExit(const juce::StringArray &files) override;
+  void filesDropped(const juce::StringArray &files, int x, int y) override;
+  static void makeFilenameList(const juce::StringArray &files, long *count, t_atom **atoms);
+  t_object *getDragReceiver() const { return box; }
+  t_object *getDragReference() const;
+  /* the repeat flag of key presses, which the toolkit does not give */
+  static bool keyIsRepeat(const juce::KeyPress &key);
+
+private:
+  std::unique_ptr<juce::MouseListener> mouseListener;
+  juce::MouseCursor savedCursor;
+  bool focusMessageSent = false, mouseDownSent = false, annotationShown = false;
 
 private:
   /* the text field component's life (BoxComponent_text.cpp) */

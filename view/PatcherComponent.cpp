@@ -9,7 +9,9 @@
 #include "view/BoxComponent.h"
 #include "view/PatcherComponentDisableScreen.h"
 #include "view/ViewClock.h"
+#include "view/patcherview_record.h"
 #include "zek/zek_jpatcher_api.h"
+#include "zek/zek_jpatcher_query.h"
 #include "zek/zek_patcherview.h"
 #include "zek/zek_preferences.h"
 
@@ -153,16 +155,39 @@ PatcherComponent::~PatcherComponent() {
 
 bool PatcherComponent::getLocked() const { return patcherView && patcherview_get_locked(patcherView); }
 bool PatcherComponent::getUnlockedInteraction() const {
-  return patcherView && object_attr_getchar(patcherView, gensym("unlockedinteraction"));
+  /* read at every drag: the record, not the attribute by name */
+  return patcherView && ((t_patcherview *)patcherView)->unlockedinteraction;
 }
 bool PatcherComponent::getPresentation() const { return patcherView && patcherview_get_presentation(patcherView); }
 
 bool PatcherComponent::ZoomTo(double zoom) {
   if (!std::isfinite(zoom) || zoom <= 0) return false;
+  /* near 1 means 1, and a change too small to see is none */
+  if (zoom > 0.99 && zoom < 1.01) zoom = 1.0;
+  if (std::fabs(zoom - getZoomFactor()) < 0.001) return true;
+  double fx, fy;
+  long n = 0;
+  t_atom *atoms = nullptr;
+  t_rect span = {0, 0, 0, 0};
+  if (boxselectcount() > 0 && getSelectedBoxes(&n, &atoms) == 0 &&
+      jpatcher_boxspan((t_jpatcher *)patcher, patcherView, n, atoms, &span) == 0) {
+    fx = span.x + span.width / 2;
+    fy = span.y + span.height / 2;
+  } else {
+    componentPositionToCanvas(contentComponent, viewport->getViewPositionX() + viewport->getViewWidth() / 2,
+                              viewport->getViewPositionY() + viewport->getViewHeight() / 2, fx, fy);
+  }
+  if (atoms) sysmem_freeptr(atoms);
   zoomController->ZoomTo(zoom);
+  viewport->setViewPosition(0, 0);
+  patcherviewnotify_viewspan();
+  int px, py;
+  canvasToComponentPosition(contentComponent, fx, fy, px, py);
+  viewport->setViewPosition(px - viewport->getViewWidth() / 2, py - viewport->getViewHeight() / 2);
+  viewport->constrainVisibleArea();
   for (SelectableComponent *c : boxComponents)
     if (auto *b = dynamic_cast<BoxComponent *>(c)) b->invalidateAllLayers();
-  doUpdateBounds();
+  repaint();
   return true;
 }
 

@@ -42,6 +42,24 @@ public:
   virtual void freeingPatcherComponent(class PatcherComponent *) = 0;
   /* a cord component is about to be deleted */
   virtual void freeingLine(class PatcherComponent *, juce::Component *) {}
+  /* the gestures of a view; what lies under the mouse is the view's
+     mouse-near state */
+  virtual void mouseEnterOutletArea(class PatcherComponent *) {}
+  virtual void mouseExitOutletArea(class PatcherComponent *) {}
+  virtual void mouseEnterInletArea(class PatcherComponent *) {}
+  virtual void mouseExitInletArea(class PatcherComponent *) {}
+  virtual void mouseEnterBox(class PatcherComponent *) {}
+  virtual void mouseExitBox(class PatcherComponent *) {}
+  virtual void mouseMoveOverBox(class PatcherComponent *) {}
+  virtual void mouseDownOverBox(class PatcherComponent *) {}
+  virtual void mouseUpOverBox(class PatcherComponent *) {}
+  virtual void mouseEnterLine(class PatcherComponent *) {}
+  virtual void mouseExitLine(class PatcherComponent *) {}
+};
+
+/* places of a hit test */
+enum _HitTestResult {
+  HITTEST_NOTHING = 0, HITTEST_BOX, HITTEST_INLET, HITTEST_OUTLET, HITTEST_SIZING, HITTEST_PATCHLINE
 };
 
 /* the shared settings of every view */
@@ -172,7 +190,7 @@ public:
   long setSelectedLines(long n, t_atom *atoms) { return selectedLines.setSelectedObjects(n, atoms); }
   long boxselectcount() const { return selectedBoxes.getNumSelected(); }
   long lineselectcount() const { return selectedLines.getNumSelected(); }
-  void notifySelectionChanged(t_symbol *) {}
+  void notifySelectionChanged(t_symbol *type);
 
   /* the box being text-edited and the keyboard focus (PatcherComponent_edit.cpp) */
   class BoxComponent *getCurrentEditBox() const { return currentEditBox; }
@@ -188,6 +206,70 @@ public:
 
   void addPatcherComponentListener(PatcherComponentListener *l);
   size_t numPatcherComponentListeners() const { return listeners.size(); }
+
+  /* ---- input: mouse routing, keys, focus, edit box and highlights ---- */
+  /* box handlers answer true when the box's object gets the event
+     (PatcherComponent_mouse.cpp) */
+  bool mouseDown(const juce::MouseEvent &e, class BoxComponent *box, long place, long index, bool selectOnClick);
+  bool mouseDrag(const juce::MouseEvent &e, class BoxComponent *box);
+  bool mouseUp(const juce::MouseEvent &e, class BoxComponent *box);
+  bool mouseMove(const juce::MouseEvent &e, class BoxComponent *box);
+  bool mouseEnter(const juce::MouseEvent &e, class BoxComponent *box);
+  bool mouseExit(const juce::MouseEvent &e, class BoxComponent *box);
+  bool mouseDoubleClick(const juce::MouseEvent &e, class BoxComponent *box);
+  bool mouseWheelMove(const juce::MouseEvent &e, float dx, float dy, class BoxComponent *box);
+  /* the canvas, through the content component */
+  void mouseDown(const juce::MouseEvent &e) override;
+  void mouseDrag(const juce::MouseEvent &e) override;
+  void mouseUp(const juce::MouseEvent &e) override;
+  void mouseMove(const juce::MouseEvent &e) override;
+  void mouseEnter(const juce::MouseEvent &e) override;
+  void mouseExit(const juce::MouseEvent &e) override;
+  void mouseDoubleClick(const juce::MouseEvent &) override {}
+  /* the cord under the mouse, its segment stored through segment */
+  class PatchlineComponent *getPatchLineForMouseEvent(const juce::MouseEvent &e, int *segment);
+  void updateMouseNearParameters(long place, juce::Component *c, long index);
+  juce::Component *getMouseNearComponent() const { return mouseNearComponent.getComponent(); }
+  long getMouseNearPlace() const { return mouseNearPlace; }
+  long getMouseNearIndex() const { return mouseNearIndex; }
+  bool getMouseIsDown() const { return mouseIsDown; }
+  bool getSelectionChangedDuringPress() const { return selectionChangedDuringPress; }
+  bool getPopupClickHandled() const { return popupClickHandled; }
+
+  /* keys from the content component (PatcherComponent_keys.cpp) */
+  bool keyPressedFromContentComponent(const juce::KeyPress &key);
+  bool keyStateChangedFromContentComponent();
+
+  /* edit box, focus and highlights (PatcherComponent_edit.cpp) */
+  void beginEditBox(t_object *box, const char *text);
+  class BoxComponent *endEditBox();
+  void setEditBoxHighlightedRegion(int start, int end);
+  void setEditBoxCaretPosition(int pos);
+  void boxnotify_grabfocus(t_object *box);
+  void scrollSelectedObjectsIntoView(bool animate);
+  void focusLost(FocusChangeType) override {}
+  void focusOfChildComponentChanged(FocusChangeType) override {}
+  bool keyPressed(const juce::KeyPress &) override { return false; }
+  bool keyStateChanged(bool) override { return false; }
+  bool focusGained(FocusChangeType type, class BoxComponent *box);
+  bool keyPressed(const juce::KeyPress &key, class BoxComponent *box);
+  class TingeComponent *tinge(const t_rect *r, bool scroll, bool animate, bool persistent);
+  void fadeTinge(void *tinge);
+
+private:
+  void handleClickOnPatchline(const juce::MouseEvent &e, class PatchlineComponent *cord, int segment);
+  void setUnlockedInteraction(bool on);
+  template <typename F> void tellListeners(F f);
+  juce::Component::SafePointer<juce::Component> mouseNearComponent;
+  long mouseNearPlace = 0, mouseNearIndex = 0;
+  juce::Component::SafePointer<juce::Component> mouseDownBox;
+  long mouseDownPlace = 0, mouseDownIndex = 0, lastMouseDownPlace = 0;
+  juce::ModifierKeys mouseDownModifiers;
+  int mouseDownX = 0, mouseDownY = 0, lastMouseX = 0, lastMouseY = 0;
+  bool mouseIsDown = false, duplicatedByDrag = false, selectionChangedDuringPress = false,
+       addedToSelectionOnPress = false, transactionOpen = false, popupClickHandled = false;
+  /* "startdrag" went out for the press and "enddrag" is owed */
+  bool dragNotified = false;
 
 private:
   t_object *patcher;

@@ -154,8 +154,7 @@ void PatcherComponent::boxnotify(t_symbol *s, t_object *box) {
   } else if (s == S("useimagebuffer")) {
     c->updateImageBuffering();
   } else if (s == S("grabfocus")) {
-    juce::Component *f = c->getContainedComponent() ? c->getContainedComponent() : c;
-    if (!f->hasKeyboardFocus(false)) f->grabKeyboardFocus();
+    boxnotify_grabfocus(box);
   } else if (s == S("textchanged")) {
     c->notify_textchanged();
   } else if (s == S("textmargins")) {
@@ -165,9 +164,18 @@ void PatcherComponent::boxnotify(t_symbol *s, t_object *box) {
   } else if (s == S("textcolor") || s == S("readonly") || s == S("wordwrap") || s == S("useellipsis") ||
              s == S("autoscroll") || s == S("wantsreturn") || s == S("wantstab")) {
     c->notify_textcolor();
+  } else if (s == S("showcaption")) {
+    char text[128] = "";
+    int x = 0, y = 0, w = 0, h = 0;
+    object_method(box, S("getcaptioninfo"), text, (t_atom_long)sizeof text, &x, &y, &w, &h);
+    /* the box may have filled the buffer to the end */
+    text[sizeof text - 1] = 0;
+    c->showCaption(text, x, y, w, h);
+  } else if (s == S("hidecaption")) {
+    BoxComponent::hideCaption();
   }
-  /* "fontchanged" and the captions wait for the input side; the name
-     changes are not the view's */
+  /* "fontchanged" changes nothing here; the name changes are not the
+     view's */
 }
 
 void PatcherComponent::linenotify_newobject(t_object *line) {

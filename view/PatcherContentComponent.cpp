@@ -1,10 +1,10 @@
-/* The content component: passes its events to the patcher component.
-   The mouse handlers of a locked view are not built yet;
-   until then the owner's toolkit defaults answer.  Main thread. */
+/* The content component: passes its mouse and key events to the
+   patcher component.  Main thread. */
 #include "view/PatcherContentComponent.h"
 
 #include "view/PatcherComponent.h"
 #include "view/PatcherKeyboardFocusTraverser.h"
+#include "view/ViewKeys.h"
 
 namespace zek::view {
 
@@ -45,7 +45,8 @@ void PatcherContentComponent::paintOverChildren(juce::Graphics &g) {
   g.drawRect(area, 6);
 }
 
-bool PatcherContentComponent::keyPressed(const juce::KeyPress &) { return false; }
-bool PatcherContentComponent::keyStateChanged(bool) { return false; }
+bool PatcherContentComponent::keyPressed(const juce::KeyPress &k) { return owner->keyPressedFromContentComponent(k); }
+bool PatcherContentComponent::keyStateChanged(bool) { return owner->keyStateChangedFromContentComponent(); }
+void PatcherContentComponent::focusLost(FocusChangeType) { keyFocusLost(); }
 
 }  // namespace zek::view

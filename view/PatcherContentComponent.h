@@ -29,6 +29,8 @@ public:
   void paintOverChildren(juce::Graphics &g) override;
   bool keyPressed(const juce::KeyPress &k) override;
   bool keyStateChanged(bool isKeyDown) override;
+  /* a held key pressed again after this is no repeat */
+  void focusLost(FocusChangeType) override;
 
 private:
   PatcherComponent *owner;

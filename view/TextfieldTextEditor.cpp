@@ -37,21 +37,6 @@ bool clipboard_gettext(std::string &out) {
   return ok;
 }
 
-/* The box's "keyfilter" sees the key in the host's values and may change
-   them; false when it swallowed the key. */
-bool box_keyfilter(BoxComponent *bc, juce::KeyPress &key) {
-  t_object *box = bc->getBox();
-  if (!zgetfn(box, S("keyfilter"))) return true;
-  long code = zek_keycode_from_juce_keycode(key.getKeyCode());
-  long mods = zek_modifiers_from_juce_modifier_keys(key.getModifiers(), 0);
-  long ch = zek_character_from_juce_keypress(key);
-  t_object *view = bc->getPatcherComponent()->getPatcherView();
-  long r = (long)(t_ptr_int)object_method(box, S("keyfilter"), view, &code, &mods, &ch);
-  key = juce::KeyPress((int)juce_keycode_from_zek_keycode(code), juce_modifiers_from_zek_modifiers(mods),
-                       (juce::juce_wchar)juce_textcharacter_from_zek_character(ch));
-  return r != 0;
-}
-
 bool plain(const juce::KeyPress &k, int code) {
   return k.getKeyCode() == code && !k.getModifiers().isAnyModifierKeyDown();
 }
@@ -125,7 +110,7 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key) {
   if ((key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey) &&
       field->handleUpOrDownArrowKey(key))
     return true;
-  if (!box_keyfilter(box, copy)) return true;
+  if (!box->keyPressedFilter(copy)) return true;
   if (!self) return true;
   t_textfield *tf = (t_textfield *)field->getTextfield();
   bool wantsreturn = tf->wantsreturn, wantstab = tf->wantstab;

@@ -1,45 +1,77 @@
-/* Tinges: the highlight spans the boxes named by object atoms (an object
-   stands for its box), grown by 4 on every side, corner radius 9 times the
-   zoom, red 183 green 255 blue 83 at alpha 0.5.  After 1 s the alpha drops
-   by 0.05 every 100 ms; at 0 the highlight deletes itself.  Main thread. */
+/* Tinges: red 183 green 255 blue 83 at the opacity, corner radius 9
+   times the zoom.  The set of live tinges lets "fadetinge" ignore a
+   pointer to one that has gone (faded out, or freed with its view).
+   Main thread. */
 #include "view/TingeComponent.h"
+
+#include <set>
 
 #include "view/PatcherComponent.h"
 #include "view/ViewClock.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_jbox.h"
+#include "zek/zek_jpatcher_query.h"
 
 namespace zek::view {
 
-TingeComponent::TingeComponent(PatcherComponent *pc, juce::Rectangle<double> span, bool keep)
-    : fading_(!keep), shown_(millisecondCounter()) {
+namespace {
+std::set<const void *> &live() {
+  static std::set<const void *> s;
+  return s;
+}
+/* a toolkit timer may fire a little early */
+constexpr int TIMER_SLACK = 5;
+}  // namespace
+
+TingeComponent::TingeComponent(PatcherComponent *o, const t_rect &r)
+    : ZoomableComponent(o->getZoomController()), owner(o) {
+  rect = {r.x - 4, r.y - 4, r.width + 8, r.height + 8};
   setInterceptsMouseClicks(false, false);
-  radius_ = (float)(9 * pc->getZoomFactor());
-  int x0, y0, x1, y1;
-  pc->canvasToWorld(span.getX() - 4, span.getY() - 4, x0, y0);
-  pc->canvasToWorld(span.getRight() + 4, span.getBottom() + 4, x1, y1);
-  setBounds(x0, y0, x1 - x0, y1 - y0);
-  pc->getToolsLayer()->addAndMakeVisible(this);
-  startTimer(100);
+  live().insert(this);
 }
 
-void TingeComponent::paint(juce::Graphics &g) {
-  g.setColour(juce::Colour((juce::uint8)183, (juce::uint8)255, (juce::uint8)83, alpha()));
-  g.fillRoundedRectangle(getLocalBounds().toFloat(), radius_);
+TingeComponent::~TingeComponent() { live().erase(this); }
+
+bool TingeComponent::isLive(const void *t) { return t && live().count(t) != 0; }
+
+void TingeComponent::show(bool persistent) {
+  owner->getToolsLayer()->addAndMakeVisible(this);
+  updateComponentBounds();
+  opacity = 0.5;
+  fading = false;
+  if (!persistent) arm(1000);
 }
 
-void TingeComponent::startFade() {
-  fading_ = true;
-  shown_ = millisecondCounter() - 1000;
+void TingeComponent::fade() {
+  fading = true;
+  arm(100);
 }
 
-void TingeComponent::step() {
-  if (!fading_ || counterDifference(millisecondCounter(), shown_) < 1000) return;
-  if (++steps_ >= 10) {
-    delete this;
-    return;
-  }
+void TingeComponent::arm(int ms) {
+  armed = true;
+  due = millisecondCounter() + (uint32_t)ms;
+  startTimer(ms);
+}
+
+void TingeComponent::timerCallback() {
+  if (!armed || counterDifference(millisecondCounter() + TIMER_SLACK, due) < 0) return;
+  fading = true;
+  arm(100);
   repaint();
+  if (opacity > 0) opacity -= 0.05;
+  else delete this;
+}
+
+void TingeComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
+  g.setColour(juce::Colour((juce::uint8)183, (juce::uint8)255, (juce::uint8)83, (float)std::max(0.0, opacity)));
+  g.fillRoundedRectangle(getLocalBounds().toFloat(), (float)(9 * owner->getZoomFactor()));
+}
+
+void TingeComponent::getBoundsCanvasRelative(double &x, double &y, double &w, double &h) {
+  x = rect.x;
+  y = rect.y;
+  w = rect.width;
+  h = rect.height;
 }
 
 }  // namespace zek::view
@@ -54,31 +86,27 @@ t_object *box_in(t_object *patcher, t_object *o) {
 }
 }  // namespace
 
-extern "C" void *patcherview_tinge(t_patcherview *x, long ac, t_atom *av, long scroll, long, long keep) {
+extern "C" void *patcherview_tinge(t_patcherview *x, long ac, t_atom *av, long scroll, long animate, long keep) {
   if (!x || !x->component || !av || ac <= 0) return nullptr;
-  juce::Rectangle<double> span;
-  bool any = false;
+  std::vector<t_atom> boxes;
   for (long i = 0; i < ac; i++) {
-    if (atom_gettype(av + i) != ATOM_OBJECT) continue;
-    t_object *box = box_in(x->patcher, (t_object *)atom_getobj(av + i));
-    t_rect r;
-    if (!box || jbox_get_patching_rect(box, &r) != 0) continue;
-    juce::Rectangle<double> b(r.x, r.y, r.width, r.height);
-    span = any ? span.getUnion(b) : b;
-    any = true;
+    t_object *o = nullptr;
+    if (atom_gettype(av + i) == ATOM_OBJECT) o = (t_object *)atom_getobj(av + i);
+    if (t_jbox *b = jpatcher_boxfromatom((t_jpatcher *)x->patcher, av + i)) o = (t_object *)b;
+    t_object *box = box_in(x->patcher, o);
+    if (!box) continue;
+    t_atom a;
+    atom_setobj(&a, box);
+    boxes.push_back(a);
   }
-  if (!any || span.isEmpty()) return nullptr;
-  if (scroll) {
-    t_rect r = {span.getX(), span.getY(), span.getWidth(), span.getHeight()};
-    x->component->scrollViewportToShow(&r, true);
-  }
-  return new zek::view::TingeComponent(x->component, span, keep != 0);
+  if (boxes.empty()) return nullptr;
+  t_rect span = {0, 0, 0, 0};
+  if (jpatcher_boxspan((t_jpatcher *)x->patcher, (t_object *)x, (long)boxes.size(), boxes.data(), &span) != 0)
+    return nullptr;
+  if (span.width <= 0 || span.height <= 0) return nullptr;
+  return x->component->tinge(&span, scroll != 0, animate != 0, keep != 0);
 }
 
 extern "C" void patcherview_fadetinge(t_patcherview *x, void *tinge) {
-  if (!x || !x->component || !tinge) return;
-  /* only a highlight still in this view's tools layer */
-  juce::Component *layer = x->component->getToolsLayer();
-  for (int i = 0; i < layer->getNumChildComponents(); i++)
-    if (layer->getChildComponent(i) == tinge) static_cast<zek::view::TingeComponent *>(tinge)->startFade();
+  if (x && x->component) x->component->fadeTinge(tinge);
 }

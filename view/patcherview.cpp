@@ -432,6 +432,7 @@ void patcherview_free(t_patcherview *x) {
   if (x->component)
     if (zek::view::BoxComponent *e = x->component->getCurrentEditBox()) e->endEdit();
   patcherview_invis(x);
+  patcherview_freemouselisteners(x);
   delete x->component;
   x->component = nullptr;
   zek::view::patcherview_freeframe(x);
@@ -799,7 +800,9 @@ t_zek_err a_getfonttarget(t_patcherview *x, void *, long *ac, t_atom **av) {
   if (x->component && x->component->boxselectcount() > 0) return x->component->getSelectedBoxes(ac, av);
   return attr_out_obj(x->patcher, ac, av);
 }
-t_zek_err a_geteditbox(t_patcherview *, void *, long *ac, t_atom **av) {
+t_zek_err a_geteditbox(t_patcherview *x, void *, long *ac, t_atom **av) {
+  zek::view::BoxComponent *edit = x->component ? x->component->getCurrentEditBox() : nullptr;
+  if (edit) return attr_out_obj(edit->getBox(), ac, av);
   if (ac && *ac == 0 && av) *av = nullptr;
   if (ac) *ac = 0;
   return 0;
@@ -957,12 +960,13 @@ extern "C" void patcherview_initclass(void) {
   class_addmethod(s_class, M_(patcherview_boxnotify), "boxnotify", ATOM_VARIABLE, 0);
   class_addmethod(s_class, M_(patcherview_linenotify), "linenotify", ATOM_VARIABLE, 0);
   static const char *const later[] = {"invalidatetoolbar", "popupmenu",
-                                      "addmouselistener", "removemouselistener",
                                       "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype",
                                       "saveto", "listboxcontextitems", "boxcontextitems", "insertboxtext",
                                       "atbclick", "showtarget", "setcontainedcomponent",
                                       "getcontainedcomponent", nullptr};
   add_methods(later, M_(patcherview_nothing));
+  class_addmethod(s_class, M_(patcherview_addmouselistener), "addmouselistener", ATOM_UNTYPED, 0);
+  class_addmethod(s_class, M_(patcherview_removemouselistener), "removemouselistener", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_tinge), "tinge", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_fadetinge), "fadetinge", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_rawsave), "rawsave", ATOM_UNTYPED, 0);

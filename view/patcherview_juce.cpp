@@ -37,6 +37,8 @@ extern "C" void patcherview_initjuce(void) {
   quittask_install((method)patcherview_quittask, nullptr);
 }
 
+extern "C" juce::Component *patcherview_tooltipwindow(void) { return s_tooltip.get(); }
+
 extern "C" void patcherview_uninitjuce(void) {
   if (!s_started) return;
   s_tooltip.reset();

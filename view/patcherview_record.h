@@ -45,6 +45,14 @@ typedef struct _patcherview {
   uint64_t serial; /* tells a live view from a freed one at the same address */
 } t_patcherview;
 
+/* mouse listeners (ViewTooltips.cpp): -1 on failure, else 0; freeing a
+   view deletes those left, while its component still exists */
+extern "C" {
+long patcherview_addmouselistener(t_patcherview *x, t_object *client);
+long patcherview_removemouselistener(t_patcherview *x, t_object *client);
+void patcherview_freemouselisteners(t_patcherview *x);
+}
+
 namespace zek::view {
 /* true while v is a view that has not been freed */
 bool view_is_live(const t_patcherview *v);

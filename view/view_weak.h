@@ -36,6 +36,31 @@ void findcomponent_setresulttext(juce::Component *c, long which, const char *tex
 void findcomponent_setenablement(juce::Component *c, long on) __attribute__((weak));
 /* a new text editor window (the clipboard's plain text opens in one) */
 void *jed_new(long unused, long flags) __attribute__((weak));
+
+/* ---- the input side's calls ---- */
+/* the clue window: shows a title and a text (usertext: the title is the user's) */
+void jclue_writetext(long usertext, const char *head, const char *text) __attribute__((weak));
+/* the tracking tooltip window made by trackingtooltipwindow_new */
+void trackingtooltipwindow_starttracking(juce::Component *w) __attribute__((weak));
+void trackingtooltipwindow_settracking(juce::Component *w, long on) __attribute__((weak));
+long trackingtooltipwindow_istracking(juce::Component *w) __attribute__((weak));
+void trackingtooltipwindow_stoptracking(juce::Component *w) __attribute__((weak));
+void trackingtooltipwindow_trackmouse(juce::Component *w, juce::Component *c) __attribute__((weak));
+/* the parameter system: a mouse gesture on a parameter begins or ends */
+void object_parameter_gesture_begin(t_object *x) __attribute__((weak));
+void object_parameter_gesture_end(t_object *x) __attribute__((weak));
+}
+
+/* the view's five tooltip calls (ViewTooltips.cpp): each does nothing,
+   and answers 0 or null, without a tooltip window */
+extern "C" {
+void patcherview_start_tooltip_tracking(void);
+void patcherview_set_tooltip_tracking(long flag);
+long patcherview_get_tooltip_tracking(void);
+void patcherview_stop_tooltip_tracking(void);
+void patcherview_track_tooltip_for_component(juce::Component *c);
+/* the tooltip window, or null */
+juce::Component *patcherview_tooltipwindow(void);
 }
 
 #endif

@@ -1,6 +1,7 @@
 // The display connection the desktop calls share, and the table of what
 // they need of the views.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <cstdlib>
 
@@ -37,6 +38,16 @@ void *desktop_x_display() {
     if (g_display) XSetErrorHandler(ignore_x_error);
   }
   return g_display;
+}
+
+void desktop_show_pointer(bool show) {
+  auto *dpy = (Display *)desktop_x_display();
+  if (!dpy) return;
+  int event = 0, error = 0;
+  if (!XFixesQueryExtension(dpy, &event, &error)) return;
+  if (show) XFixesShowCursor(dpy, DefaultRootWindow(dpy));
+  else XFixesHideCursor(dpy, DefaultRootWindow(dpy));
+  XFlush(dpy);
 }
 
 } // namespace zek

@@ -19,6 +19,13 @@ juce::Rectangle<int> zek_popupmenu_abovebox_area(t_object *box, t_object *view, 
 juce::PopupMenu &zek_popupmenu_juce_menu(t_jpopupmenu *m);
 juce::LookAndFeel &zek_popupmenu_look(t_jpopupmenu *m);
 
+/* "hidecursor" and "showcursor": the pointer over every window; one show
+   undoes any number of hides */
+extern "C" void HideCursor(void);
+extern "C" void ShowCursor(void);
+/* what HideCursor and ShowCursor last asked: non-zero while hidden */
+extern "C" long zek_pointer_hidden(void);
+
 /* conversions */
 long zek_modifiers_from_juce_modifier_keys(const juce::ModifierKeys &m, long repeat);
 juce::ModifierKeys juce_modifiers_from_zek_modifiers(long bits);
@@ -77,6 +84,10 @@ std::vector<DisplayArea> desktop_displays();
 /* A caller's double as a screen coordinate: NaN is 0, the rest is
    clamped to +-1e9 before truncation. */
 int desktop_clamp_coord(double v);
+
+/* Hides or shows the pointer over every window (X fixes extension);
+   nothing without a display. */
+void desktop_show_pointer(bool show);
 
 /* Replaces the display list (tests); null and 0 go back to the real one. */
 void desktop_set_fake_displays(const DisplayArea *areas, size_t count);

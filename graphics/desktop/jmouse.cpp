@@ -79,6 +79,24 @@ extern "C" void jmouse_setcursor(t_object *view, t_object *box, long type) {
   apply_cursor(view, box, juce::MouseCursor(zek_standard_cursor_for_type(type)));
 }
 
+namespace {
+bool s_pointer_hidden;
+}  // namespace
+
+extern "C" long zek_pointer_hidden(void) { return s_pointer_hidden; }
+
+/* the "hidecursor" and "showcursor" of the application: the pointer goes
+   over every window, not only over one box */
+extern "C" void HideCursor(void) {
+  s_pointer_hidden = true;
+  zek::desktop_show_pointer(false);
+}
+extern "C" void ShowCursor(void) {
+  if (!s_pointer_hidden) return;
+  s_pointer_hidden = false;
+  zek::desktop_show_pointer(true);
+}
+
 extern "C" void jmouse_setcursor_surface(t_object *view, t_object *box, t_jsurface *s, long xhot, long yhot) {
   if ((!view && !box) || !s || !s->image || !s->image->isValid()) return;
   const juce::Image &image = *s->image;

@@ -12,9 +12,7 @@ using namespace prefs_test;
 
 
 /* the platform's cursor calls, counted here */
-int g_hides = 0, g_shows = 0;
-extern "C" void HideCursor(void) { g_hides++; }
-extern "C" void ShowCursor(void) { g_shows++; }
+extern "C" long zek_pointer_hidden(void);
 
 namespace {
 
@@ -133,12 +131,15 @@ TEST(ZekSchedulerMessages, LoadbangSuspensionNests) {
 TEST(ZekInterfaceMessages, CursorPointerAndSwitches) {
   zek();
   zek_msg_hidecursor(zk());
+  EXPECT_TRUE(zek_pointer_hidden());
   zek_msg_hidecursor(zk());
   zek_msg_showcursor(zk());
-  EXPECT_EQ(g_hides, 1);
-  EXPECT_EQ(g_shows, 1);
+  EXPECT_FALSE(zek_pointer_hidden());
+  zek_msg_hidecursor(zk());
+  EXPECT_TRUE(zek_pointer_hidden());
   zek_msg_showcursor(zk());
-  EXPECT_EQ(g_shows, 1);
+  zek_msg_showcursor(zk());
+  EXPECT_FALSE(zek_pointer_hidden());
   /* the shell's pointer move does nothing without a display */
   zek_msg_movecursor(zk(), 3, -2);
 

@@ -141,14 +141,23 @@ TEST(Tinge, FadesAfterASecondAndGoes) {
   jbox_get_patching_rect(box, &r);
   EXPECT_EQ(t->getBounds(), juce::Rectangle<int>(x0, y0, (int)r.width + 8, (int)r.height + 8));
   zek::view::advanceClock(900);
-  t->step();
-  EXPECT_FLOAT_EQ(t->alpha(), 0.5f);
+  t->timerCallback();
+  EXPECT_DOUBLE_EQ(t->getOpacity(), 0.5);
   zek::view::advanceClock(100);
-  t->step();
-  EXPECT_FLOAT_EQ(t->alpha(), 0.45f);
-  for (int i = 0; i < 8; i++) t->step();
-  EXPECT_NEAR(t->alpha(), 0.05f, 1e-6);
-  t->step(); /* the last step deletes it */
+  t->timerCallback();
+  EXPECT_DOUBLE_EQ(t->getOpacity(), 0.45);
+  /* one step per 100 ms until a tick finds it at 0 or below */
+  juce::Component::SafePointer<juce::Component> alive(t);
+  int ticks = 0;
+  while (alive && ticks < 20) {
+    double before = t->getOpacity();
+    zek::view::advanceClock(100);
+    t->timerCallback();
+    ticks++;
+    if (alive) EXPECT_DOUBLE_EQ(t->getOpacity(), before - 0.05);
+    else EXPECT_LE(before, 0.0);
+  }
+  EXPECT_FALSE(alive);
   EXPECT_EQ(pc->getToolsLayer()->getNumChildComponents(), 0);
   zek::view::useRealClock();
   object_free(view);

@@ -237,7 +237,9 @@ TEST(CordsLayer, BufferedPaintsLikeUnbufferedAcrossScrollsAndZoom) {
     juce::Image a = render(buffered.pc);
     long buffered_paints = s_cord_paints;
     juce::Image b = render(plain.pc);
-    EXPECT_LE(max_difference(a, b), 1) << s.dx << " " << s.dy << " " << s.zoom;
+    /* at a fractional zoom, moved pixels and fresh ones may differ by an
+       anti-aliasing step wherever zooming (which centres the view) left it */
+    EXPECT_LE(max_difference(a, b), s.zoom == 1 ? 1 : 2) << s.dx << " " << s.dy << " " << s.zoom;
     if (s.dx || s.dy) EXPECT_EQ(buffered.pc->getCordsLayer()->getImageUpdates(), updates + 1);
     /* a plain 10-pixel scroll paints only the cords crossing the exposed strip */
     if (s.zoom == 1 && s.dx == 10 && s.dy == 0) {

@@ -138,10 +138,8 @@ inline t_object *make_view_in(t_object *patcher, const char *windowclass) {
 
 inline zek::view::PatcherComponent *component(t_object *view) { return ((t_patcherview *)view)->component; }
 
-/* a box of any class from its text and rectangle, the box */
-inline t_object *class_box(t_object *p, const char *cls, const char *text, double x, double y, double w, double h) {
-  char attrs[512];
-  snprintf(attrs, sizeof attrs, "@zekclass %s @patching_rect %g %g %g %g @text \"%s\"", cls, x, y, w, h, text);
+/* a box from its dictionary text ("@zekclass toggle @patching_rect ..."), the box */
+inline t_object *dict_box(t_object *p, const char *attrs) {
   t_dictionary *d = box_dict(attrs);
   t_atom a, rv;
   atom_setobj(&a, d);
@@ -149,6 +147,13 @@ inline t_object *class_box(t_object *p, const char *cls, const char *text, doubl
   object_method_typed(p, S("newobject"), 1, &a, &rv);
   object_free(d);
   return (t_object *)atom_getobj(&rv);
+}
+
+/* a box of any class from its text and rectangle, the box */
+inline t_object *class_box(t_object *p, const char *cls, const char *text, double x, double y, double w, double h) {
+  char attrs[512];
+  snprintf(attrs, sizeof attrs, "@zekclass %s @patching_rect %g %g %g %g @text \"%s\"", cls, x, y, w, h, text);
+  return dict_box(p, attrs);
 }
 
 /* a "newobj" box from its text, the box */

@@ -1,0 +1,221 @@
+/* Playing boxes in a real window under an X server, driven by xdotool:
+   only "canhilite" boxes take the focus, by click or by Tab through
+   "nextfocus"; Escape hands it back to the view; "focusgained" and
+   "focuslost" pair up; copy goes to the focused box; a "mousedragdelta"
+   box hides the pointer, hears only real movement, re-centres the
+   pointer near the edge and puts it back at the release; a held key
+   gives one key-down. */
+#include <cstdlib>
+#include <functional>
+
+#include "tests/view/view_fixture.h"
+#include "view/BoxComponent.h"
+#include "zek/zek_jpatcher_api.h"
+
+#include "graphics/desktop/jdesktop_internal.h"
+#include "tests/support/wm_atoms.h"
+
+using namespace viewtest;
+using zek::view::BoxComponent;
+
+namespace {
+
+const auto *g_atoms = ::testing::AddGlobalTestEnvironment(new zektest::WindowManagerAtoms);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
+
+std::vector<std::string> g_heard;
+void note(t_object *x, const char *what) { g_heard.push_back(std::string(what) + " " + object_attr_getsym(x, S("varname"))->s_name); }
+void fb_focusgained(t_object *x, t_object *) { note(x, "focusgained"); }
+void fb_focuslost(t_object *x, t_object *) { note(x, "focuslost"); }
+void fb_bcopy(t_object *x, t_object *view) {
+  if (view) note(x, "bcopy");
+}
+double g_dx, g_dy;
+long g_deltas;
+void fb_delta(t_object *, t_object *, double dx, double dy, long) {
+  g_dx += dx;
+  g_dy += dy;
+  g_deltas++;
+}
+double g_upx, g_upy;
+void fb_mouseup(t_object *, t_object *, double x, double y, long, double, double) {
+  g_upx = x;
+  g_upy = y;
+}
+double g_downx, g_downy;
+void fb_mousedown(t_object *, t_object *, double x, double y, long, double, double) {
+  g_downx = x;
+  g_downy = y;
+}
+
+/* "aa" hands the focus on to "bb" */
+t_zek_err fb_nextfocus(t_object *x, void *, long *ac, t_atom **av) {
+  char alloc = 0;
+  if (atom_alloc(ac, av, &alloc)) return -1;
+  bool first = object_attr_getsym(x, S("varname")) == S("aa");
+  atom_setsym(*av, first ? S("bb") : S(""));
+  return 0;
+}
+
+void classes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (auto [name, flags] : {std::pair<const char *, long>{"focusbox", 0x100}, {"plainbox", 0}, {"deltabox", 0x1000}}) {
+    t_class *c = testbox_class(name, flags);
+    class_addmethod(c, (method)fb_focusgained, "focusgained", ATOM_UNTYPED, 0);
+    class_addmethod(c, (method)fb_focuslost, "focuslost", ATOM_UNTYPED, 0);
+    class_addmethod(c, (method)fb_bcopy, "bcopy", ATOM_UNTYPED, 0);
+    class_addmethod(c, (method)fb_delta, "mousedragdelta", ATOM_UNTYPED, 0);
+    class_addmethod(c, (method)fb_mousedown, "mousedown", ATOM_UNTYPED, 0);
+    class_addmethod(c, (method)fb_mouseup, "mouseup", ATOM_UNTYPED, 0);
+    if (flags == 0x100) class_addattr(c, attribute_new("nextfocus", S("symbol"), 0, (method)fb_nextfocus, nullptr));
+  }
+}
+
+t_object *box(t_object *p, const char *cls, double x, double y, const char *more) {
+  char text[256];
+  snprintf(text, sizeof text, "@zekclass %s @patching_rect %g %g 60 40 %s", cls, x, y, more);
+  return dict_box(p, text);
+}
+
+void xdo(const std::string &args) {
+  std::string command = "xdotool " + args;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+/* polls the message loop with a generous budget: the machine may be loaded */
+bool wait_for(const std::function<bool()> &done, int ms = 10000) {
+  for (int waited = 0; waited < ms; waited += 10) {
+    if (done()) return true;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+  }
+  return done();
+}
+void settle(int ms = 200) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+bool heard(const std::string &s) { return std::find(g_heard.begin(), g_heard.end(), s) != g_heard.end(); }
+
+std::string centre_of(juce::Component *c) {
+  auto p = c->getScreenBounds().getCentre();
+  return std::to_string(p.x) + " " + std::to_string(p.y);
+}
+
+std::vector<long> g_keydowns, g_keyups;
+void key_down(long key, long, long, long) { g_keydowns.push_back(key); }
+void key_up(long key, long, long, long) { g_keyups.push_back(key); }
+
+struct Window {
+  t_object *patcher = test_patcher();
+  t_object *view = nullptr;
+  zek::view::PatcherComponent *pc = nullptr;
+  juce::DocumentWindow window{"input window", juce::Colours::white, juce::DocumentWindow::allButtons, false};
+  Window() {
+    classes();
+    t_atom a;
+    atom_setlong(&a, 0);
+    patchercomponent_setboxfadetime(nullptr, nullptr, 1, &a);
+  }
+  bool open() {
+    view = make_view(patcher);
+    pc = component(view);
+    juce::Component *c = nullptr;
+    object_method(view, S("getcomponent"), &c);
+    window.setUsingNativeTitleBar(false);
+    window.setContentNonOwned(c, false);
+    window.setBounds(100, 100, 500, 400);
+    window.addToDesktop();
+    window.setVisible(true);
+    if (!wait_for([&] { return window.getPeer() && pc->isShowing(); })) return false;
+    zek::windowGrabFocus(&window);
+    return wait_for([&] { return window.getPeer()->isFocused(); });
+  }
+  ~Window() {
+    window.clearContentComponent();
+    window.removeFromDesktop();
+    if (view) object_free(view);
+    object_free(patcher);
+  }
+  BoxComponent *of(t_object *b) { return dynamic_cast<BoxComponent *>(pc->boxComponentFromBox(b)); }
+};
+
+TEST(InputWindow, FocusByClickAndTabOnlyForCanhiliteBoxesAndEscapeGivesItBack) {
+  if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  Window w;
+  t_object *a = box(w.patcher, "focusbox", 20, 20, "@varname aa");
+  t_object *b = box(w.patcher, "focusbox", 120, 20, "@varname bb");
+  t_object *c = box(w.patcher, "plainbox", 220, 20, "@varname cc");
+  ASSERT_TRUE(w.open());
+  g_heard.clear();
+  xdo("mousemove " + centre_of(w.of(c)) + " click 1");
+  settle(300);
+  EXPECT_TRUE(g_heard.empty());
+  xdo("mousemove " + centre_of(w.of(a)) + " click 1");
+  ASSERT_TRUE(wait_for([] { return heard("focusgained aa"); }));
+  xdo("key Tab");
+  ASSERT_TRUE(wait_for([] { return heard("focusgained bb"); }));
+  EXPECT_TRUE(heard("focuslost aa"));
+  w.pc->menu_copy(false);
+  EXPECT_TRUE(heard("bcopy bb"));
+  xdo("key Escape");
+  ASSERT_TRUE(wait_for([] { return heard("focuslost bb"); }));
+  EXPECT_TRUE(w.pc->getPatcherContentComponent()->hasKeyboardFocus(false));
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"focusgained aa", "focuslost aa", "focusgained bb", "bcopy bb",
+                                               "focuslost bb"}));
+  (void)b;
+}
+
+TEST(InputWindow, ADeltaDragHidesThePointerAndPutsItBackAtTheRelease) {
+  if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  Window w;
+  t_object *d = box(w.patcher, "deltabox", 100, 100, "@varname dd");
+  ASSERT_TRUE(w.open());
+  BoxComponent *c = w.of(d);
+  auto press = c->getScreenBounds().getCentre();
+  g_dx = g_dy = 0;
+  g_deltas = 0;
+  g_downx = -1;
+  xdo("mousemove " + centre_of(c) + " mousedown 1");
+  wait_for([] { return g_downx >= 0; });
+  ASSERT_TRUE(wait_for([&] { return c->getMouseCursor() == juce::MouseCursor(juce::MouseCursor::NoCursor); }));
+  xdo("mousemove_relative -- 30 0");
+  ASSERT_TRUE(wait_for([] { return g_dx == 30; }));
+  EXPECT_EQ(g_dy, 0);
+  long seen = g_deltas;
+  /* near the edge the pointer goes back to the middle of the screen */
+  auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.reduced(10);
+  xdo("mousemove " + std::to_string(area.getX() - 5) + " " + std::to_string(press.y));
+  ASSERT_TRUE(wait_for([&] { return g_deltas > seen; }));
+  EXPECT_TRUE(wait_for([&] { return juce::Desktop::getMousePosition().getDistanceFrom(area.getCentre()) < 3; }))
+      << juce::Desktop::getMousePosition().toString() << " " << area.toString() << " " << g_dx;
+  xdo("mouseup 1");
+  ASSERT_TRUE(wait_for([&] { return c->getMouseCursor() != juce::MouseCursor(juce::MouseCursor::NoCursor); }));
+  EXPECT_TRUE(wait_for([&] { return juce::Desktop::getMousePosition().getDistanceFrom(press) < 3; }));
+  EXPECT_DOUBLE_EQ(g_upx, g_downx);
+  EXPECT_DOUBLE_EQ(g_upy, g_downy);
+}
+
+TEST(InputWindow, AHeldKeyGivesOneKeyDown) {
+  if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  Window w;
+  ASSERT_TRUE(w.open());
+  /* a press on the empty canvas gives the view the focus */
+  xdo("mousemove " + centre_of(w.pc) + " click 1");
+  ASSERT_TRUE(wait_for([&] { return w.pc->getPatcherContentComponent()->hasKeyboardFocus(false); }));
+  gensym("##keylistener##")->s_thing = (t_object *)(void *)&key_down;
+  gensym("##keyuplistener##")->s_thing = (t_object *)(void *)&key_up;
+  g_keydowns.clear();
+  g_keyups.clear();
+  xdo("keydown a");
+  ASSERT_TRUE(wait_for([] { return !g_keydowns.empty(); }));
+  settle(1200);  // long enough for the server's auto-repeat to start
+  xdo("keyup a");
+  EXPECT_TRUE(wait_for([] { return !g_keyups.empty(); }));
+  settle(200);
+  EXPECT_EQ(g_keydowns, (std::vector<long>{'a'}));
+  EXPECT_EQ(g_keyups, (std::vector<long>{'a'}));
+  gensym("##keylistener##")->s_thing = nullptr;
+  gensym("##keyuplistener##")->s_thing = nullptr;
+}
+
+}  // namespace
