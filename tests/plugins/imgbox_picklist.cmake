@@ -4,7 +4,7 @@
 foreach(t plugins_imgbox_test plugins_picklist_test plugins_picklist_folder_test plugins_imgbox_picklist_display_test)
   if(TARGET ${t})
     set_target_properties(${t} PROPERTIES ENABLE_EXPORTS ON)
-    add_dependencies(${t} imgbox picklist)
+    add_dependencies(${t} imgbox picklist comment)
     target_compile_definitions(${t} PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
   endif()
 endforeach()
