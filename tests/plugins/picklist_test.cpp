@@ -326,24 +326,51 @@ TEST_F(Picklist, ArrowAndTextPixels) {
   jgraphics_surface_destroy(s);
 }
 
-/* The fitted text, read back from a narrow box through the layout width:
-   every ink pixel lies left of the arrow. */
+/* The fitted text: the box draws exactly what a box showing the expected
+   text whole draws.  The candidates of each style, in the order tried,
+   for the ten characters "abcdefghij". */
 TEST_F(Picklist, TruncationStyles) {
-  t_jbox *b = box("abcdefghij");
-  ASSERT_TRUE(b);
+  const std::vector<std::vector<std::string>> tried = {
+      {"abcdefghij", "abc", "ab"},
+      {"abcdefghij", "abcdefg...", "abcdef...", "abcde...", "abcd...", "abc...", "ab...", "ab.", "ab"},
+      {"abcdefghij", "abc..ghij", "abc..ghi", "ab..ghi", "ab..gh", "a..gh", "a..g", "a..", "a."},
+  };
   set_locked(true);
-  for (long t : {0L, 1L, 2L}) {
-    object_attr_setlong(b, gensym("truncate"), t);
-    t_jsurface *s = paint(b, view, 50, 16);
-    uitest::keep(s, ("picklist_truncate" + std::to_string(t)).c_str());
-    long last = -1;
-    for (long x = 0; x < 50; x++)
-      for (long y = 0; y < 16; y++)
-        if (pixel(s, x, y).red < 0.4 && x < 32) last = std::max(last, x);
-    EXPECT_GT(last, 3) << "text drawn, truncate " << t;
-    EXPECT_LT(last, 32) << "fitted to 32 pixels, truncate " << t;
-    jgraphics_surface_destroy(s);
+  long checked = 0;
+  for (double w : {36.0, 40.0, 44.0, 48.0, 52.0, 60.0}) {
+    std::string size = "@fontsize 8 @patching_rect 0 0 " + std::to_string((long)w) + " 16";
+    t_jbox *b = box("abcdefghij", size.c_str());
+    ASSERT_TRUE(b);
+    t_jfont *f = jfont_create(jbox_get_fontname((t_object *)b)->s_name, 0, 0, 8);
+    const double avail = w > 32 ? w - 18 : w;
+    for (long t = 0; t < 3; t++) {
+      object_attr_setlong(b, gensym("truncate"), t);
+      std::string want = tried[t].back();
+      for (const std::string &c : tried[t]) {
+        double cw = 0, ch = 0;
+        jfont_text_measure(f, c.c_str(), &cw, &ch);
+        if (cw < avail) {
+          want = c;
+          break;
+        }
+      }
+      t_jbox *ref = box(nullptr, size.c_str());
+      std::vector<t_atom> one(1);
+      atom_setsym(one.data(), gensym(want.c_str()));
+      typedmess((t_object *)ref, gensym("append"), 1, one.data());
+      t_jsurface *got = paint(b, view, w, 16), *exp = paint(ref, view, w, 16);
+      if (w == 60) uitest::keep(got, ("picklist_truncate" + std::to_string(t)).c_str());
+      long diff = 0;
+      for (long x = 0; x < (long)w; x++)
+        for (long y = 0; y < 16; y++) diff += std::fabs(pixel(got, x, y).red - pixel(exp, x, y).red) > 0.01;
+      EXPECT_EQ(diff, 0) << "width " << w << " truncate " << t << " expected " << want;
+      checked += want != "abcdefghij";
+      jgraphics_surface_destroy(got);
+      jgraphics_surface_destroy(exp);
+    }
+    jfont_destroy(f);
   }
+  EXPECT_GE(checked, 9) << "most widths shorten the text";
 }
 
 TEST_F(Picklist, OksizeAndDrawParams) {
