@@ -126,10 +126,9 @@ void picklist_float(t_picklist *x, double f) { doint(x, (long)sat_int32(f), true
 long find_text(t_picklist *x, long ac, t_atom *av) {
   bool dis = false;
   std::string text = atoms_to_text(ac, av, &dis);
-  for (long i = 0; i < x->count; i++) {
-    t_ubuitem *it = item_at(x, i);
-    if (it && it->text && text == it->text) return i;
-  }
+  std::vector<t_ubuitem *> all = all_items(x);
+  for (size_t i = 0; i < all.size(); i++)
+    if (all[i]->text && text == all[i]->text) return (long)i;
   return -1;
 }
 
@@ -153,11 +152,12 @@ void picklist_setsymbol(t_picklist *x, t_symbol *, long ac, t_atom *av) {
 }
 
 void step(t_picklist *x, int dir) {
-  long n = x->count;
+  std::vector<t_ubuitem *> all = all_items(x);
+  long n = (long)all.size();
   for (long k = 1; k <= n; k++) {
     long i = ((x->current + dir * k) % n + n) % n;
-    t_ubuitem *it = item_at(x, i);
-    if (it && !it->disabled) {
+    t_ubuitem *it = all[(size_t)i];
+    if (!it->disabled) {
       x->current = (int32_t)i;
       report_modified(x);
       bang(x);
@@ -252,14 +252,14 @@ void picklist_enableitem(t_picklist *x, t_symbol *, long ac, t_atom *av) {
 }
 
 void picklist_clearchecks(t_picklist *x) {
-  for (long i = 0; i < x->count; i++)
-    if (t_ubuitem *it = item_at(x, i)) it->checked = 0;
+  for (t_ubuitem *it : all_items(x)) it->checked = 0;
 }
 
 void picklist_showchecked(t_picklist *x) {
-  for (long i = 0; i < x->count; i++) {
-    t_ubuitem *it = item_at(x, i);
-    if (it && it->checked) {
+  std::vector<t_ubuitem *> all = all_items(x);
+  for (long i = 0; i < (long)all.size(); i++) {
+    t_ubuitem *it = all[(size_t)i];
+    if (it->checked) {
       x->current = (int32_t)i;
       report_modified(x);
       jbox_redraw(&x->box);
@@ -357,8 +357,9 @@ void picklist_assist(t_picklist *, void *, long kind, long index, char *text) {
 t_zek_err items_get(t_picklist *x, void *, long *ac, t_atom **av) {
   std::vector<t_atom> out;
   bool any = false;
-  for (long i = 0; i < x->count; i++) {
-    t_ubuitem *it = item_at(x, i);
+  std::vector<t_ubuitem *> all = all_items(x);
+  for (long i = 0; i < (long)all.size(); i++) {
+    t_ubuitem *it = all[(size_t)i];
     if (i > 0) {
       t_atom c;
       c.a_type = ATOM_COMMA;
@@ -482,6 +483,13 @@ void color(t_class *c, const char *name, long offset, const char *label, const c
 }  // namespace
 
 /* ---- the model ---- */
+
+std::vector<t_ubuitem *> all_items(t_picklist *x) {
+  std::vector<t_ubuitem *> out((size_t)std::max<int32_t>(x->count, 0));
+  long n = out.empty() ? 0 : linklist_makearray(x->items, (void **)out.data(), (long)out.size());
+  out.resize((size_t)std::max(n, 0L));
+  return out;
+}
 
 t_ubuitem *item_at(t_picklist *x, long index) {
   if (index < 0 || index >= x->count) return nullptr;

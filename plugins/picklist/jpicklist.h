@@ -6,6 +6,7 @@
 #define ZEK_PLUGINS_PICKLIST_H
 
 #include <string>
+#include <vector>
 
 #include "zek/zek.h"
 
@@ -58,6 +59,8 @@ struct t_picklist {
   int32_t import;
 };
 
+/* every item in order, in one walk of the list */
+std::vector<t_ubuitem *> all_items(t_picklist *x);
 /* the item at an index, or null */
 t_ubuitem *item_at(t_picklist *x, long index);
 /* the text of atoms as an item holds it; disabled when in parentheses */

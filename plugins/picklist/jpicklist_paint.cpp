@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "plugins/common/ext_common.h"
 #include "plugins/common/ext_weak.h"
@@ -29,52 +31,76 @@ t_jfont *box_font(t_picklist *x) {
                       jbox_get_font_weight((t_object *)x), jbox_get_fontsize((t_object *)x));
 }
 
-/* UTF-8 characters of a text; a stray continuation byte counts as one */
-long utf8_count(const std::string &s) {
-  long n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) n++;
-  return n;
-}
-
-/* the byte offset of the first k characters */
-size_t utf8_offset(const std::string &s, long k) {
-  size_t i = 0;
-  long seen = 0;
-  while (i < s.size()) {
-    if (((unsigned char)s[i] & 0xC0) != 0x80) {
-      if (seen == k) return i;
-      seen++;
+/* The texts the fitting tries, for n = c - k characters (k = 0, 1, ...),
+   each pass shortening the previous one.  Styles 0 and 1 have closed
+   forms; the middle style keeps its chain, character by character. */
+class Passes {
+ public:
+  Passes(const std::string &text, int32_t truncate) : style_(truncate) {
+    for (size_t i = 0; i < text.size();) {
+      size_t j = i + 1;
+      while (j < text.size() && ((unsigned char)text[j] & 0xC0) == 0x80) j++;
+      chars_.emplace_back(text.data() + i, j - i);
+      i = j;
     }
-    i++;
+    c_ = (long)chars_.size();
+    if (style_ >= 2) {
+      std::vector<int32_t> all((size_t)c_);
+      for (long i = 0; i < c_; i++) all[(size_t)i] = (int32_t)i;
+      chain_.push_back(std::move(all));
+    }
   }
-  return s.size();
-}
+  long count() const { return c_; }
+  std::string text(long k) {
+    const long n = c_ - k;
+    if (k == 0) return join(chars_, c_);
+    if (style_ == 0) return join(chars_, n > 3 ? c_ : n);
+    if (style_ == 1) {
+      if (n > 3) return join(chars_, n - 2) + "...";
+      return c_ >= 5 && n == 3 ? join(chars_, 2) + "." : join(chars_, std::min(n, 2L + (c_ < 5)));
+    }
+    while ((long)chain_.size() <= k) {
+      const auto &prev = chain_.back();
+      const long m = c_ - (long)chain_.size(), pc = (long)prev.size();
+      std::vector<int32_t> next;
+      if (m <= 3 || m == pc) {
+        next.assign(prev.begin(), prev.begin() + std::min(m, pc));
+      } else {
+        const long h = m / 2;
+        next.reserve((size_t)m);
+        next.assign(prev.begin(), prev.begin() + (h - 1));
+        next.push_back(DOT);
+        next.push_back(DOT);
+        next.insert(next.end(), prev.begin() + (pc - h), prev.begin() + (pc - h) + (m - h - 1));
+      }
+      chain_.push_back(std::move(next));
+    }
+    std::string out;
+    for (int32_t i : chain_[(size_t)k]) out += i == DOT ? std::string_view(".") : chars_[(size_t)i];
+    return out;
+  }
 
-std::string head(const std::string &s, long k) { return s.substr(0, utf8_offset(s, k < 0 ? 0 : k)); }
-
-/* One pass of the fitting: shortens the previous pass's text for n
-   characters by the truncation style. */
-void shorten(std::string &b, long n, int32_t truncate) {
-  const std::string s = b;
-  long c = utf8_count(s);
-  if (n <= 3 || n == c) {
-    b = head(s, n);
-    return;
+ private:
+  static std::string join(const std::vector<std::string_view> &v, long n) {
+    std::string out;
+    for (long i = 0; i < n && i < (long)v.size(); i++) out += v[(size_t)i];
+    return out;
   }
-  if (truncate == 0) return;
-  if (truncate == 1) {
-    b = head(s, n - 2) + "...";
-    return;
-  }
-  long h = n / 2;
-  std::string tail = s.substr(utf8_offset(s, c - h));
-  b = head(s, h - 1) + ".." + head(tail, n - h - 1);
-}
+  static constexpr int32_t DOT = -1;
+  int32_t style_;
+  long c_ = 0;
+  std::vector<std::string_view> chars_;
+  /* each pass as positions in chars_, DOT for an inserted full stop */
+  std::vector<std::vector<int32_t>> chain_;
+};
 
 }  // namespace
 
-/* the shown text fitted into width a (exposed for tests through "paint") */
+/* The shown text fitted into width a.  The passes run from n = the
+   character count down to 2; the first that measures below a is drawn
+   (the last, n = 2, even when too wide).  Widths fall as n falls, so
+   they are measured from an estimate outward rather than one by one
+   from the top. */
 static std::string fit_text(t_picklist *x, t_jfont *f, const char *text, double a) {
   std::string b = shown_text(text);
   if (b.size() > PICKLIST_SHOWNMAX) {
@@ -82,15 +108,53 @@ static std::string fit_text(t_picklist *x, t_jfont *f, const char *text, double 
     while (cut > 0 && ((unsigned char)b[cut] & 0xC0) == 0x80) cut--;
     b.resize(cut);
   }
-  long n = utf8_count(b);
-  for (;;) {
-    shorten(b, n, x->truncate);
-    double w = 0, h = 0;
-    jfont_text_measure(f, b.c_str(), &w, &h);
-    if (w < a) break;
-    if (--n <= 1) break;
+  Passes passes(b, x->truncate);
+  const long c = passes.count();
+  const long last = c >= 2 ? c - 2 : 0;
+  std::vector<double> width((size_t)last + 1, -1);
+  std::vector<std::string> tried((size_t)last + 1);
+  auto fits = [&](long k) {
+    if (width[(size_t)k] < 0) {
+      tried[(size_t)k] = passes.text(k);
+      double w = 0, h = 0;
+      jfont_text_measure(f, tried[(size_t)k].c_str(), &w, &h);
+      width[(size_t)k] = w;
+    }
+    return width[(size_t)k] < a;
+  };
+  if (fits(0) || last == 0) return tried[0];
+  /* pass lo does not fit, pass hi does: galloping from the estimate,
+     then halving the gap */
+  long lo = 0, hi = -1;
+  long k = std::clamp<long>(c - (long)(c * (a / std::max(width[0], 1e-9))), 1, last);
+  if (fits(k)) {
+    hi = k;
+    for (long step = 1; hi - step > lo; step *= 2) {
+      if (!fits(hi - step)) {
+        lo = hi - step;
+        break;
+      }
+      hi -= step;
+    }
+  } else {
+    lo = k;
+    for (long step = 1; lo < last; step *= 2) {
+      long p = std::min(lo + step, last);
+      if (fits(p)) {
+        hi = p;
+        break;
+      }
+      lo = p;
+    }
+    if (hi < 0) return tried[(size_t)last];
   }
-  return b;
+  while (hi - lo > 1) {
+    long mid = lo + (hi - lo) / 2;
+    if (fits(mid)) hi = mid;
+    else lo = mid;
+  }
+  k = hi;
+  return tried[(size_t)k];
 }
 
 bool int2utf8(long code, char *out) {
@@ -242,9 +306,9 @@ void popup(t_picklist *x, t_object *view) {
     jpopupmenu_setfont(m, f);
     jfont_destroy(f);
   }
-  for (long i = 0; i < x->count; i++) {
-    t_ubuitem *it = item_at(x, i);
-    if (!it) continue;
+  std::vector<t_ubuitem *> all = all_items(x);
+  for (long i = 0; i < (long)all.size(); i++) {
+    t_ubuitem *it = all[(size_t)i];
     if (it->disabled && !it->text[0]) {
       jpopupmenu_addseperator(m);
       continue;
