@@ -218,6 +218,8 @@ TEST_F(Imgbox, SvgInAnyCaseFitsLikeTheDirectDrawing) {
   EXPECT_TRUE(near(pixel(s, 35, 10), {0, 0, 1, 1}));
   jgraphics_surface_destroy(want);
   jgraphics_surface_destroy(s);
+  object_attr_setlong(b, gensym("embed"), 1);
+  EXPECT_EQ(saved(b), "<none>") << "an SVG picture is never embedded";
   /* stretched SVG ignores offsets; faded it goes through a surface */
   run(b, "offset 10 0");
   object_attr_setfloat(b, gensym("alpha"), 0.5);

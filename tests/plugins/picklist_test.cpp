@@ -320,6 +320,10 @@ TEST_F(Picklist, ArrowAndTextPixels) {
   s = paint(b, view, 30, 16);
   EXPECT_NEAR(pixel(s, 20, 5).red, 1, 0.3);
   jgraphics_surface_destroy(s);
+  run(b, "mode 4");
+  s = paint(b, view, 100, 16);
+  EXPECT_TRUE(dark(90, 5)) << "toggle mode has the arrow";
+  jgraphics_surface_destroy(s);
   run(b, "mode 2");
   s = paint(b, view, 100, 16);
   EXPECT_NEAR(pixel(s, 90, 5).red, 1, 0.02) << "no arrow in scrolling mode";
@@ -476,6 +480,53 @@ TEST_F(Picklist, MouseModes) {
     EXPECT_EQ(sent(), "1:a; 0:int 0") << "right or control click opens the menu";
     EXPECT_EQ(run(b, "gettoggle"), "2:toggle 1");
   }
+}
+
+/* Listeners hear "bang" after each output, also with no current item;
+   the mode greys the arrow attributes; the box colour becomes the text
+   colour. */
+struct BangCounter {
+  t_object ob;
+  long bangs;
+};
+t_zek_err bangcounter_notify(BangCounter *x, t_symbol *, t_symbol *msg, void *, void *) {
+  if (msg == gensym("bang")) x->bangs++;
+  return 0;
+}
+
+TEST_F(Picklist, BangNotificationArrowAttributesAndBoxColour) {
+  t_jbox *b = box("a");
+  ASSERT_TRUE(b);
+  static t_class *c = [] {
+    t_class *k = class_new("picklisttestbangs", nullptr, nullptr, (long)sizeof(BangCounter), nullptr, 0);
+    class_addmethod(k, (method)bangcounter_notify, "notify", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  auto *l = (BangCounter *)object_alloc(c);
+  l->bangs = 0;
+  object_attach_byptr_register(l, b, gensym("box"));
+  run(b, "bang; clear; bang");
+  EXPECT_EQ(l->bangs, 2);
+  object_detach_byptr(l, b);
+  freeobject(&l->ob);
+  auto disabled = [&](const char *a) { return object_attr_attr_getlong(b, gensym(a), gensym("disabled")); };
+  run(b, "mode 2");
+  EXPECT_EQ(disabled("arrow"), 1);
+  EXPECT_EQ(disabled("arrowbgcolor"), 1);
+  run(b, "mode 1");
+  EXPECT_EQ(disabled("arrow"), 0);
+  EXPECT_EQ(disabled("arrowcolor"), 1) << "linked arrow colours";
+  object_attr_setlong(b, gensym("arrowlink"), 0);
+  EXPECT_EQ(disabled("arrowcolor"), 0);
+  object_attr_setlong(b, gensym("menumode"), 2);
+  EXPECT_EQ(disabled("labelclick"), 0);
+  object_attr_setlong(b, gensym("menumode"), 9);
+  EXPECT_EQ(object_attr_getlong(b, gensym("menumode")), 2) << "out of range: unchanged";
+  t_jrgba green = {0, 1, 0, 1}, got;
+  object_attr_setcolor(b, gensym("color"), &green);
+  object_attr_getcolor(b, gensym("textcolor"), &got);
+  EXPECT_EQ(got.green, 1);
 }
 
 TEST_F(Picklist, FolderDragsAndPoundX) {
