@@ -444,6 +444,17 @@ void attr(t_class *c, const char *name, const char *type, long offset, method se
   class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, setter, offset));
 }
 
+/* a saved attribute that repaints, with its default, label and style */
+void value_attr(t_class *c, const char *name, const char *type, long offset, method setter, const char *def,
+                const char *label, const char *style) {
+  attr(c, name, type, offset, setter);
+  uibox_meta(c, name, "default", type, def);
+  uibox_meta(c, name, "save", "long", "1");
+  uibox_meta(c, name, "paint", "long", "1");
+  if (style) uibox_symmeta(c, name, "style", style);
+  uibox_label(c, name, label);
+}
+
 }  // namespace
 
 ZEK_EXT_MAIN(bundle) {
@@ -478,28 +489,14 @@ ZEK_EXT_MAIN(bundle) {
   class_addmethod(c, (method)jimgbox_fileusage, "fileusage", ATOM_UNTYPED, 0);
 
   uibox_category_begin(c, "Value");
-  attr(c, "pic", "symbol", (long)offsetof(t_jimgbox, pic), (method)jimgbox_setpic);
-  uibox_meta(c, "pic", "default", "symbol", "<none>");
-  uibox_meta(c, "pic", "save", "long", "1");
-  uibox_meta(c, "pic", "paint", "long", "1");
-  uibox_symmeta(c, "pic", "style", "imagefile");
-  uibox_label(c, "pic", "Image File");
-  attr(c, "autofit", "char", (long)offsetof(t_jimgbox, autofit), (method)jimgbox_setautofit);
-  uibox_meta(c, "autofit", "default", "char", "0");
-  uibox_meta(c, "autofit", "save", "long", "1");
-  uibox_meta(c, "autofit", "paint", "long", "1");
-  uibox_symmeta(c, "autofit", "style", "onoff");
-  uibox_label(c, "autofit", "Scale to Box");
-  attr(c, "xoffset", "float64", (long)offsetof(t_jimgbox, xoffset), (method)jimgbox_setxoffset);
-  uibox_meta(c, "xoffset", "default", "float64", "0.");
-  uibox_meta(c, "xoffset", "save", "long", "1");
-  uibox_meta(c, "xoffset", "paint", "long", "1");
-  uibox_label(c, "xoffset", "Source X Offset");
-  attr(c, "yoffset", "float64", (long)offsetof(t_jimgbox, yoffset), (method)jimgbox_setyoffset);
-  uibox_meta(c, "yoffset", "default", "float64", "0.");
-  uibox_meta(c, "yoffset", "save", "long", "1");
-  uibox_meta(c, "yoffset", "paint", "long", "1");
-  uibox_label(c, "yoffset", "Source Y Offset");
+  value_attr(c, "pic", "symbol", (long)offsetof(t_jimgbox, pic), (method)jimgbox_setpic, "<none>", "Image File",
+             "imagefile");
+  value_attr(c, "autofit", "char", (long)offsetof(t_jimgbox, autofit), (method)jimgbox_setautofit, "0",
+             "Scale to Box", "onoff");
+  value_attr(c, "xoffset", "float64", (long)offsetof(t_jimgbox, xoffset), (method)jimgbox_setxoffset, "0.",
+             "Source X Offset", nullptr);
+  value_attr(c, "yoffset", "float64", (long)offsetof(t_jimgbox, yoffset), (method)jimgbox_setyoffset, "0.",
+             "Source Y Offset", nullptr);
   class_addattr(c, attr_offset_array_new("destrect", gensym("float64"), 4, 0, nullptr, (method)jimgbox_setdestrect, 0,
                                          (long)offsetof(t_jimgbox, destrect)));
   uibox_symmeta(c, "destrect", "style", "rect");
@@ -514,11 +511,7 @@ ZEK_EXT_MAIN(bundle) {
   attr(c, "data", "object", (long)offsetof(t_jimgbox, data), nullptr);
   uibox_meta(c, "data", "atomarray", "long", "1");
   uibox_meta(c, "data", "invisible", "long", "1");
-  attr(c, "alpha", "float64", (long)offsetof(t_jimgbox, alpha), nullptr);
-  uibox_meta(c, "alpha", "default", "float64", "1.");
-  uibox_meta(c, "alpha", "save", "long", "1");
-  uibox_meta(c, "alpha", "paint", "long", "1");
-  uibox_label(c, "alpha", "Transparency");
+  value_attr(c, "alpha", "float64", (long)offsetof(t_jimgbox, alpha), nullptr, "1.", "Transparency", nullptr);
   uibox_symmeta(c, "alpha", "category", "Appearance");
   attr_addfilter_clip(class_attr_get(c, gensym("alpha")), 0, 1, 1, 1);
   uibox_meta(c, "patching_rect", "default", "float64", "0. 0. 100. 50.");

@@ -12,19 +12,12 @@
 #include <string>
 #include <thread>
 
+#include "tests/plugins/drag_answers.h"
 #include "tests/plugins/uibox_fixture.h"
 
 using uitest::paint;
 using uitest::pixel;
 
-std::vector<std::string> &droplog() {
-  static std::vector<std::string> l;
-  return l;
-}
-extern "C" long jdrag_matchdragrole(t_object *drag, t_symbol *role, long) {
-  return drag && role && std::strcmp((const char *)drag, role->s_name) == 0;
-}
-extern "C" void jdrag_box_add(t_object *, t_object *, t_symbol *msg) { droplog().push_back(msg->s_name); }
 extern "C" void jmouse_setcursor(t_object *, t_object *, long type) {
   droplog().push_back("cursor " + std::to_string(type));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/plugins/drag_answers.h"
 #include "tests/plugins/uibox_fixture.h"
 
 using uitest::paint;
@@ -49,15 +50,6 @@ extern "C" long jpopupmenu_popup_nearbox(t_jpopupmenu *, t_object *, t_object *,
   return menu::answer();
 }
 
-/* drags: a drag record here is any pointer; its role is the first text */
-std::vector<std::string> &draglog() {
-  static std::vector<std::string> l;
-  return l;
-}
-extern "C" long jdrag_matchdragrole(t_object *drag, t_symbol *role, long) {
-  return drag && role && std::strcmp((const char *)drag, role->s_name) == 0;
-}
-extern "C" void jdrag_box_add(t_object *, t_object *, t_symbol *msg) { draglog().push_back(msg->s_name); }
 
 namespace {
 
@@ -536,10 +528,10 @@ TEST_F(Picklist, FolderDragsAndPoundX) {
   auto accepts = (long (*)(t_object *, t_object *, t_object *))uitest::class_method_of("picklist",
                                                                                       "acceptsdrag_locked");
   ASSERT_TRUE(accepts);
-  draglog().clear();
+  droplog().clear();
   EXPECT_EQ(accepts((t_object *)b, (t_object *)(void *)"folder", view), 1);
   EXPECT_EQ(accepts((t_object *)b, (t_object *)(void *)"imagefile", view), 0);
-  EXPECT_EQ(draglog(), std::vector<std::string>{"prefix_autopopulate"});
+  EXPECT_EQ(droplog(), std::vector<std::string>{"prefix_autopopulate"});
   jpatcher_deleteobj((t_jpatcher *)patcher, b);
   EXPECT_EQ(gensym("#X")->s_thing, nullptr) << "no later line reaches a freed box";
 }
