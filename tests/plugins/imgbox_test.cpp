@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/plugins/drag_answers.h"
+#include "zek/zek_json.h"
 #include "tests/plugins/uibox_fixture.h"
 
 using uitest::paint;
@@ -251,8 +252,22 @@ TEST_F(Imgbox, PicAndDataShowTheEmbeddedPicture) {
   t_jsurface *blue = quadrants(kBlue);
   object_method(src, gensym("surfacebuffer"), blue);
   jgraphics_surface_destroy(blue);
-  t_dictionary *d = dictionary_new();
-  object_method(src, gensym("jsave"), d);
+  t_dictionary *saved = dictionary_new();
+  object_method(src, gensym("jsave"), saved);
+  /* through the document's text, as a saved patcher carries it */
+  t_object *w = jsonwriter_new();
+  ASSERT_EQ(jsonwriter_writedictionary(w, saved), 0);
+  t_handle h = nullptr;
+  jsonwriter_getoutput(w, &h);
+  std::string json = h ? std::string(*h) : "";
+  jsonwriter_free(w);
+  object_free(saved);
+  t_object *reader = jsonreader_new();
+  t_atom result;
+  ASSERT_EQ(jsonreader_parse(reader, json.c_str(), &result), 0) << json;
+  object_free(reader);
+  t_dictionary *d = (t_dictionary *)atom_getobj(&result);
+  ASSERT_TRUE(d);
   dictionary_appendsym(d, gensym("zekclass"), gensym("imgbox"));
   dictionary_appendsym(d, gensym("pic"), gensym(path("four.png").c_str()));
   t_atom r[4];
