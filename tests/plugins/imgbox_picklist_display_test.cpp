@@ -168,6 +168,10 @@ TEST_F(Display, ACtrlShiftDragMovesThePicture) {
   ASSERT_TRUE(pump_until([&] { return w.focused(); }));
   w.box = (t_object *)b;
   w.view = view;
+  /* keys and the button are let go whatever happens, for the tests after */
+  struct Release {
+    ~Release() { (void)std::system("xdotool mouseup 1 keyup shift keyup ctrl"); }
+  } release;
   xdo("mousemove " + w.spot(10, 10));
   pump_until([] { return false; }, 10);
   xdo("keydown ctrl keydown shift mousedown 1");
