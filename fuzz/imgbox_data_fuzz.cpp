@@ -14,6 +14,7 @@
 #include "plugins/common/commonsyms.cpp"
 #include "plugins/common/jpatcher_syms.cpp"
 #include "plugins/common/uibox.cpp"
+#include "plugins/imgbox/imgbox_data.cpp"
 #include "plugins/imgbox/jimgbox.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -9,11 +9,5 @@ foreach(t plugins_imgbox_test plugins_picklist_test plugins_picklist_folder_test
   endif()
 endforeach()
 if(TARGET plugins_imgbox_picklist_display_test)
-  set_tests_properties(plugins_imgbox_picklist_display_test PROPERTIES LABELS display)
+  set_tests_properties(plugins_imgbox_picklist_display_test PROPERTIES LABELS display TIMEOUT 180)
 endif()
-# The embedded-picture fuzzer compiles the bundle's own check.
-foreach(t imgbox_data_fuzz imgbox_data_fuzz_replay)
-  if(TARGET ${t})
-    target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/plugins/imgbox/imgbox_data.cpp)
-  endif()
-endforeach()
