@@ -477,31 +477,13 @@ TEST_F(Picklist, MouseModes) {
 /* Listeners hear "bang" after each output, also with no current item;
    the mode greys the arrow attributes; the box colour becomes the text
    colour. */
-struct BangCounter {
-  t_object ob;
-  long bangs;
-};
-t_zek_err bangcounter_notify(BangCounter *x, t_symbol *, t_symbol *msg, void *, void *) {
-  if (msg == gensym("bang")) x->bangs++;
-  return 0;
-}
-
 TEST_F(Picklist, BangNotificationArrowAttributesAndBoxColour) {
   t_jbox *b = box("a");
   ASSERT_TRUE(b);
-  static t_class *c = [] {
-    t_class *k = class_new("picklisttestbangs", nullptr, nullptr, (long)sizeof(BangCounter), nullptr, 0);
-    class_addmethod(k, (method)bangcounter_notify, "notify", ATOM_UNTYPED, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  auto *l = (BangCounter *)object_alloc(c);
-  l->bangs = 0;
-  object_attach_byptr_register(l, b, gensym("box"));
+  uitest::Listener *l = uitest::listen_to(b);
   run(b, "bang; clear; bang");
   EXPECT_EQ(l->bangs, 2);
-  object_detach_byptr(l, b);
-  freeobject(&l->ob);
+  uitest::stop_listening(l, b);
   auto disabled = [&](const char *a) { return object_attr_attr_getlong(b, gensym(a), gensym("disabled")); };
   run(b, "mode 2");
   EXPECT_EQ(disabled("arrow"), 1);
