@@ -107,14 +107,23 @@ void BM_LayoutAt30Widths(benchmark::State &state) {
   jgraphics_surface_destroy(s);
 }
 
+/* made on first use, removed when the program ends */
+struct BigFolder {
+  std::string path;
+  BigFolder() {
+    path = (std::filesystem::temp_directory_path() / ("picklist_bench_" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(path);
+    for (int i = 0; i < 10000; i++) std::ofstream(path + "/file" + std::to_string(i) + ".txt") << "x";
+  }
+  ~BigFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
 std::string big_folder() {
-  static const std::string dir = [] {
-    std::string d = (std::filesystem::temp_directory_path() / ("picklist_bench_" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(d);
-    for (int i = 0; i < 10000; i++) std::ofstream(d + "/file" + std::to_string(i) + ".txt") << "x";
-    return d;
-  }();
-  return dir;
+  static BigFolder folder;
+  return folder.path;
 }
 
 void BM_PicklistPopulate10000(benchmark::State &state) {
