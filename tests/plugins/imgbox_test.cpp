@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "files/io/dialogs.h"
 #include "tests/plugins/drag_answers.h"
 #include "zek/zek_json.h"
 #include "tests/plugins/uibox_fixture.h"
@@ -371,6 +372,49 @@ TEST_F(Imgbox, PicFromAnotherThreadLoadsOnTheMainThread) {
   EXPECT_EQ(destrect(b), "0 0 0 0") << "not loaded beside the paint";
   uitest::pump_queue();
   EXPECT_EQ(destrect(b), "0 0 8 8");
+}
+
+/* answers every open dialog with one file, or cancels; keeps the types asked for */
+class OneFileChooser : public zek::FileChooser {
+ public:
+  bool chooseOpen(const zek::OpenRequest &request, std::string &chosen) override {
+    opens++;
+    types = request.types.size();
+    if (file.empty()) return false;
+    chosen = file;
+    return true;
+  }
+  bool chooseSave(const zek::SaveRequest &, std::string &, std::string &, int &) override { return false; }
+  bool chooseFolder(const zek::FolderRequest &, std::string &) override { return false; }
+  std::string file;
+  int opens = 0;
+  size_t types = 0;
+};
+
+TEST_F(Imgbox, ReadWithoutANameAsksForAPicture) {
+  t_jbox *b = make("imgbox @patching_rect 0 0 8 8");
+  ASSERT_TRUE(b);
+  OneFileChooser chooser;
+  zek::FileChooser *before = zek::dialog_setchooser(&chooser);
+  /* cancelled: nothing loads */
+  run(b, "read");
+  uitest::pump_queue();
+  EXPECT_EQ(chooser.opens, 1);
+  EXPECT_GT(chooser.types, 0u) << "\"read\" offers only the picture types";
+  EXPECT_EQ(destrect(b), "0 0 0 0");
+  /* "readany" offers every file */
+  chooser.file = path("four.png");
+  run(b, "readany");
+  uitest::pump_queue();
+  EXPECT_EQ(chooser.opens, 2);
+  EXPECT_EQ(chooser.types, 0u);
+  EXPECT_EQ(destrect(b), "0 0 8 8");
+  EXPECT_EQ(std::string(object_attr_getsym(b, gensym("pic"))->s_name), "four.png");
+  chooser.file = path("sub/blue.png");
+  run(b, "read");
+  uitest::pump_queue();
+  EXPECT_EQ(std::string(object_attr_getsym(b, gensym("pic"))->s_name), "blue.png");
+  zek::dialog_setchooser(before);
 }
 
 TEST_F(Imgbox, OldArgumentsAndOldPictures) {
