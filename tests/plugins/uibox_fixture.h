@@ -65,13 +65,15 @@ inline void pump_queue() {
   for (int i = 0; i < 4; i++) sched_dequeue();
 }
 
-/* Counts the "modified" notifications of the box it listens to. */
+/* Counts the "modified" (and "bang") notifications of the box it listens to. */
 struct Listener {
   t_object ob;
   long modified;
+  long bangs;
 };
 inline t_zek_err listener_notify(Listener *x, t_symbol *, t_symbol *msg, void *, void *) {
   if (msg == gensym("modified")) x->modified++;
+  if (msg == gensym("bang")) x->bangs++;
   return 0;
 }
 inline Listener *listen_to(t_jbox *b) {
@@ -83,6 +85,7 @@ inline Listener *listen_to(t_jbox *b) {
   }();
   auto *l = (Listener *)object_alloc(c);
   l->modified = 0;
+  l->bangs = 0;
   object_attach_byptr_register(l, b, gensym("box"));
   return l;
 }

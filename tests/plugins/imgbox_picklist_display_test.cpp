@@ -1,0 +1,195 @@
+/* The picklist's pop-up menu and the imgbox's picture drag against a real
+   X server (Xvfb): the modal menu of [A, separator, B] chosen with the
+   pointer, and a Ctrl+Shift drag typed with xdotool over a window that
+   hands its mouse events to the box the way a patcher view does. */
+#include <gtest/gtest.h>
+
+
+#include <cstdlib>
+#include <functional>
+
+#include "graphics/desktop/jdesktop_internal.h"
+#include "tests/plugins/uibox_fixture.h"
+
+/* The cursor of a box in a stand-in view: logged, since no patcher view
+   holds the box. */
+std::vector<long> &cursors() {
+  static std::vector<long> c;
+  return c;
+}
+extern "C" void jmouse_setcursor(t_object *, t_object *, long type) { cursors().push_back(type); }
+
+namespace {
+
+struct DisplayEnvironment : ::testing::Environment {
+  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
+  void SetUp() override {
+    if (!zek::desktop_connected()) {
+      std::fprintf(stderr, "no X display: run this test under xvfb-run -a\n");
+      std::exit(1);
+    }
+    init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+  }
+  void TearDown() override { init.reset(); }
+};
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+void xdo(const juce::String &args) {
+  auto command = "xdotool " + args;
+  ASSERT_EQ(std::system(command.toRawUTF8()), 0) << command;
+}
+
+bool pump_until(const std::function<bool()> &done, int polls = 1000) {
+  for (int i = 0; i < polls; ++i) {
+    if (done()) return true;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+  }
+  return done();
+}
+
+juce::Component *menu_window() {
+  auto &d = juce::Desktop::getInstance();
+  for (int i = 0; i < d.getNumComponents(); ++i) {
+    auto *c = d.getComponent(i);
+    if (c->isVisible() && c->getPeer() && (c->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary))
+      return c;
+  }
+  return nullptr;
+}
+
+/* Hands the pointer to a box as a view does: box coordinates and the
+   host's modifier bits. */
+struct BoxWindow : juce::Component {
+  t_object *box = nullptr;
+  t_object *view = nullptr;
+  explicit BoxWindow(juce::Rectangle<int> r) {
+    setBounds(r);
+    setWantsKeyboardFocus(true);
+    addToDesktop(0);
+    setVisible(true);
+  }
+  ~BoxWindow() override { removeFromDesktop(); }
+  void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::grey); }
+  long mods(const juce::MouseEvent &e) { return zek_modifiers_from_juce_modifier_keys(e.mods, 0); }
+  void mouseDown(const juce::MouseEvent &e) override {
+    if (box) jbox_call_mouse(box, "mousedown", view, {(double)e.x, (double)e.y}, mods(e));
+  }
+  void mouseDrag(const juce::MouseEvent &e) override {
+    if (box) jbox_call_mouse(box, "mousedrag", view, {(double)e.x, (double)e.y}, mods(e));
+  }
+  void mouseUp(const juce::MouseEvent &e) override {
+    if (box) jbox_call_mouse(box, "mouseup", view, {(double)e.x, (double)e.y}, mods(e));
+  }
+  bool focused() { return getPeer() && getPeer()->isFocused(); }
+  juce::String spot(int dx, int dy) const {
+    auto p = getScreenPosition();
+    return juce::String(p.x + dx) + " " + juce::String(p.y + dy);
+  }
+};
+
+struct Hover {
+  long id;
+};
+void record_hover(void *data, const char *, long id, long, long, long) {
+  ((std::vector<Hover> *)data)->push_back({id});
+}
+
+/* Steps run one per poll while the menu is up (the toolkit ignores
+   releases in a menu's first 250 ms, so the click waits). */
+struct MenuScript : juce::Timer {
+  std::function<bool()> ready;
+  int polls = 0;
+  int stage = 0;
+  bool stalled = false;
+  juce::String target;
+  MenuScript() { startTimer(20); }
+  ~MenuScript() override {
+    stopTimer();
+    if (stage == 2) xdo("mouseup 1");
+  }
+  void timerCallback() override {
+    auto *w = menu_window();
+    if (!w || !w->isShowing()) return;
+    if (++polls > 500) {
+      stalled = true;
+      jpopupmenu_closeall();
+      return;
+    }
+    if (stage == 0 && polls >= 5) {
+      /* the last entry is B */
+      auto *c = w->getChildComponent(w->getNumChildComponents() - 1);
+      auto p = c->getScreenBounds().getCentre();
+      xdo("mousemove " + juce::String(p.x) + " " + juce::String(p.y));
+      stage = 1;
+    } else if (stage == 1 && polls >= 25 && ready()) {
+      xdo("mousedown 1");
+      stage = 2;
+    } else if (stage == 2 && polls >= 30) {
+      xdo("mouseup 1");
+      stage = 3;
+    }
+  }
+};
+
+class Display : public uitest::UiBoxTest {};
+
+TEST_F(Display, AClickOpensTheMenuAndChoosingBSendsIt) {
+  t_jbox *b = make("picklist @patching_rect 0 0 100 20");
+  ASSERT_TRUE(b);
+  run(b, "append A; append -; append B");
+  sent();
+  BoxWindow w({40, 40, 200, 80});
+  ASSERT_TRUE(pump_until([&] { return w.isShowing() && w.getPeer(); }));
+  zek::windowGrabFocus(&w);
+  ASSERT_TRUE(pump_until([&] { return w.focused(); }));
+  w.box = (t_object *)b;
+  w.view = view;
+  std::vector<Hover> hovered;
+  jpopupmenu_setitemcallback(record_hover, &hovered);
+  {
+    MenuScript s;
+    s.ready = [&] { return !hovered.empty() && hovered.back().id == 3; };
+    /* the click itself runs the modal menu inside mouseDown */
+    xdo("mousemove " + w.spot(10, 10) + " click 1");
+    ASSERT_TRUE(pump_until([&] { return s.stage == 3 && !menu_window(); }));
+    EXPECT_FALSE(s.stalled);
+  }
+  jpopupmenu_setitemcallback(nullptr, nullptr);
+  EXPECT_EQ(sent(), "1:B; 0:int 2");
+  w.box = nullptr;
+}
+
+TEST_F(Display, ACtrlShiftDragMovesThePicture) {
+  t_jbox *b = make("imgbox @patching_rect 0 0 100 50");
+  ASSERT_TRUE(b);
+  BoxWindow w({40, 160, 100, 50});
+  ASSERT_TRUE(pump_until([&] { return w.isShowing() && w.getPeer(); }));
+  zek::windowGrabFocus(&w);
+  ASSERT_TRUE(pump_until([&] { return w.focused(); }));
+  w.box = (t_object *)b;
+  w.view = view;
+  /* keys and the button are let go whatever happens, for the tests after */
+  struct Release {
+    ~Release() { (void)std::system("xdotool mouseup 1 keyup shift keyup ctrl"); }
+  } release;
+  xdo("mousemove " + w.spot(10, 10));
+  pump_until([] { return false; }, 10);
+  xdo("keydown ctrl keydown shift mousedown 1");
+  pump_until([] { return false; }, 10);
+  xdo("mousemove " + w.spot(15, 12));
+  pump_until([] { return false; }, 10);
+  xdo("mousemove " + w.spot(20, 15));
+  ASSERT_TRUE(pump_until([&] { return object_attr_getfloat(b, gensym("xoffset")) != 0; }, 500));
+  xdo("mousemove " + w.spot(30, 25) + " mouseup 1 keyup shift keyup ctrl");
+  ASSERT_TRUE(pump_until([&] { return object_attr_getfloat(b, gensym("yoffset")) == 15; }, 500));
+  EXPECT_EQ(object_attr_getfloat(b, gensym("xoffset")), 20);
+  EXPECT_EQ(cursors(), (std::vector<long>{7, 1}));
+  /* without the keys the drag does nothing */
+  xdo("mousemove " + w.spot(10, 10) + " mousedown 1");
+  xdo("mousemove " + w.spot(40, 40) + " mouseup 1");
+  pump_until([] { return false; }, 30);
+  EXPECT_EQ(object_attr_getfloat(b, gensym("xoffset")), 20);
+  w.box = nullptr;
+}
+
+}  // namespace
