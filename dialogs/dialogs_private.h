@@ -1,0 +1,27 @@
+/* What the tool-window modules share with each other and with their
+   tests, and nothing else.  Main thread. */
+#ifndef ZEK_DIALOGS_DIALOGS_PRIVATE_H
+#define ZEK_DIALOGS_DIALOGS_PRIVATE_H
+
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+
+extern "C" {
+/* the clue file's classes, replacing those read before; 0 on success */
+long jclue_readfile(const char *name, short path);
+/* drops every class read so far */
+void jclue_forgetclasses(void);
+/* the last texts written, shown again when the window opens */
+void jclue_lasttext(const char **head, const char **text, long *usertext);
+/* the patcher background the window would take now */
+void jclue_currentbgcolor(t_jrgba *c);
+/* the palette back to the built-in colours, clean and unread */
+void swatches_reset(void);
+long swatches_isdirty(void);
+/* the font lists as read, for a fresh start in tests */
+void fontpanel_reset(void);
+/* a client window going away */
+void fontpanel_clientwindow_forget(t_object *client);
+}
+
+#endif
