@@ -13,6 +13,9 @@ long jclue_readfile(const char *name, short path);
 void jclue_forgetclasses(void);
 /* the last texts written, shown again when the window opens */
 void jclue_lasttext(const char **head, const char **text, long *usertext);
+/* the open window's patcher and its two boxes (null when closed) */
+t_object *jclue_getpatcher(void);
+t_object *jclue_getbox(long head);
 /* the patcher background the window would take now */
 void jclue_currentbgcolor(t_jrgba *c);
 /* the palette back to the built-in colours, clean and unread */

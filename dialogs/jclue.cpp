@@ -386,6 +386,10 @@ extern "C" void jclue_writemessage(const char *classname, const char *element) {
 extern "C" void jclue_clear(void) { jclue_writetext(-1, "", ""); }
 
 extern "C" t_object *jclue_getinstance(void) { return (t_object *)s_instance; }
+extern "C" t_object *jclue_getpatcher(void) { return s_instance ? s_instance->patcher : nullptr; }
+extern "C" t_object *jclue_getbox(long head) {
+  return s_instance ? (head ? s_instance->headbox : s_instance->textbox) : nullptr;
+}
 
 extern "C" void jclue_show(void) {
   jclue_initclass();

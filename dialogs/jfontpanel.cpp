@@ -12,6 +12,7 @@
 
 #include "dialogs/dialogs_private.h"
 #include "dialogs/fontchooser.h"
+#include "patcher/textfile_bridge.h"
 #include "zek/zek.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_jgraphics.h"
@@ -262,11 +263,8 @@ void write_list(ListFile &f, t_dictionary *d, short path) {
   if (!d) return;
   if (f.unreadable) {
     if (!f.changed) return;
-    char full[ZEK_PATH_CHARS] = "";
-    if (path_topathname(path, f.name, full) == 0) {
-      std::string bak = std::string(full) + ".bak";
-      std::rename(full, bak.c_str());
-    }
+    std::string full;
+    if (zek::textfile_pathname(path, f.name, full) == 0) std::rename(full.c_str(), (full + ".bak").c_str());
   }
   if (dictionary_write(d, f.name, path) == 0) f.unreadable = f.changed = false;
 }

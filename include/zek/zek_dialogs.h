@@ -84,6 +84,9 @@ ZEK_API void findcomponent_setflags(t_juce_component *c, unsigned long flags);
 /* which: 1 or 2 */
 ZEK_API void findcomponent_setresulttext(t_juce_component *c, long which, const char *text);
 ZEK_API void findcomponent_setenablement(t_juce_component *c, long on);
+/* the colour command of a patcher component: recolours the objects (cords
+   first, then boxes) with the picker, one undoable step */
+ZEK_API void patchercolourpopup_run(t_juce_component *patchercomponent, long count, t_atom *atoms);
 
 ZEK_EXTERN_C_END
 
