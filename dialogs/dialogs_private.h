@@ -21,6 +21,9 @@ void jclue_currentbgcolor(t_jrgba *c);
 /* the palette back to the built-in colours, clean and unread */
 void swatches_reset(void);
 long swatches_isdirty(void);
+/* the editors alive and the one made last */
+long jed_livecount(void);
+t_object *jed_last(void);
 /* the font lists as read, for a fresh start in tests */
 void fontpanel_reset(void);
 /* a client window going away */

@@ -57,6 +57,8 @@ const t_fourcc T_ZEKB = ZEK_FOURCC('z', 'e', 'k', 'b');
 const t_fourcc T_JSON = ZEK_FOURCC('J', 'S', 'O', 'N');
 
 t_class *s_class;
+long s_live;
+t_jed *s_last;
 t_symbol *s_fontname;
 double s_fontsize = 12;
 
@@ -454,6 +456,8 @@ void *jed_make() {
   x->fontname = s_fontname;
   x->fontsize = s_fontsize;
   x->fontface = 0;
+  s_live++;
+  s_last = x;
   return x;
 }
 
@@ -466,6 +470,8 @@ void jed_free(t_jed *x) {
   if (x->window) object_free(x->window);
   x->window = nullptr;
   object_unregister(x);
+  s_live--;
+  if (s_last == x) s_last = nullptr;
 }
 
 void add_command(t_class *c, const char *name, method enabler) {
@@ -546,6 +552,9 @@ extern "C" t_object *jed_new(t_object *owner, long flags) {
   if (!(flags & 1)) jed_vis(x);
   return (t_object *)x;
 }
+
+extern "C" long jed_livecount(void) { return s_live; }
+extern "C" t_object *jed_last(void) { return (t_object *)s_last; }
 
 /* the version word of a binary message file: 3 marks it protected */
 static long message_file_version(const char *name, short path) {
