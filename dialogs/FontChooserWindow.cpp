@@ -10,8 +10,7 @@
 #include "dialogs/fontchooser.h"
 #include "graphics/desktop/jdesktop_internal.h"
 #include "zek/zek.h"
-
-extern "C" void app_fontselection(const char *name, long length, const double *size, const unsigned short *rgb);
+#include "zek/zek_dialogs.h"
 
 namespace zek::dialogs {
 
@@ -149,20 +148,26 @@ const char *fontchooser_shownname() { return s_shown.c_str(); }
 void fontchooser_choose(const char *name, double size, long face, const t_jrgba *colour) {
   t_object *z = gensym("zek")->s_thing;
   if (!z) return;
+  /* the service hears the choice */
+  fontpanel_getinstance();
+  /* the names come from the toolkit in UTF-8 already */
+  if (name) {
+    s_shown = name;
+    object_attr_setsym(z, gensym("fontpanelfontname"), gensym(name));
+  }
+  if (size > 0) {
+    s_size = size;
+    object_attr_setfloat(z, gensym("fontpanelfontsize"), size);
+  }
   if (face >= 0) {
     s_face = face;
     object_attr_setchar(z, gensym("fontpanelfontface"), (char)face);
   }
-  unsigned short rgb[3];
   if (colour) {
     s_colour = *colour;
-    rgb[0] = (unsigned short)(colour->red * 65535 + 0.5);
-    rgb[1] = (unsigned short)(colour->green * 65535 + 0.5);
-    rgb[2] = (unsigned short)(colour->blue * 65535 + 0.5);
+    double c[4] = {colour->red, colour->green, colour->blue, 1.0};
+    object_attr_setdouble_array(z, gensym("fontpanelfontcolor"), 4, c);
   }
-  if (size > 0) s_size = size;
-  if (name) s_shown = name;
-  app_fontselection(name, -1, size > 0 ? &size : nullptr, colour ? rgb : nullptr);
 }
 
 }  // namespace zek::dialogs
