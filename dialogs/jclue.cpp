@@ -144,7 +144,7 @@ void *jclue_new() {
   object_method_typed(x->patcher, S("window"), 2, w, nullptr);
   atom_setsym(w, S("exec"));
   object_method_typed(x->patcher, S("window"), 1, w, nullptr);
-  object_method_typed(x->patcher, S("noedit"), 0, nullptr, nullptr);
+  object_method(x->patcher, S("noedit"));
   t_rect pr = {0, 0, s_rect[2], s_rect[3]};
   jpatcher_get_rect(x->patcher, &pr);
   const char *font = font_text();
@@ -398,7 +398,7 @@ extern "C" void jclue_show(void) {
   if (!x) return;
   t_object *z = zek_app();
   t_object *active = z ? object_attr_getobj(z, S("activewindow")) : nullptr;
-  if (x->patcher) object_method_typed(x->patcher, S("vis"), 0, nullptr, nullptr);
+  if (x->patcher) object_method(x->patcher, S("vis"));
   if (active && active != x->patcher) object_method_typed(active, S("bringtofront"), 0, nullptr, nullptr);
   if (t_object *v = first_view(x)) {
     object_attr_setobj(v, S("owner"), (t_object *)x);
