@@ -22,7 +22,8 @@ struct Setup {
   short id = 0;
   std::string text;
   Setup() {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    static auto *gui = new juce::ScopedJuceInitialiser_GUI;  // never ended: statics go first
+    (void)gui;
     unsetenv("DISPLAY");
     zek_kernel_init();
     zek_console_setcapture([](void *, t_object *, long, const char *) {}, nullptr);

@@ -16,6 +16,9 @@ void jclue_lasttext(const char **head, const char **text, long *usertext);
 /* the open window's patcher and its two boxes (null when closed) */
 t_object *jclue_getpatcher(void);
 t_object *jclue_getbox(long head);
+/* writes so far and the flag of the last one */
+long jclue_writecount(void);
+long jclue_lastflag(void);
 /* the patcher background the window would take now */
 void jclue_currentbgcolor(t_jrgba *c);
 /* the palette back to the built-in colours, clean and unread */

@@ -43,6 +43,7 @@ t_class *s_class, *s_itemclass;
 t_jclue *s_instance;
 std::string s_lasthead, s_lasttext;
 char s_lastuser;
+long s_writes, s_lastflag;
 t_hashtab *s_classes;
 double s_rect[4] = {200, 200, 140, 300};
 t_jrgba s_bgcolor = {250 / 255., 1, 206 / 255., 1};
@@ -327,6 +328,9 @@ extern "C" void jclue_forgetclasses(void) {
   if (s_classes) hashtab_clear(s_classes);
 }
 
+extern "C" long jclue_writecount(void) { return s_writes; }
+extern "C" long jclue_lastflag(void) { return s_lastflag; }
+
 extern "C" void jclue_lasttext(const char **head, const char **text, long *usertext) {
   if (head) *head = s_lasthead.c_str();
   if (text) *text = s_lasttext.c_str();
@@ -358,6 +362,8 @@ extern "C" void jclue_initclass(void) {
 }
 
 extern "C" void jclue_writetext(long usertext, const char *head, const char *text) {
+  s_writes++;
+  s_lastflag = usertext;
   if (head != s_lasthead.c_str()) s_lasthead = head ? head : "";
   if (text != s_lasttext.c_str()) s_lasttext = text ? text : "";
   if (usertext >= 0) s_lastuser = usertext ? 1 : 0;

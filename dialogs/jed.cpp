@@ -10,6 +10,7 @@
 #include "dialogs/JedFrameComponent.h"
 #include "dialogs/dialogs_private.h"
 #include "files/io/fileops_private.h"
+#include "graphics/text/nativetext.h"
 #include "patcher/textfile_bridge.h"
 #include "zek/zek.h"
 #include "zek/zek_alert.h"
@@ -76,8 +77,10 @@ juce::String as_string(const char *utf8, long n = -1) {
 void setfont(t_jed *x) {
   char found = 0;
   t_symbol *family = fontmap_getmapping(x->fontname ? x->fontname : S("Arial"), &found);
+  /* names of another system ("Lucida Grande") stand for installed families */
+  juce::String installed = zek::installedFamilyName(as_string(family->s_name));
   int style = ((x->fontface & 1) ? juce::Font::bold : 0) | ((x->fontface & 2) ? juce::Font::italic : 0);
-  juce::Font f(as_string(family->s_name), (float)(x->fontsize * jgraphics_getfontscale()), style);
+  juce::Font f(installed, (float)(x->fontsize * jgraphics_getfontscale()), style);
   if (x->editor) x->editor->applyFontToAllText(f, true);
   s_fontname = x->fontname;
   s_fontsize = x->fontsize;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 #include "dialogs/dialogs_private.h"
@@ -89,6 +90,19 @@ TEST_F(JClue, ClueFileCases) {
     Clue got = lookup(c.cls, c.element);
     EXPECT_STREQ(got.head, c.head) << c.cls << " " << c.element;
     EXPECT_STREQ(got.text, c.text) << c.cls << " " << c.element;
+  }
+}
+
+TEST_F(JClue, TheShippedFileHasTheCallersClues) {
+  /* the tests run in the source folder */
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(jclue_readfile((std::string(cwd) + "/interfaces/zekclues.json").c_str(), 0), 0);
+  for (const char *pair : {"jdataview columnheader", "jpatcher growbox", "jpatcher allowmodwarning",
+                           "patchline_badge monitor", "commands showclue", "commands openastext"}) {
+    std::string cls(pair), element = cls.substr(cls.find(' ') + 1);
+    cls.resize(cls.find(' '));
+    EXPECT_STRNE(lookup(cls.c_str(), element.c_str()).text, "untouched") << pair;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -86,6 +87,11 @@ void notify_view(t_object *view, const char *msg, const char *attr = nullptr) {
 class FontPanel : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    /* the preferences folder is made in a configuration folder that must exist */
+    if (const char *xdg = getenv("XDG_CONFIG_HOME")) {
+      std::string cmd = std::string("mkdir -p '") + xdg + "'";
+      if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+    }
     zek_kernel_init();
     m_obj_init();
     jpatcher_api_init();

@@ -46,6 +46,11 @@ t_jrgba swatch(long i) {
 class Swatches : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    /* the preferences folder is made in a configuration folder that must exist */
+    if (const char *xdg = getenv("XDG_CONFIG_HOME")) {
+      std::string cmd = std::string("mkdir -p '") + xdg + "'";
+      if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+    }
     zek_kernel_init();
     jpatcher_api_init();
   }
