@@ -6,19 +6,13 @@
 
 #include <algorithm>
 
-#include "app/interface.h"
+#include "dialogs/localized.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 
 namespace zek::dialogs {
 
 namespace {
-
-juce::String localized(const char *key) {
-  const char *out = key;
-  localize_lookupstring(gensym("find"), key, &out);
-  return juce::String::fromUTF8(out ? out : key);
-}
 
 juce::Font arial14() { return juce::Font("Arial", 14.0f, juce::Font::plain); }
 
@@ -32,6 +26,10 @@ void send_point(t_object *master, const char *message, double x, double y) {
 
 FindComponentTextEditor::FindComponentTextEditor() : juce::TextEditor(juce::String(), 0) {
   setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+  /* drawn on its own white field whatever the look-and-feel's text colour */
+  setColour(juce::TextEditor::textColourId, juce::Colours::black);
+  setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+  setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
   setIndents(15, 0);
   setFont(arial14());
 }
@@ -49,6 +47,7 @@ void FindComponentTextEditor::paint(juce::Graphics &g) {
 FindComponentLabel::FindComponentLabel(FindComponent &owner, const juce::String &name)
     : juce::Label(name, juce::String()), owner_(owner) {
   setFont(arial14());
+  setColour(juce::Label::textColourId, juce::Colours::black);
 }
 
 void FindComponentLabel::mouseDown(const juce::MouseEvent &) { owner_.findComponentLabelClicked(this); }
@@ -59,12 +58,12 @@ void FindComponentLabel::changeWidthToFitText(int height) {
 }
 
 FindComponent::FindComponent(bool selectAllVisible)
-    : selectAll_(std::make_unique<juce::TextButton>(localized("selectall"), juce::String())),
-      prev_(localized("prev"), juce::String()),
-      next_(localized("next"), juce::String()),
-      done_(localized("done"), juce::String()),
-      label1_(*this, localized("topresults")),
-      label2_(*this, localized("subpatcherresults")) {
+    : selectAll_(std::make_unique<juce::TextButton>(localized("find", "selectall"), juce::String())),
+      prev_(localized("find", "prev"), juce::String()),
+      next_(localized("find", "next"), juce::String()),
+      done_(localized("find", "done"), juce::String()),
+      label1_(*this, localized("find", "topresults")),
+      label2_(*this, localized("find", "subpatcherresults")) {
   juce::Font underlined = arial14();
   underlined.setUnderline(true);
   label2_.setFont(underlined);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/interface.h"
+#include "dialogs/localized.h"
 #include "dialogs/ZekLookAndFeel.h"
 #include "graphics/desktop/jdesktop_internal.h"
 #include "zek/zek.h"
@@ -25,12 +25,6 @@ extern "C" long swatches_isinited(void);
 namespace zek::dialogs {
 
 namespace {
-
-juce::String localized(const char *key) {
-  const char *out = key;
-  localize_lookupstring(gensym("colorselector"), key, &out);
-  return juce::String::fromUTF8(out ? out : key);
-}
 
 juce::Colour opaque_unless(int flags, juce::Colour c) {
   return (flags & JColourSelector::ALPHA) ? c : c.withAlpha((juce::uint8)255);
@@ -125,7 +119,12 @@ JColourSelector::JColourSelector(int flags, int edgeGap, int spaceGap) : flags_(
     addAndMakeVisible(hue_);
   }
   if (flags & BUTTONS) {
-    const juce::String texts[6] = {"0-255", "0-1", "hex", localized("store"), localized("load"), localized("save")};
+    const juce::String texts[6] = {"0-255",
+                                   "0-1",
+                                   "hex",
+                                   localized("colorselector", "store"),
+                                   localized("colorselector", "load"),
+                                   localized("colorselector", "save")};
     for (int i = 0; i < 6; i++) {
       buttons_[i] = new ColourTextButton(texts[i], i + 1, juce::String());
       buttons_[i]->setClickingTogglesState(i < 4);

@@ -7,6 +7,8 @@
 #include "zek/zek_dialogs.h"
 
 extern "C" {
+/* room for n atoms in an attribute getter's output (kept when big enough) */
+t_zek_err dialogs_outatoms(long n, long *ac, t_atom **av);
 /* the clue file's classes, replacing those read before; 0 on success */
 long jclue_readfile(const char *name, short path);
 /* drops every class read so far */

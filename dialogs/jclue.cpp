@@ -209,11 +209,7 @@ void jclue_updatelookandfeel(t_jclue *x) {
 /* ---- preferences ---- */
 
 t_zek_err out_floats(const double *v, int n, long *ac, t_atom **av) {
-  if (!*av || *ac < n) {
-    *av = (t_atom *)sysmem_newptr(n * sizeof(t_atom));
-    if (!*av) return -1;
-  }
-  *ac = n;
+  if (dialogs_outatoms(n, ac, av)) return -1;
   for (int i = 0; i < n; i++) atom_setfloat(*av + i, v[i]);
   return 0;
 }

@@ -334,11 +334,7 @@ long e_redo(t_jed *x, t_symbol *) { return x->editor && x->editor->canRedo(); }
 /* ---- attributes ---- */
 
 t_zek_err out_rect(const double *r, long *ac, t_atom **av) {
-  if (!*av || *ac < 4) {
-    *av = (t_atom *)sysmem_newptr(4 * sizeof(t_atom));
-    if (!*av) return -1;
-  }
-  *ac = 4;
+  if (dialogs_outatoms(4, ac, av)) return -1;
   for (int i = 0; i < 4; i++) atom_setfloat(*av + i, r[i]);
   return 0;
 }
@@ -396,11 +392,7 @@ t_zek_err a_setvisible(t_jed *x, void *, long ac, t_atom *av) {
 }
 
 t_zek_err a_getfilepath(t_jed *x, void *, long *ac, t_atom **av) {
-  if (!*av || *ac < 1) {
-    *av = (t_atom *)sysmem_newptr(sizeof(t_atom));
-    if (!*av) return -1;
-  }
-  *ac = 1;
+  if (dialogs_outatoms(1, ac, av)) return -1;
   char full[ZEK_PATH_CHARS] = "";
   if (x->path < 0 && x->filename && x->filename->s_name[0] &&
       path_topathname((short)x->path, x->filename->s_name, full) == 0)
@@ -413,11 +405,7 @@ t_zek_err a_getfilepath(t_jed *x, void *, long *ac, t_atom **av) {
 /* ---- preferences ---- */
 
 t_zek_err p_getfontname(t_object *, t_object *, long *ac, t_atom **av) {
-  if (!*av || *ac < 1) {
-    *av = (t_atom *)sysmem_newptr(sizeof(t_atom));
-    if (!*av) return -1;
-  }
-  *ac = 1;
+  if (dialogs_outatoms(1, ac, av)) return -1;
   atom_setsym(*av, s_fontname);
   return 0;
 }
@@ -427,11 +415,7 @@ t_zek_err p_setfontname(t_object *, t_object *, long ac, t_atom *av) {
   return 0;
 }
 t_zek_err p_getfontsize(t_object *, t_object *, long *ac, t_atom **av) {
-  if (!*av || *ac < 1) {
-    *av = (t_atom *)sysmem_newptr(sizeof(t_atom));
-    if (!*av) return -1;
-  }
-  *ac = 1;
+  if (dialogs_outatoms(1, ac, av)) return -1;
   atom_setlong(*av, (t_atom_long)s_fontsize);
   return 0;
 }
@@ -521,18 +505,14 @@ extern "C" void jed_initclass(void) {
   class_addattr(c, attr_offset_array_new("rect", S("float64"), 4, 0, M(a_getrect), M(a_setrect), 0, offsetof(t_jed, rect)));
   class_addattr(c, attr_offset_array_new("windowrect", S("float64"), 4, 0, M(a_getrect), M(a_setwindowrect), 0,
                                          offsetof(t_jed, rect)));
-  add_command(c, "cut", M(e_selection));
-  add_command(c, "copy", M(e_selection));
-  add_command(c, "paste", M(e_paste));
-  add_command(c, "clr", M(e_selection));
-  add_command(c, "selectall", M(e_always));
-  add_command(c, "windsave", M(e_always));
-  add_command(c, "windsaveas", M(e_always));
-  add_command(c, "undo", M(e_undo));
-  add_command(c, "redo", M(e_redo));
-  add_command(c, "find", M(e_always));
-  add_command(c, "findnext", M(e_always));
-  add_command(c, "findprev", M(e_always));
+  const struct {
+    const char *name;
+    method enabler;
+  } commands[] = {{"cut", M(e_selection)},      {"copy", M(e_selection)},       {"paste", M(e_paste)},
+                  {"clr", M(e_selection)},      {"selectall", M(e_always)},     {"windsave", M(e_always)},
+                  {"windsaveas", M(e_always)},  {"undo", M(e_undo)},            {"redo", M(e_redo)},
+                  {"find", M(e_always)},        {"findnext", M(e_always)},      {"findprev", M(e_always)}};
+  for (const auto &cmd : commands) add_command(c, cmd.name, cmd.enabler);
   fontpanel_clientwindow_initclass(c);
   class_register(S("nobox"), c);
   s_class = c;

@@ -300,21 +300,13 @@ void fp_free(t_fontpanel *x) {
 /* ---- client windows ---- */
 
 t_zek_err cw_fonttarget(t_object *x, t_object *, long *ac, t_atom **av) {
-  if (!*av || *ac < 1) {
-    *av = (t_atom *)sysmem_newptr(sizeof(t_atom));
-    if (!*av) return -1;
-  }
-  *ac = 1;
+  if (dialogs_outatoms(1, ac, av)) return -1;
   atom_setobj(*av, x);
   return 0;
 }
 
 t_zek_err cw_isclient(t_object *, t_object *, long *ac, t_atom **av) {
-  if (!*av || *ac < 1) {
-    *av = (t_atom *)sysmem_newptr(sizeof(t_atom));
-    if (!*av) return -1;
-  }
-  *ac = 1;
+  if (dialogs_outatoms(1, ac, av)) return -1;
   atom_setlong(*av, 1);
   return 0;
 }
@@ -329,14 +321,7 @@ struct ClientFont {
 };
 std::map<t_object *, ClientFont> s_clientfonts;
 
-t_zek_err out_one(long *ac, t_atom **av) {
-  if (!*av || *ac < 1) {
-    *av = (t_atom *)sysmem_newptr(sizeof(t_atom));
-    if (!*av) return -1;
-  }
-  *ac = 1;
-  return 0;
-}
+t_zek_err out_one(long *ac, t_atom **av) { return dialogs_outatoms(1, ac, av); }
 
 #define CLIENT_ATTR(field, get_atom, set_atom)                                    \
   t_zek_err cw_get_##field(t_object *x, t_object *, long *ac, t_atom **av) {       \

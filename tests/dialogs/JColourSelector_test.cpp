@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "tests/dialogs/dialogs_fixture.h"
+
 #include <cstdlib>
 
 #include "dialogs/JColourSelector.h"
@@ -15,16 +17,7 @@ using zek::dialogs::JColourSelector;
 
 namespace {
 
-struct Env : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  void SetUp() override {
-    unsetenv("DISPLAY");
-    init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    zek_kernel_init();
-  }
-  void TearDown() override { init.reset(); }
-};
-const auto *env = ::testing::AddGlobalTestEnvironment(new Env);
+const auto *env = ::testing::AddGlobalTestEnvironment(new dialogstest::HeadlessToolkit);
 
 class Picker : public ::testing::Test {
  protected:

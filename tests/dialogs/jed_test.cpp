@@ -16,11 +16,11 @@
 
 #include "dialogs/JedFrameComponent.h"
 #include "dialogs/dialogs_private.h"
+#include "tests/dialogs/dialogs_fixture.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
 #include "zek/zek_binfile.h"
 
-extern "C" void jpatcher_api_init(void);
 
 using zek::dialogs::JedFrameComponent;
 using zek::dialogs::JedTextEditor;
@@ -29,17 +29,7 @@ namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-struct Env : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  void SetUp() override {
-    unsetenv("DISPLAY");
-    init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    zek_kernel_init();
-    jpatcher_api_init();
-  }
-  void TearDown() override { init.reset(); }
-};
-const auto *env = ::testing::AddGlobalTestEnvironment(new Env);
+const auto *env = ::testing::AddGlobalTestEnvironment(new dialogstest::HeadlessToolkit(true));
 
 struct Folder {
   std::string dir;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dialogs/dialogs_private.h"
+#include "tests/dialogs/dialogs_fixture.h"
 #include "dialogs/fontchooser.h"
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/textfile_bridge.h"
@@ -22,7 +23,6 @@
 #include "zek/zek_jpatchercontroller.h"
 #include "zek/zek_preferences.h"
 
-extern "C" void jpatcher_api_init(void);
 extern "C" void m_obj_init(void);
 
 namespace {
@@ -87,11 +87,7 @@ void notify_view(t_object *view, const char *msg, const char *attr = nullptr) {
 class FontPanel : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    /* the preferences folder is made in a configuration folder that must exist */
-    if (const char *xdg = getenv("XDG_CONFIG_HOME")) {
-      std::string cmd = std::string("mkdir -p '") + xdg + "'";
-      if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-    }
+    dialogstest::make_config_folder();
     zek_kernel_init();
     m_obj_init();
     jpatcher_api_init();

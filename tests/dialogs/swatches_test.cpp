@@ -8,11 +8,11 @@
 #include <string>
 
 #include "dialogs/dialogs_private.h"
+#include "tests/dialogs/dialogs_fixture.h"
 #include "patcher/textfile_bridge.h"
 #include "zek/zek.h"
 #include "zek/zek_preferences.h"
 
-extern "C" void jpatcher_api_init(void);
 
 namespace {
 
@@ -46,11 +46,7 @@ t_jrgba swatch(long i) {
 class Swatches : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    /* the preferences folder is made in a configuration folder that must exist */
-    if (const char *xdg = getenv("XDG_CONFIG_HOME")) {
-      std::string cmd = std::string("mkdir -p '") + xdg + "'";
-      if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-    }
+    dialogstest::make_config_folder();
     zek_kernel_init();
     jpatcher_api_init();
   }
