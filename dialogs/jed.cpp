@@ -77,7 +77,7 @@ juce::String as_string(const char *utf8, long n = -1) {
 void setfont(t_jed *x) {
   char found = 0;
   t_symbol *family = fontmap_getmapping(x->fontname ? x->fontname : S("Arial"), &found);
-  /* names of another system ("Lucida Grande") stand for installed families */
+  /* a family not installed here ("Lucida Grande") stands for an installed one */
   juce::String installed = zek::installedFamilyName(as_string(family->s_name));
   int style = ((x->fontface & 1) ? juce::Font::bold : 0) | ((x->fontface & 2) ? juce::Font::italic : 0);
   juce::Font f(installed, (float)(x->fontsize * jgraphics_getfontscale()), style);
