@@ -132,9 +132,8 @@ extern "C" void zek_msg_about(t_zek *, t_symbol *, long, t_atom *) {
 
 /* "newtext" reaches this handler too */
 extern "C" void zek_msg_runtime_newtext(t_zek *, t_symbol *, long, t_atom *) {
-  if (!jed_new) return;
   t_symbol *title = jwind_nextuntitled();
-  if (t_object *ed = (t_object *)jed_new(0, 0)) object_attr_setsym(ed, S("title"), title);
+  if (t_object *ed = jed_new(nullptr, 0)) object_attr_setsym(ed, S("title"), title);
 }
 
 /* this edition creates no new documents and arranges no windows */
@@ -151,7 +150,7 @@ extern "C" void zek_msg_open(t_zek *, t_symbol *, long, t_atom *) {
 extern "C" void zek_msg_jopen(t_zek *x, t_symbol *s, long ac, t_atom *av) { zek_msg_open(x, s, ac, av); }
 
 extern "C" void zek_msg_openastext(t_zek *, t_symbol *, long, t_atom *) {
-  if (jed_open) jed_open();
+  jed_open();
 }
 
 extern "C" void zek_msg_openrecent(t_zek *, t_symbol *, long ac, t_atom *av) {
@@ -246,7 +245,7 @@ extern "C" void zek_msg_bringalltofront(t_zek *, t_symbol *, long ac, t_atom *av
 }
 
 extern "C" void zek_msg_showclue(t_zek *, t_symbol *, long ac, t_atom *av) {
-  if (jclue_show) jclue_show();
+  jclue_show();
   after_window_command(ac, av);
 }
 

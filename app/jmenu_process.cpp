@@ -214,16 +214,15 @@ extern "C" void jmenu_cleartargetwind(t_object *window) {
 }
 
 extern "C" void jcommand_showclue(t_jcommand *command, const char *text) {
-  if (!jclue_writetext) return;
   if (!command || !text) {
     jclue_writetext(0, "", "");
     return;
   }
   t_symbol *element = command->cluename != zek::jmenu_empty() ? command->cluename : command->name;
-  t_symbol *head = nullptr, *body = nullptr;
-  if (jclue_getmessage) jclue_getmessage(S("commands"), element, &head, &body);
-  const char *h = head && head->s_name[0] ? head->s_name : (*text ? text : command->label->s_name);
-  jclue_writetext(0, h, body ? body->s_name : "");
+  const char *head = nullptr, *body = nullptr;
+  jclue_getmessage("commands", element->s_name, &head, &body);
+  const char *h = head && head[0] ? head : (*text ? text : command->label->s_name);
+  jclue_writetext(0, h, body ? body : "");
 }
 
 extern "C" void jmenu_showcmdclue(long id) {

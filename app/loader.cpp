@@ -216,8 +216,8 @@ t_object *read_binbuf(const char *name, short path, t_fourcc type, long ac, t_at
     *kind = type == T_ZEKB ? 1 : 0;
   } else if (edit) {
     if (type == T_ZEKB) {
-      if (jed_binbuf) jed_binbuf(b);
-    } else if (!doc && jed_openfile) {
+      jed_binbuf(b);
+    } else if (!doc) {
       jed_openfile(name, path);
     }
   }

@@ -97,7 +97,7 @@ void step_setsleep() {
   if (t_object *z = gensym("zek")->s_thing) object_method_long(z, gensym("setsleep"), 2, nullptr);
 }
 void step_showclue() {
-  if (!&g_jclue_startupflag || !g_jclue_startupflag) return;
+  if (!g_clue_startupwind) return;
   if (t_object *z = gensym("zek")->s_thing) object_method_typed(z, gensym("showclue"), 0, nullptr, nullptr);
 }
 
@@ -181,8 +181,8 @@ const t_zek_step kShutdown[] = {
     STEP(1, "obex_shutdown", obex_shutdown, 0, SELF(obex_shutdown)),
     STEP(2, "preferences_shutdown", step_preferences_shutdown, 0, preferences_shutdown),
     STEP(3, "defaults_shutdown", defaults_shutdown, 0, SELF(defaults_shutdown)),
-    STEP(4, "swatches_shutdown", step_swatches_shutdown, 0, swatches_shutdown),
-    STEP(5, "fontpanel_shutdown", step_fontpanel_shutdown, 0, fontpanel_shutdown),
+    STEP(4, "swatches_shutdown", step_swatches_shutdown, 0, SELF(swatches_shutdown)),
+    STEP(5, "fontpanel_shutdown", step_fontpanel_shutdown, 0, SELF(fontpanel_shutdown)),
     STEP(6, "fileutils_saveprefs", fileutils_saveprefs, 0, SELF(fileutils_saveprefs)),
     STEP(7, "path_saveprefpaths", path_saveprefpaths, 0, SELF(path_saveprefpaths)),
     STEP(8, "recent_save", step_recent_save, 0, recent_save),

@@ -91,13 +91,13 @@ extern "C" void zek_msg_definejargon(t_zek *, t_symbol *, long ac, t_atom *av) {
 extern "C" void zek_msg_jargon(t_zek *, t_symbol *, long ac, t_atom *av) {
   if (ac < 1 || !av) return;
   if (atom_gettype(av) != ATOM_SYMBOL || atom_getsym(av) == S("clear")) {
-    if (jclue_writetext) jclue_writetext(-1, "", "");
+    jclue_writetext(-1, "", "");
     return;
   }
   const char *text = nullptr;
   t_symbol *word = atom_getsym(av);
   if (!g_jargon_dictionary || dictionary_getstring(g_jargon_dictionary, word, &text) != 0 || !text) return;
-  if (jclue_writetext) jclue_writetext(-1, word->s_name, text);
+  jclue_writetext(-1, word->s_name, text);
 }
 
 extern "C" void zek_msg_killjargon(t_zek *) {

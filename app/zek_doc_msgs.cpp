@@ -336,7 +336,7 @@ extern "C" void zek_msg_setdialogpath(t_zek *, t_symbol *key, t_symbol *folder) 
 extern "C" void zek_msg_dumpxpcolls(t_zek *, long flag) { xpcoll_setdebug(flag); }
 extern "C" void zek_msg_buildcollective(t_zek *, t_symbol *, t_symbol *) {}
 extern "C" void zek_msg_favoritefont(t_zek *, t_symbol *font) {
-  if (font && fontpanel_addfavorite) fontpanel_addfavorite(font);
+  if (font) fontpanel_addfavorite(font);
 }
 extern "C" void zek_msg_fontinfo(t_zek *, long number, t_symbol *name) {
   if (name) fontinfo_add(nullptr, (short)number, name);

@@ -1,16 +1,16 @@
 /* Calls from the built-ins into modules still to come (presets, pictures,
-   the text editor, the console's row names, the MIDI set-up window): declared weak so the
+   the console's row names, the MIDI set-up window): declared weak so the
    library links without them; callers test the address first. */
 #ifndef ZEK_BUILTINS_BUILTINS_WEAK_DEPS_H
 #define ZEK_BUILTINS_BUILTINS_WEAK_DEPS_H
 
 #include "zek/zek.h"
+#include "zek/zek_dialogs.h"
 
 extern "C" {
 /* box classes of later modules */
 void *vpreset_new(long) __attribute__((weak));
 void *qpicture_new(t_symbol *s, long ac, t_atom *av) __attribute__((weak));
-void *jed_new(long unused, long flags) __attribute__((weak));
 void midisetup_show(void) __attribute__((weak));
 void midisetup_invalidate(void) __attribute__((weak));
 }

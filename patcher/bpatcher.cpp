@@ -436,11 +436,9 @@ void m_mousedrag(t_jbpatcher *x, t_object *, t_pt pt, long) {
   if (!x->dragging) return;
   double ox = x->offset[0] + (pt.x - x->dragstart[0]), oy = x->offset[1] + (pt.y - x->dragstart[1]);
   jbpatcher_setoffset(x, ox, oy);
-  if (jclue_writetext) {
-    char text[128];
-    snprintf(text, sizeof text, "X Offset %ld, Y Offset %ld", (long)ox, (long)oy);
-    jclue_writetext(0, "Move bpatcher Contents", text);
-  }
+  char text[128];
+  snprintf(text, sizeof text, "X Offset %ld, Y Offset %ld", (long)ox, (long)oy);
+  jclue_writetext(0, "Move bpatcher Contents", text);
   x->dragstart[0] = pt.x;
   x->dragstart[1] = pt.y;
 }

@@ -120,6 +120,9 @@ extern "C" void jpatcher_api_init(void) {
   jdataview_initclass();
   objectlist_initclass();
   jzekwindow_initclass();
+  /* the tool windows: the clue window and the text editor */
+  jclue_initclass();
+  jed_initclass();
   localize_init();
   jpatcher_registerfileformats();
 }

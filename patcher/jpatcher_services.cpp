@@ -564,10 +564,10 @@ extern "C" void jpatcher_allowmod(t_jpatcher *x) {
   if (!p) return;
   jpatcher_traverse(p, jpatcher_allowmod_fun, nullptr, nullptr);
   p->allowmod = 1;
-  if (p->legacyloaded && jclue_getmessage) {
-    t_symbol *head = nullptr, *text = nullptr;
-    jclue_getmessage(S("jpatcher"), S("allowmodwarning"), &head, &text);
-    if (text && *text->s_name) jpatcher_error_obtrusive_owner(p, nullptr, text->s_name, nullptr, 0);
+  if (p->legacyloaded) {
+    const char *head = nullptr, *text = nullptr;
+    jclue_getmessage("jpatcher", "allowmodwarning", &head, &text);
+    if (text && *text) jpatcher_error_obtrusive_owner(p, nullptr, text, nullptr, 0);
   }
 }
 

@@ -6,14 +6,13 @@
 #define ZEK_PATCHER_PATCHER_WEAK_DEPS_H
 
 #include "zek/zek.h"
+#include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
 
 extern "C" {
 extern t_linklist *g_preset_capture __attribute__((weak));
 void jbpatcher_holder_initclass(void) __attribute__((weak));
 /* clue window and dialogs */
-t_zek_err jclue_getmessage(t_symbol *table, t_symbol *element, t_symbol **head, t_symbol **text) __attribute__((weak));
-void jclue_writetext(long usertext, const char *head, const char *text) __attribute__((weak));
 char *jdialog_showtext(const char *prompt, const char *text, long flags, char **out) __attribute__((weak));
 /* reference pages */
 t_symbol *object_refpage_objname2objname(t_symbol *classname) __attribute__((weak));

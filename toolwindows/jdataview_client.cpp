@@ -482,11 +482,11 @@ extern "C" long jdataview_keynavigate(t_jdataview *dv, char *text) {
 /* ---- clue texts and the font panel ---- */
 
 static void show_reference_clue(t_symbol *cls, t_symbol *msg) {
-  if (jclue_writemessage) jclue_writemessage(cls, msg);
+  jclue_writemessage(cls->s_name, msg->s_name);
 }
 
 static void clear_clue() {
-  if (jclue_clear) jclue_clear();
+  jclue_clear();
 }
 
 extern "C" void jdataview_columnheadermouse(t_jdataview *dv, t_object *col, long event) {
@@ -503,7 +503,7 @@ extern "C" void jdataview_columnheadermouse(t_jdataview *dv, t_object *col, long
   }
   if (sent && name && text) {
     if (ismsg) show_reference_clue(gensym(name), gensym(text));
-    else if (jclue_writetext) jclue_writetext(0, name, text);
+    else jclue_writetext(0, name, text);
     return;
   }
   if (sent && name) return;
@@ -517,7 +517,7 @@ extern "C" void jdataview_cellenter(t_jdataview *dv, t_symbol *col, void *rowref
   send(dv->d_client, column->c_cellcluemsg, col, rowref, &name, &text, &ismsg, &isuser);
   if (!name || !text) return;
   if (ismsg) show_reference_clue(gensym(name), gensym(text));
-  else if (jclue_writetext) jclue_writetext(isuser, name, text);
+  else jclue_writetext(isuser, name, text);
 }
 
 extern "C" void jdataview_cellexit(t_jdataview *) { clear_clue(); }
@@ -529,7 +529,7 @@ extern "C" void jdataview_updatefontpanelforclient(t_jdataview *dv, long show) {
   t_object *view = nullptr;
   send(dv->d_client, S("getfonttarget"), &count, &atoms, &view);
   if (!count || !atoms) return;
-  t_object *panel = fontpanel_getinstance ? fontpanel_getinstance() : nullptr;
+  t_object *panel = fontpanel_getinstance();
   if (panel) {
     send(panel, S("set"), count, atoms, view);
     if (show) send(panel, S("show"));

@@ -175,7 +175,7 @@ void m_fontinfochanged(jzekwindow *x) {
   t_symbol *name = nullptr;
   double size = 0;
   long flags = 0;
-  if (fontpanel_clientwindow_getfontinfo) fontpanel_clientwindow_getfontinfo((t_object *)x, &name, &size, &flags);
+  fontpanel_clientwindow_getfontinfo((t_object *)x, &name, &size, &flags);
   if (name || size > 0) jzekwindow_setfont(x, name, size);
 }
 
@@ -310,8 +310,7 @@ void jzekwindow_makepatcher(jzekwindow *x, const double *rect) {
                                 "%.2f @rowheight %ld @varname thezekviewer",
                                 0.0, 0.0, r.width, r.height, quotestring(jzekwindow_fontname()->s_name), s_fontsize,
                                 rowheight);
-  if (fontpanel_clientwindow_setfontinfo)
-    fontpanel_clientwindow_setfontinfo((t_object *)x, jzekwindow_fontname(), s_fontsize, 0);
+  fontpanel_clientwindow_setfontinfo((t_object *)x, jzekwindow_fontname(), s_fontsize, 0);
   if (x->viewer) {
     /* the patcher holds the box: its object is the viewer */
     t_object *obj = jbox_get_object(x->viewer);

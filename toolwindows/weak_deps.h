@@ -1,20 +1,14 @@
-/* Private: calls from the tool windows into modules not yet built (the
-   clue window, the font panel, showing boxes, the attribute editor's
-   stored symbols).  Each is called only when linked in. */
+/* Private: calls from the tool windows into modules not yet built
+   (showing boxes, the attribute editor's stored symbols).  Each is called
+   only when linked in.  The clue window and the font panel are the
+   dialogs' own header's. */
 #ifndef ZEK_TOOLWINDOWS_WEAK_DEPS_H
 #define ZEK_TOOLWINDOWS_WEAK_DEPS_H
 
+#include "zek/zek_dialogs.h"
 #include "zek/zek_types.h"
 
 extern "C" {
-void jclue_clear(void) __attribute__((weak));
-void jclue_writetext(long usertext, const char *head, const char *text) __attribute__((weak));
-void jclue_writemessage(t_symbol *classname, t_symbol *message) __attribute__((weak));
-t_object *fontpanel_getinstance(void) __attribute__((weak));
-void fontpanel_clientwindow_setfontinfo(t_object *client, t_symbol *name, double size, long flags)
-    __attribute__((weak));
-void fontpanel_clientwindow_getfontinfo(t_object *client, t_symbol **name, double *size, long *flags)
-    __attribute__((weak));
 t_object *jdrag_new(void) __attribute__((weak));
 void jdrag_addsource(t_object *drag, t_object *source, t_object *callback) __attribute__((weak));
 t_symbol *jdrag_tostring(t_object *drag) __attribute__((weak));

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "view/TextfieldComponent.h"
-#include "view/view_weak.h"
+#include "zek/zek_dialogs.h"
 #include "zek/zek_preferences.h"
 
 namespace zek::view {
@@ -122,7 +122,7 @@ void AutoCompletionComponent::autocomplete(const char *name) {
 
 void AutoCompletionComponent::track(const char *) {
   /* no documentation digest is found for any class: the clue goes blank */
-  if (jclue_clear) jclue_clear();
+  jclue_clear();
 }
 
 void AutoCompletionComponent::applyRow(int row) {

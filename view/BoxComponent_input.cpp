@@ -16,6 +16,7 @@
 #include "view/ViewKeys.h"
 #include "view/patcherview_record.h"
 #include "view/view_weak.h"
+#include "zek/zek_dialogs.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_patcherview.h"
 #include "zek/zek_preferences.h"
@@ -338,7 +339,7 @@ int BoxComponent::getDelayBeforeTipAppears() {
 void BoxComponent::showAnnotation() {
   annotationShown = true;
   const char *text = jbox_get_annotation(box);
-  if (!text || !*text || !jclue_writetext) return;
+  if (!text || !*text) return;
   char title[1024];
   long flag = 1;
   t_object *o = jbox_get_object(box);

@@ -7,6 +7,7 @@
 #include "view/PatcherToolbarComponent.h"
 #include "view/PatcherViewport.h"
 #include "view/view_weak.h"
+#include "zek/zek_dialogs.h"
 #include "zek/zek_jdataview.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
@@ -18,32 +19,19 @@ namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-/* the find bar module's calls, each null until it links */
-juce::Component *weak_make(bool selectAll) { return findcomponent_new ? findcomponent_new(selectAll) : nullptr; }
-void weak_selectall(juce::Component *c, bool v) {
-  if (findcomponent_setselectallvisible) findcomponent_setselectallvisible(c, v);
-}
-void weak_activate(juce::Component *c, bool v) {
-  if (findcomponent_activate) findcomponent_activate(c, v);
-  else c->setVisible(v);
-}
-char *weak_gettext(juce::Component *c) { return findcomponent_gettext ? findcomponent_gettext(c) : nullptr; }
-void weak_settext(juce::Component *c, const char *t) {
-  if (findcomponent_settext) findcomponent_settext(c, t);
-}
-unsigned long weak_getflags(juce::Component *c) { return findcomponent_getflags ? findcomponent_getflags(c) : 0; }
-void weak_setflags(juce::Component *c, unsigned long f) {
-  if (findcomponent_setflags) findcomponent_setflags(c, f);
-}
-void weak_setresult(juce::Component *c, int which, const char *t) {
-  if (findcomponent_setresulttext) findcomponent_setresulttext(c, which, t);
-}
-void weak_setenablement(juce::Component *c, bool on) {
-  if (findcomponent_setenablement) findcomponent_setenablement(c, on);
-}
+/* the find bar module's calls */
+juce::Component *find_make(bool selectAll) { return findcomponent_new(selectAll); }
+void find_selectall(juce::Component *c, bool v) { findcomponent_setselectallvisible(c, v); }
+void find_activate(juce::Component *c, bool v) { findcomponent_activate(c, v); }
+char *find_gettext(juce::Component *c) { return findcomponent_gettext(c); }
+void find_settext(juce::Component *c, const char *t) { findcomponent_settext(c, t); }
+unsigned long find_getflags(juce::Component *c) { return findcomponent_getflags(c); }
+void find_setflags(juce::Component *c, unsigned long f) { findcomponent_setflags(c, f); }
+void find_setresult(juce::Component *c, int which, const char *t) { findcomponent_setresulttext(c, which, t); }
+void find_setenablement(juce::Component *c, bool on) { findcomponent_setenablement(c, on); }
 
-const FindBarOps kDefaultOps = {weak_make,   weak_selectall, weak_activate,  weak_gettext,      weak_settext,
-                                weak_getflags, weak_setflags, weak_setresult, weak_setenablement};
+const FindBarOps kDefaultOps = {find_make,    find_selectall, find_activate,  find_gettext,      find_settext,
+                                find_getflags, find_setflags, find_setresult, find_setenablement};
 const FindBarOps *s_ops = &kDefaultOps;
 
 juce::String utf8(const char *s) { return s ? juce::String::fromUTF8(s) : juce::String(); }
@@ -63,6 +51,9 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *owner) : owner_(owner) {
   if (find_) {
     addChildComponent(find_.get());
     find_->setVisible(false);
+    /* the view is the bar's master; a box that takes the find over is told
+       by the view, which relays */
+    findcomponent_setfindmaster(find_.get(), owner);
   }
   toolbar_ = std::make_unique<PatcherToolbarComponent>(owner);
   if (toolbar_->getNumItems() > 0) {

@@ -2,7 +2,7 @@
    down caption while the button is toggled on. */
 #include "view/PatcherToolbarButton.h"
 
-#include "view/view_weak.h"
+#include "zek/zek_dialogs.h"
 
 namespace zek::view {
 
@@ -45,7 +45,7 @@ void PatcherToolbarButton::mouseEnter(const juce::MouseEvent &e) {
 void PatcherToolbarButton::mouseExit(const juce::MouseEvent &e) {
   juce::ToolbarItemComponent::mouseExit(e);
   destroyCaptionComponent();
-  if (command_ && jclue_clear) jclue_clear();
+  if (command_) jclue_clear();
 }
 
 void PatcherToolbarButton::visibilityChanged() {

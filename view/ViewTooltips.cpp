@@ -2,32 +2,35 @@
    objects that hear every mouse event over a view's patcher component
    (and everything inside it) as messages with canvas coordinates.  A
    listener is deleted while its view and component exist.  Main thread. */
+#include "dialogs/TrackingTooltipWindow.h"
 #include "graphics/desktop/jdesktop_internal.h"
 #include "view/PatcherComponent.h"
 #include "view/patcherview_record.h"
 #include "view/view_weak.h"
 
+namespace {
+zek::dialogs::TrackingTooltipWindow *tooltip_window() {
+  return dynamic_cast<zek::dialogs::TrackingTooltipWindow *>(patcherview_tooltipwindow());
+}
+}  // namespace
+
 extern "C" {
 
 void patcherview_start_tooltip_tracking(void) {
-  if (juce::Component *w = patcherview_tooltipwindow())
-    if (trackingtooltipwindow_starttracking) trackingtooltipwindow_starttracking(w);
+  if (auto *w = tooltip_window()) w->startTracking();
 }
 void patcherview_set_tooltip_tracking(long flag) {
-  if (juce::Component *w = patcherview_tooltipwindow())
-    if (trackingtooltipwindow_settracking) trackingtooltipwindow_settracking(w, flag != 0);
+  if (auto *w = tooltip_window()) w->setTracking(flag != 0);
 }
 long patcherview_get_tooltip_tracking(void) {
-  juce::Component *w = patcherview_tooltipwindow();
-  return w && trackingtooltipwindow_istracking ? trackingtooltipwindow_istracking(w) != 0 : 0;
+  auto *w = tooltip_window();
+  return w && w->isTracking() ? 1 : 0;
 }
 void patcherview_stop_tooltip_tracking(void) {
-  if (juce::Component *w = patcherview_tooltipwindow())
-    if (trackingtooltipwindow_stoptracking) trackingtooltipwindow_stoptracking(w);
+  if (auto *w = tooltip_window()) w->stopTracking();
 }
 void patcherview_track_tooltip_for_component(juce::Component *c) {
-  if (juce::Component *w = patcherview_tooltipwindow())
-    if (trackingtooltipwindow_trackmouse) trackingtooltipwindow_trackmouse(w, c);
+  if (auto *w = tooltip_window()) w->trackMouse(c);
 }
 
 }  // extern "C"

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/x11_clipboard.h"
-#include "view/view_weak.h"
 #include "zek/zek.h"
 #include "zek/zek_compression.h"
+#include "zek/zek_dialogs.h"
 #include "zek/zek_jgraphics_image.h"
 #include "zek/zek_json.h"
 #include "zek/zek_jwind.h"
@@ -358,8 +358,7 @@ void clipboard_newfrom(t_clipboard *x) {
     patcher = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
     object_free(d);
   } else if (clipboard_hasdatatype(x, CLIP_TEXT)) {
-    if (!jed_new) return;
-    if (t_object *ed = (t_object *)jed_new(0, 0)) {
+    if (t_object *ed = jed_new(nullptr, 0)) {
       if (t_symbol *title = jwind_nextuntitled()) object_attr_setsym(ed, S("title"), title);
       object_method(ed, S("paste"));
     }

@@ -7,6 +7,7 @@
 
 #include "view/patcherview_record.h"
 #include "view/view_weak.h"
+#include "zek/zek_dialogs.h"
 #include "toolwindows/jzekwindow_private.h"
 
 namespace {
@@ -30,10 +31,10 @@ extern "C" void patcherview_initjuce(void) {
   s_owned = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
   juce::initialiseJuce_GUI();
   jfont_copy_juce_platform_fontname(nullptr, 0);
-  if (zeklookandfeel_new) s_lookandfeel.reset(zeklookandfeel_new());
+  s_lookandfeel.reset(zeklookandfeel_new());
   s_defaultlookandfeel = std::make_unique<juce::LookAndFeel_V1>();
   juce::LookAndFeel::setDefaultLookAndFeel(s_defaultlookandfeel.get());
-  if (trackingtooltipwindow_new) s_tooltip.reset(trackingtooltipwindow_new(nullptr, 700));
+  s_tooltip.reset(trackingtooltipwindow_new(nullptr, 700));
   quittask_install((method)patcherview_quittask, nullptr);
 }
 

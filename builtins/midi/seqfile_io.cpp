@@ -147,7 +147,6 @@ void midiseq_dump(t_midiseq *x) {
     object_post(&x->ob, "%s: can't open", buf);
     return;
   }
-  if (!jed_new) return;
   std::string text = seqfile_dumptext(bytes.data(), bytes.size());
-  if (void *ed = jed_new(0, 0)) object_method(ed, gensym("inserttext"), text.c_str(), gensym("utf-8"));
+  if (t_object *ed = jed_new(nullptr, 0)) object_method(ed, gensym("inserttext"), text.c_str(), gensym("utf-8"));
 }

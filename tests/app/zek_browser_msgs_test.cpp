@@ -16,6 +16,7 @@
 #include "tests/builtins/box_fixture.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
+#include "dialogs/dialogs_private.h"
 #include "zek/zek.h"
 #include "zek/zek_remote.h"
 
@@ -27,8 +28,13 @@ struct Clue {
 std::vector<Clue> g_clues;
 }  // namespace
 
-extern "C" void jclue_writetext(long flag, const char *head, const char *text) {
-  g_clues.push_back({flag, head ? head : "<null>", text ? text : "<null>"});
+/* what the clue window was told by one message: its last write, if any */
+void note_clue(long before) {
+  if (jclue_writecount() == before) return;
+  const char *head = nullptr, *text = nullptr;
+  long user = 0;
+  jclue_lasttext(&head, &text, &user);
+  g_clues.push_back({jclue_lastflag(), head ? head : "<null>", text ? text : "<null>"});
 }
 
 namespace {
@@ -50,7 +56,10 @@ std::vector<t_atom> atoms(const char *text) {
 
 void send(void (*fn)(t_zek *, t_symbol *, long, t_atom *), const char *sel, const char *text) {
   std::vector<t_atom> v = atoms(text);
-  fn(zk(), S(sel), (long)v.size(), v.data());
+  t_zek *z = zk();
+  long before = jclue_writecount();
+  fn(z, S(sel), (long)v.size(), v.data());
+  note_clue(before);
 }
 
 void main_thread_pass() {
