@@ -23,10 +23,8 @@ char *jdialog_showtext(const char *prompt, const char *text, long flags, char **
 void fontpanel_addfavorite(t_symbol *font) __attribute__((weak));
 void fontpanel_shutdown(void) __attribute__((weak));
 void swatches_shutdown(void) __attribute__((weak));
-void midisetup_show(void) __attribute__((weak));
 void preferences_openwindow(void) __attribute__((weak));
 /* cord taps, the cursor */
-long wiretap_count(void) __attribute__((weak));
 void HideCursor(void) __attribute__((weak));
 void ShowCursor(void) __attribute__((weak));
 /* the file browser's metadata */

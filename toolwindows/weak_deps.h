@@ -19,6 +19,8 @@ t_object *jdrag_new(void) __attribute__((weak));
 void jdrag_addsource(t_object *drag, t_object *source, t_object *callback) __attribute__((weak));
 t_symbol *jdrag_tostring(t_object *drag) __attribute__((weak));
 void object_obex_store_symbol(void *x, t_symbol *key, t_symbol *value) __attribute__((weak));
+/* the text editor window (watchpoint histories) */
+void *jed_new(long unused, long flags) __attribute__((weak));
 }
 
 #endif
