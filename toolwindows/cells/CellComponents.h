@@ -112,6 +112,7 @@ class CheckBoxCustomComponent : public DataTableCellComponent, public juce::Butt
   juce::ToggleButton &button() { return toggle_; }
 
  private:
+  void write(int value);
   juce::ToggleButton toggle_;
   int lastValue_ = 0;
 };

@@ -30,13 +30,24 @@ bool CheckBoxCustomComponent::returnKeyPressed() {
   return true;
 }
 
+/* The write runs just after the toolkit's callback: the toolkit reads the
+   button after telling its listeners, and the client may free the table
+   (and this cell) while it takes the value. */
 void CheckBoxCustomComponent::buttonStateChanged(juce::Button *) {
   bool on = toggle_.getToggleState();
   if (on == (lastValue_ != 0)) return;
   lastValue_ = on ? 1 : 0;
   juce::Component::SafePointer<CheckBoxCustomComponent> self(this);
+  int value = lastValue_;
+  juce::MessageManager::callAsync([self, value] {
+    if (self) self->write(value);
+  });
+}
+
+void CheckBoxCustomComponent::write(int value) {
+  juce::Component::SafePointer<CheckBoxCustomComponent> self(this);
   beginChange();
-  if (DataViewComponent *o = owner()) o->setCellIntegerValue(row_, column_, lastValue_);
+  if (DataViewComponent *o = owner()) o->setCellIntegerValue(row_, column_, value);
   /* the client may have closed the window while it took the value */
   if (self && owner()) endChange();
 }

@@ -215,7 +215,7 @@ void LabelCustomComponent::lookAndFeelChanged() {
 void LabelCustomComponent::resized() {
   juce::Rectangle<int> r = getLocalBounds().reduced(2);
   if (options_ & CELL_LABEL_ICON) {
-    r.setX(r.getX() + CELL_ICON_WIDTH);
+    r.setLeft(r.getX() + CELL_ICON_WIDTH);
   } else if (options_ & CELL_LABEL_BUTTON) {
     if (button_) button_->setBounds(r.getX(), r.getY(), buttonWidth_, r.getHeight());
     r.setLeft(r.getX() + buttonWidth_);
