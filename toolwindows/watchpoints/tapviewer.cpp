@@ -168,7 +168,8 @@ void v_number_setvalue(t_tapviewer *v, t_symbol *, void *rowref, long argc, t_at
     case MENU_REMOVE: {
       t_atom a;
       atom_setobj(&a, (t_object *)r);
-      defer_sys_low(v, as_method(remove_later), nullptr, 1, &a);
+      /* no owner: the row is looked up when it runs, the viewer not used */
+      defer_sys_low(nullptr, as_method(remove_later), nullptr, 1, &a);
       break;
     }
     case MENU_SHOW:
