@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/objects/method_cast.h"
+#include "toolwindows/demos/demos_private.h"
 #include "zek/zek.h"
 #include "zek/zek_dictionary.h"
 #include "zek/zek_jbox.h"
@@ -190,6 +191,10 @@ void fcb_free(fcb *x) {
 }
 
 }  // namespace
+
+t_jdataview *fcb_dataview(t_object *box) {
+  return box && s_class && object_classname(box) == S("fcb") ? ((fcb *)box)->dv : nullptr;
+}
 
 void fcb_initclass(void) {
   if (s_class) return;

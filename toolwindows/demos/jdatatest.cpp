@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kernel/objects/method_cast.h"
+#include "toolwindows/demos/demos_private.h"
 #include "toolwindows/jdataview_private.h"
 #include "zek/zek.h"
 #include "zek/zek_dictionary.h"
@@ -281,6 +282,10 @@ void untyped(t_class *c, F f, const char *name) {
 }
 
 }  // namespace
+
+t_jdataview *jdatatest_dataview(t_object *box) {
+  return box && s_class && object_classname(box) == S("jdatatest") ? ((jdatatest *)box)->dv : nullptr;
+}
 
 extern "C" void jdatatest_initclass(void) {
   if (s_class) return;

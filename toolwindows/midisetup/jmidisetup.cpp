@@ -490,3 +490,8 @@ extern "C" void midisetup_portdeleted(t_midiportinfo *port, short) {
 /* for tests: the controller, its viewer box */
 t_object *midisetup_instance(void) { return (t_object *)s_instance; }
 t_object *midisetup_viewer(void) { return s_instance ? s_instance->viewer : nullptr; }
+t_object *midisetup_patcher(void) { return s_instance ? s_instance->patcher : nullptr; }
+t_jdataview *midisetup_dataview(void) {
+  deviceviewer *v = s_instance ? viewer_of(s_instance) : nullptr;
+  return v ? v->dv : nullptr;
+}

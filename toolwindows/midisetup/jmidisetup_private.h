@@ -6,5 +6,7 @@
 
 t_object *midisetup_instance(void);
 t_object *midisetup_viewer(void);
+t_object *midisetup_patcher(void);
+struct _jdataview *midisetup_dataview(void);
 
 #endif
