@@ -3,8 +3,9 @@
    sending thread, which copies it under the watchpoint's lock and asks
    for one main-thread notification of the rows (a queue element, so any
    number of messages make one redraw); nothing is notified from the
-   sending thread.  Creation, removal, the ids and the list are
-   main-thread state. */
+   sending thread.  The connection's monitor entry changes inside the
+   timer region, which the scheduler holds while it sends.  Creation,
+   removal, the ids and the list are main-thread state. */
 #include <cstring>
 
 #include "toolwindows/cells/cell_standins.h"
@@ -144,7 +145,11 @@ t_linklist *wiretap_list(void) { return s_list; }
 
 long wiretap_setflags(t_wiretap *x, long flags) {
   if (!x) return -1;
-  if (x->outlet && x->target) outlet_addmonitor(x->outlet, (t_object *)x, x->target, S("monitor"), flags);
+  if (x->outlet && x->target) {
+    critical_enter(nullptr);
+    outlet_addmonitor(x->outlet, (t_object *)x, x->target, S("monitor"), flags);
+    critical_exit(nullptr);
+  }
   x->flags = (int32_t)flags;
   if (x->cord) jpatchline_notifychanged((t_jpatchline *)x->cord);
   return 0;
@@ -219,7 +224,11 @@ extern "C" t_object *wiretap_new(t_outlet *o, t_object *src, t_object *dst, t_in
   x->historyon = 1;
   x->history = history_new(HISTORY_CAPACITY);
   x->redraw = qelem_new(x, (method)redraw_fn);
-  if (o && x->target) outlet_addmonitor(o, (t_object *)x, x->target, S("monitor"), flags);
+  if (o && x->target) {
+    critical_enter(nullptr);
+    outlet_addmonitor(o, (t_object *)x, x->target, S("monitor"), flags);
+    critical_exit(nullptr);
+  }
   object_register(S("nobox"), symbol_unique(), x);
   long before = -1;
   for (long i = 0, n = linklist_getsize(s_list); i < n; i++)
@@ -237,7 +246,11 @@ extern "C" t_object *wiretap_new(t_outlet *o, t_object *src, t_object *dst, t_in
 extern "C" void wiretap_remove(t_object *w) {
   auto *x = (t_wiretap *)w;
   if (!x || !x->outlet || !x->target) return;
+  /* the scheduler sends inside the timer region: once out of it here, no
+     send is in the watchpoint or will reach it, so the cord may free it */
+  critical_enter(nullptr);
   outlet_removemonitor(x->outlet, x->target, S("monitor"), x->flags);
+  critical_exit(nullptr);
 }
 
 extern "C" long wiretap_count(void) { return s_list ? linklist_getsize(s_list) : 0; }
