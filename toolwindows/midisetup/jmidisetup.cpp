@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "kernel/objects/method_cast.h"
-#include "toolwindows/ToolWindow.h"
+#include "toolwindows/ToolPatcher.h"
 #include "zek/zek.h"
 #include "zek/zek_dictionary.h"
 #include "zek/zek_jbox.h"
@@ -207,14 +207,7 @@ t_zek_err v_notify(deviceviewer *x, t_symbol *s, t_symbol *msg, void *sender, vo
   return jbox_notify(&x->box, s, msg, sender, data);
 }
 
-struct Col {
-  const char *name, *label;
-  long width, min, max;
-  bool hideable;
-  const char *valuemsg, *componentmsg;
-  bool styled;
-};
-const Col kColumns[] = {
+const zek::ToolColumn kColumns[] = {
     {"kind", "Type", 50, 40, 80, false, nullptr, nullptr, true},
     {"enable", "On", 29, 21, 50, false, "enable_setvalue", "enable_rowcomponent", false},
     {"name", "Name", 180, 50, 280, true, nullptr, nullptr, true},
@@ -223,33 +216,8 @@ const Col kColumns[] = {
 };
 
 void make_dataview(deviceviewer *x) {
-  t_jdataview *dv = jdataview_new();
-  if (!dv) return;
-  x->dv = dv;
-  jdataview_setclient(dv, (t_object *)x);
-  jdataview_setautosizeright(dv, 1);
-  jdataview_setautosizebottom(dv, 1);
-  jdataview_setheight(dv, (long)x->rowheight);
-  t_symbol *fontname = jbox_get_fontname((t_object *)x);
-  double fontsize = jbox_get_fontsize((t_object *)x);
-  if (fontname && fontname != S("")) jdataview_setfontname(dv, fontname);
-  if (fontsize > 0) jdataview_setfontsize(dv, fontsize);
-  jdataview_setrowcolor1(dv, &x->instripe1);
-  jdataview_setrowcolor2(dv, &x->instripe2);
-  jdataview_setselectcolor(dv, &x->frgba2);
-  jdataview_setdragenabled(dv, 0);
-  for (const Col &k : kColumns) {
-    t_jcolumn *c = jdataview_addcolumn(dv, S(k.name), nullptr, 1);
-    if (!c) continue;
-    jcolumn_setlabel(c, S(k.label));
-    jcolumn_setmaxwidth(c, k.max);
-    jcolumn_setminwidth(c, k.min);
-    jcolumn_setwidth(c, k.width);
-    if (k.hideable) jcolumn_sethideable(c, 1);
-    if (k.valuemsg) jcolumn_setvaluemsg(c, S(k.valuemsg), nullptr, nullptr);
-    if (k.componentmsg) jcolumn_setrowcomponentmsg(c, S(k.componentmsg));
-    if (k.styled) jcolumn_setcelltextstylemsg(c, S("textstyle"));
-  }
+  x->dv = zek::toolpatcher_newdataview((t_object *)x, x->rowheight, &x->instripe1, &x->instripe2, &x->frgba2,
+                                       kColumns, sizeof kColumns / sizeof kColumns[0]);
 }
 
 void initialize(deviceviewer *x) {
@@ -288,63 +256,19 @@ void *viewer_new(t_symbol *, long argc, t_atom *argv) {
 
 void viewer_free(deviceviewer *x) {
   if (s_viewer == x) s_viewer = nullptr;
-  if (x->dv) {
-    jdataview_clear(x->dv);
-    object_free(x->dv);
-    x->dv = nullptr;
-  }
-  if (x->rows) {
-    while (linklist_getsize(x->rows) > 0) {
-      auto *r = (devdisplay *)linklist_getindex(x->rows, 0);
-      linklist_chuckindex(x->rows, 0);
-      object_free(r);
-    }
-    object_free(x->rows);
-  }
+  zek::toolpatcher_freeviewer(x->dv, x->rows);
   jbox_free(&x->box);
 }
 
 /* ---- the controller ---- */
 
 void make_patcher(midisetup *x, const double *rect) {
-  char text[512];
-  std::snprintf(text, sizeof text,
-                "@defrect %.6f %.6f %.6f %.6f @title \"MIDI Setup\" @bgcolor %.6f %.6f %.6f %.6f @presentation 0 "
-                "@toolbarid \"\"",
-                rect[0], rect[1], rect[2], rect[3], 1.0, 1.0, 1.0, 1.0);
-  long ac = 0;
-  t_atom *av = nullptr;
-  atom_setparse(&ac, &av, text);
-  t_dictionary *d = dictionary_new();
-  attr_args_dictionary(d, (short)ac, av);
-  if (av) sysmem_freeptr(av);
-  t_atom a;
-  atom_setobj(&a, d);
-  t_object *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
-  object_free(d);
-  if (!p) return;
-  object_attr_setlong(p, S("locked"), 1);
-  object_attr_setchar(p, S("enablehscroll"), 0);
-  object_attr_setchar(p, S("enablevscroll"), 0);
-  if (object_attach_byptr(x, p) != 0) object_attach_byptr_register(x, p, S("nobox"));
-  x->patcher = p;
+  x->patcher = zek::toolpatcher_new((t_object *)x, "MIDI Setup", rect);
 }
 
 void make_viewer(midisetup *x) {
-  if (!x->patcher) return;
-  t_symbol *font = preferences_getsym("system_fontname");
-  t_object *box = newobject_sprintf(
-      x->patcher,
-      "@zekclass deviceviewer @patching_rect %.6f %.6f %.6f %.6f @fontname %s \t\t@fontsize 14. @rowheight 21. "
-      "@frgba .87 .97 .89 1.0 @brgba 1.0 1.0 1.0 1.0",
-      0.0, 0.0, s_defrect[2], s_defrect[3], quotestring(font && *font->s_name ? font->s_name : "Arial"));
-  t_object *obj = box ? jbox_get_object(box) : nullptr;
-  if (!obj) {
-    object_error((t_object *)x, "could not make deviceviewer");
-    return;
-  }
-  x->viewer = obj;
-  if (object_attach_byptr(x, obj) != 0) object_attach_byptr_register(x, obj, S("box"));
+  x->viewer = zek::toolpatcher_newviewer((t_object *)x, x->patcher, "deviceviewer", s_defrect[2], s_defrect[3],
+                                         ".87 .97 .89 1.0");
 }
 
 deviceviewer *viewer_of(midisetup *x) { return x ? (deviceviewer *)x->viewer : nullptr; }
@@ -354,39 +278,17 @@ void release_view(midisetup *x) {
   zek::toolwindow_release(*x->host, v ? v->dv : nullptr);
 }
 
-/* The box belongs to the patcher: the controller never frees it. */
 void controller_free(midisetup *x) {
   release_view(x);
-  if (x->patcher) {
-    object_detach_byptr(x, x->patcher);
-    if (x->viewer) object_detach_byptr(x, x->viewer);
-    t_object *p = x->patcher;
-    x->patcher = nullptr;
-    x->viewer = nullptr;
-    object_free(p);
-  }
+  zek::toolpatcher_free((t_object *)x, x->patcher, x->viewer);
   delete x->host;
   if (s_instance == x) s_instance = nullptr;
 }
 
 void controller_notify(midisetup *x, t_symbol *, t_symbol *msg, void *sender, void *) {
   if (msg != S("free")) return;
-  if (sender == x->viewer) {
-    /* the patcher is freeing its box: forget it */
-    release_view(x);
-    x->viewer = nullptr;
-    return;
-  }
-  if (sender != x->patcher) return;
-  double r[4];
-  if (zek::toolwindow_rect(*x->host, r))
-    for (int i = 0; i < 4; i++) s_defrect[i] = r[i];
-  release_view(x);
-  object_detach_byptr(x, x->patcher);
-  if (x->viewer) object_detach_byptr(x, x->viewer);
-  x->patcher = nullptr;
-  x->viewer = nullptr;
-  object_free(x);
+  deviceviewer *v = viewer_of(x);
+  zek::toolpatcher_freed((t_object *)x, sender, x->patcher, x->viewer, *x->host, v ? v->dv : nullptr, s_defrect);
 }
 
 midisetup *controller_new() {
@@ -419,24 +321,12 @@ extern "C" void midisetup_initclass(void) {
                          nullptr, ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0x42000);
-  class_addattr(c, attr_offset_new("rowheight", S("float64"), 0, nullptr, nullptr, offsetof(deviceviewer, rowheight)));
-  class_attr_addattr_parse(c, "rowheight", "default", S("float64"), 0, "18");
-  struct Colour {
-    const char *name, *def;
-    size_t off;
-  };
-  const Colour colours[] = {{"instripe1", ".96 .97 .835 1.", offsetof(deviceviewer, instripe1)},
-                            {"instripe2", "0.99 0.99 0.878 1.", offsetof(deviceviewer, instripe2)},
-                            {"outstripe1", ".90 .95 .937 1.", offsetof(deviceviewer, outstripe1)},
-                            {"outstripe2", ".933 1. 1. 1.", offsetof(deviceviewer, outstripe2)},
-                            {"frgba2", "0.65 0.67 0.75 1.", offsetof(deviceviewer, frgba2)}};
-  for (const Colour &k : colours) {
-    class_addattr(c, attr_offset_array_new(k.name, S("float64"), 4, 0, nullptr, (method)jgraphics_attr_setrgba, 0,
-                                           (long)k.off));
-    class_attr_addattr_parse(c, k.name, "default", S("float64"), 0, k.def);
-    class_attr_addattr_parse(c, k.name, "paint", S("long"), 0, "1");
-  }
-  class_addattr(c, attr_offset_new("dv", S("object"), 0x202, nullptr, nullptr, offsetof(deviceviewer, dv)));
+  const zek::ToolColour colours[] = {{"instripe1", ".96 .97 .835 1.", offsetof(deviceviewer, instripe1)},
+                                     {"instripe2", "0.99 0.99 0.878 1.", offsetof(deviceviewer, instripe2)},
+                                     {"outstripe1", ".90 .95 .937 1.", offsetof(deviceviewer, outstripe1)},
+                                     {"outstripe2", ".933 1. 1. 1.", offsetof(deviceviewer, outstripe2)},
+                                     {"frgba2", "0.65 0.67 0.75 1.", offsetof(deviceviewer, frgba2)}};
+  zek::toolpatcher_addviewerattrs(c, offsetof(deviceviewer, rowheight), "18", colours, 5, offsetof(deviceviewer, dv));
   add_method(c, v_getcelltext, "getcelltext");
   add_method(c, v_getcellvalue, "getcellvalue");
   add_method(c, v_getcellmenu, "getcellmenu");

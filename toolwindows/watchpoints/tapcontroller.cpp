@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kernel/objects/method_cast.h"
+#include "toolwindows/ToolPatcher.h"
 #include "toolwindows/watchpoints/wiretap_private.h"
 #include "zek/zek_dictionary.h"
 #include "zek/zek_jpatcher_api.h"
@@ -24,44 +25,12 @@ t_symbol *S(const char *s) { return gensym(s); }
 t_tapviewer *viewer_of(t_tapcontroller *x) { return x ? (t_tapviewer *)x->viewer : nullptr; }
 
 void make_patcher(t_tapcontroller *x, const double *rect) {
-  char text[512];
-  std::snprintf(text, sizeof text,
-                "@defrect %.6f %.6f %.6f %.6f @title Watchpoints @bgcolor %.6f %.6f %.6f %.6f @presentation 0 "
-                "@toolbarid \"\"",
-                rect[0], rect[1], rect[2], rect[3], 1.0, 1.0, 1.0, 1.0);
-  long ac = 0;
-  t_atom *av = nullptr;
-  atom_setparse(&ac, &av, text);
-  t_dictionary *d = dictionary_new();
-  attr_args_dictionary(d, (short)ac, av);
-  if (av) sysmem_freeptr(av);
-  t_atom a;
-  atom_setobj(&a, d);
-  t_object *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
-  object_free(d);
-  if (!p) return;
-  object_attr_setlong(p, S("locked"), 1);
-  object_attr_setchar(p, S("enablehscroll"), 0);
-  object_attr_setchar(p, S("enablevscroll"), 0);
-  if (object_attach_byptr(x, p) != 0) object_attach_byptr_register(x, p, S("nobox"));
-  x->patcher = p;
+  x->patcher = zek::toolpatcher_new((t_object *)x, "Watchpoints", rect);
 }
 
 void make_viewer(t_tapcontroller *x) {
-  if (!x->patcher) return;
-  t_symbol *font = preferences_getsym("system_fontname");
-  t_object *box = newobject_sprintf(
-      x->patcher,
-      "@zekclass tapviewer @patching_rect %.6f %.6f %.6f %.6f @fontname %s \t\t@fontsize 14. @rowheight 21. "
-      "@frgba .97 .97 .89 1.0 @brgba 1.0 1.0 1.0 1.0",
-      0.0, 0.0, s_defrect[2], s_defrect[3], quotestring(font && *font->s_name ? font->s_name : "Arial"));
-  t_object *obj = box ? jbox_get_object(box) : nullptr;
-  if (!obj) {
-    object_error((t_object *)x, "could not make tapviewer");
-    return;
-  }
-  x->viewer = obj;
-  if (object_attach_byptr(x, obj) != 0) object_attach_byptr_register(x, obj, S("box"));
+  x->viewer = zek::toolpatcher_newviewer((t_object *)x, x->patcher, "tapviewer", s_defrect[2], s_defrect[3],
+                                         ".97 .97 .89 1.0");
 }
 
 void save_widths(t_tapcontroller *x) {
@@ -80,14 +49,7 @@ void release_view(t_tapcontroller *x) {
 
 void controller_free(t_tapcontroller *x) {
   release_view(x);
-  if (x->patcher) {
-    object_detach_byptr(x, x->patcher);
-    if (x->viewer) object_detach_byptr(x, x->viewer);
-    t_object *p = x->patcher;
-    x->patcher = nullptr;
-    x->viewer = nullptr;
-    object_free(p);
-  }
+  zek::toolpatcher_free((t_object *)x, x->patcher, x->viewer);
   if (x->colwidths) object_free(x->colwidths);
   delete x->host;
   if (s_instance == x) s_instance = nullptr;
@@ -95,22 +57,8 @@ void controller_free(t_tapcontroller *x) {
 
 void controller_notify(t_tapcontroller *x, t_symbol *, t_symbol *msg, void *sender, void *) {
   if (msg != S("free")) return;
-  if (sender == x->viewer) {
-    /* the patcher is freeing its box: forget it, never free it again */
-    release_view(x);
-    x->viewer = nullptr;
-    return;
-  }
-  if (sender != x->patcher) return;
-  double r[4];
-  if (zek::toolwindow_rect(*x->host, r))
-    for (int i = 0; i < 4; i++) s_defrect[i] = r[i];
-  release_view(x);
-  object_detach_byptr(x, x->patcher);
-  if (x->viewer) object_detach_byptr(x, x->viewer);
-  x->patcher = nullptr;
-  x->viewer = nullptr;
-  object_free(x);
+  t_tapviewer *v = viewer_of(x);
+  zek::toolpatcher_freed((t_object *)x, sender, x->patcher, x->viewer, *x->host, v ? v->dv : nullptr, s_defrect);
 }
 
 void controller_invis(t_tapcontroller *x, t_object *) { save_widths(x); }

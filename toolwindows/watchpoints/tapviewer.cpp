@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "kernel/objects/method_cast.h"
+#include "toolwindows/ToolPatcher.h"
 #include "toolwindows/watchpoints/wiretap_private.h"
 #include "toolwindows/weak_deps.h"
 #include "zek/zek_jgraphics.h"
@@ -245,42 +246,18 @@ t_zek_err v_notify(t_tapviewer *x, t_symbol *s, t_symbol *msg, void *sender, voi
   return jbox_notify(&x->box, s, msg, sender, data);
 }
 
-struct Col {
-  const char *name, *label;
-  long width, min, max;
-  bool hideable;
-};
-const Col kColumns[] = {{"number", "", 22, 22, 22, false},        {"action", "Action", 50, 40, 80, true},
-                        {"classname", "Sender", 75, 50, 150, true}, {"patchername", "Patcher", 75, 50, 150, true},
-                        {"value", "Value", 75, 50, 250, false},     {"count", "Count", 60, 30, 100, true},
-                        {"history", "History", 100, 30, 350, true}};
+const zek::ToolColumn kColumns[] = {
+    {"number", "", 22, 22, 22, false},          {"action", "Action", 50, 40, 80, true},
+    {"classname", "Sender", 75, 50, 150, true}, {"patchername", "Patcher", 75, 50, 150, true},
+    {"value", "Value", 75, 50, 250, false},     {"count", "Count", 60, 30, 100, true},
+    {"history", "History", 100, 30, 350, true}};
 
 void make_dataview(t_tapviewer *x) {
-  t_jdataview *dv = jdataview_new();
+  t_jdataview *dv = zek::toolpatcher_newdataview((t_object *)x, x->rowheight, &x->brgba, &x->frgba, &x->frgba2,
+                                                 kColumns, sizeof kColumns / sizeof kColumns[0]);
   if (!dv) return;
   x->dv = dv;
-  jdataview_setclient(dv, (t_object *)x);
-  jdataview_setautosizeright(dv, 1);
-  jdataview_setautosizebottom(dv, 1);
-  jdataview_setheight(dv, (long)x->rowheight);
-  t_symbol *fontname = jbox_get_fontname((t_object *)x);
-  double fontsize = jbox_get_fontsize((t_object *)x);
-  if (fontname && fontname != S("")) jdataview_setfontname(dv, fontname);
-  if (fontsize > 0) jdataview_setfontsize(dv, fontsize);
-  jdataview_setrowcolor1(dv, &x->brgba);
-  jdataview_setrowcolor2(dv, &x->frgba);
-  jdataview_setselectcolor(dv, &x->frgba2);
-  jdataview_setdragenabled(dv, 0);
   jdataview_setcolumnheadercluemsg(dv, S("columnclue"));
-  for (const Col &k : kColumns) {
-    t_jcolumn *c = jdataview_addcolumn(dv, S(k.name), nullptr, 1);
-    if (!c) continue;
-    jcolumn_setlabel(c, S(k.label));
-    jcolumn_setmaxwidth(c, k.max);
-    jcolumn_setminwidth(c, k.min);
-    jcolumn_setwidth(c, k.width);
-    if (k.hideable) jcolumn_sethideable(c, 1);
-  }
   t_jcolumn *number = jdataview_getnamedcolumn(dv, S("number"));
   jcolumn_setcustompaint(number, S("number_paint"));
   jcolumn_setrowcomponentmsg(number, S("number_rowcomponent"));
@@ -315,19 +292,7 @@ void *viewer_new(t_symbol *, long argc, t_atom *argv) {
 
 void viewer_free(t_tapviewer *x) {
   if (s_viewer == x) s_viewer = nullptr;
-  if (x->dv) {
-    jdataview_clear(x->dv);
-    object_free(x->dv);
-    x->dv = nullptr;
-  }
-  if (x->rows) {
-    while (linklist_getsize(x->rows) > 0) {
-      auto *r = (t_tapdisplay *)linklist_getindex(x->rows, 0);
-      linklist_chuckindex(x->rows, 0);
-      object_free(r);
-    }
-    object_free(x->rows);
-  }
+  zek::toolpatcher_freeviewer(x->dv, x->rows);
   jbox_free(&x->box);
 }
 
@@ -364,22 +329,10 @@ void tapviewer_initclass(void) {
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0x42000);
-  class_addattr(c, attr_offset_new("rowheight", S("float64"), 0, nullptr, nullptr, offsetof(t_tapviewer, rowheight)));
-  class_attr_addattr_parse(c, "rowheight", "default", S("float64"), 0, "18");
-  struct Colour {
-    const char *name, *def;
-    size_t off;
-  };
-  const Colour colours[] = {{"brgba", "1. 1. 1. 1.", offsetof(t_tapviewer, brgba)},
-                            {"frgba", "0.95 0.95 0.95 1.", offsetof(t_tapviewer, frgba)},
-                            {"frgba2", "0.65 0.67 0.75 1.", offsetof(t_tapviewer, frgba2)}};
-  for (const Colour &k : colours) {
-    class_addattr(c, attr_offset_array_new(k.name, S("float64"), 4, 0, nullptr, (method)jgraphics_attr_setrgba, 0,
-                                           (long)k.off));
-    class_attr_addattr_parse(c, k.name, "default", S("float64"), 0, k.def);
-    class_attr_addattr_parse(c, k.name, "paint", S("long"), 0, "1");
-  }
-  class_addattr(c, attr_offset_new("dv", S("object"), 0x202, nullptr, nullptr, offsetof(t_tapviewer, dv)));
+  const zek::ToolColour colours[] = {{"brgba", "1. 1. 1. 1.", offsetof(t_tapviewer, brgba)},
+                                     {"frgba", "0.95 0.95 0.95 1.", offsetof(t_tapviewer, frgba)},
+                                     {"frgba2", "0.65 0.67 0.75 1.", offsetof(t_tapviewer, frgba2)}};
+  zek::toolpatcher_addviewerattrs(c, offsetof(t_tapviewer, rowheight), "18", colours, 3, offsetof(t_tapviewer, dv));
   add_method(c, v_getcelltext, "getcelltext");
   add_method(c, v_getcellvalue, "getcellvalue");
   add_method(c, v_getcellmenu, "getcellmenu");
