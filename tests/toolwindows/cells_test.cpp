@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/cells/CellComponents.h"
 #include "toolwindows/cells/cell_standins.h"
+#include "files/io/dialogs.h"
+#include "files/paths/pathcache_private.h"
+#include "tests/files/file_fixture.h"
 #include "zek/zek.h"
 #include "zek/zek_atomformat.h"
 
@@ -35,6 +39,7 @@ struct Client {
 };
 long g_kind, g_options;
 std::vector<t_atom> g_value, g_menu, g_units;
+std::vector<long> g_types;
 std::vector<std::string> g_log;
 std::function<void()> g_onset;
 
@@ -85,6 +90,30 @@ void c_units(Client *, t_symbol *, void *, long *argc, t_atom **argv) {
   for (size_t i = 0; i < g_units.size(); i++) (*argv)[i] = g_units[i];
 }
 
+void c_types(Client *, t_symbol *, void *, long *count, long **types, char *allocated) {
+  *count = (long)g_types.size();
+  *types = (long *)sysmem_newptr((long)(g_types.size() * sizeof(long)));
+  for (size_t i = 0; i < g_types.size(); i++) (*types)[i] = g_types[i];
+  *allocated = 1;
+}
+
+/* Answers the open and folder dialogs with a path, counting them. */
+struct Chooser : FileChooser {
+  std::string path;
+  int opens = 0, folders = 0;
+  bool chooseOpen(const OpenRequest &, std::string &p) override {
+    opens++;
+    p = path;
+    return !path.empty();
+  }
+  bool chooseSave(const SaveRequest &, std::string &, std::string &, int &) override { return false; }
+  bool chooseFolder(const FolderRequest &, std::string &f) override {
+    folders++;
+    f = path;
+    return !path.empty();
+  }
+};
+
 void pump() {
   for (int i = 0; i < 5; i++) juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
 }
@@ -113,6 +142,7 @@ class Cells : public ::testing::Test {
       class_addmethod(c, (method)c_comp, "comp", ATOM_UNTYPED, 0);
       class_addmethod(c, (method)c_menu, "getcellmenu", ATOM_UNTYPED, 0);
       class_addmethod(c, (method)c_units, "getcellunitsyms", ATOM_UNTYPED, 0);
+      class_addmethod(c, (method)c_types, "getcellfiletypes", ATOM_UNTYPED, 0);
       class_register(S("nobox"), c);
       return c;
     }();
@@ -276,6 +306,63 @@ TEST_F(Cells, PlainLabelWritesParsedOrOneSymbol) {
   EXPECT_EQ(atom_gettype(&g_value[0]), ATOM_SYMBOL);
 }
 
+TEST_F(Cells, ChooseButtonAsksForAFolderOrAFile) {
+  TempDir dir;
+  dir.write("take.txt", "x");
+  std::string folder = std::filesystem::canonical(dir.path()).string();
+  Chooser chooser;
+  FileChooser *before = dialog_setchooser(&chooser);
+  /* one type 'fold': the folder dialog, and the folder's whole path */
+  g_types = {(long)ZEK_FOURCC('f', 'o', 'l', 'd')};
+  auto *l = cell<LabelCustomComponent>(2, 0x8 | 0x10, "old");
+  ASSERT_NE(l, nullptr);
+  ASSERT_NE(l->button(), nullptr);
+  chooser.path = folder;
+  l->buttonClicked(l->button());
+  EXPECT_EQ(chooser.folders, 1);
+  ASSERT_EQ(g_log.size(), 3u);
+  EXPECT_EQ(g_log[0], "begin");
+  EXPECT_NE(g_log[1].find(folder.substr(folder.rfind('/') + 1)), std::string::npos) << g_log[1];
+  EXPECT_EQ(g_log[2], "end");
+  /* any other types: the open dialog; a file outside the search path
+     keeps its whole path */
+  g_log.clear();
+  g_types = {(long)ZEK_FOURCC('T', 'E', 'X', 'T')};
+  chooser.path = folder + "/take.txt";
+  l->buttonClicked(l->button());
+  EXPECT_EQ(chooser.opens, 1);
+  ASSERT_EQ(g_log.size(), 3u);
+  EXPECT_NE(g_log[1].find("take.txt"), std::string::npos);
+  EXPECT_NE(g_log[1].find('/'), std::string::npos) << g_log[1];
+  /* a file found by its name in the search path is given by its name;
+     one of the same name in another folder keeps its whole path, since
+     its name alone would find the other file */
+  TempDir search;
+  search.write("take.txt", "y");
+  path_addpath(search.id(), 0, 0);
+  path_buildcache();
+  g_log.clear();
+  chooser.path = std::filesystem::canonical(search.path()).string() + "/take.txt";
+  l->buttonClicked(l->button());
+  ASSERT_EQ(g_log.size(), 3u);
+  EXPECT_EQ(g_log[1], "set take.txt");
+  g_log.clear();
+  chooser.path = folder + "/take.txt";
+  l->buttonClicked(l->button());
+  ASSERT_EQ(g_log.size(), 3u);
+  EXPECT_NE(g_log[1].find('/'), std::string::npos) << g_log[1];
+  path_freelists();
+  path_freecache();
+  /* a cancelled dialog writes nothing */
+  g_log.clear();
+  chooser.path.clear();
+  l->buttonClicked(l->button());
+  EXPECT_EQ(chooser.opens, 4);
+  EXPECT_TRUE(g_log.empty());
+  dialog_setchooser(before);
+  g_types.clear();
+}
+
 TEST_F(Cells, DragsStepAndAreReadBackAndWarpAtTheEdge) {
   std::vector<juce::Point<int>> warps;
   BoxyLabel::warpPointer = [&](juce::Point<int> p) { warps.push_back(p); };
@@ -402,6 +489,7 @@ TEST_F(Cells, IndexedAndValueMenus) {
 }
 
 TEST_F(Cells, FontMenuIdsAndFavourites) {
+  cell_fontforget();
   cell_fontaddfavorite(S("Zeta"));
   cell_fontaddfavorite(S("Alpha"));
   std::vector<std::pair<int, std::string>> shown;

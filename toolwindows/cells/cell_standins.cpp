@@ -138,6 +138,10 @@ void cell_fontrecent(long *count, t_symbol ***fonts) { copy_out(recent(), count,
 void cell_fontfavorites(long *count, t_symbol ***fonts) { copy_out(favorites(), count, fonts); }
 void cell_fontaddrecent(t_symbol *font) { add_once(recent(), font); }
 void cell_fontaddfavorite(t_symbol *font) { add_once(favorites(), font); }
+void cell_fontforget() {
+  recent().clear();
+  favorites().clear();
+}
 
 bool cell_textwindow(const char *text, const char *title) {
   if (!jed_new || !text || !*text) return false;

@@ -48,6 +48,8 @@ void cell_fontrecent(long *count, t_symbol ***fonts);
 void cell_fontfavorites(long *count, t_symbol ***fonts);
 void cell_fontaddrecent(t_symbol *font);
 void cell_fontaddfavorite(t_symbol *font);
+/* Empties both font lists (tests). */
+void cell_fontforget();
 /* A text window showing text under a title; false when none could be made. */
 bool cell_textwindow(const char *text, const char *title);
 
