@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,13 +42,19 @@ const auto *g_env = ::testing::AddGlobalTestEnvironment(new Juce);
 struct Client {
   t_object ob;
 };
-/* one value per column: f (float drag), i (integer drag), m (indexed menu) */
+/* one value per column: f (float drag), i (integer drag), m (indexed
+   menu), c and d (colours) */
 std::atomic<double> g_f{0}, g_i{0};
 std::atomic<long> g_m{0};
 std::atomic<int> g_begins{0}, g_ends{0};
 
 void c_value(Client *, t_symbol *col, void *, long *argc, t_atom *argv) {
   if (*argc < 1) return;
+  if ((col == S("c") || col == S("d")) && *argc >= 4) {
+    for (int k = 0; k < 4; k++) atom_setfloat(argv + k, k == 3 ? 1.0 : 0.5);
+    *argc = 4;
+    return;
+  }
   if (col == S("f")) atom_setfloat(argv, g_f);
   else if (col == S("i")) atom_setlong(argv, (t_atom_long)g_i);
   else atom_setlong(argv, g_m);
@@ -64,7 +73,7 @@ void c_set(Client *, t_symbol *col, void *, long argc, t_atom *argv) {
 void c_begin(Client *, t_symbol *, void *) { g_begins++; }
 void c_end(Client *, t_symbol *, void *) { g_ends++; }
 void c_comp(Client *, t_symbol *col, void *, long *kind, long *options) {
-  *kind = col == S("m") ? 5 : 2;
+  *kind = col == S("m") ? 5 : (col == S("c") || col == S("d")) ? 4 : 2;
   *options = col == S("f") ? 0x100 : col == S("i") ? 0x200 : 0x1;
 }
 void c_menu(Client *, t_symbol *, void *, long *argc, t_atom *argv, char **) {
@@ -120,10 +129,10 @@ class CellsOnScreen : public ::testing::Test {
     client = (t_object *)object_alloc(cc);
     dv = jdataview_new();
     jdataview_setclient(dv, client);
-    for (const char *n : {"f", "i", "m"}) {
+    for (const char *n : {"f", "i", "m", "c", "d"}) {
       t_jcolumn *c = jdataview_addcolumn(dv, S(n), nullptr, 1);
       jcolumn_setmaxwidth(c, 200);
-      jcolumn_setwidth(c, 120);
+      jcolumn_setwidth(c, *n == 'c' || *n == 'd' ? 60 : 120);
       jcolumn_setrowcomponentmsg(c, S("comp"));
       jcolumn_setvaluemsg(c, S("setvalue"), S("begin"), S("end"));
     }
@@ -135,7 +144,7 @@ class CellsOnScreen : public ::testing::Test {
                                                     false);
     window->setUsingNativeTitleBar(false);
     window->setContentNonOwned(comp, false);
-    window->setBounds(300, 300, 400, 120);
+    window->setBounds(300, 300, 520, 120);
     window->addToDesktop();
     window->setVisible(true);
     ASSERT_TRUE(wait_for([&] { return window->getPeer() && comp->isShowing(); }));
@@ -218,6 +227,62 @@ TEST_F(CellsOnScreen, IndexedMenuChosenFromItsPopUp) {
   t.join();
   EXPECT_EQ(g_m.load(), 2) << "the third item from the top";
   EXPECT_EQ(g_begins.load(), 1);
+}
+
+/* While one colour picker is open on screen, another colour cell opens
+   none; the picker closes on a click elsewhere, and the next click opens
+   one again. */
+TEST_F(CellsOnScreen, OneColourPickerAtATime) {
+  juce::Point<int> p = centre("c");
+  ASSERT_NE(p, juce::Point<int>());
+  auto *d = dynamic_cast<ColorCustomComponent *>(comp->getCellComponent(0, (int)jdataview_colname2id(dv, S("d"))));
+  ASSERT_NE(d, nullptr);
+  struct Sampler : juce::Timer {
+    std::function<void()> f;
+    void timerCallback() override { f(); }
+  } sampler;
+  std::set<juce::Component *> seen;
+  int most = 0, secondtries = 0;
+  sampler.f = [&] {
+    int n = 0;
+    juce::Desktop &desk = juce::Desktop::getInstance();
+    for (int k = 0; k < desk.getNumComponents(); k++)
+      if (auto *b = dynamic_cast<juce::CallOutBox *>(desk.getComponent(k))) n++, seen.insert(b);
+    most = std::max(most, n);
+    /* inside the first picker's modal loop: the other cell opens none */
+    if (n == 1 && secondtries == 0) {
+      secondtries++;
+      d->popUpColourSelector();
+    }
+  };
+  sampler.startTimer(40);
+  juce::Point<int> title(window->getScreenX() + 60, window->getScreenY() + 8);
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    xdo({"mousemove " + at(p), "sleep 150", "click 1", "sleep 1200", "mousemove " + at(title), "sleep 150",
+         "click 1", "sleep 600"})
+        .join();
+    done = true;
+  });
+  ASSERT_TRUE(wait_for([&] { return done.load() && !ColorCustomComponent::pickerOpen(); }, 12000));
+  t.join();
+  EXPECT_EQ(secondtries, 1) << "a picker was seen open";
+  EXPECT_EQ(most, 1) << "never two pickers at once";
+  EXPECT_EQ(seen.size(), 1u);
+  run_loop(200);
+  /* closed: a click opens one again */
+  seen.clear();
+  std::atomic<bool> again{false};
+  std::thread t2([&] {
+    xdo({"mousemove " + at(p), "sleep 150", "click 1", "sleep 1000", "mousemove " + at(title), "sleep 150",
+         "click 1", "sleep 600"})
+        .join();
+    again = true;
+  });
+  ASSERT_TRUE(wait_for([&] { return again.load() && !ColorCustomComponent::pickerOpen(); }, 12000));
+  t2.join();
+  sampler.stopTimer();
+  EXPECT_EQ(seen.size(), 1u);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ void ColorCustomComponent::setState() {
   t_atom a[CELL_COLOR_ATOMS];
   long n = CELL_COLOR_ATOMS;
   if (o->getCellValues(row_, column_, &n, a) != 0 || n < 3) return;
-  n = n > CELL_COLOR_ATOMS ? CELL_COLOR_ATOMS : n;
+  if (n > (long)CELL_COLOR_ATOMS) n = CELL_COLOR_ATOMS;
   t_jrgba c = {atom_getfloat(a), atom_getfloat(a + 1), atom_getfloat(a + 2), n == 4 ? atom_getfloat(a + 3) : 1.0};
   colour_ = juce_color_from_jrgba(&c);
 }

@@ -236,7 +236,7 @@ void LabelCustomComponent::setState() {
   } else {
     int length = 0;
     long answer = o->getCellTextLength(row_, column_, &length);
-    size_t size = answer != 0 ? CELL_TEXT_SIZE : length > 0 ? (size_t)length + 1 : 0;
+    size_t size = answer != 0 ? (size_t)CELL_TEXT_SIZE : length > 0 ? (size_t)length + 1 : 0;
     if (size) {
       std::vector<char> buf(size, 0);
       o->getCellText(row_, column_, buf.data(), (int)size);
