@@ -13,6 +13,8 @@
 #include "app/shell.h"
 #include "app/zek_handlers.h"
 #include "zek/zek_jdesktop.h"
+#include "zek/zek_midisetup.h"
+#include "zek/zek_wiretap.h"
 #include "zek/zek_loader.h"
 #include "zek/zek_preferences.h"
 #include "app/bundle_install.h"
@@ -158,7 +160,7 @@ extern "C" void zek_msg_openrecent(t_zek *, t_symbol *, long ac, t_atom *av) {
 }
 
 extern "C" void zek_msg_midisetup(t_zek *, t_symbol *, long, t_atom *) {
-  if (midisetup_show) midisetup_show();
+  midisetup_show();
 }
 
 extern "C" void zek_msg_install(t_zek *, t_symbol *, long, t_atom *) {
@@ -333,7 +335,7 @@ extern "C" long zek_msg_updatecommand(t_zek *x, t_symbol *name) {
     jmenu_command_invert(name, g_zek_trace);
     return 1;
   } else if (name == S("resume")) return sched_isstopped();
-  else if (name == S("removeallwiretaps")) return wiretap_count ? wiretap_count() : 0;
+  else if (name == S("removeallwiretaps")) return wiretap_count();
   /* option preferences show their state as check marks */
   if (x && object_attr_get(x, name)) {
     long ac = 0;

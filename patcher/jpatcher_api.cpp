@@ -10,7 +10,9 @@
 #include "zek/zek.h"
 #include "zek/zek_boxlayer.h"
 #include "zek/zek_jdataview.h"
+#include "zek/zek_jdatatest.h"
 #include "zek/zek_objectlist.h"
+#include "zek/zek_wiretap.h"
 #include "zek/zek_qd.h"
 #include "patcher/patcher_weak_deps.h"
 #include "toolwindows/jzekwindow_private.h"
@@ -123,6 +125,8 @@ extern "C" void jpatcher_api_init(void) {
   /* the tool windows: the clue window and the text editor */
   jclue_initclass();
   jed_initclass();
+  wiretap_initclass();
+  jdatatest_initclass();
   localize_init();
   jpatcher_registerfileformats();
 }

@@ -34,10 +34,6 @@ t_zek_err object_parameter_getcontextmenuitems(t_object *box, long *count, char 
                                                long *checks) __attribute__((weak));
 void object_parameter_contextaction(t_object *box, long item) __attribute__((weak));
 long object_parameter_color_get(t_object *box, t_symbol *name, t_jrgba *out) __attribute__((weak));
-/* cord taps */
-t_object *wiretap_new(t_outlet *o, t_object *src, t_object *dst, t_inlet *in, t_jpatcher *p, t_jpatchline *l,
-                      long id, long flags) __attribute__((weak));
-void wiretap_remove(t_object *w) __attribute__((weak));
 /* jpatcher messages of the drag and conflict modules: (name, handler, type) in the class's tables */
 void resolveconflicts_show(void) __attribute__((weak));
 void jpatcher_acceptsdrag(void) __attribute__((weak));

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "graphics/drawing/jgraphics_internal.h"
+#include "toolwindows/cells/CellComponents.h"
 #include "toolwindows/weak_deps.h"
 #include "view/ZoomableComponent.h"
 #include "zek/zek_dictionary.h"
@@ -252,13 +253,7 @@ void DataViewComponent::paintCell(juce::Graphics &g, int row, int col, int width
   t_jcolumn *column = jdataview_id2column(dv_, col);
   t_symbol *custom = column ? jcolumn_getcustompaint(column) : nullptr;
   if (custom) {
-    juce::AffineTransform t;
-    if (view::ZoomController *z = getZoomController()) t = z->getTransformForPaint();
-    t_jgraphics *jg = jgraphics_create_internal(g, t, width, height);
-    if (patcherView_) patcherview_set_jgraphics(patcherView_, jg);
-    jdataview_clientpaintcell(dv_, custom, patcherView_, col, row, width, height, selected);
-    if (patcherView_) patcherview_set_jgraphics(patcherView_, nullptr);
-    if (jg) jgraphics_destroy(jg);
+    customPaint(custom, g, row, col, width, height, selected);
   } else {
     char text[TEXT_SIZE];
     text[0] = 0;
@@ -276,11 +271,6 @@ void DataViewComponent::paintCell(juce::Graphics &g, int row, int col, int width
   }
 }
 
-/* Cell components wait for their kinds: every cell paints its text. */
-juce::Component *DataViewComponent::refreshComponentForCell(int, int, bool, juce::Component *existing) {
-  delete existing;
-  return nullptr;
-}
 
 juce::Component *DataViewComponent::getCellComponent(int row, int col) {
   if (!table_) return nullptr;
@@ -301,7 +291,7 @@ void DataViewComponent::editCell(int row, int col) {
     table_->scrollToEnsureRowIsOnscreen(row);
     c = getCellComponent(row, col);
   }
-  (void)c; /* the label cell's editor comes with the cell components */
+  if (auto *cell = dynamic_cast<DataTableCellComponent *>(c)) cell->edit();
 }
 
 void DataViewComponent::setCellEnabled(int row, int col, int enabled) {
@@ -576,7 +566,8 @@ juce::String DataViewComponent::getCellTooltip(int row, int col) {
 void DataViewComponent::returnKeyPressed(int row) {
   if (!table_ || !table_->isRowSelected(row)) return;
   if (t_jcolumn *c = jdataview_getreturnkeycolumn(dv_)) {
-    (void)getCellComponent(row, (int)jcolumn_getid(c)); /* no cell kind answers the key yet */
+    if (auto *cell = dynamic_cast<DataTableCellComponent *>(getCellComponent(row, (int)jcolumn_getid(c))))
+      cell->returnKeyPressed();
     return;
   }
 }
@@ -764,10 +755,17 @@ void DataViewComponent::handleNotification(t_jdataview *dv, t_symbol *name, void
   } else if (name == n.selectcell) {
     if (table_ && cell) table_->selectRow((int)cell->row);
   } else if (name == n.cellchanged1) {
-    if (table_ && cell) table_->repaint(table_->getCellPosition((int)cell->col, (int)cell->row, true));
+    if (table_ && cell) {
+      auto *cc = dynamic_cast<DataTableCellComponent *>(getCellComponent((int)cell->row, (int)cell->col));
+      if (cc && cc->getRowRef() == rowref((int)cell->row)) cc->setRowAndColumn((int)cell->row, (int)cell->col);
+      table_->repaint(table_->getCellPosition((int)cell->col, (int)cell->row, true));
+    }
   } else if (name == n.rowchanged) {
     if (table_ && cell)
-      if (juce::Component *rc = table_->getComponentForRowNumber((int)cell->row)) rc->repaint();
+      if (juce::Component *rc = table_->getComponentForRowNumber((int)cell->row)) {
+        refreshCustomComponentsForRow((int)cell->row);
+        rc->repaint();
+      }
   } else if (name == n.cellschanged || name == n.rowcolorchanged) after = REPAINT;
   else if (name == n.sortcolumn) {
     if (col) sortColumn((int)jcolumn_getid(col), jcolumn_getsortdirection(col) == 1);

@@ -125,6 +125,30 @@ class DataViewComponent : public juce::Component,
   view::ZoomController *getZoomController();
   const juce::Font &getGlobalFont() const { return *font_; }
 
+  /* cell operations of the cell components (DataViewComponent_cells.cpp) */
+  long getCellTextLength(int row, int col, int *length);
+  long getCellValues(int row, int col, long *count, t_atom *values);
+  void setCellValues(int row, int col, long count, t_atom *values);
+  double getCellDoubleValue(int row, int col);
+  int getCellIntegerValue(int row, int col);
+  void setCellDoubleValue(int row, int col, double v);
+  void setCellIntegerValue(int row, int col, int v);
+  void setCellTextValue(int row, int col, const char *text, int onesymbol);
+  bool canEditCell(int row, int col);
+  long getCellUnitSyms(int row, int col, long *count, t_atom **symbols);
+  void getCellFileTypes(int row, int col, long *count, long **types, char *allocated);
+  long getCellDescription(int row, int col, char *text);
+  double getCellIndent(int row, int col);
+  juce::String getCellFilterVal(int row, int col);
+  long getCellMenu(int row, int col, long *count, t_atom *items, char **enabled);
+  void getCellIcon(int row, int col, struct _jsurface **icon);
+  void notifyBeginChange(int row, int col);
+  void doPaintCell(juce::Graphics &g, int row, int col, int width, int height);
+  void customPaint(t_symbol *msg, juce::Graphics &g, int row, int col, int width, int height, bool selected);
+  t_jcolumn *columnFromId(int col) { return jdataview_id2column(dv_, col); }
+  juce::Component *newCustomComponent(long kind, long options);
+  void refreshCustomComponentsForRow(int row);
+
   DataTableComponent *table() { return table_; }
   double rowHeight() const { return rowHeight_; }
 

@@ -11,6 +11,7 @@
 #include "builtins/midi/sysmidi_internal.h"
 #include "builtins/nametab.h"
 #include "app/loader.h"
+#include "zek/zek_midisetup.h"
 #include "zek/zek_preferences.h"
 
 t_sysmidi *g_sysmidi;
@@ -114,7 +115,7 @@ void sm_autosetup(t_sysmidi *) {
       p->p_offset = (int16_t)(16 * i);
     }
   }
-  if (midisetup_invalidate) midisetup_invalidate();
+  midisetup_invalidate();
 }
 
 void sm_revert(t_sysmidi *) { post("sysmidi: revert"); }
@@ -598,6 +599,8 @@ extern "C" void sysmidi_deletemarked(short isinput) {
   for (;;) {
     t_midiportinfo *p = find_port(isinput, [](t_midiportinfo *q) { return q->p_deletemark != 0; });
     if (!p) break;
+    /* the window's row goes before the record it shows */
+    midisetup_portdeleted(p, isinput);
     /* the dispatch (overdrive: the timer thread, inside this region) must
        not see the port while it goes */
     critical_enter(nullptr);
@@ -746,5 +749,5 @@ extern "C" void sysmidi_listinfo(void) {
 extern "C" void sysmidi_setup(void) {
   if (!g_sysmidi) return;
   g_sysmidi->s_setupwindow = 1;
-  if (midisetup_show) midisetup_show();
+  midisetup_show();
 }

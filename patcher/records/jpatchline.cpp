@@ -14,6 +14,7 @@
 #include "zek/zek_patcherview.h"
 #include "zek/zek_astar.h"
 #include "zek/zek_preferences.h"
+#include "zek/zek_wiretap.h"
 #include "kernel/symbols/literal_symbol.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
@@ -438,7 +439,6 @@ void m_addwiretap(t_jpatchline *x, long id, long flags) {
     jpatcher_linenotify(x->patcher, x, SYM("linechanged"));
     return;
   }
-  if (!wiretap_new) return;
   x->wiretap = wiretap_new(x->outlet, x->box1 ? jbox_getobject(x->box1) : nullptr,
                            x->box2 ? jbox_getobject(x->box2) : nullptr, x->inlet, x->patcher, x, id, flags);
   if (x->wiretap) jpatcher_linenotify(x->patcher, x, SYM("addwiretap"));
@@ -446,7 +446,7 @@ void m_addwiretap(t_jpatchline *x, long id, long flags) {
 void m_removewiretap(t_jpatchline *x) {
   if (!x->wiretap) return;
   jpatcher_linenotify(x->patcher, x, SYM("removewiretap"));
-  if (wiretap_remove) wiretap_remove(x->wiretap);
+  wiretap_remove(x->wiretap);
   object_free(x->wiretap);
   x->wiretap = nullptr;
 }
@@ -576,7 +576,7 @@ extern "C" void jpatchline_free(t_jpatchline *x) {
   x->trail = nullptr;
   drop_path(x);
   if (x->wiretap) {
-    if (wiretap_remove) wiretap_remove(x->wiretap);
+    wiretap_remove(x->wiretap);
     object_free(x->wiretap);
     x->wiretap = nullptr;
   }

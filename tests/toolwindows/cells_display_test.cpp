@@ -1,0 +1,288 @@
+/* Cell components on screen under an X server, played with xdotool: a
+   float label dragged up, an integer label dragged down and on past the
+   screen's edge (the pointer ends where it began), and an indexed menu
+   chosen from its pop-up with the keyboard. */
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "toolwindows/ConsoleWindow.h"
+#include "toolwindows/DataViewComponent.h"
+#include "toolwindows/cells/CellComponents.h"
+#include "zek/zek.h"
+
+/* after the toolkit: the X headers define None */
+#include "tests/support/wm_atoms.h"
+
+namespace {
+
+using namespace zek;
+
+t_symbol *S(const char *s) { return gensym(s); }
+
+struct Juce : ::testing::Environment {
+  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+  void SetUp() override {
+    gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    zek_kernel_init();
+  }
+  void TearDown() override { gui.reset(); }
+};
+zektest::WindowManagerAtoms *g_atoms =
+    (zektest::WindowManagerAtoms *)::testing::AddGlobalTestEnvironment(new zektest::WindowManagerAtoms);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new Juce);
+
+struct Client {
+  t_object ob;
+};
+/* one value per column: f (float drag), i (integer drag), m (indexed
+   menu), c and d (colours) */
+std::atomic<double> g_f{0}, g_i{0};
+std::atomic<long> g_m{0};
+std::atomic<int> g_begins{0}, g_ends{0};
+
+void c_value(Client *, t_symbol *col, void *, long *argc, t_atom *argv) {
+  if (*argc < 1) return;
+  if ((col == S("c") || col == S("d")) && *argc >= 4) {
+    for (int k = 0; k < 4; k++) atom_setfloat(argv + k, k == 3 ? 1.0 : 0.5);
+    *argc = 4;
+    return;
+  }
+  if (col == S("f")) atom_setfloat(argv, g_f);
+  else if (col == S("i")) atom_setlong(argv, (t_atom_long)g_i);
+  else atom_setlong(argv, g_m);
+  *argc = 1;
+}
+void c_text(Client *, t_symbol *col, void *, char *buf, long size) {
+  if (col == S("f")) snprintf(buf, (size_t)size, "%.2f", (double)g_f);
+  else snprintf(buf, (size_t)size, "%ld", (long)g_i);
+}
+void c_set(Client *, t_symbol *col, void *, long argc, t_atom *argv) {
+  if (argc < 1) return;
+  if (col == S("f")) g_f = atom_getfloat(argv);
+  else if (col == S("i")) g_i = (double)atom_getlong(argv);
+  else g_m = atom_getlong(argv);
+}
+void c_begin(Client *, t_symbol *, void *) { g_begins++; }
+void c_end(Client *, t_symbol *, void *) { g_ends++; }
+void c_comp(Client *, t_symbol *col, void *, long *kind, long *options) {
+  *kind = col == S("m") ? 5 : (col == S("c") || col == S("d")) ? 4 : 2;
+  *options = col == S("f") ? 0x100 : col == S("i") ? 0x200 : 0x1;
+}
+void c_menu(Client *, t_symbol *, void *, long *argc, t_atom *argv, char **) {
+  const char *items[] = {"zero", "one", "two", "three"};
+  for (int i = 0; i < 4 && i < *argc; i++) atom_setsym(argv + i, S(items[i]));
+  *argc = 4;
+}
+
+void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+template <typename F>
+bool wait_for(F done, int ms = 8000) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (done()) return true;
+    run_loop(20);
+  }
+  return done();
+}
+
+/* xdotool from a thread: the main thread keeps running the toolkit's loop
+   (and the menu's modal loop) meanwhile */
+std::thread xdo(std::vector<std::string> steps) {
+  return std::thread([steps] {
+    for (const std::string &s : steps) {
+      if (s.rfind("sleep ", 0) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(s.c_str() + 6)));
+        continue;
+      }
+      std::string cmd = "xdotool " + s + " >/dev/null 2>&1";
+      (void)std::system(cmd.c_str());
+    }
+  });
+}
+
+std::string at(juce::Point<int> p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+class CellsOnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!g_atoms->dpy || !juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+    static t_class *cc = [] {
+      t_class *c = class_new("cellsdisplayclient", nullptr, nullptr, sizeof(Client), nullptr, 0);
+      class_addmethod(c, (method)c_value, "getcellvalue", ATOM_UNTYPED, 0);
+      class_addmethod(c, (method)c_text, "getcelltext", ATOM_UNTYPED, 0);
+      class_addmethod(c, (method)c_set, "setvalue", ATOM_UNTYPED, 0);
+      class_addmethod(c, (method)c_begin, "begin", ATOM_UNTYPED, 0);
+      class_addmethod(c, (method)c_end, "end", ATOM_UNTYPED, 0);
+      class_addmethod(c, (method)c_comp, "comp", ATOM_UNTYPED, 0);
+      class_addmethod(c, (method)c_menu, "getcellmenu", ATOM_UNTYPED, 0);
+      class_register(S("nobox"), c);
+      return c;
+    }();
+    client = (t_object *)object_alloc(cc);
+    dv = jdataview_new();
+    jdataview_setclient(dv, client);
+    for (const char *n : {"f", "i", "m", "c", "d"}) {
+      t_jcolumn *c = jdataview_addcolumn(dv, S(n), nullptr, 1);
+      jcolumn_setmaxwidth(c, 200);
+      jcolumn_setwidth(c, *n == 'c' || *n == 'd' ? 60 : 120);
+      jcolumn_setrowcomponentmsg(c, S("comp"));
+      jcolumn_setvaluemsg(c, S("setvalue"), S("begin"), S("end"));
+    }
+    jdataview_addrow(dv, (void *)1);
+    dataview_setcomponentfactory(console_makecomponent);
+    jdataview_patchervis(dv, nullptr);
+    comp = dynamic_cast<DataViewComponent *>(dv->d_components->front());
+    window = std::make_unique<juce::DocumentWindow>("cells", juce::Colours::white, juce::DocumentWindow::allButtons,
+                                                    false);
+    window->setUsingNativeTitleBar(false);
+    window->setContentNonOwned(comp, false);
+    window->setBounds(300, 300, 520, 120);
+    window->addToDesktop();
+    window->setVisible(true);
+    ASSERT_TRUE(wait_for([&] { return window->getPeer() && comp->isShowing(); }));
+    comp->updateContent();
+    run_loop(200);
+  }
+  void TearDown() override {
+    if (!window) return;
+    window->clearContentComponent();
+    window.reset();
+    jdataview_patcherinvis(dv, nullptr);
+    delete comp;
+    object_free(dv);
+    object_free(client);
+  }
+  /* the centre of a column's cell on screen */
+  juce::Point<int> centre(const char *col) {
+    int id = (int)jdataview_colname2id(dv, S(col));
+    juce::Component *c = comp->getCellComponent(0, id);
+    return c ? c->getScreenBounds().getCentre() : juce::Point<int>();
+  }
+  std::unique_ptr<juce::DocumentWindow> window;
+  DataViewComponent *comp = nullptr;
+  t_object *client = nullptr;
+  t_jdataview *dv = nullptr;
+};
+
+TEST_F(CellsOnScreen, FloatLabelDraggedUpRisesByAHundredthAPixel) {
+  g_f = 1.0;
+  g_begins = g_ends = 0;
+  juce::Point<int> p = centre("f");
+  ASSERT_NE(p, juce::Point<int>());
+  std::vector<std::string> steps = {"mousemove " + at(p), "sleep 150", "mousedown 1", "sleep 150"};
+  for (int dy = 5; dy <= 25; dy += 5) steps.insert(steps.end(), {"mousemove " + at(p - juce::Point<int>(0, dy)), "sleep 60"});
+  steps.insert(steps.end(), {"sleep 150", "mouseup 1"});
+  std::thread t = xdo(steps);
+  ASSERT_TRUE(wait_for([&] { return g_ends.load() == 1; }));
+  t.join();
+  EXPECT_NEAR(g_f.load(), 1.25, 1e-4);
+  EXPECT_EQ(g_begins.load(), 1);
+  run_loop(100);
+  EXPECT_EQ(juce::Desktop::getMousePosition(), p) << "the pointer is back where the drag began";
+}
+
+TEST_F(CellsOnScreen, IntegerLabelDraggedDownAndOnPastTheScreenEdge) {
+  g_i = 0;
+  g_begins = g_ends = 0;
+  juce::Point<int> p = centre("i");
+  ASSERT_NE(p, juce::Point<int>());
+  std::thread t = xdo({"mousemove " + at(p), "sleep 150", "mousedown 1", "sleep 150", "mousemove " + at(p + juce::Point<int>(0, 3)),
+                       "sleep 300", "mouseup 1"});
+  ASSERT_TRUE(wait_for([&] { return g_ends.load() == 1; }));
+  t.join();
+  EXPECT_EQ((long)g_i.load(), -3);
+
+  /* past the bottom edge: the pointer jumps to the monitor's centre and the
+     drag goes on from there */
+  juce::Rectangle<int> screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+  g_i = 0;
+  g_ends = 0;
+  t = xdo({"mousemove " + at(p), "sleep 150", "mousedown 1", "sleep 150",
+           "mousemove " + std::to_string(p.x) + " " + std::to_string(screen.getBottom() - 2), "sleep 400",
+           "mousemove_relative -- 0 100", "sleep 400", "mouseup 1"});
+  ASSERT_TRUE(wait_for([&] { return g_ends.load() == 1; }));
+  t.join();
+  long moved = screen.getBottom() - 2 - p.y;
+  EXPECT_LT((long)g_i.load(), -moved - 50) << "the drag went on past the edge";
+  run_loop(100);
+  EXPECT_EQ(juce::Desktop::getMousePosition(), p);
+}
+
+TEST_F(CellsOnScreen, IndexedMenuChosenFromItsPopUp) {
+  g_m = 0;
+  g_begins = g_ends = 0;
+  juce::Point<int> p = centre("m");
+  ASSERT_NE(p, juce::Point<int>());
+  std::thread t = xdo({"mousemove " + at(p), "sleep 150", "click 1", "sleep 800", "key Down", "sleep 150", "key Down",
+                       "sleep 150", "key Down", "sleep 150", "key Return"});
+  ASSERT_TRUE(wait_for([&] { return g_ends.load() == 1; }, 12000));
+  t.join();
+  EXPECT_EQ(g_m.load(), 2) << "the third item from the top";
+  EXPECT_EQ(g_begins.load(), 1);
+}
+
+/* While one colour picker is open on screen, another colour cell opens
+   none; the picker closes on a click elsewhere, and the next click opens
+   one again. */
+TEST_F(CellsOnScreen, OneColourPickerAtATime) {
+  juce::Point<int> p = centre("c");
+  ASSERT_NE(p, juce::Point<int>());
+  auto *d = dynamic_cast<ColorCustomComponent *>(comp->getCellComponent(0, (int)jdataview_colname2id(dv, S("d"))));
+  ASSERT_NE(d, nullptr);
+  struct Sampler : juce::Timer {
+    std::function<void()> f;
+    void timerCallback() override { f(); }
+  } sampler;
+  std::set<juce::Component *> seen;
+  int most = 0, secondtries = 0;
+  sampler.f = [&] {
+    int n = 0;
+    juce::Desktop &desk = juce::Desktop::getInstance();
+    for (int k = 0; k < desk.getNumComponents(); k++)
+      if (auto *b = dynamic_cast<juce::CallOutBox *>(desk.getComponent(k))) n++, seen.insert(b);
+    most = std::max(most, n);
+    /* inside the first picker's modal loop: the other cell opens none */
+    if (n == 1 && secondtries == 0) {
+      secondtries++;
+      d->popUpColourSelector();
+    }
+  };
+  sampler.startTimer(40);
+  juce::Point<int> title(window->getScreenX() + 60, window->getScreenY() + 8);
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    xdo({"mousemove " + at(p), "sleep 150", "click 1", "sleep 1200", "mousemove " + at(title), "sleep 150",
+         "click 1", "sleep 600"})
+        .join();
+    done = true;
+  });
+  ASSERT_TRUE(wait_for([&] { return done.load() && !ColorCustomComponent::pickerOpen(); }, 12000));
+  t.join();
+  EXPECT_EQ(secondtries, 1) << "a picker was seen open";
+  EXPECT_EQ(most, 1) << "never two pickers at once";
+  EXPECT_EQ(seen.size(), 1u);
+  run_loop(200);
+  /* closed: a click opens one again */
+  seen.clear();
+  std::atomic<bool> again{false};
+  std::thread t2([&] {
+    xdo({"mousemove " + at(p), "sleep 150", "click 1", "sleep 1000", "mousemove " + at(title), "sleep 150",
+         "click 1", "sleep 600"})
+        .join();
+    again = true;
+  });
+  ASSERT_TRUE(wait_for([&] { return again.load() && !ColorCustomComponent::pickerOpen(); }, 12000));
+  t2.join();
+  sampler.stopTimer();
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+/* The colour cell: a swatch over a checkerboard, and one picker for the
+   whole class at a time, whose changes form one gesture while it is open.
+   Main thread. */
+#include "graphics/drawing/jgraphics_internal.h"
+#include "toolwindows/DataViewComponent.h"
+#include "toolwindows/cells/CellComponents.h"
+#include "toolwindows/cells/cell_standins.h"
+
+namespace zek {
+
+bool ColorCustomComponent::s_pickerOpen = false;
+
+namespace {
+enum { CHECK = 10 };
+}
+
+ColorCustomComponent::ColorCustomComponent(DataViewComponent *owner, long options)
+    : DataTableCellComponent(owner, options) {}
+
+void ColorCustomComponent::setState() {
+  DataViewComponent *o = owner();
+  if (!o) return;
+  t_atom a[CELL_COLOR_ATOMS];
+  long n = CELL_COLOR_ATOMS;
+  if (o->getCellValues(row_, column_, &n, a) != 0 || n < 3) return;
+  if (n > (long)CELL_COLOR_ATOMS) n = CELL_COLOR_ATOMS;
+  t_jrgba c = {atom_getfloat(a), atom_getfloat(a + 1), atom_getfloat(a + 2), n == 4 ? atom_getfloat(a + 3) : 1.0};
+  colour_ = juce_color_from_jrgba(&c);
+}
+
+void ColorCustomComponent::paint(juce::Graphics &g) {
+  g.setColour(juce::Colours::grey);
+  g.drawRect(getLocalBounds(), 1);
+  juce::Rectangle<int> area(3, 3, getWidth() - 6, getHeight() - 6);
+  {
+    juce::Graphics::ScopedSaveState save(g);
+    g.reduceClipRegion(area);
+    for (int y = area.getY(), j = 0; y < area.getBottom(); y += CHECK, j++)
+      for (int x = area.getX(), i = 0; x < area.getRight(); x += CHECK, i++) {
+        g.setColour((i + j) & 1 ? juce::Colour(0xffffffff) : juce::Colour(0xffdddddd));
+        g.fillRect(x, y, CHECK, CHECK);
+        g.setColour(colour_);
+        g.fillRect(x, y, CHECK, CHECK);
+      }
+  }
+  separator(g);
+}
+
+void ColorCustomComponent::mouseDown(const juce::MouseEvent &) { popUpColourSelector(); }
+
+bool ColorCustomComponent::returnKeyPressed() {
+  popUpColourSelector();
+  return true;
+}
+
+void ColorCustomComponent::popUpColourSelector() {
+  if (s_pickerOpen) return;
+  juce::Component::SafePointer<ColorCustomComponent> self(this);
+  s_pickerOpen = true;
+  cell_showcolourpicker(this, colour_, CELL_PICKER_SECTIONS, this);
+  s_pickerOpen = false;
+  /* the modal loop may have freed the cell with its table */
+  if (!self) return;
+  if (!changeFinished_) {
+    endChange();
+    changeFinished_ = true;
+  }
+}
+
+void ColorCustomComponent::changeListenerCallback(juce::ChangeBroadcaster *source) {
+  auto *picker = dynamic_cast<CellColourPicker *>(source);
+  if (!picker) return;
+  if (changeFinished_) {
+    beginChange();
+    changeFinished_ = false;
+  }
+  colour_ = picker->getCurrentColour();
+  t_jrgba c = jrgba_from_juce_color(colour_);
+  t_atom a[4];
+  atom_setfloat(a, c.red);
+  atom_setfloat(a + 1, c.green);
+  atom_setfloat(a + 2, c.blue);
+  atom_setfloat(a + 3, c.alpha);
+  if (DataViewComponent *o = owner()) o->setCellValues(row_, column_, 4, a);
+  repaint();
+}
+
+}  // namespace zek
