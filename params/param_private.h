@@ -122,8 +122,19 @@ void param_object_copy(t_param_object *from, t_param_object *to);
 /* atoms for storing: strings to symbols, dictionaries cloned */
 void parameter_atom_fix_strings(t_atom *src, t_atom *dst, long free_strings);
 
-/* the hub shell */
+/* the hub */
 t_class *param_hub_class(void);
+long param_hub_has_gathered(t_object *hub);
+/* the owner side's value as automation input without a ramp, and the record for the host */
+void param_hub_automate_from_owner(t_object *hub, t_param_object *r, double v, double t);
+void param_hub_record_change(t_object *hub, t_param_object *r);
+void param_hub_fileref_changed(t_object *hub, t_symbol *longname, t_symbol *path);
+
+/* value text */
+char *param_object_parameter_string_get(t_param_object *x, double value, char **text);
+void param_object_parameter_valuetostring(t_param_object *x, double value, char *buf, long size);
+/* device hooks */
+void param_object_get_automation_state(t_param_object *x);
 }
 
 namespace zek_params {
