@@ -46,6 +46,7 @@ struct t_param_hub {
   /* what the last swap and the prunes since let go: freed at the next swap */
   t_param_hub_objectdata *retired;
   t_linklist *retired_records;
+  void *pending_state; /* the automation-state run a swap queued */
 };
 
 namespace zek_params {
@@ -73,6 +74,7 @@ t_hashtab *hub_table(t_param_hub *x);
 void hub_gather_remotes(t_param_hub *x, t_param_hub_objectdata *target, long flag);
 void hub_gather_filerefs(t_param_hub_objectdata *target);
 void hub_queue_automation_state(t_param_hub *x);
+void hub_drop_automation_state(t_param_hub *x);
 long hub_create_param_automation(t_param_hub *x, t_param_object *r);
 void hub_fileref_changed(t_param_hub *x, t_symbol *longname, t_symbol *path);
 void hub_add_host_methods(t_class *c);

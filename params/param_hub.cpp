@@ -131,6 +131,7 @@ void param_hub_free(t_param_hub *x) {
   if (x->retired_records) object_free(x->retired_records);
   x->retired_records = nullptr;
   hub_free_save_state(x);
+  hub_drop_automation_state(x);
 }
 
 /* The patcher goes: its tables go with it; the records go with the list. */

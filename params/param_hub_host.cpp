@@ -361,7 +361,10 @@ struct StateRun {
   std::vector<zek::LiveRef> records;
 };
 
-void gather_automation_state(StateRun *run, t_symbol *, short, t_atom *) {
+void gather_automation_state(t_param_hub *hub, t_symbol *, short, t_atom *) {
+  StateRun *run = (StateRun *)hub->pending_state;
+  hub->pending_state = nullptr;
+  if (!run) return;
   t_param_hub *x = (t_param_hub *)run->hub.get();
   t_object *device = nullptr;
   t_param_object *first = x && !run->records.empty() ? (t_param_object *)run->records[0].get() : nullptr;
@@ -388,6 +391,8 @@ namespace zek_params {
 void hub_queue_automation_state(t_param_hub *x) {
   t_param_hub_objectdata *cur = x->current.load();
   if (!cur || !cur->indexed || cur->indexed_count <= 0) return;
+  bool queued = x->pending_state != nullptr;
+  hub_drop_automation_state(x);
   StateRun *run = new StateRun;
   run->hub.set(x);
   for (long i = 0; i < cur->indexed_count; i++)
@@ -396,7 +401,14 @@ void hub_queue_automation_state(t_param_hub *x) {
       ref.set(cur->indexed[i]);
       run->records.push_back(ref);
     }
-  defer_low(run, (method)gather_automation_state, nullptr, 0, nullptr);
+  x->pending_state = run;
+  /* the queue forgets calls to a freed hub; the hub frees a run it never made */
+  if (!queued) defer_low(x, (method)gather_automation_state, nullptr, 0, nullptr);
+}
+
+void hub_drop_automation_state(t_param_hub *x) {
+  delete (StateRun *)x->pending_state;
+  x->pending_state = nullptr;
 }
 
 long hub_create_param_automation(t_param_hub *x, t_param_object *r) {
