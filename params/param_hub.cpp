@@ -571,7 +571,7 @@ void hub_swap(t_param_hub *x) {
     if (void *r = linklist_getindex(next->params, i)) object_attach_byptr(x, r);
   for (long i = 0; i < next->remote_count && next->remotes; i++)
     if (t_object *o = next->remotes[i]) {
-      object_attach_byptr(x, o);
+      object_attach_byptr_register(x, o, syms().nobox);
       object_method(o, hs().index, i);
     }
   free_retired(x);

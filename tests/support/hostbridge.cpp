@@ -53,6 +53,10 @@ void *dev_learning(HbDevice *x, double *color, long *mode) {
 }
 t_zek_err dev_paramstate(HbDevice *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
   log(x, "getparameterstate " + std::to_string(ac ? atom_getlong(av) : -1));
+  if (t_object *doomed = x->free_on_state) {
+    x->free_on_state = nullptr;
+    object_free(doomed);
+  }
   if (x->state_is_long) atom_setlong(rv, x->parameter_state);
   else atom_setsym(rv, S("no"));
   return 0;

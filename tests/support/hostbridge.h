@@ -38,6 +38,7 @@ struct HbDevice {
   t_atom_long device_state;
   long learning_mode;
   long menu_items; /* how many items "contextmenu_items" fills */
+  t_object *free_on_state; /* freed while the first "getparameterstate" is answered */
 };
 
 struct HbRemote {
