@@ -1,14 +1,12 @@
 /* The parameter hub's record and what its three files share (life cycle
    and gathering, the host protocol, saving).  Data sets are built apart
    and published by one atomic store; a set the host may still read is
-   retired and freed at the following swap.  One recursive lock, the
-   bridge lock, orders the host's calls against the main thread's changes
+   retired and freed at the following swap.  The bridge lock orders the host's calls against the main thread's changes
    to sets and records (see param_hub.cpp). */
 #ifndef ZEK_PARAMS_HUB_PRIVATE_H
 #define ZEK_PARAMS_HUB_PRIVATE_H
 
 #include <atomic>
-#include <mutex>
 
 #include "params/param_private.h"
 #include "zek/zek_paramhub.h"
@@ -52,10 +50,18 @@ struct t_param_hub {
 namespace zek_params {
 
 /* The bridge lock: every host call holds it, and so do the main thread's
-   gathering, swapping, pruning and the turning of records into
-   placeholders.  Recursive: a host call may reach the owner, whose
-   notifications come back into the hub. */
-std::recursive_mutex &bridge_lock();
+   gathering, swapping, pruning, registration and the turning of records
+   into placeholders.  It is the scheduler's global region, so that it is
+   always taken in one order with the region the registry and the clocks
+   take (a lock of its own would meet the region the other way round).
+   Recursive: a host call may reach the owner, whose notifications come
+   back into the hub. */
+struct BridgeLock {
+  BridgeLock() { critical_enter(nullptr); }
+  ~BridgeLock() { critical_exit(nullptr); }
+  BridgeLock(const BridgeLock &) = delete;
+  BridgeLock &operator=(const BridgeLock &) = delete;
+};
 
 bool hub_is(t_object *x);
 t_param_hub_objectdata *new_set();

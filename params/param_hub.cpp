@@ -109,7 +109,7 @@ void free_retired(t_param_hub *x) {
 }
 
 void param_hub_free(t_param_hub *x) {
-  std::lock_guard<std::recursive_mutex> guard(bridge_lock());
+  BridgeLock guard;
   if (x->window) object_free(x->window);
   x->window = nullptr;
   if (x->owner) object_detach_byptr(x, x->owner);
@@ -136,7 +136,7 @@ void param_hub_free(t_param_hub *x) {
 
 /* The patcher goes: its tables go with it; the records go with the list. */
 void shutdown(t_param_hub *x) {
-  std::lock_guard<std::recursive_mutex> guard(bridge_lock());
+  BridgeLock guard;
   t_object *owner = x->owner;
   x->freeing_with_owner = owner && jpatcher_get_toppatcher(owner) == owner;
   object_detach_byptr(x, owner);
@@ -187,7 +187,7 @@ void shutdown(t_param_hub *x) {
 void attach_to(t_param_hub *x, t_param_object *r) { object_attach_byptr(x, r); }
 
 void add_parameter(t_param_hub *x, t_param_object *r) {
-  std::lock_guard<std::recursive_mutex> guard(bridge_lock());
+  BridgeLock guard;
   t_param_hub_objectdata *cur = x->current.load();
   if (!cur) {
     cur = new_set();
@@ -239,7 +239,7 @@ t_param_object *table_record(t_hashtab *t, t_symbol *key) {
 }
 
 void substitute_curdata(t_param_hub *x, t_param_object *old_r, t_param_object *new_r) {
-  std::lock_guard<std::recursive_mutex> guard(bridge_lock());
+  BridgeLock guard;
   t_param_hub_objectdata *cur = x->current.load();
   if (!cur) return;
   t_hashtab *t = hub_table(x);
@@ -300,7 +300,7 @@ void attr_modified(t_param_hub *x, t_param_object *r, t_object *attr) {
   t_symbol *name = attr ? (t_symbol *)object_method(attr, hs().getname) : nullptr;
   t_param_hub_objectdata *cur = x->current.load();
   if (name == hs().parameter_order && cur && cur->params) {
-    std::lock_guard<std::recursive_mutex> guard(bridge_lock());
+    BridgeLock guard;
     linklist_sort(cur->params, sort_byorder);
   }
   if (name == hs().parameter_lval && !r->in_output) hub_create_param_automation(x, r);
@@ -330,7 +330,7 @@ void param_hub_notify(t_param_hub *x, t_symbol *, t_symbol *msg, t_object *sende
     }
     t_symbol *cls = object_classname(sender);
     if (cls == S("param_object")) {
-      std::lock_guard<std::recursive_mutex> guard(bridge_lock());
+      BridgeLock guard;
       object_detach_byptr(x, sender);
       /* no set the host reads keeps a freed record */
       if (t_param_hub_objectdata *cur = x->current.load()) {
@@ -340,7 +340,7 @@ void param_hub_notify(t_param_hub *x, t_symbol *, t_symbol *msg, t_object *sende
       }
       object_notify(x, hs().param_remove, sender);
     } else if (cls == hs().remote_class) {
-      std::lock_guard<std::recursive_mutex> guard(bridge_lock());
+      BridgeLock guard;
       object_detach_byptr(x, sender);
       if (t_param_hub_objectdata *cur = x->current.load())
         for (long i = 0; i < cur->remote_count && cur->remotes; i++)
@@ -386,7 +386,7 @@ void *m_has_gathered(t_param_hub *x) { return (void *)(t_ptr_int)param_hub_has_g
 void *m_getnamedparameter(t_param_hub *x, t_symbol *name, t_param_object **out) {
   if (!out) return nullptr;
   *out = nullptr;
-  std::lock_guard<std::recursive_mutex> guard(bridge_lock());
+  BridgeLock guard;
   t_param_hub_objectdata *cur = x->current.load();
   for (long i = 0; cur && cur->indexed && i < cur->indexed_count; i++)
     if (cur->indexed[i] && cur->indexed[i]->parameter_longname == name) {
@@ -415,11 +415,6 @@ void *m_unselectdevice(t_param_hub *x) {
 }  // namespace
 
 namespace zek_params {
-
-std::recursive_mutex &bridge_lock() {
-  static std::recursive_mutex m;
-  return m;
-}
 
 const Hs &hs() {
   static const Hs h = {S("getname"),
@@ -523,7 +518,7 @@ static void prune(t_param_hub *x) {
 }
 
 void hub_gather(t_param_hub *x, long flag) {
-  std::lock_guard<std::recursive_mutex> guard(bridge_lock());
+  BridgeLock guard;
   prune(x);
   /* the spare set: nobody reads it, so whatever it holds goes */
   free_set(x->building);
@@ -556,7 +551,7 @@ void hub_gather(t_param_hub *x, long flag) {
 }
 
 void hub_swap(t_param_hub *x) {
-  std::lock_guard<std::recursive_mutex> guard(bridge_lock());
+  BridgeLock guard;
   t_param_hub_objectdata *old = x->current.load();
   if (old) {
     for (long i = 0, n = linklist_getsize(old->params); i < n; i++)

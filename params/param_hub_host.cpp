@@ -29,8 +29,6 @@ namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-using Guard = std::lock_guard<std::recursive_mutex>;
-
 double now_ms() {
   double t = 0;
   clock_getftime(&t);
@@ -45,7 +43,7 @@ t_param_object *slot(t_param_hub *x, long i) { return indexed_at(x->current.load
 
 void *getparamcount(t_param_hub *x, long *count) {
   if (!count) return nullptr;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_hub_objectdata *cur = current_or_gather(x);
   *count = cur ? cur->indexed_count : 0;
   return nullptr;
@@ -54,7 +52,7 @@ void *getparamcount(t_param_hub *x, long *count) {
 void *getparamname(t_param_hub *x, long i, const char **text) {
   if (!text) return (void *)-1;
   *text = nullptr;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_object *r = slot(x, i);
   if (!r || !r->parameter_longname) return (void *)-1;
   *text = r->parameter_longname->s_name;
@@ -64,7 +62,7 @@ void *getparamname(t_param_hub *x, long i, const char **text) {
 void *getparamshortname(t_param_hub *x, long i, const char **text) {
   if (!text) return (void *)-1;
   *text = nullptr;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_object *r = slot(x, i);
   if (!r || !r->parameter_shortname) return (void *)-1;
   *text = r->parameter_shortname->s_name;
@@ -74,7 +72,7 @@ void *getparamshortname(t_param_hub *x, long i, const char **text) {
 void *getparamtype(t_param_hub *x, long i, int *type) {
   if (!type) return (void *)-1;
   *type = -1;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_object *r = slot(x, i);
   if (!r) return (void *)-1;
   *type = r->parameter_type;
@@ -84,7 +82,7 @@ void *getparamtype(t_param_hub *x, long i, int *type) {
 void *getparamvaluerange(t_param_hub *x, long i, float *lo, float *hi) {
   if (!lo || !hi) return (void *)-1;
   *lo = *hi = 0;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_object *r = slot(x, i);
   if (!r) return (void *)-1;
   *lo = (float)range_min(r);
@@ -95,7 +93,7 @@ void *getparamvaluerange(t_param_hub *x, long i, float *lo, float *hi) {
 void *getparammodmode(t_param_hub *x, long i, int *mode) {
   if (!mode) return (void *)-1;
   *mode = 0;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_object *r = slot(x, i);
   if (!r) return (void *)-1;
   if (r->parameter_type == PARAM_TYPE_FLOAT) *mode = r->parameter_modmode;
@@ -106,7 +104,7 @@ void *getparammodmode(t_param_hub *x, long i, int *mode) {
 void *getparammodrange(t_param_hub *x, long i, float *lo, float *hi) {
   if (!lo || !hi) return (void *)-1;
   *lo = *hi = 0;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_object *r = slot(x, i);
   if (!r) return (void *)-1;
   *lo = (float)r->parameter_modmin;
@@ -118,7 +116,7 @@ void *getparamdefault(t_param_hub *x, long i, float *value, int *flag) {
   if (!value || !flag) return (void *)-1;
   *value = 0;
   *flag = 0;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_object *r = slot(x, i);
   if (!r) return (void *)-1;
   *flag = 1;
@@ -135,7 +133,7 @@ void *getparamdefault(t_param_hub *x, long i, float *value, int *flag) {
 void *getparamvaluestring(t_param_hub *x, long i, double value, const char **text) {
   if (!text) return (void *)-1;
   *text = syms().empty->s_name;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_object *r = slot(x, i);
   if (!r) return (void *)-1;
   *text = param_object_parameter_string_get(r, value, nullptr);
@@ -145,7 +143,7 @@ void *getparamvaluestring(t_param_hub *x, long i, double value, const char **tex
 void *getparamvalue(t_param_hub *x, long i, float *value) {
   if (!value) return (void *)-1;
   *value = 0;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_object *r = slot(x, i);
   if (!r) return (void *)-1;
   if (r->owner) *value = (float)r->automation.value;
@@ -153,7 +151,7 @@ void *getparamvalue(t_param_hub *x, long i, float *value) {
 }
 
 void *paramautomationstate(t_param_hub *x, long i, long bits, long set) {
-  Guard g(bridge_lock());
+  BridgeLock g;
   if (t_param_object *r = slot(x, i))
     r->parameter_automation_state = (int32_t)(set ? (r->parameter_automation_state | bits)
                                                   : (r->parameter_automation_state & ~bits));
@@ -161,7 +159,7 @@ void *paramautomationstate(t_param_hub *x, long i, long bits, long set) {
 }
 
 void *assignment_changed(t_param_hub *x, long i, long type, const char *text) {
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_object *r = slot(x, i);
   if (!r) return nullptr;
   t_symbol *s = text ? S(text) : syms().empty;
@@ -189,7 +187,7 @@ void announce(t_param_object *r, t_symbol *msg, double time, double v, double ra
 }
 
 void *setautomationvalue(t_param_hub *x, long i, double value, double time, double ramp, double extra) {
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_object *r = slot(x, i);
   if (!r) return nullptr;
   double v = param_object_clip_and_step(r, value);
@@ -208,7 +206,7 @@ void *setautomationvalue(t_param_hub *x, long i, double value, double time, doub
 }
 
 void *setmodulationvalue(t_param_hub *x, long i, double value, double time, double ramp, double extra) {
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_object *r = slot(x, i);
   if (!r || x->restore_table) return nullptr;
   double v = param_object_clip_and_step(r, value);
@@ -221,7 +219,7 @@ void *setmodulationvalue(t_param_hub *x, long i, double value, double time, doub
 }
 
 void *tick(t_param_hub *x) {
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_hub_objectdata *cur = x->current.load();
   if (!cur || !cur->indexed) return nullptr;
   double t = now_ms();
@@ -231,7 +229,7 @@ void *tick(t_param_hub *x) {
 }
 
 void *setsr(t_param_hub *x, double rate) {
-  Guard g(bridge_lock());
+  BridgeLock g;
   x->sample_rate = (float)rate;
   x->ms_per_sample = rate > 0 ? 1.0 / (rate / 1000.0) : 0;
   return nullptr;
@@ -270,7 +268,7 @@ t_object *remote_patcher(t_object *remote) {
 
 void *getremotecount(t_param_hub *x, long *count) {
   if (!count) return nullptr;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_hub_objectdata *cur = x->current.load();
   if (!cur || cur->remote_count < 0) {
     hub_gather(x, 0);
@@ -284,7 +282,7 @@ void *getremotecount(t_param_hub *x, long *count) {
 void *getremoteindex(t_param_hub *x, t_object *remote, long *index) {
   if (!index) return nullptr;
   *index = -1;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_hub_objectdata *cur = x->current.load();
   for (long i = 0; cur && cur->remotes && i < cur->remote_count; i++)
     if (cur->remotes[i] == remote) *index = i;
@@ -302,7 +300,7 @@ void *resendremotes(t_param_hub *x) {
 
 void *getfilerefcount(t_param_hub *x, long *count) {
   if (!count) return nullptr;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_hub_objectdata *cur = x->current.load();
   if (!cur || cur->fileref_count < 0) {
     hub_gather(x, 0);
@@ -316,7 +314,7 @@ void *getfilerefcount(t_param_hub *x, long *count) {
 void *getfilerefname(t_param_hub *x, long i, const char **text) {
   if (!text) return nullptr;
   *text = syms().empty->s_name;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_hub_objectdata *cur = x->current.load();
   if (!cur || !cur->filerefs || i < 0 || i >= linklist_getsize(cur->filerefs)) return nullptr;
   if (t_param_object *r = (t_param_object *)linklist_getindex(cur->filerefs, i)) *text = r->parameter_longname->s_name;
@@ -549,7 +547,7 @@ void hub_add_host_methods(t_class *k) {
 extern "C" void param_hub_automate_from_owner(t_object *hubobj, t_param_object *r, double v, double t) {
   t_param_hub *x = hub_of(hubobj);
   if (!x || !r) return;
-  Guard g(bridge_lock());
+  BridgeLock g;
   start_ramp(r->automation, v, t, 0);
   param_object_tick(r, t, 0);
   announce(r, S("param_automate"), t, v, 0, 0);

@@ -17,8 +17,6 @@ namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-using Guard = std::lock_guard<std::recursive_mutex>;
-
 t_linklist *current_list(t_param_hub *x) {
   t_param_hub_objectdata *cur = x->current.load();
   return cur ? cur->params : nullptr;
@@ -171,7 +169,7 @@ void end_restore(t_param_hub *x) {
 
 void *saveparamstodictionary(t_param_hub *x, t_dictionary *d) {
   if (!x || !d) return (void *)-1;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_hub_objectdata *cur = x->current.load();
   for (long i = 0; cur && cur->indexed && i < cur->indexed_count; i++) {
     t_param_object *r = cur->indexed[i];
@@ -200,7 +198,7 @@ void *saveparamstojson(t_param_hub *x, t_handle *out) {
 
 void *restoreparamsfromdictionary(t_param_hub *x, t_dictionary *d) {
   if (!x || !d) return (void *)-1;
-  Guard g(bridge_lock());
+  BridgeLock g;
   t_param_hub_objectdata *cur = x->current.load();
   long n = cur && cur->indexed_count > 0 ? cur->indexed_count : 0;
   begin_restore(x);
@@ -241,13 +239,13 @@ void *restoreparamsfromjson(t_param_hub *x, const char *text) {
 }
 
 void *beginrestore(t_param_hub *x) {
-  Guard g(bridge_lock());
+  BridgeLock g;
   begin_restore(x);
   return nullptr;
 }
 
 void *endrestore(t_param_hub *x) {
-  Guard g(bridge_lock());
+  BridgeLock g;
   end_restore(x);
   return nullptr;
 }

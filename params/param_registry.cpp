@@ -212,7 +212,7 @@ extern "C" t_symbol *param_object_get_parameter_path(t_param_object *x) {
 extern "C" void param_object_loadfn(t_param_object *x) {
   if (!x) return;
   /* records it replaces are freed: not while the host reads them */
-  std::lock_guard<std::recursive_mutex> guard(bridge_lock());
+  BridgeLock guard;
   t_symbol *shortname = x->parameter_shortname;
   t_object *top = param_object_toplevelpatcher(x);
   if (!top) return;
@@ -332,7 +332,7 @@ extern "C" void param_object_loadfn(t_param_object *x) {
 extern "C" void param_object_bogusify(t_param_object *x, t_object *sender) {
   if (!x) return;
   /* the host may be ticking this record: it loses its owner under the bridge lock */
-  std::lock_guard<std::recursive_mutex> guard(bridge_lock());
+  BridgeLock guard;
   t_object *owner = x->owner;
   if (sender) object_detach_byptr(x, sender);
   if (owner) object_detach_byptr(owner, x);

@@ -224,7 +224,7 @@ extern "C" void param_object_tick(t_param_object *x, double t, long force) {
 
 /* the deferred output meets the host's ramps under the bridge lock */
 extern "C" void param_object_deferq(t_param_object *x) {
-  std::lock_guard<std::recursive_mutex> guard(zek_params::bridge_lock());
+  zek_params::BridgeLock guard;
   param_object_tick(x, now_ms(), 1);
 }
 
