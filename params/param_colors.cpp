@@ -161,6 +161,9 @@ t_param_global *instance() {
 
 extern "C" void param_global_init(void) { instance(); }
 
+/* the class at start-up; the instance (and the defaults it needs) on first use */
+extern "C" void param_global_initclass(void) { param_global_class(); }
+
 extern "C" t_zek_err object_parameter_color_get(t_object *, t_symbol *name, t_jrgba *color) {
   if (!color) return -1;
   color->alpha = 1;

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "params/hub_private.h"
-#include "zek/zek_paramcolor.h"
 
 using namespace zek_params;
 
@@ -609,10 +608,34 @@ extern "C" long param_hub_has_gathered(t_object *hub) {
   return cur && cur->indexed_count >= 0;
 }
 
+static const char *status_of(t_param_object *r) {
+  if (is_placeholder(r)) return "bogus";
+  return r->parameter_bogus == PARAM_BOGUS_OFF ? "inactive" : "";
+}
+
+extern "C" void param_hub_print(t_object *hubobj) {
+  if (!hub_is(hubobj)) return;
+  t_param_hub *x = (t_param_hub *)hubobj;
+  BridgeLock guard;
+  t_param_hub_objectdata *cur = x->current.load();
+  if (!cur) return;
+  post("==================Zek List");
+  for (long i = 0, n = linklist_getsize(cur->params); i < n; i++)
+    if (t_param_object *r = (t_param_object *)linklist_getindex(cur->params, i))
+      post("%ld: %s (%ld) %s", i, r->parameter_longname->s_name, (long)r->parameter_order, status_of(r));
+  post("==================Zyq Table");
+  for (long i = 0; i < cur->indexed_count; i++) {
+    t_param_object *r = cur->indexed ? cur->indexed[i] : nullptr;
+    if (!r || !object_valid(r)) post("%ld: MISSING or NOGOOD!", i);
+    else post("%ld: %s (%ld) %s", i, r->parameter_longname->s_name, (long)r->parameter_order, status_of(r));
+  }
+}
+
 extern "C" void parameter_init(void) {
   param_object_class();
   syms();
   hs();
-  param_global_init();
+  param_global_initclass();
   param_hub_class();
+  param_tester_initclass();
 }

@@ -130,6 +130,11 @@ void param_hub_automate_from_owner(t_object *hub, t_param_object *r, double v, d
 void param_hub_record_change(t_object *hub, t_param_object *r);
 void param_hub_fileref_changed(t_object *hub, t_symbol *longname, t_symbol *path);
 
+/* the debug listing and the box that asks for it */
+void param_hub_print(t_object *hub);
+void param_tester_initclass(void);
+void param_global_initclass(void);
+
 /* value text */
 char *param_object_parameter_string_get(t_param_object *x, double value, char **text);
 void param_object_parameter_valuetostring(t_param_object *x, double value, char *buf, long size);

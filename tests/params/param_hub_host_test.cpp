@@ -302,6 +302,29 @@ TEST_F(HubHost, OwnerHooksReachTheDevice) {
   EXPECT_EQ(object_attr_getlong(rec(a), S("parameter_learning_mode")), 3);
 }
 
+TEST_F(HubHost, StoredOnlyChangeTellsTheDeviceButNotWhileRestoring) {
+  tick_at(0);
+  ParamBox *s = param("s", 0, 1);
+  ParamBox *a = param("a");
+  ready();
+  log().clear();
+  t_atom v;
+  atom_setfloat(&v, 3);
+  object_parameter_value_setvalueof((t_object *)a, 1, &v, 1);
+  tick_at(10);
+  object_parameter_value_setvalueof((t_object *)s, 1, &v, 1);
+  run_queue();
+  EXPECT_EQ(std::count(log().begin(), log().end(), "blob_changed"), 1) << "the automated one says nothing";
+  log().clear();
+  object_method(hub(), S("beginrestore"));
+  tick_at(20);
+  atom_setfloat(&v, 4);
+  object_parameter_value_setvalueof((t_object *)s, 1, &v, 1);
+  object_method(hub(), S("endrestore"));
+  run_queue();
+  EXPECT_FALSE(logged("blob_changed"));
+}
+
 }  // namespace
 
 class HubAlone : public HubTest {};

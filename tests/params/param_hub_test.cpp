@@ -195,3 +195,44 @@ TEST_F(ParamHub, FocusGoesToOneParameterAndTellsTheDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+/* Mended: a swap freed the set the host might still be reading. */
+TEST_F(ParamHub, SetReadBeforeASwapStaysReadableUntilTheNextSwap) {
+  param("a");
+  param("b");
+  gather();
+  swap();
+  t_param_hub_objectdata *seen = h()->current.load();
+  t_param_object *first = seen->indexed[0];
+  gather();
+  swap();
+  EXPECT_NE(h()->current.load(), seen);
+  EXPECT_EQ(seen->indexed_count, 2) << "retired, not freed";
+  EXPECT_EQ(seen->indexed[0], first);
+  EXPECT_EQ(linklist_getsize(seen->params), 2);
+  EXPECT_EQ(h()->retired, seen);
+  gather();
+  swap();
+  EXPECT_NE(h()->retired, seen) << "freed at the following swap";
+}
+
+TEST_F(ParamHub, TesterBoxListsTheParameters) {
+  param("a");
+  param("off", 2);
+  t_object *t = newobject_sprintf(patcher, "@zekclass param_tester @id tester @patching_rect 0 0 20 20");
+  ASSERT_NE(t, nullptr);
+  object_attr_setlong(t, S("parameter_enable"), 1);
+  object_attr_setsym(t, S("_parameter_longname"), S("tester"));
+  run_queue();
+  gather();
+  swap();
+  ConsoleCapture console;
+  object_method(t, S("print"));
+  std::vector<std::string> want = {"==================Zek List", "0: a (0) ", "1: tester (0) ", "2: off (2) ",
+                                   "==================Zyq Table", "0: a (0) ", "1: tester (0) ", "2: off (2) "};
+  EXPECT_EQ(console.texts(), want);
+}
+
+}  // namespace
