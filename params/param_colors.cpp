@@ -139,10 +139,10 @@ t_class *param_global_class() {
   static t_class *c = [] {
     t_class *k = class_new("param_global", (method)param_global_new, (method)param_global_free,
                            (long)sizeof(t_param_global), nullptr, 0);
-    class_addmethod(k, (method)colors_changed, "colors_changed", ATOM_UNTYPED, 0);
-    class_addmethod(k, (method)index_to_colorname, "index_to_colorname", ATOM_UNTYPED, 0);
-    class_addmethod(k, (method)colorname_to_index, "colorname_to_index", ATOM_UNTYPED, 0);
-    class_addmethod(k, (method)getdefaults, "getdefaults", ATOM_UNTYPED, 0);
+    zek_params::add_untyped(k, {{(method)colors_changed, "colors_changed"},
+                                {(method)index_to_colorname, "index_to_colorname"},
+                                {(method)colorname_to_index, "colorname_to_index"},
+                                {(method)getdefaults, "getdefaults"}});
     class_register(S("nobox"), k);
     return k;
   }();

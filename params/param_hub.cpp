@@ -8,6 +8,7 @@
    are retired and freed only at the following swap.  Main thread; the
    bridge lock orders it against the host's calls. */
 #include <cstring>
+#include <vector>
 
 #include "params/hub_private.h"
 
@@ -52,26 +53,60 @@ t_param_object *in_list(t_linklist *l, t_symbol *longname) {
 
 /* ---- creation and the single-hub check ---- */
 
-short delete_sub_hub(t_jpatcher *p, void *arg) {
-  t_param_hub *keep = (t_param_hub *)arg;
-  t_object *po = (t_object *)p;
-  if (jpatcher_get_toppatcher(po) == po) return 0;
-  t_object *hub = parameter_get_hub_for_patcher(po, 0);
-  if (!hub || hub == (t_object *)keep) return 0;
-  t_symbol *name = param_object_patcher_to_hashtab_name(po);
-  if (t_object *names = (t_object *)object_findregistered(syms().parameter, name)) {
+/* The records of a patcher's names table; each loses its registry name. */
+std::vector<t_param_object *> release_records(t_object *patcher) {
+  std::vector<t_param_object *> out;
+  t_hashtab *names =
+      (t_hashtab *)object_findregistered(syms().parameter, param_object_patcher_to_hashtab_name(patcher));
+  long n = 0;
+  t_symbol **keys = nullptr;
+  if (!names || hashtab_getkeys(names, &n, &keys) || !keys) return out;
+  for (long i = 0; i < n; i++) {
+    t_object *r = nullptr;
+    if (hashtab_lookup(names, keys[i], &r) || !r) continue;
+    ((t_param_object *)r)->registry_name = syms().empty;
+    out.push_back((t_param_object *)r);
+  }
+  sysmem_freeptr(keys);
+  return out;
+}
+
+/* Unregisters and frees a patcher's two tables, never their records. */
+void free_tables(t_object *patcher, t_object *hub) {
+  t_symbol *name = param_object_patcher_to_hashtab_name(patcher);
+  if (t_hashtab *names = (t_hashtab *)object_findregistered(syms().parameter, name)) {
     object_detach(syms().parameter, name, hub);
+    hashtab_flags(names, OBJ_FLAG_REF | OBJ_FLAG_SILENT);
     object_unregister(names);
-    object_obex_chuck(po, syms().parameter_hash);
+    object_obex_chuck(patcher, syms().parameter_hash);
     object_free(names);
   }
   if (t_object *records = (t_object *)name->s_thing) {
     name->s_thing = nullptr;
     if (object_valid(records)) object_free(records);
   }
+}
+
+short delete_sub_hub(t_jpatcher *p, void *arg) {
+  t_param_hub *keep = (t_param_hub *)arg;
+  t_object *po = (t_object *)p;
+  if (jpatcher_get_toppatcher(po) == po) return 0;
+  t_object *hub = parameter_get_hub_for_patcher(po, 0);
+  if (!hub || hub == (t_object *)keep) return 0;
+  std::vector<t_param_object *> records = release_records(po);
+  free_tables(po, hub);
   object_obex_chuck(po, syms().parameter_hub);
   ((t_param_hub *)hub)->owner = nullptr;
   object_free(hub);
+  /* the boxes register again with the top-level hub; placeholders have nobody to go back to */
+  for (t_param_object *r : records) {
+    if (!r->owner) {
+      object_free(r);
+      continue;
+    }
+    r->initialized = 0;
+    if (r->load_task) qelem_set(r->load_task);
+  }
   return 0;
 }
 
@@ -133,50 +168,22 @@ void param_hub_free(t_param_hub *x) {
   hub_drop_automation_state(x);
 }
 
-/* The patcher goes: its tables go with it; the records go with the list. */
+/* The patcher goes: its tables go with it, and the records they held go
+   with the current list. */
 void shutdown(t_param_hub *x) {
   BridgeLock guard;
   t_object *owner = x->owner;
-  x->freeing_with_owner = owner && jpatcher_get_toppatcher(owner) == owner;
+  /* top-level or not, nothing else holds the records once the table goes */
+  x->freeing_with_owner = 1;
   object_detach_byptr(x, owner);
   object_obex_chuck(owner, syms().parameter_hub);
-  t_symbol *name = param_object_patcher_to_hashtab_name(owner);
-  t_hashtab *names = (t_hashtab *)object_findregistered(syms().parameter, name);
-  /* the records the current list misses (never gathered, or added since) go with the table */
   t_param_hub_objectdata *cur = x->current.load();
-  if (names) {
-    object_detach(syms().parameter, name, x);
-    long n = 0;
-    t_symbol **keys = nullptr;
-    if (hashtab_getkeys(names, &n, &keys) == 0 && keys) {
-      for (long i = 0; i < n; i++) {
-        t_object *r = nullptr;
-        if (hashtab_lookup(names, keys[i], &r) || !r) continue;
-        ((t_param_object *)r)->registry_name = syms().empty;
-        if (x->freeing_with_owner) {
-          if (!cur) cur = new_set(), x->current.store(cur);
-          if (!cur->params) cur->params = linklist_new(), linklist_flags(cur->params, OBJ_FLAG_REF);
-          if (linklist_objptr2index(cur->params, r) < 0) linklist_append(cur->params, r);
-        }
-      }
-      sysmem_freeptr(keys);
-    }
-    hashtab_flags(names, OBJ_FLAG_REF | OBJ_FLAG_SILENT);
-    object_unregister(names);
-    object_obex_chuck(owner, syms().parameter_hash);
-    object_free(names);
-  }
-  if (t_object *records = (t_object *)name->s_thing) {
-    name->s_thing = nullptr;
-    if (object_valid(records)) object_free(records);
-  }
-  /* records pruned but not yet freed are the hub's own */
-  if (x->retired_records) {
-    if (x->freeing_with_owner && cur && cur->params)
-      for (long i = linklist_getsize(cur->params) - 1; i >= 0; i--)
-        if (linklist_objptr2index(x->retired_records, linklist_getindex(cur->params, i)) >= 0)
-          linklist_chuckindex(cur->params, i);
-  }
+  if (!cur) x->current.store(cur = new_set());
+  if (!cur->params) cur->params = linklist_new(), linklist_flags(cur->params, OBJ_FLAG_REF);
+  /* what the list misses (never gathered, or added since) joins it: the table owned them */
+  for (t_param_object *r : release_records(owner))
+    if (linklist_objptr2index(cur->params, r) < 0) linklist_append(cur->params, r);
+  free_tables(owner, (t_object *)x);
   x->owner = nullptr;
   object_free(x);
 }
@@ -441,6 +448,10 @@ const Hs &hs() {
   return h;
 }
 
+void add_untyped(t_class *c, std::initializer_list<Untyped> methods) {
+  for (const Untyped &m : methods) class_addmethod(c, m.m, m.name, ATOM_UNTYPED, 0);
+}
+
 bool hub_is(t_object *x) { return x && object_valid(x) && object_classname(x) == S("param_hub"); }
 
 bool is_placeholder(t_param_object *r) {
@@ -579,15 +590,15 @@ extern "C" t_class *param_hub_class(void) {
   static t_class *c = [] {
     t_class *k = class_new("param_hub", (method)param_hub_new, (method)param_hub_free, (long)sizeof(t_param_hub),
                            nullptr, ATOM_UNTYPED, 0);
-    class_addmethod(k, (method)param_hub_notify, "notify", ATOM_UNTYPED, 0);
-    class_addmethod(k, (method)m_gather, "gather", ATOM_UNTYPED, 0);
-    class_addmethod(k, (method)m_swap, "swap", ATOM_UNTYPED, 0);
-    class_addmethod(k, (method)m_substitute, "substitute_curdata", ATOM_UNTYPED, 0);
-    class_addmethod(k, (method)m_has_gathered, "has_gathered", ATOM_UNTYPED, 0);
-    class_addmethod(k, (method)m_getnamedparameter, "getnamedparameter", ATOM_UNTYPED, 0);
-    class_addmethod(k, (method)m_wantsfocus, "wantsfocus", ATOM_UNTYPED, 0);
-    class_addmethod(k, (method)m_boxclicked, "boxclicked", ATOM_UNTYPED, 0);
-    class_addmethod(k, (method)m_unselectdevice, "unselectdevice", ATOM_UNTYPED, 0);
+    add_untyped(k, {{(method)param_hub_notify, "notify"},
+                    {(method)m_gather, "gather"},
+                    {(method)m_swap, "swap"},
+                    {(method)m_substitute, "substitute_curdata"},
+                    {(method)m_has_gathered, "has_gathered"},
+                    {(method)m_getnamedparameter, "getnamedparameter"},
+                    {(method)m_wantsfocus, "wantsfocus"},
+                    {(method)m_boxclicked, "boxclicked"},
+                    {(method)m_unselectdevice, "unselectdevice"}});
     hub_add_host_methods(k);
     hub_add_save_methods(k);
     class_register(S("nobox"), k);

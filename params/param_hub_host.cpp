@@ -507,10 +507,7 @@ void hub_apply_float(t_param_object *r, double v) {
 }
 
 void hub_add_host_methods(t_class *k) {
-  struct {
-    method m;
-    const char *name;
-  } const methods[] = {
+  add_untyped(k, {
       {(method)getparamcount, "getparamcount"},
       {(method)getparamname, "getparamname"},
       {(method)getparamshortname, "getparamshortname"},
@@ -536,8 +533,7 @@ void hub_add_host_methods(t_class *k) {
       {(method)getfilerefname, "getfilerefname"},
       {(method)openfileref, "openfileref"},
       {(method)clearfileref, "clearfileref"},
-  };
-  for (auto &m : methods) class_addmethod(k, m.m, m.name, ATOM_UNTYPED, 0);
+  });
 }
 
 }  // namespace zek_params

@@ -386,10 +386,7 @@ void hub_free_save_state(t_param_hub *x) {
 }
 
 void hub_add_save_methods(t_class *k) {
-  struct {
-    method m;
-    const char *name;
-  } const methods[] = {
+  add_untyped(k, {
       {(method)saveparamstodictionary, "saveparamstodictionary"},
       {(method)saveparamstojson, "saveparamstojson"},
       {(method)restoreparamsfromdictionary, "restoreparamsfromdictionary"},
@@ -402,8 +399,7 @@ void hub_add_save_methods(t_class *k) {
       {(method)appendtodictionary, "appendtodictionary"},
       {(method)restorefromdictionary, "restorefromdictionary"},
       {(method)getnamesforboxpath, "getnamesforboxpath"},
-  };
-  for (auto &m : methods) class_addmethod(k, m.m, m.name, ATOM_UNTYPED, 0);
+  });
 }
 
 }  // namespace zek_params

@@ -5,6 +5,7 @@
 #define ZEK_PARAMS_PARAM_PRIVATE_H
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "zek/zek.h"
 #include "zek/zek_parameter.h"
@@ -178,6 +179,12 @@ void apply_type_rules_to_owner(t_param_object *x);
 t_zek_err object_parameter_enable(t_object *x, t_param_object *r);
 void make_dummies(t_object *x, t_param_object *r);
 void remove_dummies(t_object *x);
+/* adds untyped methods, as every parameter class takes its messages */
+struct Untyped {
+  method m;
+  const char *name;
+};
+void add_untyped(t_class *c, std::initializer_list<Untyped> methods);
 /* the symbols the modules share */
 struct Syms {
   t_symbol *valueof, *valueof_setting, *parameter_enable, *_parameter, *parameter_lval, *parameter_mval,

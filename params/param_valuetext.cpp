@@ -31,6 +31,15 @@ enum {
 long truncated(double v) { return (long)sat_int32(std::trunc(v)); }
 long rounded(double v) { return (long)sat_int32(round_half_away(v)); }
 
+/* fewer decimals as the value grows, the larger unit from 1000 on */
+void thousands(double v, const char *unit, const char *kunit, char *buf, long size) {
+  if (v < 10) snprintf(buf, size, "%.2f %s", v, unit);
+  else if (v < 100) snprintf(buf, size, "%.1f %s", v, unit);
+  else if (v < 1000) snprintf(buf, size, "%.0f %s", v, unit);
+  else if (v < 10000) snprintf(buf, size, "%.2f %s", v / 1000, kunit);
+  else snprintf(buf, size, "%.1f %s", v / 1000, kunit);
+}
+
 void note_name(long note, char *out, long size) {
   static const char *const kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
   if (note < 0) {
@@ -89,18 +98,10 @@ extern "C" void param_object_parameter_valuetostring(t_param_object *x, double v
       snprintf(buf, size, "%.2f", v);
       break;
     case UNIT_TIME:
-      if (v < 10) snprintf(buf, size, "%.2f ms", v);
-      else if (v < 100) snprintf(buf, size, "%.1f ms", v);
-      else if (v < 1000) snprintf(buf, size, "%.0f ms", v);
-      else if (v < 10000) snprintf(buf, size, "%.2f s", v / 1000);
-      else snprintf(buf, size, "%.1f s", v / 1000);
+      thousands(v, "ms", "s", buf, size);
       break;
     case UNIT_HERTZ:
-      if (v < 10) snprintf(buf, size, "%.2f Hz", v);
-      else if (v < 100) snprintf(buf, size, "%.1f Hz", v);
-      else if (v < 1000) snprintf(buf, size, "%.0f Hz", v);
-      else if (v < 10000) snprintf(buf, size, "%.2f kHz", v / 1000);
-      else snprintf(buf, size, "%.1f kHz", v / 1000);
+      thousands(v, "Hz", "kHz", buf, size);
       break;
     case UNIT_DECIBEL:
       if (a < 10) snprintf(buf, size, "%.1f dB", v);
