@@ -94,7 +94,8 @@ void hub_free_save_state(t_param_hub *x);
 struct Hs {
   t_symbol *getname, *parameter_order, *parameter_lval, *valueof, *blob_changed, *param_add, *param_remove,
       *param_modify, *hashtab_entry_new, *hashtab_entry_free, *pupdate, *free, *pound_p, *deviceselected, *focus,
-      *index, *relink, *lastindex, *remote_hash, *remote_class, *getparameterstate, *devicestatechanged;
+      *index, *relink, *lastindex, *remote_hash, *remote_class, *getparameterstate, *devicestatechanged,
+      *param_automate, *param_modulate;
 };
 const Hs &hs();
 

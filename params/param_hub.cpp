@@ -241,7 +241,7 @@ void add_parameter(t_param_hub *x, t_param_object *r) {
 t_param_object *table_record(t_hashtab *t, t_symbol *key) {
   t_object *r = nullptr;
   if (!t || !key || hashtab_lookup(t, key, &r) || !r) return nullptr;
-  return object_classname(r) == S("param_object") ? (t_param_object *)r : nullptr;
+  return object_class(r) == param_object_class() ? (t_param_object *)r : nullptr;
 }
 
 void substitute_curdata(t_param_hub *x, t_param_object *old_r, t_param_object *new_r) {
@@ -335,7 +335,7 @@ void param_hub_notify(t_param_hub *x, t_symbol *, t_symbol *msg, t_object *sende
       return;
     }
     t_symbol *cls = object_classname(sender);
-    if (cls == S("param_object")) {
+    if (object_class(sender) == param_object_class()) {
       BridgeLock guard;
       object_detach_byptr(x, sender);
       /* no set the host reads keeps a freed record */
@@ -354,7 +354,7 @@ void param_hub_notify(t_param_hub *x, t_symbol *, t_symbol *msg, t_object *sende
     }
     return;
   }
-  if (msg == S("attr_modified") && sender && object_classname(sender) == S("param_object")) {
+  if (msg == syms().attr_modified && sender && object_class(sender) == param_object_class()) {
     attr_modified(x, (t_param_object *)sender, (t_object *)data);
     return;
   }
@@ -444,7 +444,9 @@ const Hs &hs() {
                        S("_remote_hash"),
                        S("kyvo.remote~"),
                        S("getparameterstate"),
-                       S("devicestatechanged")};
+                       S("devicestatechanged"),
+                       S("param_automate"),
+                       S("param_modulate")};
   return h;
 }
 
@@ -452,7 +454,7 @@ void add_untyped(t_class *c, std::initializer_list<Untyped> methods) {
   for (const Untyped &m : methods) class_addmethod(c, m.m, m.name, ATOM_UNTYPED, 0);
 }
 
-bool hub_is(t_object *x) { return x && object_valid(x) && object_classname(x) == S("param_hub"); }
+bool hub_is(t_object *x) { return x && object_valid(x) && object_class(x) == param_hub_class(); }
 
 bool is_placeholder(t_param_object *r) {
   return r->parameter_bogus == PARAM_BOGUS_FREED || r->parameter_bogus == PARAM_BOGUS_REPLACED;

@@ -201,7 +201,7 @@ void *setautomationvalue(t_param_hub *x, long i, double value, double time, doub
   double duration = ramp * x->ms_per_sample;
   start_ramp(r->automation, v, t, duration);
   if (duration == 0) param_object_tick(r, t, 0);
-  announce(r, S("param_automate"), time, v, ramp, extra);
+  announce(r, hs().param_automate, time, v, ramp, extra);
   return nullptr;
 }
 
@@ -214,7 +214,7 @@ void *setmodulationvalue(t_param_hub *x, long i, double value, double time, doub
   double duration = ramp * x->ms_per_sample;
   start_ramp(r->modulation, v, t, duration);
   if (duration == 0) param_object_tick(r, t, 0);
-  announce(r, S("param_modulate"), time, value, ramp, extra);
+  announce(r, hs().param_modulate, time, value, ramp, extra);
   return nullptr;
 }
 
@@ -546,7 +546,7 @@ extern "C" void param_hub_automate_from_owner(t_object *hubobj, t_param_object *
   BridgeLock g;
   start_ramp(r->automation, v, t, 0);
   param_object_tick(r, t, 0);
-  announce(r, S("param_automate"), t, v, 0, 0);
+  announce(r, hs().param_automate, t, v, 0, 0);
 }
 
 extern "C" void param_hub_record_change(t_object *hubobj, t_param_object *r) {
