@@ -1,8 +1,12 @@
 /* Parameters: int messages to a box in parameter mode against the same
    class with the mode off (each message then also travels through
    "valueof" to the owner), and registering 1,000 boxes of one name against
-   1,000 distinct names.  Each pair runs in one benchmark and reports the
-   ratio, so the figure survives a noisy machine. */
+   1,000 distinct names; a host's automation of 500 parameters for one
+   64-sample vector at 48 kHz (setautomationvalue for each, then one tick)
+   against calling the owners' int methods directly; gathering and swapping
+   2,000 parameters against copying their table into a list.  Each pair
+   runs in one benchmark and reports the ratio, so the figure survives a
+   noisy machine. */
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -125,7 +129,82 @@ void BM_RegisterOneNameAgainstDistinct(benchmark::State &st) {
   st.counters["same_over_distinct"] = same / distinct;
 }
 
+/* count registered boxes and their hub, gathered and swapped */
+struct Patch {
+  t_object *patcher = nullptr;
+  t_object *hub = nullptr;
+  std::vector<BenchBox *> boxes;
+  ~Patch() {
+    if (patcher) object_free(patcher);
+  }
+};
+
+void fill(Patch &p, long count) {
+  p.patcher = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+  for (long i = 0; i < count; i++) {
+    std::string id = "p" + std::to_string(i);
+    BenchBox *b = make(p.patcher, id.c_str());
+    object_attr_setlong(b, gensym("parameter_enable"), 1);
+    t_param_object *r = zek_params::record_of((t_object *)b);
+    r->parameter_longname = gensym(id.c_str());
+    r->parameter_tempogate = 0;
+    param_object_loadfn(r);
+    p.boxes.push_back(b);
+  }
+  p.hub = parameter_get_hub_for_patcher(p.patcher, 1);
+  object_method(p.hub, gensym("gather"), 0L);
+  object_method(p.hub, gensym("swap"));
+  param_hub_setsr(p.hub, 48000);
+}
+
+void BM_AutomateVectorAgainstIntDirect(benchmark::State &st) {
+  setup();
+  Patch p;
+  fill(p, 500);
+  double t_hub = 0, t_direct = 0;
+  long v = 0;
+  for (auto _ : st) {
+    v = (v + 1) & 127;
+    auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < 500; i++) param_hub_setautomationvalue(p.hub, i, (double)v, 0, 64, 0);
+    param_hub_tick(p.hub);
+    auto mid = std::chrono::steady_clock::now();
+    for (BenchBox *b : p.boxes) benchbox_int(b, v);
+    auto end = std::chrono::steady_clock::now();
+    t_hub += std::chrono::duration<double>(mid - start).count();
+    t_direct += std::chrono::duration<double>(end - mid).count();
+  }
+  st.counters["vector_us"] = 1e6 * t_hub / (double)st.iterations();
+  st.counters["hub_over_direct"] = t_hub / t_direct;
+}
+
+void BM_GatherSwapAgainstTableCopy(benchmark::State &st) {
+  setup();
+  Patch p;
+  fill(p, 2000);
+  t_hashtab *t = (t_hashtab *)object_findregistered(gensym("\"parameter\""),
+                                                    param_object_patcher_to_hashtab_name(p.patcher));
+  double t_gather = 0, t_copy = 0;
+  for (auto _ : st) {
+    auto start = std::chrono::steady_clock::now();
+    object_method(p.hub, gensym("gather"), 0L);
+    object_method(p.hub, gensym("swap"));
+    auto mid = std::chrono::steady_clock::now();
+    t_linklist *l = linklist_new();
+    linklist_flags(l, OBJ_FLAG_REF);
+    object_method(t, gensym("tolinklist"), l);
+    linklist_chuck(l);
+    auto end = std::chrono::steady_clock::now();
+    t_gather += std::chrono::duration<double>(mid - start).count();
+    t_copy += std::chrono::duration<double>(end - mid).count();
+  }
+  st.counters["gather_swap_ms"] = 1e3 * t_gather / (double)st.iterations();
+  st.counters["over_table_copy"] = t_gather / t_copy;
+}
+
 }  // namespace
 
+BENCHMARK(BM_AutomateVectorAgainstIntDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GatherSwapAgainstTableCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IntParameterModeAgainstOff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterOneNameAgainstDistinct)->Unit(benchmark::kMillisecond)->Iterations(1);

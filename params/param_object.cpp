@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "params/param_private.h"
+#include "zek/zek_paramhub.h"
 
 using namespace zek_params;
 
@@ -415,10 +416,23 @@ t_zek_err type_enable_set(t_param_object *x, void *, long ac, t_atom *av) {
   return object_attr_setvalueof(x->valueof_attribute, S("parameter_type_enable"), ac, av);
 }
 
-/* No plug device exists on this platform, so nothing answers the colour. */
-t_zek_err learning_mode_get(t_param_object *, void *, long *ac, t_atom **av) {
+/* the plug device answers the learning mode, with a colour nobody here uses */
+t_zek_err learning_mode_get(t_param_object *x, void *, long *ac, t_atom **av) {
   if (!one_atom(ac, av)) return -1;
-  atom_setlong(*av, 0);
+  t_object *device = nullptr;
+  object_parameter_getplugdevice((t_object *)x, &device);
+  double color[4] = {0, 0, 0, 1};
+  long mode = 0;
+  if (device) object_method(device, S("getlearningcolor"), color, &mode);
+  atom_setlong(*av, (t_atom_long)mode);
+  return 0;
+}
+
+t_zek_err fileref_path_set(t_param_object *x, void *, long ac, t_atom *av) {
+  if (ac <= 0 || !av || atom_gettype(av) != ATOM_SYMBOL) return 0;
+  x->parameter_fileref_path = atom_getsym(av);
+  if (t_object *hub = x->owner ? object_parameter_get_hub(x->owner) : nullptr)
+    param_hub_fileref_changed(hub, x->parameter_longname, x->parameter_fileref_path);
   return 0;
 }
 
@@ -602,7 +616,7 @@ const AttrRow kAttrs[] = {
     {"parameter_assignment_text_key", "symbol", 0, F(parameter_assignment_text_key), nullptr, nullptr},
     {"parameter_assignment_text_macro", "symbol", 0, F(parameter_assignment_text_macro), nullptr, nullptr},
     {"parameter_learning_mode", "long", 0x202, -1, M(learning_mode_get), nullptr},
-    {"parameter_fileref_path", "symbol", 0x200, F(parameter_fileref_path), nullptr, nullptr},
+    {"parameter_fileref_path", "symbol", 0x200, F(parameter_fileref_path), nullptr, M(fileref_path_set)},
     {"parameter_fileref_displaypath", "symbol", 0x202, F(parameter_fileref_displaypath), nullptr, nullptr},
     {"parameter_fileref_displayname", "symbol", 0x202, F(parameter_fileref_displayname), nullptr, nullptr},
 };

@@ -5,6 +5,7 @@
 #define ZEK_PARAMS_PARAM_PRIVATE_H
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "zek/zek.h"
 #include "zek/zek_parameter.h"
@@ -122,8 +123,24 @@ void param_object_copy(t_param_object *from, t_param_object *to);
 /* atoms for storing: strings to symbols, dictionaries cloned */
 void parameter_atom_fix_strings(t_atom *src, t_atom *dst, long free_strings);
 
-/* the hub shell */
+/* the hub */
 t_class *param_hub_class(void);
+long param_hub_has_gathered(t_object *hub);
+/* the owner side's value as automation input without a ramp, and the record for the host */
+void param_hub_automate_from_owner(t_object *hub, t_param_object *r, double v, double t);
+void param_hub_record_change(t_object *hub, t_param_object *r);
+void param_hub_fileref_changed(t_object *hub, t_symbol *longname, t_symbol *path);
+
+/* the debug listing and the box that asks for it */
+void param_hub_print(t_object *hub);
+void param_tester_initclass(void);
+void param_global_initclass(void);
+
+/* value text */
+char *param_object_parameter_string_get(t_param_object *x, double value, char **text);
+void param_object_parameter_valuetostring(t_param_object *x, double value, char *buf, long size);
+/* device hooks */
+void param_object_get_automation_state(t_param_object *x);
 }
 
 namespace zek_params {
@@ -162,6 +179,12 @@ void apply_type_rules_to_owner(t_param_object *x);
 t_zek_err object_parameter_enable(t_object *x, t_param_object *r);
 void make_dummies(t_object *x, t_param_object *r);
 void remove_dummies(t_object *x);
+/* adds untyped methods, as every parameter class takes its messages */
+struct Untyped {
+  method m;
+  const char *name;
+};
+void add_untyped(t_class *c, std::initializer_list<Untyped> methods);
 /* the symbols the modules share */
 struct Syms {
   t_symbol *valueof, *valueof_setting, *parameter_enable, *_parameter, *parameter_lval, *parameter_mval,

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/interface.h"
-#include "params/param_private.h"
+#include "params/hub_private.h"
 
 using namespace zek_params;
 
@@ -211,6 +211,8 @@ extern "C" t_symbol *param_object_get_parameter_path(t_param_object *x) {
 
 extern "C" void param_object_loadfn(t_param_object *x) {
   if (!x) return;
+  /* records it replaces are freed: not while the host reads them */
+  BridgeLock guard;
   t_symbol *shortname = x->parameter_shortname;
   t_object *top = param_object_toplevelpatcher(x);
   if (!top) return;
@@ -257,18 +259,20 @@ extern "C" void param_object_loadfn(t_param_object *x) {
 
   t_param_object *replaced = nullptr;
   t_param_object *held = held_by(names, name);
-  if (held == x) {
+  /* the value dictionary keeps its blobs and file references under these keys */
+  bool reserved = name == S("blob") || name == S("fileref");
+  if (held == x && !reserved) {
     x->initialized = 1;
     return;
   }
-  if (held && is_bogus(held)) {
+  if (held && !reserved && is_bogus(held)) {
     unlist_previous(x, names, records);
     if (held->parameter_bogus == PARAM_BOGUS_FREED) param_object_copy(held, x);
     x->parameter_bogus = PARAM_BOGUS_ACTIVE;
     unlist(held, names, records);
     object_obex_storeflags(x->owner, syms()._parameter, (t_object *)x, 2);
     replaced = held;
-  } else if (held) {
+  } else if (held || reserved) {
     /* the smallest free number from 1; bogus holders give their name up */
     char base[2048];
     snprintf(base, sizeof base, "%s", name->s_name);
@@ -317,13 +321,18 @@ extern "C" void param_object_loadfn(t_param_object *x) {
     long ac = 0;
     t_atom *av = nullptr;
     atomarray_getatoms(x->initial_value, &ac, &av);
-    /* no plug device exists here, so the record applies its initial value itself */
-    if (ac > 0) object_attr_setvalueof(x, syms().parameter_mval, ac, av);
+    /* inside a device the hub applies it with the host's first restore */
+    bool hub_does = object_parameter_is_plugged((t_object *)x) && hub && !param_hub_has_gathered(hub) &&
+                    x->parameter_invisible != PARAM_VIS_HIDDEN;
+    if (ac > 0 && !hub_does) object_attr_setvalueof(x, syms().parameter_mval, ac, av);
   }
+  param_object_get_automation_state(x);
 }
 
 extern "C" void param_object_bogusify(t_param_object *x, t_object *sender) {
   if (!x) return;
+  /* the host may be ticking this record: it loses its owner under the bridge lock */
+  BridgeLock guard;
   t_object *owner = x->owner;
   if (sender) object_detach_byptr(x, sender);
   if (owner) object_detach_byptr(owner, x);

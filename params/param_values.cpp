@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "params/param_private.h"
+#include "params/hub_private.h"
 
 using namespace zek_params;
 
@@ -222,7 +222,11 @@ extern "C" void param_object_tick(t_param_object *x, double t, long force) {
   x->in_output = 0;
 }
 
-extern "C" void param_object_deferq(t_param_object *x) { param_object_tick(x, now_ms(), 1); }
+/* the deferred output meets the host's ramps under the bridge lock */
+extern "C" void param_object_deferq(t_param_object *x) {
+  zek_params::BridgeLock guard;
+  param_object_tick(x, now_ms(), 1);
+}
 
 extern "C" void param_object_slclock(t_param_object *x) {
   if (x->parameter_defer) {
@@ -261,13 +265,10 @@ extern "C" void param_object_set_automation_value(t_param_object *x, double lval
     x->automation.remaining = 0;
     param_object_tick(x, t, 1);
   } else {
-    /* until the hub takes automation values, an indexed value is a ramp of no duration */
-    x->automation.slope = v - x->automation.value;
-    x->automation.remaining = 0;
-    x->automation.last_time = t;
-    if (x->automation.slope == 0) param_object_tick(x, t, 1);
-    else param_object_tick(x, t, 0);
+    param_hub_automate_from_owner(hub, x, v, t);
   }
+  /* every user change reaches the host */
+  param_hub_record_change(hub, x);
 }
 
 /* ---- the owner's "valueof" attribute ---- */

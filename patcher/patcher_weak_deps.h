@@ -27,13 +27,6 @@ void jdrag_setboxlocation(t_object *drag, t_object *box) __attribute__((weak));
 t_object *jdrag_createmessage(t_object *drag, t_object *view, t_symbol *sel, long ac, t_atom *av)
     __attribute__((weak));
 const char *jdrag_getitemstring(t_object *drag, long index, long quote, long flag) __attribute__((weak));
-/* parameters */
-void class_parameter_register_default_color(t_class *c, t_symbol *attrname, t_symbol *colorname)
-    __attribute__((weak));
-t_zek_err object_parameter_getcontextmenuitems(t_object *box, long *count, char **names, long *values,
-                                               long *checks) __attribute__((weak));
-void object_parameter_contextaction(t_object *box, long item) __attribute__((weak));
-long object_parameter_color_get(t_object *box, t_symbol *name, t_jrgba *out) __attribute__((weak));
 /* jpatcher messages of the drag and conflict modules: (name, handler, type) in the class's tables */
 void resolveconflicts_show(void) __attribute__((weak));
 void jpatcher_acceptsdrag(void) __attribute__((weak));

@@ -18,6 +18,7 @@
 #include "view/view_weak.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jpatcher_api.h"
+#include "zek/zek_paramhub.h"
 #include "zek/zek_patcherview.h"
 #include "zek/zek_preferences.h"
 
@@ -131,8 +132,8 @@ void *BoxComponent::sendMouseMessage(const juce::MouseEvent &e, t_symbol *messag
   if (message == syms().mousedown || message == syms().mouseup) {
     t_object *o = jbox_get_object(box);
     if (o && object_parameter_is_parameter(o)) {
-      if (message == syms().mousedown && object_parameter_gesture_begin) object_parameter_gesture_begin(o);
-      if (message == syms().mouseup && object_parameter_gesture_end) object_parameter_gesture_end(o);
+      if (message == syms().mousedown) object_parameter_gesture_begin(o);
+      if (message == syms().mouseup) object_parameter_gesture_end(o);
     }
   }
   return object_method(box, message, view, x, y, mods, a, b);

@@ -14,9 +14,6 @@ class Component;
 extern "C" {
 /* non-zero when the component is the modal text editor window */
 long modaleditorwindow_is(juce::Component *c) __attribute__((weak));
-/* the parameter system: a mouse gesture on a parameter begins or ends */
-void object_parameter_gesture_begin(t_object *x) __attribute__((weak));
-void object_parameter_gesture_end(t_object *x) __attribute__((weak));
 }
 
 /* the view's five tooltip calls (ViewTooltips.cpp): each does nothing,

@@ -90,6 +90,8 @@
 #include "zek_multigraph.h"
 #include "zek_remote.h"
 #include "zek_parameter.h"
+#include "zek_paramcolor.h"
+#include "zek_paramhub.h"
 
 ZEK_EXTERN_C_BEGIN
 

@@ -298,13 +298,14 @@ extern "C" long jbox_boxcontextmenu(t_jbox *b, t_object *view, t_pt *, long) {
   std::vector<std::string> names;
   std::vector<long> checks;
   long nparams = 0;
-  if (object_attr_getlong(b, S("parameter_enable")) && object_parameter_getcontextmenuitems) {
-    char *pn[MAX_ITEMS] = {};
-    long values[MAX_ITEMS] = {}, pc[MAX_ITEMS] = {};
+  if (object_attr_getlong(b, S("parameter_enable"))) {
+    t_symbol *pn[MAX_ITEMS] = {};
+    long values[MAX_ITEMS] = {};
+    char pc[MAX_ITEMS] = {};
     long count = 0;
     if (object_parameter_getcontextmenuitems((t_object *)b, &count, pn, values, pc) == 0)
       for (long i = 0; i < count && i < MAX_ITEMS; i++) {
-        names.push_back(pn[i] ? pn[i] : "");
+        names.push_back(pn[i] ? pn[i]->s_name : "");
         checks.push_back(pc[i]);
       }
     nparams = (long)names.size();
@@ -329,7 +330,7 @@ extern "C" long jbox_boxcontextmenu(t_jbox *b, t_object *view, t_pt *, long) {
     jfont_destroy(f);
   }
   t_jrgba fg = {0, 0.019608, 0.078431, 1}, bg = {0.909804, 0.909804, 0.909804, 1}, sel = {0.976471, 0.823529, 0.054902, 1};
-  if (object_parameter_color_get) {
+  {
     t_jrgba c;
     if (!object_parameter_color_get((t_object *)b, S("control_fg"), &c)) fg = c;
     if (!object_parameter_color_get((t_object *)b, S("control_text_bg"), &c)) bg = c;
@@ -347,7 +348,7 @@ extern "C" long jbox_boxcontextmenu(t_jbox *b, t_object *view, t_pt *, long) {
     t_symbol *unused[MAX_ITEMS] = {};
     object_method(b, S("locked_contextmenu"), &item, unused);
   }
-  else if (choice > 0 && choice <= nparams && object_parameter_contextaction)
+  else if (choice > 0 && choice <= nparams)
     object_parameter_contextaction((t_object *)b, choice - 1);
   return (long)names.size();
 }

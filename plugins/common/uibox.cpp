@@ -2,7 +2,6 @@
 #include "plugins/common/uibox.h"
 
 #include "plugins/common/ext_common.h"
-#include "plugins/common/ext_weak.h"
 
 namespace ext {
 
@@ -38,8 +37,7 @@ void uibox_color(t_class *c, const char *name, long offset, const char *label, c
 }
 
 void uibox_role(t_class *c, const char *name, const char *role) {
-  if (class_parameter_register_default_color)
-    class_parameter_register_default_color(c, gensym(name), gensym(role));
+  class_parameter_register_default_color(c, gensym(name), gensym(role));
 }
 
 /* made fresh rather than cloned: a clone would carry the colour's default

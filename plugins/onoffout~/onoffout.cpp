@@ -10,7 +10,6 @@
 #include <new>
 
 #include "plugins/common/ext_common.h"
-#include "plugins/common/ext_weak.h"
 #include "plugins/common/sigadapt.h"
 #include "zek/zek_dsp.h"
 
@@ -320,8 +319,7 @@ void add_attributes(t_class *c) {
     meta(k.name, "defaultname", "float64", k.def);
     meta(k.name, "save", "long", "1");
     meta(k.name, "paint", "long", "1");
-    if (class_parameter_register_default_color)
-      class_parameter_register_default_color(c, gensym(k.name), gensym(k.scheme));
+    class_parameter_register_default_color(c, gensym(k.name), gensym(k.scheme));
   }
   meta("patching_rect", "default", "float64", "0. 0. 45. 45.");
 }

@@ -16,7 +16,6 @@
 /* Published calls whose modules have no header yet. */
 extern "C" {
 t_jgraphics *patcherview_get_jgraphics(t_object *view);
-void class_parameter_register_default_color(t_class *c, t_symbol *attrname, t_symbol *colorname);
 void inspector_open(t_object *x);
 }
 
