@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "dialogs/JColourSelector.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/cells/CellComponents.h"
@@ -247,7 +248,7 @@ TEST_F(CellsOnScreen, OneColourPickerAtATime) {
     int n = 0;
     juce::Desktop &desk = juce::Desktop::getInstance();
     for (int k = 0; k < desk.getNumComponents(); k++)
-      if (auto *b = dynamic_cast<juce::CallOutBox *>(desk.getComponent(k))) n++, seen.insert(b);
+      if (auto *b = dynamic_cast<zek::dialogs::JColourSelector *>(desk.getComponent(k))) n++, seen.insert(b);
     most = std::max(most, n);
     /* inside the first picker's modal loop: the other cell opens none */
     if (n == 1 && secondtries == 0) {

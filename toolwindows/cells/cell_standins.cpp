@@ -1,13 +1,14 @@
-/* Stand-ins for the colour picker, the modal text editor, the font lists
-   and the text windows that the cells and watchpoints call: four colour
-   sliders in a modal call-out box, a 418 x 260 modal text window with OK
-   and Cancel, font lists kept for the session only (empty at start), and
-   the text editor window when it is linked in.  Main thread. */
+/* What the cells and watchpoints call of the tool windows: the
+   application's colour picker (relayed through the four-slider picker the
+   cells listen to), a 418 x 260 modal text window with OK and Cancel, font
+   lists kept for the session only (empty at start), and the text editor
+   window.  Main thread. */
 #include "toolwindows/cells/cell_standins.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "dialogs/JColourSelector.h"
 #include "toolwindows/weak_deps.h"
 
 namespace zek {
@@ -112,9 +113,19 @@ void cell_showcolourpicker(juce::Component *near, juce::Colour start, long secti
   if (cell_picker_hook) {
     cell_picker_hook(&picker);
   } else {
-    juce::CallOutBox box(picker, near ? near->getScreenBounds() : juce::Rectangle<int>(), nullptr);
-    box.runModalLoop();
-    box.removeChildComponent(&picker);
+    /* the application's picker; each of its changes reaches the cell
+       through the broadcaster it listens to */
+    dialogs::ColourSelectorWithSwatches real((int)sections, 4, 7);
+    real.setCurrentColour(start);
+    struct Relay : juce::ChangeListener {
+      CellColourPicker &to;
+      dialogs::JColourSelector &from;
+      Relay(CellColourPicker &t, dialogs::JColourSelector &f) : to(t), from(f) {}
+      void changeListenerCallback(juce::ChangeBroadcaster *) override { to.setCurrentColour(from.getCurrentColour()); }
+    } relay(picker, real);
+    real.addChangeListener(&relay);
+    real.showAt(near);
+    real.removeChangeListener(&relay);
   }
   picker.removeChangeListener(listener);
 }
