@@ -634,6 +634,8 @@ void statevault_client_notify(t_statevault *x, t_symbol *, t_symbol *msg, void *
   }
 }
 
+bool statevault_item_refresh(t_statevault *x, t_pattritem *item) { return item_data_get(x, item); }
+
 void statevault_purge(t_statevault *x) {
   if (x->items) purge_list(x->items);
 }
