@@ -87,7 +87,32 @@ void append_escaped(std::string &out, t_symbol *s) {
   if (s) append_escaped(out, s->s_name, strlen(s->s_name));
 }
 
+/* a name in UTF-8: one that is not is taken as Mac Roman */
+t_symbol *utf8_of(t_symbol *s) {
+  long ascii = 0;
+  if (!s || charset_isvalidutf8(s->s_name, (long)strlen(s->s_name), &ascii)) return s;
+  char *out = nullptr;
+  long n = 0;
+  if (charset_convert(S("macroman"), s->s_name, (long)strlen(s->s_name), S("utf-8"), &out, &n) || !out) return s;
+  t_symbol *u = S(out);
+  sysmem_freeptr(out);
+  return u;
+}
+
+/* the atoms with every symbol in UTF-8; av itself when nothing changes */
+const t_atom *utf8_atoms(long ac, const t_atom *av, std::vector<t_atom> &scratch) {
+  bool same = true;
+  for (long i = 0; i < ac && same; i++)
+    same = atom_gettype(av + i) != ATOM_SYMBOL || utf8_of(atom_getsym(av + i)) == atom_getsym(av + i);
+  if (same) return av;
+  scratch.assign(av, av + ac);
+  for (t_atom &a : scratch)
+    if (atom_gettype(&a) == ATOM_SYMBOL) atom_setsym(&a, utf8_of(atom_getsym(&a)));
+  return scratch.data();
+}
+
 struct ValueText {
+  std::vector<t_atom> scratch;
   t_binbuf *b = binbuf_new();
   t_handle h = sysmem_newhandle(0);
   ~ValueText() {
@@ -98,6 +123,7 @@ struct ValueText {
   const char *of(long ac, t_atom *av, long *len) {
     *len = 0;
     if (!b || !h) return nullptr;
+    av = (t_atom *)utf8_atoms(ac, av, scratch);
     if (binbuf_set(b, nullptr, (short)std::min(ac, 32767L), av)) return nullptr;
     for (long done = 32767; done < ac; done += 32767)
       if (binbuf_append(b, nullptr, (short)std::min(ac - done, 32767L), av + done)) return nullptr;
@@ -480,8 +506,9 @@ t_dictionary *statevault_json_get(t_statevault *x) {
   t_dictionary *d = dictionary_new();
   t_dictionary *sv = dictionary_new();
   t_dictionary *slots = dictionary_new();
-  dictionary_appendsym(sv, S("name"), x->name);
+  dictionary_appendsym(sv, S("name"), utf8_of(x->name));
   std::vector<t_pattritem *> leaves;
+  std::vector<t_atom> scratch;
   std::function<void(t_linklist *)> collect = [&](t_linklist *list) {
     statevault_sort(list);
     sv_each<t_pattritem>(list, [&](t_pattritem *it) {
@@ -498,12 +525,13 @@ t_dictionary *statevault_json_get(t_statevault *x) {
     dictionary_appendlong(slot, S("id"), n);
     if (x->usedslots[n] & SLOT_LOCK) dictionary_appendlong(slot, S("lock"), 1);
     t_symbol *name = statevault_slotname_get(x, n);
-    if (!no_name(name)) dictionary_appendsym(slot, S("name"), name);
+    if (!no_name(name)) dictionary_appendsym(slot, S("name"), utf8_of(name));
     if (!leaves.empty()) {
       t_dictionary *data = dictionary_new();
       for (t_pattritem *it : leaves) {
         t_pattrslot *r = sv_item_slot(it, (int32_t)n);
-        if (r && r->count > 0) dictionary_appendatoms(data, it->path, r->count, r->atoms);
+        if (r && r->count > 0)
+          dictionary_appendatoms(data, it->path, r->count, (t_atom *)utf8_atoms(r->count, r->atoms, scratch));
         else dictionary_appendatomarray(data, it->path, (t_object *)atomarray_new(0, nullptr));
       }
       dictionary_appenddictionary(slot, S("data"), (t_object *)data);
@@ -769,7 +797,9 @@ long statevault_read_file(t_statevault *x, t_symbol *file, short folder) {
     object_notify(x, sv_sym.slot_modified, nullptr);
   };
   t_dictionary *d = nullptr;
-  if (dictionary_read(file->s_name, folder, &d) == 0 && d && dictionary_hasentry(d, S("statevault"))) {
+  size_t first = text.find_first_not_of(" \t\r\n");
+  bool json = first != std::string::npos && text[first] == '{';
+  if (json && dictionary_read(file->s_name, folder, &d) == 0 && d && dictionary_hasentry(d, S("statevault"))) {
     sv_slots_reset(x);
     statevault_json_parse(x, d);
     object_free(d);
