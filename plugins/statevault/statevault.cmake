@@ -16,3 +16,21 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
     endif()
   endforeach()
 endif()
+# The file readers' fuzz target builds the plug-in's sources in beside it
+# (its class entry left out); it is made after this fragment in a fuzzing
+# build, so the sources are added at the end of the configuration.
+function(zek_statevault_fuzz_sources)
+  foreach(t statevault_files_fuzz statevault_files_fuzz_replay)
+    if(TARGET ${t})
+      target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/plugins/statevault/sv_tree.cpp
+                     ${CMAKE_SOURCE_DIR}/plugins/statevault/sv_slots.cpp ${CMAKE_SOURCE_DIR}/plugins/statevault/sv_later.cpp
+                     ${CMAKE_SOURCE_DIR}/plugins/statevault/sv_recall.cpp
+                     ${CMAKE_SOURCE_DIR}/plugins/statevault/sv_clients.cpp
+                     ${CMAKE_SOURCE_DIR}/plugins/statevault/sv_files.cpp ${CMAKE_SOURCE_DIR}/plugins/statevault/sv_param.cpp
+                     ${CMAKE_SOURCE_DIR}/plugins/binding/pattr_common.cpp
+                     ${CMAKE_SOURCE_DIR}/plugins/binding/pattr_obex.cpp)
+      target_link_libraries(${t} PRIVATE expat)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zek_statevault_fuzz_sources)
