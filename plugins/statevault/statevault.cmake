@@ -8,7 +8,7 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
   target_link_libraries(statevault PRIVATE zekbinding expat)
   add_dependencies(zekruntime statevault)
   foreach(t plugins_statevault_test plugins_statevault_slots_test plugins_statevault_recall_test
-          plugins_statevault_files_test)
+          plugins_statevault_files_test plugins_statevault_patcher_test)
     if(TARGET ${t})
       target_link_libraries(${t} PRIVATE zekbinding)
       add_dependencies(${t} statevault)
