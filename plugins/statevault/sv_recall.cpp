@@ -99,18 +99,22 @@ void interpolate(t_statevault *x, t_pattritem *it, t_pattrslot *ra, t_pattrslot 
   }
   long n = ra->count < rb->count ? ra->count : rb->count;
   if (n <= 0) return;
-  std::vector<t_atom> out((size_t)n);
+  /* short values on the stack: a blend of many clients allocates nothing */
+  t_atom small[16];
+  std::vector<t_atom> big;
+  if (n > 16) big.resize((size_t)n);
+  t_atom *out = n > 16 ? big.data() : small;
   for (long i = 0; i < n; i++) {
     const t_atom *a = ra->atoms + i;
     if (atom_gettype(a) == ATOM_SYMBOL) {
-      out[(size_t)i] = *a;
+      out[i] = *a;
       continue;
     }
     float av = atom_gettype(a) == ATOM_LONG ? (float)atom_getlong(a) : atom_gettype(a) == ATOM_FLOAT ? (float)atom_getfloat(a) : 0.f;
     float bv = as_float(rb->atoms + i, av);
-    atom_setfloat(&out[(size_t)i], (bv - av) * w + av);
+    atom_setfloat(&out[i], (bv - av) * w + av);
   }
-  send_tested(x, it, n, out.data());
+  send_tested(x, it, n, out);
 }
 
 /* whole-slot recall of one item and what lies below it */
@@ -286,7 +290,6 @@ void statevault_recall_multi(t_statevault *x, t_symbol *, long ac, t_atom *av) {
           atom_setfloat(dst, (float)atom_getfloat(dst) + as_float(src, 0.f) * weight[(size_t)i]);
         }
       }
-      /* a mix never lands exactly on a stored value, so changemode still sends it */
       for (long j = 0; j < m; j++) {
         t_atom *dst = &out[(size_t)j];
         if (atom_gettype(dst) != ATOM_FLOAT) continue;

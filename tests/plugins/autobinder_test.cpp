@@ -3,6 +3,7 @@
    include and exclude cords, names that come and go, two autobinders
    handing a name over through their shared exclusion table, and a
    statevault storing the bound boxes. */
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct Plain {
   t_jbox box;
   long count;
   t_atom value[8];
+  t_atom_long speed;
 };
 t_zek_err plain_get(Plain *x, long *ac, t_atom **av) {
   char alloc = 0;
@@ -70,6 +72,7 @@ t_class *plain_class() {
     jbox_initclass(k, 0);
     class_addmethod(k, (method)plain_get, "getvalueof", ATOM_UNTYPED, 0);
     class_addmethod(k, (method)plain_set, "setvalueof", ATOM_UNTYPED, 0);
+    class_addattr(k, attr_offset_new("speed", gensym("long"), 0, nullptr, nullptr, offsetof(Plain, speed)));
     class_register(gensym("box"), k);
     return k;
   }();
@@ -264,4 +267,18 @@ TEST_F(Autobinder, AStoreKeepsTheBoundBoxes) {
   atom_setlong(volume->value, 0);
   store.run("recall 1");
   EXPECT_EQ(atom_getlong(volume->value), 5);
+}
+
+TEST_F(Autobinder, GreedyBindsTheIncludedBoxsAttributes) {
+  Binder ab(patcher, "autobinder greedy @greedy 1");
+  settle();
+  connect(patcher, "greedy", 0, "volume", 0);
+  settle();
+  std::string attrs = ab.run("getattributes");
+  EXPECT_NE(attrs.find(" volume"), std::string::npos) << attrs;
+  EXPECT_NE(attrs.find("volume::speed"), std::string::npos) << "the box's own attributes are bound too: " << attrs;
+  EXPECT_EQ(attrs.find("volume::patching_rect"), std::string::npos) << "box attributes are not: " << attrs;
+  object_attr_setlong(volume, S("speed"), 3);
+  EXPECT_EQ(ab.run("getvolume::speed"), "3:volume::speed 3");
+  EXPECT_EQ(attrs.find("pan"), std::string::npos) << attrs;
 }
