@@ -11,7 +11,6 @@
 #include "plugins/statevault/sv_files.h"
 #include "zek/zek_json.h"
 
-t_sv_syms sv_sym;
 t_class *statevault_class;
 void sv_out(t_statevault *, t_symbol *, long, t_atom *) {}
 void sv_out_long(t_statevault *, t_symbol *, long) {}
@@ -65,13 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     zek_fuzz_ready();
     pattr_common_init();
     statevault_classes_init();
-    const char *names[] = {"dumpout", "modified", "slot_modified", "clientlist", "done", "client_add",
-                           "client_remove", "attr_modified", "setvalueof", "getname", "newobj", "parameter_enable",
-                           "default_active", "default_priority", "default_interp", "getattachtab", "isgreedy",
-                           "isusedslot", "slotname_get", "getitemlist", "slotname", "slotlist", "lockedslots",
-                           "current", "edited", "delete", "priority", "subscriptionlist", "store", ""};
-    t_symbol **slots = (t_symbol **)&sv_sym;
-    for (size_t i = 0; i < sizeof names / sizeof *names; i++) slots[i] = gensym(names[i]);
+    sv_syms_init();
     return make_store();
   }();
   if (size < 1 || size > 65536) return 0;

@@ -11,7 +11,6 @@
 
 #include "plugins/common/ext_common.h"
 
-t_sv_syms sv_sym;
 t_class *statevault_class;
 
 namespace {
@@ -32,19 +31,6 @@ t_symbol *with_extension(t_statevault *x, t_symbol *name) { return statevault_ve
 void mark_dirty(t_statevault *x) {
   if (x->dirty && x->patcher) jpatcher_set_dirty(x->patcher, 1);
 }
-
-/* Re-posts a message that must wait for the start step; true when it did. */
-bool repost(t_statevault *x, method m, t_symbol *s, long ac, t_atom *av) {
-  if (!x->loading) return false;
-  defer_low(x, m, s, (short)ac, av);
-  return true;
-}
-
-#define SV_DEFERRED(fname, body)                                       \
-  void fname(t_statevault *x, t_symbol *s, long ac, t_atom *av) {      \
-    if (repost(x, (method)fname, s, ac, av)) return;                   \
-    body;                                                              \
-  }
 
 SV_DEFERRED(d_store, statevault_store(x, s, ac, av))
 SV_DEFERRED(d_delete, statevault_delete(x, s, ac, av))
@@ -369,13 +355,7 @@ ZEK_EXT_MAIN(bundle) {
   ext::common_symbols_init();
   statevault_classes_init();
   pattr_common_init();
-  const char *names[] = {"dumpout", "modified", "slot_modified", "clientlist", "done", "client_add",
-                         "client_remove", "attr_modified", "setvalueof", "getname", "newobj", "parameter_enable",
-                         "default_active", "default_priority", "default_interp", "getattachtab", "isgreedy",
-                         "isusedslot", "slotname_get", "getitemlist", "slotname", "slotlist", "lockedslots",
-                         "current", "edited", "delete", "priority", "subscriptionlist", "store", ""};
-  t_symbol **slots = (t_symbol **)&sv_sym;
-  for (size_t i = 0; i < sizeof names / sizeof *names; i++) slots[i] = S(names[i]);
+  sv_syms_init();
 
   t_class *c = class_new("statevault", (method)statevault_new, (method)statevault_free, (long)sizeof(t_statevault),
                          nullptr, ATOM_VARIABLE, 0);

@@ -111,7 +111,21 @@ struct t_statevault {
   double rects[2][4]; /* client and storage window: x, y, width, height */
 };
 
-/* symbols of the class (statevault.cpp) */
+/* Re-posts a message that must wait for the start step; true when it did. */
+inline bool sv_repost(t_statevault *x, method m, t_symbol *s, long ac, t_atom *av) {
+  if (!x->loading) return false;
+  defer_low(x, m, s, (short)ac, av);
+  return true;
+}
+
+/* a message entry that waits for the start step, then runs body */
+#define SV_DEFERRED(fname, body)                                  \
+  void fname(t_statevault *x, t_symbol *s, long ac, t_atom *av) { \
+    if (sv_repost(x, (method)fname, s, ac, av)) return;           \
+    body;                                                         \
+  }
+
+/* symbols of the class (statevault.cpp); interned by sv_syms_init (sv_tree.cpp) */
 struct t_sv_syms {
   t_symbol *dumpout, *modified, *slot_modified, *clientlist, *done, *client_add, *client_remove, *attr_modified,
       *setvalueof, *getname, *newobj, *parameter_enable, *default_active, *default_priority, *default_interp,
@@ -119,6 +133,7 @@ struct t_sv_syms {
       *current, *edited, *del, *priority, *subscriptionlist, *store, *empty;
 };
 extern t_sv_syms sv_sym;
+void sv_syms_init(void);
 extern t_class *statevault_class;
 
 /* the outlet */

@@ -76,6 +76,18 @@ t_pattritem *item_arg(t_statevault *x, long ac, t_atom *av, long need) {
   return statevault_find(x, atom_getsym(av));
 }
 
+/* answers selector with the name as sent and one value */
+void answer(t_statevault *x, const char *selector, t_atom *as_sent, t_atom value) {
+  t_atom out[2] = {*as_sent, value};
+  sv_out(x, S(selector), 2, out);
+}
+
+t_atom long_atom(long n) {
+  t_atom a;
+  atom_setlong(&a, n);
+  return a;
+}
+
 void remove_alias(t_statevault *x, t_pattritem *it) {
   if (no_name(it->alias)) return;
   hashtab_chuckkey(x->aliases, it->alias);
@@ -130,10 +142,7 @@ void statevault_locate(t_statevault *x, t_symbol *, long ac, t_atom *av) {
 void statevault_getpriority(t_statevault *x, t_symbol *, long ac, t_atom *av) {
   t_pattritem *it = item_arg(x, ac, av, 1);
   if (!it) return;
-  t_atom out[2];
-  out[0] = av[0];
-  atom_setlong(out + 1, it->priority);
-  sv_out(x, sv_sym.priority, 2, out);
+  answer(x, "priority", av, long_atom(it->priority));
 }
 
 void statevault_interp(t_statevault *x, t_symbol *, long ac, t_atom *av) {
@@ -168,10 +177,7 @@ void statevault_active(t_statevault *x, t_symbol *, long ac, t_atom *av) {
 void statevault_getactive(t_statevault *x, t_symbol *, long ac, t_atom *av) {
   t_pattritem *it = item_arg(x, ac, av, 1);
   if (!it) return;
-  t_atom out[2];
-  out[0] = av[0];
-  atom_setlong(out + 1, it->active ? 1 : 0);
-  sv_out(x, S("active"), 2, out);
+  answer(x, "active", av, long_atom(it->active ? 1 : 0));
 }
 
 void statevault_alias(t_statevault *x, t_symbol *, long ac, t_atom *av) {
@@ -229,10 +235,9 @@ void statevault_getalias(t_statevault *x, t_symbol *, long ac, t_atom *av) {
 void statevault_resolvealias(t_statevault *x, t_symbol *, long ac, t_atom *av) {
   if (ac < 1 || atom_gettype(av) != ATOM_SYMBOL) return;
   t_symbol *p = alias_path(x, atom_getsym(av));
-  t_atom out[2];
-  out[0] = av[0];
-  atom_setsym(out + 1, p ? p : pattr_sym.empty);
-  sv_out(x, S("resolvealias"), 2, out);
+  t_atom path;
+  atom_setsym(&path, p ? p : pattr_sym.empty);
+  answer(x, "resolvealias", av, path);
 }
 
 t_symbol *statevault_alias_lookup(t_statevault *x, t_symbol *path) {

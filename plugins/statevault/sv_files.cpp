@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "plugins/statevault/sv_files.h"
@@ -143,7 +144,6 @@ struct XmlWriter {
   void indent(long depth) { out.append((size_t)depth, '\t'); }
 
   void items(t_linklist *list, long n, long depth) {
-    statevault_sort(list);
     sv_each<t_pattritem>(list, [&](t_pattritem *it) {
       if (!it->object) return false;
       if (it->children) {
@@ -194,6 +194,14 @@ struct XmlWriter {
     append_escaped(out, x->name);
     out += "\">\n";
     t_pattritem *top = top_item(x);
+    /* priority order, once for every slot */
+    if (top) {
+      statevault_sort(top->children);
+      sv_each_item(top->children, [](t_pattritem *it) {
+        statevault_sort(it->children);
+        return false;
+      });
+    }
     for (long n = 1; n < x->usedcount; n++) {
       if (!x->usedslots[n]) continue;
       char head[64];
@@ -265,17 +273,40 @@ struct XmlReader {
 
   t_pattritem *parent_item() const { return stack.empty() ? nullptr : stack.back().item; }
 
-  static t_pattritem *child(t_pattritem *parent, t_symbol *name, bool groups) {
-    if (!parent || !parent->children) return nullptr;
-    t_pattritem *found = nullptr;
-    sv_each<t_pattritem>(parent->children, [&](t_pattritem *c) { return c->name == name && (found = c); });
-    if (found || !groups) return found;
-    sv_each<t_pattritem>(parent->children, [&](t_pattritem *g) {
-      if (!g->group || !g->children) return false;
-      sv_each<t_pattritem>(g->children, [&](t_pattritem *c) { return c->name == name && (found = c); });
-      return found != nullptr;
+  /* each level's children by name, made on first use: a file names every
+     client once a slot */
+  struct Level {
+    std::unordered_map<t_symbol *, t_pattritem *> own, grouped;
+  };
+  std::unordered_map<t_pattritem *, Level> levels;
+
+  Level &level(t_pattritem *parent) {
+    auto found = levels.find(parent);
+    if (found != levels.end()) return found->second;
+    Level &l = levels[parent];
+    sv_each<t_pattritem>(parent->children, [&](t_pattritem *c) {
+      l.own.emplace(c->name, c); /* the first of a name wins */
+      return false;
     });
-    return found;
+    sv_each<t_pattritem>(parent->children, [&](t_pattritem *g) {
+      if (g->group && g->children)
+        sv_each<t_pattritem>(g->children, [&](t_pattritem *c) {
+          l.grouped.emplace(c->name, c);
+          return false;
+        });
+      return false;
+    });
+    return l;
+  }
+
+  t_pattritem *child(t_pattritem *parent, t_symbol *name, bool groups) {
+    if (!parent || !parent->children) return nullptr;
+    Level &l = level(parent);
+    auto own = l.own.find(name);
+    if (own != l.own.end()) return own->second;
+    if (!groups) return nullptr;
+    auto g = l.grouped.find(name);
+    return g != l.grouped.end() ? g->second : nullptr;
   }
 
   std::vector<t_atom> atoms_of(const char *text) {
@@ -600,7 +631,13 @@ void statevault_json_parse(t_statevault *x, t_dictionary *d) {
         long ac = 0;
         t_atom *av = nullptr;
         if (dictionary_getatoms(data, paths[i], &ac, &av)) continue;
-        sv_item_put_slot((t_pattritem *)found, id, ac, av);
+        /* only plain atoms: an object in the file is the dictionary's, freed with it */
+        std::vector<t_atom> plain;
+        for (long k = 0; k < ac; k++)
+          if (atom_gettype(av + k) == ATOM_LONG || atom_gettype(av + k) == ATOM_FLOAT ||
+              atom_gettype(av + k) == ATOM_SYMBOL)
+            plain.push_back(av[k]);
+        sv_item_put_slot((t_pattritem *)found, id, (long)plain.size(), plain.data());
         sv_slot_mark(x, id, no_name(name) ? nullptr : name, lock != 0);
       }
       if (paths) dictionary_freekeys(data, n, paths);
@@ -822,21 +859,8 @@ long statevault_read_file(t_statevault *x, t_symbol *file, short folder) {
 
 namespace {
 
-bool repost(t_statevault *x, method m, t_symbol *s, long ac, t_atom *av) {
-  if (!x->loading) return false;
-  defer_low(x, m, s, (short)ac, av);
-  return true;
-}
-
-void m_write(t_statevault *x, t_symbol *s, long ac, t_atom *av) {
-  if (repost(x, (method)m_write, s, ac, av)) return;
-  statevault_do_file_write(x, s, ac, av);
-}
-
-void m_read(t_statevault *x, t_symbol *s, long ac, t_atom *av) {
-  if (repost(x, (method)m_read, s, ac, av)) return;
-  statevault_do_file_read(x, s, ac, av);
-}
+SV_DEFERRED(m_write, statevault_do_file_write(x, s, ac, av))
+SV_DEFERRED(m_read, statevault_do_file_read(x, s, ac, av))
 
 void m_filechanged(t_statevault *x, char *name, short folder) {
   if (!x->autowatch || !name || no_name(x->filename) || strcmp(name, x->filename->s_name) || folder != x->filepath)

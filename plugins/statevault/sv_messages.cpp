@@ -5,32 +5,20 @@
 
 namespace {
 
-bool repost(t_statevault *x, method m, t_symbol *s, long ac, t_atom *av) {
-  if (!x->loading) return false;
-  defer_low(x, m, s, (short)ac, av);
-  return true;
-}
-
-#define SV_LATER(fname, body)                                     \
-  void fname(t_statevault *x, t_symbol *s, long ac, t_atom *av) { \
-    if (repost(x, (method)fname, s, ac, av)) return;              \
-    body;                                                         \
-  }
-
-SV_LATER(d_recall, statevault_recall_gimme(x, s, ac, av))
-SV_LATER(d_recallmulti, statevault_recall_multi(x, s, ac, av))
-SV_LATER(d_anything, statevault_anything(x, s, ac, av))
-SV_LATER(d_dump, (void)s; (void)ac; (void)av; statevault_dump(x))
-SV_LATER(d_grab, (void)s; (void)ac; (void)av; statevault_grab(x))
-SV_LATER(d_locate, statevault_locate(x, s, ac, av))
-SV_LATER(d_getpriority, statevault_getpriority(x, s, ac, av))
-SV_LATER(d_interp, statevault_interp(x, s, ac, av))
-SV_LATER(d_getinterp, statevault_getinterp(x, s, ac, av))
-SV_LATER(d_active, statevault_active(x, s, ac, av))
-SV_LATER(d_getactive, statevault_getactive(x, s, ac, av))
-SV_LATER(d_getalias, statevault_getalias(x, s, ac, av))
-SV_LATER(d_resolvealias, statevault_resolvealias(x, s, ac, av))
-SV_LATER(d_getsubscriptionlist, (void)s; (void)ac; (void)av; statevault_getsubscriptionlist(x))
+SV_DEFERRED(d_recall, statevault_recall_gimme(x, s, ac, av))
+SV_DEFERRED(d_recallmulti, statevault_recall_multi(x, s, ac, av))
+SV_DEFERRED(d_anything, statevault_anything(x, s, ac, av))
+SV_DEFERRED(d_dump, (void)s; (void)ac; (void)av; statevault_dump(x))
+SV_DEFERRED(d_grab, (void)s; (void)ac; (void)av; statevault_grab(x))
+SV_DEFERRED(d_locate, statevault_locate(x, s, ac, av))
+SV_DEFERRED(d_getpriority, statevault_getpriority(x, s, ac, av))
+SV_DEFERRED(d_interp, statevault_interp(x, s, ac, av))
+SV_DEFERRED(d_getinterp, statevault_getinterp(x, s, ac, av))
+SV_DEFERRED(d_active, statevault_active(x, s, ac, av))
+SV_DEFERRED(d_getactive, statevault_getactive(x, s, ac, av))
+SV_DEFERRED(d_getalias, statevault_getalias(x, s, ac, av))
+SV_DEFERRED(d_resolvealias, statevault_resolvealias(x, s, ac, av))
+SV_DEFERRED(d_getsubscriptionlist, (void)s; (void)ac; (void)av; statevault_getsubscriptionlist(x))
 
 void m_int(t_statevault *x, t_atom_long n) {
   t_atom a;

@@ -375,6 +375,18 @@ void purge_list(t_linklist *list) {
 
 /* ---- the companion classes, registered in "nobox" ---- */
 
+t_sv_syms sv_sym;
+
+void sv_syms_init(void) {
+  const char *names[] = {"dumpout", "modified", "slot_modified", "clientlist", "done", "client_add",
+                         "client_remove", "attr_modified", "setvalueof", "getname", "newobj", "parameter_enable",
+                         "default_active", "default_priority", "default_interp", "getattachtab", "isgreedy",
+                         "isusedslot", "slotname_get", "getitemlist", "slotname", "slotlist", "lockedslots",
+                         "current", "edited", "delete", "priority", "subscriptionlist", "store", ""};
+  t_symbol **slots = (t_symbol **)&sv_sym;
+  for (size_t i = 0; i < sizeof names / sizeof *names; i++) slots[i] = S(names[i]);
+}
+
 void statevault_classes_init(void) {
   s_item_class = class_new("pattritem", (method)item_new, (method)item_free, (long)sizeof(t_pattritem), nullptr,
                            ATOM_UNTYPED, 0);

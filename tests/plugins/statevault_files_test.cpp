@@ -304,3 +304,10 @@ TEST_F(Files, WrittenFilesAreWellFormedForOtherReaders) {
   if (system("command -v python3 >/dev/null 2>&1") == 0)
     EXPECT_EQ(system(("python3 -c 'import json,sys; json.load(open(sys.argv[1]))' " + dir.file("well.json")).c_str()), 0);
 }
+
+TEST_F(Files, JsonValuesKeepOnlyPlainAtoms) {
+  dir.write("nest.json", "{\"statevault\": {\"name\": \"x\", \"slots\": {\"2\": {\"id\": 2, \"data\": "
+                         "{\"a\": [1, {\"x\": 1}, [2, 3], \"s\"]}}}}}");
+  EXPECT_EQ(store->run("read nest.json"), "read nest.json 1");
+  EXPECT_EQ(stored("a", 2), "a 1 s");
+}
