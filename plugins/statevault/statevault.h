@@ -109,6 +109,7 @@ struct t_statevault {
   t_qelem *flatq;
   std::vector<std::pair<t_symbol *, t_symbol *>> *pending_aliases;
   double rects[2][4]; /* client and storage window: x, y, width, height */
+  char paramstale;    /* changed since the held parameter dictionary was made */
 };
 
 /* Re-posts a message that must wait for the start step; true when it did. */

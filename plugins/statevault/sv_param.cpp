@@ -50,6 +50,7 @@ void setvalueof_later(t_statevault *x, t_symbol *, short ac, t_atom *av) {
 
 void statevault_store_dirty(t_statevault *x, char flag) {
   x->storechanged = flag;
+  if (flag) x->paramstale = 1;
   if (!flag || !param_on(x)) return;
   object_parameter_value_changed((t_object *)x, 1);
   if (x->paraminitmode) object_parameter_current_to_initial((t_object *)x);
@@ -183,12 +184,12 @@ t_zek_err statevault_getvalueof_ext(t_statevault *x, long *ac, t_atom **av, void
   }
   char alloc = 0;
   if (atom_alloc(ac, av, &alloc)) return -4;
-  if (!x->paramdict || x->storechanged) {
+  if (!x->paramdict || x->paramstale) {
     t_dictionary *d = statevault_json_get(x);
     if (d) {
       if (x->paramdict) object_free(x->paramdict);
       x->paramdict = d;
-      x->storechanged = 0;
+      x->paramstale = 0;
     }
   }
   if (x->paramdict) atom_setobj(*av, x->paramdict);

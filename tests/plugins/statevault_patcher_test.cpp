@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/io/dialogs.h"
+#include "plugins/statevault/statevault.h"
 #include "tests/files/file_fixture.h"
 #include "tests/plugins/statevault_fixture.h"
 #include "tests/support/param_fixture.h"
@@ -184,6 +185,7 @@ TEST_F(InPatcher, TheParameterCarriesTheWholeStore) {
   object_method(s.x, S("getvalueof_ext"), &ac, &av, record);
   EXPECT_EQ(atom_getobj(av), first) << "unchanged: the same held dictionary";
   sysmem_freeptr(av);
+  EXPECT_EQ(((t_statevault *)s.x)->storechanged, 1) << "reading the parameter leaves the store changed (savemode still writes)";
   t_dictionary *keep = (t_dictionary *)object_clone(first);
 
   s.run("clear");
