@@ -2,14 +2,23 @@
    mirrors with plain atom copies; storing slot 256 when every client holds
    255 slots (the per-item slot search) against storing into an empty
    slot table; a harvest of 1,000 clients in 50 subpatchers against a bare
-   traversal of the same boxes. */
+   traversal of the same boxes; a 0.5 blend of 1,000 clients against the
+   same arithmetic in a plain loop; "recall x.y" every 20 ms for 10 s over
+   200 clients of 256 slots (p50 and p99); and XML and JSON files of 10,000
+   clients of 100 slots written and read against one write of the same
+   bytes. */
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "files/paths/pathcache_private.h"
+#include "kernel/text/console_sink.h"
 #include "scheduling/sched_internal.h"
 #include "scheduling/timesource.h"
 #include "tests/plugins/svclient.h"
@@ -143,5 +152,126 @@ void BM_BareTraversalBaseline(benchmark::State &st) {
   for (auto _ : st) benchmark::DoNotOptimize(visit(scene.top));
 }
 BENCHMARK(BM_BareTraversalBaseline);
+
+/* ---- recall and files ---- */
+
+void send(t_object *store, const char *text) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  atom_setparse(&ac, &av, text);
+  if (ac > 0 && atom_gettype(av) == ATOM_SYMBOL) object_method_typed(store, atom_getsym(av), ac - 1, av + 1, nullptr);
+  sysmem_freeptr(av);
+}
+
+void set_all(Scene &scene, long v) {
+  for (size_t i = 0; i < scene.clients.size(); i++) {
+    atom_setlong(scene.clients[i]->value, v + (long)i);
+    object_notify(scene.clients[i], S("modified"), nullptr);
+  }
+}
+
+void BM_Blend1000Clients(benchmark::State &st) {
+  Scene scene(1000, 0);
+  set_all(scene, 0);
+  scene.store_slot(1);
+  set_all(scene, 100);
+  scene.store_slot(2);
+  for (auto _ : st) send(scene.store, "recall 1 2 0.5");
+}
+BENCHMARK(BM_Blend1000Clients);
+
+/* the baseline: the same 1,000 blends of one number, into atoms */
+void BM_BlendArithmeticBaseline(benchmark::State &st) {
+  std::vector<t_atom> a(1000), b(1000), out(1000);
+  for (long i = 0; i < 1000; i++) atom_setlong(&a[(size_t)i], i), atom_setlong(&b[(size_t)i], i + 100);
+  for (auto _ : st) {
+    for (size_t i = 0; i < out.size(); i++) {
+      float x = (float)atom_getlong(&a[i]), y = (float)atom_getlong(&b[i]);
+      atom_setfloat(&out[i], (y - x) * 0.5f + x);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_BlendArithmeticBaseline);
+
+/* 500 recalls, one every 20 simulated ms, each timed */
+void BM_RecallFractionEvery20ms(benchmark::State &st) {
+  Scene scene(200, 0);
+  for (long n = 1; n <= 256; n++) {
+    set_all(scene, n);
+    scene.store_slot(n);
+  }
+  std::vector<double> us;
+  for (auto _ : st) {
+    us.clear();
+    for (long k = 0; k < 500; k++) {
+      char text[64];
+      snprintf(text, sizeof text, "recall %ld.%ld", 1 + k % 255, 1 + k % 9);
+      auto t0 = std::chrono::steady_clock::now();
+      send(scene.store, text);
+      us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      timesource_simulate(20.0 * (double)(k + 1));
+    }
+  }
+  std::sort(us.begin(), us.end());
+  st.counters["p50_us"] = us[us.size() / 2];
+  st.counters["p99_us"] = us[us.size() * 99 / 100];
+}
+BENCHMARK(BM_RecallFractionEvery20ms)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/* 10,000 clients of 100 slots, written to the default folder */
+struct FileScene {
+  Scene scene{10000, 0};
+  std::string dir;
+  FileScene() {
+    for (int i = 0; i < 50 && claimed(scene.store) < 10000; i++) settle();
+    dir = (std::filesystem::temp_directory_path() / "svbench").string();
+    std::filesystem::create_directories(dir);
+    t_pathobject *p = pathobject_newfromstring(dir.c_str());
+    path_setdefault(p ? pathobject_genpath(p) : 0, 0);
+    pathobject_free(p);
+    for (long n = 1; n <= 100; n++) {
+      set_all(scene, n);
+      scene.store_slot(n);
+    }
+  }
+  ~FileScene() { std::filesystem::remove_all(dir); }
+};
+
+void BM_WriteAndRead10000x100(benchmark::State &st) {
+  FileScene f;
+  if (claimed(f.scene.store) != 10000) st.SkipWithError("the store claimed the wrong number of clients");
+  const char *write = st.range(0) ? "writexml big" : "writejson big";
+  const char *read = st.range(0) ? "read big.xml" : "read big.json";
+  for (auto _ : st) {
+    send(f.scene.store, write);
+    send(f.scene.store, read);
+  }
+  st.counters["bytes"] = (double)std::filesystem::file_size(f.dir + (st.range(0) ? "/big.xml" : "/big.json"));
+}
+BENCHMARK(BM_WriteAndRead10000x100)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/* the baseline: the XML file's bytes written with one call */
+void BM_OneWriteOfTheSameBytesBaseline(benchmark::State &st) {
+  FileScene f;
+  send(f.scene.store, "writexml big");
+  std::string bytes;
+  {
+    FILE *in = fopen((f.dir + "/big.xml").c_str(), "rb");
+    char buf[65536];
+    size_t n;
+    while (in && (n = fread(buf, 1, sizeof buf, in)) > 0) bytes.append(buf, n);
+    if (in) fclose(in);
+  }
+  for (auto _ : st) {
+    FILE *out = fopen((f.dir + "/copy.xml").c_str(), "wb");
+    if (out) {
+      fwrite(bytes.data(), 1, bytes.size(), out);
+      fclose(out);
+    }
+  }
+  st.counters["bytes"] = (double)bytes.size();
+}
+BENCHMARK(BM_OneWriteOfTheSameBytesBaseline)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,7 @@
    need the harvested clients re-post themselves (defer_low) while the
    store is loading, so they run after the start step.  The store takes
    no lock; every message runs in the thread that sends it. */
-#include "plugins/statevault/statevault.h"
+#include "plugins/statevault/sv_files.h"
 
 #include <cstddef>
 #include <cstring>
@@ -11,7 +11,6 @@
 
 #include "plugins/common/ext_common.h"
 
-t_sv_syms sv_sym;
 t_class *statevault_class;
 
 namespace {
@@ -27,32 +26,11 @@ t_outlet *dumpout(t_statevault *x) {
 
 /* The extension rule: cut at the first ".xml", then the first ".json",
    and append the current format's extension. */
-t_symbol *with_extension(t_statevault *x, t_symbol *name) {
-  std::string t = name ? name->s_name : "";
-  size_t at = t.find(".xml");
-  if (at != std::string::npos) t.resize(at);
-  at = t.find(".json");
-  if (at != std::string::npos) t.resize(at);
-  t += x->xml ? ".xml" : ".json";
-  return S(t.c_str());
-}
+t_symbol *with_extension(t_statevault *x, t_symbol *name) { return statevault_verify_file_extension(x, name); }
 
 void mark_dirty(t_statevault *x) {
   if (x->dirty && x->patcher) jpatcher_set_dirty(x->patcher, 1);
 }
-
-/* Re-posts a message that must wait for the start step; true when it did. */
-bool repost(t_statevault *x, method m, t_symbol *s, long ac, t_atom *av) {
-  if (!x->loading) return false;
-  defer_low(x, m, s, (short)ac, av);
-  return true;
-}
-
-#define SV_DEFERRED(fname, body)                                       \
-  void fname(t_statevault *x, t_symbol *s, long ac, t_atom *av) {      \
-    if (repost(x, (method)fname, s, ac, av)) return;                   \
-    body;                                                              \
-  }
 
 SV_DEFERRED(d_store, statevault_store(x, s, ac, av))
 SV_DEFERRED(d_delete, statevault_delete(x, s, ac, av))
@@ -97,11 +75,8 @@ void start_step(t_statevault *x) {
   }
   x->defaultname = with_extension(x, x->name);
   statevault_harvest_start(x, 1);
-  /* the parameter dictionary and the file read come with the files */
-  if (x->pending_aliases) {
-    for (auto &pa : *x->pending_aliases) hashtab_store(x->aliases, pa.first, (t_object *)pa.second);
-    x->pending_aliases->clear();
-  }
+  statevault_start_read(x);
+  statevault_alias_attach(x);
   sv_windows_refresh(x);
   x->loading = 0;
   pattr_common_bubble((t_object *)x, pattr_sym.pattr_new);
@@ -175,12 +150,6 @@ t_zek_err set_changemode(t_statevault *x, void *, long ac, t_atom *av) {
 t_zek_err set_autowatch(t_statevault *x, void *, long ac, t_atom *av) {
   if (ac < 1 || !av) return 0;
   x->autowatch = (char)atom_getlong(av);
-  return 0;
-}
-
-t_zek_err set_paraminitmode(t_statevault *x, void *, long ac, t_atom *av) {
-  if (ac < 1 || !av) return 0;
-  x->paraminitmode = (char)atom_getlong(av);
   return 0;
 }
 
@@ -262,8 +231,9 @@ void *m_isusedslot(t_statevault *x, long n) { return (void *)(intptr_t)statevaul
 void *m_slotname_get(t_statevault *x, long n) { return statevault_slotname_get(x, n); }
 void *m_isedited(t_statevault *x) { return (void *)(intptr_t)(x->edited != 0); }
 
-void m_appendtodictionary(t_statevault *x, t_dictionary *) {
+void m_appendtodictionary(t_statevault *x, t_dictionary *d) {
   if (x->loading) start_step(x);
+  statevault_appendtodictionary(x, d);
 }
 
 void m_notify(t_statevault *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
@@ -275,7 +245,7 @@ void m_notify(t_statevault *x, t_symbol *s, t_symbol *msg, void *sender, void *d
         t_symbol *boxname = pattr_common_jbox_get_varname(x->box);
         if (boxname && boxname != x->name) object_attr_setsym(x, pattr_sym.name, boxname);
       }
-      /* the parameter link follows "parameter_enable" with the files */
+      if (attr == sv_sym.parameter_enable) statevault_parameter_switched(x);
       return;
     }
   }
@@ -333,7 +303,7 @@ void *statevault_new(t_symbol *, long ac, t_atom *av) {
   pattr_sym.pound_x->s_thing = (t_object *)x;
   pattr_common_attach_byptr((t_object *)x, (t_object *)x);
   attr_args_process(x, (short)ac, av);
-  /* the state kept in the patcher ("#D") comes with the files */
+  statevault_jrestore(x, (t_dictionary *)gensym("#D")->s_thing);
   qelem_set(x->loadq);
   return x;
 }
@@ -385,13 +355,7 @@ ZEK_EXT_MAIN(bundle) {
   ext::common_symbols_init();
   statevault_classes_init();
   pattr_common_init();
-  const char *names[] = {"dumpout", "modified", "slot_modified", "clientlist", "done", "client_add",
-                         "client_remove", "attr_modified", "setvalueof", "getname", "newobj", "parameter_enable",
-                         "default_active", "default_priority", "default_interp", "getattachtab", "isgreedy",
-                         "isusedslot", "slotname_get", "getitemlist", "slotname", "slotlist", "lockedslots",
-                         "current", "edited", "delete", "priority", "subscriptionlist", "store", ""};
-  t_symbol **slots = (t_symbol **)&sv_sym;
-  for (size_t i = 0; i < sizeof names / sizeof *names; i++) slots[i] = S(names[i]);
+  sv_syms_init();
 
   t_class *c = class_new("statevault", (method)statevault_new, (method)statevault_free, (long)sizeof(t_statevault),
                          nullptr, ATOM_VARIABLE, 0);
@@ -415,7 +379,7 @@ ZEK_EXT_MAIN(bundle) {
   class_addattr(c, char_attr("activewritemode", offsetof(t_statevault, activewritemode)));
   class_addattr(c, char_attr("dirty", offsetof(t_statevault, dirty)));
   class_addattr(c, char_attr("subscribemode", offsetof(t_statevault, subscribemode), (method)set_subscribemode));
-  class_addattr(c, char_attr("paraminitmode", offsetof(t_statevault, paraminitmode), (method)set_paraminitmode));
+  class_addattr(c, char_attr("paraminitmode", offsetof(t_statevault, paraminitmode), (method)statevault_set_paraminitmode));
   class_attr_addattr_parse(c, "paraminitmode", "category", S("symbol"), 0, "Parameter");
   class_attr_addattr_parse(c, "paraminitmode", "style", S("symbol"), 0, "onoff");
   class_attr_addattr_parse(c, "paraminitmode", "label", S("symbol"), 0, "\"Auto-update Parameter Initial Value\"");
@@ -479,6 +443,8 @@ ZEK_EXT_MAIN(bundle) {
   class_addmethod(c, (method)object_obex_quickref, "quickref", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_fileusage, "fileusage", ATOM_UNTYPED, 0);
   sv_later_register(c);
+  sv_messages_register(c);
+  sv_param_register(c);
   class_parameter_init(c);
   class_register(pattr_sym.box, c);
   statevault_class = c;

@@ -109,9 +109,24 @@ struct t_statevault {
   t_qelem *flatq;
   std::vector<std::pair<t_symbol *, t_symbol *>> *pending_aliases;
   double rects[2][4]; /* client and storage window: x, y, width, height */
+  char paramstale;    /* changed since the held parameter dictionary was made */
 };
 
-/* symbols of the class (statevault.cpp) */
+/* Re-posts a message that must wait for the start step; true when it did. */
+inline bool sv_repost(t_statevault *x, method m, t_symbol *s, long ac, t_atom *av) {
+  if (!x->loading) return false;
+  defer_low(x, m, s, (short)ac, av);
+  return true;
+}
+
+/* a message entry that waits for the start step, then runs body */
+#define SV_DEFERRED(fname, body)                                  \
+  void fname(t_statevault *x, t_symbol *s, long ac, t_atom *av) { \
+    if (sv_repost(x, (method)fname, s, ac, av)) return;           \
+    body;                                                         \
+  }
+
+/* symbols of the class (statevault.cpp); interned by sv_syms_init (sv_tree.cpp) */
 struct t_sv_syms {
   t_symbol *dumpout, *modified, *slot_modified, *clientlist, *done, *client_add, *client_remove, *attr_modified,
       *setvalueof, *getname, *newobj, *parameter_enable, *default_active, *default_priority, *default_interp,
@@ -119,6 +134,7 @@ struct t_sv_syms {
       *current, *edited, *del, *priority, *subscriptionlist, *store, *empty;
 };
 extern t_sv_syms sv_sym;
+void sv_syms_init(void);
 extern t_class *statevault_class;
 
 /* the outlet */
@@ -198,8 +214,49 @@ long statevault_islockedslot(t_statevault *x, long n);
 long statevault_compare_current_to_stored(t_linklist *list, int32_t n, t_statevault *x);
 void sv_set_current(t_statevault *x, int32_t a, int32_t b, float fraction);
 void sv_changed(t_statevault *x);
+/* unlocked slots deleted without answers ("modified" when any went) */
+void sv_slots_clear_unlocked(t_statevault *x);
+/* every slot, name and record gone; the pending slot reset */
+void sv_slots_reset(t_statevault *x);
+/* slot n used, named (null keeps the name, the empty symbol removes it) and maybe locked */
+bool sv_slot_mark(t_statevault *x, long n, t_symbol *name, bool lock);
+bool sv_item_put_slot(t_pattritem *item, long n, long ac, const t_atom *av);
 
-/* files, windows and recall, answered without effect for now (sv_later.cpp) */
+/* refreshes an item's mirror from its client; true when the value went out */
+bool statevault_item_refresh(t_statevault *x, t_pattritem *item);
+
+/* recall and blends (sv_recall.cpp); name null means the whole store */
+void statevault_recall_gimme(t_statevault *x, t_symbol *s, long ac, t_atom *av);
+void statevault_recall_int(t_statevault *x, t_symbol *name, long n);
+void statevault_recall_float(t_statevault *x, t_symbol *name, long a, long b, double fraction);
+void statevault_recall_multi(t_statevault *x, t_symbol *s, long ac, t_atom *av);
+
+/* client settings and queries (sv_clients.cpp) */
+void statevault_anything(t_statevault *x, t_symbol *s, long ac, t_atom *av);
+void statevault_dump(t_statevault *x);
+void statevault_grab(t_statevault *x);
+void statevault_locate(t_statevault *x, t_symbol *s, long ac, t_atom *av);
+void statevault_getpriority(t_statevault *x, t_symbol *s, long ac, t_atom *av);
+void statevault_interp(t_statevault *x, t_symbol *s, long ac, t_atom *av);
+void statevault_getinterp(t_statevault *x, t_symbol *s, long ac, t_atom *av);
+void statevault_active(t_statevault *x, t_symbol *s, long ac, t_atom *av);
+void statevault_getactive(t_statevault *x, t_symbol *s, long ac, t_atom *av);
+void statevault_alias(t_statevault *x, t_symbol *s, long ac, t_atom *av);
+void statevault_alias_attach(t_statevault *x);
+void statevault_getalias(t_statevault *x, t_symbol *s, long ac, t_atom *av);
+void statevault_resolvealias(t_statevault *x, t_symbol *s, long ac, t_atom *av);
+t_symbol *statevault_alias_lookup(t_statevault *x, t_symbol *path);
+void statevault_getsubscriptionlist(t_statevault *x);
+void sv_messages_register(t_class *c);
+
+/* files (sv_files.cpp) */
+void sv_files_register(t_class *c);
+
+/* the patcher's state and the parameter link (sv_param.cpp) */
+void statevault_store_dirty(t_statevault *x, char flag);
+
+/* windows, answered without effect for now (sv_later.cpp) */
+void sv_windows_setslot(t_statevault *x, int32_t a, int32_t b, float fraction);
 void sv_windows_refresh(t_statevault *x);
 void sv_windows_item(t_statevault *x, t_pattritem *item);
 void sv_windows_delete_row(t_statevault *x, t_pattritem *item);

@@ -343,7 +343,7 @@ void sv_set_current(t_statevault *x, int32_t a, int32_t b, float fraction) {
   rebuild_current(x);
 }
 
-void sv_changed(t_statevault *x) { x->storechanged = 1; }
+void sv_changed(t_statevault *x) { statevault_store_dirty(x, 1); }
 
 /* ---- storing ---- */
 
@@ -667,4 +667,47 @@ long statevault_islockedslot(t_statevault *x, long n) { return n >= 0 && locked(
 
 long statevault_compare_current_to_stored(t_linklist *list, int32_t n, t_statevault *x) {
   return stored_differs(x, list, n);
+}
+
+/* ---- what the files read ---- */
+
+void sv_slots_clear_unlocked(t_statevault *x) {
+  bool any = false;
+  for (long n = 0; n < x->usedcount; n++)
+    if (x->usedslots[n] && !(x->usedslots[n] & SLOT_LOCK)) {
+      drop_records(x, n);
+      if (n < x->usedcount) x->usedslots[n] = 0;
+      delete_name(x, n);
+      any = true;
+    }
+  trim(x);
+  if (any) notify(x, sv_sym.modified);
+}
+
+void sv_slots_reset(t_statevault *x) {
+  x->slotnames->clear();
+  sv_each_item(x->items, [&](t_pattritem *it) {
+    sv_item_free_slots(it);
+    return false;
+  });
+  resize_table(x, 1);
+  x->usedslots[0] = 0;
+  x->pending_slot = -1;
+  x->pending_lock = 0;
+  x->pending_name = sv_sym.empty;
+}
+
+bool sv_slot_mark(t_statevault *x, long n, t_symbol *name, bool lock) {
+  if (n < 1 || n > STATEVAULT_MAX_SLOT) return false;
+  if (!used(x, n) && !mark_used(x, n)) return false;
+  if (lock) x->usedslots[n] |= SLOT_LOCK;
+  if (!name) return true;
+  delete_name(x, n);
+  if (*name->s_name) x->slotnames->push_back({(int32_t)n, name});
+  return true;
+}
+
+bool sv_item_put_slot(t_pattritem *item, long n, long ac, const t_atom *av) {
+  t_pattrslot *s = make_slot(item, n);
+  return s && set_atoms(s, ac, av);
 }

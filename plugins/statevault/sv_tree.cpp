@@ -375,6 +375,18 @@ void purge_list(t_linklist *list) {
 
 /* ---- the companion classes, registered in "nobox" ---- */
 
+t_sv_syms sv_sym;
+
+void sv_syms_init(void) {
+  const char *names[] = {"dumpout", "modified", "slot_modified", "clientlist", "done", "client_add",
+                         "client_remove", "attr_modified", "setvalueof", "getname", "newobj", "parameter_enable",
+                         "default_active", "default_priority", "default_interp", "getattachtab", "isgreedy",
+                         "isusedslot", "slotname_get", "getitemlist", "slotname", "slotlist", "lockedslots",
+                         "current", "edited", "delete", "priority", "subscriptionlist", "store", ""};
+  t_symbol **slots = (t_symbol **)&sv_sym;
+  for (size_t i = 0; i < sizeof names / sizeof *names; i++) slots[i] = S(names[i]);
+}
+
 void statevault_classes_init(void) {
   s_item_class = class_new("pattritem", (method)item_new, (method)item_free, (long)sizeof(t_pattritem), nullptr,
                            ATOM_UNTYPED, 0);
@@ -633,6 +645,8 @@ void statevault_client_notify(t_statevault *x, t_symbol *, t_symbol *msg, void *
     sv_windows_refresh(x);
   }
 }
+
+bool statevault_item_refresh(t_statevault *x, t_pattritem *item) { return item_data_get(x, item); }
 
 void statevault_purge(t_statevault *x) {
   if (x->items) purge_list(x->items);

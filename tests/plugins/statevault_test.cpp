@@ -84,7 +84,8 @@ TEST_F(Statevault, MessagesBeforeTheStartStepRunAfterItAgainstTheClients) {
   EXPECT_EQ(s.run("store 3"), "");
   EXPECT_EQ(s.run("getclientlist"), "");
   settle();
-  EXPECT_EQ(s.said(), "clientlist a; clientlist done");
+  /* the autorestore read of the default file comes last: it is re-posted */
+  EXPECT_EQ(s.said(), "clientlist a; clientlist done; read early.json 0");
   EXPECT_EQ(s.run("getslotlist"), "slotlist 3");
   EXPECT_EQ(s.run("getstoredvalue a 3"), "a 7");
 }
