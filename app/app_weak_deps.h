@@ -19,7 +19,6 @@ void jclue_show(void) __attribute__((weak));
 t_zek_err jclue_getmessage(t_symbol *table, t_symbol *element, t_symbol **head, t_symbol **text) __attribute__((weak));
 void jclue_writetext(long usertext, const char *head, const char *text) __attribute__((weak));
 /* dialogs, panels and windows */
-char *jdialog_showtext(const char *prompt, const char *text, long flags, char **out) __attribute__((weak));
 void fontpanel_addfavorite(t_symbol *font) __attribute__((weak));
 void fontpanel_shutdown(void) __attribute__((weak));
 void swatches_shutdown(void) __attribute__((weak));

@@ -13,6 +13,8 @@
 #include "zek/zek_objectlist.h"
 #include "zek/zek_qd.h"
 #include "patcher/patcher_weak_deps.h"
+#include "zek/zek_refpage.h"
+#include "zek/zek_jdialog.h"
 #include "toolwindows/jzekwindow_private.h"
 #include "app/interface.h"
 
@@ -60,7 +62,7 @@ extern "C" void classname_openhelp(const char *classname) {
 
 extern "C" void classname_openrefpage(const char *classname) {
   if (!classname) return;
-  if (object_refpage_objname2objname) object_refpage_objname2objname(gensym(classname));
+  object_refpage_objname2objname(gensym(classname));
 }
 
 /* The query text stands as one atom whatever the name holds: it is never
@@ -120,6 +122,7 @@ extern "C" void jpatcher_api_init(void) {
   jdataview_initclass();
   objectlist_initclass();
   jzekwindow_initclass();
+  objectpalette_definepreferences();
   localize_init();
   jpatcher_registerfileformats();
 }

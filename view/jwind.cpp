@@ -14,6 +14,7 @@
 #include "view/ZekTopLevelWindow.h"
 #include "view/jwind_record.h"
 #include "view/view_weak.h"
+#include "dialogs/ModalEditorWindow.h"
 #include "zek/zek_alert.h"
 #include "zek/zek_dialog.h"
 #include "zek/zek_fileformat.h"
@@ -731,7 +732,7 @@ long jwind_close(t_object *o) {
   if (w) {
     if (juce::Component *modal = juce::Component::getCurrentlyModalComponent())
       if (modal != w && !modal->isParentOf(w) && w->isCurrentlyBlockedByAnotherModalComponent()) {
-        if (!(modaleditorwindow_is && modaleditorwindow_is(modal))) modal->inputAttemptWhenModal();
+        if (!modaleditorwindow_is(modal)) modal->inputAttemptWhenModal();
         return -1;
       }
   }

@@ -17,8 +17,6 @@ extern "C" {
 juce::LookAndFeel *zeklookandfeel_new(void) __attribute__((weak));
 /* the tracking tooltip window with a parent and a delay in milliseconds */
 juce::Component *trackingtooltipwindow_new(juce::Component *parent, int delay) __attribute__((weak));
-/* non-zero when the component is the modal text editor window */
-long modaleditorwindow_is(juce::Component *c) __attribute__((weak));
 /* the clue window */
 void jclue_clear(void) __attribute__((weak));
 /* the find bar: a component with a text field, next, previous and
