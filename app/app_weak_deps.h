@@ -7,7 +7,6 @@
 #include "zek/zek.h"
 
 extern "C" {
-void menubar_initclass(void) __attribute__((weak));
 /* text editor */
 void *jed_new(long unused, long flags) __attribute__((weak));
 void jed_open(void) __attribute__((weak));
