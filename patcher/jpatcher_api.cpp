@@ -15,6 +15,7 @@
 #include "patcher/patcher_weak_deps.h"
 #include "zek/zek_refpage.h"
 #include "zek/zek_jdialog.h"
+#include "params/kyvowind.h"
 #include "toolwindows/jzekwindow_private.h"
 #include "app/interface.h"
 
@@ -123,6 +124,7 @@ extern "C" void jpatcher_api_init(void) {
   objectlist_initclass();
   jzekwindow_initclass();
   objectpalette_definepreferences();
+  kyvowind_initclass();
   localize_init();
   jpatcher_registerfileformats();
 }
