@@ -13,6 +13,7 @@
 #include "graphics/sketch/sketch_internal.h"
 #include "kernel/objects/obex_private.h"
 #include "graphics/graphics_weak_deps.h"
+#include "zek/zek_qtimage.h"
 
 extern "C" {
 /* The image importer and the resampler, used when linked. */
@@ -83,10 +84,10 @@ void rebuild(t_sketch_image *x) {
 /* ---- reading files ---- */
 
 t_sketch_native_image *import_with_importer(char *name, short path, const char *shown) {
-  void *options = qti_extra_new ? qti_extra_new() : nullptr;
+  void *options = qti_extra_new();
   void *imported = nullptr;
   short err = qtimage_open(name, path, &imported, options);
-  if (qti_extra_free && options) qti_extra_free(options);
+  if (options) qti_extra_free(options);
   if (err == -108)
     error("sketch_image: not enough memory to open %s", shown);
   else if (err)
@@ -112,32 +113,6 @@ t_sketch_native_image *import_with_importer(char *name, short path, const char *
   return out;
 }
 
-t_sketch_native_image *import_with_decoders(const char *name, short path, const char *shown) {
-  t_filehandle fh = nullptr;
-  if (path_opensysfile(name, path, &fh, PATH_READ_PERM) || !fh) {
-    error("sketch_image: %s error %d opening file", shown, -1);
-    return nullptr;
-  }
-  long length = 0;
-  std::vector<unsigned char> bytes;
-  if (sysfile_geteof(fh, &length) == 0 && length > 0) {
-    bytes.resize((size_t)length);
-    long count = length;
-    if (sysfile_read(fh, &count, bytes.data()) != 0) count = 0;
-    bytes.resize((size_t)std::max(count, 0L));
-  }
-  sysfile_close(fh);
-  long status = 0;
-  t_sketch_native_image *out = sketch_imagefile_decode(bytes.data(), bytes.size(), SKETCH_IMAGE_MAX_SIDE, &status);
-  if (status == SKETCH_IMAGEFILE_MEMORY)
-    error("sketch_image: not enough memory to open %s", shown);
-  else if (status == SKETCH_IMAGEFILE_TOO_LARGE)
-    error("sketch_image: %s too large: sides are limited to %d", shown, SKETCH_IMAGE_MAX_SIDE);
-  else if (status)
-    error("sketch_image: %s error %ld opening file", shown, status);
-  return out;
-}
-
 void fromfile(t_sketch_image *x, t_symbol *file) {
   char name[ZEK_PATH_CHARS];
   strncpy_zero(name, file ? file->s_name : "", sizeof name);
@@ -149,7 +124,7 @@ void fromfile(t_sketch_image *x, t_symbol *file) {
     error("sketch_image: can't find file %s", shown);
   } else {
     t_sketch_native_image *image =
-        qtimage_open ? import_with_importer(name, path, shown) : import_with_decoders(name, path, shown);
+        import_with_importer(name, path, shown);
     if (image) replace_image(x, image);
   }
   if (!x->image) rebuild(x);
