@@ -122,6 +122,8 @@ void line_to(State &s, int h, int v) {
    in the pen colour here, which is what a picture's shapes mostly use */
 void shape(State &s, unsigned op, const Rect &r, int start = 0, int arc = 0) {
   unsigned verb = op & 7;
+  /* an empty rectangle draws nothing */
+  if (r.right <= r.left || r.bottom <= r.top) return;
   Rect m = moved(s, r);
   switch (op & 0xF0) {
     case 0x30:
@@ -403,13 +405,13 @@ bool pict_draw(const unsigned char *data, size_t size, t_jgraphics *g, std::stri
       case 0x0006: case 0x000E: case 0x000F: r.skip(4); break;
       case OP_PNSIZE: {
         int v = r.s16(), h = r.s16();
-        qd_PenSize(&s.qd, h, v);
+        qd_PenSize(&s.qd, std::max(h, 0), std::max(v, 0));
         break;
       }
       case 0x0009: case 0x000A: case 0x0002: case 0x0010: r.skip(8); break;
       case 0x000B:
-        s.ovh = (short)r.s16();
-        s.ovw = (short)r.s16();
+        s.ovh = (short)std::max(r.s16(), 0);
+        s.ovw = (short)std::max(r.s16(), 0);
         break;
       case OP_ORIGIN: {
         int dh = r.s16(), dv = r.s16();
