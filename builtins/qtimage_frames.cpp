@@ -81,7 +81,10 @@ bool is_still(const std::vector<unsigned char> &b, long *w, long *h) {
 int read_still(const std::vector<unsigned char> &b, QtiFrame *out) {
   long status = 0;
   t_sketch_native_image *im = sketch_imagefile_decode(b.data(), b.size(), MAX_SIDE, &status);
-  if (!im) return status == SKETCH_IMAGEFILE_MEMORY ? QTI_ERR_MEMORY : QTI_ERR_DECODE;
+  if (!im)
+    return status == SKETCH_IMAGEFILE_MEMORY      ? QTI_ERR_MEMORY
+           : status == SKETCH_IMAGEFILE_TOO_LARGE ? QTI_ERR_TOO_LARGE
+                                                  : QTI_ERR_DECODE;
   out->width = im->width;
   out->height = im->height;
   out->bgra.resize((size_t)im->width * (size_t)im->height * 4);
@@ -115,7 +118,8 @@ struct Movie {
     if (avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0) return QTI_ERR_DECODE;
     if (avcodec_open2(codec, dec, nullptr) < 0) return QTI_ERR_DECODE;
     int w = codec->width, h = codec->height;
-    if (w <= 0 || h <= 0 || w > MAX_SIDE || h > MAX_SIDE) return QTI_ERR_DECODE;
+    if (w <= 0 || h <= 0) return QTI_ERR_DECODE;
+    if (w > MAX_SIDE || h > MAX_SIDE) return QTI_ERR_TOO_LARGE;
     return 0;
   }
   double duration() const {

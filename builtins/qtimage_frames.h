@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "zek/zek_qtimage.h"
+
 namespace zek {
 
+/* the error codes are the public ones of zek_qtimage.h */
 enum {
-  QTI_ERR_UNREADABLE = -2048, /* no still or movie the readers know */
-  QTI_ERR_NOVIDEO = -2049,    /* a media file without a picture */
-  QTI_ERR_DECODE = -2050,     /* damaged data */
-  QTI_ERR_MEMORY = -108
+  QTI_ERR_UNREADABLE = ::QTI_ERR_UNREADABLE,
+  QTI_ERR_NOVIDEO = ::QTI_ERR_NOVIDEO,
+  QTI_ERR_DECODE = ::QTI_ERR_DECODE,
+  QTI_ERR_TOO_LARGE = ::QTI_ERR_TOO_LARGE,
+  QTI_ERR_MEMORY = ::QTI_ERR_MEMORY
 };
 
 struct QtiFrame {

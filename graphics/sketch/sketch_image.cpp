@@ -83,13 +83,32 @@ void rebuild(t_sketch_image *x) {
 
 /* ---- reading files ---- */
 
+/* A file whose header claims a side over the limit is refused before any
+   decoding: only its first bytes are read. */
+bool refused_as_too_large(const char *name, short path, const char *shown) {
+  t_filehandle fh = nullptr;
+  if (path_opensysfile(name, path, &fh, PATH_READ_PERM) || !fh) return false;
+  std::vector<unsigned char> head(64 * 1024);
+  long count = (long)head.size();
+  if (sysfile_read(fh, &count, head.data()) != 0 && count <= 0) count = 0;
+  sysfile_close(fh);
+  long w = 0, h = 0;
+  if (!sketch_imagefile_size(head.data(), (size_t)std::max(count, 0L), &w, &h)) return false;
+  if (w <= SKETCH_IMAGE_MAX_SIDE && h <= SKETCH_IMAGE_MAX_SIDE) return false;
+  error("sketch_image: %s too large: sides are limited to %d", shown, SKETCH_IMAGE_MAX_SIDE);
+  return true;
+}
+
 t_sketch_native_image *import_with_importer(char *name, short path, const char *shown) {
+  if (refused_as_too_large(name, path, shown)) return nullptr;
   void *options = qti_extra_new();
   void *imported = nullptr;
   short err = qtimage_open(name, path, &imported, options);
   if (options) qti_extra_free(options);
-  if (err == -108)
+  if (err == QTI_ERR_MEMORY)
     error("sketch_image: not enough memory to open %s", shown);
+  else if (err == QTI_ERR_TOO_LARGE)
+    error("sketch_image: %s too large to open", shown);
   else if (err)
     error("sketch_image: %s error %d opening file", shown, (int)err);
   auto *argb = (t_sketch_native_image *)imported;

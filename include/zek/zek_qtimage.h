@@ -35,6 +35,15 @@ typedef struct _qti_extra {
   uint32_t pixelformat;
 } t_qti_extra;
 
+/* the import's own errors, beside -1 and file errors */
+enum {
+  QTI_ERR_UNREADABLE = -2048, /* no still or movie the readers know */
+  QTI_ERR_NOVIDEO = -2049,    /* a media file without a picture */
+  QTI_ERR_DECODE = -2050,     /* damaged data */
+  QTI_ERR_TOO_LARGE = -2051,  /* a side over the image limit, refused before decoding */
+  QTI_ERR_MEMORY = -108
+};
+
 /* 0, -1 (no media layer or no full path) or a file or decoder error; *image
    is made when null, and is null again after an error if made here */
 ZEK_API short qtimage_open(char *name, short path, void **image, void *extra);

@@ -217,6 +217,16 @@ TEST_F(QtImage, StillsOpaqueAndTransparent) {
   EXPECT_EQ(p[0], 0);
 }
 
+TEST_F(QtImage, AStillOverTheSideLimitIsRefusedAsTooLarge) {
+  /* a PNG header claiming 20000 x 10 and nothing else */
+  const unsigned char bytes[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                 0,    0,   0x4E, 0x20, 0, 0, 0, 10, 8, 6, 0, 0, 0};
+  dir.write("huge.png", std::string((const char *)bytes, sizeof bytes));
+  Import im("huge.png", dir.id());
+  EXPECT_EQ(im.err, QTI_ERR_TOO_LARGE);
+  EXPECT_EQ(im.image, nullptr);
+}
+
 TEST_F(QtImage, ScaleModesAndTheNaturalBounds) {
   juce::PNGImageFormat png;
   write_juce(dir, "red.png", png, solid(6, 4, juce::Colour(255, 0, 0)));
