@@ -12,26 +12,17 @@
 #include "graphics/desktop/jdesktop_internal.h"
 #include "params/KyvoDeviceComponent.h"
 #include "params/kyvowind.h"
+#include "tests/support/display_environment.h"
 #include "zek/zek.h"
 
 namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-struct DisplayEnvironment : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  void SetUp() override {
-    if (!zek::desktop_connected()) {
-      std::fprintf(stderr, "no X display: run this test under xvfb-run -a\n");
-      std::exit(1);
-    }
-    init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    zek_kernel_init();
-    kyvowind_initclass();
-  }
-  void TearDown() override { init.reset(); }
-};
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::DisplayEnvironment([] {
+  zek_kernel_init();
+  kyvowind_initclass();
+}));
 
 /* the patcher of a fake view: only its background colour */
 struct FakePatcher {
