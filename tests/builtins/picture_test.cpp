@@ -92,6 +92,17 @@ t_jrgba at(t_jsurface *s, int x, int y) {
   return c;
 }
 
+/* a picture made from bytes and its drawn surface, both freed at the end */
+struct Drawn {
+  t_object *x;
+  t_jsurface *s;
+  explicit Drawn(const std::vector<uint8_t> &bytes) : x(picture_from(bytes)), s(surface_of(x)) {}
+  ~Drawn() {
+    if (s) jgraphics_surface_destroy(s);
+    if (x) object_free(x);
+  }
+};
+
 TEST(Picture, SetFillsTheDataAndSwapsTheWordsOnce) {
   Pict p(4, 4);
   p.end();
@@ -124,8 +135,8 @@ TEST(Picture, APaintedRectangleOverNothing) {
   p.u16(0x001A), p.u16(0xFFFF), p.u16(0), p.u16(0);  // red pen
   p.u16(0x0031), p.rect(2, 2, 6, 6);                 // paint rect
   p.end();
-  t_object *x = picture_from(p.b);
-  t_jsurface *s = surface_of(x);
+  Drawn d(p.b);
+  t_jsurface *s = d.s;
   ASSERT_TRUE(s);
   EXPECT_EQ(jgraphics_image_surface_get_width(s), 10);
   t_jrgba in = at(s, 4, 4), out = at(s, 8, 8);
@@ -134,8 +145,6 @@ TEST(Picture, APaintedRectangleOverNothing) {
   EXPECT_NEAR(in.green, 0, 0.01);
   // white on white, black on black: alpha 0
   EXPECT_NEAR(out.alpha, 0, 0.01);
-  jgraphics_surface_destroy(s);
-  object_free(x);
 }
 
 TEST(Picture, APixelMapAndAnEmbeddedJpeg) {
@@ -152,14 +161,12 @@ TEST(Picture, APixelMapAndAnEmbeddedJpeg) {
   for (int y = 0; y < 2; y++)
     for (int x = 0; x < 4; x++) p.u8(0), p.u8(x * 60), p.u8(0), p.u8(y ? 255 : 0);
   p.end();
-  t_object *x = picture_from(p.b);
-  t_jsurface *s = surface_of(x);
+  Drawn d(p.b);
+  t_jsurface *s = d.s;
   ASSERT_TRUE(s);
   EXPECT_NEAR(at(s, 3, 0).red, 180 / 255.0, 0.02);
   EXPECT_NEAR(at(s, 0, 1).blue, 1, 0.02);
   EXPECT_NEAR(at(s, 2, 1).alpha, 1, 0.01);
-  jgraphics_surface_destroy(s);
-  object_free(x);
 
   // a green JPEG in compressed image data
   juce::Image green(juce::Image::RGB, 8, 8, true);
@@ -183,15 +190,13 @@ TEST(Picture, APixelMapAndAnEmbeddedJpeg) {
   q.u16(0x8200), q.u32((uint32_t)body.b.size());
   q.b.insert(q.b.end(), body.b.begin(), body.b.end());
   q.end();
-  t_object *y = picture_from(q.b);
-  t_jsurface *t = surface_of(y);
+  Drawn e(q.b);
+  t_jsurface *t = e.s;
   ASSERT_TRUE(t);
   t_jrgba c = at(t, 4, 4);
   EXPECT_NEAR(c.green, 1, 0.05);
   EXPECT_NEAR(c.red, 0, 0.05);
   EXPECT_NEAR(c.alpha, 1, 0.01);
-  jgraphics_surface_destroy(t);
-  object_free(y);
 }
 
 TEST(Picture, ADamagedPicturePostsOneLineAndGivesNoSurface) {

@@ -133,10 +133,22 @@ void expect_rect(const t_rect &r, double x, double y, double w, double h) {
   EXPECT_NEAR(r.height, h, 1e-3);
 }
 
+/* a navigator over a view, freed with its patcher at the end of the test */
+struct Palette {
+  t_navigatepalette *x = nullptr;
+  t_object *patcher = nullptr;
+  explicit Palette(View &view) { patcher = navigatepalette_startup(&x, view.obj()); }
+  ~Palette() {
+    if (patcher) object_free(patcher);
+    if (x) object_free(x);
+  }
+};
+
 TEST(Navigator, FirstPictureIs120HighInAPalette30Bigger) {
   View view(400, 200);
-  t_navigatepalette *x = nullptr;
-  t_object *patcher = navigatepalette_startup(&x, view.obj());
+  Palette pal(view);
+  t_navigatepalette *x = pal.x;
+  t_object *patcher = pal.patcher;
   ASSERT_TRUE(patcher && x);
   EXPECT_EQ(x->patcher, patcher);
   ASSERT_TRUE(x->picturebox && x->zoomer);
@@ -170,14 +182,12 @@ TEST(Navigator, FirstPictureIs120HighInAPalette30Bigger) {
   EXPECT_NEAR(view.v->visiblecanvasrect[0], 400, 1e-3);
   EXPECT_NEAR(view.v->visiblecanvasrect[2], 400, 1e-3);
   EXPECT_NEAR(view.v->visiblecanvasrect[3], 300, 1e-3);
-  object_free(patcher);
-  object_free(x);
 }
 
 TEST(Navigator, HolderAnswers) {
   View view(400, 200);
-  t_navigatepalette *x = nullptr;
-  t_object *patcher = navigatepalette_startup(&x, view.obj());
+  Palette pal(view);
+  t_navigatepalette *x = pal.x;
   ASSERT_TRUE(x);
   t_atom rv;
   atom_setlong(&rv, 0);
@@ -192,27 +202,24 @@ TEST(Navigator, HolderAnswers) {
   object_method(x, S("resizelimits"), limits);
   EXPECT_EQ(limits[0], 50);
   EXPECT_EQ(limits[3], 5000);
-  object_free(patcher);
-  object_free(x);
 }
 
 TEST(Navigator, AViewWithoutAPictureKeepsTheFirstSize) {
   View view(0, 0);
-  t_navigatepalette *x = nullptr;
-  t_object *patcher = navigatepalette_startup(&x, view.obj());
+  Palette pal(view);
+  t_navigatepalette *x = pal.x;
   ASSERT_TRUE(x);
   expect_rect(rect_of(x->picturebox), 15, 15, 120, 120);
   float f[4] = {0, 0, 0, 0};
   object_attr_getfloat_array(x->zoomer, S("zoombox"), 4, f);
   EXPECT_FLOAT_EQ(f[2], 1);  // left alone
-  object_free(patcher);
-  object_free(x);
 }
 
 TEST(Navigator, AfterAResizeLandscapeTakesTheWidthPortraitTheHeight) {
   View wide(400, 200);
-  t_navigatepalette *x = nullptr;
-  t_object *patcher = navigatepalette_startup(&x, wide.obj());
+  View tall(100, 300);
+  Palette pal(wide);
+  t_navigatepalette *x = pal.x;
   ASSERT_TRUE(x);
   t_atom av[2];
   atom_setfloat(av, 330);
@@ -220,12 +227,9 @@ TEST(Navigator, AfterAResizeLandscapeTakesTheWidthPortraitTheHeight) {
   t_atom rv;
   object_method_typed(x, S("resizeaction"), 2, av, &rv);
   expect_rect(rect_of(x->picturebox), 15, 15, 300, 150);
-  View tall(100, 300);
   navigatepalette_update(x, nullptr, tall.obj());
   expect_rect(rect_of(x->picturebox), 15, 15, 100.0 / 300 * 200, 200);
   expect_rect(rect_of(x->zoomer), 15, 15, 100.0 / 300 * 200, 200);
-  object_free(patcher);
-  object_free(x);
 }
 
 }  // namespace
