@@ -1,10 +1,12 @@
 /* The text dialog and the box editor under an X server, each ended by
    keys sent from inside its modal loop: results and texts, the editor's
    place beside a box and on the display, the return-ends flag, following
-   the patcher window, and a box the view does not show. */
+   the patcher window, and a box the view does not show; and the modeless
+   progress window's Cancel button. */
 #include <functional>
 
 #include "dialogs/ModalEditorWindow.h"
+#include "dialogs/ModelessProgressDialog.h"
 #include "tests/view/view_fixture.h"
 #include "zek/zek_jdialog.h"
 
@@ -168,6 +170,21 @@ TEST(BoxEditor, ABoxNotInTheViewAnswersAtOnce) {
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(jdialog_boxeditorwindow(nullptr, w.view, "Message", "x", 1, &out), -1);
   object_free(other);
+}
+
+TEST(ProgressDialog, CancelCallsBackAndNoCallbackMeansNoButton) {
+  int cancelled = 0;
+  zek::ModelessProgressDialog with("Working", "Reading files", [&] { cancelled++; });
+  with.setVisible(true);
+  with.setProgress(0.5);
+  with.setMessage("Almost there");
+  EXPECT_EQ(with.getX(), zek::ModelessProgressDialog::X);
+  ASSERT_NE(with.cancelButton(), nullptr);
+  with.cancelButton()->triggerClick();
+  for (int i = 0; i < 50 && !cancelled; i++) juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+  EXPECT_EQ(cancelled, 1);
+  zek::ModelessProgressDialog without("Working", "Reading files", nullptr);
+  EXPECT_EQ(without.cancelButton(), nullptr);
 }
 
 }  // namespace
