@@ -69,6 +69,25 @@ Box box_for(const t_qti_extra *o, int w, int h, const t_sketch_native_image *giv
 
 /* the frame scaled into the box of the image, in the image's byte order */
 void draw_into(t_sketch_native_image *im, const zek::QtiFrame &f, const Box &b, uint32_t format, bool keepalpha) {
+  if (b.left == 0 && b.top == 0 && b.right == f.width && b.bottom == f.height && im->width == f.width &&
+      im->height == f.height) {
+    /* at the natural size: the bytes reordered, no drawing */
+    for (int y = 0; y < f.height; y++) {
+      const uint8_t *s = &f.bgra[(size_t)y * (size_t)f.width * 4];
+      uint8_t *p = im->data + (size_t)y * (size_t)im->rowstride;
+      for (int x = 0; x < f.width; x++, s += 4, p += 4) {
+        uint8_t a = keepalpha ? s[3] : 255;
+        if (!a) {
+          std::memset(p, 0, 4); /* as drawing leaves a clear pixel */
+        } else if (format == FORMAT_BGRA) {
+          p[0] = s[0], p[1] = s[1], p[2] = s[2], p[3] = a;
+        } else {
+          p[0] = a, p[1] = s[2], p[2] = s[1], p[3] = s[0];
+        }
+      }
+    }
+    return;
+  }
   juce::Image src(juce::Image::ARGB, f.width, f.height, false);
   {
     juce::Image::BitmapData bits(src, juce::Image::BitmapData::writeOnly);
