@@ -2,7 +2,8 @@
    120 pixels high and, after a resize, to the preferred size; the palette
    30 pixels bigger than its picture at (15, 15); the zoom box from the
    view's viewport; a refit that does not scroll; a user's zoom box that
-   scrolls the view; the holder's answers; and a view without a picture. */
+   scrolls the view, also when dragged with the mouse (and kept inside the
+   picture); the holder's answers; and a view without a picture. */
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -182,6 +183,31 @@ TEST(Navigator, FirstPictureIs120HighInAPalette30Bigger) {
   EXPECT_NEAR(view.v->visiblecanvasrect[0], 400, 1e-3);
   EXPECT_NEAR(view.v->visiblecanvasrect[2], 400, 1e-3);
   EXPECT_NEAR(view.v->visiblecanvasrect[3], 300, 1e-3);
+}
+
+TEST(Navigator, DraggingTheZoomBoxScrollsTheView) {
+  View view(400, 200);
+  Palette pal(view);
+  t_navigatepalette *x = pal.x;
+  ASSERT_TRUE(x && x->zoomer);
+  using Mouse = void (*)(t_object *, t_object *, t_pt, long);
+  auto down = (Mouse)zgetfn(x->zoomer, S("mousedown"));
+  auto drag = (Mouse)zgetfn(x->zoomer, S("mousedrag"));
+  ASSERT_TRUE(down && drag);
+  // the zoomer is 240 wide: 60 pixels right is a quarter of the picture
+  down(x->zoomer, nullptr, {100, 50}, 0);
+  drag(x->zoomer, nullptr, {160, 50}, 0);
+  float f[4] = {0, 0, 0, 0};
+  object_attr_getfloat_array(x->zoomer, S("zoombox"), 4, f);
+  EXPECT_FLOAT_EQ(f[0], 0.5f);
+  EXPECT_FLOAT_EQ(f[1], 0.25f);
+  EXPECT_EQ(view.v->scrolled, 1);
+  EXPECT_NEAR(view.v->visiblecanvasrect[0], 400, 1e-3);
+  // dragged far past the edge, the box stays inside the picture
+  drag(x->zoomer, nullptr, {900, -400}, 0);
+  object_attr_getfloat_array(x->zoomer, S("zoombox"), 4, f);
+  EXPECT_FLOAT_EQ(f[0], 0.5f);
+  EXPECT_FLOAT_EQ(f[1], 0);
 }
 
 TEST(Navigator, HolderAnswers) {
