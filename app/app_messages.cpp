@@ -18,6 +18,7 @@
 #include "app/shell.h"
 #include "app/zek_handlers.h"
 #include "app/app_weak_deps.h"
+#include "zek/zek_jdialog.h"
 
 /* the remote-control code writes its trace lines while this is set */
 char g_zekremote_cpost_enable;
@@ -221,14 +222,11 @@ extern "C" void zek_msg_test5floats(t_zek *, double a, double b, double c, doubl
 }
 
 extern "C" void zek_msg_testdialog(t_zek *, t_symbol *prompt, t_symbol *text) {
-  if (!jdialog_showtext) return;
+  /* the dialog keeps the text it hands out */
   char *entered = nullptr;
-  long result = (long)(intptr_t)jdialog_showtext(prompt ? prompt->s_name : "", text ? text->s_name : "", 0, &entered);
+  long result = jdialog_showtext(prompt ? prompt->s_name : "", text ? text->s_name : "", 0, &entered);
   post("result is %d", (int)result);
-  if (entered) {
-    post("and text is %s", entered);
-    sysmem_freeptr(entered);
-  }
+  if (entered) post("and text is %s", entered);
 }
 
 extern "C" void zek_msg_debugipc(t_zek *, long flag) { g_zekremote_cpost_enable = (char)flag; }

@@ -1,4 +1,5 @@
-/* Calls from the shell into modules still to come (the MIDI set-up and preferences windows): declared weak so the library links
+/* Calls from the shell into modules still to come (the preferences
+   window, the file browser): declared weak so the library links
    without them; callers test the address and do nothing meanwhile. */
 #ifndef ZEK_APP_APP_WEAK_DEPS_H
 #define ZEK_APP_APP_WEAK_DEPS_H
@@ -7,9 +8,6 @@
 #include "zek/zek_dialogs.h"
 
 extern "C" {
-void menubar_initclass(void) __attribute__((weak));
-/* dialogs, panels and windows */
-char *jdialog_showtext(const char *prompt, const char *text, long flags, char **out) __attribute__((weak));
 void preferences_openwindow(void) __attribute__((weak));
 /* the file browser's metadata */
 void pathcache_update_metadata_summary(void) __attribute__((weak));

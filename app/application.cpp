@@ -23,6 +23,7 @@
 #include "zek/zek_patcherview.h"
 #include "app/startupfolders.h"
 #include "app/app_weak_deps.h"
+#include "zek/zek_menubar.h"
 #include "zek/zek_jwind.h"
 #include "app/gui_dialogs.h"
 
@@ -294,7 +295,7 @@ extern "C" void kernel_init(void) {
 }
 
 extern "C" void internals_initclass(void) {
-  if (menubar_initclass) menubar_initclass();
+  menubar_initclass();
   patcherview_initclass();
   jwind_initclass();
 }

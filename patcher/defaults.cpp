@@ -16,6 +16,7 @@
 #include "patcher/textfile_bridge.h"
 #include "zek/zek.h"
 #include "patcher/patcher_weak_deps.h"
+#include "zek/zek_jdialog.h"
 #include "zek/zek_jmenu.h"
 #include "zek/zek_preferences.h"
 #include "kernel/symbols/literal_symbol.h"
@@ -266,12 +267,12 @@ void *m_loadskin(t_object *x, t_symbol *name) {
 }
 
 void *m_saveskin(t_object *x) {
-  if (!find_folder("default-settings", &s_settings_path, &s_settings_found) || !jdialog_showtext) return nullptr;
+  if (!find_folder("default-settings", &s_settings_path, &s_settings_found)) return nullptr;
+  /* the dialog keeps the text it hands out */
   char *text = nullptr;
   jdialog_showtext("Settings Filename", "untitled", 0, &text);
   if (!text) return nullptr;
   std::string file = std::string(text) + ".zekdefaults";
-  sysmem_freeptr(text);
   preferences_savefile(x, SYM("defaults"), file.c_str(), s_settings_path, PREFS_ALL);
   jmenu_command_invalidate(SYM("loadskin"), nullptr, x);
   return nullptr;

@@ -15,6 +15,9 @@
 #include "zek/zek_wiretap.h"
 #include "zek/zek_qd.h"
 #include "patcher/patcher_weak_deps.h"
+#include "zek/zek_refpage.h"
+#include "zek/zek_jdialog.h"
+#include "params/kyvowind.h"
 #include "toolwindows/jzekwindow_private.h"
 #include "app/interface.h"
 
@@ -62,7 +65,7 @@ extern "C" void classname_openhelp(const char *classname) {
 
 extern "C" void classname_openrefpage(const char *classname) {
   if (!classname) return;
-  if (object_refpage_objname2objname) object_refpage_objname2objname(gensym(classname));
+  object_refpage_objname2objname(gensym(classname));
 }
 
 /* The query text stands as one atom whatever the name holds: it is never
@@ -127,6 +130,8 @@ extern "C" void jpatcher_api_init(void) {
   jed_initclass();
   wiretap_initclass();
   jdatatest_initclass();
+  objectpalette_definepreferences();
+  kyvowind_initclass();
   localize_init();
   jpatcher_registerfileformats();
 }

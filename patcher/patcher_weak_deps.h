@@ -13,9 +13,6 @@ extern "C" {
 extern t_linklist *g_preset_capture __attribute__((weak));
 void jbpatcher_holder_initclass(void) __attribute__((weak));
 /* clue window and dialogs */
-char *jdialog_showtext(const char *prompt, const char *text, long flags, char **out) __attribute__((weak));
-/* reference pages */
-t_symbol *object_refpage_objname2objname(t_symbol *classname) __attribute__((weak));
 /* drag and drop */
 long jdrag_matchdragrole(t_object *drag, t_symbol *role, long flag) __attribute__((weak));
 t_zek_err jdrag_attribute_getnames(t_object *drag, long *count, t_atom **names) __attribute__((weak));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/menu_shortcuts.h"
+#include "dialogs/ModalEditorWindow.h"
 #include "graphics/desktop/jdesktop_internal.h"
 #include "view/ZekTopLevelWindow.h"
 #include "view/jwind_record.h"
@@ -731,7 +732,7 @@ long jwind_close(t_object *o) {
   if (w) {
     if (juce::Component *modal = juce::Component::getCurrentlyModalComponent())
       if (modal != w && !modal->isParentOf(w) && w->isCurrentlyBlockedByAnotherModalComponent()) {
-        if (!(modaleditorwindow_is && modaleditorwindow_is(modal))) modal->inputAttemptWhenModal();
+        if (!modaleditorwindow_is(modal)) modal->inputAttemptWhenModal();
         return -1;
       }
   }

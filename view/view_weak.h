@@ -1,6 +1,5 @@
-/* Calls from the views into modules not built yet (the modal text
-   editor window); each is null until its module links, and the view then
-   goes without. */
+/* The view's calls around the one tooltip window.  (Calls into modules
+   not built yet are declared weak here; none is left.) */
 #ifndef ZEK_VIEW_VIEW_WEAK_H
 #define ZEK_VIEW_VIEW_WEAK_H
 
@@ -10,11 +9,6 @@ namespace juce {
 class LookAndFeel;
 class Component;
 }  // namespace juce
-
-extern "C" {
-/* non-zero when the component is the modal text editor window */
-long modaleditorwindow_is(juce::Component *c) __attribute__((weak));
-}
 
 /* the view's five tooltip calls (ViewTooltips.cpp): each does nothing,
    and answers 0 or null, without a tooltip window */

@@ -13,6 +13,7 @@
 #include "graphics/sketch/sketch_internal.h"
 #include "kernel/objects/obex_private.h"
 #include "graphics/graphics_weak_deps.h"
+#include "zek/zek_qtimage.h"
 
 extern "C" {
 /* The image importer and the resampler, used when linked. */
@@ -82,13 +83,32 @@ void rebuild(t_sketch_image *x) {
 
 /* ---- reading files ---- */
 
+/* A file whose header claims a side over the limit is refused before any
+   decoding: only its first bytes are read. */
+bool refused_as_too_large(const char *name, short path, const char *shown) {
+  t_filehandle fh = nullptr;
+  if (path_opensysfile(name, path, &fh, PATH_READ_PERM) || !fh) return false;
+  std::vector<unsigned char> head(64 * 1024);
+  long count = (long)head.size();
+  if (sysfile_read(fh, &count, head.data()) != 0 && count <= 0) count = 0;
+  sysfile_close(fh);
+  long w = 0, h = 0;
+  if (!sketch_imagefile_size(head.data(), (size_t)std::max(count, 0L), &w, &h)) return false;
+  if (w <= SKETCH_IMAGE_MAX_SIDE && h <= SKETCH_IMAGE_MAX_SIDE) return false;
+  error("sketch_image: %s too large: sides are limited to %d", shown, SKETCH_IMAGE_MAX_SIDE);
+  return true;
+}
+
 t_sketch_native_image *import_with_importer(char *name, short path, const char *shown) {
-  void *options = qti_extra_new ? qti_extra_new() : nullptr;
+  if (refused_as_too_large(name, path, shown)) return nullptr;
+  void *options = qti_extra_new();
   void *imported = nullptr;
   short err = qtimage_open(name, path, &imported, options);
-  if (qti_extra_free && options) qti_extra_free(options);
-  if (err == -108)
+  if (options) qti_extra_free(options);
+  if (err == QTI_ERR_MEMORY)
     error("sketch_image: not enough memory to open %s", shown);
+  else if (err == QTI_ERR_TOO_LARGE)
+    error("sketch_image: %s too large to open", shown);
   else if (err)
     error("sketch_image: %s error %d opening file", shown, (int)err);
   auto *argb = (t_sketch_native_image *)imported;
@@ -112,32 +132,6 @@ t_sketch_native_image *import_with_importer(char *name, short path, const char *
   return out;
 }
 
-t_sketch_native_image *import_with_decoders(const char *name, short path, const char *shown) {
-  t_filehandle fh = nullptr;
-  if (path_opensysfile(name, path, &fh, PATH_READ_PERM) || !fh) {
-    error("sketch_image: %s error %d opening file", shown, -1);
-    return nullptr;
-  }
-  long length = 0;
-  std::vector<unsigned char> bytes;
-  if (sysfile_geteof(fh, &length) == 0 && length > 0) {
-    bytes.resize((size_t)length);
-    long count = length;
-    if (sysfile_read(fh, &count, bytes.data()) != 0) count = 0;
-    bytes.resize((size_t)std::max(count, 0L));
-  }
-  sysfile_close(fh);
-  long status = 0;
-  t_sketch_native_image *out = sketch_imagefile_decode(bytes.data(), bytes.size(), SKETCH_IMAGE_MAX_SIDE, &status);
-  if (status == SKETCH_IMAGEFILE_MEMORY)
-    error("sketch_image: not enough memory to open %s", shown);
-  else if (status == SKETCH_IMAGEFILE_TOO_LARGE)
-    error("sketch_image: %s too large: sides are limited to %d", shown, SKETCH_IMAGE_MAX_SIDE);
-  else if (status)
-    error("sketch_image: %s error %ld opening file", shown, status);
-  return out;
-}
-
 void fromfile(t_sketch_image *x, t_symbol *file) {
   char name[ZEK_PATH_CHARS];
   strncpy_zero(name, file ? file->s_name : "", sizeof name);
@@ -149,7 +143,7 @@ void fromfile(t_sketch_image *x, t_symbol *file) {
     error("sketch_image: can't find file %s", shown);
   } else {
     t_sketch_native_image *image =
-        qtimage_open ? import_with_importer(name, path, shown) : import_with_decoders(name, path, shown);
+        import_with_importer(name, path, shown);
     if (image) replace_image(x, image);
   }
   if (!x->image) rebuild(x);

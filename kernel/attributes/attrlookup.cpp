@@ -10,6 +10,7 @@
 
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/weak_deps.h"
+#include "zek/zek_refpage.h"
 
 using namespace zek;
 
@@ -396,16 +397,16 @@ extern "C" void object_obex_quickref_extended(void *x, long flags, long *count, 
   if (*count >= QUICKREF_MAXLINES - 1) return;
   t_class *c = object_class(x);
   std::vector<std::pair<std::string, std::string>> messages;
-  if (object_refpage_messlist && c) {
+  if (c) {
     t_linklist *list = nullptr;
-    object_refpage_messlist(c, x, c->c_messlist, c->c_messcount, &list, 9);
+    object_refpage_messlist(c, (t_object *)x, c->c_messlist, c->c_messcount, &list, REFPAGE_NOEDITING | REFPAGE_VDR_KEEP);
+    linklist_sort(list, object_refpage_messlist_sort);
     for (long i = 0, n = linklist_getsize(list); i < n; i++) {
       t_messlist *m = (t_messlist *)linklist_getindex(list, i);
       if (m && m->m_sym) messages.emplace_back(m->m_sym->s_name, obex_messlist_argstring(m->m_type));
     }
     if (list) object_free(list);
   }
-  std::sort(messages.begin(), messages.end());
   if (flags & QUICKREF_BLANKLINES) add("");
   add("Messages:");
   for (auto &m : messages) add("    " + m.first + " " + m.second);

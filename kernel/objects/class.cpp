@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include "zek/zek_refpage.h"
 
 namespace zek {
 t_messlist g_mess_nonmethod;
@@ -477,7 +478,8 @@ extern "C" long obex_init(void) {
   registry_init();
   object_reference_initclass();
   dll_initclass();
+  object_refpage_init();
   return 0;
 }
 
-extern "C" void obex_shutdown(void) {}
+extern "C" void obex_shutdown(void) { object_refpage_free(); }

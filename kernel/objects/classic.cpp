@@ -9,6 +9,7 @@
 #include "kernel/cords/cords.h"
 #include "zek/zek.h"
 #include "kernel/weak_deps.h"
+#include "zek/zek_refpage.h"
 
 extern "C" {
 }
@@ -155,8 +156,7 @@ extern "C" void c_new(t_symbol *name, method freefn, short size, char smallheade
   c->c_extra = nullptr;
   c->c_methods = nullptr;
   c->c_filename = name;
-  if (name && object_refpage_get_class_info_fromclassname)
-    object_refpage_get_class_info_fromclassname(name);
+  if (name) object_refpage_get_class_info_fromclassname(name);
 }
 
 extern "C" void setup(t_messlist **classvar, method newfn, method freefn, short size,

@@ -12,23 +12,12 @@
 #include "app/SysMenuBarModel.h"
 #include "app/interface.h"
 #include "graphics/desktop/jdesktop_internal.h"
+#include "tests/support/display_environment.h"
 #include "tests/support/menu_fixture.h"
 
 namespace {
 
-struct DisplayEnvironment : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  void SetUp() override {
-    if (!zek::desktop_connected()) {
-      std::fprintf(stderr, "no X display: run this test under xvfb-run -a\n");
-      std::exit(1);
-    }
-    zek_kernel_init();
-    init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-  }
-  void TearDown() override { init.reset(); }
-};
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::DisplayEnvironment([] { zek_kernel_init(); }));
 
 bool pump_until(const std::function<bool()> &done) {
   for (int i = 0; i < 500; ++i) {

@@ -12,21 +12,11 @@
 #include <vector>
 
 #include "graphics/desktop/jdesktop_internal.h"
+#include "tests/support/display_environment.h"
 
 namespace {
 
-struct DisplayEnvironment : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  void SetUp() override {
-    if (!zek::desktop_connected()) {
-      std::fprintf(stderr, "no X display: run this test under xvfb-run -a\n");
-      std::exit(1);
-    }
-    init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-  }
-  void TearDown() override { init.reset(); }
-};
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::DisplayEnvironment);
 
 Display *dpy() { return (Display *)zek::desktop_x_display(); }
 
