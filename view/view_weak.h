@@ -49,6 +49,9 @@ void trackingtooltipwindow_trackmouse(juce::Component *w, juce::Component *c) __
 /* the parameter system: a mouse gesture on a parameter begins or ends */
 void object_parameter_gesture_begin(t_object *x) __attribute__((weak));
 void object_parameter_gesture_end(t_object *x) __attribute__((weak));
+/* ---- layout ---- */
+/* the clue window: the text registered for a class element */
+void jclue_writemessage(t_symbol *classname, t_symbol *element) __attribute__((weak));
 }
 
 /* the view's five tooltip calls (ViewTooltips.cpp): each does nothing,

@@ -181,10 +181,38 @@ extern "C" void jfont_copy_juce_platform_fontname(char *buf, long size) {
   copy_name(buf, size, platform_fontname);
 }
 
+/* 1 when an installed family of that name covers the character, 0 when it
+   does not, -1 when no family has the name */
+static int family_covers(const char *name, FcChar32 ch) {
+  FcPattern *any = FcPatternCreate();
+  FcPatternAddString(any, FC_FAMILY, (const FcChar8 *)name);
+  FcObjectSet *os = FcObjectSetBuild(FC_FAMILY, (char *)nullptr);
+  FcFontSet *all = FcFontList(nullptr, any, os);
+  int found = all && all->nfont > 0 ? 0 : -1;
+  if (all) FcFontSetDestroy(all);
+  if (found == 0) {
+    FcCharSet *cs = FcCharSetCreate();
+    FcCharSetAddChar(cs, ch);
+    FcPatternAddCharSet(any, FC_CHARSET, cs);
+    FcFontSet *covering = FcFontList(nullptr, any, os);
+    if (covering && covering->nfont > 0) found = 1;
+    if (covering) FcFontSetDestroy(covering);
+    FcCharSetDestroy(cs);
+  }
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(any);
+  return found;
+}
+
 extern "C" long jgraphics_fontname_hasglyph(const char *name) {
   /* the preference sets the native setting at start-up: it mirrors it */
   if (zek::getNativeTextRendering()) return 1;
-  return name && strcmp(name, "Arial") == 0;
+  if (!name || !*name) return 0;
+  /* the layout read-outs ask about the Greek capital delta; an installed
+     family answers from its own coverage, any other keeps the old rule */
+  int covers = family_covers(name, 0x394);
+  if (covers >= 0) return covers;
+  return strcmp(name, "Arial") == 0;
 }
 
 /* text in a context */
