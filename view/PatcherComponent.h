@@ -216,6 +216,9 @@ public:
 
   void addPatcherComponentListener(PatcherComponentListener *l);
   size_t numPatcherComponentListeners() const { return listeners.size(); }
+  PatcherComponentListener *getPatcherComponentListener(size_t i) const {
+    return i < listeners.size() ? listeners[i] : nullptr;
+  }
 
   /* ---- input: mouse routing, keys, focus, edit box and highlights ---- */
   /* box handlers answer true when the box's object gets the event
@@ -307,6 +310,10 @@ private:
   void dragBoxesOrHandle(const juce::MouseEvent &e);
   bool altDragWaits(const juce::MouseEvent &e);
   void releaseSegmentDrag();
+  /* closes the transactions the controller left open for the gesture
+     (saving midpoints opens one), then the gesture's own */
+  void closeGestureTransactions();
+  int controllerTransactions = 0;
   std::vector<juce::Component::SafePointer<class BoxComponent>> currentBoxes;
   bool movingBoxes = false, sizingBoxes = false, firstMoveStep = false;
   SizingMode sizingMode = SIZING_NONE;

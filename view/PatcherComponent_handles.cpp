@@ -100,6 +100,15 @@ void PatcherComponent::setPatchlineHandleComponent(PatchlineHandleComponent *h) 
 
 /* ---- reshaping a segment ---- */
 
+void PatcherComponent::closeGestureTransactions() {
+  auto *ctl = (t_jpatchercontroller *)patcherController;
+  for (; controllerTransactions > 0; controllerTransactions--) jpatchercontroller_endtransaction(ctl);
+  if (transactionOpen) {
+    jpatchercontroller_endtransaction(ctl);
+    transactionOpen = false;
+  }
+}
+
 void PatcherComponent::handleDragPatchline(const juce::MouseEvent &e) {
   if (!segmentDragLine) return;
   movingOrSizingObjects = true;
@@ -107,6 +116,8 @@ void PatcherComponent::handleDragPatchline(const juce::MouseEvent &e) {
   double x0, y0, x1, y1;
   worldToCanvas(lastMouseX, lastMouseY, x0, y0);
   worldToCanvas(w.x, w.y, x1, y1);
+  /* recording the old shape opens a transaction that is ours to close */
+  if (segmentDragFirstStep) controllerTransactions++;
   jpatchercontroller_movesegment((t_jpatchercontroller *)patcherController, segmentDragLine->getPatchline(),
                                  segmentDragFirstStep ? 1 : 0, segmentDragIndex, x1 - x0, y1 - y0);
   segmentDragFirstStep = false;
@@ -118,10 +129,7 @@ void PatcherComponent::releaseSegmentDrag() {
   if (!segmentDragLine) return;
   segmentDragLine = nullptr;
   segmentDragIndex = 0;
-  if (transactionOpen) {
-    jpatchercontroller_endtransaction((t_jpatchercontroller *)patcherController);
-    transactionOpen = false;
-  }
+  closeGestureTransactions();
   movingOrSizingObjects = false;
   doUpdateBounds();
 }

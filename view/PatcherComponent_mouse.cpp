@@ -235,10 +235,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *) {
   duplicatedByDrag = addedToSelectionOnPress = false;
   setMovingOrSizingObjects(false);
   releaseSegmentDrag();
-  if (transactionOpen) {
-    jpatchercontroller_endtransaction((t_jpatchercontroller *)patcherController);
-    transactionOpen = false;
-  }
+  closeGestureTransactions();
   if (sizingBoxes) endSizeBoxes();
   if (movingBoxes) endMoveBoxes();
   tellListeners([this](PatcherComponentListener *l) { l->mouseUpOverBox(this); });

@@ -102,6 +102,10 @@ void PatcherComponent::beginMoveBoxes(long n, t_atom *boxes, const char *verb) {
     transactionOpen = true;
   }
   jpatchercontroller_saveboxrects(controller(this), rectname, n, boxes);
+  /* after an Alt-drag both rectangles move: undo restores both */
+  if (duplicatedByDrag)
+    jpatchercontroller_saveboxrects(controller(this), S(getPresentation() ? "patching_rect" : "presentation_rect"), n,
+                                    boxes);
   track_boxes(this, n, boxes, rectname, currentBoxes);
   movingBoxes = true;
   firstMoveStep = true;
@@ -114,7 +118,6 @@ void PatcherComponent::moveBoxes(double dx, double dy) {
   if (!movingBoxes || currentBoxes.empty()) return;
   const bool presentation = getPresentation();
   const bool movePatching = duplicatedByDrag || !presentation;
-  const bool movePresentation = duplicatedByDrag || presentation;
   if (shiftKeyDown()) {
     /* the lock holds while the minor axis has moved less than 10 units */
     double ax = std::fabs(std::trunc(dx)), ay = std::fabs(std::trunc(dy));
@@ -128,17 +131,23 @@ void PatcherComponent::moveBoxes(double dx, double dy) {
   BoxComponent *first = currentBoxes.front().getComponent();
   if (movePatching && first) jbox_get_rect_for_sym(first->getBox(), S("patching_rect"), &before);
   jpatcher_beginbulkupdate((t_jpatcher *)patcher);
+  t_symbol *inUse = S(presentation ? "presentation_rect" : "patching_rect");
+  t_symbol *other = S(presentation ? "patching_rect" : "presentation_rect");
   for (auto &sp : currentBoxes) {
     BoxComponent *c = sp.getComponent();
     if (!c) continue;
-    for (int which = 0; which < 2; which++) {
-      if (which == 0 ? !movePatching : !movePresentation) continue;
-      t_symbol *rectname = S(which == 0 ? "patching_rect" : "presentation_rect");
-      t_rect r;
-      if (jbox_get_rect_for_sym(c->getBox(), rectname, &r) != 0) continue;
-      r.x = prop(c, PROP_START_X, r.x) + dx;
-      r.y = prop(c, PROP_START_Y, r.y) + dy;
-      jpatchercontroller_setboxrect(controller(this), rectname, 0, c->getBox(), &r);
+    t_rect r;
+    if (jbox_get_rect_for_sym(c->getBox(), inUse, &r) != 0) continue;
+    const double stepX = prop(c, PROP_START_X, r.x) + dx - r.x, stepY = prop(c, PROP_START_Y, r.y) + dy - r.y;
+    r.x += stepX;
+    r.y += stepY;
+    jpatchercontroller_setboxrect(controller(this), inUse, 0, c->getBox(), &r);
+    /* the start values belong to the rectangle in use: the other one,
+       moved too after an Alt-drag, takes the same step from where it is */
+    if (duplicatedByDrag && jbox_get_rect_for_sym(c->getBox(), other, &r) == 0) {
+      r.x += stepX;
+      r.y += stepY;
+      jpatchercontroller_setboxrect(controller(this), other, 0, c->getBox(), &r);
     }
   }
   jpatcher_finishbulkupdate((t_jpatcher *)patcher);
@@ -151,7 +160,11 @@ void PatcherComponent::moveBoxes(double dx, double dy) {
         jpatcher_getfullyconnectedlines((t_jpatcher *)patcher, n, boxes, &nl, &lines) == 0 && nl > 0) {
       t_rect now = before;
       jbox_get_rect_for_sym(first->getBox(), S("patching_rect"), &now);
-      if (firstMoveStep) jpatchercontroller_savelinemidpoints(controller(this), nl, lines);
+      if (firstMoveStep) {
+        /* saving opens a transaction that is ours to close */
+        jpatchercontroller_savelinemidpoints(controller(this), nl, lines);
+        controllerTransactions++;
+      }
       jpatchercontroller_movelines(controller(this), 0, nl, lines, now.x - before.x, now.y - before.y);
     }
     if (boxes) sysmem_freeptr(boxes);
@@ -287,10 +300,7 @@ void PatcherComponent::finishMoveOrSizeObjects() {
     if (BoxComponent *c = sp.getComponent())
       for (const juce::Identifier *id : START_PROPS) c->getProperties().remove(*id);
   currentBoxes.clear();
-  if (transactionOpen) {
-    jpatchercontroller_endtransaction(controller(this));
-    transactionOpen = false;
-  }
+  closeGestureTransactions();
   movingOrSizingObjects = false;
   if (n == 0) return;
   double l, t, r, b;

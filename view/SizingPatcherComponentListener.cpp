@@ -9,6 +9,7 @@
 #include "view/MyBubbleComponent.h"
 #include "view/ViewClock.h"
 #include "view/view_weak.h"
+#include "zek/zek_jbox.h"
 #include "zek/zek_jgraphics_text.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
@@ -27,8 +28,9 @@ double prop(BoxComponent *c, const juce::Identifier &id, double fallback) {
   return v ? (double)*v : fallback;
 }
 
+/* the box's "description" attribute */
 const char *description(t_object *box) {
-  t_symbol *s = object_attr_getsym(box, S("description"));
+  t_symbol *s = jbox_getdescription((t_jbox *)box);
   return s && s->s_name ? s->s_name : "";
 }
 

@@ -184,23 +184,20 @@ extern "C" void jfont_copy_juce_platform_fontname(char *buf, long size) {
 /* 1 when an installed family of that name covers the character, 0 when it
    does not, -1 when no family has the name */
 static int family_covers(const char *name, FcChar32 ch) {
-  FcPattern *any = FcPatternCreate();
-  FcPatternAddString(any, FC_FAMILY, (const FcChar8 *)name);
-  FcObjectSet *os = FcObjectSetBuild(FC_FAMILY, (char *)nullptr);
-  FcFontSet *all = FcFontList(nullptr, any, os);
-  int found = all && all->nfont > 0 ? 0 : -1;
-  if (all) FcFontSetDestroy(all);
-  if (found == 0) {
-    FcCharSet *cs = FcCharSetCreate();
-    FcCharSetAddChar(cs, ch);
-    FcPatternAddCharSet(any, FC_CHARSET, cs);
-    FcFontSet *covering = FcFontList(nullptr, any, os);
-    if (covering && covering->nfont > 0) found = 1;
-    if (covering) FcFontSetDestroy(covering);
-    FcCharSetDestroy(cs);
+  if (!FcInit()) return -1;
+  FcPattern *pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, (const FcChar8 *)name);
+  FcObjectSet *os = FcObjectSetBuild(FC_FAMILY, FC_CHARSET, (char *)nullptr);
+  FcFontSet *fs = FcFontList(nullptr, pat, os);
+  int found = -1;
+  for (int i = 0; fs && i < fs->nfont; i++) {
+    if (found < 0) found = 0;
+    FcCharSet *cs = nullptr;
+    if (FcPatternGetCharSet(fs->fonts[i], FC_CHARSET, 0, &cs) == FcResultMatch && FcCharSetHasChar(cs, ch)) found = 1;
   }
+  if (fs) FcFontSetDestroy(fs);
   FcObjectSetDestroy(os);
-  FcPatternDestroy(any);
+  FcPatternDestroy(pat);
   return found;
 }
 
