@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/view_bench_support.h"
 #include "view/PatcherComponent.h"
 #include "view/SizingPatcherComponentListener.h"
 #include "view/patcherview_record.h"
@@ -39,10 +40,7 @@ void layoutbox_int(t_layoutbox *, t_atom_long) {}
 
 void start() {
   static bool done = [] {
-    unsetenv("DISPLAY");
-    new juce::ScopedJuceInitialiser_GUI;
-    zek_kernel_init();
-    patcherview_initclass();
+    viewbench::start_views();
     t_class *c = class_new("benchlayoutbox", (method)layoutbox_new, (method)layoutbox_free, sizeof(t_layoutbox),
                            nullptr, ATOM_VARIABLE, 0);
     jbox_initclass(c, JBOX_DRAWFIRSTIN);
@@ -53,34 +51,9 @@ void start() {
   (void)done;
 }
 
-t_object *new_box(t_object *p, double x, double y) {
-  char text[160];
-  snprintf(text, sizeof text, "@zekclass benchlayoutbox @patching_rect %g %g 30 20", x, y);
-  t_dictionary *d = dictionary_sprintf("%s", text);
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  object_method_typed(p, S("newobject"), 1, &a, &rv);
-  object_free(d);
-  return (t_object *)atom_getobj(&rv);
-}
-
-void connect(t_object *p, t_object *a, t_object *b) {
-  t_atom av[5];
-  atom_setobj(av, p);
-  atom_setobj(av + 1, a);
-  atom_setlong(av + 2, 0);
-  atom_setobj(av + 3, b);
-  atom_setlong(av + 4, 0);
-  object_new_typed(S("nobox"), S("jpatchline"), 5, av);
-}
-
-void report(benchmark::State &state, std::vector<double> &us) {
-  if (us.empty()) return;
-  std::sort(us.begin(), us.end());
-  state.counters["p50_us"] = us[us.size() / 2];
-  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-}
+t_object *new_box(t_object *p, double x, double y) { return viewbench::new_box(p, "benchlayoutbox", x, y); }
+void connect(t_object *p, t_object *a, t_object *b) { viewbench::new_cord(p, a, b); }
+using viewbench::report;
 
 /* a patcher, its view and the boxes that move */
 struct Scene {
