@@ -137,13 +137,7 @@ struct Layout {
     return nullptr;
   }
   juce::MouseEvent at(juce::Component *c, double cx, double cy, juce::ModifierKeys mods, juce::Point<float> down = {}) {
-    int x, y;
-    pc->canvasToComponentPosition(c, cx, cy, x, y);
-    juce::Point<float> p((float)x, (float)y);
-    auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods,
-                            juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, c, c, now,
-                            down.isOrigin() ? p : down, now, 1, false);
+    return event_at(pc, c, cx, cy, mods, down);
   }
   /* a press on the handle's centre, drags by the canvas steps, a release */
   void dragHandle(BoxSizingComponent *h, std::vector<juce::Point<double>> steps,

@@ -14,7 +14,7 @@
 #include "zek/zek_preferences.h"
 
 /* after the view headers: the X headers define words they use */
-#include "graphics/desktop/jdesktop_internal.h"
+#include "tests/view/display_fixture.h"
 #include "tests/support/wm_atoms.h"
 
 using namespace viewtest;
@@ -26,20 +26,6 @@ namespace {
 const auto *g_atoms = ::testing::AddGlobalTestEnvironment(new zektest::WindowManagerAtoms);
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
 
-void xdo(const std::string &args) {
-  std::string command = "xdotool " + args;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-/* polls the message loop with a generous budget: the machine may be loaded */
-bool wait_for(const std::function<bool()> &done, int ms = 10000) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (done()) return true;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-  }
-  return done();
-}
-void settle(int ms = 200) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
 std::string at(juce::Point<int> p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
@@ -63,16 +49,7 @@ struct LayoutWindow {
     view = make_view(patcher);
     pc = component(view);
     object_attr_setlong(view, gensym("presentation"), 1);
-    juce::Component *c = nullptr;
-    object_method(view, S("getcomponent"), &c);
-    window.setUsingNativeTitleBar(false);
-    window.setContentNonOwned(c, false);
-    window.setBounds(100, 100, 500, 400);
-    window.addToDesktop();
-    window.setVisible(true);
-    if (!wait_for([&] { return window.getPeer() && pc->isShowing(); })) return false;
-    zek::windowGrabFocus(&window);
-    return wait_for([&] { return window.getPeer()->isFocused(); });
+    return show_in_window(window, view, pc);
   }
   ~LayoutWindow() {
     window.clearContentComponent();
