@@ -259,6 +259,8 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool updateBounds
     fade(c, !P && !object_attr_getchar(l, gensym("hidden")), t);
   }
   patchernotify_bglocked();
+  if (sizingBoxes) endSizeBoxes();
+  if (movingBoxes) endMoveBoxes();
   contentComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
   double cl, ct, cr, cb;
   getVisibleCanvasRect(cl, ct, cr, cb);

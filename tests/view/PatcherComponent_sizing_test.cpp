@@ -678,3 +678,18 @@ TEST(SegmentReshaping, DragStepsMoveOneSegmentPointAndOneUndoRestoresTheShape) {
   l.undo();
   EXPECT_EQ(midpoints(), before);
 }
+
+TEST(FinishGesture, LeavingPresentationEndsASizeAndClosesItsTransaction) {
+  Layout l;
+  l.presentation(true);
+  t_object *a = l.box({100, 100, 40, 20}, JBOX_GROWBOTH);
+  l.select({a});
+  l.pc->beginSizeSelectedBoxes(zek::view::SIZING_BOTTOMRIGHT);
+  l.pc->sizeBoxes(10, 10);
+  l.presentation(false);
+  EXPECT_FALSE(l.pc->getSizingBoxes());
+  EXPECT_FALSE(l.of(a)->getProperties().contains(zek::view::PROP_START_WIDTH));
+  EXPECT_EQ(jpatchercontroller_toptransaction((t_jpatchercontroller *)l.pc->getPatcherController()), nullptr);
+  l.undo();
+  EXPECT_EQ(rect(a).width, 40);
+}
