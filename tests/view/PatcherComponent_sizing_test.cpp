@@ -395,7 +395,7 @@ TEST(SizingHandles, OrderEnablingSizeAndPlacement) {
     }
   }
   /* centred on the border line: top-left at (left + b/2 - s/2, top + b/2 - s/2) */
-  object_attr_setlong(both, gensym("border"), 2);
+  ((t_jpatcher *)l.patcher)->borderthickness = 2;
   t_jboxdrawparams p{};
   jbox_getdrawparams((t_jbox *)both, l.view, &p);
   double x, y, w, h;
@@ -403,10 +403,9 @@ TEST(SizingHandles, OrderEnablingSizeAndPlacement) {
   EXPECT_EQ(w, 8);
   EXPECT_NEAR(x, 300 + p.d_borderthickness / 2 - 4, 1e-6);
   EXPECT_NEAR(y, 100 + p.d_borderthickness / 2 - 4, 1e-6);
-  if (p.d_borderthickness == 2) {
-    EXPECT_NEAR(x, 297, 1e-6);
-    EXPECT_NEAR(y, 97, 1e-6);
-  }
+  ASSERT_EQ(p.d_borderthickness, 2);
+  EXPECT_NEAR(x, 297, 1e-6);
+  EXPECT_NEAR(y, 97, 1e-6);
   /* never below 2 screen pixels */
   for (auto zc : {std::make_pair(0.2, 10.0), std::make_pair(0.25, 8.0), std::make_pair(2.0, 8.0)}) {
     t_atom a;
