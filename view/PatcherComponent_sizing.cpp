@@ -228,10 +228,13 @@ void PatcherComponent::sizeBoxes(double dx, double dy) {
     const bool heightFree = growy || growboth;
     double l = L, r = R, t = T, b = B;
     t_rect rect = {0, 0, 0, 0}, start;
-    bool scaleFont = false;
+    bool scaleFont = false, read = true;
     for (int pass = 0; pass < 2; pass++) {
       t_rect cur;
-      if (jbox_get_rect_for_sym(box, rectname, &cur) != 0) break;
+      if (jbox_get_rect_for_sym(box, rectname, &cur) != 0) {
+        read = false;
+        break;
+      }
       start = {prop(c, PROP_START_X, cur.x), prop(c, PROP_START_Y, cur.y), prop(c, PROP_START_WIDTH, cur.width),
                prop(c, PROP_START_HEIGHT, cur.height)};
       double left = start.x + l, right = start.x + start.width + r;
@@ -261,6 +264,7 @@ void PatcherComponent::sizeBoxes(double dx, double dy) {
         else b -= rect.height - checked.height;
       }
     }
+    if (!read) continue;
     if (scaleFont) {
       if (prop(c, PROP_START_FONTSIZE, 0) == 0) {
         t_atom a;
