@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "bench/rss.h"
+#include "bench/view_bench_support.h"
 #include "view/PatcherComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek.h"
@@ -22,17 +23,7 @@ enum { BOXES = 2000 };
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-void start() {
-  /* never torn down: the toolkit's shutdown list outlives static destructors */
-  static bool done = [] {
-    unsetenv("DISPLAY");
-    new juce::ScopedJuceInitialiser_GUI;
-    zek_kernel_init();
-    patcherview_initclass();
-    return true;
-  }();
-  (void)done;
-}
+void start() { viewbench::start_views(); }
 
 t_object *big_patcher() {
   static t_object *p = [] {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/view_bench_support.h"
 #include "view/BoxComponent.h"
 #include "view/PatcherComponent.h"
 #include "view/PatchlineComponent.h"
@@ -54,10 +55,7 @@ void livebox_free(t_livebox *x) { jbox_free(&x->box); }
 
 void start() {
   static bool done = [] {
-    unsetenv("DISPLAY");
-    new juce::ScopedJuceInitialiser_GUI;
-    zek_kernel_init();
-    patcherview_initclass();
+    viewbench::start_views();
     t_class *c = class_new("benchlivebox", (method)livebox_new, (method)livebox_free, sizeof(t_livebox), nullptr,
                            ATOM_VARIABLE, 0);
     jbox_initclass(c, JBOX_DRAWFIRSTIN);
@@ -70,17 +68,7 @@ void start() {
   (void)done;
 }
 
-t_object *new_box(t_object *p, const char *cls, double x, double y) {
-  char text[160];
-  snprintf(text, sizeof text, "@zekclass %s @patching_rect %g %g 30 20", cls, x, y);
-  t_dictionary *d = dictionary_sprintf("%s", text);
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  object_method_typed(p, S("newobject"), 1, &a, &rv);
-  object_free(d);
-  return (t_object *)atom_getobj(&rv);
-}
+using viewbench::new_box;
 
 t_object *new_view(t_object *p) {
   t_atom a;
@@ -95,12 +83,7 @@ juce::MouseEvent event_on(juce::Component *c, float x, float y) {
                           juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, c, c, now, {x, y}, now, 1, true);
 }
 
-void report(benchmark::State &state, std::vector<double> &us) {
-  if (us.empty()) return;
-  std::sort(us.begin(), us.end());
-  state.counters["p50_us"] = us[us.size() / 2];
-  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-}
+using viewbench::report;
 
 template <typename F> void timed(benchmark::State &state, F step) {
   std::vector<double> us;

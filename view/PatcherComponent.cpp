@@ -8,6 +8,9 @@
 
 #include "view/BoxComponent.h"
 #include "view/PatcherComponentDisableScreen.h"
+#include "view/PatchlineComponent.h"
+#include "view/SignalProbe.h"
+#include "view/SizingPatcherComponentListener.h"
 #include "view/ViewClock.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_jpatcher_api.h"
@@ -85,6 +88,8 @@ void fade(juce::Component *c, bool in, int ms) {
 long s_scrollanimatetime = 200;
 
 const t_jrgba &boxSelectionColour() { return s_box_selectioncolor; }
+const t_jrgba &assistanceBackgroundColour() { return s_assistance_bgcolor; }
+const t_jrgba &assistanceTextColour() { return s_assistance_textcolor; }
 long boxFadeTime() { return s_boxfadetime; }
 
 PatcherComponent::PatcherComponent(t_object *p, t_object *view) : patcher(p), patcherView(view) {
@@ -129,6 +134,9 @@ PatcherComponent::PatcherComponent(t_object *p, t_object *view) : patcher(p), pa
     l->setBounds(0, 0, WORLD_SIZE, WORLD_SIZE);
   resized();
   updateVisibilityOfContent(false, true);
+  /* the layout feedback and the signal probe follow every view */
+  addPatcherComponentListener(new SizingPatcherComponentListener(this));
+  addPatcherComponentListener(new SignalProbePatcherComponentListener(this));
 }
 
 PatcherComponent::~PatcherComponent() {
@@ -251,6 +259,8 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool updateBounds
     fade(c, !P && !object_attr_getchar(l, gensym("hidden")), t);
   }
   patchernotify_bglocked();
+  if (sizingBoxes) endSizeBoxes();
+  if (movingBoxes) endMoveBoxes();
   contentComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
   double cl, ct, cr, cb;
   getVisibleCanvasRect(cl, ct, cr, cb);
@@ -316,6 +326,7 @@ void PatcherComponent::unregisterLineComponent(t_object *line) {
   SelectableComponent *c = lineComponentFromLine(line);
   if (!c) return;
   selectedLines.deselect(c);
+  releasePatchlineHandleComponentLine(static_cast<PatchlineComponent *>(c));
   hashtab_chuckkey(lineComponentTable, (t_symbol *)line);
   lineComponents.erase(std::find(lineComponents.begin(), lineComponents.end(), c));
   delete c;

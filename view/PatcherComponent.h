@@ -55,6 +55,13 @@ public:
   virtual void mouseUpOverBox(class PatcherComponent *) {}
   virtual void mouseEnterLine(class PatcherComponent *) {}
   virtual void mouseExitLine(class PatcherComponent *) {}
+  /* moving and sizing boxes */
+  virtual void mouseDragBoxBegin(class PatcherComponent *) {}
+  virtual void mouseDraggedBox(class PatcherComponent *) {}
+  virtual void mouseDragBoxEnd(class PatcherComponent *) {}
+  virtual void mouseSizeBoxBegin(class PatcherComponent *) {}
+  virtual void mouseSizedBox(class PatcherComponent *) {}
+  virtual void mouseSizeBoxEnd(class PatcherComponent *) {}
 };
 
 /* places of a hit test */
@@ -64,6 +71,9 @@ enum _HitTestResult {
 
 /* the shared settings of every view */
 const t_jrgba &boxSelectionColour();
+/* the bubbles' colours */
+const t_jrgba &assistanceBackgroundColour();
+const t_jrgba &assistanceTextColour();
 long boxFadeTime();
 extern long s_scrollanimatetime;
 
@@ -206,6 +216,9 @@ public:
 
   void addPatcherComponentListener(PatcherComponentListener *l);
   size_t numPatcherComponentListeners() const { return listeners.size(); }
+  PatcherComponentListener *getPatcherComponentListener(size_t i) const {
+    return i < listeners.size() ? listeners[i] : nullptr;
+  }
 
   /* ---- input: mouse routing, keys, focus, edit box and highlights ---- */
   /* box handlers answer true when the box's object gets the event
@@ -256,6 +269,60 @@ public:
   class TingeComponent *tinge(const t_rect *r, bool scroll, bool animate, bool persistent);
   void fadeTinge(void *tinge);
 
+  /* ---- layout: moving and sizing boxes, sizing handles, cord handles
+     and segment reshaping, the palette target (PatcherComponent_sizing.cpp,
+     PatcherComponent_handles.cpp) ---- */
+  void beginMoveSelectedBoxes();
+  void beginMoveBoxes(long n, t_atom *boxes, const char *verb);
+  /* dx, dy: the total displacement in canvas units since the start */
+  void moveBoxes(double dx, double dy);
+  void endMoveBoxes();
+  void beginSizeSelectedBoxes(SizingMode mode);
+  void beginSizeBoxes(long n, t_atom *boxes, SizingMode mode);
+  void sizeBoxes(double dx, double dy);
+  void endSizeBoxes();
+  void finishMoveOrSizeObjects();
+  /* the boxes of the gesture as a new array (the caller frees); -1 on a
+     null pointer or too small an array */
+  long getCurrentBoxes(long *count, t_atom **atoms);
+  SizingMode getSizingMode() const { return sizingMode; }
+  bool getMovingBoxes() const { return movingBoxes; }
+  bool getSizingBoxes() const { return sizingBoxes; }
+  juce::Component *getMouseDownBox() const { return mouseDownBox.getComponent(); }
+  class BoxComponent *getMouseNearBox() const;
+  class PatchlineComponent *getMouseNearLine() const;
+  /* the eight presentation handles of a box follow its selection */
+  void updateComponent(SelectableComponent *c);
+  void createPatchlineHandleComponent(class PatchlineComponent *c);
+  void freePatchlineHandleComponents();
+  void releasePatchlineHandleComponentLine(class PatchlineComponent *c);
+  void updatePatchlineHandleComponents();
+  void setPatchlineHandleComponent(class PatchlineHandleComponent *h);
+  class PatchlineHandleComponent *getActiveHandle() const { return activeHandle; }
+  void handleDragPatchline(const juce::MouseEvent &e);
+  class PatchlineComponent *getSegmentDragLine() const { return segmentDragLine; }
+  void showTarget(int x, int y);
+  void hideTarget();
+  class PaletteTargetComponent *getPaletteTarget() const { return paletteTarget; }
+
+private:
+  /* one drag step of a press on a box body or a handle */
+  void dragBoxesOrHandle(const juce::MouseEvent &e);
+  bool altDragWaits(const juce::MouseEvent &e);
+  void releaseSegmentDrag();
+  /* closes the transactions the controller left open for the gesture
+     (saving midpoints opens one), then the gesture's own */
+  void closeGestureTransactions();
+  int controllerTransactions = 0;
+  std::vector<juce::Component::SafePointer<class BoxComponent>> currentBoxes;
+  bool movingBoxes = false, sizingBoxes = false, firstMoveStep = false;
+  SizingMode sizingMode = SIZING_NONE;
+  class PatchlineHandleComponent *activeHandle = nullptr;
+  class PatchlineComponent *segmentDragLine = nullptr;
+  long segmentDragIndex = 0;
+  bool segmentDragFirstStep = false;
+  class PaletteTargetComponent *paletteTarget = nullptr;
+
 private:
   void handleClickOnPatchline(const juce::MouseEvent &e, class PatchlineComponent *cord, int segment);
   void setUnlockedInteraction(bool on);
@@ -296,6 +363,12 @@ private:
   std::unique_ptr<PatcherComponentDisableScreen> disableScreen;
   long updateBoundsCount = 0; /* how many times doUpdateBounds ran, for the tests */
 };
+
+template <typename F> void PatcherComponent::tellListeners(F f) {
+  /* last registered first; a copy, since a listener may go meanwhile */
+  std::vector<PatcherComponentListener *> l(listeners);
+  for (auto it = l.rbegin(); it != l.rend(); ++it) f(*it);
+}
 
 }  // namespace zek::view
 

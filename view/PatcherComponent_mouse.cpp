@@ -7,6 +7,7 @@
 #include "view/BoxComponent.h"
 #include "view/PatcherComponent.h"
 #include "view/PatchlineComponent.h"
+#include "view/PatchlineHandleComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchercontroller.h"
@@ -19,18 +20,13 @@ namespace {
 t_symbol *S(const char *s) { return gensym(s); }
 }  // namespace
 
-template <typename F> void PatcherComponent::tellListeners(F f) {
-  /* last registered first; a copy, since a listener may go meanwhile */
-  std::vector<PatcherComponentListener *> l(listeners);
-  for (auto it = l.rbegin(); it != l.rend(); ++it) f(*it);
-}
-
 void PatcherComponent::setUnlockedInteraction(bool on) {
   if (patcherView) ((t_patcherview *)patcherView)->unlockedinteraction = on ? 1 : 0;
 }
 
-void PatcherComponent::notifySelectionChanged(t_symbol *) {
+void PatcherComponent::notifySelectionChanged(t_symbol *type) {
   if (mouseIsDown) selectionChangedDuringPress = true;
+  if (type == S("patchline")) updatePatchlineHandleComponents();
 }
 
 void PatcherComponent::updateMouseNearParameters(long place, juce::Component *c, long index) {
@@ -55,6 +51,7 @@ void PatcherComponent::updateMouseNearParameters(long place, juce::Component *c,
 }
 
 PatchlineComponent *PatcherComponent::getPatchLineForMouseEvent(const juce::MouseEvent &e, int *segment) {
+  if (activeHandle) return activeHandle->getLineComponent();
   if (!cordsLayer->isVisible()) return nullptr;
   /* the cords lie in the cords layer, which covers the world at (0, 0) */
   juce::Point<int> w = worldComponent->getLocalPoint(e.eventComponent, e.getPosition());
@@ -90,7 +87,20 @@ void PatcherComponent::handleClickOnPatchline(const juce::MouseEvent &e, Patchli
     selectedBoxes.deselectAll();
   }
   selectedLines.addToSelection(cord);
-  if (popup) popupClickHandled = !popupClickHandled;
+  if (popup) {
+    popupClickHandled = !popupClickHandled;
+    return;
+  }
+  long mid = jpatchline_getnummidpoints((t_jpatchline *)cord->getPatchline());
+  if (segment > 0 && segment < mid && !e.mods.isAnyModifierKeyDown()) {
+    segmentDragLine = cord;
+    segmentDragIndex = segment;
+    if (!transactionOpen) {
+      jpatchercontroller_begintransaction_localized((t_jpatchercontroller *)patcherController, S("movesegment"));
+      transactionOpen = true;
+    }
+    segmentDragFirstStep = true;
+  }
 }
 
 /* ---- a press, its drags and its release on a box ---- */
@@ -185,10 +195,16 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
 
 bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *) {
   if (getUnlockedInteraction()) return true;
-  /* moving, sizing and reshaping plug in here */
+  if (segmentDragLine) {
+    handleDragPatchline(e);
+  } else if (mouseDownPlace == HITTEST_BOX || mouseDownPlace == HITTEST_SIZING) {
+    if (altDragWaits(e)) return false;
+    dragBoxesOrHandle(e);
+  }
   juce::Point<int> w = worldComponent->getLocalPoint(e.eventComponent, e.getPosition());
   lastMouseX = w.x;
   lastMouseY = w.y;
+  if (juce::ComponentPeer *peer = getPeer()) peer->performAnyPendingRepaintsNow();
   return false;
 }
 
@@ -218,10 +234,10 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *) {
   mouseDownBox = nullptr;
   duplicatedByDrag = addedToSelectionOnPress = false;
   setMovingOrSizingObjects(false);
-  if (transactionOpen) {
-    jpatchercontroller_endtransaction((t_jpatchercontroller *)patcherController);
-    transactionOpen = false;
-  }
+  releaseSegmentDrag();
+  closeGestureTransactions();
+  if (sizingBoxes) endSizeBoxes();
+  if (movingBoxes) endMoveBoxes();
   tellListeners([this](PatcherComponentListener *l) { l->mouseUpOverBox(this); });
   endDrag();
   if (setPopupHandled) popupClickHandled = true;

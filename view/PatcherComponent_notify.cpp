@@ -204,6 +204,7 @@ void PatcherComponent::linenotify_free(t_object *line) {
     fade_out(c, (int)boxFadeTime());
     cordsLayer->removeChildComponent(c);
     selectedLines.deselect(c);
+    releasePatchlineHandleComponentLine(static_cast<PatchlineComponent *>(c));
     lineComponents.erase(std::find(lineComponents.begin(), lineComponents.end(), c));
     hashtab_chuckkey(lineComponentTable, (t_symbol *)line);
     delete c;
@@ -219,6 +220,7 @@ void PatcherComponent::linenotify(t_symbol *s, t_object *line) {
   PatchlineComponent *c = PatchlineComponentFromPatchline(line);
   if (s == S("linechanged")) {
     if (c) c->notify_linechanged();
+    if (c && c->isSelected()) updatePatchlineHandleComponents();
     updateBounds(true);
     return;
   }

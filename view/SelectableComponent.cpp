@@ -44,6 +44,7 @@ void SelectedComponentSet::notifySelectionChanged(SelectableComponent *c) {
       t_object *attr = (t_object *)object_attr_get(view, gensym(box ? "selectedboxes" : "selectedlines"));
       object_notify(view, gensym("attr_modified"), attr);
     }
+    owner->updateComponent(c);
     owner->notifySelectionChanged(type);
   }
 }

@@ -10,6 +10,7 @@ namespace {
 bool s_simulated;
 uint32_t s_now;
 bool s_shift;
+bool s_command, s_button;
 FadeObserver s_fadeObserver;
 }  // namespace
 
@@ -20,6 +21,19 @@ bool shiftKeyDown() {
   return juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
 }
 
+bool commandKeyDown() {
+  if (s_simulated) return s_command;
+  return juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown();
+}
+
+bool anyMouseButtonDown() {
+  if (s_simulated) return s_button;
+  return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+}
+
+void simulateCommand(bool down) { s_command = down; }
+void simulateMouseButton(bool down) { s_button = down; }
+
 void simulateClock(uint32_t now) {
   s_simulated = true;
   s_now = now;
@@ -28,7 +42,7 @@ void advanceClock(uint32_t ms) { s_now += ms; }
 void simulateShift(bool down) { s_shift = down; }
 void useRealClock() {
   s_simulated = false;
-  s_shift = false;
+  s_shift = s_command = s_button = false;
 }
 bool clockIsSimulated() { return s_simulated; }
 

@@ -14,6 +14,12 @@ namespace zek::view {
 uint32_t millisecondCounter();
 /* the real-time Shift state, or the simulated one */
 bool shiftKeyDown();
+/* the real-time Command state and whether any mouse button is down
+   anywhere, or the simulated ones */
+bool commandKeyDown();
+bool anyMouseButtonDown();
+void simulateCommand(bool down);
+void simulateMouseButton(bool down);
 
 /* Tests: a fixed counter value and Shift state; useRealClock goes back. */
 void simulateClock(uint32_t now);

@@ -667,6 +667,13 @@ long patcherview_dropfiles(t_patcherview *x, void *pt, long ac, t_atom *av) { re
 /* messages of later work: accepted, answering 0 */
 long patcherview_nothing(t_patcherview *) { return 0; }
 
+/* the object palette's placement mark */
+void patcherview_showtarget(t_patcherview *x, long show, int px, int py) {
+  if (!x->component) return;
+  if (show) x->component->showTarget(px, py);
+  else x->component->hideTarget();
+}
+
 /* ---- attributes ---- */
 
 using zek_patcher::attr_out;
@@ -962,12 +969,13 @@ extern "C" void patcherview_initclass(void) {
   static const char *const later[] = {"invalidatetoolbar", "popupmenu",
                                       "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype",
                                       "saveto", "listboxcontextitems", "boxcontextitems", "insertboxtext",
-                                      "atbclick", "showtarget", "setcontainedcomponent",
+                                      "atbclick", "setcontainedcomponent",
                                       "getcontainedcomponent", nullptr};
   add_methods(later, M_(patcherview_nothing));
   class_addmethod(s_class, M_(patcherview_addmouselistener), "addmouselistener", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_removemouselistener), "removemouselistener", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_tinge), "tinge", ATOM_UNTYPED, 0);
+  class_addmethod(s_class, M_(patcherview_showtarget), "showtarget", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_fadetinge), "fadetinge", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_rawsave), "rawsave", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_subpatcher), "subpatcher", ATOM_UNTYPED, 0);

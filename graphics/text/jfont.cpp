@@ -181,10 +181,35 @@ extern "C" void jfont_copy_juce_platform_fontname(char *buf, long size) {
   copy_name(buf, size, platform_fontname);
 }
 
+/* 1 when an installed family of that name covers the character, 0 when it
+   does not, -1 when no family has the name */
+static int family_covers(const char *name, FcChar32 ch) {
+  if (!FcInit()) return -1;
+  FcPattern *pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, (const FcChar8 *)name);
+  FcObjectSet *os = FcObjectSetBuild(FC_FAMILY, FC_CHARSET, (char *)nullptr);
+  FcFontSet *fs = FcFontList(nullptr, pat, os);
+  int found = -1;
+  for (int i = 0; fs && i < fs->nfont; i++) {
+    if (found < 0) found = 0;
+    FcCharSet *cs = nullptr;
+    if (FcPatternGetCharSet(fs->fonts[i], FC_CHARSET, 0, &cs) == FcResultMatch && FcCharSetHasChar(cs, ch)) found = 1;
+  }
+  if (fs) FcFontSetDestroy(fs);
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(pat);
+  return found;
+}
+
 extern "C" long jgraphics_fontname_hasglyph(const char *name) {
   /* the preference sets the native setting at start-up: it mirrors it */
   if (zek::getNativeTextRendering()) return 1;
-  return name && strcmp(name, "Arial") == 0;
+  if (!name || !*name) return 0;
+  /* the layout read-outs ask about the Greek capital delta; an installed
+     family answers from its own coverage, any other keeps the old rule */
+  int covers = family_covers(name, 0x394);
+  if (covers >= 0) return covers;
+  return strcmp(name, "Arial") == 0;
 }
 
 /* text in a context */

@@ -665,7 +665,9 @@ extern "C" t_zek_err jpatchercontroller_movesegment(t_jpatchercontroller *x, t_o
     jpatchercontroller_savelinemidpoints(x, 1, &a);
   }
   t_atom av[3] = {A_long(index), A_float(dx), A_float(dy)};
-  return object_method_typed(line, S("movesegment"), 3, av, nullptr);
+  /* the cord's method answers through a result atom and is refused without one */
+  t_atom rv;
+  return object_method_typed(line, S("movesegment"), 3, av, &rv);
 }
 
 extern "C" t_zek_err jpatchercontroller_movelines(t_jpatchercontroller *x, long rec, long count, t_atom *lines,

@@ -12,7 +12,7 @@
 #include "view/BoxComponent.h"
 #include "zek/zek_jpatcher_api.h"
 
-#include "graphics/desktop/jdesktop_internal.h"
+#include "tests/view/display_fixture.h"
 #include "tests/support/wm_atoms.h"
 
 using namespace viewtest;
@@ -79,21 +79,6 @@ t_object *box(t_object *p, const char *cls, double x, double y, const char *more
   return dict_box(p, text);
 }
 
-void xdo(const std::string &args) {
-  std::string command = "xdotool " + args;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-/* polls the message loop with a generous budget: the machine may be loaded */
-bool wait_for(const std::function<bool()> &done, int ms = 10000) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (done()) return true;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-  }
-  return done();
-}
-void settle(int ms = 200) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
 bool heard(const std::string &s) { return std::find(g_heard.begin(), g_heard.end(), s) != g_heard.end(); }
 
 std::string centre_of(juce::Component *c) {
@@ -119,16 +104,7 @@ struct Window {
   bool open() {
     view = make_view(patcher);
     pc = component(view);
-    juce::Component *c = nullptr;
-    object_method(view, S("getcomponent"), &c);
-    window.setUsingNativeTitleBar(false);
-    window.setContentNonOwned(c, false);
-    window.setBounds(100, 100, 500, 400);
-    window.addToDesktop();
-    window.setVisible(true);
-    if (!wait_for([&] { return window.getPeer() && pc->isShowing(); })) return false;
-    zek::windowGrabFocus(&window);
-    return wait_for([&] { return window.getPeer()->isFocused(); });
+    return show_in_window(window, view, pc);
   }
   ~Window() {
     window.clearContentComponent();

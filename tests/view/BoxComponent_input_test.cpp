@@ -182,13 +182,7 @@ struct View {
   /* a toolkit event on c at the canvas point */
   juce::MouseEvent at(juce::Component *c, double cx, double cy, juce::ModifierKeys mods, juce::Point<float> down = {},
                       int clicks = 1) {
-    int x, y;
-    pc->canvasToComponentPosition(c, cx, cy, x, y);
-    juce::Point<float> p((float)x, (float)y);
-    auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods,
-                            juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, c, c, now,
-                            down.isOrigin() ? p : down, now, clicks, false);
+    return event_at(pc, c, cx, cy, mods, down, clicks);
   }
 };
 

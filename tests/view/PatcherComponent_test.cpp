@@ -366,11 +366,14 @@ TEST(Listeners, EachRegisteredListenerIsFreedOnceLastFirst) {
   freed.clear();
   {
     View v;
+    /* every view brings its own layout and probe listeners */
+    const size_t before = v.pc->numPatcherComponentListeners();
+    EXPECT_EQ(before, 2u);
     L *a = new L(1), *b = new L(2);
     v.pc->addPatcherComponentListener(a);
     v.pc->addPatcherComponentListener(b);
     v.pc->addPatcherComponentListener(a);  // no duplicates
-    EXPECT_EQ(v.pc->numPatcherComponentListeners(), 2u);
+    EXPECT_EQ(v.pc->numPatcherComponentListeners(), before + 2);
   }
   EXPECT_EQ(freed, (std::vector<int>{2, 1}));
 }

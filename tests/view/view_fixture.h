@@ -191,6 +191,18 @@ inline t_object *load_demo() {
   return p;
 }
 
+/* a toolkit event on c at the canvas point, pressed at down (or there) */
+inline juce::MouseEvent event_at(zek::view::PatcherComponent *pc, juce::Component *c, double cx, double cy,
+                                 juce::ModifierKeys mods, juce::Point<float> down = {}, int clicks = 1) {
+  int x, y;
+  pc->canvasToComponentPosition(c, cx, cy, x, y);
+  juce::Point<float> p((float)x, (float)y);
+  auto now = juce::Time::getCurrentTime();
+  return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods,
+                          juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, c, c, now, down.isOrigin() ? p : down,
+                          now, clicks, false);
+}
+
 inline void pump() {
   for (int i = 0; i < 4; i++) sched_dequeue();
 }
