@@ -9,7 +9,9 @@
 
 #include "plugins/kyvo.gain~/kyvogain.h"
 #include "tests/plugins/outdev_fixture.h"
+#include "params/param_private.h"
 #include "tests/support/box_fixture.h"
+#include "tests/support/hostbridge.h"
 
 using boxtest::log;
 
@@ -380,6 +382,69 @@ TEST_F(KyvoGain, DictionaryRestoresRangeAndUnitStyle) {
   EXPECT_EQ(info(bad, KYVO_INFO_MAX), 6);
   EXPECT_EQ(info(bad, KYVO_INFO_UNITSTYLE), 4);
   EXPECT_EQ(bad->interp, 10);
+}
+
+TEST_F(KyvoGain, InactiveDeviceSendsAnOutsideChangeOnceWhenActiveAgain) {
+  t_kyvogain *x = make();
+  ASSERT_TRUE(x);
+  t_param_object *r = zek_params::record_of((t_object *)x);
+  ASSERT_TRUE(r);
+  object_notify(r, gensym("devicestatechanged"), (void *)1);
+  EXPECT_EQ(x->common.devicestate, 1);
+  r->automation.value = -20; /* the host moved it meanwhile */
+  object_method(x, gensym("key"), s_view, (long)KYVO_KEY_DOWN, 0L, 0L);
+  EXPECT_EQ(joined(), "") << "an inactive device sends nothing unforced";
+  r->automation.value = -20;
+  object_notify(r, gensym("devicestatechanged"), (void *)0);
+  EXPECT_EQ(joined(), "3:float 0.657895; 2:float -20");
+  object_notify(r, gensym("devicestatechanged"), (void *)0);
+  EXPECT_EQ(joined(), "");
+}
+
+t_jrgba pixel_at(t_jsurface *s, long px, long py) {
+  t_jrgba c;
+  jgraphics_image_surface_get_pixel(s, px, py, &c);
+  return c;
+}
+
+TEST_F(KyvoGain, LearningOverlayWithThePlugDevice) {
+  HostBridge hb = hostbridge_install(patcher, 16, true);
+  ASSERT_TRUE(hb.device);
+  t_kyvogain *x = make("@showname 0");
+  ASSERT_TRUE(x);
+  t_atom a;
+  atom_setsym(&a, gensym("CC 7"));
+  object_attr_setvalueof(zek_params::record_of((t_object *)x), gensym("parameter_assignment_text_midi"), 1, &a);
+  atom_setsym(&a, gensym("M1"));
+  object_attr_setvalueof(zek_params::record_of((t_object *)x), gensym("parameter_assignment_text_macro"), 1, &a);
+  object_attr_setchar(x, gensym("learning"), 1);
+  struct Mode {
+    long mode;
+    int32_t automation;
+    bool tint, label;
+  };
+  const Mode kModes[] = {{1, 0, true, true}, {2, 0, true, false}, {2, KYVO_AUTO_MACRO, false, false},
+                         {3, 0, true, true}, {0, 0, false, false}};
+  for (const Mode &m : kModes) {
+    hb.device->learning_mode = m.mode;
+    x->common.automationstate = m.automation;
+    t_jsurface *s = paint(x, 48, 136);
+    t_jrgba tint = pixel_at(s, 1, 60), label = pixel_at(s, 46, 1);
+    EXPECT_EQ(tint.alpha > 0.3 && tint.red > 0.9, m.tint) << m.mode << " " << tint.alpha;
+    EXPECT_EQ(label.alpha > 0.9 && label.red > 0.9, m.label) << m.mode;
+    jgraphics_surface_destroy(s);
+  }
+  /* the macro mark */
+  hb.device->learning_mode = 0;
+  x->common.automationstate = KYVO_AUTO_MACRO;
+  t_jsurface *s = paint(x, 48, 136);
+  t_jrgba mark = pixel_at(s, (long)x->common.automarkx + 2, (long)x->common.automarky + 2);
+  EXPECT_GT(mark.alpha, 0.9);
+  jgraphics_surface_destroy(s);
+  freeobject((t_object *)x);
+  object_free(patcher);
+  patcher = nullptr;
+  hostbridge_free(hb);
 }
 
 }  // namespace
