@@ -49,6 +49,11 @@ struct t_kyvogain {
   t_outlet *meteroutlet;
 };
 
+/* a relaxed read of a field the audio thread writes */
+template <class T> T kyvogain_load(const T &v) {
+  return std::atomic_ref<T>(const_cast<T &>(v)).load(std::memory_order_relaxed);
+}
+
 double kyvogain_dbtoa(double db);
 double kyvogain_atodb(double amplitude);
 

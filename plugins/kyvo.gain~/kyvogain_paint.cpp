@@ -107,7 +107,7 @@ void paint_vertical(t_kyvogain *x, t_jgraphics *g, double w, double h, double Vc
     channel_columns(x, c, L.xL, L.xR, cols, &ncols);
     double level = clamp(kyvogain_atodb(kyvo_load(x->envelope[c])), lo, hi);
     double peak = kyvogain_atodb(kyvo_load(x->held[c]));
-    bool showpeak = x->holdcount[c] > 0 && peak > R0;
+    bool showpeak = kyvogain_load(x->holdcount[c]) > 0 && peak > R0;
     peak = clamp(peak, lo, hi);
     for (int k = 0; k < ncols; k++) {
       double col = cols[k];
@@ -213,7 +213,7 @@ void paint_horizontal(t_kyvogain *x, t_jgraphics *g, double w, double h, double 
     channel_columns(x, c, y1, y2, rows, &nrows);
     double level = clamp(kyvogain_atodb(kyvo_load(x->envelope[c])), lo, hi);
     double peak = kyvogain_atodb(kyvo_load(x->held[c]));
-    bool showpeak = x->holdcount[c] > 0 && peak > R0;
+    bool showpeak = kyvogain_load(x->holdcount[c]) > 0 && peak > R0;
     peak = clamp(peak, lo, hi);
     for (int k = 0; k < nrows; k++) {
       double row = rows[k];

@@ -397,7 +397,8 @@ long kyvoutils_notify(t_object *x, t_kyvoutils_common *common, t_symbol *name, t
     return 0;
   }
   long handled = 1;
-  long first = pnd.ac > 0 && pnd.av ? (long)atom_getlong(pnd.av) : 0;
+  bool number = pnd.ac > 0 && pnd.av && (atom_gettype(pnd.av) == ATOM_LONG || atom_gettype(pnd.av) == ATOM_FLOAT);
+  long first = number ? (long)atom_getlong(pnd.av) : 0;
   switch (pnd.type) {
     case KYVO_INFO_FOCUS:
       object_attr_setchar(x, _kyvo_sym_hasfocus, (char)first);
@@ -411,7 +412,7 @@ long kyvoutils_notify(t_object *x, t_kyvoutils_common *common, t_symbol *name, t
       common->automationstate = (int32_t)info_long(x, KYVO_INFO_AUTOMATIONSTATE, 0);
       break;
     case KYVO_INFO_DEVICESTATE:
-      setdevicestate_and_output(x, common, pnd.ac > 0 && pnd.av ? first : info_long(x, KYVO_INFO_DEVICESTATE, 0));
+      setdevicestate_and_output(x, common, number ? first : info_long(x, KYVO_INFO_DEVICESTATE, 0));
       break;
     default:
       handled = 0;
