@@ -57,6 +57,12 @@ template <class T> T kyvogain_load(const T &v) {
 double kyvogain_dbtoa(double db);
 double kyvogain_atodb(double amplitude);
 
+/* signal side */
+intptr_t *kyvogain_perform_st(intptr_t *w);
+intptr_t *kyvogain_perform_one_channel(intptr_t *w);
+void kyvogain_dsp(t_kyvogain *x, t_signal **sp, short *connected);
+void kyvogain_clock(t_kyvogain *x);
+
 /* drawing, layout and mouse */
 void kyvogain_calculate_spacing(t_kyvogain *x, t_rect *size, long apply);
 void kyvogain_paint(t_kyvogain *x, t_object *view);
