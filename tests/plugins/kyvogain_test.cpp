@@ -328,6 +328,37 @@ TEST_F(KyvoGain, PaintsTriangleAndMeters) {
   jgraphics_surface_destroy(s);
 }
 
+TEST_F(KyvoGain, FullClipZoneAndInactiveColours) {
+  t_kyvogain *x = make("@showname 0");
+  ASSERT_TRUE(x);
+  x->envelope[0] = x->envelope[1] = 4.0; /* 12 dB, above the display's top */
+  t_jsurface *s = paint(x, 48, 136);
+  double T = x->slidertop, CB = x->clipbottom, B = x->sliderbottom;
+  t_jrgba c;
+  jgraphics_image_surface_get_pixel(s, 21, (long)T, &c);
+  /* the first row's centre already lies a little into the gradient */
+  EXPECT_GT(c.red, 0.95);
+  EXPECT_LT(c.green, 0.12) << "the gradient starts in the overload colour";
+  jgraphics_image_surface_get_pixel(s, 21, (long)CB - 1, &c);
+  EXPECT_GT(c.green, 0.5) << "the gradient ends in the warning colour";
+  jgraphics_surface_destroy(s);
+  object_attr_setchar(x, gensym("active"), 0);
+  x->envelope[0] = x->envelope[1] = 0.5;
+  s = paint(x, 48, 136);
+  jgraphics_image_surface_get_pixel(s, 21, (long)B - 1, &c);
+  EXPECT_TRUE(near(c, x->inactivecoldcolor)) << c.red << " " << c.green << " " << c.blue;
+  jgraphics_surface_destroy(s);
+}
+
+TEST_F(KyvoGain, OutputDuringOutputSendsNothing) {
+  t_kyvogain *x = make();
+  ASSERT_TRUE(x);
+  outlet_add(outlet_nth((t_object *)x, 2), (t_object *)x); /* a feedback cord */
+  object_method(x, gensym("key"), s_view, (long)KYVO_KEY_UP, 0L, 0L);
+  EXPECT_EQ(log().size(), 2u) << joined();
+  outlet_rm(outlet_nth((t_object *)x, 2), (t_object *)x);
+}
+
 TEST_F(KyvoGain, MouseDrags) {
   t_kyvogain *x = make("@relative 1");
   ASSERT_TRUE(x);
