@@ -85,6 +85,22 @@ void channel_columns(t_kyvogain *x, int c, double a, double b, double *out, int 
   }
 }
 
+/* a channel's level and held peak in dB, clamped to the display range;
+   the peak shows while held and above the parameter minimum */
+struct Levels {
+  double level, peak;
+  bool showpeak;
+};
+
+Levels channel_levels(t_kyvogain *x, int c, double lo, double hi, double R0) {
+  Levels m;
+  m.level = clamp(kyvogain_atodb(kyvo_load(x->envelope[c])), lo, hi);
+  double peak = kyvogain_atodb(kyvo_load(x->held[c]));
+  m.showpeak = kyvogain_load(x->holdcount[c]) > 0 && peak > R0;
+  m.peak = clamp(peak, lo, hi);
+  return m;
+}
+
 void paint_vertical(t_kyvogain *x, t_jgraphics *g, double w, double h, double Vc, double Vl) {
   Vertical L = vertical_layout(x, w, h);
   x->slidertop = L.T;
@@ -105,10 +121,9 @@ void paint_vertical(t_kyvogain *x, t_jgraphics *g, double w, double h, double Vc
     double cols[2];
     int ncols;
     channel_columns(x, c, L.xL, L.xR, cols, &ncols);
-    double level = clamp(kyvogain_atodb(kyvo_load(x->envelope[c])), lo, hi);
-    double peak = kyvogain_atodb(kyvo_load(x->held[c]));
-    bool showpeak = kyvogain_load(x->holdcount[c]) > 0 && peak > R0;
-    peak = clamp(peak, lo, hi);
+    Levels m = channel_levels(x, c, lo, hi, R0);
+    double level = m.level, peak = m.peak;
+    bool showpeak = m.showpeak;
     for (int k = 0; k < ncols; k++) {
       double col = cols[k];
       if (level != lo) {
@@ -211,10 +226,9 @@ void paint_horizontal(t_kyvogain *x, t_jgraphics *g, double w, double h, double 
     double rows[2];
     int nrows;
     channel_columns(x, c, y1, y2, rows, &nrows);
-    double level = clamp(kyvogain_atodb(kyvo_load(x->envelope[c])), lo, hi);
-    double peak = kyvogain_atodb(kyvo_load(x->held[c]));
-    bool showpeak = kyvogain_load(x->holdcount[c]) > 0 && peak > R0;
-    peak = clamp(peak, lo, hi);
+    Levels m = channel_levels(x, c, lo, hi, R0);
+    double level = m.level, peak = m.peak;
+    bool showpeak = m.showpeak;
     for (int k = 0; k < nrows; k++) {
       double row = rows[k];
       if (level != lo) {

@@ -222,23 +222,18 @@ void kyvoutils_init_devicestate(t_object *x, t_kyvoutils_common *common) {
   common->devicestate = (int32_t)info_long(x, KYVO_INFO_DEVICESTATE, 0);
 }
 
-long kyvoutils_inc(t_object *x, t_kyvoutils_common *common) {
+/* one keyboard step up (+1) or down (-1); 1 when a value was applied */
+static long step(t_object *x, t_kyvoutils_common *common, int direction) {
   double c = kyvoutils_linear2normalized(x, kyvoutils_param_value(x, 1, 1));
-  if (c >= 1) return 0;
+  if (direction > 0 ? c >= 1 : c <= 0) return 0;
   double s = kyvoutils_get_temp_step(x);
-  c += s != 0 ? 1 / s : 1.0 / 127;
+  c += direction * (s != 0 ? 1 / s : 1.0 / 127);
   kyvoutils_apply(x, common, kyvoutils_normalized2real(x, c));
   return 1;
 }
 
-long kyvoutils_dec(t_object *x, t_kyvoutils_common *common) {
-  double c = kyvoutils_linear2normalized(x, kyvoutils_param_value(x, 1, 1));
-  if (c <= 0) return 0;
-  double s = kyvoutils_get_temp_step(x);
-  c -= s != 0 ? 1 / s : 1.0 / 127;
-  kyvoutils_apply(x, common, kyvoutils_normalized2real(x, c));
-  return 1;
-}
+long kyvoutils_inc(t_object *x, t_kyvoutils_common *common) { return step(x, common, 1); }
+long kyvoutils_dec(t_object *x, t_kyvoutils_common *common) { return step(x, common, -1); }
 
 void kyvotutils_arrowskey(t_object *x, t_kyvoutils_common *common, long keycode) {
   long changed = 0;
