@@ -160,6 +160,37 @@ TEST_F(KyvoGain, ArrowsBackspaceAndMacro) {
   EXPECT_EQ(joined(), "");
 }
 
+TEST_F(KyvoGain, ArrowStepsFollowStepsAndUnitStyle) {
+  struct Step {
+    long info, value;
+    double after;
+  };
+  const Step kSteps[] = {
+      {KYVO_INFO_STEPS, 5, -70 + 76 / 4.0}, /* quarters of the range */
+      {KYVO_INFO_UNITSTYLE, 0, -69},        /* Int: one unit */
+      {KYVO_INFO_UNITSTYLE, 8, -69},        /* MIDI: one unit */
+      {KYVO_INFO_UNITSTYLE, 4, -70 + 76 / 127.0},
+  };
+  for (const Step &k : kSteps) {
+    t_kyvogain *x = make();
+    ASSERT_TRUE(x);
+    t_atom a;
+    /* a new box may take over the record of the one freed before */
+    atom_setlong(&a, 0);
+    object_parameter_setinfo((t_object *)x, KYVO_INFO_STEPS, 1, &a);
+    atom_setlong(&a, 4);
+    object_parameter_setinfo((t_object *)x, KYVO_INFO_UNITSTYLE, 1, &a);
+    atom_setlong(&a, k.value);
+    object_parameter_setinfo((t_object *)x, k.info, 1, &a);
+    boxtest::send_text((t_object *)x, "float -70");
+    object_method(x, gensym("key"), s_view, (long)KYVO_KEY_RIGHT, 0L, 0L);
+    EXPECT_NEAR(real_value(x), k.after, 1e-4) << k.info << " " << k.value;
+    object_method(x, gensym("key"), s_view, (long)KYVO_KEY_LEFT, 0L, 0L);
+    EXPECT_NEAR(real_value(x), -70, 1e-4) << k.info << " " << k.value;
+    freeobject((t_object *)x);
+  }
+}
+
 TEST_F(KyvoGain, KeyFilter) {
   t_kyvogain *x = make();
   ASSERT_TRUE(x);
