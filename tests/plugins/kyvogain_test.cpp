@@ -128,6 +128,8 @@ TEST_F(KyvoGain, MessagesKeysAndDrags) {
       {"set 3", 3, ""},
       {"float 100", 6, "3:float 1; 2:float 6"},
       {"rawfloat 0", -70, "3:float 0; 2:float -70"},
+      {"bang", 0, "3:float 0.921053; 2:float 0"},
+      {"init", 0, "3:float 0.921053; 2:float 0"},
   };
   for (const MessageCase &c : kCases) {
     t_kyvogain *x = make();
@@ -138,6 +140,26 @@ TEST_F(KyvoGain, MessagesKeysAndDrags) {
     EXPECT_EQ(joined(), c.sent) << c.input;
     freeobject((t_object *)x);
   }
+}
+
+TEST_F(KyvoGain, PresetStoresFloatWithTheValue) {
+  t_kyvogain *x = make();
+  ASSERT_TRUE(x);
+  boxtest::send_text((t_object *)x, "float -6");
+  t_binbuf *b = binbuf_new();
+  gensym("_preset")->s_thing = (t_object *)b;
+  object_method(x, gensym("preset"));
+  gensym("_preset")->s_thing = nullptr;
+  std::vector<t_atom> got;
+  long type = 0, data = 0;
+  t_atom a;
+  while (!binbuf_getatom(b, &type, &data, &a)) got.push_back(a);
+  ASSERT_GE(got.size(), 4u); /* and the message's end */
+  EXPECT_EQ(atom_getobj(&got[0]), (t_object *)x);
+  EXPECT_EQ(atom_getsym(&got[1]), gensym("kyvo.gain~"));
+  EXPECT_EQ(atom_getsym(&got[2]), gensym("float"));
+  EXPECT_EQ(atom_getfloat(&got[3]), -6);
+  binbuf_free(b);
 }
 
 TEST_F(KyvoGain, ArrowsBackspaceAndMacro) {
