@@ -62,7 +62,7 @@ void BM_PlainMultiply(benchmark::State &state) {
   per_sample(state, n);
 }
 
-/* args: vector size, channels, ramping (a new value every vector) */
+/* args: vector size, channels, ramping */
 void BM_Perform(benchmark::State &state) {
   const long n = state.range(0), ch = state.range(1);
   const bool ramping = state.range(2) != 0;
@@ -73,7 +73,8 @@ void BM_Perform(benchmark::State &state) {
   intptr_t one[6] = {0, (intptr_t)inst.x, (intptr_t)l.data(), (intptr_t)lo.data(), (intptr_t)ro.data(), n};
   long k = 0;
   for (auto _ : state) {
-    if (ramping) kyvo_store(inst.x->common.value, (++k & 1) ? -6.0 : 0.0);
+    /* a new value every 6 vectors: at 64 samples a ramp always runs */
+    if (ramping && ++k % 6 == 0) kyvo_store(inst.x->common.value, (k / 6) & 1 ? -6.0 : 0.0);
     if (ch == 2) kyvogain_perform_st(st);
     else kyvogain_perform_one_channel(one);
     benchmark::DoNotOptimize(lo.data());
