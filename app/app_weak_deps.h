@@ -29,8 +29,6 @@ void preferences_openwindow(void) __attribute__((weak));
 long wiretap_count(void) __attribute__((weak));
 void HideCursor(void) __attribute__((weak));
 void ShowCursor(void) __attribute__((weak));
-/* the file browser's metadata */
-void pathcache_update_metadata_summary(void) __attribute__((weak));
 }
 
 #endif
