@@ -44,6 +44,13 @@ MyWebComponent *MyWebComponent::forView(t_object *view, t_object *box) {
   return bc ? dynamic_cast<MyWebComponent *>(bc->getContainedComponent()) : nullptr;
 }
 
+t_rect MyWebComponent::autosized(const t_rect &canvas, const t_rect &box, double right, double bottom) {
+  t_rect r = box;
+  r.width = std::max(80.0, canvas.width - (box.x - canvas.x) - right);
+  r.height = std::max(60.0, canvas.height - (box.y - canvas.y) - bottom);
+  return r;
+}
+
 bool MyWebComponent::holdInView(t_object *view, t_object *box, MyWebComponent *c) {
   juce::Component *holder = nullptr;
   if (view) object_method(view, S("boxcomponent"), box, &holder);
@@ -146,8 +153,7 @@ void MyWebComponent::boxScreenRectChanged() {
     t_rect canvas{}, r{};
     object_method(view, S("getvisiblecanvasrect"), &canvas);
     jbox_get_rect_for_view((t_object *)box, view, &r);
-    r.width = std::max(80.0, canvas.width - (r.x - canvas.x) - box->j_rightmargin);
-    r.height = std::max(60.0, canvas.height - (r.y - canvas.y) - box->j_bottommargin);
+    r = autosized(canvas, r, box->j_rightmargin, box->j_bottommargin);
     jbox_set_rect_for_view((t_object *)box, view, &r);
   }
   juce::RectangleList<int> visible = visible_area(*this);

@@ -58,6 +58,9 @@ public:
 
   /* the contained component a view holds for a box, or null */
   static MyWebComponent *forView(t_object *view, t_object *box);
+  /* the box's rectangle grown or shrunk to the canvas less the margins,
+     at least 80 by 60 */
+  static t_rect autosized(const t_rect &canvas, const t_rect &box, double right, double bottom);
   /* gives c to the box's component in the view, which then owns it */
   static bool holdInView(t_object *view, t_object *box, MyWebComponent *c);
 

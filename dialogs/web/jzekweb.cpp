@@ -1,7 +1,7 @@
 /* The web engine bridge (see jzekweb.h).  A navigation to a "zek:" or
    "zekmessage:" URL never loads: it becomes the box's product-scheme
-   callback, and only while the page that asks is a local file, since any
-   page could otherwise send the application any message.  After
+   callback; a "zek:" one only while the page that asks is a local file,
+   since any page could otherwise send the application any message.  After
    FreeZekWebInstance begins, engine callbacks are dropped.  Main thread. */
 #include "dialogs/web/jzekweb.h"
 
@@ -15,9 +15,9 @@ namespace zek::web {
 
 std::string zekweb_fixurl(const std::string &text) {
   if (text.empty()) return "about:blank";
-  std::string s = text;
-  if (s.find(':') == std::string::npos) s = "http://" + s;
-  if (s.find('.') == std::string::npos) s += ".com";
+  if (text.find(':') != std::string::npos) return text;
+  std::string s = "http://" + text;
+  if (text.find('.') == std::string::npos) s += ".com";
   return s;
 }
 
@@ -97,8 +97,9 @@ bool decide_policy(ZekWeb *x, const std::string &url) {
     return true;
   }
   if (!starts_with(url, prefix)) return false;
-  if (!is_local_page(x->origin)) {
-    post("jweb: %s link refused: the page is not a local file", prefix);
+  /* "zekmessage:" only reaches the box's own patch */
+  if (flag == 0 && !is_local_page(x->origin)) {
+    post("jweb: zek: link refused: %s is not a local file page", x->origin.empty() ? "the page" : x->origin.c_str());
     return false;
   }
   std::string rest = zekweb_unescape(url.substr(strlen(prefix)), true);

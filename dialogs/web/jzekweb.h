@@ -41,7 +41,8 @@ ZEK_EXTERN_C_END
 #include <string>
 namespace zek::web {
 /* the text a load request really loads: "about:blank" for an empty one,
-   "http://" before a text without ":", then ".com" after one without "." */
+   "http://" before a text without ":", and ".com" after it when it also
+   has no "." */
 std::string zekweb_fixurl(const std::string &text);
 /* percent-decoding; keep_slash leaves %2F escaped */
 std::string zekweb_unescape(const std::string &text, bool keep_slash);
