@@ -405,6 +405,15 @@ t_zek_err docwindow_notify(t_docwindow *x, t_symbol *, t_symbol *msg, void *send
 
 }  // namespace
 
+void zek::docs::kind_rect(t_symbol *kind, double out[4]) {
+  t_docstyle *st = style_for(kind);
+  for (int k = 0; k < 4; k++) out[k] = st ? st->s_rect[k] : 0;
+}
+
+t_object *zek::docs::docwindow_view(void *docwindow) {
+  return docwindow ? ((t_docwindow *)docwindow)->d_view : nullptr;
+}
+
 extern "C" void *docwindow_new(t_symbol *location, t_symbol *kind, long newwindow) {
   if (!location) location = S("");
   if (!newwindow && s_shared) {

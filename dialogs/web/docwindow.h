@@ -64,6 +64,12 @@ std::string results_folder();
 /* runs the four queries on a "sqlite" object and shows nothing on failure */
 bool run_search(const std::string &text, SearchRows (&roles)[ROLE_COUNT]);
 
+/* the rectangle windows of a kind open at (a kind without its own: the
+   document one) */
+void kind_rect(t_symbol *kind, double out[4]);
+/* a documentation window's patcher view, or null */
+t_object *docwindow_view(void *docwindow);
+
 }  // namespace zek::docs
 
 #endif
