@@ -26,6 +26,13 @@ struct RelatedList {
   long flags = 0; /* bit 0: every page has a help patcher named after it */
 };
 
+/* what the head of a page (its first 2 KB) says of it */
+struct PageInfo {
+  bool hasTitle = false, hasFile = false, isPrivate = false;
+  std::string title, file;
+};
+PageInfo page_info(const std::string &head, const char *titlekey, const char *filekey);
+
 /* builds the lists from a documentation folder (the "docs" folder) */
 void related_build(const std::string &docsFolder);
 void related_clear();

@@ -106,14 +106,12 @@ void build_folder(const std::string &docs, const FolderRow &row) {
     if (at == std::string::npos) continue;
     any = true;
     RelatedEntry e{S(fname.substr(0, at)), nullptr, nullptr};
-    bool isPrivate = false;
     if (row.titlekey || row.filekey) {
-      std::string head = read_head(f.path()), value;
-      if (row.titlekey && key_value(head, row.titlekey, value, isPrivate)) e.title = S(value);
-      if (isPrivate) continue;
-      bool filePrivate = false;
-      if (row.filekey && key_value(head, row.filekey, value, filePrivate)) {
-        e.file = S(value);
+      PageInfo info = page_info(read_head(f.path()), row.titlekey, row.filekey);
+      if (info.isPrivate) continue;
+      if (info.hasTitle) e.title = S(info.title);
+      if (info.hasFile) {
+        e.file = S(info.file);
         list.hasFiles = true;
       }
     } else {
@@ -149,6 +147,14 @@ std::string file_of(const std::string &url) {
 }
 
 }  // namespace
+
+PageInfo page_info(const std::string &head, const char *titlekey, const char *filekey) {
+  PageInfo info;
+  bool unused = false;
+  if (titlekey) info.hasTitle = key_value(head, titlekey, info.title, info.isPrivate);
+  if (filekey) info.hasFile = key_value(head, filekey, info.file, unused);
+  return info;
+}
 
 bool related_before(const RelatedEntry &a, const RelatedEntry &b) {
   if (!a.title) return b.title != nullptr;

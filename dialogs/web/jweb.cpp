@@ -402,11 +402,10 @@ void make_atom(t_atom *a, const char *text) {
   else atom_setlong(a, atol(text));
 }
 
-void jweb_zekmessage(t_jweb *x, long flag, const char *text) {
-  if (!x || !text) return;
+std::vector<t_atom> jweb_link_atoms(const char *text) {
   std::vector<std::string> pieces;
   std::string piece;
-  size_t n = strlen(text);
+  size_t n = text ? strlen(text) : 0;
   for (size_t i = 0; i < n; i++) {
     if (text[i] == '/' && i > 0 && text[i - 1] != '\\') {
       pieces.push_back(piece);
@@ -415,9 +414,16 @@ void jweb_zekmessage(t_jweb *x, long flag, const char *text) {
       piece += text[i];
     }
   }
-  if (!piece.empty() || n == 0 || text[n - 1] != '/' || n == 1) pieces.push_back(piece);
+  /* a "/" at the very end makes no empty last piece */
+  if (n == 0 || !piece.empty()) pieces.push_back(piece);
   std::vector<t_atom> atoms(pieces.size());
   for (size_t i = 0; i < pieces.size(); i++) make_atom(&atoms[i], zek::web::zekweb_unescape(pieces[i], false).c_str());
+  return atoms;
+}
+
+void jweb_zekmessage(t_jweb *x, long flag, const char *text) {
+  if (!x || !text) return;
+  std::vector<t_atom> atoms = jweb_link_atoms(text);
   if (flag) {
     outlet_anything(x->j_outlet, S("zekmessage"), (short)atoms.size(), atoms.data());
     return;

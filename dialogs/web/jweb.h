@@ -5,6 +5,7 @@
 #define ZEK_DIALOGS_WEB_JWEB_H
 
 #include <string>
+#include <vector>
 
 #include "zek/zek.h"
 #include "zek/zek_jweb.h"
@@ -61,6 +62,9 @@ typedef struct _jweb_history {
 void jweb_read(t_jweb *x, t_symbol *url);
 void jweb_zekmessage(t_jweb *x, long flag, const char *text);
 void make_atom(t_atom *a, const char *text);
+/* the atoms of a link's text, split at each "/" that is neither first nor
+   after a backslash, each piece percent-decoded */
+std::vector<t_atom> jweb_link_atoms(const char *text);
 void jweb_getmargins(void *component, t_jweb *x);
 
 /* the history's entry points */
