@@ -4,7 +4,13 @@
    filters are told by their messages.  Main thread. */
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include "dialogs/web/webengine.h"
 #include "zek/zek.h"
@@ -69,16 +75,32 @@ bool engine_can_start() {
   static int known = -1;
   if (known < 0) {
     const char *display = getenv("DISPLAY");
-    juce::DynamicLibrary gtk, webkit;
-    known = display && *display && gtk.open("libgtk-3.so") && webkit.open("libwebkit2gtk-4.0.so");
+    /* kept open: the toolkit loads the same libraries for the engine */
+    known = display && *display && dlopen("libgtk-3.so", RTLD_LAZY | RTLD_GLOBAL) &&
+            dlopen("libwebkit2gtk-4.0.so", RTLD_LAZY | RTLD_GLOBAL);
     if (!known) post("jweb: no web engine here (it needs WebKitGTK and a display): pages are not shown");
   }
   return known == 1;
 }
 
+/* Without an application object (test programs) the toolkit runs the
+   engine in a plain fork of this process, which ends with exit(): the
+   parent's exit handlers and static objects are not the child's to run,
+   so such a child leaves at once.  Set only while an engine is made. */
+std::atomic<bool> s_forking_engine{false};
+void leave_now() { _exit(0); }
+void after_fork_in_child() {
+  if (s_forking_engine.load()) atexit(leave_now);
+}
+
 std::unique_ptr<WebEngine> make_juce_engine() {
   if (!engine_can_start()) return nullptr;
-  return std::make_unique<JuceWebEngine>();
+  static std::once_flag once;
+  std::call_once(once, [] { pthread_atfork(nullptr, nullptr, after_fork_in_child); });
+  s_forking_engine = true;
+  auto engine = std::make_unique<JuceWebEngine>();
+  s_forking_engine = false;
+  return engine;
 }
 
 WebEngineMaker s_maker = nullptr;
