@@ -1,5 +1,6 @@
 /* The toolkit's web engine behind WebEngine: WebKitGTK, loaded at run
-   time and run in a child process whose window is embedded over the box.
+   time and run in a forked child process whose window is embedded over
+   the box.
    Error texts are all the engine reports, so the two kinds the bridge
    filters are told by their messages.  Main thread. */
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -83,10 +84,13 @@ bool engine_can_start() {
   return known == 1;
 }
 
-/* Without an application object (test programs) the toolkit runs the
-   engine in a plain fork of this process, which ends with exit(): the
-   parent's exit handlers and static objects are not the child's to run,
-   so such a child leaves at once.  Set only while an engine is made. */
+/* The toolkit would start the engine's child by running "the executable"
+   again, which it takes to be the file holding the toolkit: here the host
+   library, not a program.  So the engine always runs in a plain fork of
+   this process (as without an application object), which ends with
+   exit(): the parent's exit handlers and static objects are not the
+   child's to run, so such a child leaves at once.  Set only while an
+   engine is made. */
 std::atomic<bool> s_forking_engine{false};
 void leave_now() { _exit(0); }
 void after_fork_in_child() {
@@ -97,9 +101,12 @@ std::unique_ptr<WebEngine> make_juce_engine() {
   if (!engine_can_start()) return nullptr;
   static std::once_flag once;
   std::call_once(once, [] { pthread_atfork(nullptr, nullptr, after_fork_in_child); });
+  auto application = juce::JUCEApplicationBase::createInstance;
+  juce::JUCEApplicationBase::createInstance = nullptr;
   s_forking_engine = true;
   auto engine = std::make_unique<JuceWebEngine>();
   s_forking_engine = false;
+  juce::JUCEApplicationBase::createInstance = application;
   return engine;
 }
 

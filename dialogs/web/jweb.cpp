@@ -187,9 +187,10 @@ void jweb_paint(t_jweb *x, t_object *view) {
   if (top && patcherview_get_locked(top) && c && c->hasNativeView()) {
     if (jbox_get_hidden((t_object *)x) || c->isNativeVisible()) return;
     c->makeVisible();
+    /* told first, so that the placing inside navigate shows the view */
     if (x->j_url != x->j_loadedurl) {
-      c->navigate(x->j_url);
       x->j_loadedurl = x->j_url;
+      c->navigate(x->j_url);
     }
     c->reload();
     return;

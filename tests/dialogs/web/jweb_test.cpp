@@ -113,7 +113,12 @@ class Web : public ::testing::Test {
   }
   t_object *view() {
     t_object *v = make_view_in(patcher_, "webtestwind");
+    t_atom r[4];
+    atom_setfloat(r, 0), atom_setfloat(r + 1, 0), atom_setfloat(r + 2, 400), atom_setfloat(r + 3, 300);
+    object_attr_setvalueof(v, S("rect"), 4, r);
     object_method(v, S("vis"));
+    /* no window sizes a headless view's component */
+    component(v)->setBounds(0, 0, 400, 300);
     return v;
   }
   t_object *patcher_ = nullptr, *zek_ = nullptr, *out_ = nullptr;
@@ -438,4 +443,29 @@ TEST(WebAutosize, BoxFillsTheCanvasLessItsMargins) {
     EXPECT_EQ(r.x, c.box.x);
     EXPECT_EQ(r.y, c.box.y);
   }
+}
+
+TEST_F(Web, TheEngineViewShowsOnlyWhileLockedAndCurrent) {
+  t_jweb *x = box();
+  t_object *v = view();
+  auto *c = (MyWebComponent *)linklist_getindex(x->j_views, 0);
+  ASSERT_TRUE(c && c->hasNativeView());
+  t_atom a;
+  atom_setsym(&a, S("file:///a/one.html"));
+  object_method_typed((t_object *)x, S("read"), 1, &a, nullptr);
+  /* painted in a locked view: shown, and told the page once */
+  object_method(x, S("paint"), v);
+  EXPECT_TRUE(c->isNativeVisible());
+  EXPECT_EQ(x->j_loadedurl, x->j_url);
+  /* scrolled out of sight: hidden; back: shown */
+  juce::Point<int> home = c->getParentComponent()->getPosition();
+  c->getParentComponent()->setTopLeftPosition(-2000, -2000);
+  c->boxScreenRectChanged();
+  EXPECT_FALSE(c->isNativeVisible());
+  c->getParentComponent()->setTopLeftPosition(home);
+  c->boxScreenRectChanged();
+  EXPECT_TRUE(c->isNativeVisible());
+  /* hiding the box hides the engine's view */
+  object_attr_setchar(x, S("hidden"), 1);
+  EXPECT_FALSE(c->isNativeVisible());
 }
