@@ -333,3 +333,107 @@ TEST(DocWindow, SharedWindowSavesTheKindRectangle) {
   object_free(w);
   zek::web::webengine_set_maker(nullptr);
 }
+
+namespace {
+std::vector<std::string> g_app;
+struct App {
+  t_object ob;
+};
+void app_anything(App *, t_symbol *s, long ac, t_atom *av) {
+  std::string line = s->s_name;
+  for (long i = 0; i < ac; i++) line += std::string(" ") + atom_getsym(av + i)->s_name;
+  g_app.push_back(line);
+}
+t_object *app_recorder() {
+  static t_class *c = [] {
+    t_class *k = class_new("docwintestapp", nullptr, nullptr, sizeof(App), nullptr, 0);
+    class_addmethod(k, (method)app_anything, "anything", ATOM_VARIABLE, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return (t_object *)object_alloc(c);
+}
+t_object *box_of_class(t_object *patcher, const char *cls) {
+  for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+    if (object_classname(jbox_get_object(b)) == gensym(cls)) return b;
+  return nullptr;
+}
+}  // namespace
+
+TEST(DocWindow, CommandsFollowThePageAndASearchShowsItsResults) {
+  docwindow_initclass();
+  jweb_initclass();
+  searchentry_initclass();
+  ezquery_initclass();
+  zek::web::webengine_set_maker(webtest::FakeEngine::make);
+  TempDir d;
+  write(d.path / "docs" / "refpages" / "zek-ref" / "metro.zekref.xml", "<qrlobject name=\"metro\">");
+  related_build((d.path / "docs").string());
+  t_object *saved = gensym("zek")->s_thing;
+  t_object *app = app_recorder();
+  gensym("zek")->s_thing = app;
+
+  auto *w = (t_object *)docwindow_new(gensym("http://example.org/page"), gensym("reference"), 1);
+  ASSERT_TRUE(w);
+  t_object *patcher = object_attr_getobj(docwindow_view(w), gensym("patcher"));
+  ASSERT_TRUE(patcher);
+  t_object *web = jbox_get_object(box_of_class(patcher, "jweb"));
+  t_object *field = jbox_get_object(box_of_class(patcher, "searchentry"));
+  ASSERT_TRUE(web && field);
+  EXPECT_FALSE(object_commandenabled(w, gensym("browser_web")));
+  EXPECT_FALSE(object_commandenabled(w, gensym("browser_patch")));
+  EXPECT_TRUE(object_commandenabled(w, gensym("browser_related")));
+
+  std::string page = "file://" + (d.path / "docs" / "refpages" / "zek-ref" / "metro.zekref.xml").string();
+  object_attr_setsym(web, gensym("url"), gensym(page.c_str()));
+  EXPECT_TRUE(object_commandenabled(w, gensym("browser_web")));
+  EXPECT_TRUE(object_commandenabled(w, gensym("browser_patch")));
+  g_app.clear();
+  object_handlecommand(w, gensym("browser_web"), 0, nullptr, nullptr);
+  object_handlecommand(w, gensym("browser_home"), 0, nullptr, nullptr);
+  EXPECT_EQ(g_app, (std::vector<std::string>{
+                       "launchbrowser https://docs.zekruntime.example/docs/zek5/refpages/zek-ref/metro.html",
+                       "docintro"}));
+
+  /* a search: the results page is written and shown */
+  std::string db = (d.path / "docs.db").string();
+  sqlite3 *h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h,
+                         "CREATE TABLE roles (role_id INTEGER, rolename TEXT);"
+                         "INSERT INTO roles VALUES (4, 'helpfile');"
+                         "CREATE TABLE files (file_id INTEGER, file_name TEXT);"
+                         "INSERT INTO files VALUES (1, 'metro.zekhelp');"
+                         "CREATE TABLE objects (object_id INTEGER, name TEXT, file_id_ext INTEGER,"
+                         "  role_id_ext INTEGER, VALIDITY INTEGER);"
+                         "INSERT INTO objects VALUES (1, 'metro', 1, 4, 1);"
+                         "CREATE TABLE docs (object_id_ext INTEGER, content TEXT);"
+                         "INSERT INTO docs VALUES (1, 'metro <help>');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(h);
+  ezquery_setdatabase(db.c_str());
+  setenv("TMPDIR", d.path.c_str(), 1);
+  t_atom a;
+  atom_setsym(&a, gensym("<metro>"));
+  object_method_typed(field, gensym("search"), 1, &a, nullptr); /* nothing matches: still a page */
+  t_symbol *shown = object_attr_getsym(web, gensym("url"));
+  ASSERT_TRUE(shown);
+  std::string results = shown->s_name;
+  ASSERT_EQ(results.rfind("file://" + d.path.string() + "/zek-", 0), 0u) << results;
+  std::string text = read(results.substr(7));
+  EXPECT_NE(text.find(" 0 total search results"), std::string::npos);
+  atom_setsym(&a, gensym("metro"));
+  object_method_typed(field, gensym("search"), 1, &a, nullptr);
+  results = object_attr_getsym(web, gensym("url"))->s_name;
+  text = read(results.substr(7));
+  EXPECT_NE(text.find("zek:openfilefront/metro.zekhelp/metro.zekhelp"), std::string::npos) << text;
+  unsetenv("TMPDIR");
+  ezquery_setdatabase(nullptr);
+
+  object_free(w);
+  gensym("zek")->s_thing = saved;
+  object_free(app);
+  related_clear();
+  zek::web::webengine_set_maker(nullptr);
+}
