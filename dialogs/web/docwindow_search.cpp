@@ -20,18 +20,7 @@ t_symbol *S(const char *s) { return gensym(s); }
 
 enum { SNIPPET_BACK = 50, SNIPPET_LENGTH = 150 };
 
-bool valid_utf8(const std::string &s) {
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    auto c = (unsigned char)s[i];
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (!len || i + len > n) return false;
-    for (size_t k = 1; k < len; k++)
-      if (((unsigned char)s[i + k] >> 6) != 2) return false;
-    i += len;
-  }
-  return true;
-}
+bool valid_utf8(const std::string &s) { return charset_isvalidutf8(s.data(), (long)s.size(), nullptr) != 0; }
 
 /* the old single-byte punctuation some documents still hold */
 std::string legacy_punctuation(const std::string &s) {

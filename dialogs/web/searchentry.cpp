@@ -45,20 +45,21 @@ std::string joined(long ac, t_atom *av) {
 }
 
 void append_utf8(std::string &s, unsigned long c) {
-  if (c < 0x80) {
-    s += (char)c;
-  } else if (c < 0x800) {
-    s += (char)(0xC0 | (c >> 6));
-    s += (char)(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += (char)(0xE0 | (c >> 12));
-    s += (char)(0x80 | ((c >> 6) & 0x3F));
-    s += (char)(0x80 | (c & 0x3F));
-  } else if (c < 0x110000) {
-    s += (char)(0xF0 | (c >> 18));
-    s += (char)(0x80 | ((c >> 12) & 0x3F));
-    s += (char)(0x80 | ((c >> 6) & 0x3F));
-    s += (char)(0x80 | (c & 0x3F));
+  if (c > 0x10FFFF) return;
+  char16_t u[2];
+  long n = 1;
+  if (c < 0x10000) {
+    u[0] = (char16_t)c;
+  } else {
+    c -= 0x10000;
+    u[0] = (char16_t)(0xD800 | (c >> 10));
+    u[1] = (char16_t)(0xDC00 | (c & 0x3FF));
+    n = 2;
+  }
+  long len = 0;
+  if (char *utf8 = charset_unicodetoutf8(u, n, &len)) {
+    s.append(utf8, (size_t)len);
+    sysmem_freeptr(utf8);
   }
 }
 

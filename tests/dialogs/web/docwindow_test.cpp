@@ -13,6 +13,7 @@
 
 #include "dialogs/web/docwindow.h"
 #include "tests/dialogs/web/fake_webengine.h"
+#include "tests/dialogs/web/recorder.h"
 #include "tests/view/view_fixture.h"
 #include "zek/zek_ezquery.h"
 
@@ -335,24 +336,6 @@ TEST(DocWindow, SharedWindowSavesTheKindRectangle) {
 }
 
 namespace {
-std::vector<std::string> g_app;
-struct App {
-  t_object ob;
-};
-void app_anything(App *, t_symbol *s, long ac, t_atom *av) {
-  std::string line = s->s_name;
-  for (long i = 0; i < ac; i++) line += std::string(" ") + atom_getsym(av + i)->s_name;
-  g_app.push_back(line);
-}
-t_object *app_recorder() {
-  static t_class *c = [] {
-    t_class *k = class_new("docwintestapp", nullptr, nullptr, sizeof(App), nullptr, 0);
-    class_addmethod(k, (method)app_anything, "anything", ATOM_VARIABLE, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  return (t_object *)object_alloc(c);
-}
 t_object *box_of_class(t_object *patcher, const char *cls) {
   for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
     if (object_classname(jbox_get_object(b)) == gensym(cls)) return b;
@@ -370,7 +353,7 @@ TEST(DocWindow, CommandsFollowThePageAndASearchShowsItsResults) {
   write(d.path / "docs" / "refpages" / "zek-ref" / "metro.zekref.xml", "<qrlobject name=\"metro\">");
   related_build((d.path / "docs").string());
   t_object *saved = gensym("zek")->s_thing;
-  t_object *app = app_recorder();
+  t_object *app = webtest::recorder();
   gensym("zek")->s_thing = app;
 
   auto *w = (t_object *)docwindow_new(gensym("http://example.org/page"), gensym("reference"), 1);
@@ -388,12 +371,12 @@ TEST(DocWindow, CommandsFollowThePageAndASearchShowsItsResults) {
   object_attr_setsym(web, gensym("url"), gensym(page.c_str()));
   EXPECT_TRUE(object_commandenabled(w, gensym("browser_web")));
   EXPECT_TRUE(object_commandenabled(w, gensym("browser_patch")));
-  g_app.clear();
+  webtest::heard().clear();
   object_handlecommand(w, gensym("browser_web"), 0, nullptr, nullptr);
   object_handlecommand(w, gensym("browser_home"), 0, nullptr, nullptr);
-  EXPECT_EQ(g_app, (std::vector<std::string>{
-                       "launchbrowser https://docs.zekruntime.example/docs/zek5/refpages/zek-ref/metro.html",
-                       "docintro"}));
+  EXPECT_EQ(webtest::heard(),
+            (std::vector<std::string>{
+                "launchbrowser S:https://docs.zekruntime.example/docs/zek5/refpages/zek-ref/metro.html", "docintro"}));
 
   /* a search: the results page is written and shown */
   std::string db = (d.path / "docs.db").string();

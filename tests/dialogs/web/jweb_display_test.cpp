@@ -11,40 +11,19 @@
 #include <fstream>
 
 #include "dialogs/web/jweb.h"
+#include "tests/dialogs/web/recorder.h"
 #include "tests/view/view_fixture.h"
 
 #include "tests/support/wm_atoms.h"
 
 using namespace viewtest;
+using webtest::heard;
+using webtest::recorder;
 
 namespace {
 
 const auto *g_atoms = ::testing::AddGlobalTestEnvironment(new zektest::WindowManagerAtoms);
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
-
-std::vector<std::string> &heard() {
-  static std::vector<std::string> h;
-  return h;
-}
-struct Heard {
-  t_object ob;
-};
-void heard_anything(Heard *, t_symbol *s, long ac, t_atom *av) {
-  std::string line = s->s_name;
-  for (long i = 0; i < ac; i++)
-    line += " " + (atom_gettype(av + i) == ATOM_LONG ? std::to_string((long)atom_getlong(av + i))
-                                                      : std::string(atom_getsym(av + i)->s_name));
-  heard().push_back(line);
-}
-t_object *recorder() {
-  static t_class *c = [] {
-    t_class *k = class_new("webdisplayheard", nullptr, nullptr, sizeof(Heard), nullptr, 0);
-    class_addmethod(k, (method)heard_anything, "anything", ATOM_VARIABLE, 0);
-    class_register(S("nobox"), k);
-    return k;
-  }();
-  return (t_object *)object_alloc(c);
-}
 
 void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
@@ -122,11 +101,15 @@ TEST(WebDisplay, LocalPageLoadsTalksToTheApplicationAndTheEngineEndsWithTheBox) 
   atom_setsym(&a, S(("file://" + page).c_str()));
   object_method_typed((t_object *)x, S("read"), 1, &a, nullptr);
   c->repaint();
-  bool engine = wait_for([&] { return !children().empty(); }, 20000);
-  if (!engine) {
+  auto end = [&] {
     window.reset();
     object_free(p);
     S("zek")->s_thing = saved;
+    object_free(zek);
+  };
+  bool engine = wait_for([&] { return !children().empty(); }, 20000);
+  if (!engine) {
+    end();
     GTEST_SKIP() << "the web engine's child process did not start here";
   }
   t_symbol *pageurl = S(("file://" + page).c_str());
@@ -135,9 +118,7 @@ TEST(WebDisplay, LocalPageLoadsTalksToTheApplicationAndTheEngineEndsWithTheBox) 
                                       }, pageurl) >= 0; }, 60000);
   bool linked = wait_for([&] { return !heard().empty(); }, 30000);
   if (!loaded) {
-    window.reset();
-    object_free(p);
-    S("zek")->s_thing = saved;
+    end();
     GTEST_SKIP() << "WebKitGTK started but showed no page here (no GPU or sandbox?)";
   }
   bool entered = false;
@@ -145,13 +126,10 @@ TEST(WebDisplay, LocalPageLoadsTalksToTheApplicationAndTheEngineEndsWithTheBox) 
     entered |= ((t_jweb_history *)linklist_getindex(x->j_history, i))->url == S(("file://" + page).c_str());
   EXPECT_TRUE(entered);
   EXPECT_TRUE(linked);
-  EXPECT_EQ(heard(), (std::vector<std::string>{"x 1"}));
+  EXPECT_EQ(heard(), (std::vector<std::string>{"x L1"}));
 
-  window.reset();
-  object_free(p);
+  end();
   EXPECT_TRUE(wait_for([] { return children().empty(); }, 10000));
-  S("zek")->s_thing = saved;
-  object_free(zek);
   std::remove(page.c_str());
   rmdir(dir);
 }

@@ -14,52 +14,19 @@
 #include "dialogs/web/jzekweb.h"
 #include "scheduling/timesource.h"
 #include "tests/dialogs/web/fake_webengine.h"
+#include "tests/dialogs/web/recorder.h"
 #include "tests/scheduling/sched_fixture.h"
 #include "tests/view/view_fixture.h"
 
 using namespace viewtest;
 using webtest::FakeEngine;
+using webtest::atom_text;
+using webtest::heard;
+using webtest::recorder;
 
 namespace {
 
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(true, true));
-
-/* what a recorder heard, one line per message: "sel a b c" */
-std::vector<std::string> &heard() {
-  static std::vector<std::string> h;
-  return h;
-}
-
-std::string atom_text(const t_atom &a) {
-  switch (atom_gettype(&a)) {
-    case ATOM_LONG: return "L" + std::to_string((long)atom_getlong(&a));
-    case ATOM_FLOAT: {
-      std::ostringstream s;
-      s << "F" << atom_getfloat(&a);
-      return s.str();
-    }
-    case ATOM_SYMBOL: return std::string("S:") + atom_getsym(&a)->s_name;
-    default: return "?";
-  }
-}
-
-struct Heard {
-  t_object ob;
-};
-void heard_anything(Heard *, t_symbol *s, long ac, t_atom *av) {
-  std::string line = s->s_name;
-  for (long i = 0; i < ac; i++) line += " " + atom_text(av[i]);
-  heard().push_back(line);
-}
-t_object *recorder() {
-  static t_class *c = [] {
-    t_class *k = class_new("webtestheard", nullptr, nullptr, sizeof(Heard), nullptr, 0);
-    class_addmethod(k, (method)heard_anything, "anything", ATOM_VARIABLE, 0);
-    class_register(S("nobox"), k);
-    return k;
-  }();
-  return (t_object *)object_alloc(c);
-}
 
 void *s_handle = (void *)0x5ca1ab1e;
 void *ww_syswind(TestWind *) { return s_handle; }
