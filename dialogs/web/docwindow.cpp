@@ -394,6 +394,11 @@ t_zek_err docwindow_notify(t_docwindow *x, t_symbol *, t_symbol *msg, void *send
     x->d_webbox = nullptr;
     x->d_view = nullptr;
     object_free(x);
+  } else if (msg == S("free") && sender && sender == x->d_view) {
+    /* the view can go before its patcher tells: keep where it was */
+    save_rect(x);
+    object_detach_byptr(x, x->d_view);
+    x->d_view = nullptr;
   } else if (msg == S("attr_modified") && sender == x->d_view && data) {
     if ((t_symbol *)object_method(data, S("getname")) == S("rect")) layout(x);
   } else if (msg == S("searchtext") && data) {
