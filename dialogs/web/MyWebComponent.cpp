@@ -83,7 +83,8 @@ void MyWebComponent::createWebViewAndBundle() {
   if (webView && webView->component()) webView->component()->setVisible(false);
   nativeVisible = false;
   instance = webView ? NewZekWebInstance(webView.get(), box) : nullptr;
-  if (!instance) error("jweb: no web engine instance: the page cannot be shown");
+  /* without an engine its maker has said so, once */
+  if (webView && !instance) error("jweb: no web engine instance: the page cannot be shown");
   SetTitleCallback(instance, jweb_titlecallback);
   SetResourceCallback(instance, jweb_resourcecallback);
   SetHistoryCallback(instance, jweb_historycallback);

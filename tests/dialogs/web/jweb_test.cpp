@@ -436,3 +436,37 @@ TEST_F(Web, TheEngineViewShowsOnlyWhileLockedAndCurrent) {
   object_attr_setchar(x, S("hidden"), 1);
   EXPECT_FALSE(c->isNativeVisible());
 }
+
+namespace {
+std::unique_ptr<zek::web::WebEngine> no_engine() { return nullptr; }
+}  // namespace
+
+TEST_F(Web, WithoutAnEngineTheBoxShowsItsPlaceholder) {
+  zek::web::webengine_set_maker(no_engine);
+  t_jweb *x = box("@url http://example.org/page");
+  t_object *v = view();
+  auto *c = (MyWebComponent *)linklist_getindex(x->j_views, 0);
+  ASSERT_TRUE(c);
+  EXPECT_FALSE(c->hasNativeView());
+  juce::Component *holder = nullptr;
+  object_method(v, S("boxcomponent"), x, &holder);
+  ASSERT_TRUE(holder);
+  juce::Image im = holder->createComponentSnapshot(holder->getLocalBounds());
+  if (const char *out = getenv("ZEK_WEB_SNAPSHOT")) {
+    juce::File f(out);
+    f.deleteFile();
+    juce::FileOutputStream s(f);
+    juce::PNGImageFormat().writeImageToStream(im, s);
+  }
+  t_jrgba fill;
+  set_jrgba_from_palette_index(21, &fill);
+  juce::Colour inside = im.getPixelAt(20, im.getHeight() - 20);
+  EXPECT_NEAR(inside.getFloatRed(), fill.red, 0.02);
+  EXPECT_NEAR(inside.getFloatGreen(), fill.green, 0.02);
+  EXPECT_NEAR(inside.getFloatBlue(), fill.blue, 0.02);
+  /* the URL's text is drawn across the top of the box */
+  bool ink = false;
+  for (int px = 10; px < im.getWidth() - 10; px++)
+    ink |= im.getPixelAt(px, 3 + 20).getBrightness() < 0.5f * (float)(fill.red + fill.green + fill.blue) / 3.0f;
+  EXPECT_TRUE(ink);
+}
