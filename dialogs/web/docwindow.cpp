@@ -120,6 +120,18 @@ t_zek_err docwindow_attr_setrect(void *, void *attr, long ac, t_atom *av) {
   return 0;
 }
 
+/* the application object may come after the class: then the first
+   window defines them */
+void define_prefs() {
+  static bool defined = false;
+  if (defined) return;
+  defined = true;
+  for (int i = 0; i < KIND_COUNT; i++)
+    defined &= preferences_define(kKinds[i].pref, "atom", kKinds[i].label, "rect", "", 0,
+                                  (method)docwindow_attr_getrect, (method)docwindow_attr_setrect,
+                                  PREFERENCES_FLAGS_INVISIBLE) != nullptr;
+}
+
 void read_prefs_once() {
   if (s_prefs_read) return;
   for (int i = 0; i < KIND_COUNT; i++) {
@@ -434,6 +446,7 @@ extern "C" void *docwindow_new(t_symbol *location, t_symbol *kind, long newwindo
     }
     return x;
   }
+  define_prefs();
   read_prefs_once();
   auto *x = (t_docwindow *)object_alloc(s_docwindow_class);
   if (!x) return nullptr;
@@ -498,8 +511,7 @@ extern "C" void docwindow_initclass(void) {
     if (!st) continue;
     hashtab_store(s_styles, st->s_kind, (t_object *)st);
     if (i == 0) s_default_style = st;
-    preferences_define(kKinds[i].pref, "atom", kKinds[i].label, "rect", "", 0, (method)docwindow_attr_getrect,
-                       (method)docwindow_attr_setrect, 0);
   }
+  define_prefs();
   ensure_related();
 }
