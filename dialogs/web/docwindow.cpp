@@ -121,13 +121,14 @@ t_zek_err docwindow_attr_setrect(void *, void *attr, long ac, t_atom *av) {
 }
 
 /* the application object may come after the class: then the first
-   window defines them */
+   window defines them.  No category at all: an empty one upset the menu
+   bar's Preferences item */
 void define_prefs() {
   static bool defined = false;
   if (defined) return;
   defined = true;
   for (int i = 0; i < KIND_COUNT; i++)
-    defined &= preferences_define(kKinds[i].pref, "atom", kKinds[i].label, "rect", "", 0,
+    defined &= preferences_define(kKinds[i].pref, "atom", kKinds[i].label, "rect", nullptr, 0,
                                   (method)docwindow_attr_getrect, (method)docwindow_attr_setrect,
                                   PREFERENCES_FLAGS_INVISIBLE) != nullptr;
 }
