@@ -314,7 +314,9 @@ void search(t_docwindow *x, const char *text) {
   });
   std::string path = write_results(lines, n, results_folder());
   if (path.empty()) return;
-  x->d_location = S(("file://" + path).c_str());
+  std::string url = "file://";
+  for (char c : path) url += c == ' ' ? std::string("%20") : std::string(1, c);
+  x->d_location = S(url.c_str());
   if (x->d_webbox) object_attr_setsym(x->d_webbox, S("url"), x->d_location);
 }
 
