@@ -8,7 +8,8 @@ PACKAGES = cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-
            libegl-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev \
            lld xvfb xauth xdotool openbox wmctrl xclip \
            fonts-dejavu-core fonts-liberation2 pngcheck librsvg2-bin \
-           libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+           libavformat-dev libavcodec-dev libswscale-dev libavutil-dev \
+           libwebkit2gtk-4.0-dev libgtk-3-dev
 CMAKE_GEN = -G Ninja
 
 .PHONY: deps build test test-asan test-tsan run bench bench-build bench-instr fuzz clean

@@ -11,6 +11,7 @@
 #include "zek/zek.h"
 #include "zek/zek_atomformat.h"
 #include "zek/zek_dictionary.h"
+#include "zek/zek_ezquery.h"
 #include "zek/zek_path.h"
 #include "zek/zek_qelem.h"
 #include "zek/zek_remote.h"
@@ -133,7 +134,7 @@ extern "C" const char *zek_msg_getpattr_separator(t_zek *) { return "::"; }
 /* ---- the path cache and the stubs ---------------------------------------------- */
 
 extern "C" void zek_msg_db_updatemetadata(t_zek *, long) {
-  if (pathcache_update_metadata_summary) pathcache_update_metadata_summary();
+  pathcache_update_metadata_summary();
 }
 
 extern "C" void zek_msg_db_filter(t_zek *, t_symbol *, long, t_atom *) {}

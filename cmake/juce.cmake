@@ -7,14 +7,14 @@ find_package(JUCE CONFIG REQUIRED)
 add_library(zekjuce STATIC)
 target_link_libraries(zekjuce PRIVATE
   juce::juce_core juce::juce_events juce::juce_data_structures
-  juce::juce_graphics juce::juce_gui_basics
+  juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
   juce::juce_audio_basics juce::juce_audio_devices)
 set_target_properties(zekjuce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_definitions(zekjuce PUBLIC
   JUCE_MODAL_LOOPS_PERMITTED=1
   JUCE_STANDALONE_APPLICATION=0
   JUCE_USE_CURL=0
-  JUCE_WEB_BROWSER=0
+  JUCE_WEB_BROWSER=1
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_USE_XSHM=0
   JUCE_CHECK_MEMORY_LEAKS=0
@@ -39,6 +39,13 @@ target_link_libraries(zekjuce PUBLIC juce::pkgconfig_juce_graphics_LINUX_DEPS
 # The audio device manager plays through ALSA.
 find_package(ALSA REQUIRED)
 target_link_libraries(zekjuce PUBLIC ALSA::ALSA)
+# The web view loads WebKitGTK and GTK at run time in a child process:
+# their headers are needed to compile the toolkit, their libraries never
+# enter our link.
+target_include_directories(zekjuce SYSTEM PRIVATE
+  $<TARGET_PROPERTY:juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_options(zekjuce PRIVATE
+  $<TARGET_PROPERTY:juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS,INTERFACE_COMPILE_OPTIONS>)
 # Toolkit sources are not ours to warn about.
 target_compile_options(zekjuce PRIVATE -w)
 # The thread-sanitizer tests never run the toolkit from two threads, and

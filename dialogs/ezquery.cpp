@@ -1,9 +1,10 @@
-/* The documentation query object "ezquery": one SQLite statement at a
-   time over the documentation database, opened read-only.  Statement
-   text comes from the system itself; every outside value travels as a
-   bound parameter ("sqlstring" statement, then one atom per "?N").  The
-   last result and its rows belong to the query object and live until its
-   next query or its freeing.  Main thread. */
+/* The documentation query objects over the documentation database,
+   opened read-only: "ezquery" (one statement at a time, "sqlstring"
+   statement, then one atom per "?N") and "sqlite" (the documentation
+   window's, "execstring_safe" with one bound text).  Statement text comes
+   from the system itself; every outside value travels as a bound
+   parameter.  A result and its rows belong to the object that made them
+   (ezquery) or to the caller, who frees them (sqlite).  Main thread. */
 #include <sqlite3.h>
 
 #include <string>
@@ -17,6 +18,7 @@
 namespace {
 
 std::string s_database;
+bool s_database_set;
 t_class *s_query_class, *s_result_class, *s_row_class;
 
 struct Row {
@@ -74,15 +76,30 @@ void drop_result(Query *x) {
   x->last = nullptr;
 }
 
-bool open_db(Query *x) {
-  if (x->db) return true;
-  if (s_database.empty()) return false;
-  if (sqlite3_open_v2(s_database.c_str(), &x->db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    if (x->db) sqlite3_close(x->db);
-    x->db = nullptr;
-    return false;
+/* unless a database was named, the one beside the support folder */
+std::string database_path() {
+  if (s_database_set) return s_database;
+  char full[ZEK_PATH_CHARS], native[ZEK_PATH_CHARS];
+  short contents = path_contentspath();
+  if (!contents || path_topathname(contents, "", full) || path_nameconform(full, native, 3, 3)) return "";
+  std::string folder = native;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder + "/" + EZQUERY_DEFAULT_DATABASE;
+}
+
+sqlite3 *open_readonly(const std::string &path) {
+  if (path.empty()) return nullptr;
+  sqlite3 *db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (db) sqlite3_close(db);
+    return nullptr;
   }
-  return true;
+  return db;
+}
+
+bool open_db(Query *x) {
+  if (!x->db) x->db = open_readonly(database_path());
+  return x->db != nullptr;
 }
 
 void bind(sqlite3_stmt *st, int index, const t_atom *a) {
@@ -153,9 +170,110 @@ void query_free(Query *x) {
   x->db = nullptr;
 }
 
+/* ---- "sqlite": the documentation window's database ---- */
+
+t_class *s_sqlite_class, *s_sqlresult_class;
+
+struct Sqlite {
+  t_object ob;
+  sqlite3 *db;
+};
+
+struct SqlResult {
+  t_object ob;
+  std::vector<std::vector<std::string>> *rows;
+  std::vector<const char *> *current;
+  size_t next;
+};
+
+void sqlresult_free(SqlResult *x) {
+  delete x->rows;
+  delete x->current;
+}
+long sqlresult_numrecords(SqlResult *x) { return x->rows ? (long)x->rows->size() : 0; }
+/* the row's texts stay valid until the next call or the result's freeing */
+const char **sqlresult_nextrecord(SqlResult *x) {
+  if (!x->rows || x->next >= x->rows->size()) return nullptr;
+  const auto &row = (*x->rows)[x->next++];
+  x->current->clear();
+  for (const std::string &s : row) x->current->push_back(s.c_str());
+  x->current->push_back(nullptr);
+  return x->current->data();
+}
+
+/* 0 and a new result in *result (the caller frees it), or -1 */
+long sqlite_execstring_safe(Sqlite *x, const char *query, t_object **result, const char *param) {
+  if (result) *result = nullptr;
+  if (!x->db || !query || !result) return -1;
+  sqlite3_stmt *st = nullptr;
+  if (sqlite3_prepare_v2(x->db, query, -1, &st, nullptr) != SQLITE_OK) {
+    if (st) sqlite3_finalize(st);
+    return -1;
+  }
+  if (param) sqlite3_bind_text(st, 1, param, -1, SQLITE_TRANSIENT);
+  auto *r = (SqlResult *)object_alloc(s_sqlresult_class);
+  if (!r) {
+    sqlite3_finalize(st);
+    return -1;
+  }
+  r->rows = new std::vector<std::vector<std::string>>();
+  r->current = new std::vector<const char *>();
+  r->next = 0;
+  int step;
+  while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+    std::vector<std::string> row;
+    for (int c = 0, n = sqlite3_column_count(st); c < n; c++) {
+      const unsigned char *t = sqlite3_column_text(st, c);
+      row.push_back(t ? (const char *)t : "");
+    }
+    r->rows->push_back(std::move(row));
+  }
+  sqlite3_finalize(st);
+  if (step != SQLITE_DONE) {
+    object_free(r);
+    return -1;
+  }
+  *result = &r->ob;
+  return 0;
+}
+
+/* "@db name": the documentation database for its own name, else a
+   database file; no object when it cannot be opened */
+void *sqlite_new(t_symbol *, long ac, t_atom *av) {
+  t_symbol *name = nullptr;
+  for (long i = 0; i + 1 < ac; i++)
+    if (atom_getsym(av + i) == S("@db") && atom_gettype(av + i + 1) == ATOM_SYMBOL) name = atom_getsym(av + i + 1);
+  if (!name) return nullptr;
+  sqlite3 *db = open_readonly(name == S(EZQUERY_DOCUMENTATION_DB) ? database_path() : std::string(name->s_name));
+  if (!db) return nullptr;
+  auto *x = (Sqlite *)object_alloc(s_sqlite_class);
+  if (!x) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  x->db = db;
+  return x;
+}
+void sqlite_free(Sqlite *x) {
+  if (x->db) sqlite3_close(x->db);
+  x->db = nullptr;
+}
+
+void sqlite_initclass() {
+  if (s_sqlite_class) return;
+  s_sqlresult_class = class_new("sqlresult", nullptr, (method)sqlresult_free, sizeof(SqlResult), nullptr, 0);
+  class_addmethod(s_sqlresult_class, (method)sqlresult_numrecords, "numrecords", ATOM_UNTYPED, 0);
+  class_addmethod(s_sqlresult_class, (method)sqlresult_nextrecord, "nextrecord", ATOM_UNTYPED, 0);
+  class_register(S("nobox"), s_sqlresult_class);
+  s_sqlite_class = class_new("sqlite", (method)sqlite_new, (method)sqlite_free, sizeof(Sqlite), nullptr, ATOM_VARIABLE, 0);
+  class_addmethod(s_sqlite_class, (method)sqlite_execstring_safe, "execstring_safe", ATOM_UNTYPED, 0);
+  class_register(S("nobox"), s_sqlite_class);
+}
+
 }  // namespace
 
 extern "C" void ezquery_initclass(void) {
+  sqlite_initclass();
   if (s_query_class) return;
   s_row_class = class_new("ezqueryrow", nullptr, (method)row_free, sizeof(Row), nullptr, 0);
   class_addmethod(s_row_class, (method)row_getindex, "getindex", ATOM_UNTYPED, 0);
@@ -169,4 +287,10 @@ extern "C" void ezquery_initclass(void) {
   class_register(S("box"), s_query_class);
 }
 
-extern "C" void ezquery_setdatabase(const char *path) { s_database = path ? path : ""; }
+extern "C" void ezquery_setdatabase(const char *path) {
+  s_database = path ? path : "";
+  s_database_set = true;
+}
+
+/* the metadata summary has no work of its own here */
+extern "C" void pathcache_update_metadata_summary(void) {}

@@ -30,6 +30,11 @@ void joutlet_initclass(void);
 /* editing: the controller with its undo stacks, the bpatcher box */
 void jpatchercontroller_initclass(void);
 void jbpatcher_initclass(void);
+/* the web view box, the documentation window and their database */
+void jweb_initclass(void);
+void docwindow_initclass(void);
+void searchentry_initclass(void);
+void ezquery_initclass(void);
 }
 
 namespace {
@@ -132,6 +137,10 @@ extern "C" void jpatcher_api_init(void) {
   jdatatest_initclass();
   objectpalette_definepreferences();
   kyvowind_initclass();
+  ezquery_initclass();
+  jweb_initclass();
+  searchentry_initclass();
+  docwindow_initclass();
   localize_init();
   jpatcher_registerfileformats();
 }

@@ -369,7 +369,9 @@ TEST(PatcherDefaults, InheritedDownThePatcherHierarchy) {
   EXPECT_EQ(n, 1);
   object_free(sub);
   object_free(top);
-  std::filesystem::remove_all(scratch());
+  /* the folder is the shipped one: take away only what this test wrote */
+  std::filesystem::remove(std::filesystem::path(scratch()) / "panel.zekdefines");
+  std::filesystem::remove(std::filesystem::path(scratch()) / "dtest_dumped.zekdefines");
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+/* The toolkit's web engine behind WebEngine: WebKitGTK, loaded at run
+   time and run in a forked child process whose window is embedded over
+   the box.
+   Error texts are all the engine reports, so the two kinds the bridge
+   filters are told by their messages.  Main thread. */
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+#include "dialogs/web/webengine.h"
+#include "zek/zek.h"
+
+namespace zek::web {
+namespace {
+
+int error_code(const juce::String &text) {
+  if (text.containsIgnoreCase("cancelled") || text.containsIgnoreCase("canceled") ||
+      text.containsIgnoreCase("interrupted"))
+    return WEBENGINE_ERR_CANCELLED;
+  if (text.containsIgnoreCase("plug-in handled load") || text.containsIgnoreCase("plugin handled load"))
+    return WEBENGINE_ERR_PLUGIN_LOAD;
+  return WEBENGINE_ERR_OTHER;
+}
+
+class Browser : public juce::WebBrowserComponent {
+public:
+  Browser() : juce::WebBrowserComponent(Options{}.withKeepPageLoadedWhenBrowserIsHidden()) {}
+  WebEngineCallbacks cb;
+  bool loading = false;
+
+  bool pageAboutToLoad(const juce::String &url) override {
+    bool go = cb.aboutToLoad ? cb.aboutToLoad(url.toStdString()) : true;
+    if (go) loading = true;
+    return go;
+  }
+  void pageFinishedLoading(const juce::String &url) override {
+    loading = false;
+    if (cb.finished) cb.finished(url.toStdString());
+  }
+  bool pageLoadHadNetworkError(const juce::String &text) override {
+    loading = false;
+    if (cb.networkError) cb.networkError(error_code(text), text.toStdString());
+    return false;
+  }
+  void windowCloseRequest() override {
+    if (cb.windowClose) cb.windowClose();
+  }
+  void newWindowAttemptingToLoad(const juce::String &url) override {
+    if (cb.newWindow) cb.newWindow(url.toStdString());
+  }
+};
+
+class JuceWebEngine : public WebEngine {
+public:
+  juce::Component *component() override { return &browser; }
+  void load(const std::string &url) override {
+    browser.loading = true;
+    browser.goToURL(juce::String::fromUTF8(url.c_str()));
+  }
+  void stop() override { browser.stop(); }
+  void reload() override { browser.refresh(); }
+  bool isLoading() const override { return browser.loading; }
+  void setCallbacks(WebEngineCallbacks cb) override { browser.cb = std::move(cb); }
+
+private:
+  Browser browser;
+};
+
+bool engine_can_start() {
+  static int known = -1;
+  if (known < 0) {
+    const char *display = getenv("DISPLAY");
+    /* kept open: the toolkit loads the same libraries for the engine */
+    known = display && *display && dlopen("libgtk-3.so", RTLD_LAZY | RTLD_GLOBAL) &&
+            dlopen("libwebkit2gtk-4.0.so", RTLD_LAZY | RTLD_GLOBAL);
+    if (!known) post("jweb: no web engine here (it needs WebKitGTK and a display): pages are not shown");
+  }
+  return known == 1;
+}
+
+/* The toolkit would start the engine's child by running "the executable"
+   again, which it takes to be the file holding the toolkit: here the host
+   library, not a program.  So the engine always runs in a plain fork of
+   this process (as without an application object), which ends with
+   exit(): the parent's exit handlers and static objects are not the
+   child's to run, so such a child leaves at once.  Set only while an
+   engine is made. */
+std::atomic<bool> s_forking_engine{false};
+void leave_now() { _exit(0); }
+void after_fork_in_child() {
+  if (s_forking_engine.load()) atexit(leave_now);
+}
+
+std::unique_ptr<WebEngine> make_juce_engine() {
+  if (!engine_can_start()) return nullptr;
+  static std::once_flag once;
+  std::call_once(once, [] { pthread_atfork(nullptr, nullptr, after_fork_in_child); });
+  auto application = juce::JUCEApplicationBase::createInstance;
+  juce::JUCEApplicationBase::createInstance = nullptr;
+  s_forking_engine = true;
+  auto engine = std::make_unique<JuceWebEngine>();
+  s_forking_engine = false;
+  juce::JUCEApplicationBase::createInstance = application;
+  return engine;
+}
+
+WebEngineMaker s_maker = nullptr;
+
+}  // namespace
+
+void webengine_set_maker(WebEngineMaker maker) { s_maker = maker; }
+
+std::unique_ptr<WebEngine> webengine_make() { return s_maker ? s_maker() : make_juce_engine(); }
+
+}  // namespace zek::web

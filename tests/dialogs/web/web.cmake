@@ -1,0 +1,13 @@
+# The documentation window's test builds its fixture database itself.
+if(TARGET dialogs_web_docwindow_test)
+  target_link_libraries(dialogs_web_docwindow_test PRIVATE SQLite::SQLite3)
+endif()
+# The real web engine needs an X server; what GTK and WebKitGTK keep for
+# the life of the process is not ours to free.
+if(TARGET dialogs_web_jweb_display_test)
+  set_tests_properties(dialogs_web_jweb_display_test PROPERTIES LABELS display TIMEOUT 180)
+  set_property(TEST dialogs_web_jweb_display_test APPEND PROPERTY ENVIRONMENT
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/dialogs/web/webkit.supp")
+  find_package(X11 REQUIRED)
+  target_link_libraries(dialogs_web_jweb_display_test PRIVATE X11::X11)
+endif()
