@@ -14,6 +14,7 @@
 #include "zek/zek_objectlist.h"
 #include "zek/zek_wiretap.h"
 #include "zek/zek_qd.h"
+#include "params/preset/jpreset.h"
 #include "patcher/patcher_weak_deps.h"
 #include "toolwindows/jzekwindow_private.h"
 #include "app/interface.h"
@@ -127,6 +128,8 @@ extern "C" void jpatcher_api_init(void) {
   jed_initclass();
   wiretap_initclass();
   jdatatest_initclass();
+  /* the preset box */
+  jpreset_initclass();
   localize_init();
   jpatcher_registerfileformats();
 }
