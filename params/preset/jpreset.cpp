@@ -329,7 +329,7 @@ void colour(t_class *c, const char *name, long offset, const char *label, const 
 
 /* ---- shared with the drawing and data files ---- */
 
-t_class *preobj_class() { return s_preobj_class; }
+t_preobj *jpreset_newslot() { return (t_preobj *)preobj_new(); }
 
 t_preobj *jpreset_slot(t_jpreset *x, long n) {
   if (!x->slots || n < 1 || n > linklist_getsize(x->slots)) return nullptr;
@@ -339,7 +339,7 @@ t_preobj *jpreset_slot(t_jpreset *x, long n) {
 t_preobj *jpreset_growto(t_jpreset *x, long n) {
   if (n < 1 || n > PRESET_MAXSLOT || !x->slots) return nullptr;
   while (linklist_getsize(x->slots) < n) {
-    auto *s = (t_preobj *)preobj_new();
+    t_preobj *s = jpreset_newslot();
     if (!s) return nullptr;
     linklist_append(x->slots, s);
   }

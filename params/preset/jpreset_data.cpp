@@ -249,8 +249,8 @@ void vpreset_append(t_vpreset *c, t_symbol *, long ac, t_atom *av) {
     return;
   }
   while (linklist_getsize(c->slots) < n) {
-    t_object *s = (t_object *)object_new(S("nobox"), S("preobj"));
-    if (!s) s = (t_object *)object_alloc(preobj_class());
+    t_preobj *s = jpreset_newslot();
+    if (!s) return;
     linklist_append(c->slots, s);
   }
   auto *s = (t_preobj *)linklist_getindex(c->slots, (long)n - 1);

@@ -50,7 +50,7 @@ struct t_jpreset {
   int32_t writefilter;
 };
 
-t_class *preobj_class();
+t_preobj *jpreset_newslot();
 t_preobj *jpreset_slot(t_jpreset *x, long n);           /* null when slot n does not exist */
 t_preobj *jpreset_growto(t_jpreset *x, long n);         /* appends slots until n exists */
 bool jpreset_slot_stored(t_preobj *s);
