@@ -9,7 +9,6 @@
 
 extern "C" {
 /* box classes of later modules */
-void *vpreset_new(long) __attribute__((weak));
 void *qpicture_new(t_symbol *s, long ac, t_atom *av) __attribute__((weak));
 }
 

@@ -13,6 +13,7 @@
 #include "app/loader.h"
 #include "patcher/jpatcher_private.h"
 #include "builtins/builtins_weak_deps.h"
+#include "params/preset/jpreset.h"
 
 
 namespace {

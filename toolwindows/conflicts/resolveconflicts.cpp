@@ -294,7 +294,7 @@ void controller_free(resolveconflicts *x) {
   rcviewer *v = viewer_of(x);
   zek::toolwindow_release(*x->host, v ? v->dv : nullptr);
   if (x->owner) {
-    object_obex_store(x->owner, S("resolveconflicts_editor"), nullptr);
+    object_obex_chuck(x->owner, S("resolveconflicts_editor"));
     object_detach_byptr(x, x->owner);
   }
   zek::toolpatcher_free((t_object *)x, x->patcher, x->viewer);
@@ -311,6 +311,7 @@ void controller_notify(resolveconflicts *x, t_symbol *, t_symbol *msg, void *sen
   if (msg != S("free")) return;
   if (sender == x->owner) {
     /* the owner goes first: its rectangle goes with it */
+    object_obex_chuck(x->owner, S("resolveconflicts_editor"));
     object_detach_byptr(x, x->owner);
     if (s_prefs) s_prefs->erase(x->owner);
     x->owner = nullptr;
@@ -415,7 +416,8 @@ extern "C" void resolveconflicts_show(t_object *patcher) {
   } else {
     x = controller_new(patcher);
     if (!x) return;
-    object_obex_store(patcher, S("resolveconflicts_editor"), (t_object *)x);
+    /* a reference: the controller frees itself, never the owner's table */
+    object_obex_storeflags(patcher, S("resolveconflicts_editor"), (t_object *)x, OBJ_FLAG_REF);
   }
   if (!x->patcher) return;
   refresh(x);
@@ -441,4 +443,8 @@ t_jdataview *resolveconflicts_dataview(t_object *controller) {
 
 t_object *resolveconflicts_patcher(t_object *controller) {
   return controller ? ((resolveconflicts *)controller)->patcher : nullptr;
+}
+
+bool resolveconflicts_windowrect(t_object *controller, double *r) {
+  return controller && r && zek::toolwindow_rect(*((resolveconflicts *)controller)->host, r);
 }

@@ -19,5 +19,7 @@ t_object *resolveconflicts_controller(t_object *patcher);
 t_object *resolveconflicts_viewer(t_object *controller);
 t_object *resolveconflicts_patcher(t_object *controller);
 t_jdataview *resolveconflicts_dataview(t_object *controller);
+/* the window's rectangle on screen into r; false when not shown */
+bool resolveconflicts_windowrect(t_object *controller, double *r);
 
 #endif
