@@ -32,15 +32,7 @@ void *dial_new(t_symbol *s, long ac, t_atom *av) {
 }
 void dial_free(Dial *x) { jbox_free(&x->box); }
 
-t_object *add(t_object *p, const std::string &text) {
-  t_dictionary *d = dictionary_sprintf("%s", text.c_str());
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  object_method_typed(p, gensym("newobject"), 1, &a, &rv);
-  object_free(d);
-  return (t_object *)atom_getobj(&rv);
-}
+t_object *add(t_object *p, const std::string &text) { return newobject_sprintf(p, "%s", text.c_str()); }
 
 struct Scene {
   t_object *patcher;

@@ -29,15 +29,7 @@ void *knob_new(t_symbol *s, long ac, t_atom *av) {
 }
 void knob_free(Knob *x) { jbox_free(&x->box); }
 
-t_object *add(t_object *p, const char *text) {
-  t_dictionary *d = dictionary_sprintf("%s", text);
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  object_method_typed(p, gensym("newobject"), 1, &a, &rv);
-  object_free(d);
-  return (t_object *)atom_getobj(&rv);
-}
+t_object *add(t_object *p, const char *text) { return newobject_sprintf(p, "%s", text); }
 
 t_object *patcher() {
   static t_object *p = [] {

@@ -112,15 +112,7 @@ void classes() {
   (void)done;
 }
 
-t_object *add(t_object *p, const std::string &text) {
-  t_dictionary *d = box_dict(text.c_str());
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  object_method_typed(p, S("newobject"), 1, &a, &rv);
-  object_free(d);
-  return (t_object *)atom_getobj(&rv);
-}
+t_object *add(t_object *p, const std::string &text) { return newobject_sprintf(p, "%s", text.c_str()); }
 
 t_object *knob(t_object *p, const char *id, long value = 0) {
   return add(p, std::string("@zekclass knob @id ") + id + " @patching_rect 0 0 20 20 @value " +
