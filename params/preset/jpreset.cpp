@@ -184,7 +184,10 @@ void jpreset_int(t_jpreset *x, t_atom_long n) {
   jpreset_execute(x, (long)n);
 }
 
-void jpreset_float(t_jpreset *x, double f) { jpreset_int(x, (t_atom_long)f); }
+void jpreset_float(t_jpreset *x, double f) {
+  /* no slot lies outside 1..2048, and a wider number does not fit a long */
+  if (f >= 1 && f < PRESET_MAXSLOT + 1) jpreset_int(x, (t_atom_long)f);
+}
 
 void jpreset_bang(t_jpreset *x) {
   if (x->active) jpreset_execute(x, x->active);

@@ -18,7 +18,7 @@ struct Grid {
 
 Grid grid_of(const t_jpreset *x, double w, double h) {
   Grid g;
-  g.pitch = x->spacing + x->bubblesize;
+  g.pitch = (long)x->spacing + (long)x->bubblesize;
   if (g.pitch <= 0) g.pitch = 1;
   g.columns = (long)((w - (double)x->margin) / (double)g.pitch);
   g.rows = (long)((h - (double)x->margin) / (double)g.pitch);

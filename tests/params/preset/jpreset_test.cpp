@@ -196,6 +196,13 @@ TEST_F(PresetBox, SlotNumbersAndTheActiveSlot) {
   send(x, "int", 3);
   EXPECT_EQ(iobox_log(), (std::vector<std::string>{"rec 3"}));
   EXPECT_EQ(x->active, 3);
+  iobox_log().clear();
+  for (double f : {3.7, 1e12, -1e12, 0.5}) {
+    t_atom a;
+    atom_setfloat(&a, f);
+    typedmess((t_object *)x, S("float"), 1, &a);
+  }
+  EXPECT_EQ(iobox_log(), (std::vector<std::string>{"rec 3"})) << "3.7 truncates; the rest name no slot";
 
   for (long n : {2049L, -3L}) send(x, "store", n);
   EXPECT_EQ(linklist_getsize(x->slots), 3);
