@@ -9,7 +9,6 @@
 
 extern "C" {
 /* box classes of later modules */
-void *vpreset_new(long) __attribute__((weak));
 }
 
 #endif

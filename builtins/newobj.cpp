@@ -14,6 +14,7 @@
 #include "patcher/jpatcher_private.h"
 #include "builtins/builtins_weak_deps.h"
 #include "zek/zek_qtimage.h"
+#include "params/preset/jpreset.h"
 
 
 namespace {

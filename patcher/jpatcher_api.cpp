@@ -14,6 +14,7 @@
 #include "zek/zek_objectlist.h"
 #include "zek/zek_wiretap.h"
 #include "zek/zek_qd.h"
+#include "params/preset/jpreset.h"
 #include "patcher/patcher_weak_deps.h"
 #include "zek/zek_refpage.h"
 #include "zek/zek_jdialog.h"
@@ -141,6 +142,8 @@ extern "C" void jpatcher_api_init(void) {
   jweb_initclass();
   searchentry_initclass();
   docwindow_initclass();
+  /* the preset box */
+  jpreset_initclass();
   localize_init();
   jpatcher_registerfileformats();
 }

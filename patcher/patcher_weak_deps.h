@@ -10,7 +10,6 @@
 #include "zek/zek_jbox.h"
 
 extern "C" {
-extern t_linklist *g_preset_capture __attribute__((weak));
 void jbpatcher_holder_initclass(void) __attribute__((weak));
 /* clue window and dialogs */
 /* drag and drop */
@@ -25,7 +24,6 @@ t_object *jdrag_createmessage(t_object *drag, t_object *view, t_symbol *sel, lon
     __attribute__((weak));
 const char *jdrag_getitemstring(t_object *drag, long index, long quote, long flag) __attribute__((weak));
 /* jpatcher messages of the drag and conflict modules: (name, handler, type) in the class's tables */
-void resolveconflicts_show(void) __attribute__((weak));
 void jpatcher_acceptsdrag(void) __attribute__((weak));
 void jpatcher_dragenter(void) __attribute__((weak));
 void jpatcher_dragmove(void) __attribute__((weak));

@@ -9,6 +9,7 @@
 
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/patcher_weak_deps.h"
+#include "params/preset/jpreset.h"
 #include "kernel/symbols/literal_symbol.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
@@ -232,7 +233,7 @@ extern "C" t_object *jpatcher_newinstance(t_jpatcher *x, t_symbol *s, long ac, t
       twobyte = true;
     }
   }
-  if (s == SYM("preset") && &g_preset_capture && g_preset_capture) return nullptr;
+  if (s == SYM("preset") && g_preset_capture) return nullptr;
 
   std::vector<t_atom> args;
   t_atom a;
