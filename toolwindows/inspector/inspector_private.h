@@ -90,7 +90,7 @@ void jinspector_catcolor(long index, long dark, t_jrgba *out);
 void jinspector_edit_addmethods(t_class *c);
 void jinspector_value_beginchange(t_jinspector *x, t_symbol *col, t_attreditor *row);
 void jinspector_value_setvalue(t_jinspector *x, t_symbol *col, t_attreditor *row, long argc, t_atom *argv);
-void jinspector_toolmenu(t_jinspector *x, t_attreditor *row, long *argc, t_atom *argv, char *enabled);
+void jinspector_toolmenu(t_jinspector *x, t_attreditor *row, long *argc, t_atom *argv, char **enabled);
 void jinspector_tool_setvalue(t_jinspector *x, t_symbol *col, t_attreditor *row, long argc, t_atom *argv);
 void jinspector_value_rowcomponent(t_jinspector *x, t_symbol *col, t_attreditor *row, long *kind, long *flags);
 

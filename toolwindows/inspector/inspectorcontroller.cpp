@@ -151,7 +151,7 @@ extern "C" t_object *inspector_makeinspector(t_object *owner, t_object *patcher,
     std::vector<t_atom> objs;
     for (long i = 0; atoms && i < count; i++)
       if (atom_gettype(atoms + i) == ATOM_OBJECT) objs.push_back(atoms[i]);
-    dictionary_appendatoms(d, S("inspectees"), (long)objs.size(), objs.data());
+    dictionary_appendatoms_flags(d, S("inspectees"), (long)objs.size(), objs.data(), DICTIONARY_ENTRY_REFERENCE);
     t_dictionary *wrap = dictionary_new();
     dictionary_appenddictionary(wrap, S("box"), (t_object *)d);
     box = newobject_fromdictionary(patcher, wrap);

@@ -378,7 +378,7 @@ void getcellunitsyms(t_jinspector *, t_symbol *col, t_attreditor *row, long *arg
   if (col == S("value") && row) objectlist_attr_getunitsyms(row->objects, row->name, argc, argv);
 }
 
-void getcellmenu(t_jinspector *x, t_symbol *col, t_attreditor *row, long *argc, t_atom *argv, char *enabled) {
+void getcellmenu(t_jinspector *x, t_symbol *col, t_attreditor *row, long *argc, t_atom *argv, char **enabled) {
   if (!argc || !row) return;
   if (col == S("tool")) {
     jinspector_toolmenu(x, row, argc, argv, enabled);
@@ -393,9 +393,10 @@ void getcellmenu(t_jinspector *x, t_symbol *col, t_attreditor *row, long *argc, 
   long n = std::min(ac, room);
   for (long i = 0; i < n; i++) argv[i] = av[i];
   *argc = n > 0 ? n : 0;
-  if (enabled && objectlist_attr_getenumenabled(row->objects, row->name, &ec, &ev) == 0 && ec > 0 && ev) {
+  if (enabled && n > 0 && objectlist_attr_getenumenabled(row->objects, row->name, &ec, &ev) == 0 && ec > 0 && ev) {
     /* items past a shorter list stay enabled */
-    for (long i = 0; i < n; i++) enabled[i] = i < ec ? (char)(atom_getlong(ev + i) != 0) : 1;
+    if ((*enabled = (char *)sysmem_newptr(n)))
+      for (long i = 0; i < n; i++) (*enabled)[i] = i < ec ? (char)(atom_getlong(ev + i) != 0) : 1;
   }
   if (av) sysmem_freeptr(av);
   if (ev) sysmem_freeptr(ev);

@@ -216,7 +216,7 @@ extern "C" void jinspector_value_endchange(t_object *box) {
   x->editing = 0;
 }
 
-void jinspector_toolmenu(t_jinspector *x, t_attreditor *row, long *argc, t_atom *argv, char *enabled) {
+void jinspector_toolmenu(t_jinspector *x, t_attreditor *row, long *argc, t_atom *argv, char **enabled) {
   if (!argc) return;
   long room = *argc;
   *argc = 0;
@@ -232,10 +232,12 @@ void jinspector_toolmenu(t_jinspector *x, t_attreditor *row, long *argc, t_atom 
       x->objtype && objectlist_attr_canfreeze(l, row->name),
       objectlist_attr_anyfrozen(l, row->name) != 0};
   long n = room < TOOL_ITEMS ? room : TOOL_ITEMS;
+  char *en = enabled && n > 0 ? (char *)sysmem_newptr(n) : nullptr;
   for (long i = 0; i < n; i++) {
     atom_setsym(argv + i, S(k_toolitems[i]));
-    if (enabled) enabled[i] = (char)(canset && on[i]);
+    if (en) en[i] = (char)(canset && on[i]);
   }
+  if (enabled) *enabled = en;
   *argc = n;
 }
 
