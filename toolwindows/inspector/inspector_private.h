@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zek/zek.h"
+#include "zek/zek_dictionary.h"
 #include "zek/zek_inspector.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_jdataview.h"
@@ -64,6 +65,22 @@ typedef struct _attreditor {
   char innerobject;
 } t_attreditor;
 
+/* the one inspector window's owner */
+struct t_inspectorcontroller {
+  t_object ob;
+  t_objectlist *objects;
+  t_object *window;
+  t_object *inspector;
+  t_object *globalobject;
+  t_object *view;
+  t_object *tabbar;
+  char dragging;
+  char intransaction;
+  t_symbol *category;
+  double tabheight;
+  t_dictionary *columnwidths;
+};
+
 /* attreditor.cpp */
 void attreditor_initclass(void);
 t_attreditor *attreditor_new(t_jinspector *inspector, t_objectlist *objects, t_symbol *name, long shown,
@@ -85,6 +102,10 @@ void jinspector_appendrow(t_jinspector *x, t_attreditor *row);
 void jinspector_droprow(t_jinspector *x, t_attreditor *row);
 /* the category colour tables, clamped to their last row */
 void jinspector_catcolor(long index, long dark, t_jrgba *out);
+
+/* sets a window patcher's title; the patcher's setter quotes one symbol
+   that holds spaces, so the words go as separate symbols */
+void inspector_settitle(t_object *patcher, const char *title);
 
 /* jinspector_edit.cpp */
 void jinspector_edit_addmethods(t_class *c);

@@ -20,20 +20,6 @@
 #include "zek/zek_patcherview.h"
 #include "zek/zek_preferences.h"
 
-struct t_inspectorcontroller {
-  t_object ob;
-  t_objectlist *objects;
-  t_object *window;
-  t_object *inspector;
-  t_object *globalobject;
-  t_object *view;
-  t_object *tabbar;
-  char dragging;
-  char intransaction;
-  t_symbol *category;
-  double tabheight;
-  t_dictionary *columnwidths;
-};
 
 namespace {
 
@@ -105,6 +91,23 @@ void collect_categories(CategoryList &cl, t_attreditor *r) {
 }  // namespace
 
 char s_inspector_objcat;
+
+void inspector_settitle(t_object *patcher, const char *title) {
+  std::vector<t_atom> words;
+  std::string t = title ? title : "";
+  size_t i = 0;
+  while (i < t.size()) {
+    size_t j = t.find(' ', i);
+    if (j == std::string::npos) j = t.size();
+    if (j > i) {
+      t_atom a;
+      atom_setsym(&a, gensym(t.substr(i, j - i).c_str()));
+      words.push_back(a);
+    }
+    i = j + 1;
+  }
+  object_attr_setvalueof(patcher, gensym("title"), (long)words.size(), words.data());
+}
 
 extern "C" t_object *inspector_makepatcher(t_object *owner, t_rect *rect, t_symbol *toolbarid) {
   char text[256];
@@ -196,6 +199,11 @@ extern "C" t_object *inspector_maketab(t_object *owner, t_object *patcher, t_obj
       "@annotation \"Click the All tab to view all settings or click another category tab to view only settings "
       "in a specific category\" %s",
       pr.width, tabheight, quotestring(fontname()->s_name), tabs.c_str(), extras ? extras : "");
+  /* without the tab class the patcher stands in a placeholder box: no tab bar */
+  if (tab && object_classname(tab) != S("tab")) {
+    jpatcher_deleteobj((t_jpatcher *)patcher, (t_jbox *)tab);
+    tab = nullptr;
+  }
   if (insp && insp->catcolors) {
     jinspector_hashcatsyms(inspector, cl.entries.data(), (long)cl.entries.size());
     if (tab) jinspector_settabcolors(inspector, cl.entries.data(), (long)cl.entries.size(), tab);
@@ -224,7 +232,7 @@ void settitle(t_inspectorcontroller *x) {
   char t[256];
   t_symbol *n = objectlist_objectname(x->objects);
   std::snprintf(t, sizeof t, "%s inspector", n ? n->s_name : "");
-  object_attr_setsym(x->window, S("title"), S(t));
+  inspector_settitle(x->window, t);
 }
 
 void build_window(t_inspectorcontroller *x) {
@@ -357,7 +365,7 @@ t_zek_err ic_notify(t_inspectorcontroller *x, t_symbol *, t_symbol *msg, void *s
   if (msg == S("free")) {
     if (sender == x->inspector) {
       x->inspector = nullptr;
-    } else if (sender == x->window) {
+    } else if (sender == x->window && (!data || data == sender)) {  // not a box of it
       if (t_object *v = jpatcher_get_firstview(x->window)) patcherview_get_rect(v, &s_saverect);
       object_detach_byptr(x, x->window);
       x->window = nullptr;
@@ -675,7 +683,7 @@ extern "C" void inspectorcontroller_setup(t_object *view, long count, t_atom *at
   }
   clear_inspector(x);
   if (count == 0) {
-    if (x->window) object_attr_setsym(x->window, S("title"), S("inspector"));
+    if (x->window) inspector_settitle(x->window, "inspector");
     if (x->objects) object_free(x->objects);
     x->objects = objectlist_new(0, nullptr);
     if (x->view && x->view != view) object_detach_byptr(x, x->view);

@@ -116,12 +116,12 @@ t_zek_err si_notify(t_singleinspector *x, t_symbol *, t_symbol *msg, void *sende
       x->inspector = nullptr;
     } else if (sender == x->tabbar) {
       x->tabbar = nullptr;
-    } else if (sender == x->inspector_patcher) {
+    } else if (sender == x->inspector_patcher && (!data || data == sender)) {  // not a box of it
       detach_all(x);
       saveclientrect(x);
       x->inspector_patcher = x->inspector = x->tabbar = nullptr;
       object_free(x);
-    } else if (sender == x->inspectee) {
+    } else if (sender == x->inspectee && (!data || data == sender)) {
       object_detach_byptr(x, sender);
       object_detach_byptr(sender, x);
       saveclientrect(x);
@@ -308,7 +308,7 @@ void build(t_singleinspector *x, t_object *o) {
   }
   t_symbol *title = nullptr;
   object_method(o, S("inspector_title"), &title);
-  if (title && x->inspector_patcher) object_attr_setsym(x->inspector_patcher, S("title"), title);
+  if (title && x->inspector_patcher) inspector_settitle(x->inspector_patcher, title->s_name);
   if (x->inspector_patcher) {
     object_method(x->inspector_patcher, S("vis"));
     if (t_object *v = jpatcher_get_firstview(x->inspector_patcher)) object_attr_setobj(v, S("owner"), (t_object *)x);

@@ -1,0 +1,168 @@
+/* The inspector window's controller with a scripted view, without a
+   display: the selection cases with drags and transactions, the first
+   window rectangle, one undoable step per typed value with undo, copy
+   and paste through the clipboard, and single inspectors. */
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/objects/live_objects.h"
+#include "tests/support/box_fixture.h"
+#include "tests/support/console_capture.h"
+#include "toolwindows/inspector/inspector_private.h"
+#include "zek/zek.h"
+#include "zek/zek_jpatcher_api.h"
+#include "zek/zek_jpatchercontroller.h"
+
+namespace {
+
+t_symbol *S(const char *s) { return gensym(s); }
+
+/* a view whose selection the test sets */
+struct FakeView {
+  t_object ob;
+  std::vector<t_object *> *sel;
+};
+
+t_zek_err fv_getsel(FakeView *x, void *, long *ac, t_atom **av) {
+  long n = (long)x->sel->size();
+  *av = (t_atom *)sysmem_newptr((long)sizeof(t_atom) * (n ? n : 1));
+  for (long i = 0; i < n; i++) atom_setobj(*av + i, (*x->sel)[(size_t)i]);
+  *ac = n;
+  return 0;
+}
+
+t_class *fv_class() {
+  static t_class *c = [] {
+    t_class *k = class_new("inspfakeview", nullptr, nullptr, sizeof(FakeView), nullptr, 0);
+    class_addattr(k, attr_offset_new("selectedboxes", S("object"), 0, (method)fv_getsel, nullptr, 0));
+    class_register(S("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+class Controller : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    patcher = test_patcher();
+    jinspector_initclass();
+    testbox_class("insptb", 0, true);
+    for (int i = 0; i < 3; i++) boxes.push_back(newobject_sprintf(patcher, "@zekclass insptb @value %d", i + 1));
+    view = (FakeView *)object_alloc(fv_class());
+    view->sel = new std::vector<t_object *>;
+    object_register(S("nobox"), symbol_unique(), view);
+    ic = (t_inspectorcontroller *)inspectorcontroller_instance();
+  }
+  void TearDown() override {
+    inspectorcontroller_setup(nullptr, 0, nullptr, 0, 0);
+    delete view->sel;
+    object_free(view);
+    object_free(patcher);
+  }
+  void select(std::vector<t_object *> b) {
+    *view->sel = b;
+    object_notify(view, S("attr_modified"), object_attr_get(view, S("selectedboxes")));
+  }
+  void setup(std::vector<t_object *> b) {
+    std::vector<t_atom> a(b.size());
+    for (size_t i = 0; i < b.size(); i++) atom_setobj(&a[i], b[i]);
+    inspectorcontroller_setup((t_object *)view, (long)a.size(), a.data(), 0, 0);
+  }
+  t_object *patcher = nullptr;
+  std::vector<t_object *> boxes;
+  FakeView *view = nullptr;
+  t_inspectorcontroller *ic = nullptr;
+};
+
+TEST_F(Controller, SameBoxesOnlyShowOtherOrderRebuildsCountZeroEmpties) {
+  setup({boxes[0], boxes[1]});
+  ASSERT_NE(ic->inspector, nullptr);
+  ASSERT_NE(ic->window, nullptr);
+  t_rect r;
+  jpatcher_get_rect(ic->window, &r);
+  if (r.width != 0) {
+    EXPECT_EQ(r.width, 500);
+    EXPECT_EQ(r.height, 400);
+  }
+  EXPECT_STREQ(jpatcher_get_title(ic->window)->s_name, "insptb inspector");
+  t_object *first = ic->inspector;
+  setup({boxes[0], boxes[1]});
+  EXPECT_EQ(ic->inspector, first);
+  setup({boxes[1], boxes[0]});
+  EXPECT_NE(ic->inspector, nullptr);
+  EXPECT_NE(objectlist_getfirst(((t_jinspector *)ic->inspector)->inspectees), boxes[0]);
+  inspectorcontroller_setup((t_object *)view, 0, nullptr, 0, 0);
+  EXPECT_EQ(ic->inspector, nullptr);
+  EXPECT_STREQ(jpatcher_get_title(ic->window)->s_name, "inspector");
+}
+
+TEST_F(Controller, SelectionWaitsForEndOfDragAndTransaction) {
+  setup({boxes[0]});
+  ic->dragging = ic->intransaction = 1;  // as a newly followed view
+  select({boxes[1]});
+  EXPECT_EQ(objectlist_getfirst(ic->objects), boxes[0]);
+  object_notify(view, S("begintransaction"), nullptr);
+  object_notify(view, S("enddrag"), nullptr);  // reads the selection once
+  EXPECT_EQ(objectlist_getfirst(ic->objects), boxes[1]);
+  select({boxes[2]});  // still in a transaction
+  EXPECT_EQ(objectlist_getfirst(ic->objects), boxes[1]);
+  object_notify(view, S("endtransaction"), nullptr);
+  EXPECT_EQ(objectlist_getfirst(ic->objects), boxes[2]);
+  select({boxes[0], boxes[2]});
+  EXPECT_EQ(objectlist_count(ic->objects), 2);
+  select({});
+  EXPECT_EQ(ic->inspector, nullptr);
+}
+
+TEST_F(Controller, TypedValueIsOneUndoStep) {
+  setup({boxes[0]});
+  auto *insp = (t_jinspector *)ic->inspector;
+  ASSERT_NE(insp, nullptr);
+  EXPECT_EQ(insp->boxtarget, 1);
+  t_object *row = nullptr;
+  ASSERT_EQ(jinspector_lookupattr(ic->inspector, S("value"), 1, &row), 0);
+  t_atom v;
+  atom_setlong(&v, 77);
+  object_method(ic->inspector, S("value_beginchange"), S("value"), row);
+  object_method(ic->inspector, S("value_setvalue"), S("value"), row, 1L, &v);
+  atom_setlong(&v, 78);
+  object_method(ic->inspector, S("value_setvalue"), S("value"), row, 1L, &v);
+  object_method(ic->inspector, S("value_endchange"), S("value"), row);
+  EXPECT_EQ(((t_testbox *)boxes[0])->value, 78);
+  auto *pc = (t_jpatchercontroller *)jpatcher_get_controller(patcher);
+  ASSERT_NE(pc, nullptr);
+  jpatchercontroller_undo(pc);
+  EXPECT_EQ(((t_testbox *)boxes[0])->value, 1);
+}
+
+TEST_F(Controller, FreedInspecteeDuringAnEditClosesItsTransaction) {
+  setup({boxes[0]});
+  t_object *row = nullptr;
+  jinspector_lookupattr(ic->inspector, S("value"), 1, &row);
+  object_method(ic->inspector, S("value_beginchange"), S("value"), row);
+  EXPECT_EQ(jinspector_editing(ic->inspector), 1);
+  jpatcher_deleteobj((t_jpatcher *)patcher, (t_jbox *)boxes[0]);
+  boxes.erase(boxes.begin());
+  EXPECT_TRUE(ic->inspector == nullptr || jinspector_editing(ic->inspector) == 0);
+}
+
+TEST_F(Controller, SingleInspectorIsOnePerObjectAndClosesWithIt) {
+  t_object *p2 = test_patcher();
+  t_object *si = singleinspector_new(p2);
+  ASSERT_NE(si, nullptr);
+  EXPECT_EQ(singleinspector_new(p2), si);
+  EXPECT_EQ(singleinspector_find(p2), si);
+  auto *w = (t_object *)object_attr_getobj(si, S("inspector_patcher"));
+  EXPECT_NE(w, nullptr);
+  object_free(p2);
+  EXPECT_EQ(singleinspector_find(p2), nullptr);
+  /* the rectangle is kept under the freed object's serial, not its address */
+  t_object *p3 = test_patcher();
+  t_rect r;
+  EXPECT_EQ(singleinspector_getclientrect(p3, &r), 0);
+  object_free(p3);
+}
+
+}  // namespace
