@@ -96,12 +96,7 @@ void ae_makeobject(t_attreditor *x, t_object *patcher, t_object *box) {
   char msg[256], desc[512];
   std::snprintf(msg, sizeof msg, "%s $1", x->name->s_name);
   std::snprintf(desc, sizeof desc, "@zekclass message @text \"%s\" @fixwidth 1", msg);
-  long ac = 0;
-  t_atom *av = nullptr;
-  atom_setparse(&ac, &av, desc);
-  t_dictionary *boxd = dictionary_new();
-  attr_args_dictionary(boxd, (short)ac, av);
-  if (av) sysmem_freeptr(av);
+  t_dictionary *boxd = dictionary_sprintf("%s", desc);
   t_dictionary *wrap = dictionary_new();
   dictionary_appenddictionary(wrap, S("box"), (t_object *)boxd);
   auto *pc = (t_jpatchercontroller *)jpatcher_get_controller(patcher);

@@ -11,6 +11,7 @@
 
 #include "kernel/objects/live_objects.h"
 #include "kernel/objects/method_cast.h"
+#include "toolwindows/ToolPatcher.h"
 #include "toolwindows/inspector/inspector_private.h"
 #include "zek/zek_dictionary.h"
 #include "zek/zek_jpatcher_api.h"
@@ -116,22 +117,7 @@ extern "C" t_object *inspector_makepatcher(t_object *owner, t_rect *rect, t_symb
                 "@toolbarid %s @defaultfocusbox insp",
                 rect->x, rect->y, rect->width, rect->height, 0.91328, 0.91328, 0.91328, 1.0,
                 toolbarid && toolbarid->s_name[0] ? toolbarid->s_name : "\"\"");
-  long ac = 0;
-  t_atom *av = nullptr;
-  atom_setparse(&ac, &av, text);
-  t_dictionary *d = dictionary_new();
-  attr_args_dictionary(d, (short)ac, av);
-  if (av) sysmem_freeptr(av);
-  t_atom a;
-  atom_setobj(&a, d);
-  auto *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
-  object_free(d);
-  if (!p) return nullptr;
-  object_attr_setlong(p, S("locked"), 1);
-  object_attr_setlong(p, S("enablehscroll"), 0);
-  object_attr_setlong(p, S("enablevscroll"), 0);
-  if (owner) object_attach_byptr_register(owner, p, S("nobox"));
-  return p;
+  return zek::toolpatcher_fromtext(owner, text);
 }
 
 extern "C" t_object *inspector_makeinspector(t_object *owner, t_object *patcher, long count, t_atom *atoms,
