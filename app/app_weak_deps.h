@@ -10,7 +10,6 @@ extern "C" {
 void menubar_initclass(void) __attribute__((weak));
 /* dialogs, panels and windows */
 char *jdialog_showtext(const char *prompt, const char *text, long flags, char **out) __attribute__((weak));
-void preferences_openwindow(void) __attribute__((weak));
 /* the file browser's metadata */
 void pathcache_update_metadata_summary(void) __attribute__((weak));
 }
