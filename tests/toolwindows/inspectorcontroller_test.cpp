@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "kernel/objects/live_objects.h"
+#include "platform/x11_clipboard.h"
 #include "tests/support/box_fixture.h"
 #include "tests/support/console_capture.h"
 #include "toolwindows/inspector/inspector_private.h"
 #include "zek/zek.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchercontroller.h"
+
+extern "C" void clipboard_initclass(void);
 
 namespace {
 
@@ -163,6 +166,57 @@ TEST_F(Controller, SingleInspectorIsOnePerObjectAndClosesWithIt) {
   t_rect r;
   EXPECT_EQ(singleinspector_getclientrect(p3, &r), 0);
   object_free(p3);
+}
+
+struct ClipText {
+  t_object *c = (t_object *)object_new_typed(S("nobox"), S("clipboard"), 0, nullptr);
+  ~ClipText() { object_free(c); }
+  void set(const std::string &text) {
+    object_method(c, S("setdata"), (void *)(t_ptr_int)text.size(), (void *)(t_ptr_int)1, text.data());
+  }
+  std::string get() {
+    t_handle h = sysmem_newhandle(0);
+    std::string out = object_method(c, S("getdata"), h, (void *)(t_ptr_int)1) == nullptr ? *h : "<none>";
+    sysmem_freehandle(h);
+    return out;
+  }
+};
+
+TEST_F(Controller, CopyGivesAttributesJsonAndPasteIsOneStep) {
+  clipboard_initclass();
+  zek::platform::sysclip_use_inprocess();
+  setup({boxes[2]});
+  t_object *row = nullptr;
+  ASSERT_EQ(jinspector_lookupattr(ic->inspector, S("value"), 1, &row), 0);
+  inspector_copyattr((t_attreditor *)row);
+  ClipText clip;
+  std::string json = clip.get();
+  EXPECT_NE(json.find("\"attributes\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"value\""), std::string::npos) << json;
+  EXPECT_NE(json.find("3"), std::string::npos) << json;
+
+  setup({boxes[0]});
+  jinspector_lookupattr(ic->inspector, S("value"), 1, &row);
+  inspector_pasteattr((t_jinspector *)ic->inspector, (t_attreditor *)row);
+  EXPECT_EQ(((t_testbox *)boxes[0])->value, 3);
+  jpatchercontroller_undo((t_jpatchercontroller *)jpatcher_get_controller(patcher));
+  EXPECT_EQ(((t_testbox *)boxes[0])->value, 1);
+
+  /* untrusted text: wrong types, NaN, huge arrays and broken JSON set nothing */
+  std::string huge = "{\"attributes\":{\"value\":[";
+  for (int i = 0; i < 5000; i++) huge += i ? ",1" : "1";
+  huge += "]}}";
+  const std::string bad[] = {"{\"attributes\":{\"value\":{\"x\":1}}}", "{\"attributes\":{\"value\":[NaN]}}",
+                             "{\"attributes\":{\"value\":[]}}", "{\"attributes\":7}", "{\"attributes\":{\"value\":[1",
+                             "{\"attributes\":{\"other\":[5]}}", huge};
+  for (const std::string &text : bad) {
+    ConsoleCapture cap;
+    clip.set(text);
+    inspector_pasteattr((t_jinspector *)ic->inspector, (t_attreditor *)row);
+    EXPECT_EQ(((t_testbox *)boxes[0])->value, 1) << text;
+    EXPECT_LE(cap.lines().size(), 2u) << text;
+  }
+  EXPECT_EQ(jinspector_editing(ic->inspector), 0);
 }
 
 }  // namespace

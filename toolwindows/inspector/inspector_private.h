@@ -115,6 +115,10 @@ void jinspector_toolmenu(t_jinspector *x, t_attreditor *row, long *argc, t_atom 
 void jinspector_tool_setvalue(t_jinspector *x, t_symbol *col, t_attreditor *row, long argc, t_atom *argv);
 void jinspector_value_rowcomponent(t_jinspector *x, t_symbol *col, t_attreditor *row, long *kind, long *flags);
 
+/* inspectorcontroller.cpp: a row's value to the clipboard as
+   {"attributes": {NAME: VALUE}}, and back as one "pasteattr" step */
+void inspector_copyattr(t_attreditor *r);
+void inspector_pasteattr(t_jinspector *insp, t_attreditor *r);
 /* inspectorcontroller.cpp */
 void inspectorcontroller_initclass(void);
 /* singleinspector.cpp */

@@ -529,24 +529,8 @@ t_object *new_clipboard() { return (t_object *)object_new_typed(S("nobox"), S("c
 long c_copy(t_inspectorcontroller *x, t_symbol *, long, t_atom *, t_atom *) {
   t_attreditor *r = selected_row(x);
   if (!r) return 0;
-  if (textselected(x)) {
-    object_method(x->inspector, S("copy"));
-    return 0;
-  }
-  long ac = 0;
-  t_atom *av = nullptr;
-  object_attr_getvalueof(objectlist_getfirst(r->objects), r->name, &ac, &av);
-  if (ac > 0 && av) {
-    t_dictionary *inner = dictionary_new(), *outer = dictionary_new();
-    dictionary_appendatoms(inner, r->name, ac, av);
-    dictionary_appenddictionary(outer, S("attributes"), (t_object *)inner);
-    if (t_object *clip = new_clipboard()) {
-      object_method(clip, S("fromdictionary"), outer);
-      object_free(clip);
-    }
-    object_free(outer);
-  }
-  if (av) sysmem_freeptr(av);
+  if (textselected(x)) object_method(x->inspector, S("copy"));
+  else inspector_copyattr(r);
   return 0;
 }
 long e_copy(t_inspectorcontroller *x, t_symbol *) {
@@ -571,26 +555,7 @@ bool paste_value_ok(t_dictionary *attrs, t_symbol *name) {
 }
 
 long c_paste(t_inspectorcontroller *x, t_symbol *, long, t_atom *, t_atom *) {
-  t_attreditor *r = selected_row(x);
-  if (!r) return 0;
-  auto *insp = (t_jinspector *)x->inspector;
-  insp->editing = 1;
-  if (t_object *clip = new_clipboard()) {
-    if (object_method(clip, S("hasdatatype"), (void *)(intptr_t)16)) {
-      t_dictionary *d = nullptr;
-      long err = (long)(intptr_t)object_method(clip, S("todictionary"), &d);
-      t_dictionary *attrs = nullptr;
-      if (!err && d && dictionary_getdictionary(d, S("attributes"), (t_object **)&attrs) == 0 && attrs) {
-        if (paste_value_ok(attrs, r->name)) objectlist_apply(r->objects, r->name, attrs);
-        else object_error((t_object *)x, "paste: no usable value for %s", r->name->s_name);
-      }
-      if (d) object_free(d);
-    } else if (object_method(clip, S("hasdatatype"), (void *)(intptr_t)1) && textselected(x)) {
-      object_method(x->inspector, S("paste"));
-    }
-    object_free(clip);
-  }
-  insp->editing = 0;
+  if (t_attreditor *r = selected_row(x)) inspector_pasteattr((t_jinspector *)x->inspector, r);
   return 0;
 }
 long e_paste(t_inspectorcontroller *x, t_symbol *) {
@@ -710,4 +675,43 @@ extern "C" void inspectorcontroller_setup(t_object *view, long count, t_atom *at
   if (x->inspector && x->columnwidths)
     if (t_object *dv = jinspector_dataview(x->inspector)) jdataview_restorecolumnwidths((t_jdataview *)dv, x->columnwidths);
   if (editname && x->inspector) jinspector_editattr(x->inspector, S("varname"), 1);
+}
+
+void inspector_copyattr(t_attreditor *r) {
+  if (!r) return;
+  long ac = 0;
+  t_atom *av = nullptr;
+  object_attr_getvalueof(objectlist_getfirst(r->objects), r->name, &ac, &av);
+  if (ac > 0 && av) {
+    t_dictionary *inner = dictionary_new(), *outer = dictionary_new();
+    dictionary_appendatoms(inner, r->name, ac, av);
+    dictionary_appenddictionary(outer, S("attributes"), (t_object *)inner);
+    if (t_object *clip = new_clipboard()) {
+      object_method(clip, S("fromdictionary"), outer);
+      object_free(clip);
+    }
+    object_free(outer);
+  }
+  if (av) sysmem_freeptr(av);
+}
+
+void inspector_pasteattr(t_jinspector *insp, t_attreditor *r) {
+  if (!insp || !r) return;
+  insp->editing = 1;
+  if (t_object *clip = new_clipboard()) {
+    if (object_method(clip, S("hasdatatype"), (void *)(intptr_t)16)) {
+      t_dictionary *d = nullptr;
+      long err = (long)(intptr_t)object_method(clip, S("todictionary"), &d);
+      t_dictionary *attrs = nullptr;
+      if (!err && d && dictionary_getdictionary(d, S("attributes"), (t_object **)&attrs) == 0 && attrs) {
+        if (paste_value_ok(attrs, r->name)) objectlist_apply(r->objects, r->name, attrs);
+        else object_error((t_object *)insp, "paste: no usable value for %s", r->name->s_name);
+      }
+      if (d) object_free(d);
+    } else if (object_method(clip, S("hasdatatype"), (void *)(intptr_t)1) && jdataview_iscelltextselected(insp->dv, 0)) {
+      object_method(insp, S("paste"));
+    }
+    object_free(clip);
+  }
+  insp->editing = 0;
 }
