@@ -4,6 +4,7 @@
    and paste through the clipboard, and single inspectors. */
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,33 @@ TEST_F(Controller, CopyGivesAttributesJsonAndPasteIsOneStep) {
     EXPECT_LE(cap.lines().size(), 2u) << text;
   }
   EXPECT_EQ(jinspector_editing(ic->inspector), 0);
+}
+
+/* a stand-in "tab" class: the bundle is not loaded in this program */
+TEST_F(Controller, TabBarHoldsAtMost64CategoriesInByteOrder) {
+  testbox_class("tab", 0, true);
+  t_object *o = boxes[0];
+  for (int i = 0; i < 70; i++) {
+    char name[32], cat[32];
+    snprintf(name, sizeof name, "extra%d", i);
+    snprintf(cat, sizeof cat, "%s%02d", i % 2 ? "b" : "B", i);
+    t_object *attr = attribute_new(name, S("long"), 0, nullptr, nullptr);
+    ASSERT_EQ(object_addattr(o, attr), 0);
+    object_attr_addattr_parse(o, name, "category", S("symbol"), 0, cat);
+  }
+  setup({o});
+  ASSERT_NE(ic->inspector, nullptr);
+  auto *insp = (t_jinspector *)ic->inspector;
+  ASSERT_NE(ic->tabbar, nullptr);
+  ASSERT_NE(insp->catindex, nullptr);
+  EXPECT_EQ(insp->catindex->size(), 63u);  // "All" is the 64th
+  for (size_t i = 1; i < insp->catindex->size(); i++)
+    EXPECT_LT(strcmp((*insp->catindex)[i - 1].first->s_name, (*insp->catindex)[i].first->s_name), 0);  // "B.." before "b.."
+  for (int i = 0; i < 70; i++) {
+    char name[32];
+    snprintf(name, sizeof name, "extra%d", i);
+    object_deleteattr(o, S(name));
+  }
 }
 
 }  // namespace
