@@ -30,22 +30,6 @@ struct t_symobj {
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-t_symbol *meta_sym(t_object *o, t_symbol *name, const char *meta) {
-  if (!o || !object_attr_attr_get(o, name, S(meta))) return nullptr;
-  long ac = 0;
-  t_atom *av = nullptr;
-  t_symbol *s = nullptr;
-  if (object_attr_attr_getvalueof(o, name, S(meta), &ac, &av) == 0 && ac > 0 && av &&
-      atom_gettype(av) == ATOM_SYMBOL)
-    s = atom_getsym(av);
-  if (av) sysmem_freeptr(av);
-  return s;
-}
-
-long meta_long(t_object *o, t_symbol *name, const char *meta) {
-  return o && object_attr_attr_get(o, name, S(meta)) ? object_attr_attr_getlong(o, name, S(meta)) : 0;
-}
-
 t_object *first(t_attreditor *x) { return objectlist_getfirst(x->objects); }
 
 /* -1 when a goes first, 1 when b does, 0 when the rule cannot tell */
@@ -66,7 +50,7 @@ int compare_rows(t_attreditor *a, t_attreditor *b) {
     int c = std::strcmp(ca->s_name, cb->s_name);
     if (c) return c < 0 ? -1 : 1;
   }
-  int o = order_rule(meta_long(first(a), a->name, "order"), meta_long(first(b), b->name, "order"));
+  int o = order_rule(inspector_meta_long(first(a), a->name, "order"), inspector_meta_long(first(b), b->name, "order"));
   if (o) return o;
   t_symbol *la = objectlist_attr_getlabel(a->objects, a->name), *lb = objectlist_attr_getlabel(b->objects, b->name);
   int c = std::strcmp(la ? la->s_name : "", lb ? lb->s_name : "");
@@ -162,12 +146,28 @@ void ae_sendboxattr(t_attreditor *x, long *out) {
     if (!inner || !object_attr_get(inner, x->name)) *out = 1;
   }
 }
-long ae_candrag(t_attreditor *x) { return meta_long(first(x), x->name, "dragdisabled") ? 0 : 1; }
+long ae_candrag(t_attreditor *x) { return inspector_meta_long(first(x), x->name, "dragdisabled") ? 0 : 1; }
 
 }  // namespace
 
+t_symbol *inspector_meta_sym(t_object *o, t_symbol *name, const char *meta) {
+  if (!o || !object_attr_attr_get(o, name, gensym(meta))) return nullptr;
+  long ac = 0;
+  t_atom *av = nullptr;
+  t_symbol *s = nullptr;
+  if (object_attr_attr_getvalueof(o, name, gensym(meta), &ac, &av) == 0 && ac > 0 && av &&
+      atom_gettype(av) == ATOM_SYMBOL)
+    s = atom_getsym(av);
+  if (av) sysmem_freeptr(av);
+  return s;
+}
+
+long inspector_meta_long(t_object *o, t_symbol *name, const char *meta) {
+  return o && object_attr_attr_get(o, name, gensym(meta)) ? object_attr_attr_getlong(o, name, gensym(meta)) : 0;
+}
+
 t_symbol *attreditor_category(t_attreditor *x) {
-  t_symbol *c = meta_sym(first(x), x->name, "category");
+  t_symbol *c = inspector_meta_sym(first(x), x->name, "category");
   return c ? c : S("zzz");
 }
 
@@ -268,7 +268,7 @@ long attreditor_cluefromobjref(t_attreditor *x, t_symbol **title, char **text) {
   static char s_none[] = "No reference description available";
   if (text) *text = s_none;
   /* no class documentation exists here, so every row gives the default */
-  t_symbol *label = meta_sym(first(x), x->name, "label");
+  t_symbol *label = inspector_meta_sym(first(x), x->name, "label");
   if (title) *title = label && label != S("") ? label : x->name;
   return -1;
 }

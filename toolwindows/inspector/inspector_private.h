@@ -82,6 +82,10 @@ struct t_inspectorcontroller {
 };
 
 /* attreditor.cpp */
+/* an attribute-attribute of o's attribute name: a symbol (else null) or a
+   long (else 0) */
+t_symbol *inspector_meta_sym(t_object *o, t_symbol *name, const char *meta);
+long inspector_meta_long(t_object *o, t_symbol *name, const char *meta);
 void attreditor_initclass(void);
 t_attreditor *attreditor_new(t_jinspector *inspector, t_objectlist *objects, t_symbol *name, long shown,
                              long innerobject);

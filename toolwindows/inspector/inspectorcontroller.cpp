@@ -57,15 +57,7 @@ struct CategoryList {
 };
 
 t_symbol *row_category(t_attreditor *r) {
-  t_object *o = objectlist_getfirst(r->objects);
-  if (!o || !object_attr_attr_get(o, r->name, S("category"))) return nullptr;
-  long ac = 0;
-  t_atom *av = nullptr;
-  t_symbol *s = nullptr;
-  if (object_attr_attr_getvalueof(o, r->name, S("category"), &ac, &av) == 0 && ac > 0 && atom_gettype(av) == ATOM_SYMBOL)
-    s = atom_getsym(av);
-  if (av) sysmem_freeptr(av);
-  return s;
+  return inspector_meta_sym(objectlist_getfirst(r->objects), r->name, "category");
 }
 
 void collect_objcategories(CategoryList &cl, t_jinspector *insp, t_attreditor *r) {

@@ -37,20 +37,6 @@ const double k_dark[17][3] = {{217, 232, 247}, {230, 240, 200}, {239, 218, 240},
                               {238, 220, 188}, {0.78, 0.91, 0.61}, {0.92, 0.8, 0.62}, {0.83, 0.88, 0.9},
                               {0.99, 0.85, 0.75}, {0.55, 0.95, 0.83}, {0.8, 1.0, 0.79}};
 
-t_symbol *meta_sym(t_object *o, t_symbol *name, const char *meta) {
-  if (!o || !object_attr_attr_get(o, name, S(meta))) return nullptr;
-  long ac = 0;
-  t_atom *av = nullptr;
-  t_symbol *s = nullptr;
-  if (object_attr_attr_getvalueof(o, name, S(meta), &ac, &av) == 0 && ac > 0 && atom_gettype(av) == ATOM_SYMBOL)
-    s = atom_getsym(av);
-  if (av) sysmem_freeptr(av);
-  return s;
-}
-long meta_long(t_object *o, t_symbol *name, const char *meta) {
-  return o && object_attr_attr_get(o, name, S(meta)) ? object_attr_attr_getlong(o, name, S(meta)) : 0;
-}
-
 void copy_text(char *dst, long maxlen, const char *src) {
   if (!dst || maxlen <= 0) return;
   std::snprintf(dst, (size_t)maxlen, "%s", src ? src : "");
@@ -91,14 +77,14 @@ long compare_names(void *a, void *b) {
   auto *na = (t_symbol *)a, *nb = (t_symbol *)b;
   t_object *o = s_sortref;
   if (!object_attr_get(o, na) || !object_attr_get(o, nb)) return 1;
-  t_symbol *ca = meta_sym(o, na, "category"), *cb = meta_sym(o, nb, "category");
+  t_symbol *ca = inspector_meta_sym(o, na, "category"), *cb = inspector_meta_sym(o, nb, "category");
   if (!ca) ca = S("zzz");
   if (!cb) cb = S("zzz");
   if (ca != cb) {
     int c = std::strcmp(ca->s_name, cb->s_name);
     if (c) return c < 0;
   }
-  long oa = meta_long(o, na, "order"), ob = meta_long(o, nb, "order");
+  long oa = inspector_meta_long(o, na, "order"), ob = inspector_meta_long(o, nb, "order");
   if (oa != ob) {
     if (oa == 0) return ob < 0;
     if (ob == 0) return oa > 0;
@@ -412,7 +398,7 @@ void getcellfiletypes(t_jinspector *, t_symbol *, t_attreditor *row, long *count
   t_symbol *et = row->editortype;
   if (!et || et == S("")) return;
   if (et == S("file")) {
-    if (t_symbol *m = meta_sym(objectlist_getfirst(row->objects), row->name, "filetypemessage"))
+    if (t_symbol *m = inspector_meta_sym(objectlist_getfirst(row->objects), row->name, "filetypemessage"))
       object_method(objectlist_getfirst(row->objects), m, count, types, alloc);
   } else if (et == S("filefolder")) {
     *types = (long *)sysmem_newptr(sizeof(long));
@@ -437,7 +423,7 @@ void getcellfiletypes(t_jinspector *, t_symbol *, t_attreditor *row, long *count
 }
 
 t_symbol *getcellfilterval(t_jinspector *, t_symbol *, t_attreditor *row) {
-  return row ? meta_sym(objectlist_getfirst(row->objects), row->name, "filterval") : nullptr;
+  return row ? inspector_meta_sym(objectlist_getfirst(row->objects), row->name, "filterval") : nullptr;
 }
 
 void getcelldescription(t_jinspector *, t_symbol *, t_attreditor *row, char *text, long maxlen) {
@@ -447,7 +433,7 @@ void getcelldescription(t_jinspector *, t_symbol *, t_attreditor *row, char *tex
 void getcellcolor(t_jinspector *x, t_symbol *, t_attreditor *row, long isodd, t_jrgba *c) {
   if (!c || !row) return;
   if (x->catcolors) {
-    t_symbol *cat = meta_sym(objectlist_getfirst(row->objects), row->name, "category");
+    t_symbol *cat = inspector_meta_sym(objectlist_getfirst(row->objects), row->name, "category");
     if (cat) jinspector_catcolor(jinspector_catcolorindex((t_object *)x, cat), isodd, c);
     else if (isodd) *c = {0.94, 0.94, 0.94, 1};
     else *c = {1, 1, 1, 1};

@@ -122,7 +122,7 @@ void tool_paint(t_jinspector *x, t_object *pv, t_symbol *, t_attreditor *row, do
 
 }  // namespace
 
-void jinspector_value_rowcomponent(t_jinspector *x, t_symbol *, t_attreditor *row, long *kind, long *flags) {
+void jinspector_value_rowcomponent(t_jinspector *, t_symbol *, t_attreditor *row, long *kind, long *flags) {
   if (!row || !kind) return;
   long dummy = 0;
   if (!flags) flags = &dummy;
@@ -231,7 +231,7 @@ void jinspector_toolmenu(t_jinspector *x, t_attreditor *row, long *argc, t_atom 
       false,
       x->objtype && objectlist_attr_canfreeze(l, row->name),
       objectlist_attr_anyfrozen(l, row->name) != 0};
-  long n = room < TOOL_ITEMS ? room : TOOL_ITEMS;
+  long n = room < (long)TOOL_ITEMS ? room : (long)TOOL_ITEMS;
   char *en = enabled && n > 0 ? (char *)sysmem_newptr(n) : nullptr;
   for (long i = 0; i < n; i++) {
     atom_setsym(argv + i, S(k_toolitems[i]));
