@@ -247,4 +247,19 @@ TEST_F(Controller, TabBarHoldsAtMost64CategoriesInByteOrder) {
   }
 }
 
+TEST_F(Controller, PreferencesOpenASingleInspectorOnTheZekObject) {
+  auto *z = (t_object *)gensym("zek")->s_thing;
+  if (!z) GTEST_SKIP() << "no zek object in this program";
+  preferences_openwindow();
+  t_object *si = singleinspector_find(z);
+  ASSERT_NE(si, nullptr);
+  auto *w = (t_object *)object_attr_getobj(si, S("inspector_patcher"));
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(jpatcher_get_title(w)->s_name, "Preferences");
+  preferences_openwindow();
+  EXPECT_EQ(singleinspector_find(z), si);
+  object_free(w);  // closing the window frees its single inspector
+  EXPECT_EQ(singleinspector_find(z), nullptr);
+}
+
 }  // namespace
