@@ -5,7 +5,10 @@
 #ifndef ZEK_TOOLWINDOWS_INSPECTOR_PRIVATE_H
 #define ZEK_TOOLWINDOWS_INSPECTOR_PRIVATE_H
 
+#include <cstdint>
 #include <vector>
+
+#include "kernel/objects/live_objects.h"
 
 #include "zek/zek.h"
 #include "zek/zek_dictionary.h"
@@ -79,6 +82,22 @@ struct t_inspectorcontroller {
   t_symbol *category;
   double tabheight;
   t_dictionary *columnwidths;
+};
+
+/* the owner of one single inspector window */
+struct t_singleinspector {
+  t_object ob;
+  t_object *inspectee;
+  t_object *inspector_patcher;
+  t_object *inspector;
+  t_object *tabbar;
+  double tabheight;
+  t_symbol *fontname;
+  double fontsize;
+  long fontface;
+  zek::LiveRef ref;  // the inspectee, checked before each use
+  t_symbol *classname;
+  uint64_t serial;
 };
 
 /* attreditor.cpp */

@@ -19,20 +19,6 @@
 
 extern char s_inspector_objcat;
 
-struct t_singleinspector {
-  t_object ob;
-  t_object *inspectee;
-  t_object *inspector_patcher;
-  t_object *inspector;
-  t_object *tabbar;
-  double tabheight;
-  t_symbol *fontname;
-  double fontsize;
-  long fontface;
-  zek::LiveRef ref;  // the inspectee, checked before each use
-  t_symbol *classname;
-  uint64_t serial;
-};
 
 namespace {
 
