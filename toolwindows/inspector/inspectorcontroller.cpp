@@ -102,6 +102,14 @@ void inspector_settitle(t_object *patcher, const char *title) {
   object_attr_setvalueof(patcher, gensym("title"), (long)words.size(), words.data());
 }
 
+/* a new window patcher has only its default rectangle until a view opens */
+static t_rect window_rect(t_object *patcher) {
+  t_rect r = {0, 0, 0, 0};
+  jpatcher_get_rect(patcher, &r);
+  if (r.width <= 0 || r.height <= 0) jpatcher_get_defrect(patcher, &r);
+  return r;
+}
+
 extern "C" t_object *inspector_makepatcher(t_object *owner, t_rect *rect, t_symbol *toolbarid) {
   char text[256];
   std::snprintf(text, sizeof text,
@@ -118,8 +126,7 @@ extern "C" t_object *inspector_makeinspector(t_object *owner, t_object *patcher,
     error("could not make inspector");
     return nullptr;
   }
-  t_rect pr = {0, 0, 0, 0};
-  jpatcher_get_rect(patcher, &pr);
+  t_rect pr = window_rect(patcher);
   double y = withtab ? tabheight : 0, h = withtab ? pr.height - tabheight : pr.height;
   t_jrgba c = stripe ? *stripe : k_stripe;
   t_dictionary *d = dictionary_sprintf(
@@ -153,8 +160,7 @@ extern "C" t_object *inspector_makeinspector(t_object *owner, t_object *patcher,
 extern "C" t_object *inspector_maketab(t_object *owner, t_object *patcher, t_object *inspector, double tabheight,
                                        const char *extras) {
   auto *insp = (t_jinspector *)inspector;
-  t_rect pr = {0, 0, 0, 0};
-  jpatcher_get_rect(patcher, &pr);
+  t_rect pr = window_rect(patcher);
   CategoryList cl;
   if (insp) {
     for (t_attreditor *r : *insp->objrows) collect_objcategories(cl, insp, r);
