@@ -8,7 +8,6 @@
 #include "zek/zek_dialogs.h"
 
 extern "C" {
-void preferences_openwindow(void) __attribute__((weak));
 /* the file browser's metadata */
 void pathcache_update_metadata_summary(void) __attribute__((weak));
 }

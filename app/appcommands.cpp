@@ -12,6 +12,7 @@
 #include "app/jmenu_internal.h"
 #include "app/shell.h"
 #include "app/zek_handlers.h"
+#include "zek/zek_inspector.h"
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_midisetup.h"
 #include "zek/zek_wiretap.h"
@@ -252,7 +253,7 @@ extern "C" void zek_msg_showclue(t_zek *, t_symbol *, long ac, t_atom *av) {
 }
 
 extern "C" void zek_msg_preferences(t_zek *, t_symbol *, long, t_atom *) {
-  if (preferences_openwindow) preferences_openwindow();
+  preferences_openwindow();
 }
 
 /* ---- enumerated menus -------------------------------------------------- */

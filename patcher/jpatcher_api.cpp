@@ -11,6 +11,7 @@
 #include "zek/zek_boxlayer.h"
 #include "zek/zek_jdataview.h"
 #include "zek/zek_jdatatest.h"
+#include "zek/zek_inspector.h"
 #include "zek/zek_objectlist.h"
 #include "zek/zek_wiretap.h"
 #include "zek/zek_qd.h"
@@ -144,6 +145,8 @@ extern "C" void jpatcher_api_init(void) {
   docwindow_initclass();
   /* the preset box */
   jpreset_initclass();
+  /* the inspector: its box, rows, window and single inspectors */
+  jinspector_initclass();
   localize_init();
   jpatcher_registerfileformats();
 }

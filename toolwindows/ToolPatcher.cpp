@@ -13,12 +13,7 @@
 
 namespace zek {
 
-t_object *toolpatcher_new(t_object *owner, const char *title, const double *rect) {
-  char text[512];
-  std::snprintf(text, sizeof text,
-                "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @presentation 0 "
-                "@toolbarid \"\"",
-                rect[0], rect[1], rect[2], rect[3], quotestring(title), 1.0, 1.0, 1.0, 1.0);
+t_object *toolpatcher_fromtext(t_object *owner, const char *text) {
   long ac = 0;
   t_atom *av = nullptr;
   atom_setparse(&ac, &av, text);
@@ -33,8 +28,17 @@ t_object *toolpatcher_new(t_object *owner, const char *title, const double *rect
   object_attr_setlong(p, gensym("locked"), 1);
   object_attr_setchar(p, gensym("enablehscroll"), 0);
   object_attr_setchar(p, gensym("enablevscroll"), 0);
-  if (object_attach_byptr(owner, p) != 0) object_attach_byptr_register(owner, p, gensym("nobox"));
+  if (owner && object_attach_byptr(owner, p) != 0) object_attach_byptr_register(owner, p, gensym("nobox"));
   return p;
+}
+
+t_object *toolpatcher_new(t_object *owner, const char *title, const double *rect) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @presentation 0 "
+                "@toolbarid \"\"",
+                rect[0], rect[1], rect[2], rect[3], quotestring(title), 1.0, 1.0, 1.0, 1.0);
+  return toolpatcher_fromtext(owner, text);
 }
 
 t_object *toolpatcher_newviewer(t_object *owner, t_object *patcher, const char *cls, double width, double height,

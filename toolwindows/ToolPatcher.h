@@ -16,6 +16,8 @@ namespace zek {
 /* A locked patcher without scroll bars titled title at rect (x, y, width,
    height), attached to owner; null when it could not be made. */
 t_object *toolpatcher_new(t_object *owner, const char *title, const double *rect);
+/* The same from a patcher description ("@defrect ... @title ..."). */
+t_object *toolpatcher_fromtext(t_object *owner, const char *text);
 /* The object of a new viewer box of class cls filling width × height of
    patcher, in the system font, with foreground frgba (four numbers);
    attached to owner.  Null, with an error, when it could not be made. */

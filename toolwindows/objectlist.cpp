@@ -16,6 +16,7 @@
 #include "zek/zek_jbox.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchercontroller.h"
+#include "zek/zek_inspector.h"
 #include "zek/zek_objectlist.h"
 
 namespace {
@@ -216,7 +217,7 @@ extern "C" void objectlist_savetabpreference(t_objectlist *x, t_symbol *tab) {
   t_symbol *c = objectlist_classname(x);
   if (!c) return;
   (*s_class_tabs)[c] = tab;
-  if (x->o_count == 1 && object_obex_store_symbol) object_obex_store_symbol(x->o_objects[0], S("inspector_tab"), tab);
+  if (x->o_count == 1) object_obex_store_symbol(x->o_objects[0], S("inspector_tab"), tab);
 }
 
 extern "C" t_symbol *objectlist_gettabpreference(t_symbol *classname) {

@@ -1,5 +1,5 @@
 /* Private: calls from the tool windows into modules not yet built
-   (showing boxes, the attribute editor's stored symbols).  Each is called
+   (dragging rows).  Each is called
    only when linked in.  The clue window and the font panel are the
    dialogs' own header's. */
 #ifndef ZEK_TOOLWINDOWS_WEAK_DEPS_H
@@ -12,7 +12,6 @@ extern "C" {
 t_object *jdrag_new(void) __attribute__((weak));
 void jdrag_addsource(t_object *drag, t_object *source, t_object *callback) __attribute__((weak));
 t_symbol *jdrag_tostring(t_object *drag) __attribute__((weak));
-void object_obex_store_symbol(void *x, t_symbol *key, t_symbol *value) __attribute__((weak));
 }
 
 #endif

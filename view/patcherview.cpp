@@ -15,6 +15,7 @@
 #include "view/PatcherFrameComponent.h"
 #include "view/patcherview_frame.h"
 #include "view/patcherview_record.h"
+#include "zek/zek_inspector.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_preferences.h"
@@ -1025,6 +1026,8 @@ extern "C" void patcherview_initclass(void) {
   class_addmethod(s_class, M_(patcherview_dropfiles), "dropfiles", ATOM_UNTYPED, 0);
   zek::view::patcherview_addframemethods(s_class);
   patcherview_addcommands(s_class);
+  /* the inspector window follows this view's selection */
+  jinspector_addviewmethods(s_class);
   class_register(gensym("nobox"), s_class);
   zek::view::install_desktop_services();
   preferences_define("objectpalette_rect", "atom", "Object Palette Size", "rect", "Clue", 0,
