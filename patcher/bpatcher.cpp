@@ -15,6 +15,7 @@
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_jpatchercontroller.h"
+#include "zek/zek_jdrag.h"
 #include "patcher/patcher_weak_deps.h"
 #include "app/loader.h"
 #include "zek/zek_jpatcher_query.h"
@@ -525,14 +526,14 @@ void m_contextmenu(t_jbpatcher *x, long *count, t_symbol **names) {
 }
 
 long m_acceptsdrag_unlocked(t_jbpatcher *x, t_object *drag, t_object *) {
-  if (!jdrag_matchdragrole || !drag) return 0;
+  if (!drag) return 0;
   if (!jdrag_matchdragrole(drag, S("patcher"), 0) && !jdrag_matchdragrole(drag, S("helpfile"), 0)) return 0;
-  if (jdrag_add) jdrag_add(drag, (t_object *)x, S("drag_replace"), "Set Patcher", nullptr);
+  jdrag_add(drag, (t_object *)x, S("drag_replace"), "Set Patcher", nullptr);
   return 1;
 }
 
 void m_drag_replace(t_jbpatcher *x, t_object *drag, long item) {
-  const char *text = jdrag_getitemstring ? jdrag_getitemstring(drag, item, 0, 0) : nullptr;
+  const char *text = jdrag_getitemstring(drag, item, 0, 0);
   t_object *c = x->box.b_patcher ? x->box.b_patcher->controller : nullptr;
   if (!text || !c) return;
   t_jpatchercontroller *jc = (t_jpatchercontroller *)c;

@@ -15,9 +15,6 @@ void fontpanel_clientwindow_setfontinfo(t_object *client, t_symbol *name, double
     __attribute__((weak));
 void fontpanel_clientwindow_getfontinfo(t_object *client, t_symbol **name, double *size, long *flags)
     __attribute__((weak));
-t_object *jdrag_new(void) __attribute__((weak));
-void jdrag_addsource(t_object *drag, t_object *source, t_object *callback) __attribute__((weak));
-t_symbol *jdrag_tostring(t_object *drag) __attribute__((weak));
 void object_obex_store_symbol(void *x, t_symbol *key, t_symbol *value) __attribute__((weak));
 }
 
