@@ -150,6 +150,7 @@ char s_itembuf[JDRAG_ITEMSTRING_SIZE];
 
 namespace zek::drag {
 void setTestModifiers(long mods) { s_test_modifiers = mods; }
+long currentModifiers() { return current_modifiers(); }
 void setTestMenuAnswer(std::function<long(const std::vector<std::string> &)> answer) {
   test_menu_answer() = std::move(answer);
 }
@@ -254,7 +255,7 @@ const char *jdrag_getitemstring(t_object *drag, long index, long quote, long quo
     return s_itembuf;
   }
   std::memcpy(s_itembuf, name->s_name, n + 1);
-  if (quote) quotestring_copy(name->s_name, s_itembuf, quoteflag ? quoteflag : 1);
+  if (quote) quotestring_copy(name->s_name, s_itembuf, quoteflag);
   return s_itembuf;
 }
 

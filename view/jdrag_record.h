@@ -48,6 +48,8 @@ namespace zek::drag {
 /* stand-ins for the tests: the modifier state a drop sees (-1: the real
    one) and the answer of the drop menu, given the item texts */
 void setTestModifiers(long mods);
+/* the real-time modifiers, or the tests' stand-in */
+long currentModifiers();
 void setTestMenuAnswer(std::function<long(const std::vector<std::string> &)> answer);
 /* the actions' descriptions, in order */
 std::vector<std::string> descriptions(t_object *drag);
