@@ -10,7 +10,6 @@
 
 extern "C" {
 extern t_linklist *g_preset_capture __attribute__((weak));
-void jbpatcher_holder_initclass(void) __attribute__((weak));
 /* clue window and dialogs */
 t_zek_err jclue_getmessage(t_symbol *table, t_symbol *element, t_symbol **head, t_symbol **text) __attribute__((weak));
 void jclue_writetext(long usertext, const char *head, const char *text) __attribute__((weak));
