@@ -13,6 +13,7 @@ extern t_linklist *g_preset_capture __attribute__((weak));
 /* clue window and dialogs */
 t_zek_err jclue_getmessage(t_symbol *table, t_symbol *element, t_symbol **head, t_symbol **text) __attribute__((weak));
 void jclue_writetext(long usertext, const char *head, const char *text) __attribute__((weak));
+void jclue_clear(void) __attribute__((weak));
 char *jdialog_showtext(const char *prompt, const char *text, long flags, char **out) __attribute__((weak));
 /* reference pages */
 t_symbol *object_refpage_objname2objname(t_symbol *classname) __attribute__((weak));
