@@ -172,7 +172,8 @@ TEST_F(Menus, ChoosingAnItemMakesItsBox) {
   });
   jbox_quickref_show(ui, view, 1, 0);  // flag 1 lists the box's own box attributes too
   ASSERT_EQ(boxes().size(), 2u);
-  EXPECT_EQ(saved_text(boxes()[1]), "patching_rect $1 $2 $3 $4");
+  t_object *made = boxes()[0] == ui ? boxes()[1] : boxes()[0];
+  EXPECT_EQ(saved_text(made), "patching_rect $1 $2 $3 $4");
 }
 
 TEST_F(Menus, TheObjectListPutsTheChosenClassIntoTheBoxPastTwoHundred) {
