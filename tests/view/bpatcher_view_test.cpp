@@ -8,6 +8,7 @@
 #include "view/BPatcherComponent.h"
 #include "view/bpatcherview.h"
 #include "zek/zek_jpatcher_api.h"
+#include "zek/zek_jpatcher_query.h"
 
 using namespace viewtest;
 using zek::view::BPatcherComponent;
@@ -168,4 +169,27 @@ TEST_F(Parent, ClicksPassThroughEmptyCanvasButInnerBoxesKeepThem) {
   EXPECT_FALSE(c->hitTest(bx, by)) << "command-shift: the bpatcher box drag-scrolls";
   object_attr_setlong(box, S("lockeddragscroll"), 1);
   juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+}
+
+TEST_F(Parent, AFileReplacedUnderItReloadsInEveryView) {
+  bpatcher("@name inner.zekpat");
+  t_object *v1 = view(), *v2 = view();
+  ASSERT_TRUE(inner_pc(v1) && inner_pc(v2));
+  t_object *before = bpc(v1)->getPatcherview();
+  EXPECT_EQ(jpatcher_get_count(jbox_get_object(box)), 1);
+  /* a new version written beside it and renamed over it */
+  std::string two = kInner;
+  two.replace(two.find("]}}]"), 4,
+              "]}},{\"box\":{\"id\":\"obj-2\",\"zekclass\":\"newobj\",\"text\":\"t b\","
+              "\"patching_rect\":[80,20,40,20]}}]");
+  dir.write("inner.tmp", two);
+  std::filesystem::rename(dir.file("inner.tmp"), dir.file("inner.zekpat"));
+  jpatcher_dopupdate(S("inner.zekpat"));
+  EXPECT_EQ(jpatcher_get_count(jbox_get_object(box)), 2) << "reloaded";
+  for (t_object *v : {v1, v2}) {
+    ASSERT_TRUE(inner_pc(v));
+    EXPECT_EQ(object_attr_getobj(bpc(v)->getPatcherview(), S("patcher")), jbox_get_object(box));
+    EXPECT_EQ(inner_pc(v)->getBoxComponents().size(), 2u);
+  }
+  (void)before;
 }
