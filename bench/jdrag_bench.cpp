@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_patcher.h"
 #include "zek/zek.h"
 #include "zek/zek_jdrag.h"
 #include "zek/zek_patcherview.h"
@@ -102,19 +103,7 @@ std::string inner_file() {
 t_object *bpatcher_box(t_object *p, const std::string &file, int i) {
   char text[4096];
   snprintf(text, sizeof text, "@zekclass bpatcher @patching_rect %d 0 100 100 @name \"%s\"", i * 110, file.c_str());
-  t_dictionary *d = dictionary_sprintf("%s", text);
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  object_method_typed(p, S("newobject"), 1, &a, &rv);
-  object_free(d);
-  return (t_object *)atom_getobj(&rv);
-}
-
-t_object *view_of(t_object *p) {
-  t_atom a;
-  atom_setobj(&a, p);
-  return (t_object *)object_new_typed(S("nobox"), S("patcherview"), 1, &a);
+  return bench_box(p, text);
 }
 
 void BM_TwentyBpatchersInAView(benchmark::State &state) {
@@ -123,7 +112,7 @@ void BM_TwentyBpatchersInAView(benchmark::State &state) {
   t_object *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr);
   for (int i = 0; i < 20; i++) bpatcher_box(p, file, i);
   for (auto _ : state) {
-    t_object *v = view_of(p);
+    t_object *v = bench_view(p);
     object_free(v);
   }
   object_free(p);
@@ -139,7 +128,7 @@ void BM_TwentyViewsOfThePatcher(benchmark::State &state) {
   t_object *inner = b ? jbox_get_object(b) : nullptr;
   for (auto _ : state) {
     std::vector<t_object *> vs;
-    for (int i = 0; i < 20 && inner; i++) vs.push_back(view_of(inner));
+    for (int i = 0; i < 20 && inner; i++) vs.push_back(bench_view(inner));
     for (t_object *v : vs) object_free(v);
   }
   object_free(p);
@@ -152,7 +141,7 @@ void BM_ReloadTwentyBpatchers(benchmark::State &state) {
   t_object *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr);
   std::vector<t_object *> boxes;
   for (int i = 0; i < 20; i++) boxes.push_back(bpatcher_box(p, file, i));
-  t_object *v = view_of(p);
+  t_object *v = bench_view(p);
   for (auto _ : state)
     for (t_object *b : boxes) object_method(b, S("pupdate"));
   object_free(v);

@@ -146,6 +146,20 @@ void init_classes() {
 
 char s_itembuf[JDRAG_ITEMSTRING_SIZE];
 
+/* a box of the class with that text at the drop; a cut text would make another box */
+t_object *text_box(t_object *drag, t_object *view, const char *cls, const std::string &text) {
+  if (text.size() > 2047) {
+    object_error(nullptr, "jdrag: box text too long (%ld bytes)", (long)text.size());
+    return nullptr;
+  }
+  t_dictionary *dict = dictionary_new();
+  dictionary_appendsym(dict, S("zekclass"), S(cls));
+  dictionary_appendstring(dict, S("text"), text.c_str());
+  t_object *box = jdrag_createobject(drag, view, dict);
+  object_free(dict);
+  return box;
+}
+
 }  // namespace
 
 namespace zek::drag {
@@ -395,18 +409,9 @@ t_object *jdrag_createobject(t_object *drag, t_object *view, t_dictionary *dict)
 }
 
 t_object *jdrag_createnewobj(t_object *drag, t_object *view, const char *classname, const char *args) {
-  std::string text = std::string(classname ? classname : "") + " " + (args ? args : "");
-  /* a cut text would make another box */
-  if (text.size() > 2047) {
-    object_error(nullptr, "jdrag: box text too long (%ld bytes)", (long)text.size());
-    return nullptr;
-  }
-  t_dictionary *dict = dictionary_new();
-  dictionary_appendsym(dict, S("zekclass"), S("newobj"));
-  dictionary_appendstring(dict, S("text"), text.c_str());
-  t_object *box = jdrag_createobject(drag, view, dict);
-  object_free(dict);
-  return box;
+  std::string text = classname ? classname : "";
+  if (args && *args) text += std::string(" ") + args;
+  return text_box(drag, view, "newobj", text);
 }
 
 t_object *jdrag_createmessage(t_object *drag, t_object *view, t_symbol *sel, long ac, t_atom *av) {
@@ -420,16 +425,7 @@ t_object *jdrag_createmessage(t_object *drag, t_object *view, t_symbol *sel, lon
     }
     if (atoms) sysmem_freeptr(atoms);
   }
-  if (text.size() > 2047) {
-    object_error(nullptr, "jdrag: box text too long (%ld bytes)", (long)text.size());
-    return nullptr;
-  }
-  t_dictionary *dict = dictionary_new();
-  dictionary_appendsym(dict, S("zekclass"), S("message"));
-  dictionary_appendstring(dict, S("text"), text.c_str());
-  t_object *box = jdrag_createobject(drag, view, dict);
-  object_free(dict);
-  return box;
+  return text_box(drag, view, "message", text);
 }
 
 }  // extern "C"

@@ -129,16 +129,7 @@ t_object *make_dict_box(t_object *drag, t_object *view, const char *cls,
 }
 
 t_object *newobj_text_box(t_object *drag, t_object *view, const std::string &text) {
-  if (text.size() > 2047) {
-    object_error(nullptr, "patcher: box text too long (%ld bytes)", (long)text.size());
-    return nullptr;
-  }
-  t_dictionary *d = dictionary_new();
-  dictionary_appendsym(d, S("zekclass"), S("newobj"));
-  dictionary_appendstring(d, S("text"), text.c_str());
-  t_object *b = jdrag_createobject(drag, view, d);
-  object_free(d);
-  return b;
+  return jdrag_createnewobj(drag, view, text.c_str(), nullptr);
 }
 
 t_object *object_box(t_object *drag, long i, t_object *view, const char *cls) {

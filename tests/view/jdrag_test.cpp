@@ -7,6 +7,7 @@
 
 #include "patcher/editing/jpatcher_drop.h"
 #include "tests/support/drag_fixture.h"
+#include "tests/view/box_queries.h"
 #include "tests/view/view_fixture.h"
 #include "view/jdrag_record.h"
 #include "zek/zek_jpatcher_api.h"
@@ -54,40 +55,9 @@ struct Drop : ::testing::Test {
     object_free(view);
     object_free(patcher);
   }
-  std::vector<t_object *> boxes() {
-    std::vector<t_object *> out;
-    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) out.push_back(b);
-    return out;
-  }
-  static t_rect rect(t_object *b) {
-    t_rect r;
-    jbox_get_patching_rect(b, &r);
-    return r;
-  }
-  /* the text a box keeps: an object box's words, or the "text" a
-     stand-in for a missing box class writes back */
-  static std::string text(t_object *b) {
-    t_jbox *jb = (t_jbox *)b;
-    if (jb->b_binbuf) {
-      t_handle h = sysmem_newhandle(0);
-      long len = 0;
-      atombuf_totext(jb->b_binbuf, h, &len);
-      std::string out(*h, (size_t)len);
-      sysmem_freehandle(h);
-      while (!out.empty() && (out.back() == 0 || out.back() == ' ')) out.pop_back();
-      return out;
-    }
-    long ac = 0;
-    t_atom *av = nullptr;
-    char *t = nullptr;
-    long size = 0;
-    object_attr_getvalueof(b, S("text"), &ac, &av);
-    if (ac) atom_gettext(ac, av, &size, &t, ATOM_GETTEXT_NOQUOTE);
-    std::string out = t ? t : "";
-    if (t) sysmem_freeptr(t);
-    if (av) sysmem_freeptr(av);
-    return out;
-  }
+  std::vector<t_object *> boxes() { return boxes_of(patcher); }
+  static t_rect rect(t_object *b) { return patching_rect(b); }
+  static std::string text(t_object *b) { return saved_text(b); }
 };
 
 }  // namespace
@@ -310,7 +280,9 @@ TEST_F(Drop, DraggedNamesReachTheBoxLiterally) {
     EXPECT_STREQ(atom_getsym(av + 1)->s_name, name);
     sysmem_freeptr(av);
     t_object *pic = jpatcher_drag_javascript_jsui((t_jpatcher *)patcher, drag, 0, view, nullptr);
-    if (pic) EXPECT_EQ(object_attr_getsym(pic, S("filename")), gensym(name));
+    if (pic) {
+      EXPECT_EQ(object_attr_getsym(pic, S("filename")), gensym(name));
+    }
     drag_fixture_free(drag);
   }
 }

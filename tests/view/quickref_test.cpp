@@ -7,6 +7,7 @@
 
 #include "patcher/editing/quickref.h"
 #include "tests/support/figure_box.h"
+#include "tests/view/box_queries.h"
 #include "tests/view/view_fixture.h"
 #include "zek/zek_finder.h"
 #include "zek/zek_jpatcher_api.h"
@@ -54,28 +55,8 @@ struct Menus : ::testing::Test {
     object_free(view);
     object_free(patcher);
   }
-  std::vector<t_object *> boxes() {
-    std::vector<t_object *> out;
-    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) out.push_back(b);
-    return out;
-  }
-  static t_rect rect(t_object *b) {
-    t_rect r;
-    jbox_get_patching_rect(b, &r);
-    return r;
-  }
-  static std::string saved_text(t_object *b) {
-    long ac = 0;
-    t_atom *av = nullptr;
-    char *t = nullptr;
-    long size = 0;
-    object_attr_getvalueof(b, S("text"), &ac, &av);
-    if (ac) atom_gettext(ac, av, &size, &t, ATOM_GETTEXT_NOQUOTE);
-    std::string out = t ? t : "";
-    if (t) sysmem_freeptr(t);
-    if (av) sysmem_freeptr(av);
-    return out;
-  }
+  std::vector<t_object *> boxes() { return boxes_of(patcher); }
+  static t_rect rect(t_object *b) { return patching_rect(b); }
   /* a cord from outlet 0 of from to that inlet of to */
   bool connected(t_object *from, t_object *to, long inlet) {
     for (t_object *l = jpatcher_get_firstline(patcher); l; l = jpatchline_get_nextline(l))
@@ -86,6 +67,17 @@ struct Menus : ::testing::Test {
   }
 };
 
+/* the items of the last menu that dismiss_and_keep answered */
+std::vector<Item> &kept() {
+  static std::vector<Item> k;
+  return k;
+}
+void dismiss_and_keep() {
+  zek::quickref::setTestMenuAnswer([](const std::vector<Item> &items) {
+    kept() = items;
+    return 0L;
+  });
+}
 std::vector<std::string> headers(const std::vector<Item> &items) {
   std::vector<std::string> out;
   for (const Item &i : items)
@@ -97,13 +89,9 @@ std::vector<std::string> headers(const std::vector<Item> &items) {
 
 TEST_F(Menus, AUserInterfaceBoxListsOnlyItsOwnParts) {
   t_object *ui = (t_object *)figurebox(patcher, "qrfig", 100, 100, 40, 40);
-  std::vector<Item> got;
-  zek::quickref::setTestMenuAnswer([&](const std::vector<Item> &items) {
-    got = items;
-    return 0L;
-  });
+  dismiss_and_keep();
   jbox_quickref_show(ui, view, 0, 0);
-  std::vector<std::string> h = headers(got);
+  std::vector<std::string> h = headers(kept());
   ASSERT_FALSE(h.empty());
   EXPECT_EQ(h.front(), "Attributes:");
   EXPECT_EQ(h.back(), "Actions:");
@@ -113,16 +101,12 @@ TEST_F(Menus, AUserInterfaceBoxListsOnlyItsOwnParts) {
 
 TEST_F(Menus, AnObjectBoxListsTheBoxPartFirstOnlyWithFlags) {
   t_object *pack = text_box(patcher, "pack 0 0", 100, 100);
-  std::vector<Item> got;
-  zek::quickref::setTestMenuAnswer([&](const std::vector<Item> &items) {
-    got = items;
-    return 0L;
-  });
+  dismiss_and_keep();
   jbox_quickref_show(pack, view, 0, 0);
-  std::vector<std::string> h = headers(got);
+  std::vector<std::string> h = headers(kept());
   for (const std::string &s : h) EXPECT_EQ(s.find("Box "), std::string::npos) << s;
   jbox_quickref_show(pack, view, 3, 0);
-  h = headers(got);
+  h = headers(kept());
   ASSERT_GE(h.size(), 3u);
   EXPECT_EQ(h[0], "Box Attributes:");
   EXPECT_EQ(h[1], "Box Messages:");
