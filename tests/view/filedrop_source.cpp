@@ -1,13 +1,16 @@
 /* A program of ours that drops files on a window from outside, for the
    file drop display test: it speaks the source side of the X drag and
    drop protocol (version 3, "text/uri-list") to the window named on the
-   command line, at a root position, and exits 0 once the target says it
-   has finished.  usage: filedrop_source WINDOW X Y FILE... */
+   command line, at a root position; once the target says it has finished
+   it creates the file MARK and stays (the target may still write to its
+   window) until it is ended, at most 60 seconds.
+   usage: filedrop_source WINDOW X Y MARK FILE... */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 
@@ -70,13 +73,13 @@ bool wait_for(Atom type, const std::string &uris, XEvent *got, int seconds = 20)
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 5) return 2;
+  if (argc < 6) return 2;
   dpy = XOpenDisplay(nullptr);
   if (!dpy) return 3;
   target = (Window)std::strtoul(argv[1], nullptr, 0);
   long x = std::strtol(argv[2], nullptr, 10), y = std::strtol(argv[3], nullptr, 10);
   std::string uris;
-  for (int i = 4; i < argc; i++) uris += std::string("file://") + argv[i] + "\r\n";
+  for (int i = 5; i < argc; i++) uris += std::string("file://") + argv[i] + "\r\n";
   a_aware = XInternAtom(dpy, "XdndAware", False);
   a_enter = XInternAtom(dpy, "XdndEnter", False);
   a_position = XInternAtom(dpy, "XdndPosition", False);
@@ -90,11 +93,17 @@ int main(int argc, char **argv) {
   XSetSelectionOwner(dpy, a_selection, src, CurrentTime);
   XEvent got;
   send(a_enter, 3L << 24, (long)a_urilist, 0, 0);
-  send(a_position, 0, (x << 16) | (y & 0xffff), CurrentTime, (long)a_copy);
-  if (!wait_for(a_status, uris, &got)) return 4;
+  /* a second position once the target has read the list: it then knows the files at the drop */
+  for (int i = 0; i < 2; i++) {
+    send(a_position, 0, (x << 16) | (y & 0xffff), CurrentTime, (long)a_copy);
+    if (!wait_for(a_status, uris, &got)) return 4;
+    wait_for(None, uris, &got, 1);
+  }
   if (!(got.xclient.data.l[1] & 1)) return 5;  // refused
   send(a_drop, 0, CurrentTime, 0, 0);
   if (!wait_for(a_finished, uris, &got)) return 6;
+  std::ofstream(argv[4]) << "finished\n";
+  wait_for(None, uris, &got, 60);
   XDestroyWindow(dpy, src);
   XCloseDisplay(dpy);
   return 0;
