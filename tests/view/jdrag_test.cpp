@@ -18,6 +18,12 @@ namespace {
 
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(true));
 
+/* the clue window stands in here: the view's clue calls reach it */
+std::vector<std::string> &clues() {
+  static std::vector<std::string> l;
+  return l;
+}
+
 /* a receiver that logs each action message with its item and data */
 struct Taker {
   t_object ob;
@@ -61,6 +67,10 @@ struct Drop : ::testing::Test {
 };
 
 }  // namespace
+
+extern "C" void jclue_writetext(long, const char *head, const char *text) {
+  clues().push_back(std::string(head) + " | " + text);
+}
 
 TEST_F(Drop, TextFormNamesOnlyLiveDrags) {
   t_object *drag = jdrag_new();
@@ -285,4 +295,34 @@ TEST_F(Drop, DraggedNamesReachTheBoxLiterally) {
     }
     drag_fixture_free(drag);
   }
+}
+
+TEST_F(Drop, TheClueNamesTheActionADropWouldTake) {
+  auto *pc = component(view);
+  t_object *drag = drag_of({{"audiofile", "/tmp/a.wav"}});
+  juce::String text(jdrag_tostring(drag)->s_name);
+  struct Case {
+    long mods;
+    int keep;  // actions kept
+    const char *clue;
+  };
+  const Case cases[] = {
+      {0, 3, "Drag audiofile to patcher | Create a message box with 'open /tmp/a.wav'"},
+      {eAltKey, 2, "Drag audiofile to patcher | Create an sfplay~ object with /tmp/a.wav"},
+      {eAltKey, 3, "Drag audiofile to patcher | Multiple actions possible, menu will appear when item dropped"},
+  };
+  auto *d = (t_jdrag *)drag;
+  for (const Case &c : cases) {
+    jdrag_clearactions(drag);
+    ASSERT_EQ(jpatcher_acceptsdrag((t_jpatcher *)patcher, drag, nullptr), 1);
+    while (linklist_getsize(d->actions) > c.keep) linklist_deleteindex(d->actions, c.keep);
+    zek::drag::setTestModifiers(c.mods);
+    clues().clear();
+    pc->dragMove(text, nullptr, 10, 10);
+    EXPECT_EQ(clues(), std::vector<std::string>{c.clue}) << c.mods << " " << c.keep;
+  }
+  clues().clear();
+  pc->dragExit(text, nullptr);
+  EXPECT_EQ(clues(), std::vector<std::string>{" | "}) << "the clue is emptied";
+  drag_fixture_free(drag);
 }
