@@ -8,8 +8,6 @@
 #include "zek/zek_dialogs.h"
 
 extern "C" {
-/* the file browser's metadata */
-void pathcache_update_metadata_summary(void) __attribute__((weak));
 }
 
 #endif

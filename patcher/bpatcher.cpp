@@ -15,6 +15,8 @@
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_jpatchercontroller.h"
+#include "zek/zek_jdrag.h"
+#include "view/bpatcherview.h"
 #include "patcher/patcher_weak_deps.h"
 #include "app/loader.h"
 #include "zek/zek_jpatcher_query.h"
@@ -463,7 +465,9 @@ long m_hittest(t_jbpatcher *x, t_object *view, t_pt pt, long modifiers) {
   t_object *hit = nullptr;
   long part = 0, index = 0;
   jpatcher_hittest((t_jpatcher *)held(x), inner, pt.x - x->offset[0], pt.y - x->offset[1], &part, &hit, &index);
-  return (!hit && part == 0) ? 0 : 1;
+  /* the nearest box comes back even when the point misses it: only the part says a hit */
+  (void)hit;
+  return part == 0 ? 0 : 1;
 }
 
 void m_paint(t_jbpatcher *, t_object *) {}
@@ -523,14 +527,14 @@ void m_contextmenu(t_jbpatcher *x, long *count, t_symbol **names) {
 }
 
 long m_acceptsdrag_unlocked(t_jbpatcher *x, t_object *drag, t_object *) {
-  if (!jdrag_matchdragrole || !drag) return 0;
+  if (!drag) return 0;
   if (!jdrag_matchdragrole(drag, S("patcher"), 0) && !jdrag_matchdragrole(drag, S("helpfile"), 0)) return 0;
-  if (jdrag_add) jdrag_add(drag, (t_object *)x, S("drag_replace"), "Set Patcher", nullptr);
+  jdrag_add(drag, (t_object *)x, S("drag_replace"), "Set Patcher", nullptr);
   return 1;
 }
 
 void m_drag_replace(t_jbpatcher *x, t_object *drag, long item) {
-  const char *text = jdrag_getitemstring ? jdrag_getitemstring(drag, item, 0, 0) : nullptr;
+  const char *text = jdrag_getitemstring(drag, item, 0, 0);
   t_object *c = x->box.b_patcher ? x->box.b_patcher->controller : nullptr;
   if (!text || !c) return;
   t_jpatchercontroller *jc = (t_jpatchercontroller *)c;
@@ -544,15 +548,37 @@ void m_drag_replace(t_jbpatcher *x, t_object *drag, long item) {
 
 t_object *m_dragtarget(t_jbpatcher *x, long flag) { return flag && x->haspatcher ? held(x) : (t_object *)x; }
 
-/* the view components come with the views: until then none is made */
-void m_newpatcherview(t_jbpatcher *, t_object *) {}
+/* one component per parent view, placed in the box's component there */
+void m_newpatcherview(t_jbpatcher *x, t_object *view) {
+  t_object *h = bpatcherview_new((t_object *)x, view);
+  if (!h) return;
+  linklist_append(x->components, h);
+  if (t_object *p = held(x)) object_method(h, S("attach"), p);
+  /* the view's "zoomfactor" changes reach the box */
+  object_attach_byptr(x, view);
+}
+/* the parent view deletes the component itself */
 void m_freepatcherview(t_jbpatcher *x, t_object *view) {
+  object_detach_byptr(x, view);
   for (t_object *c : zek_patcher::items<t_object>(x->components)) {
     t_object *owner = zgetfn(c, S("getparentview")) ? (t_object *)object_method(c, S("getparentview")) : nullptr;
     if (owner == view) linklist_chuckobject(x->components, c);
   }
 }
-void m_recreate(t_jbpatcher *, t_object *) {}
+t_object *component_for(t_jbpatcher *x, t_object *view) {
+  for (t_object *c : zek_patcher::items<t_object>(x->components))
+    if (zgetfn(c, S("getparentview")) && (t_object *)object_method(c, S("getparentview")) == view) return c;
+  return nullptr;
+}
+void recreate(t_jbpatcher *x, t_object *view, const char *msg) {
+  t_object *p = held(x), *c = component_for(x, view);
+  t_object *inner = c ? (t_object *)object_method(c, S("getinnerview")) : nullptr;
+  if (!p || !inner) return;
+  for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b))
+    if (zgetfn(b, S(msg))) object_method(b, S(msg), inner);
+}
+void m_recreate_vis(t_jbpatcher *x, t_object *view) { recreate(x, view, "recreate_vis"); }
+void m_recreate_invis(t_jbpatcher *x, t_object *view) { recreate(x, view, "recreate_invis"); }
 
 void *jbpatcher_new(t_symbol *, long argc, t_atom *argv) {
   t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
@@ -593,6 +619,8 @@ void jbpatcher_free(t_jbpatcher *x) {
   jbox_free(&x->box);
   x->box.b_ob.o_inlet = nullptr;
   x->box.b_ob.o_outlet = nullptr;
+  /* a component outliving its box must not reach it */
+  each_component(x, "ownerfreed");
   if (x->components) object_free(x->components);
   x->components = nullptr;
 }
@@ -601,7 +629,7 @@ void jbpatcher_free(t_jbpatcher *x) {
 
 extern "C" void jbpatcher_initclass(void) {
   if (s_jbpatcher_class) return;
-  if (jbpatcher_holder_initclass) jbpatcher_holder_initclass();
+  jbpatcher_holder_initclass();
   t_class *c = class_new("bpatcher", (method)jbpatcher_new, (method)jbpatcher_free, (long)sizeof(t_jbpatcher), nullptr,
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
@@ -704,12 +732,17 @@ extern "C" void jbpatcher_initclass(void) {
   class_addmethod(c, (method)m_contextmenu, "contextmenu", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_newpatcherview, "newpatcherview", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_freepatcherview, "freepatcherview", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_recreate, "recreate_vis", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_recreate, "recreate_invis", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)m_recreate_vis, "recreate_vis", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)m_recreate_invis, "recreate_invis", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_acceptsdrag_unlocked, "acceptsdrag_unlocked", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_dragtarget, "dragtarget", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_drag_replace, "drag_replace", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jbpatcher_updatepath, "updatepath", ATOM_UNTYPED, 0);
   class_register(S("box"), c);
   s_jbpatcher_class = c;
+}
+
+extern "C" juce::Component *jbpatcher_getcomponentforparentpatcherview(t_object *box, t_object *view) {
+  if (!box || object_classname(box) != S("bpatcher")) return nullptr;
+  return bpatcherview_component(component_for((t_jbpatcher *)box, view));
 }

@@ -11,6 +11,7 @@
 #include "toolwindows/cells/CellComponents.h"
 #include "toolwindows/weak_deps.h"
 #include "view/ZoomableComponent.h"
+#include "zek/zek_jdrag.h"
 #include "zek/zek_dictionary.h"
 #include "zek/zek_patcherview.h"
 #include "zek/zek_preferences.h"
@@ -617,7 +618,7 @@ void DataViewComponent::cellClear() {
 /* ---- dragging rows out ---- */
 
 juce::var DataViewComponent::getDragSourceDescription(const juce::SparseSet<int> &rows) {
-  if (!jdataview_getdragenabled(dv_) || rows.isEmpty() || !jdrag_new) return {};
+  if (!jdataview_getdragenabled(dv_) || rows.isEmpty()) return {};
   t_object *obj = jdataview_getrowobject(dv_, rowref(rows[0]));
   if (!obj) return {};
   if (method candrag = zgetfn(obj, gensym("candrag")))

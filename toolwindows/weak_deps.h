@@ -9,9 +9,6 @@
 #include "zek/zek_types.h"
 
 extern "C" {
-t_object *jdrag_new(void) __attribute__((weak));
-void jdrag_addsource(t_object *drag, t_object *source, t_object *callback) __attribute__((weak));
-t_symbol *jdrag_tostring(t_object *drag) __attribute__((weak));
 }
 
 #endif

@@ -94,6 +94,7 @@ BoxComponent::BoxComponent(PatcherComponent *owner, t_object *b) : SelectableCom
   if (zgetfn(box, gensym("boxscreenrectchanged")) || zgetfn(box, gensym("boxvisibilitychanged")))
     movementWatcher = std::make_unique<MovementWatcher>(this);
   notify_locked(owner->getLocked());
+  setRecipientComponent(this);
 }
 
 BoxComponent::~BoxComponent() {

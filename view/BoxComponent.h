@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "view/DragRecipient.h"
 #include "view/SelectableComponent.h"
 #include "zek/zek.h"
 
@@ -17,7 +18,10 @@ extern const juce::Identifier PROP_BOXCOMPONENT;
 /* at most this many pixels are buffered to an image per box */
 constexpr double MAX_BUFFERED_PIXELS = 4.0 * 1024 * 1024;
 
-class BoxComponent : public SelectableComponent, public juce::FileDragAndDropTarget, public juce::TooltipClient {
+class BoxComponent : public SelectableComponent,
+                     public juce::FileDragAndDropTarget,
+                     public juce::TooltipClient,
+                     public DragRecipient {
 public:
   BoxComponent(PatcherComponent *owner, t_object *box);
   ~BoxComponent() override;
@@ -134,8 +138,10 @@ public:
   void fileDragExit(const juce::StringArray &files) override;
   void filesDropped(const juce::StringArray &files, int x, int y) override;
   static void makeFilenameList(const juce::StringArray &files, long *count, t_atom **atoms);
-  t_object *getDragReceiver() const { return box; }
-  t_object *getDragReference() const;
+  t_object *getDragReceiver() const override { return box; }
+  t_object *getDragReference() const override;
+  /* a box takes the drop point as two doubles (BoxComponent_drop.cpp) */
+  void sendDragDrop(t_object *drag, juce::Component *source, int x, int y) override;
   /* the repeat flag of key presses, which the toolkit does not give */
   static bool keyIsRepeat(const juce::KeyPress &key);
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "view/DragRecipient.h"
 #include "view/PatcherContentComponent.h"
 #include "view/PatcherLayerComponent.h"
 #include "view/PatcherViewport.h"
@@ -80,7 +81,7 @@ extern long s_scrollanimatetime;
 /* Keeps the proportions of reference while the handle of mode is dragged. */
 void constrainAspectRatio(int mode, double &left, double &top, double &right, double &bottom, const t_rect &reference);
 
-class PatcherComponent : public juce::Component {
+class PatcherComponent : public juce::Component, public DragRecipient, public juce::FileDragAndDropTarget {
 public:
   PatcherComponent(t_object *patcher, t_object *patcherView);
   ~PatcherComponent() override;
@@ -105,8 +106,19 @@ public:
   bool getPresentation() const;
   bool getBackgroundVisible() const { return backgroundLayer->isVisible(); }
   bool getForegroundVisible() const { return foregroundLayer->isVisible(); }
-  t_object *getDragReceiver() const { return patcher; }
-  t_object *getDragReference() const { return patcherView; }
+  t_object *getDragReceiver() const override { return patcher; }
+  t_object *getDragReference() const override { return patcherView; }
+
+  /* drops (PatcherComponent_drop.cpp): files become patcher-view
+     messages; an item drop completes at the canvas point */
+  bool isInterestedInFileDrag(const juce::StringArray &files) override;
+  void fileDragEnter(const juce::StringArray &files, int x, int y) override;
+  void fileDragMove(const juce::StringArray &files, int x, int y) override;
+  void fileDragExit(const juce::StringArray &files) override;
+  void filesDropped(const juce::StringArray &files, int x, int y) override;
+  bool sendPatcherviewFileDragMessage(t_symbol *message, const juce::StringArray &files, int x, int y);
+  using DragRecipient::itemDropped;
+  void itemDropped(const juce::String &description, juce::Component *source, int x, int y) override;
   PatcherComponentDisableScreen *getDisableScreen() const { return disableScreen.get(); }
 
   /* zoom: refuses a factor that would make the transforms singular */

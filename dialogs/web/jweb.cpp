@@ -14,7 +14,7 @@
 
 #include "dialogs/web/MyWebComponent.h"
 #include "dialogs/web/jzekweb.h"
-#include "dialogs/web/web_weak_deps.h"
+#include "zek/zek_jdrag.h"
 #include "zek/zek_jpatcher_helpers.h"
 #include "zek/zek_patcherview.h"
 #include "zek/zek_preferences.h"
@@ -225,21 +225,21 @@ long jweb_dropfiles(t_jweb *x, t_object *, t_object *, t_pt, long ac, t_atom *av
 }
 
 long jweb_acceptsdrag(t_jweb *x, t_object *drag, t_object *) {
-  if (!drag || !jdrag_matchdragrole || !jdrag_add) return 0;
+  if (!drag) return 0;
   for (const char *role : {"patcher", "helpfile", "object", "prototype", "clipping"})
     if (jdrag_matchdragrole(drag, S(role), 0)) return 0;
-  const char *item = jdrag_getitemstring ? jdrag_getitemstring(drag, 0, 0, 0) : nullptr;
+  const char *item = jdrag_getitemstring(drag, 0, 0, 0);
   std::string text = std::string("Load ") + (item ? item : "") + " in web browser";
   jdrag_add(drag, (t_object *)x, S("drag_drag"), text.c_str(), nullptr);
   return 1;
 }
 
 void jweb_drag_drag(t_jweb *x, t_object *drag, long item) {
-  const char *text = jdrag_getitemstring ? jdrag_getitemstring(drag, item, 0, 0) : nullptr;
+  const char *text = jdrag_getitemstring(drag, item, 0, 0);
   if (!text) return;
   std::string name = text;
-  if (jdrag_matchdragrole && jdrag_matchdragrole(drag, S("tutorial"), 0)) name += ".zektut.xml";
-  if (jdrag_matchdragrole && jdrag_matchdragrole(drag, S("vignette"), 0)) name += ".zekvig.xml";
+  if (jdrag_matchdragrole(drag, S("tutorial"), 0)) name += ".zektut.xml";
+  if (jdrag_matchdragrole(drag, S("vignette"), 0)) name += ".zekvig.xml";
   jweb_readfile(x, S(name.c_str()));
 }
 

@@ -12,6 +12,7 @@
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_jboxorder.h"
 #include "zek/zek_jpatchercontroller.h"
+#include "zek/zek_jdrag.h"
 #include "patcher/patcher_weak_deps.h"
 #include "zek/zek_preferences.h"
 
@@ -166,10 +167,10 @@ extern "C" long jbox_acceptsdrag(t_jbox *b, t_object *drag, t_object *view) {
     if (!target || !zgetfn(target, S("acceptsdrag_locked"))) return 0;
     return (long)(t_ptr_int)object_method(target, S("acceptsdrag_locked"), drag, view);
   }
-  if (jdrag_matchdragrole && jdrag_matchdragrole(drag, S("attribute"), 0)) {
+  if (jdrag_matchdragrole(drag, S("attribute"), 0)) {
     long n = 0;
     t_atom *names = nullptr;
-    if (!jdrag_attribute_getnames || jdrag_attribute_getnames(drag, &n, &names) || n <= 0) return 0;
+    if (jdrag_attribute_getnames(drag, &n, &names) || n <= 0) return 0;
     bool target_has = true, box_has = true;
     for (long i = 0; i < n; i++) {
       t_symbol *name = atom_getsym(names + i);
@@ -181,15 +182,15 @@ extern "C" long jbox_acceptsdrag(t_jbox *b, t_object *drag, t_object *view) {
       if (target == (t_object *)b || !box_has) return 0;
       target = (t_object *)b;
     }
-    if (jdrag_add) jdrag_add(drag, (t_object *)b, S("drag_attr_connectmessage"), "Connect a message box to this object",
+    jdrag_add(drag, (t_object *)b, S("drag_attr_connectmessage"), "Connect a message box to this object",
                              nullptr);
     return 1;
   }
-  if (jdrag_matchdragrole && jdrag_matchdragrole(drag, S("prototype"), 0)) {
-    const char *item = jdrag_getitemstring ? jdrag_getitemstring(drag, 0, 0, 0) : "";
+  if (jdrag_matchdragrole(drag, S("prototype"), 0)) {
+    const char *item = jdrag_getitemstring(drag, 0, 0, 0);
     t_symbol *cls = object_classname(target);
     long has = prototype_contains(cls, gensym(item ? item : ""));
-    if (has && jdrag_add) {
+    if (has) {
       char text[512];
       snprintf(text, sizeof text, "Apply the %s prototype to this object", item ? item : "");
       jdrag_add(drag, (t_object *)b, S("drag_applyprototype"), text, nullptr);
@@ -213,21 +214,21 @@ extern "C" void jbox_dragexit(t_jbox *b) {
 
 extern "C" void jbox_dragdrop(t_jbox *b, t_object *drag, t_object *view, void *, double x, double y) {
   b->b_dropview = view;
-  if (jdrag_process_drop) jdrag_process_drop(drag, (t_object *)b, view, S("dropaction"), x, y);
+  jdrag_process_drop(drag, (t_object *)b, view, S("dropaction"), x, y);
   jbox_dragexit(b);
   b->b_dropview = nullptr;
 }
 
 extern "C" void jbox_drag_generic_connectmessage(t_jbox *b, t_object *drag, long, t_object *view, t_symbol *sel,
                                                  long ac, t_atom *av) {
-  if (jdrag_setboxlocation) jdrag_setboxlocation(drag, (t_object *)b);
-  t_object *msg = jdrag_createmessage ? jdrag_createmessage(drag, view, sel, ac, av) : nullptr;
+  jdrag_setboxlocation(drag, (t_object *)b);
+  t_object *msg = jdrag_createmessage(drag, view, sel, ac, av);
   t_object *c = controller_of(b);
   if (msg && c) jpatchercontroller_connectobjects((t_jpatchercontroller *)c, msg, 0, (t_object *)b, 0);
 }
 
 extern "C" void jbox_drag_attr_connectmessage(t_jbox *b, t_object *drag, long item, t_object *view) {
-  if (jdrag_setboxlocation) jdrag_setboxlocation(drag, (t_object *)b);
+  jdrag_setboxlocation(drag, (t_object *)b);
   t_object *p = (t_object *)b->b_patcher;
   t_object *c = controller_of(b);
   if (!p || !c || !zgetfn(p, S("drag_attr_dollarargs"))) return;
@@ -238,7 +239,7 @@ extern "C" void jbox_drag_attr_connectmessage(t_jbox *b, t_object *drag, long it
 }
 
 extern "C" void jbox_drag_applyprototype(t_jbox *b, t_object *drag, long item) {
-  const char *text = jdrag_getitemstring ? jdrag_getitemstring(drag, item, 0, 0) : nullptr;
+  const char *text = jdrag_getitemstring(drag, item, 0, 0);
   if (!text) return;
   char name[2048];
   snprintf(name, sizeof name, "%s", text);
@@ -255,14 +256,14 @@ extern "C" void jbox_drag_applyprototype(t_jbox *b, t_object *drag, long item) {
 }
 
 extern "C" void jbox_drag_jbox_message(t_jbox *b, t_object *drag, long item, t_object *, t_symbol *sel) {
-  const char *text = jdrag_getitemstring ? jdrag_getitemstring(drag, item, 0, 0) : nullptr;
+  const char *text = jdrag_getitemstring(drag, item, 0, 0);
   t_atom a;
   atom_setsym(&a, gensym(text ? text : ""));
   object_method_typed(b, sel, 1, &a, nullptr);
 }
 
 extern "C" void jbox_drag_jbox_connect(t_jbox *b, t_object *drag, long item, t_object *view, t_symbol *sel) {
-  const char *text = jdrag_getitemstring ? jdrag_getitemstring(drag, item, 0, 0) : nullptr;
+  const char *text = jdrag_getitemstring(drag, item, 0, 0);
   t_atom a;
   atom_setsym(&a, gensym(text ? text : ""));
   jbox_drag_generic_connectmessage(b, drag, item, view, sel, 1, &a);

@@ -9,6 +9,7 @@
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/patcher_weak_deps.h"
 #include "toolwindows/conflicts/resolveconflicts.h"
+#include "patcher/editing/jpatcher_drop.h"
 #include "zek/zek_jpatcher_query.h"
 
 extern "C" {

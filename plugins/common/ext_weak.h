@@ -5,9 +5,7 @@
 
 #include "zek/zek.h"
 
-/* The drag machinery of the view: picture and folder drops on a box.
-   Until the host publishes it the shim answers 0, so no drag matches. */
-extern "C" long jdrag_matchdragrole(t_object *drag, t_symbol *role, long flags) __attribute__((weak));
-extern "C" void jdrag_box_add(t_object *drag, t_object *box, t_symbol *msg) __attribute__((weak));
+/* the drag machinery: published by the host */
+#include "zek/zek_jdrag.h"
 
 #endif

@@ -1,22 +1,28 @@
-/* The view's drag calls, answered by a test program until the drag
-   machinery is published: a drag record here is the text of its role,
-   and each offered drop action's message is logged. */
+/* Drags for the box plug-in tests: the messages of the drop actions a
+   box offered, and a log for the tests' stand-ins. */
 #ifndef ZEK_TESTS_PLUGINS_DRAG_ANSWERS_H
 #define ZEK_TESTS_PLUGINS_DRAG_ANSWERS_H
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "zek/zek.h"
+#include "tests/support/drag_fixture.h"
+#include "view/jdrag_record.h"
 
+/* what the test's stand-ins heard */
 inline std::vector<std::string> &droplog() {
   static std::vector<std::string> l;
   return l;
 }
-extern "C" long jdrag_matchdragrole(t_object *drag, t_symbol *role, long) {
-  return drag && role && std::strcmp((const char *)drag, role->s_name) == 0;
+
+inline std::vector<std::string> offered_messages(t_object *drag) {
+  std::vector<std::string> out;
+  auto *d = (t_jdrag *)drag;
+  for (long i = 0, n = linklist_getsize(d->actions); i < n; i++) {
+    auto *a = (t_dropaction *)linklist_getindex(d->actions, i);
+    out.push_back(a->data ? ((t_symbol *)a->data)->s_name : "");
+  }
+  return out;
 }
-extern "C" void jdrag_box_add(t_object *, t_object *, t_symbol *msg) { droplog().push_back(msg->s_name); }
 
 #endif

@@ -356,12 +356,18 @@ TEST_F(Imgbox, AcceptsDroppedImagesWhichLoadByRead) {
   auto accepts = (long (*)(t_object *, t_object *, t_object *))uitest::class_method_of("imgbox",
                                                                                       "acceptsdrag_unlocked");
   ASSERT_TRUE(accepts);
-  EXPECT_EQ(accepts((t_object *)b, (t_object *)(void *)"folder", view), 0);
-  EXPECT_EQ(accepts((t_object *)b, (t_object *)(void *)"imagefile", view), 1);
-  EXPECT_EQ(droplog(), std::vector<std::string>{"read"});
+  t_object *folder = drag_of({{"folder", path("four.png")}}), *picture = drag_of({{"imagefile", path("four.png")}});
+  EXPECT_EQ(accepts((t_object *)b, folder, view), 0);
+  EXPECT_EQ(accepts((t_object *)b, picture, view), 1);
+  EXPECT_EQ(offered_messages(picture), std::vector<std::string>{"read"});
   /* the drop sends the offered message with the dropped file */
-  read(b, path("four.png"), droplog()[0].c_str());
+  zek::drag::setTestModifiers(0);
+  jdrag_process_drop(picture, (t_object *)b, view, gensym("dropaction"), 2, 2);
+  uitest::pump_queue();
+  zek::drag::setTestModifiers(-1);
   EXPECT_EQ(destrect(b), "0 0 8 8");
+  drag_fixture_free(folder);
+  drag_fixture_free(picture);
 }
 
 TEST_F(Imgbox, PicFromAnotherThreadLoadsOnTheMainThread) {

@@ -510,10 +510,12 @@ TEST_F(Picklist, FolderDragsAndPoundX) {
   auto accepts = (long (*)(t_object *, t_object *, t_object *))uitest::class_method_of("picklist",
                                                                                       "acceptsdrag_locked");
   ASSERT_TRUE(accepts);
-  droplog().clear();
-  EXPECT_EQ(accepts((t_object *)b, (t_object *)(void *)"folder", view), 1);
-  EXPECT_EQ(accepts((t_object *)b, (t_object *)(void *)"imagefile", view), 0);
-  EXPECT_EQ(droplog(), std::vector<std::string>{"prefix_autopopulate"});
+  t_object *folder = drag_of({{"folder", "/tmp"}}), *picture = drag_of({{"imagefile", "/tmp/a.png"}});
+  EXPECT_EQ(accepts((t_object *)b, folder, view), 1);
+  EXPECT_EQ(accepts((t_object *)b, picture, view), 0);
+  EXPECT_EQ(offered_messages(folder), std::vector<std::string>{"prefix_autopopulate"});
+  drag_fixture_free(folder);
+  drag_fixture_free(picture);
   jpatcher_deleteobj((t_jpatcher *)patcher, b);
   EXPECT_EQ(gensym("#X")->s_thing, nullptr) << "no later line reaches a freed box";
 }

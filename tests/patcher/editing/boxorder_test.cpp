@@ -7,7 +7,9 @@
 
 #include "patcher/records/jpatcher_record.h"
 #include "tests/support/box_fixture.h"
+#include "tests/support/drag_fixture.h"
 #include "tests/support/patcher_fixture.h"
+#include "view/jdrag_record.h"
 #include "zek/zek_jboxorder.h"
 
 namespace {
@@ -98,24 +100,7 @@ TEST(BoxOrder, BackgroundFlagMovesBetweenGroups) {
   EXPECT_EQ(f.order(), "f2 bg1 f3 bg2 f1 ");
 }
 
-/* ---- drags: the drag calls stand in here ---- */
-
-namespace {
-std::vector<std::string> g_added;
-std::vector<t_symbol *> g_dragnames;
-t_symbol *g_role;
-}  // namespace
-
-extern "C" long jdrag_matchdragrole(t_object *, t_symbol *role, long) { return role == g_role; }
-extern "C" t_zek_err jdrag_attribute_getnames(t_object *, long *count, t_atom **names) {
-  *count = (long)g_dragnames.size();
-  *names = (t_atom *)sysmem_newptr((long)sizeof(t_atom) * (*count ? *count : 1));
-  for (long i = 0; i < *count; i++) atom_setsym(*names + i, g_dragnames[i]);
-  return 0;
-}
-extern "C" void jdrag_add(t_object *, t_object *, t_symbol *msg, const char *text, t_symbol *) {
-  g_added.push_back(std::string(msg->s_name) + ": " + text);
-}
+/* ---- drags ---- */
 
 namespace {
 struct LockView {
@@ -138,27 +123,26 @@ t_object *lock_view(long locked) {
 TEST(BoxOrder, AttributeDragsOfferAConnectedMessageBoxOnlyWhenAllAttributesExist) {
   Field f;
   t_object *unlocked = lock_view(0), *locked = lock_view(1);
-  t_object *drag = (t_object *)f.f1;  // any object: the drag calls here do not look at it
-  g_role = S("attribute");
   struct Case {
     std::vector<const char *> names;
     long accepted;
   };
   const Case cases[] = {{{"hidden"}, 1}, {{"hidden", "presentation"}, 1}, {{"hidden", "nosuchattr"}, 0}, {{}, 0}};
   for (const Case &c : cases) {
-    g_dragnames.clear();
-    for (const char *n : c.names) g_dragnames.push_back(S(n));
-    g_added.clear();
+    std::vector<DragItem> items;
+    for (const char *n : c.names) items.push_back({"attribute", n});
+    t_object *drag = drag_of(items);
     EXPECT_EQ(jbox_acceptsdrag(f.f2, drag, unlocked), c.accepted) << c.names.size();
-    EXPECT_EQ(g_added.size(), (size_t)c.accepted);
+    std::vector<std::string> added = zek::drag::descriptions(drag);
+    EXPECT_EQ(added.size(), (size_t)c.accepted);
     if (c.accepted) {
-      EXPECT_EQ(g_added[0], "drag_attr_connectmessage: Connect a message box to this object");
+      EXPECT_EQ(added[0], "Connect a message box to this object");
     }
+    drag_fixture_free(drag);
   }
-  g_dragnames = {S("hidden")};
+  t_object *drag = drag_of({{"attribute", "hidden"}});
   EXPECT_EQ(jbox_acceptsdrag(f.f2, drag, locked), 0) << "no acceptsdrag_locked: refused";
-  g_role = nullptr;
-  g_dragnames.clear();
+  drag_fixture_free(drag);
   object_free(unlocked);
   object_free(locked);
 }
