@@ -97,8 +97,8 @@ void obex_release(t_hashtab *t) {
 
 }  // namespace
 
-extern "C" t_hashtab *object_obex_get(void *x) {
-  if (!zek::valid(x)) return nullptr;
+/* For x already found valid. */
+static t_hashtab *obex_of_live(void *x) {
   t_class *c;
   switch (place_of(x, &c)) {
     case OFFSET: return *(t_hashtab **)((char *)x + c->c_obexoffset);
@@ -109,6 +109,8 @@ extern "C" t_hashtab *object_obex_get(void *x) {
     default: return nullptr;
   }
 }
+
+extern "C" t_hashtab *object_obex_get(void *x) { return zek::valid(x) ? obex_of_live(x) : nullptr; }
 
 extern "C" t_zek_err object_obex_set(void *x, t_hashtab *obex) {
   if (!zek::valid(x)) return -1;
@@ -153,6 +155,11 @@ t_hashtab *zek::obex_enforce(void *x) {
 
 t_mobex *zek::mobex_get(void *x) {
   t_hashtab *t = object_obex_get(x);
+  return t ? (t_mobex *)t->reserved : nullptr;
+}
+
+t_mobex *zek::mobex_of_live(void *x) {
+  t_hashtab *t = obex_of_live(x);
   return t ? (t_mobex *)t->reserved : nullptr;
 }
 
@@ -237,7 +244,11 @@ extern "C" t_zek_err object_obex_chuck(void *x, t_symbol *key) {
 }
 
 extern "C" void object_obex_free(void *x) {
-  t_hashtab *t = object_obex_get(x);
+  if (zek::valid(x)) zek::obex_free_live(x);
+}
+
+void zek::obex_free_live(void *x) {
+  t_hashtab *t = obex_of_live(x);
   if (!t) return;
   if (!zek::valid(t)) {
     char line[96];
