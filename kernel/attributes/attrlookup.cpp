@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/attributes/attr_internal.h"
+#include "kernel/objects/obex_private.h"
 #include "kernel/weak_deps.h"
 
 using namespace zek;
@@ -32,6 +33,14 @@ t_hashtab *own_attributes(void *x) {
   t_object *table = nullptr;
   if (object_obex_lookup(x, attr_syms().attributes, &table) || !table) return nullptr;
   return (t_hashtab *)table;
+}
+
+/* For x already found valid. */
+t_object *own_attribute_live(void *x, t_symbol *name) {
+  t_object *table = nullptr, *a = nullptr;
+  if (obex_lookup_live(x, attr_syms().attributes, &table) || !table) return nullptr;
+  if (hashtab_lookup((t_hashtab *)table, name, &a)) return nullptr;
+  return a;
 }
 
 t_object *own_attribute(void *x, t_symbol *name) {
@@ -119,9 +128,9 @@ extern "C" method object_attr_method(void *x, t_symbol *sel, t_object **attr, lo
 }
 
 extern "C" t_object *object_attr_get(void *x, t_symbol *name) {
-  if (!x || !name) return nullptr;
-  if (t_object *a = own_attribute(x, name)) return a;
-  t_class *c = object_class(x);
+  if (!x || !name || !valid(x)) return nullptr;
+  if (t_object *a = own_attribute_live(x, name)) return a;
+  t_class *c = class_of_live(x);
   if (!c) return nullptr;
   if (t_object *a = class_attr_get(c, name)) return a;
   if (method hook = class_hook(c, &c->c_attr_get, "attr_get")) return (t_object *)hook(x, name);

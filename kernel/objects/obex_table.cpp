@@ -194,7 +194,12 @@ method zek::obex_notify_get(void *x) {
 extern "C" t_zek_err object_obex_lookup(void *x, t_symbol *key, t_object **val) {
   if (!val) return -1;
   *val = nullptr;
-  t_hashtab *t = object_obex_get(x);
+  return zek::valid(x) ? zek::obex_lookup_live(x, key, val) : -1;
+}
+
+t_zek_err zek::obex_lookup_live(void *x, t_symbol *key, t_object **val) {
+  *val = nullptr;
+  t_hashtab *t = obex_of_live(x);
   if (!t) return -1;
   syms();
   t_mobex *m = (t_mobex *)t->reserved;
