@@ -137,11 +137,14 @@ extern "C" t_object *object_attr_get(void *x, t_symbol *name) {
   return nullptr;
 }
 
-extern "C" void *object_attr_gettarget(void *x, t_symbol *name) {
-  t_class *c = object_class(x);
+namespace {
+void *gettarget_of(void *x, t_class *c, t_symbol *name) {
   if (method hook = class_hook(c, c ? &c->c_attr_gettarget : nullptr, "attr_gettarget")) return hook(x, name);
   return x;
 }
+}  // namespace
+
+extern "C" void *object_attr_gettarget(void *x, t_symbol *name) { return gettarget_of(x, object_class(x), name); }
 
 extern "C" t_zek_err object_attr_getnames(void *x, long *count, t_symbol ***names) {
   if (!x || !count || !names) return -2;
@@ -195,7 +198,7 @@ extern "C" t_zek_err object_attr_setvalueof(void *x, t_symbol *name, long ac, t_
   Found f = find_value(x, name);
   method setter = accessor_of(f.attr, 0);
   if (!setter) return -1;
-  void *target = object_attr_gettarget(f.holder, name);
+  void *target = gettarget_of(f.holder, class_of_live(f.holder), name); /* found live with its attribute */
   t_zek_err err = ((t_attr_setter)(void (*)(void))setter)(target, f.attr, ac, av);
   object_notify(f.notified, attr_syms().attr_modified, f.attr);
   return err;
@@ -206,7 +209,7 @@ extern "C" t_zek_err object_attr_getvalueof(void *x, t_symbol *name, long *ac, t
   Found f = find_value(x, name);
   method getter = accessor_of(f.attr, 1);
   if (!getter) return -1;
-  void *target = object_attr_gettarget(f.holder, name);
+  void *target = gettarget_of(f.holder, class_of_live(f.holder), name); /* found live with its attribute */
   return ((t_attr_getter)(void (*)(void))getter)(target, f.attr, ac, av);
 }
 
