@@ -191,14 +191,9 @@ method zek::obex_notify_get(void *x) {
   return m->mb_notify;
 }
 
-extern "C" t_zek_err object_obex_lookup(void *x, t_symbol *key, t_object **val) {
-  if (!val) return -1;
-  *val = nullptr;
-  return zek::valid(x) ? zek::obex_lookup_live(x, key, val) : -1;
-}
-
-t_zek_err zek::obex_lookup_live(void *x, t_symbol *key, t_object **val) {
-  *val = nullptr;
+namespace {
+/* x found valid; *val cleared */
+inline t_zek_err lookup_in_live(void *x, t_symbol *key, t_object **val) {
   t_hashtab *t = obex_of_live(x);
   if (!t) return -1;
   syms();
@@ -210,6 +205,18 @@ t_zek_err zek::obex_lookup_live(void *x, t_symbol *key, t_object **val) {
     if (key == ps_time) return *val = m->mb_time, 0;
   }
   return hashtab_lookup(t, key, val);
+}
+}  // namespace
+
+extern "C" t_zek_err object_obex_lookup(void *x, t_symbol *key, t_object **val) {
+  if (!val) return -1;
+  *val = nullptr;
+  return zek::valid(x) ? lookup_in_live(x, key, val) : -1;
+}
+
+t_zek_err zek::obex_lookup_live(void *x, t_symbol *key, t_object **val) {
+  *val = nullptr;
+  return lookup_in_live(x, key, val);
 }
 
 extern "C" t_zek_err object_obex_store(void *x, t_symbol *key, t_object *val) {
