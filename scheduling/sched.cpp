@@ -269,10 +269,16 @@ extern "C" long sched_purge_get(t_object *x) {
   return purge_bit(x, object_class(x));
 }
 
+static void purge_clock_lists(t_object *x);
+
 extern "C" void sched_purgeclocks(t_object *x) {
   t_class *c = x ? object_class(x) : nullptr;
   clock_forget_class(x, c);
   if (!x || !purge_bit(x, c)) return;
+  purge_clock_lists(x);
+}
+
+static void purge_clock_lists(t_object *x) {
   short old = sched_lockout_on();
   critical_enter(g_critical_clock);
   clock_purgelist(&g_sched_clocks, x);
@@ -280,6 +286,16 @@ extern "C" void sched_purgeclocks(t_object *x) {
   /* Clocks on per-object schedulers would otherwise call a freed owner. */
   scheduler_purgeclocks(x);
   sched_lockout_restore(old);
+}
+
+/* The object allocator's call for each object it frees, with the class it
+   has found: the same work as the two purges, without finding the class
+   twice more.  Most classes own no clocks or elements. */
+void sched_purge_for_free(t_object *x, t_class *c) {
+  clock_forget_class(x, c);
+  if (!x || !purge_bit(x, c)) return;
+  purge_clock_lists(x);
+  sched_purgeqelems(x);
 }
 
 /* ---- diagnostics and reset ---------------------------------------------- */

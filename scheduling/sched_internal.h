@@ -84,6 +84,8 @@ void clock_purgelist(t_clock **head, t_object *x);
 /* For every freed object, with the class the caller has found (null for
    none): detaches a freed clock from its scheduler. */
 void clock_forget_class(t_object *x, t_class *c);
+/* freeobject's purge of x's clocks and elements, x's class found */
+void sched_purge_for_free(t_object *x, t_class *c);
 
 /* Schedulers alive, for the purge and for detaching their clocks. */
 void scheduler_purgeclocks(t_object *x);

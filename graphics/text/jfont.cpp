@@ -3,6 +3,7 @@
    the system font list, the native text settings and a box's font. */
 #include <fontconfig/fontconfig.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,44 @@ bool ends_with_nocase(const juce::String &s, const juce::String &end) {
 
 }  // namespace
 
+/* Sizing a new font finds its typeface, which loads the face again: every
+   box of a document asks for the same few fonts, so the last ones made are
+   kept and copied (a copy shares the found typeface). */
+namespace {
+struct MadeFont {
+  std::string name;
+  int style;
+  float points;
+  juce::Font font;
+};
+constexpr size_t MADE_FONTS = 16;
+std::mutex s_made_lock;
+/* Made after the first font, so that it goes before the toolkit's own
+   counts of live fonts are checked at exit. */
+std::vector<MadeFont> *s_made = nullptr;
+size_t s_made_next = 0;
+}  // namespace
+
 juce::Font jfont_make(const char *name, long slant, long weight, double size) {
   int style = (weight ? juce::Font::bold : 0) | (slant ? juce::Font::italic : 0);
-  juce::String family = zek::installedFamilyName(juce::String::fromUTF8(name ? name : ""));
+  float points = (float)(font_scale * size);
+  const char *key = name ? name : "";
+  {
+    std::lock_guard<std::mutex> g(s_made_lock);
+    if (s_made)
+      for (const MadeFont &m : *s_made)
+        if (m.style == style && m.points == points && m.name == key) return m.font;
+  }
+  juce::String family = zek::installedFamilyName(juce::String::fromUTF8(key));
   if (family.isEmpty()) family = "DejaVu Sans";
   juce::Font f(family, 12.0f, style);
-  return f.withPointHeight((float)(font_scale * size));
+  juce::Font sized = f.withPointHeight(points);
+  std::lock_guard<std::mutex> g(s_made_lock);
+  static std::vector<MadeFont> made;
+  s_made = &made;
+  if (made.size() < MADE_FONTS) made.push_back({key, style, points, sized});
+  else made[s_made_next++ % MADE_FONTS] = {key, style, points, sized};
+  return sized;
 }
 
 void jfont_prune_fontlist(std::vector<juce::String> &names) {

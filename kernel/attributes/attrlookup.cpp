@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/attributes/attr_internal.h"
+#include "kernel/objects/obex_private.h"
 #include "kernel/weak_deps.h"
 #include "zek/zek_refpage.h"
 
@@ -33,6 +34,14 @@ t_hashtab *own_attributes(void *x) {
   t_object *table = nullptr;
   if (object_obex_lookup(x, attr_syms().attributes, &table) || !table) return nullptr;
   return (t_hashtab *)table;
+}
+
+/* For x already found valid. */
+t_object *own_attribute_live(void *x, t_symbol *name) {
+  t_object *table = nullptr, *a = nullptr;
+  if (obex_lookup_live(x, attr_syms().attributes, &table) || !table) return nullptr;
+  if (hashtab_lookup((t_hashtab *)table, name, &a)) return nullptr;
+  return a;
 }
 
 t_object *own_attribute(void *x, t_symbol *name) {
@@ -120,20 +129,23 @@ extern "C" method object_attr_method(void *x, t_symbol *sel, t_object **attr, lo
 }
 
 extern "C" t_object *object_attr_get(void *x, t_symbol *name) {
-  if (!x || !name) return nullptr;
-  if (t_object *a = own_attribute(x, name)) return a;
-  t_class *c = object_class(x);
+  if (!x || !name || !valid(x)) return nullptr;
+  if (t_object *a = own_attribute_live(x, name)) return a;
+  t_class *c = class_of_live(x);
   if (!c) return nullptr;
   if (t_object *a = class_attr_get(c, name)) return a;
   if (method hook = class_hook(c, &c->c_attr_get, "attr_get")) return (t_object *)hook(x, name);
   return nullptr;
 }
 
-extern "C" void *object_attr_gettarget(void *x, t_symbol *name) {
-  t_class *c = object_class(x);
+namespace {
+void *gettarget_of(void *x, t_class *c, t_symbol *name) {
   if (method hook = class_hook(c, c ? &c->c_attr_gettarget : nullptr, "attr_gettarget")) return hook(x, name);
   return x;
 }
+}  // namespace
+
+extern "C" void *object_attr_gettarget(void *x, t_symbol *name) { return gettarget_of(x, object_class(x), name); }
 
 extern "C" t_zek_err object_attr_getnames(void *x, long *count, t_symbol ***names) {
   if (!x || !count || !names) return -2;
@@ -187,7 +199,7 @@ extern "C" t_zek_err object_attr_setvalueof(void *x, t_symbol *name, long ac, t_
   Found f = find_value(x, name);
   method setter = accessor_of(f.attr, 0);
   if (!setter) return -1;
-  void *target = object_attr_gettarget(f.holder, name);
+  void *target = gettarget_of(f.holder, class_of_live(f.holder), name); /* found live with its attribute */
   t_zek_err err = ((t_attr_setter)(void (*)(void))setter)(target, f.attr, ac, av);
   object_notify(f.notified, attr_syms().attr_modified, f.attr);
   return err;
@@ -198,7 +210,7 @@ extern "C" t_zek_err object_attr_getvalueof(void *x, t_symbol *name, long *ac, t
   Found f = find_value(x, name);
   method getter = accessor_of(f.attr, 1);
   if (!getter) return -1;
-  void *target = object_attr_gettarget(f.holder, name);
+  void *target = gettarget_of(f.holder, class_of_live(f.holder), name); /* found live with its attribute */
   return ((t_attr_getter)(void (*)(void))getter)(target, f.attr, ac, av);
 }
 

@@ -66,7 +66,7 @@ t_class *cords_inlet_class(void) {
 }
 
 bool cords_is_inlet(const void *x) {
-  return object_valid(x) && s_inlet_class && object_class((void *)x) == (t_class *)s_inlet_class[0].m_sym;
+  return x && s_inlet_class && object_class((void *)x) == (t_class *)s_inlet_class[0].m_sym;
 }
 
 extern "C" t_inlet *c_inlet_new(t_object *owner, t_object *who, t_symbol *type, t_symbol *mapped) {

@@ -342,7 +342,7 @@ static method lookup_fn(t_object *x, t_symbol *s, const char *who, bool report) 
     if (report) error("bad message");
     return nullptr;
   }
-  t_messlist *e = class_fastmess(class_of(x), s);
+  t_messlist *e = class_fastmess(class_of_live(x), s);
   if (e) return e->m_fun;
   if (report) object_error(x, "doesn't understand \"%s\"", s->s_name);
   return nullptr;
@@ -357,8 +357,7 @@ extern "C" method egetfn(t_object *x, t_symbol *s) {
   return m ? m : (method)nullfn;
 }
 extern "C" method zgetfn(t_object *x, t_symbol *s) {
-  method m = lookup_fn(x, s, "zgetfn", false);
-  return m == (method)nullfn && !zek::valid(x) ? (method)nullfn : m;
+  return lookup_fn(x, s, "zgetfn", false);
 }
 
 extern "C" t_messlist *getml(t_object *x, t_symbol *s) {
@@ -410,7 +409,7 @@ extern "C" method object_getmethod(void *x, t_symbol *s) {
     bug("zgetfn (%s): corrupt object", s ? s->s_name : "");
     return (method)method_false;
   }
-  t_class *c = class_of(x);
+  t_class *c = class_of_live(x);
   uint32_t code = header_code(c);
   if (code == CLASS_CODE_OBEX) {
     method m = class_method(c, s);
@@ -453,7 +452,7 @@ void *zek::object_method_words(void *x, t_symbol *s, const uint64_t *words, cons
       object_warn(nullptr, "method %s called on invalid object", s->s_name);
       return nullptr;
     }
-    t_class *c = class_of(x);
+    t_class *c = class_of_live(x);
     uint32_t code = header_code(c);
     if (code == CLASS_CODE_OBEX) {
       if (t_messlist *e = class_mess(c, s)) return call_words(e->m_fun, x, nullptr, 1, words, xmm);

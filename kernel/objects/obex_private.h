@@ -73,6 +73,10 @@ void *object_method_words(void *x, t_symbol *s, const uint64_t *words, const uin
 
 /* Registry and extension-table internals shared between sources. */
 t_mobex *mobex_get(void *x);
+/* For an object already found valid: the same, without a second look-up. */
+t_mobex *mobex_of_live(void *x);
+void obex_free_live(void *x);
+t_zek_err obex_lookup_live(void *x, t_symbol *key, t_object **val);
 t_hashtab *obex_enforce(void *x);
 long obex_flags_get(void *x);
 void obex_flags_set(void *x, long bits, bool on);

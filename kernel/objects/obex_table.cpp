@@ -97,8 +97,8 @@ void obex_release(t_hashtab *t) {
 
 }  // namespace
 
-extern "C" t_hashtab *object_obex_get(void *x) {
-  if (!zek::valid(x)) return nullptr;
+/* For x already found valid. */
+static t_hashtab *obex_of_live(void *x) {
   t_class *c;
   switch (place_of(x, &c)) {
     case OFFSET: return *(t_hashtab **)((char *)x + c->c_obexoffset);
@@ -109,6 +109,8 @@ extern "C" t_hashtab *object_obex_get(void *x) {
     default: return nullptr;
   }
 }
+
+extern "C" t_hashtab *object_obex_get(void *x) { return zek::valid(x) ? obex_of_live(x) : nullptr; }
 
 extern "C" t_zek_err object_obex_set(void *x, t_hashtab *obex) {
   if (!zek::valid(x)) return -1;
@@ -156,6 +158,11 @@ t_mobex *zek::mobex_get(void *x) {
   return t ? (t_mobex *)t->reserved : nullptr;
 }
 
+t_mobex *zek::mobex_of_live(void *x) {
+  t_hashtab *t = obex_of_live(x);
+  return t ? (t_mobex *)t->reserved : nullptr;
+}
+
 long zek::obex_flags_get(void *x) {
   t_mobex *m = mobex_get(x);
   return m ? m->mb_flags : 0;
@@ -184,10 +191,10 @@ method zek::obex_notify_get(void *x) {
   return m->mb_notify;
 }
 
-extern "C" t_zek_err object_obex_lookup(void *x, t_symbol *key, t_object **val) {
-  if (!val) return -1;
-  *val = nullptr;
-  t_hashtab *t = object_obex_get(x);
+namespace {
+/* x found valid; *val cleared */
+inline t_zek_err lookup_in_live(void *x, t_symbol *key, t_object **val) {
+  t_hashtab *t = obex_of_live(x);
   if (!t) return -1;
   syms();
   t_mobex *m = (t_mobex *)t->reserved;
@@ -198,6 +205,18 @@ extern "C" t_zek_err object_obex_lookup(void *x, t_symbol *key, t_object **val) 
     if (key == ps_time) return *val = m->mb_time, 0;
   }
   return hashtab_lookup(t, key, val);
+}
+}  // namespace
+
+extern "C" t_zek_err object_obex_lookup(void *x, t_symbol *key, t_object **val) {
+  if (!val) return -1;
+  *val = nullptr;
+  return zek::valid(x) ? lookup_in_live(x, key, val) : -1;
+}
+
+t_zek_err zek::obex_lookup_live(void *x, t_symbol *key, t_object **val) {
+  *val = nullptr;
+  return lookup_in_live(x, key, val);
 }
 
 extern "C" t_zek_err object_obex_store(void *x, t_symbol *key, t_object *val) {
@@ -237,7 +256,11 @@ extern "C" t_zek_err object_obex_chuck(void *x, t_symbol *key) {
 }
 
 extern "C" void object_obex_free(void *x) {
-  t_hashtab *t = object_obex_get(x);
+  if (zek::valid(x)) zek::obex_free_live(x);
+}
+
+void zek::obex_free_live(void *x) {
+  t_hashtab *t = obex_of_live(x);
   if (!t) return;
   if (!zek::valid(t)) {
     char line[96];

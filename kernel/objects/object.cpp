@@ -1,6 +1,7 @@
 /* Objects: allocation with the header and a cleared body, creation by
    class name, identity, retain counts, cloning and the freeing order. */
 #include "kernel/objects/obex_private.h"
+#include "scheduling/sched_internal.h"
 
 #include <atomic>
 #include <cstdio>
@@ -261,7 +262,7 @@ extern "C" void freeobject(void *p) {
   critical_enter(nullptr);
   s_freeobject_critical++;
   /* the retain count and the registration share one extension-table read */
-  t_mobex *m = mobex_get(x);
+  t_mobex *m = mobex_of_live(x);
   long canfree = release_canfree(m);
   bool still_registered = false;
   registry_unregister_for_free(x, m, canfree != 0, &still_registered);
@@ -273,9 +274,8 @@ extern "C" void freeobject(void *p) {
   }
   registry_forget_client(x);
   if (c && c->c_freefun) ((void (*)(void *))c->c_freefun)(x);
-  if (c && !c->c_tiny) object_obex_free(x);
-  sched_purgeclocks(x);
-  sched_purgeqelems(x);
+  if (c && !c->c_tiny) obex_free_live(x);
+  sched_purge_for_free(x, c);
   s_freeobject_critical--;
   critical_exit(nullptr);
   lockout_set(lock);

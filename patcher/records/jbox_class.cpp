@@ -366,8 +366,8 @@ extern "C" long jbox_initclass(t_class *c, long flags) {
 
 namespace zek_patcher {
 bool is_box(const void *x) {
-  if (!x || !object_valid(x)) return false;
-  t_class *c = object_class((void *)x);
+  /* null for what is not a live object */
+  t_class *c = x ? object_class((void *)x) : nullptr;
   return c && box_classes().count(c) != 0;
 }
 }  // namespace zek_patcher

@@ -422,7 +422,8 @@ void quittask(void *) {
 
 namespace zek_patcher {
 t_class *patcher_class() { return s_class; }
-bool is_patcher(const void *x) { return s_class && x && object_valid(x) && object_class((void *)x) == s_class; }
+/* object_class answers null for what is not a live object */
+bool is_patcher(const void *x) { return s_class && x && object_class((void *)x) == s_class; }
 }  // namespace zek_patcher
 
 extern "C" void jpatcher_registerinternals(t_class *c) {

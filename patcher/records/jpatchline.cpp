@@ -498,7 +498,8 @@ extern "C" void jpatchline_initclass(void) {
 }
 
 namespace zek_patcher {
-bool is_line(const void *x) { return s_class && x && object_valid(x) && object_class((void *)x) == s_class; }
+/* object_class answers null for what is not a live object */
+bool is_line(const void *x) { return s_class && x && object_class((void *)x) == s_class; }
 }  // namespace zek_patcher
 
 extern "C" t_jpatchline *jpatchline_new(t_symbol *, long argc, t_atom *argv) {

@@ -110,6 +110,33 @@ TEST(Fonts, SizesAreCharacterHeightsAndNamesMapToInstalledFaces) {
   jfont_set_font_size(nullptr, 3);
 }
 
+/* Fonts already made are handed out again: a change to one font must not
+   reach the next one asked for, and the style and the scale still count. */
+TEST(Fonts, AFontMadeAgainIsFreshAndStyleAndScaleStillCount) {
+  t_jfont *a = jfont_create("Arial", 0, 0, 12);
+  jfont_set_font_size(a, 20);
+  jfont_set_underline(a, 1);
+  t_jfont *b = jfont_create("Arial", 0, 0, 12);
+  EXPECT_FLOAT_EQ(b->font.getHeightInPoints(), 12);
+  EXPECT_FALSE(b->font.isUnderlined());
+  t_jfont *bold = jfont_create("Arial", 0, 1, 12);
+  EXPECT_TRUE(bold->font.isBold());
+  EXPECT_FALSE(b->font.isBold());
+  jgraphics_setfontscale(2);
+  t_jfont *scaled = jfont_create("Arial", 0, 0, 12);
+  jgraphics_setfontscale(1);
+  EXPECT_FLOAT_EQ(scaled->font.getHeightInPoints(), 24);
+  t_jfont *again = jfont_create("Arial", 0, 0, 12);
+  EXPECT_FLOAT_EQ(again->font.getHeightInPoints(), 12);
+  for (t_jfont *f : {a, b, bold, scaled, again}) jfont_destroy(f);
+  /* more fonts than are kept: the first ones are made afresh, the same */
+  for (int i = 0; i < 40; i++) jfont_destroy(jfont_create("Arial", 0, 0, 6 + i));
+  t_jfont *late = jfont_create("Arial", 0, 0, 12);
+  EXPECT_FLOAT_EQ(late->font.getHeightInPoints(), 12);
+  EXPECT_EQ(late->font.getTypefaceName(), "Liberation Sans");
+  jfont_destroy(late);
+}
+
 TEST(Fonts, SelectFontFaceTakesTheToolkitHeight) {
   t_jsurface *s = jgraphics_image_surface_create(0, 4, 4);
   t_jgraphics *g = jgraphics_create(s);
