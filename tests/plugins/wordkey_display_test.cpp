@@ -14,6 +14,8 @@
 
 #include "tests/support/wm_atoms.h"
 
+#include "tests/support/message_loop.h"
+
 namespace {
 
 const auto *g_atoms = ::testing::AddGlobalTestEnvironment(new zektest::WindowManagerAtoms);
@@ -48,16 +50,8 @@ class BoxHarness : public juce::Component {
   t_object *view;
 };
 
-void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
-template <typename F>
-bool wait_for(F done, int ms = 5000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    run_loop(20);
-  }
-  return done();
-}
+using zektest::run_loop;
+using zektest::wait_for;
 
 class WordkeyWindow : public uitest::UiBoxTest {
  protected:

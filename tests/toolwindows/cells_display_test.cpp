@@ -22,6 +22,8 @@
 /* after the toolkit: the X headers define None */
 #include "tests/support/wm_atoms.h"
 
+#include "tests/support/message_loop.h"
+
 namespace {
 
 using namespace zek;
@@ -83,16 +85,8 @@ void c_menu(Client *, t_symbol *, void *, long *argc, t_atom *argv, char **) {
   *argc = 4;
 }
 
-void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
-template <typename F>
-bool wait_for(F done, int ms = 8000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    run_loop(20);
-  }
-  return done();
-}
+using zektest::run_loop;
+using zektest::wait_for;
 
 /* xdotool from a thread: the main thread keeps running the toolkit's loop
    (and the menu's modal loop) meanwhile */

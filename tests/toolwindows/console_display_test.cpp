@@ -16,22 +16,16 @@
 
 using namespace viewtest;
 
+#include "tests/support/message_loop.h"
+
 namespace {
 
 using zektest::WindowManagerAtoms;
 WindowManagerAtoms *g_atoms = (WindowManagerAtoms *)::testing::AddGlobalTestEnvironment(new WindowManagerAtoms);
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
 
-void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
-template <typename F>
-bool wait_for(F done, int ms = 3000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    run_loop(20);
-  }
-  return done();
-}
+using zektest::run_loop;
+using zektest::wait_for;
 
 /* the screen's pixel, as the X server has it */
 juce::Colour screen_pixel(int x, int y) {

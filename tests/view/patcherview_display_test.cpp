@@ -18,6 +18,8 @@
 
 using namespace viewtest;
 
+#include "tests/support/message_loop.h"
+
 namespace {
 
 using zektest::WindowManagerAtoms;
@@ -43,16 +45,8 @@ t_object *listener() {
   return (t_object *)object_alloc(c);
 }
 
-void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
-template <typename F>
-bool wait_for(F done, int ms = 3000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    run_loop(20);
-  }
-  return done();
-}
+using zektest::run_loop;
+using zektest::wait_for;
 
 }  // namespace
 
