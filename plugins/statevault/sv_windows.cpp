@@ -241,7 +241,7 @@ void b_interp_set(pwbox *b, t_symbol *, t_pattritem *it, long ac, t_atom *av) {
 void b_interp_arg_set(pwbox *b, t_symbol *, t_pattritem *it, long ac, t_atom *av) {
   if (!it || is_parent(it)) return;
   if (it->interp >= 2 && it->interp <= 5) it->interp_arg = ac > 0 && av ? (float)atom_getfloat(av) : 0.f;
-  else if (it->interp == 6) it->tablename = ac > 0 && av && atom_gettype(av) == A_SYM ? atom_getsym(av) : S("");
+  else if (it->interp == 6) it->tablename = ac > 0 && av && atom_gettype(av) == ATOM_SYMBOL ? atom_getsym(av) : S("");
   if (b->dv) jdataview_redrawcell(b->dv, S("interp_arg"), it);
 }
 
@@ -751,7 +751,7 @@ t_object *open_window(t_statevault *x, bool storage) {
     object_free(w);
     return nullptr;
   }
-  object_attr_setsym(w->patcher, S("title"), S(title_of(x, storage).c_str()));
+  object_method(w->patcher, S("settitle"), S(title_of(x, storage).c_str()));
   object_attr_setlong(w->patcher, S("locked"), 1);
   object_attr_setchar(w->patcher, S("enablehscroll"), 0);
   object_attr_setchar(w->patcher, S("enablevscroll"), 0);
