@@ -9,6 +9,7 @@
 #include "plugins/statevault/statevault.h"
 #include "tests/plugins/statevault_fixture.h"
 #include "zek/zek_jdataview.h"
+#include "zek/zek_jpatcher_api.h"
 
 using svtest::Store;
 using svtest::settle;
@@ -194,6 +195,28 @@ TEST_F(StatevaultWindows, StorageColumnsLabelsAndFadeColours) {
   EXPECT_EQ(columns(dv), (std::vector<std::string>{"active", "name", "1", "2"}));
 }
 
+TEST_F(StatevaultWindows, TitleIsTextAndCutOnACharacterBoundary) {
+  Store s(patcher, "statevault");
+  settle();
+  /* a quote or "@" in the name stays text in the title */
+  object_attr_setsym(s.x, S("name"), S("a\" @bgcolor 0 0 0 1"));
+  settle();
+  ASSERT_TRUE(open(s, "storagewindow"));
+  t_symbol *name = object_attr_getsym(s.x, S("name"));
+  EXPECT_EQ(std::string(object_attr_getsym(jbox_get_patcher(box), S("title"))->s_name),
+            "Storage Slots [" + std::string(name->s_name) + "]");
+  s.run("storage_close");
+  std::string longname = "x";
+  while (longname.size() < 1100) longname += "\xC3\xA9";
+  object_attr_setsym(s.x, S("name"), S(longname.c_str()));
+  settle();
+  ASSERT_TRUE(open(s, "clientwindow"));
+  std::string title = object_attr_getsym(jbox_get_patcher(box), S("title"))->s_name;
+  EXPECT_LE(title.size(), 1023u);
+  EXPECT_GT(title.size(), 1000u);
+  EXPECT_NE((unsigned char)title.back(), 0xC3) << "a character is never split";
+}
+
 TEST_F(StatevaultWindows, ClosedWindowReopensAtItsRectangleAndGoesWithTheStore) {
   svtest::client(patcher, "knob", 5);
   auto *s = new Store(patcher, "statevault");
@@ -201,9 +224,20 @@ TEST_F(StatevaultWindows, ClosedWindowReopensAtItsRectangleAndGoesWithTheStore) 
   ASSERT_TRUE(open(*s, "clientwindow"));
   t_object *w = (t_object *)object_method(s->x, S("clientwindow_get"));
   ASSERT_TRUE(w);
+  t_object *p = jbox_get_patcher(box);
+  t_rect moved = {10, 20, 300, 200}, got = {};
+  if (t_object *view = jpatcher_get_firstview(p)) patcherview_set_rect(view, &moved);
+  else jpatcher_set_rect(p, &moved);
   s->run("client_close");
   settle();
   EXPECT_FALSE(object_method(s->x, S("clientwindow_get")));
+  ASSERT_TRUE(open(*s, "clientwindow"));
+  p = jbox_get_patcher(box);
+  if (t_object *view = jpatcher_get_firstview(p)) patcherview_get_rect(view, &got);
+  else jpatcher_get_rect(p, &got);
+  EXPECT_EQ(got.x, 10);
+  EXPECT_EQ(got.width, 300);
+  s->run("client_close");
   ASSERT_TRUE(open(*s, "storagewindow"));
   delete s; /* the store takes its open window with it (ASan) */
   settle();
