@@ -195,6 +195,25 @@ TEST_F(StatevaultWindows, StorageColumnsLabelsAndFadeColours) {
   EXPECT_EQ(columns(dv), (std::vector<std::string>{"active", "name", "1", "2"}));
 }
 
+TEST_F(StatevaultWindows, DeletedClientLeavesBothTables) {
+  svtest::client(patcher, "keep", 1);
+  svtest::Client *gone = svtest::client(patcher, "gone", 2);
+  Store s(patcher, "statevault");
+  settle();
+  s.run("store 1");
+  t_jdataview *client = open(s, "clientwindow");
+  t_jdataview *storage = open(s, "storagewindow");
+  ASSERT_TRUE(client && storage);
+  EXPECT_EQ(jdataview_getnumrows(client), 2);
+  object_free(gone);
+  settle();
+  s.run("purge");
+  settle();
+  EXPECT_EQ(texts(client, "name"), (std::vector<std::string>{"keep"}));
+  EXPECT_EQ(texts(storage, "name"), (std::vector<std::string>{"keep"}));
+  EXPECT_EQ(texts(storage, "1"), (std::vector<std::string>{"1"}));
+}
+
 TEST_F(StatevaultWindows, TitleIsTextAndCutOnACharacterBoundary) {
   Store s(patcher, "statevault");
   settle();
