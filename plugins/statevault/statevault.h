@@ -255,12 +255,16 @@ void sv_files_register(t_class *c);
 /* the patcher's state and the parameter link (sv_param.cpp) */
 void statevault_store_dirty(t_statevault *x, char flag);
 
-/* windows, answered without effect for now (sv_later.cpp) */
+/* the client and storage windows (sv_windows.cpp; sv_later.cpp answers
+   without effect where no windows are built in) */
 void sv_windows_setslot(t_statevault *x, int32_t a, int32_t b, float fraction);
 void sv_windows_refresh(t_statevault *x);
 void sv_windows_item(t_statevault *x, t_pattritem *item);
 void sv_windows_delete_row(t_statevault *x, t_pattritem *item);
 void sv_windows_free(t_statevault *x);
 void sv_later_register(t_class *c);
+void sv_windows_classes(void);
+/* the data-view box of a store's open window, 0 client, 1 storage; null when closed */
+t_object *sv_windows_box(t_statevault *x, int which);
 
 #endif

@@ -223,6 +223,7 @@ void delete_one(t_statevault *x, long n, bool quiet) {
   if (n == x->current_a && !quiet) clear_current(x);
   else if (n == x->current_a) x->current_a = x->current_b = -1, rebuild_current(x);
   sv_changed(x);
+  sv_windows_refresh(x); /* the storage window loses the slot's column */
   sv_out_long(x, sv_sym.del, n);
   if (!quiet) notify(x, sv_sym.slot_modified);
 }
