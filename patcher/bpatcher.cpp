@@ -194,6 +194,29 @@ extern "C" void jbpatcher_checkpath(t_jbpatcher *x) {
   object_warn((t_object *)x, "%s: patcher is not in the search path", x->name ? x->name->s_name : "");
 }
 
+namespace {
+/* the parent patcher's folder as the default one for the span of a load */
+class FolderOfParent {
+ public:
+  explicit FolderOfParent(t_jbpatcher *x) : old_(path_getdefault()) {
+    t_jpatcher *p = x->box.b_patcher;
+    if (p && p->path) {
+      path_setdefault((short)p->path, 0);
+      set_ = true;
+    }
+  }
+  ~FolderOfParent() {
+    if (set_) path_setdefault(old_, 0);
+  }
+  FolderOfParent(const FolderOfParent &) = delete;
+  FolderOfParent &operator=(const FolderOfParent &) = delete;
+
+ private:
+  short old_;
+  bool set_ = false;
+};
+}  // namespace
+
 extern "C" void jbpatcher_doreplace(t_jbpatcher *x, t_symbol *name, long saveundo) {
   if (!x) return;
   t_object *c = x->box.b_patcher ? x->box.b_patcher->controller : nullptr;
@@ -217,6 +240,9 @@ extern "C" void jbpatcher_doreplace(t_jbpatcher *x, t_symbol *name, long saveund
     drop_patcher(x);
     return;
   }
+  /* while its parent is being made a box finds files beside the parent's
+     document; a name set later must look there too */
+  FolderOfParent beside(x);
   t_fourcc types[16];
   short ntypes = 0;
   typelist_make(types, TYPELIST_PATCHERS, &ntypes);
@@ -451,7 +477,9 @@ void m_mouseup(t_jbpatcher *x, t_object *view, t_pt, long) {
   x->dragging = 0;
 }
 
-long m_hittest(t_jbpatcher *x, t_object *view, t_pt pt, long modifiers) {
+/* called as the box layer calls it: view, box-relative point, modifiers */
+long m_hittest(t_jbpatcher *x, t_object *view, double px, double py, long modifiers) {
+  t_pt pt = {px, py};
   if (!x->haspatcher) return 1;
   if (x->lockeddragscroll && (modifiers & 3)) return 1;
   if (!x->clickthrough) return 1;

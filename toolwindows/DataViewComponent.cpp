@@ -64,6 +64,7 @@ DataViewComponent::DataViewComponent(t_jdataview *dv) : dv_(dv) {
 }
 
 DataViewComponent::~DataViewComponent() {
+  releaseDrag();
   patcherinvis(patcherView_);
   deleteAllChildren();
   table_ = nullptr;
@@ -617,14 +618,22 @@ void DataViewComponent::cellClear() {
 
 /* ---- dragging rows out ---- */
 
+void DataViewComponent::releaseDrag() {
+  if (drag_) jdrag_free(drag_);
+  drag_ = nullptr;
+}
+
 juce::var DataViewComponent::getDragSourceDescription(const juce::SparseSet<int> &rows) {
   if (!jdataview_getdragenabled(dv_) || rows.isEmpty()) return {};
   t_object *obj = jdataview_getrowobject(dv_, rowref(rows[0]));
   if (!obj) return {};
   if (method candrag = zgetfn(obj, gensym("candrag")))
     if (!candrag(obj)) return {};
+  /* a new drag starts only once the last one has ended: its object goes now */
+  releaseDrag();
   t_object *drag = jdrag_new();
   if (!drag) return {};
+  drag_ = drag;
   jdrag_addsource(drag, obj, nullptr);
   t_symbol *s = jdrag_tostring(drag);
   return s ? juce::var(juce::String::fromUTF8(s->s_name)) : juce::var();

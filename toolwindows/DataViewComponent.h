@@ -157,10 +157,12 @@ class DataViewComponent : public juce::Component,
   t_symbol *colname(int col) { return jdataview_id2colname(dv_, col); }
   void *rowref(int row) { return jdataview_id2row(dv_, row); }
   void doColumnCustomMenu(int row, int col, const juce::MouseEvent &e);
+  void releaseDrag();
 
   t_jdataview *dv_;
   t_object *patcherView_ = nullptr;
   DataTableComponent *table_ = nullptr;
+  t_object *drag_ = nullptr; /* the drag object of the last rows dragged out */
   int backgroundStartRow_ = 0;
   std::unique_ptr<juce::Font> font_;
   bool freePending_ = false;

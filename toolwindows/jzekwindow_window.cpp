@@ -158,7 +158,8 @@ t_zek_err m_getdeftype(jzekwindow *, t_fourcc *type) {
   return 0;
 }
 
-void m_dropfiles(jzekwindow *, void *, long ac, t_atom *av) {
+/* the console's patcher view passes on file drags as (view, point, count, files) */
+void m_dropfiles(jzekwindow *, t_object *, void *, long ac, t_atom *av) {
   for (long i = 0; av && i < ac; i++) {
     if (atom_gettype(av + i) != ATOM_SYMBOL) continue;
     t_symbol *s = atom_getsym(av + i);

@@ -10,6 +10,7 @@
 
 #include "kernel/cords/inlet_layout.h"
 #include "patcher/records/jpatcher_record.h"
+#include "zek/zek_jdesktop.h"
 #include "zek/zek_preferences.h"
 #include "kernel/symbols/literal_symbol.h"
 
@@ -478,8 +479,9 @@ extern "C" void jbox_hittest(t_jbox *b, t_object *view, double x, double y, long
   }
   if (y < 0 || y > height || x < 0 || x > width) return;
   if (method m = locked ? (method)zgetfn((t_object *)b, SYM("hittest")) : nullptr) {
-    auto hit = (long (*)(t_jbox *, t_object *, double, double))m;
-    *result = hit(b, view, x, y) ? JBOX_HITBOX : JBOX_HITNOTHING;
+    /* the modifiers go last: a box whose method takes only the point ignores them */
+    auto hit = (long (*)(t_jbox *, t_object *, double, double, long))m;
+    *result = hit(b, view, x, y, jkeyboard_getcurrentmodifiers()) ? JBOX_HITBOX : JBOX_HITNOTHING;
     return;
   }
   t_rect all = {0, 0, width, height};

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/loader.h"
+#include "tests/files/file_fixture.h"
 #include "tests/scheduling/sched_fixture.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/DataViewComponent.h"
@@ -316,6 +318,20 @@ TEST(ConsoleFont, RowHeightIsTheTruncatedFontHeightTimes133) {
   double h = jzekwindow_fontheight(S("Arial"), 12);
   EXPECT_EQ(jzekwindow_rowheight(S("Arial"), 12), (long)((double)(long)h * 1.33));
   EXPECT_EQ((long)((double)(long)12.7 * 1.33), 15);
+}
+
+/* files dropped on the console's view come as the patcher view passes
+   them on: (view, point, count, files); each patcher file opens */
+TEST_F(Console, DroppedFilesAreReadAsTheViewSendsThem) {
+  TempDir dir;
+  dir.write("dropped.zekpat", "{\"patcher\":{\"rect\":[0,0,200,200],\"boxes\":[],\"lines\":[]}}");
+  t_atom files[2];
+  atom_setsym(files, gensym(dir.file("missing.zekpat").c_str()));
+  atom_setsym(files + 1, gensym(dir.file("dropped.zekpat").c_str()));
+  t_pt pt = {5, 5};
+  long parses = loader_parsecount();
+  object_method((t_object *)x, S("dropfiles"), nullptr, &pt, (void *)(t_ptr_int)2, files);
+  EXPECT_EQ(loader_parsecount() - parses, 1) << "the missing file is skipped, the other opens";
 }
 
 }  // namespace

@@ -193,3 +193,42 @@ TEST_F(Parent, AFileReplacedUnderItReloadsInEveryView) {
   }
   (void)before;
 }
+
+TEST_F(Parent, ANameSetLaterIsFoundBesideTheParentAsAtCreation) {
+  bpatcher("@name <none>");
+  ASSERT_TRUE(box);
+  EXPECT_FALSE((object_classname(jbox_get_object(box)) == S("jpatcher")));
+  object_attr_setsym(box, S("name"), S("inner.zekpat"));
+  ASSERT_TRUE((object_classname(jbox_get_object(box)) == S("jpatcher"))) << "the relative name loads";
+  EXPECT_EQ(jpatcher_get_count(jbox_get_object(box)), 1);
+  object_attr_setsym(box, S("name"), S("inner"));
+  EXPECT_TRUE((object_classname(jbox_get_object(box)) == S("jpatcher"))) << "and without its suffix";
+}
+
+/* the box layer's hit test of a locked view hands the bpatcher the
+   modifiers held now, not whatever was left in a register */
+TEST_F(Parent, TheBoxHitTestPassesTheModifiersHeld) {
+  struct Case {
+    long lockeddragscroll;
+    juce::ModifierKeys mods;
+    long result;
+  } cases[] = {
+      {1, juce::ModifierKeys(), JBOX_HITNOTHING},
+      {1, juce::ModifierKeys(juce::ModifierKeys::shiftModifier), JBOX_HITBOX},
+      {1, juce::ModifierKeys(juce::ModifierKeys::commandModifier), JBOX_HITBOX},
+      {0, juce::ModifierKeys(juce::ModifierKeys::shiftModifier), JBOX_HITNOTHING},
+  };
+  bpatcher("@name inner.zekpat @clickthrough 1");
+  t_object *v = view();
+  patcherview_set_locked(v, 1);
+  ASSERT_TRUE(inner_pc(v));
+  for (const Case &c : cases) {
+    object_attr_setlong(box, S("lockeddragscroll"), c.lockeddragscroll);
+    juce::ModifierKeys::currentModifiers = c.mods;
+    long result = -1, index = 0;
+    /* empty inner canvas near the box's lower right corner */
+    jbox_hittest((t_jbox *)box, v, 10 + 110, 10 + 90, &result, &index);
+    EXPECT_EQ(result, c.result) << "lockeddragscroll " << c.lockeddragscroll << " mods " << c.mods.getRawFlags();
+  }
+  juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+}
