@@ -10,6 +10,7 @@
 
 #include "params/window/param_window.h"
 #include "tests/support/hub_fixture.h"
+#include "zek/zek_dictionary.h"
 #include "zek/zek_jdataview.h"
 #include "zek/zek_jpatcher_api.h"
 
@@ -195,6 +196,29 @@ TEST_F(ParamWindow, UpdateInitialValueTwice) {
   atomarray_getatoms(rec(f)->initial_value, &ac, &av);
   EXPECT_FLOAT_EQ(atom_getfloat(av), current) << "the second stores the current value";
   EXPECT_EQ(menu("tool", f), "Reveal in Patcher|-*|Set to Initial Value|Update Initial Value");
+}
+
+TEST_F(ParamWindow, BlobCellsShowTheirPermittedColumns) {
+  ParamBox *b = param("blob1", 0, 0, 3);
+  open();
+  EXPECT_EQ(text("parameter_type", b), "Blob");
+  EXPECT_EQ(text("parameter_range", b), "") << "not a Blob column";
+  EXPECT_EQ(text("parameter_longname", b), "blob1");
+  EXPECT_FALSE(jdataview_getcelleditable(dv(), S("parameter_range"), rec(b)));
+  EXPECT_TRUE(jdataview_getcelleditable(dv(), S("parameter_mval"), rec(b)));
+  t_jrgba c = {};
+  jdataview_getcelltextcolor(dv(), S("parameter_exponent"), rec(b), &c);
+  EXPECT_DOUBLE_EQ(c.red, 0.5) << "outside the editable ones: grey";
+  t_dictionary *d = dictionary_new();
+  dictionary_appendlong(d, S("one"), 1);
+  dictionary_appendlong(d, S("two"), 2);
+  dictionary_appendlong(d, S("three"), 3);
+  t_atom a;
+  atom_setobj(&a, d);
+  object_attr_setvalueof(rec(b), S("parameter_initial"), 1, &a);
+  EXPECT_EQ(text("parameter_initial", b), "3 entries");
+  EXPECT_EQ(value("parameter_initial", b), "3 entries");
+  object_free(d);
 }
 
 /* added rows enable with "Float, Int or Enum", notified changes with
