@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "params/hub_private.h"
+#include "params/window/param_window.h"
 
 using namespace zek_params;
 
@@ -601,6 +602,7 @@ extern "C" t_class *param_hub_class(void) {
                     {(method)m_wantsfocus, "wantsfocus"},
                     {(method)m_boxclicked, "boxclicked"},
                     {(method)m_unselectdevice, "unselectdevice"}});
+    class_addmethod(k, (method)param_hub_show_window, "show_window", 0);
     hub_add_host_methods(k);
     hub_add_save_methods(k);
     class_register(S("nobox"), k);

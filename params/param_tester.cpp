@@ -61,6 +61,11 @@ void tester_print(t_param_tester *x) {
                            "parameter: missing parameter hub.");
 }
 
+/* a double-click opens the Parameters window of the top-level patcher */
+void tester_dblclick(t_param_tester *x) {
+  if (t_object *hub = object_parameter_get_hub((t_object *)x)) object_method(hub, S("show_window"));
+}
+
 }  // namespace
 
 extern "C" void param_tester_initclass(void) {
@@ -73,6 +78,7 @@ extern "C" void param_tester_initclass(void) {
   class_addmethod(s_class, (method)tester_float, "float", ATOM_FLOAT, 0);
   class_addmethod(s_class, (method)tester_int, "int", ATOM_LONG, 0);
   class_addmethod(s_class, (method)tester_print, "print", 0);
+  class_addmethod(s_class, (method)tester_dblclick, "dblclick", ATOM_UNTYPED, 0);
   class_parameter_init(s_class);
   class_register(S("box"), s_class);
 }

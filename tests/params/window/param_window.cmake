@@ -1,0 +1,6 @@
+# The Parameters window test shows a window on an X server: "display" label.
+if(TARGET params_window_param_window_display_test)
+  set_tests_properties(params_window_param_window_display_test PROPERTIES LABELS display TIMEOUT 180)
+  find_package(X11 REQUIRED)
+  target_link_libraries(params_window_param_window_display_test PRIVATE X11::X11)
+endif()

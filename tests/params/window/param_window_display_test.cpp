@@ -1,0 +1,75 @@
+/* The Parameters window on screen under an X server: it opens with a row
+   per parameter, an edit through the data view reaches the record, and a
+   window opened again after a close takes the rectangle the last one had. */
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "params/window/param_window.h"
+#include "tests/support/hub_fixture.h"
+#include "tests/view/view_fixture.h"
+#include "toolwindows/DataViewComponent.h"
+#include "toolwindows/jdataview_private.h"
+#include "toolwindows/jzekwindow_private.h"
+
+/* after the toolkit: the X headers define None */
+#include "tests/support/wm_atoms.h"
+
+namespace {
+
+zektest::WindowManagerAtoms *g_atoms =
+    (zektest::WindowManagerAtoms *)::testing::AddGlobalTestEnvironment(new zektest::WindowManagerAtoms);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
+
+void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+template <typename F>
+bool wait_for(F done, int ms = 8000) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (done()) return true;
+    run_loop(20);
+  }
+  return done();
+}
+
+bool display() { return g_atoms->dpy && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(); }
+
+class ParamWindowShown : public HubTest {};
+
+TEST_F(ParamWindowShown, OpensEditsAndKeepsItsRectangle) {
+  if (!display()) GTEST_SKIP() << "no display";
+  jzekwindow_setdisplay(true);
+  ParamBox *a = param("freq");
+  param("gain", 1);
+  gather();
+  swap();
+  object_method(hub(), gensym("show_window"));
+  t_object *w = h()->window;
+  ASSERT_NE(w, nullptr);
+  t_jdataview *dv = param_hub_window_dataview(w);
+  ASSERT_TRUE(dv && dv->d_components && !dv->d_components->empty());
+  auto *dvc = dynamic_cast<zek::DataViewComponent *>((zek::DataViewComponentIface *)dv->d_components->front());
+  ASSERT_TRUE(dvc);
+  ASSERT_TRUE(wait_for([&] { return dvc->isShowing() && dvc->table()->getNumRows() == 2; }));
+
+  t_atom v;
+  atom_setsym(&v, gensym("Percent"));
+  jdataview_setcellvalue(dv, gensym("parameter_unitstyle"), rec(a), 1, &v);
+  EXPECT_EQ(rec(a)->parameter_unitstyle, 5);
+
+  juce::Component *top = dvc->getTopLevelComponent();
+  ASSERT_TRUE(top);
+  top->setBounds(150, 120, 700, 300);
+  run_loop(200);
+  object_free(param_hub_window_patcher(w));
+  EXPECT_EQ(h()->window, nullptr);
+  double kept[4];
+  param_hub_window_keptrect(kept);
+  EXPECT_NEAR(kept[2], 700, 2);
+  object_method(hub(), gensym("show_window"));
+  ASSERT_NE(h()->window, nullptr);
+  param_hub_window_keptrect(kept);
+  EXPECT_NEAR(kept[2], 700, 2) << "the new window starts from the kept rectangle";
+  object_free(param_hub_window_patcher(h()->window));
+}
+
+}  // namespace
