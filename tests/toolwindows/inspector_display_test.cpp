@@ -152,4 +152,36 @@ TEST(InspectorDisplay, InspectorWindowShowsTheSelectedBoxesRows) {
   run_loop(100);
 }
 
+/* A box selected in a patcher's own window, then the view's "inspector"
+   (the menu command): the inspector window comes up over that box. */
+TEST(InspectorDisplay, SelectionInAPatcherWindowFillsTheInspector) {
+  if (!display()) GTEST_SKIP() << "no display";
+  start_classes();
+  t_object *patcher = test_patcher();
+  testbox_class("inspdisptb", 0, true);
+  t_object *box = newobject_sprintf(patcher, "@zekclass inspdisptb @patching_rect 20 20 40 20");
+  ASSERT_NE(box, nullptr);
+  object_method(patcher, S("vis"));
+  t_object *pview = nullptr;
+  ASSERT_TRUE(shown_window(patcher, &pview));
+  t_atom a;
+  atom_setobj(&a, box);
+  object_attr_setvalueof(pview, S("selectedboxes"), 1, &a);
+  object_method(pview, S("inspector"));
+  auto *ic = (t_inspectorcontroller *)inspectorcontroller_instance();
+  ASSERT_NE(ic->window, nullptr);
+  t_object *view = nullptr;
+  juce::Component *top = shown_window(ic->window, &view);
+  ASSERT_TRUE(top);
+  auto *insp = (t_jinspector *)ic->inspector;
+  ASSERT_NE(insp, nullptr);
+  ASSERT_EQ(objectlist_count(ic->objects), 1);
+  EXPECT_EQ(objectlist_getfirst(ic->objects), box);
+  EXPECT_EQ(ic->view, pview);
+  expect_table_drawn(view, (t_object *)insp, top, "inspector_selection.png");
+  object_free(ic->window);
+  object_free(patcher);
+  run_loop(100);
+}
+
 }  // namespace
