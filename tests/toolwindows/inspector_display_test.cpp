@@ -13,6 +13,7 @@
 #include "view/ZekTopLevelWindow.h"
 #include "view/jwind_record.h"
 #include "zek/zek_inspector.h"
+#include "zek/zek_jpatchercontroller.h"
 #include "zek/zek_jwind.h"
 
 /* after the toolkit: the X headers define None */
@@ -179,6 +180,20 @@ TEST(InspectorDisplay, SelectionInAPatcherWindowFillsTheInspector) {
   EXPECT_EQ(objectlist_getfirst(ic->objects), box);
   EXPECT_EQ(ic->view, pview);
   expect_table_drawn(view, (t_object *)insp, top, "inspector_selection.png");
+  /* a typed value is one step of the patcher's undo */
+  t_object *r = nullptr;
+  ASSERT_EQ(jinspector_lookupattr((t_object *)insp, S("patching_rect"), 1, &r), 0);
+  t_atom v[4];
+  atom_setfloat(v, 20), atom_setfloat(v + 1, 20), atom_setfloat(v + 2, 80), atom_setfloat(v + 3, 20);
+  object_method(insp, S("value_beginchange"), S("value"), r);
+  object_method(insp, S("value_setvalue"), S("value"), r, 4L, v);
+  object_method(insp, S("value_endchange"), S("value"), r);
+  t_rect br;
+  jbox_get_patching_rect(box, &br);
+  EXPECT_EQ(br.width, 80);
+  jpatchercontroller_undo((t_jpatchercontroller *)jpatcher_get_controller(patcher));
+  jbox_get_patching_rect(box, &br);
+  EXPECT_EQ(br.width, 40);
   object_free(ic->window);
   object_free(patcher);
   run_loop(100);
