@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tests/support/box_fixture.h"
+#include "tests/support/test_output_png.h"
 #include "tests/view/view_fixture.h"
 #include "toolwindows/inspector/inspector_private.h"
 #include "toolwindows/ConsoleWindow.h"
@@ -40,15 +41,6 @@ bool wait_for(F done, int ms = 8000) {
 
 bool display() { return g_atoms->dpy && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(); }
 
-void save_png(const juce::Image &img, const char *name) {
-  juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile("build/test-output");
-  out.createDirectory();
-  juce::FileOutputStream s(out.getChildFile(name));
-  s.setPosition(0);
-  s.truncate();
-  juce::PNGImageFormat().writeImageToStream(img, s);
-}
-
 /* The table sits in the inspector box's component and draws there: the
    rows' text is dark on light stripes, where the window's background
    alone is one flat grey.  Saves the window as NAME. */
@@ -63,7 +55,7 @@ void expect_table_drawn(t_object *view, t_object *insp, juce::Component *top, co
   EXPECT_GT(table->getWidth(), 200);
   EXPECT_GT(table->getHeight(), 100);
   juce::Image img = top->createComponentSnapshot(top->getLocalBounds(), true, 1.0f);
-  save_png(img, name);
+  zektest::save_test_png(img, name);
   juce::Rectangle<int> area = top->getLocalArea(table, table->getLocalBounds()).getIntersection(img.getBounds());
   ASSERT_FALSE(area.isEmpty());
   int dark = 0, light = 0;
@@ -121,24 +113,38 @@ TEST(InspectorDisplay, SingleInspectorWindowComesUpWithItsRows) {
 
 /* The window that follows the selection: a box handed to the controller
    fills its inspector, and the rows are drawn there. */
+/* a patcher holding one box of a test class at 20 20 40 20 */
+void patcher_with_box(t_object **patcher, t_object **box) {
+  start_classes();
+  *patcher = test_patcher();
+  testbox_class("inspdisptb", 0, true);
+  *box = newobject_sprintf(*patcher, "@zekclass inspdisptb @patching_rect 20 20 40 20");
+  ASSERT_NE(*box, nullptr);
+}
+
+/* the controller's window once shown, with its inspector */
+void controller_window(t_inspectorcontroller **ic, t_object **view, juce::Component **top, t_jinspector **insp) {
+  *ic = (t_inspectorcontroller *)inspectorcontroller_instance();
+  ASSERT_NE(*ic, nullptr);
+  ASSERT_NE((*ic)->window, nullptr);
+  *top = shown_window((*ic)->window, view);
+  ASSERT_TRUE(*top);
+  *insp = (t_jinspector *)(*ic)->inspector;
+  ASSERT_NE(*insp, nullptr);
+}
+
 TEST(InspectorDisplay, InspectorWindowShowsTheSelectedBoxesRows) {
   if (!display()) GTEST_SKIP() << "no display";
-  start_classes();
-  t_object *patcher = test_patcher();
-  testbox_class("inspdisptb", 0, true);
-  t_object *box = newobject_sprintf(patcher, "@zekclass inspdisptb @patching_rect 20 20 40 20");
-  ASSERT_NE(box, nullptr);
+  t_object *patcher = nullptr, *box = nullptr;
+  ASSERT_NO_FATAL_FAILURE(patcher_with_box(&patcher, &box));
   t_atom a;
   atom_setobj(&a, box);
   inspectorcontroller_setup(nullptr, 1, &a, 1, 0);
-  auto *ic = (t_inspectorcontroller *)inspectorcontroller_instance();
-  ASSERT_NE(ic, nullptr);
-  ASSERT_NE(ic->window, nullptr);
+  t_inspectorcontroller *ic = nullptr;
   t_object *view = nullptr;
-  juce::Component *top = shown_window(ic->window, &view);
-  ASSERT_TRUE(top);
-  auto *insp = (t_jinspector *)ic->inspector;
-  ASSERT_NE(insp, nullptr);
+  juce::Component *top = nullptr;
+  t_jinspector *insp = nullptr;
+  ASSERT_NO_FATAL_FAILURE(controller_window(&ic, &view, &top, &insp));
   EXPECT_GT(jdataview_getnumrows(insp->dv), 0);
   expect_table_drawn(view, (t_object *)insp, top, "inspector_window.png");
   /* an empty selection empties it; the window's box goes with its component */
@@ -157,11 +163,8 @@ TEST(InspectorDisplay, InspectorWindowShowsTheSelectedBoxesRows) {
    (the menu command): the inspector window comes up over that box. */
 TEST(InspectorDisplay, SelectionInAPatcherWindowFillsTheInspector) {
   if (!display()) GTEST_SKIP() << "no display";
-  start_classes();
-  t_object *patcher = test_patcher();
-  testbox_class("inspdisptb", 0, true);
-  t_object *box = newobject_sprintf(patcher, "@zekclass inspdisptb @patching_rect 20 20 40 20");
-  ASSERT_NE(box, nullptr);
+  t_object *patcher = nullptr, *box = nullptr;
+  ASSERT_NO_FATAL_FAILURE(patcher_with_box(&patcher, &box));
   object_method(patcher, S("vis"));
   t_object *pview = nullptr;
   ASSERT_TRUE(shown_window(patcher, &pview));
@@ -169,13 +172,11 @@ TEST(InspectorDisplay, SelectionInAPatcherWindowFillsTheInspector) {
   atom_setobj(&a, box);
   object_attr_setvalueof(pview, S("selectedboxes"), 1, &a);
   object_method(pview, S("inspector"));
-  auto *ic = (t_inspectorcontroller *)inspectorcontroller_instance();
-  ASSERT_NE(ic->window, nullptr);
+  t_inspectorcontroller *ic = nullptr;
   t_object *view = nullptr;
-  juce::Component *top = shown_window(ic->window, &view);
-  ASSERT_TRUE(top);
-  auto *insp = (t_jinspector *)ic->inspector;
-  ASSERT_NE(insp, nullptr);
+  juce::Component *top = nullptr;
+  t_jinspector *insp = nullptr;
+  ASSERT_NO_FATAL_FAILURE(controller_window(&ic, &view, &top, &insp));
   ASSERT_EQ(objectlist_count(ic->objects), 1);
   EXPECT_EQ(objectlist_getfirst(ic->objects), box);
   EXPECT_EQ(ic->view, pview);
