@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "files/paths/pathcache_private.h"
 #include "tests/support/box_fixture.h"
 #include "tests/support/test_output_png.h"
 #include "tests/view/view_fixture.h"
@@ -85,6 +86,19 @@ juce::Component *shown_window(t_object *w, t_object **view) {
 }
 
 void start_classes() {
+#ifdef ZEK_PLUGIN_DIR
+  /* the plug-in folder on the search path, for the tab bundle */
+  static bool pathed = [] {
+    t_pathobject *p = pathobject_newfromstring(ZEK_PLUGIN_DIR);
+    short id = p ? pathobject_genpath(p) : 0;
+    pathobject_free(p);
+    path_addpath(id, 0, 0);
+    path_freecache();
+    path_buildcache();
+    return true;
+  }();
+  (void)pathed;
+#endif
   jwind_initclass();
   jinspector_initclass();
   /* as the console's start-up does in the program */
@@ -147,6 +161,31 @@ TEST(InspectorDisplay, InspectorWindowShowsTheSelectedBoxesRows) {
   ASSERT_NO_FATAL_FAILURE(controller_window(&ic, &view, &top, &insp));
   EXPECT_GT(jdataview_getnumrows(insp->dv), 0);
   expect_table_drawn(view, (t_object *)insp, top, "inspector_window.png");
+  /* choosing a tab shows only that category's rows; "All" brings all back */
+  ASSERT_NE(ic->tabbar, nullptr) << "no tab bar";
+  auto shown = [&] {
+    long n = 0;
+    for (t_attreditor *r : *insp->boxrows) n += r->shown != 0;
+    return n;
+  };
+  long all = shown();
+  long ntabs = 0;
+  t_atom *tabs = nullptr;
+  object_attr_getvalueof(ic->tabbar, S("tabs"), &ntabs, &tabs);
+  ASSERT_GE(ntabs, 2);
+  t_atom one;
+  atom_setlong(&one, 1);
+  object_method_typed(ic->tabbar, S("int"), 1, &one, nullptr);
+  run_loop(100);
+  EXPECT_EQ(object_attr_getsym(ic->tabbar, S("activetabname")), atom_getsym(tabs + 1));
+  EXPECT_LT(shown(), all);
+  EXPECT_GT(shown(), 0);
+  atom_setlong(&one, 0);
+  object_method_typed(ic->tabbar, S("int"), 1, &one, nullptr);
+  EXPECT_EQ(shown(), all);
+  if (tabs) sysmem_freeptr(tabs);
+  run_loop(200);
+  expect_table_drawn(view, (t_object *)insp, top, "inspector_window_tabs.png");
   /* an empty selection empties it; the window's box goes with its component */
   inspectorcontroller_setup(nullptr, 0, nullptr, 0, 0);
   EXPECT_EQ(ic->inspector, nullptr) << "at once";

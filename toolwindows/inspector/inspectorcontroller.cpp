@@ -381,7 +381,7 @@ t_zek_err ic_notify(t_inspectorcontroller *x, t_symbol *, t_symbol *msg, void *s
       if (name && name != S("")) {
         x->category = name;
         if (x->inspector) {
-          send_sym(x->inspector, "selectcategory", name);
+          jinspector_selectcategory(x->inspector, name);  // an untyped method
           if (object_attr_getchar(x->inspector, S("savelasttab"))) s_lasttab = name;
         }
       }
@@ -394,7 +394,7 @@ t_zek_err ic_notify(t_inspectorcontroller *x, t_symbol *, t_symbol *msg, void *s
     else if (msg == S("begintransaction")) x->intransaction = 1;
     else if (msg == S("endtransaction")) x->intransaction = 0, checkselection(x, 0);
   } else if (sender == x->inspector && msg == S("redraw")) {
-    send_sym(x->inspector, "selectcategory", x->category);
+    jinspector_selectcategory(x->inspector, x->category);
   }
   return 0;
 }
