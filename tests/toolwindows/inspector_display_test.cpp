@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "files/paths/pathcache_private.h"
 #include "tests/support/box_fixture.h"
+#ifdef ZEK_PLUGIN_DIR
+#include "tests/plugins/plugin_fixture.h"
+#endif
 #include "tests/support/test_output_png.h"
 #include "tests/view/view_fixture.h"
 #include "toolwindows/inspector/inspector_private.h"
@@ -88,16 +90,7 @@ juce::Component *shown_window(t_object *w, t_object **view) {
 void start_classes() {
 #ifdef ZEK_PLUGIN_DIR
   /* the plug-in folder on the search path, for the tab bundle */
-  static bool pathed = [] {
-    t_pathobject *p = pathobject_newfromstring(ZEK_PLUGIN_DIR);
-    short id = p ? pathobject_genpath(p) : 0;
-    pathobject_free(p);
-    path_addpath(id, 0, 0);
-    path_freecache();
-    path_buildcache();
-    return true;
-  }();
-  (void)pathed;
+  plugtest::prepare();
 #endif
   jwind_initclass();
   jinspector_initclass();
