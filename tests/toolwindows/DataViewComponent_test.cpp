@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_output_png.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/DataViewComponent.h"
 #include "zek/zek.h"
@@ -79,12 +80,7 @@ class DataViewPaint : public ::testing::Test {
     comp->updateContent();
     g.fillAll(juce::Colours::magenta);
     comp->paintEntireComponent(g, false);
-    juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile("build/test-output");
-    out.createDirectory();
-    juce::FileOutputStream s(out.getChildFile(name));
-    s.setPosition(0);
-    s.truncate();
-    juce::PNGImageFormat().writeImageToStream(img, s);
+    zektest::save_test_png(img, name);
     return img;
   }
   /* a row's y in the component: inset 1, header 22, rows of 18 */

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "tests/support/test_output_png.h"
 #include "tests/builtins/midi/midi_fixture.h"
 #include "tests/support/box_fixture.h"
 #include "tests/support/patcher_fixture.h"
@@ -35,12 +36,7 @@ using zektest::wait_for;
 
 juce::Image shot(juce::Component *c, const char *name) {
   juce::Image img = c->createComponentSnapshot(c->getLocalBounds(), true, 1.0f);
-  juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile("build/test-output");
-  out.createDirectory();
-  juce::FileOutputStream s(out.getChildFile(name));
-  s.setPosition(0);
-  s.truncate();
-  juce::PNGImageFormat().writeImageToStream(img, s);
+  zektest::save_test_png(img, name);
   return img;
 }
 

@@ -137,6 +137,8 @@ void jinspector_value_setvalue(t_jinspector *x, t_symbol *col, t_attreditor *row
 void jinspector_toolmenu(t_jinspector *x, t_attreditor *row, long *argc, t_atom *argv, char **enabled);
 void jinspector_tool_setvalue(t_jinspector *x, t_symbol *col, t_attreditor *row, long argc, t_atom *argv);
 void jinspector_value_rowcomponent(t_jinspector *x, t_symbol *col, t_attreditor *row, long *kind, long *flags);
+/* puts the table made for a patcher view into the box's component there */
+void jinspector_placecomponent(t_jinspector *x, t_object *pv);
 
 /* inspectorcontroller.cpp: a row's value to the clipboard as
    {"attributes": {NAME: VALUE}}, and back as one "pasteattr" step */

@@ -229,9 +229,8 @@ void vis(t_inspectorcontroller *x, long show, long editname) {
   if (!x->window) build_window(x);
   if (x->window) {
     if (show) {
-      t_atom a;
-      atom_setobj(&a, x);
-      object_method_typed(x->window, S("ownervis"), 1, &a, nullptr);
+      /* an untyped method: a typed call would not reach it */
+      object_method(x->window, S("ownervis"), (t_object *)x);
     } else if (t_object *v = jpatcher_get_firstview(x->window)) {
       object_attr_setobj(v, S("owner"), (t_object *)x);
     }
@@ -382,7 +381,7 @@ t_zek_err ic_notify(t_inspectorcontroller *x, t_symbol *, t_symbol *msg, void *s
       if (name && name != S("")) {
         x->category = name;
         if (x->inspector) {
-          send_sym(x->inspector, "selectcategory", name);
+          jinspector_selectcategory(x->inspector, name);  // an untyped method
           if (object_attr_getchar(x->inspector, S("savelasttab"))) s_lasttab = name;
         }
       }
@@ -395,7 +394,7 @@ t_zek_err ic_notify(t_inspectorcontroller *x, t_symbol *, t_symbol *msg, void *s
     else if (msg == S("begintransaction")) x->intransaction = 1;
     else if (msg == S("endtransaction")) x->intransaction = 0, checkselection(x, 0);
   } else if (sender == x->inspector && msg == S("redraw")) {
-    send_sym(x->inspector, "selectcategory", x->category);
+    jinspector_selectcategory(x->inspector, x->category);
   }
   return 0;
 }
@@ -640,9 +639,13 @@ extern "C" void inspectorcontroller_setup(t_object *view, long count, t_atom *at
     if (view) object_attach_byptr(x, view);
     return;
   }
+  /* the window coming up can change the active window, which empties the
+     inspector through this function: the new list is made after it */
+  if (x->objects) object_free(x->objects);
+  x->objects = objectlist_new(0, nullptr);
+  vis(x, show, 0);
   if (x->objects) object_free(x->objects);
   x->objects = objectlist_new_fromatoms(count, atoms, 0);
-  vis(x, show, 0);
   if (x->window) {
     t_jrgba stripe = k_stripe;
     x->inspector = inspector_makeinspector((t_object *)x, x->window, count, atoms, &stripe, x->tabheight, 1, 1);

@@ -518,7 +518,9 @@ void getfonttarget_m(t_jinspector *x, long *count, t_atom **atoms, t_object **vi
 void selectcategory_m(t_jinspector *x, t_symbol *cat) { jinspector_selectcategory((t_object *)x, cat); }
 
 void newpatcherview(t_jinspector *x, t_object *pv) {
-  if (x->dv) jdataview_patchervis(x->dv, pv);
+  if (!x->dv) return;
+  jdataview_patchervis(x->dv, pv);
+  jinspector_placecomponent(x, pv);
 }
 void freepatcherview(t_jinspector *x, t_object *pv) {
   if (x->dv) jdataview_patcherinvis(x->dv, pv);
