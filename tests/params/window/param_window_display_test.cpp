@@ -14,22 +14,16 @@
 /* after the toolkit: the X headers define None */
 #include "tests/support/wm_atoms.h"
 
+#include "tests/support/message_loop.h"
+
 namespace {
 
 zektest::WindowManagerAtoms *g_atoms =
     (zektest::WindowManagerAtoms *)::testing::AddGlobalTestEnvironment(new zektest::WindowManagerAtoms);
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
 
-void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
-template <typename F>
-bool wait_for(F done, int ms = 8000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    run_loop(20);
-  }
-  return done();
-}
+using zektest::run_loop;
+using zektest::wait_for;
 
 bool display() { return g_atoms->dpy && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(); }
 
