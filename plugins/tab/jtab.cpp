@@ -120,7 +120,7 @@ void jtab_paint(t_jtab *x, t_object *view) {
     jgraphics_rectangle(g, i * w + 1, 1, w - 2, r.height - 2);
     jgraphics_fill(g);
     t_jtextlayout *l = jtextlayout_create();
-    jtextlayout_set(l, tabname(x, i)->s_name, f, i * w, 0, w, r.height, 18, 1);
+    jtextlayout_set(l, tabname(x, i)->s_name, f, i * w, 0, w, r.height, JGRAPHICS_TEXT_JUSTIFICATION_CENTERED, 1);
     jtextlayout_settextcolor(l, active ? &x->htextcolor : &x->textcolor);
     jtextlayout_draw(l, g);
     jtextlayout_destroy(l);
