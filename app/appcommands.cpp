@@ -12,7 +12,7 @@
 #include "app/jmenu_internal.h"
 #include "app/shell.h"
 #include "app/zek_handlers.h"
-#include "zek/zek_inspector.h"
+#include "zek/zek_attrpanel.h"
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_midisetup.h"
 #include "zek/zek_wiretap.h"

@@ -11,7 +11,7 @@
 #include "zek/zek_boxlayer.h"
 #include "zek/zek_jdataview.h"
 #include "zek/zek_jdatatest.h"
-#include "zek/zek_inspector.h"
+#include "zek/zek_attrpanel.h"
 #include "zek/zek_objectlist.h"
 #include "zek/zek_wiretap.h"
 #include "zek/zek_qd.h"

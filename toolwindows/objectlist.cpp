@@ -16,7 +16,7 @@
 #include "zek/zek_jbox.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchercontroller.h"
-#include "zek/zek_inspector.h"
+#include "zek/zek_attrpanel.h"
 #include "zek/zek_objectlist.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "view/PatcherFrameComponent.h"
 #include "view/patcherview_frame.h"
 #include "view/patcherview_record.h"
-#include "zek/zek_inspector.h"
+#include "zek/zek_attrpanel.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_preferences.h"

@@ -16,7 +16,7 @@
 #include "view/BoxComponent.h"
 #include "view/ZekTopLevelWindow.h"
 #include "view/jwind_record.h"
-#include "zek/zek_inspector.h"
+#include "zek/zek_attrpanel.h"
 #include "zek/zek_jpatchercontroller.h"
 #include "zek/zek_jwind.h"
 

@@ -12,7 +12,7 @@
 
 #include "zek/zek.h"
 #include "zek/zek_dictionary.h"
-#include "zek/zek_inspector.h"
+#include "zek/zek_attrpanel.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_jdataview.h"
 #include "zek/zek_jgraphics_text.h"

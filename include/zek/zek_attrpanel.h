@@ -3,8 +3,8 @@
    window that follows the active view's selection, and single inspector
    windows over one fixed object (a patcher, the preferences).  Inspected
    objects are passed as object atoms.  Main thread. */
-#ifndef ZEK_INSPECTOR_H
-#define ZEK_INSPECTOR_H
+#ifndef ZEK_ATTRPANEL_H
+#define ZEK_ATTRPANEL_H
 
 #include "zek_types.h"
 #include "zek_geometry.h"
