@@ -69,6 +69,7 @@ t_class *fake_zek_class() {
     class_addmethod(k, as_method(zek_msg_updatecommand), "updatecommand", ATOM_UNTYPED, 0);
     class_addmethod(k, as_method(zek_msg_updatemenu), "updatemenu", ATOM_UNTYPED, 0);
     class_addmethod(k, as_method(zek_msg_listeditors), "listeditors", ATOM_UNTYPED, 0);
+    class_addmethod(k, as_method(zek_msg_listtemplates), "listtemplates", ATOM_UNTYPED, 0);
     class_addmethod(k, as_method(zek_msg_listwindows), "listwindows", ATOM_UNTYPED, 0);
     class_addmethod(k, as_method(zek_msg_window), "window", ATOM_VARIABLE_RESULT, 0);
     class_addmethod(k, as_method(zek_msg_definecommand), "definecommand", ATOM_VARIABLE, 0);
@@ -87,10 +88,12 @@ const char *kInterface = R"({"interface":{
     {"message":"quit","label":"Quit Zek"},
     {"message":"snaptogrid","label":"Snap","flags":3},
     {"message":"editor","label":"Editors","enummsg":"listeditors","enumtarget":"zek"},
+    {"message":"template","label":"New From Template","enummsg":"listtemplates","enumtarget":"zek","flags":8},
     {"message":"window","label":"Windows","enummsg":"listwindows","enumtarget":"zek"}],
   "menus":[
     {"id":"appmenu","label":"Zek","commands":["preferences"]},
     {"id":"optionsmenu","label":"Options","commands":["snaptogrid","editor"]},
+    {"id":"filemenu","label":"File","commands":["template"]},
     {"id":"windowmenu","label":"Window","commands":["window"]}],
   "menubar":{"id":"bar","menus_runtime":["optionsmenu","windowmenu"]}}})";
 
@@ -103,7 +106,10 @@ struct InterfaceEnv : ::testing::Environment {
   FakeZek *zek = nullptr;
   void SetUp() override {
     zek_kernel_init();
-    for (const char *f : {"interfaces", "preference-editors"}) std::filesystem::create_directory(root.file(f));
+    for (const char *f : {"interfaces", "preference-editors", "templates"})
+      std::filesystem::create_directory(root.file(f));
+    for (const char *f : {"Synth Voice.zekpat", "Sequencer.zekpat"})
+      std::ofstream(root.file(std::string("templates/") + f)) << "{\"patcher\":{}}";
     std::ofstream(root.file("interfaces/zekinterface.json")) << kInterface;
     std::ofstream(root.file("interfaces/zekelements.json")) << kElements;
     for (const char *f : {"Audio.zekpat", "Big DSP Status.zekpat", "Midi.zekpat"})
@@ -197,6 +203,17 @@ TEST(Interface, PreferenceEditorsLeaveOutDspStatus) {
     if (i->command == jcommand_lookup(S("editor"))) texts.push_back(native_texts(i->native)[i->index - 1]);
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(texts, (std::vector<std::string>{"Audio...", "Midi..."}));
+}
+
+TEST(Interface, TemplatesMenuListsTheTemplatesFolder) {
+  t_jmenu *file = jmenu_lookup(S("filemenu"));
+  t_jmenu *sub = jmenu_lookup(S("template_submenu"));
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(native_texts(file->native), (std::vector<std::string>{"New From Template"}));
+  auto texts = native_texts(sub->native);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Sequencer", "Synth Voice"}));
 }
 
 TEST(Interface, WindowMenuSortedByTitleAndChoosingBringsToFront) {

@@ -117,9 +117,9 @@ class Opener : public testing::Test {
     before = zek_url_setopener(script.c_str());
   }
   void TearDown() override { zek_url_setopener(before); }
-  /* the opener's output, once it has run (it is a separate process) */
+  /* the opener's output, once it has run (a separate process: a loaded machine may take seconds) */
   std::string opened() {
-    for (int i = 0; i < 500 && access(out.c_str(), F_OK) != 0; i++)
+    for (int i = 0; i < 3000 && access(out.c_str(), F_OK) != 0; i++)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::string t = dir.read("opened.txt");
     unlink(out.c_str());

@@ -616,6 +616,33 @@ TEST_F(Frame, ToolbarIdsFollowTheDefinition) {
   EXPECT_EQ(all, juce::Array<int>({1, 3, 5, -1, -3}));
 }
 
+TEST_F(Frame, TheOverflowMenuOfAToolbarGetsTheToolbarsGradient) {
+  ASSERT_TRUE(frame);
+  auto *tb = frame->getToolbar();
+  ASSERT_TRUE(tb);
+  /* too narrow for the items: the toolkit adds its overflow button to the toolbar */
+  frame->setBounds(0, 0, 60, 200);
+  juce::Component *button = nullptr;
+  for (auto *c : tb->getChildren())
+    if (!dynamic_cast<juce::ToolbarItemComponent *>(c)) button = c;
+  ASSERT_TRUE(button);
+  auto paint = [](juce::Component *target) {
+    juce::Image img(juce::Image::RGB, 100, 60, true);
+    juce::Graphics g(img);
+    juce::LookAndFeel::getDefaultLookAndFeel().drawPopupMenuBackgroundWithOptions(
+        g, 100, 60, juce::PopupMenu::Options().withTargetComponent(target));
+    return img;
+  };
+  const juce::Colour top = juce::Colour::greyLevel(202.0f / 255.0f);
+  juce::Image menu = paint(button);
+  EXPECT_NEAR(menu.getPixelAt(50, 0).getRed(), top.getRed(), 1);
+  EXPECT_NEAR(menu.getPixelAt(50, 59).getRed(), top.darker(0.3f).getRed(), 2);
+  EXPECT_EQ(menu.getPixelAt(50, 30).getRed(), menu.getPixelAt(50, 30).getBlue()); /* grey */
+  /* every other menu keeps the plain look */
+  juce::Image other = paint(frame->getContent());
+  EXPECT_EQ(other.getPixelAt(50, 0), other.getPixelAt(50, 59));
+}
+
 TEST_F(Frame, CaptionsStayUnlessTheCommandSaysAndTheMouseEnablesButtons) {
   ASSERT_TRUE(frame);
   auto *tb = frame->getToolbar();
