@@ -38,7 +38,7 @@ void fd_drop(t_object *, t_object *, double, double, long count, t_atom *atoms) 
   g_heard.push_back(line);
 }
 
-bool wait_for(const std::function<bool()> &done, int ms = 20000) {
+bool wait_for(const std::function<bool()> &done, int ms = 40000) {
   for (int waited = 0; waited < ms; waited += 10) {
     if (done()) return true;
     juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
@@ -117,6 +117,11 @@ TEST(FileDropWindow, ThreeFilesFromAnotherProgramReachTheBoxInOrder) {
   });
   std::string said;
   for (const std::string &s : g_heard) said += s + "\n";
+  int status = 0;
+  if (!dropped && waitpid(source, &status, WNOHANG) == source) {
+    said += "source ended with " + std::to_string(WEXITSTATUS(status)) + "\n";
+    ender.pid = 0;
+  }
   ASSERT_TRUE(dropped) << said;
   auto drop = std::find_if(g_heard.begin(), g_heard.end(), [](const std::string &s) { return s.rfind("dropfiles", 0) == 0; });
   EXPECT_EQ(*drop, "dropfiles 3|" + files[0] + "|" + files[1] + "|" + files[2]);

@@ -92,14 +92,22 @@ int main(int argc, char **argv) {
   src = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
   XSetSelectionOwner(dpy, a_selection, src, CurrentTime);
   XEvent got;
-  send(a_enter, 3L << 24, (long)a_urilist, 0, 0);
-  /* a second position once the target has read the list: it then knows the files at the drop */
-  for (int i = 0; i < 2; i++) {
-    send(a_position, 0, (x << 16) | (y & 0xffff), CurrentTime, (long)a_copy);
-    if (!wait_for(a_status, uris, &got)) return 4;
-    wait_for(None, uris, &got, 1);
+  /* positions again until the target, having read the list, accepts: it then knows the files at the
+     drop (a loaded machine may take seconds to read it).  A target that lets a position go unanswered
+     (it can miss the first events of a window just shown) is entered afresh. */
+  bool accepted = false;
+  for (int attempt = 0; attempt < 4 && !accepted; attempt++) {
+    send(a_enter, 3L << 24, (long)a_urilist, 0, 0);
+    bool answered = true;
+    for (int i = 0; i < 20 && answered && !accepted; i++) {
+      send(a_position, 0, (x << 16) | (y & 0xffff), CurrentTime, (long)a_copy);
+      answered = wait_for(a_status, uris, &got, 5);
+      accepted = answered && i > 0 && (got.xclient.data.l[1] & 1);
+      if (answered && !accepted) wait_for(None, uris, &got, 1);
+    }
+    if (!answered && attempt == 3) return 4;
   }
-  if (!(got.xclient.data.l[1] & 1)) return 5;  // refused
+  if (!accepted) return 5;  // refused
   send(a_drop, 0, CurrentTime, 0, 0);
   if (!wait_for(a_finished, uris, &got)) return 6;
   std::ofstream(argv[4]) << "finished\n";
