@@ -197,4 +197,24 @@ TEST(SysMenuIcons, PictureFilesAndColourSwatches) {
   }
 }
 
+/* every icon the shipped interface file names is a picture that loads */
+TEST(SysMenuIcons, TheShippedInterfaceIconsLoad) {
+  unsetenv("DISPLAY");
+  juce::ScopedJuceInitialiser_GUI gui;
+  juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile("interfaces");
+  juce::var doc = juce::JSON::parse(folder.getChildFile("zekinterface.json"));
+  ASSERT_TRUE(doc.isObject());
+  int named = 0;
+  for (const char *list : {"commands", "menus"})
+    for (const juce::var &entry : *doc["interface"][list].getArray())
+      for (const char *key : {"icon", "downicon"})
+        if (entry.hasProperty(key)) {
+          named++;
+          juce::File f = folder.getChildFile("icons").getChildFile(entry[key].toString());
+          EXPECT_TRUE(f.existsAsFile()) << f.getFullPathName();
+          EXPECT_NE(juce::Drawable::createFromImageFile(f), nullptr) << f.getFullPathName();
+        }
+  EXPECT_GE(named, 4);
+}
+
 }  // namespace
