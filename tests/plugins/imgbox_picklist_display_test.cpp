@@ -10,6 +10,7 @@
 
 #include "graphics/desktop/jdesktop_internal.h"
 #include "tests/plugins/uibox_fixture.h"
+#include "tests/support/display_environment.h"
 
 /* The cursor of a box in a stand-in view: logged, since no patcher view
    holds the box. */
@@ -21,18 +22,7 @@ extern "C" void jmouse_setcursor(t_object *, t_object *, long type) { cursors().
 
 namespace {
 
-struct DisplayEnvironment : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  void SetUp() override {
-    if (!zek::desktop_connected()) {
-      std::fprintf(stderr, "no X display: run this test under xvfb-run -a\n");
-      std::exit(1);
-    }
-    init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-  }
-  void TearDown() override { init.reset(); }
-};
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::DisplayEnvironment);
 
 void xdo(const juce::String &args) {
   auto command = "xdotool " + args;
