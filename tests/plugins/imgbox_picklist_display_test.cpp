@@ -11,6 +11,8 @@
 #include "graphics/desktop/jdesktop_internal.h"
 #include "tests/plugins/uibox_fixture.h"
 #include "tests/support/display_environment.h"
+#include "tests/support/message_loop.h"
+#include "tests/support/xdo.h"
 
 /* The cursor of a box in a stand-in view: logged, since no patcher view
    holds the box. */
@@ -24,18 +26,9 @@ namespace {
 
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::DisplayEnvironment);
 
-void xdo(const juce::String &args) {
-  auto command = "xdotool " + args;
-  ASSERT_EQ(std::system(command.toRawUTF8()), 0) << command;
-}
+using zektest::xdo;
 
-bool pump_until(const std::function<bool()> &done, int polls = 1000) {
-  for (int i = 0; i < polls; ++i) {
-    if (done()) return true;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-  }
-  return done();
-}
+bool pump_until(const std::function<bool()> &done, int polls = 1000) { return zektest::wait_for(done, polls * 10); }
 
 juce::Component *menu_window() {
   auto &d = juce::Desktop::getInstance();
