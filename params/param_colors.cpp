@@ -64,10 +64,7 @@ t_symbol *default_name(Registered *e) {
 
 void set_default(t_param_global *x, t_symbol *name, const t_jrgba &c) {
   t_atom av[4];
-  atom_setfloat(av, (float)c.red);
-  atom_setfloat(av + 1, (float)c.green);
-  atom_setfloat(av + 2, (float)c.blue);
-  atom_setfloat(av + 3, (float)c.alpha);
+  jrgba_to_atoms(&c, av);
   object_attr_setvalueof(x->defaults, name, 4, av);
 }
 

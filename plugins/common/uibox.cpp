@@ -88,10 +88,7 @@ void uibox_forward_color(t_object *box, t_symbol *msg, void *data, t_symbol *tar
 
 void uibox_setcolour(t_object *box, t_symbol *name, const t_jrgba &c) {
   t_atom a[4];
-  atom_setfloat(a, c.red);
-  atom_setfloat(a + 1, c.green);
-  atom_setfloat(a + 2, c.blue);
-  atom_setfloat(a + 3, c.alpha);
+  jrgba_to_atoms(&c, a);
   object_attr_setvalueof(box, name, 4, a);
 }
 
