@@ -107,10 +107,7 @@ void colors_changed(t_param_global *x, t_dictionary *d) {
         if (!c) continue;
         hashtab_storeflags(x->current_colors, keys[i], (t_object *)c, OBJ_FLAG_REF);
       }
-      c->red = atom_getfloat(av);
-      c->green = atom_getfloat(av + 1);
-      c->blue = atom_getfloat(av + 2);
-      c->alpha = atom_getfloat(av + 3);
+      atoms_to_jrgba(ac, av, c);
     }
     dictionary_freekeys(d, n, keys);
   }
