@@ -8,6 +8,7 @@
 
 #include "app/interface.h"
 #include "app/sysmenu_internal.h"
+#include "kernel/text/utf8_cut.h"
 #include "zek/zek_jdesktop.h"
 
 namespace {
@@ -46,8 +47,7 @@ SysMenuItem *item_at(t_sysmenu *m, long item) {
 /* the layer's texts are at most 256 bytes, cut on a character boundary */
 void copy_text(const std::string &s, char *buffer) {
   if (!buffer) return;
-  size_t n = std::min(s.size(), (size_t)SYSMENU_TEXT_MAX);
-  while (n > 0 && n < s.size() && ((unsigned char)s[n] & 0xC0) == 0x80) n--;
+  size_t n = zek::utf8_cut(s, SYSMENU_TEXT_MAX);
   std::memcpy(buffer, s.data(), n);
   buffer[n] = 0;
 }

@@ -3,57 +3,25 @@
    removing them directly. */
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
+#include "bench/bench_patcher.h"
 #include "zek/zek.h"
 #include "zek/zek_astar.h"
 #include "zek/zek_jpatchercontroller.h"
 
 namespace {
 
-typedef struct _routebox {
-  t_jbox box;
-} t_routebox;
-
-t_class *s_class;
-
-void *routebox_new(t_symbol *, long argc, t_atom *argv) {
-  t_routebox *x = (t_routebox *)object_alloc(s_class);
-  jbox_new(&x->box, JBOX_DRAWFIRSTIN, argc, argv);
-  x->box.b_firstin = (t_object *)x;
-  outlet_new(x, nullptr);
-  jbox_ready(&x->box);
-  return x;
-}
-
-void setup() {
-  zek_kernel_init();
-  if (s_class) return;
-  s_class = class_new("routebox", (method)routebox_new, (method)jbox_free, sizeof(t_routebox), nullptr,
-                      ATOM_VARIABLE, 0);
-  jbox_initclass(s_class, JBOX_DRAWFIRSTIN);
-  class_register(gensym("box"), s_class);
-}
+void setup() { bench_outletbox_class<JBOX_DRAWFIRSTIN>("routebox"); }
 
 t_jbox *box(t_object *p, double x, double y, double w, double h) {
-  t_dictionary *d = dictionary_sprintf("@zekclass routebox @patching_rect %g %g %g %g", x, y, w, h);
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  jpatcher_newobject((t_jpatcher *)p, gensym("newobject"), 1, &a, &rv);
-  object_free(d);
-  return (t_jbox *)atom_getobj(&rv);
+  char text[160];
+  snprintf(text, sizeof text, "@zekclass routebox @patching_rect %g %g %g %g", x, y, w, h);
+  return (t_jbox *)bench_box(p, text);
 }
 
-t_jpatchline *cord(t_object *p, t_jbox *a, t_jbox *b) {
-  t_atom av[5];
-  atom_setobj(av, p);
-  atom_setobj(av + 1, a);
-  atom_setlong(av + 2, 0);
-  atom_setobj(av + 3, b);
-  atom_setlong(av + 4, 0);
-  return (t_jpatchline *)object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av);
-}
+t_jpatchline *cord(t_object *p, t_jbox *a, t_jbox *b) { return (t_jpatchline *)bench_cord(p, a, b); }
 
 /* typical: a handful of boxes between a source and a destination beside it */
 t_object *typical(t_jpatchline **l) {

@@ -115,8 +115,9 @@ void drop(Table &t) {
   object_free(&t.client->ob);
 }
 
-void BM_DataviewSortNumeric(benchmark::State &state) {
-  Table t = table(100000, true);
+/* 100,000 rows sorted on one column, the direction flipping each time */
+void dataview_sort(benchmark::State &state, bool numeric) {
+  Table t = table(100000, numeric);
   long fwd = 0;
   for (auto _ : state) {
     jdataview_sort(t.dv, gensym("k"), fwd ^= 1);
@@ -125,18 +126,11 @@ void BM_DataviewSortNumeric(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * 100000);
   drop(t);
 }
+
+void BM_DataviewSortNumeric(benchmark::State &state) { dataview_sort(state, true); }
 BENCHMARK(BM_DataviewSortNumeric)->Unit(benchmark::kMillisecond);
 
-void BM_DataviewSortText(benchmark::State &state) {
-  Table t = table(100000, false);
-  long fwd = 0;
-  for (auto _ : state) {
-    jdataview_sort(t.dv, gensym("k"), fwd ^= 1);
-    benchmark::DoNotOptimize(jdataview_id2row(t.dv, 0));
-  }
-  state.SetItemsProcessed(state.iterations() * 100000);
-  drop(t);
-}
+void BM_DataviewSortText(benchmark::State &state) { dataview_sort(state, false); }
 BENCHMARK(BM_DataviewSortText)->Unit(benchmark::kMillisecond);
 
 void BM_StableSortSameKeys(benchmark::State &state) {

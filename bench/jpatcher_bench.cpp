@@ -9,33 +9,12 @@
 #include <string>
 
 #include "bench/bench_util.h"
+#include "bench/bench_patcher.h"
 #include "zek/zek.h"
 
 namespace {
 
-typedef struct _benchbox {
-  t_jbox box;
-} t_benchbox;
-
-t_class *s_class;
-
-void *benchbox_new(t_symbol *, long argc, t_atom *argv) {
-  t_benchbox *x = (t_benchbox *)object_alloc(s_class);
-  jbox_new(&x->box, 0, argc, argv);
-  x->box.b_firstin = (t_object *)x;
-  outlet_new(x, nullptr);
-  jbox_ready(&x->box);
-  return x;
-}
-
-void setup() {
-  zek_kernel_init();
-  if (s_class) return;
-  s_class = class_new("benchbox", (method)benchbox_new, (method)jbox_free, sizeof(t_benchbox), nullptr,
-                      ATOM_VARIABLE, 0);
-  jbox_initclass(s_class, 0);
-  class_register(gensym("box"), s_class);
-}
+void setup() { bench_outletbox_class<0>("benchbox"); }
 
 /* every box claims an id that the previous paste already used */
 t_dictionary *document(long n) {

@@ -6,16 +6,14 @@
    test, the list, the repaint) for all 32, as a share of the 20 ms
    interval ("load_pct"). */
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
-#include "kernel/objects/classic.h"
+#include "bench/box_bench_support.h"
 #include "plugins/kyvo.gain~/kyvogain.h"
-#include "zek/zek_patcherview.h"
 
 namespace {
 
@@ -83,50 +81,21 @@ void BM_Perform(benchmark::State &state) {
   per_sample(state, n);
 }
 
-t_jgraphics *s_context;
-t_jgraphics *view_jgraphics(t_object *) { return s_context; }
+using boxbench::view;
 
-struct View {
-  t_object ob;
-  char presentation;
-};
-
-t_object *view() {
-  static t_object *v = [] {
-    t_class *c = class_new("kyvogainbenchview", (method)object_alloc, nullptr, (long)sizeof(View), nullptr, 0, 0);
-    class_addattr(c, attr_offset_new("presentation", gensym("char"), 0, nullptr, nullptr,
-                                     (long)offsetof(View, presentation)));
-    class_register(gensym("nobox"), c);
-    return (t_object *)object_alloc(c);
-  }();
-  return v;
-}
-
-t_object *patcher() {
-  static t_object *p = [] {
-    zek_kernel_init();
-    if (!class_getifloaded(gensym("box"), gensym("kyvo.gain~")))
-      install_bundle(ZEK_PLUGIN_DIR, "kyvo.gain~.qzo", 0, gensym("kyvo.gain~"));
-    if (auto set = (void (*)(void *))dlsym(RTLD_DEFAULT, "fset_patcherview_get_jgraphics")) set((void *)&view_jgraphics);
-    return (t_object *)object_new(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
-  }();
-  return p;
-}
+t_object *patcher() { return boxbench::patcher({"kyvo.gain~"}); }
 
 t_kyvogain *gain_box() {
   return (t_kyvogain *)newobject_sprintf(patcher(), "@zekclass kyvo.gain~ @patching_rect 0 0 48 136");
 }
 
 void BM_FillBoxRect(benchmark::State &state) {
-  t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 48, 136);
-  t_jgraphics *g = jgraphics_create(s);
+  boxbench::Surface s(48, 136);
   for (auto _ : state) {
-    jgraphics_set_source_rgba(g, 0, 0.02, 0.08, 1);
-    jgraphics_rectangle(g, 0, 0, 48, 136);
-    jgraphics_fill(g);
+    jgraphics_set_source_rgba(s.g, 0, 0.02, 0.08, 1);
+    jgraphics_rectangle(s.g, 0, 0, 48, 136);
+    jgraphics_fill(s.g);
   }
-  jgraphics_destroy(g);
-  jgraphics_surface_destroy(s);
 }
 
 void BM_PaintBox(benchmark::State &state) {
@@ -140,12 +109,10 @@ void BM_PaintBox(benchmark::State &state) {
     x->held[c] = 0.9;
     x->holdcount[c] = 1000;
   }
-  t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 48, 136);
-  s_context = jgraphics_create(s);
-  for (auto _ : state) object_method(x, gensym("paint"), view());
-  jgraphics_destroy(s_context);
-  s_context = nullptr;
-  jgraphics_surface_destroy(s);
+  {
+    boxbench::Surface s(48, 136);
+    for (auto _ : state) object_method(x, gensym("paint"), view());
+  }
   freeobject((t_object *)x);
 }
 
@@ -159,8 +126,7 @@ void BM_MeterNoise32(benchmark::State &state) {
   }
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> level(0.001, 1.0);
-  t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 48, 136);
-  s_context = jgraphics_create(s);
+  boxbench::Surface s(48, 136);
   for (auto _ : state) {
     for (t_kyvogain *x : boxes) {
       state.PauseTiming();
@@ -172,9 +138,6 @@ void BM_MeterNoise32(benchmark::State &state) {
   }
   state.counters["load_pct"] = benchmark::Counter((double)state.iterations() / 5000.0,
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  jgraphics_destroy(s_context);
-  s_context = nullptr;
-  jgraphics_surface_destroy(s);
   for (t_kyvogain *x : boxes) freeobject((t_object *)x);
 }
 

@@ -6,35 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_patcher.h"
 #include "zek/zek.h"
 
 namespace {
 
-struct ChainBox {
-  t_jbox box;
-};
-
-t_class *s_class;
-
-void *chainbox_new(t_symbol *, long argc, t_atom *argv) {
-  ChainBox *x = (ChainBox *)object_alloc(s_class);
-  jbox_new(&x->box, JBOX_DRAWFIRSTIN, argc, argv);
-  x->box.b_firstin = (t_object *)x;
-  outlet_new(x, nullptr);
-  jbox_ready(&x->box);
-  return x;
-}
-void chainbox_int(ChainBox *, t_atom_long) {}
-
-void setup() {
-  zek_kernel_init();
-  if (s_class) return;
-  s_class = class_new("chainbox", (method)chainbox_new, (method)jbox_free, sizeof(ChainBox), nullptr, ATOM_VARIABLE,
-                      0);
-  jbox_initclass(s_class, JBOX_DRAWFIRSTIN);
-  class_addmethod(s_class, (method)chainbox_int, "int", ATOM_LONG, 0);
-  class_register(gensym("box"), s_class);
-}
+void setup() { bench_outletbox_class<JBOX_DRAWFIRSTIN>("chainbox", true); }
 
 t_atom obj(void *o) {
   t_atom a;

@@ -8,51 +8,19 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "kernel/objects/classic.h"
-#include "zek/zek.h"
-#include "zek/zek_patcherview.h"
+#include "bench/box_bench_support.h"
 
 namespace {
 
-t_jgraphics *s_context;
+using boxbench::view;
 
-struct View {
-  t_object ob;
-  char locked;
-  char presentation;
-};
-
-t_jgraphics *view_jgraphics(t_object *) { return s_context; }
-
-t_object *view() {
-  static t_object *v = [] {
-    t_class *c = class_new("picklistbenchview", (method)object_alloc, nullptr, (long)sizeof(View), nullptr, 0, 0);
-    class_addattr(c, attr_offset_new("locked", gensym("char"), 0, nullptr, nullptr, (long)offsetof(View, locked)));
-    class_addattr(c, attr_offset_new("presentation", gensym("char"), 0, nullptr, nullptr,
-                                     (long)offsetof(View, presentation)));
-    class_register(gensym("nobox"), c);
-    return (t_object *)object_alloc(c);
-  }();
-  return v;
-}
-
-t_object *patcher() {
-  static t_object *p = [] {
-    zek_kernel_init();
-    if (!class_getifloaded(gensym("box"), gensym("picklist")))
-      install_bundle(ZEK_PLUGIN_DIR, "picklist.qzo", 0, gensym("picklist"));
-    if (auto set = (void (*)(void *))dlsym(RTLD_DEFAULT, "fset_patcherview_get_jgraphics")) set((void *)&view_jgraphics);
-    return (t_object *)object_new(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
-  }();
-  return p;
-}
+t_object *patcher() { return boxbench::patcher({"picklist"}); }
 
 const std::string &long_text() {
   static const std::string t = [] {
@@ -72,26 +40,21 @@ void BM_PicklistFitAt30Widths(benchmark::State &state) {
   atom_setsym(&a, gensym(long_text().c_str()));
   typedmess((t_object *)b, gensym("append"), 1, &a);
   object_attr_setlong(b, gensym("truncate"), state.range(0));
-  t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 400, 20);
-  t_jgraphics *g = jgraphics_create(s);
-  s_context = g;
-  method paint = zgetfn((t_object *)b, gensym("paint"));
+  boxbench::Surface s(400, 20);
+  boxbench::paint_fn paint = boxbench::paint_method(b);
   for (auto _ : state)
     for (long i = 0; i < 30; i++) {
       t_rect r = {0, 0, width_at(i), 20};
       jbox_set_patching_rect((t_object *)b, &r);
-      ((void (*)(t_object *, t_object *))paint)((t_object *)b, view());
+      paint((t_object *)b, view());
     }
-  s_context = nullptr;
-  jgraphics_destroy(g);
-  jgraphics_surface_destroy(s);
   jpatcher_deleteobj((t_jpatcher *)patcher(), b);
 }
 
 void BM_LayoutAt30Widths(benchmark::State &state) {
   patcher();
-  t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 400, 20);
-  t_jgraphics *g = jgraphics_create(s);
+  boxbench::Surface s(400, 20);
+  t_jgraphics *g = s.g;
   t_jrgba bg = {1, 1, 1, 1}, text = {0, 0, 0, 1};
   for (auto _ : state)
     for (long i = 0; i < 30; i++) {
@@ -103,8 +66,6 @@ void BM_LayoutAt30Widths(benchmark::State &state) {
       jtextlayout_destroy(l);
       jfont_destroy(f);
     }
-  jgraphics_destroy(g);
-  jgraphics_surface_destroy(s);
 }
 
 /* made on first use, removed when the program ends */

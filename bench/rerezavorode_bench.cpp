@@ -8,12 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include <dlfcn.h>
-
-#include "kernel/objects/classic.h"
+#include "bench/box_bench_support.h"
 #include "plugins/rerezavorode/fft.h"
 #include "plugins/rerezavorode/sscope.h"
-#include "zek/zek.h"
 
 namespace {
 
@@ -94,30 +91,8 @@ BENCHMARK(BM_MemcpyPer64Vector)->Unit(benchmark::kNanosecond);
 
 /* ---- painting through the loaded bundle ---- */
 
-t_jgraphics *s_context;
-
-struct View {
-  t_object ob;
-  char presentation;
-};
-
-t_jgraphics *view_jgraphics(t_object *) { return s_context; }
-
-t_object *view() {
-  static t_object *v = [] {
-    t_class *c = class_new("sscopebenchview", (method)object_alloc, nullptr, (long)sizeof(View), nullptr, 0, 0);
-    class_addattr(c, attr_offset_new("presentation", gensym("char"), 0, nullptr, nullptr, (long)offsetof(View, presentation)));
-    class_register(gensym("nobox"), c);
-    return (t_object *)object_alloc(c);
-  }();
-  return v;
-}
-
 t_sscope *scope_box() {
-  zek_kernel_init();
-  if (!class_getifloaded(gensym("box"), gensym("rerezavorode~")))
-    install_bundle(ZEK_PLUGIN_DIR, "rerezavorode~.qzo", 0, gensym("rerezavorode~"));
-  if (auto set = (void (*)(void *))dlsym(RTLD_DEFAULT, "fset_patcherview_get_jgraphics")) set((void *)&view_jgraphics);
+  boxbench::start({"rerezavorode~"});
   g_zek_newest = nullptr;
   typedmess(gensym("#N")->s_thing, gensym("rerezavorode~"), 0, nullptr);
   t_sscope *x = (t_sscope *)g_zek_newest;
@@ -140,12 +115,10 @@ void paint_bench(benchmark::State &state, bool sono) {
     return;
   }
   object_attr_setlong(x, gensym("sono"), sono);
-  t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 300, 100);
-  s_context = jgraphics_create(s);
-  for (auto _ : state) object_method(x, gensym("paint"), view());
-  jgraphics_destroy(s_context);
-  s_context = nullptr;
-  jgraphics_surface_destroy(s);
+  {
+    boxbench::Surface s(300, 100);
+    for (auto _ : state) object_method(x, gensym("paint"), boxbench::view());
+  }
   freeobject((t_object *)x);
 }
 

@@ -22,6 +22,13 @@ constexpr long SIDE = 256;
 using Clock = std::chrono::steady_clock;
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
+/* milliseconds per iteration of each, and sketch / cairo */
+void report(benchmark::State &state, double sketch_ms, double cairo_ms) {
+  state.counters["sketch_ms"] = sketch_ms / (double)state.iterations();
+  state.counters["cairo_ms"] = cairo_ms / (double)state.iterations();
+  state.counters["ratio"] = cairo_ms > 0 ? sketch_ms / cairo_ms : 0;
+}
+
 void send(t_sketch *x, const char *msg, std::vector<double> args = {}) {
   std::vector<t_atom> av(args.size());
   for (size_t i = 0; i < args.size(); i++) atom_setfloat(&av[i], (float)args[i]);
@@ -88,9 +95,7 @@ void BM_TenThousandLines(benchmark::State &state) {
     auto t2 = Clock::now();
     sketch_ms += ms(t0, t1), cairo_ms += ms(t1, t2);
   }
-  state.counters["sketch_ms"] = sketch_ms / (double)state.iterations();
-  state.counters["cairo_ms"] = cairo_ms / (double)state.iterations();
-  state.counters["ratio"] = cairo_ms > 0 ? sketch_ms / cairo_ms : 0;
+  report(state, sketch_ms, cairo_ms);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   object_free(x);
@@ -148,9 +153,7 @@ void BM_RibbonAgainstCairoStroke(benchmark::State &state) {
     auto t2 = Clock::now();
     sketch_ms += ms(t0, t1), cairo_ms += ms(t1, t2);
   }
-  state.counters["sketch_ms"] = sketch_ms / (double)state.iterations();
-  state.counters["cairo_ms"] = cairo_ms / (double)state.iterations();
-  state.counters["ratio"] = cairo_ms > 0 ? sketch_ms / cairo_ms : 0;
+  report(state, sketch_ms, cairo_ms);
   spline_curve_eval_free(r);
   spline_curve_free(curve);
   cairo_destroy(cr);
@@ -192,9 +195,7 @@ void BM_ThousandTextsAgainstCairoShowText(benchmark::State &state) {
     auto t2 = Clock::now();
     sketch_ms += ms(t0, t1), cairo_ms += ms(t1, t2);
   }
-  state.counters["sketch_ms"] = sketch_ms / (double)state.iterations();
-  state.counters["cairo_ms"] = cairo_ms / (double)state.iterations();
-  state.counters["ratio"] = cairo_ms > 0 ? sketch_ms / cairo_ms : 0;
+  report(state, sketch_ms, cairo_ms);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   object_free(x);

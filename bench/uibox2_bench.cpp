@@ -8,44 +8,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <string>
 #include <vector>
 
-#include <dlfcn.h>
-
 #include "bench/bench_util.h"
-#include "kernel/objects/classic.h"
+#include "bench/box_bench_support.h"
 #include "plugins/barfield/barfield.h"
-#include "zek/zek.h"
-#include "zek/zek_patcherview.h"
 
 namespace {
 
 constexpr long kSliders = 32767;
 constexpr long kHeight = 64;
 
-t_jgraphics *s_context;
-t_jgraphics *view_jgraphics(t_object *) { return s_context; }
+using boxbench::view;
 
-t_object *view() {
-  static t_object *v = [] {
-    t_class *c = class_new("uibox2benchview", (method)object_alloc, nullptr, (long)sizeof(t_object), nullptr, 0, 0);
-    class_register(gensym("nobox"), c);
-    return (t_object *)object_alloc(c);
-  }();
-  return v;
-}
-
-t_object *patcher() {
-  static t_object *p = [] {
-    zek_kernel_init();
-    if (!class_getifloaded(gensym("box"), gensym("barfield")))
-      install_bundle(ZEK_PLUGIN_DIR, "barfield.qzo", 0, gensym("barfield"));
-    if (auto set = (void (*)(void *))dlsym(RTLD_DEFAULT, "fset_patcherview_get_jgraphics")) set((void *)&view_jgraphics);
-    return (t_object *)object_new(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
-  }();
-  return p;
-}
+t_object *patcher() { return boxbench::patcher({"barfield"}); }
 
 /* one pixel per slider, every value set */
 barfield::t_barfield *make_field(long style) {
@@ -59,17 +35,9 @@ barfield::t_barfield *make_field(long style) {
   return x;
 }
 
-struct Surface {
-  t_jsurface *s;
-  t_jgraphics *g;
-  Surface() {
-    s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, kSliders, kHeight);
-    g = jgraphics_create(s);
-  }
-  ~Surface() {
-    jgraphics_destroy(g);
-    jgraphics_surface_destroy(s);
-  }
+/* one device pixel per slider */
+struct Surface : boxbench::Surface {
+  Surface() : boxbench::Surface(kSliders, kHeight) {}
 };
 
 void paint(benchmark::State &state, long style) {
@@ -79,15 +47,13 @@ void paint(benchmark::State &state, long style) {
     return;
   }
   Surface s;
-  s_context = s.g;
-  method m = zgetfn((t_object *)x, gensym("paint"));
+  boxbench::paint_fn m = boxbench::paint_method(x);
   double longest = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    ((void (*)(t_object *, t_object *))m)((t_object *)x, view());
+    m((t_object *)x, view());
     longest = std::max(longest, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
-  s_context = nullptr;
   state.counters["lock_hold_max_us"] = longest;
   freeobject((t_object *)x);
 }
@@ -138,14 +104,12 @@ void BM_BarfieldScrollStep(benchmark::State &state) {
   }
   object_attr_setlong(x, gensym("orientation"), 0);
   Surface s;
-  s_context = s.g;
-  method m = zgetfn((t_object *)x, gensym("paint"));
-  ((void (*)(t_object *, t_object *))m)((t_object *)x, view());
+  boxbench::paint_fn m = boxbench::paint_method(x);
+  m((t_object *)x, view());
   for (auto _ : state) {
     x->newdata = 1;
-    ((void (*)(t_object *, t_object *))m)((t_object *)x, view());
+    m((t_object *)x, view());
   }
-  s_context = nullptr;
   freeobject((t_object *)x);
 }
 BENCHMARK(BM_BarfieldScrollStep)->Unit(benchmark::kMillisecond);
@@ -154,9 +118,9 @@ BENCHMARK(BM_BarfieldScrollStep)->Unit(benchmark::kMillisecond);
    columns, copy the image into the view */
 void BM_DirectScrollStep(benchmark::State &state) {
   patcher();
-  Surface s;
-  t_jsurface *img = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, kSliders, kHeight);
-  t_jgraphics *ig = jgraphics_create(img);
+  Surface s, image;
+  t_jsurface *img = image.s;
+  t_jgraphics *ig = image.g;
   t_jrgba c = {0, 0, 0, 1}, bg = {1, 1, 1, 1};
   double e = kSliders - 2;
   t_rect whole = {0, 0, (double)kSliders, (double)kHeight};
@@ -173,8 +137,6 @@ void BM_DirectScrollStep(benchmark::State &state) {
     }
     jgraphics_image_surface_draw(s.g, img, whole, whole);
   }
-  jgraphics_destroy(ig);
-  jgraphics_surface_destroy(img);
 }
 BENCHMARK(BM_DirectScrollStep)->Unit(benchmark::kMillisecond);
 

@@ -5,66 +5,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <string>
 
-#include <dlfcn.h>
-
-#include "kernel/objects/classic.h"
-#include "zek/zek.h"
-#include "zek/zek_patcherview.h"
+#include "bench/box_bench_support.h"
 
 namespace {
 
-t_jgraphics *s_context;
+using boxbench::Surface;
 
-struct View {
-  t_object ob;
-  char locked;
-  char presentation;
-};
-
-t_jgraphics *view_jgraphics(t_object *) { return s_context; }
-
-t_object *view() {
-  static t_object *v = [] {
-    t_class *c = class_new("uiboxbenchview", (method)object_alloc, nullptr, (long)sizeof(View), nullptr, 0, 0);
-    class_addattr(c, attr_offset_new("locked", gensym("char"), 0, nullptr, nullptr, (long)offsetof(View, locked)));
-    class_addattr(c, attr_offset_new("presentation", gensym("char"), 0, nullptr, nullptr,
-                                     (long)offsetof(View, presentation)));
-    class_register(gensym("nobox"), c);
-    return (t_object *)object_alloc(c);
-  }();
-  return v;
-}
-
-t_object *patcher() {
-  static t_object *p = [] {
-    zek_kernel_init();
-    for (const char *b : {"toggle", "button", "number", "comment", "panel"})
-      if (!class_getifloaded(gensym("box"), gensym(b)))
-        install_bundle(ZEK_PLUGIN_DIR, (std::string(b) + ".qzo").c_str(), 0, gensym(b));
-    if (auto set = (void (*)(void *))dlsym(RTLD_DEFAULT, "fset_patcherview_get_jgraphics")) set((void *)&view_jgraphics);
-    t_object *np = (t_object *)object_new(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
-    return np;
-  }();
-  return p;
-}
+t_object *patcher() { return boxbench::patcher({"toggle", "button", "number", "comment", "panel"}); }
 
 t_jbox *make(const char *text) { return (t_jbox *)newobject_sprintf(patcher(), "@zekclass %s", text); }
-
-struct Surface {
-  t_jsurface *s;
-  t_jgraphics *g;
-  Surface(double w, double h, double zoom) {
-    s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, (long)(w * zoom), (long)(h * zoom));
-    g = jgraphics_create(s);
-    jgraphics_scale(g, zoom, zoom);
-  }
-  ~Surface() {
-    jgraphics_destroy(g);
-    jgraphics_surface_destroy(s);
-  }
-};
 
 void paint_box(benchmark::State &state, const char *text, double w, double h) {
   t_jbox *b = make(text);
@@ -75,10 +25,8 @@ void paint_box(benchmark::State &state, const char *text, double w, double h) {
   /* a button is painted lit; a panel takes no bang */
   if (zgetfn((t_object *)b, gensym("bang"))) typedmess((t_object *)b, gensym("bang"), 0, nullptr);
   Surface s(w, h, (double)state.range(0));
-  method paint = zgetfn((t_object *)b, gensym("paint"));
-  s_context = s.g;
-  for (auto _ : state) ((void (*)(t_object *, t_object *))paint)((t_object *)b, view());
-  s_context = nullptr;
+  boxbench::paint_fn paint = boxbench::paint_method(b);
+  for (auto _ : state) paint((t_object *)b, boxbench::view());
 }
 
 /* the baselines: the same paths filled and stroked directly */

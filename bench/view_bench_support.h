@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_patcher.h"
 #include "zek/zek.h"
 #include "zek/zek_patcherview.h"
 
@@ -33,25 +34,11 @@ inline void start_views() {
 inline t_object *new_box(t_object *p, const char *cls, double x, double y) {
   char text[160];
   snprintf(text, sizeof text, "@zekclass %s @patching_rect %g %g 30 20", cls, x, y);
-  t_dictionary *d = dictionary_sprintf("%s", text);
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  object_method_typed(p, gensym("newobject"), 1, &a, &rv);
-  object_free(d);
-  return (t_object *)atom_getobj(&rv);
+  return bench_box(p, text);
 }
 
 /* a cord from outlet 0 of a to inlet 0 of b, or null */
-inline t_object *new_cord(t_object *p, t_object *a, t_object *b) {
-  t_atom av[5];
-  atom_setobj(av, p);
-  atom_setobj(av + 1, a);
-  atom_setlong(av + 2, 0);
-  atom_setobj(av + 3, b);
-  atom_setlong(av + 4, 0);
-  return (t_object *)object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av);
-}
+inline t_object *new_cord(t_object *p, t_object *a, t_object *b) { return bench_cord(p, a, b); }
 
 inline void report(benchmark::State &state, std::vector<double> &us) {
   if (us.empty()) return;

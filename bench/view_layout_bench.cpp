@@ -24,28 +24,10 @@ namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-struct t_layoutbox {
-  t_jbox box;
-};
-void *layoutbox_new(t_symbol *, long argc, t_atom *argv) {
-  auto *x = (t_layoutbox *)object_alloc(class_findbyname(S("box"), S("benchlayoutbox")));
-  jbox_new(&x->box, JBOX_DRAWFIRSTIN, argc, argv);
-  x->box.b_firstin = (t_object *)x;
-  outlet_new(x, nullptr);
-  jbox_ready(&x->box);
-  return x;
-}
-void layoutbox_free(t_layoutbox *x) { jbox_free(&x->box); }
-void layoutbox_int(t_layoutbox *, t_atom_long) {}
-
 void start() {
   static bool done = [] {
     viewbench::start_views();
-    t_class *c = class_new("benchlayoutbox", (method)layoutbox_new, (method)layoutbox_free, sizeof(t_layoutbox),
-                           nullptr, ATOM_VARIABLE, 0);
-    jbox_initclass(c, JBOX_DRAWFIRSTIN);
-    class_addmethod(c, (method)layoutbox_int, "int", ATOM_LONG, 0);
-    class_register(S("box"), c);
+    bench_outletbox_class<JBOX_DRAWFIRSTIN>("benchlayoutbox", true);
     return true;
   }();
   (void)done;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialogs/dialogs_private.h"
+#include "toolwindows/ToolPatcher.h"
 #include "zek/zek.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_jgraphics.h"
@@ -124,21 +125,8 @@ void *jclue_new() {
                 "@defrect %.6f %.6f %.6f %.6f @title Clue @bgcolor %.6f %.6f %.6f %.6f @presentation 0 @toolbarid \"\"",
                 s_rect[0], s_rect[1], s_rect[2], s_rect[3], s_bgcolor.red, s_bgcolor.green, s_bgcolor.blue,
                 s_bgcolor.alpha);
-  long ac = 0;
-  t_atom *av = nullptr;
-  atom_setparse(&ac, &av, text);
-  t_dictionary *d = dictionary_new();
-  attr_args_dictionary(d, (short)ac, av);
-  if (av) sysmem_freeptr(av);
-  t_atom a;
-  atom_setobj(&a, d);
-  x->patcher = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
-  object_free(d);
+  x->patcher = zek::toolpatcher_fromtext((t_object *)x, text);
   if (!x->patcher) return x;
-  object_attr_setlong(x->patcher, S("locked"), 1);
-  object_attr_setchar(x->patcher, S("enablehscroll"), 0);
-  object_attr_setchar(x->patcher, S("enablevscroll"), 0);
-  if (object_attach_byptr(x, x->patcher) != 0) object_attach_byptr_register(x, x->patcher, S("nobox"));
   t_atom w[2];
   atom_setsym(w, S("flags"));
   atom_setsym(w + 1, S("float"));

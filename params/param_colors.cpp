@@ -64,10 +64,7 @@ t_symbol *default_name(Registered *e) {
 
 void set_default(t_param_global *x, t_symbol *name, const t_jrgba &c) {
   t_atom av[4];
-  atom_setfloat(av, (float)c.red);
-  atom_setfloat(av + 1, (float)c.green);
-  atom_setfloat(av + 2, (float)c.blue);
-  atom_setfloat(av + 3, (float)c.alpha);
+  jrgba_to_atoms(&c, av);
   object_attr_setvalueof(x->defaults, name, 4, av);
 }
 
@@ -110,10 +107,7 @@ void colors_changed(t_param_global *x, t_dictionary *d) {
         if (!c) continue;
         hashtab_storeflags(x->current_colors, keys[i], (t_object *)c, OBJ_FLAG_REF);
       }
-      c->red = atom_getfloat(av);
-      c->green = atom_getfloat(av + 1);
-      c->blue = atom_getfloat(av + 2);
-      c->alpha = atom_getfloat(av + 3);
+      atoms_to_jrgba(ac, av, c);
     }
     dictionary_freekeys(d, n, keys);
   }

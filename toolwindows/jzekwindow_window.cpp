@@ -10,6 +10,7 @@
 #include "app/loader.h"
 #include "kernel/objects/method_cast.h"
 #include "toolwindows/ConsoleWindow.h"
+#include "toolwindows/ToolPatcher.h"
 #include "toolwindows/jzekwindow_private.h"
 #include "toolwindows/weak_deps.h"
 #include "zek/zek_jgraphics_text.h"
@@ -288,21 +289,8 @@ void jzekwindow_makepatcher(jzekwindow *x, const double *rect) {
                 "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @presentation 0 "
                 "@toolbarid zekwindow @defaultfocusbox thezekviewer",
                 rect[0], rect[1], rect[2], rect[3], "Zek", 0.999, 0.999, 0.999, 1.0);
-  long ac = 0;
-  t_atom *av = nullptr;
-  atom_setparse(&ac, &av, text);
-  t_dictionary *d = dictionary_new();
-  attr_args_dictionary(d, (short)ac, av);
-  if (av) sysmem_freeptr(av);
-  t_atom a;
-  atom_setobj(&a, d);
-  t_object *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
-  object_free(d);
+  t_object *p = zek::toolpatcher_fromtext((t_object *)x, text);
   if (!p) return;
-  object_attr_setlong(p, S("locked"), 1);
-  object_attr_setchar(p, S("enablehscroll"), 0);
-  object_attr_setchar(p, S("enablevscroll"), 0);
-  if (object_attach_byptr(x, p) != 0) object_attach_byptr_register(x, p, S("nobox"));
   x->patcher = p;
   t_rect r = {0, 0, rect[2], rect[3]};
   long rowheight = jzekwindow_rowheight(jzekwindow_fontname(), s_fontsize);

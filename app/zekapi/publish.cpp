@@ -15,16 +15,6 @@
 #include "app/zekapi/zekapi.h"
 #include "zek/zek.h"
 
-extern "C" {
-struct zekapi_hostentry {
-  const char *name;
-  void (*fn)(void);
-  int group;
-};
-extern const struct zekapi_hostentry zekapi_hosttable[];
-extern const int zekapi_hostcount;
-}
-
 namespace {
 void *s_shim;
 

@@ -7,6 +7,15 @@
 #define ZEKAPI_SONAME "libzekapi.so.1"
 
 ZEK_EXTERN_C_BEGIN
+/* the names the host publishes, by group, in the generated table */
+struct zekapi_hostentry {
+  const char *name;
+  void (*fn)(void);
+  int group;
+};
+extern const struct zekapi_hostentry zekapi_hosttable[];
+extern const int zekapi_hostcount;
+
 /* finds the shim (the program's ../lib/zekruntime first, then the system
    path), loads it into the global scope and publishes every name */
 ZEK_API void machoglue_init(void);

@@ -6,6 +6,7 @@
 #include "zek/zek.h"
 #include "zek/zek_filewatch.h"
 #include "files/paths/pathname_private.h"
+#include "kernel/text/utf8_cut.h"
 
 #include <dlfcn.h>
 #include <expat.h>
@@ -372,12 +373,7 @@ std::unordered_map<t_symbol *, Props> &property_cache() {
 }
 
 /* Cuts a text to at most max bytes without splitting a UTF-8 character. */
-std::string cut_utf8(const char *s, size_t max) {
-  size_t n = std::strlen(s);
-  if (n <= max) return s;
-  while (max > 0 && ((unsigned char)s[max] & 0xC0) == 0x80) max--;
-  return std::string(s, max);
-}
+std::string cut_utf8(const char *s, size_t max) { return std::string(s, zek::utf8_cut(s, std::strlen(s), max)); }
 
 Props read_properties(t_symbol *filename) {
   Props props;

@@ -11,6 +11,7 @@
 #include "zek/zek_jbox.h"
 #include "zek/zek_jpatcher_query.h"
 #include "kernel/weak_deps.h"
+#include "kernel/text/utf8_cut.h"
 #include "toolwindows/jzekwindow_private.h"
 
 #include <atomic>
@@ -28,17 +29,7 @@ constexpr int POST_FLAGS = 7;
 std::atomic<int32_t> g_errorcount;
 
 /* A cut at the end of the buffer must not leave half a UTF-8 character. */
-void trim_partial_utf8(char *buf, size_t len) {
-  size_t i = len, back = 0;
-  while (i > 0 && back < 4 && ((unsigned char)buf[i - 1] & 0xC0) == 0x80) {
-    i--;
-    back++;
-  }
-  if (i == 0) return;
-  unsigned char lead = (unsigned char)buf[i - 1];
-  size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (need > 1 && back + 1 < need) buf[i - 1] = 0;
-}
+void trim_partial_utf8(char *buf, size_t len) { buf[zek::utf8_whole_length(buf, len)] = 0; }
 
 void format_line(char *buf, const char *fmt, va_list ap) {
   int r = vsnprintf_zero(buf, ZEK_POST_BUFSIZE + 1, fmt, ap);

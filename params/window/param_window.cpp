@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/objects/method_cast.h"
+#include "kernel/text/utf8_cut.h"
 #include "patcher/records/jpatcher_record.h"
 #include "params/hub_private.h"
 #include "toolwindows/ToolPatcher.h"
@@ -672,11 +673,7 @@ long window_updatecommand(hubwindow *, t_symbol *, long *handled) {
 std::string title_of(t_object *owner) {
   t_symbol *name = owner ? jpatcher_get_name(owner) : nullptr;
   std::string t = std::string("Parameter Objects in '") + (name ? name->s_name : "") + "'";
-  if (t.size() >= TITLE_BYTES) {
-    size_t cut = TITLE_BYTES - 1;
-    while (cut > 0 && ((unsigned char)t[cut] & 0xC0) == 0x80) cut--;
-    t.resize(cut);
-  }
+  zek::utf8_truncate(t, TITLE_BYTES - 1);
   return t;
 }
 

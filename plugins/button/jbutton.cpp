@@ -107,10 +107,7 @@ void jbutton_stdargs(t_dictionary *d, t_symbol *, long ac, t_atom *av) {
   t_jrgba c;
   set_jrgba_from_boxcolor_index(index + 1, &c);
   t_atom col[4];
-  atom_setfloat(col, c.red);
-  atom_setfloat(col + 1, c.green);
-  atom_setfloat(col + 2, c.blue);
-  atom_setfloat(col + 3, c.alpha);
+  jrgba_to_atoms(&c, col);
   dictionary_appendatoms(d, ps_fgcolor, 4, col);
 }
 

@@ -167,20 +167,7 @@ void jcomment_prepend(t_jcomment *x, t_symbol *s, long ac, t_atom *av) {
   defer_medium(x, (method)do_prepend, s, count16(ac), av);
 }
 
-void set_colour_atoms(t_object *x, t_symbol *name, const t_jrgba &c) {
-  t_atom a[4];
-  atom_setfloat(a, c.red);
-  atom_setfloat(a + 1, c.green);
-  atom_setfloat(a + 2, c.blue);
-  atom_setfloat(a + 3, c.alpha);
-  object_attr_setvalueof(x, name, 4, a);
-}
-
-void jcomment_color(t_jcomment *x, t_atom_long n) {
-  t_jrgba c = {0, 0, 0, 1};
-  if (n > 0) set_jrgba_from_boxcolor_index(std::min<t_atom_long>(n, 15) + 1, &c);
-  set_colour_atoms((t_object *)x, ps_textcolor, c);
-}
+void jcomment_color(t_jcomment *x, t_atom_long n) { uibox_colorindex((t_object *)x, ps_textcolor, n, {0, 0, 0, 1}); }
 
 /* ---- host methods ---- */
 

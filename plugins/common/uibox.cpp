@@ -86,6 +86,17 @@ void uibox_forward_color(t_object *box, t_symbol *msg, void *data, t_symbol *tar
   if (av) sysmem_freeptr(av);
 }
 
+void uibox_setcolour(t_object *box, t_symbol *name, const t_jrgba &c) {
+  t_atom a[4];
+  jrgba_to_atoms(&c, a);
+  object_attr_setvalueof(box, name, 4, a);
+}
+
+void uibox_colorindex(t_object *box, t_symbol *name, t_atom_long n, t_jrgba dflt) {
+  if (n > 0) set_jrgba_from_boxcolor_index((long)(n < 15 ? n : 15) + 1, &dflt);
+  uibox_setcolour(box, name, dflt);
+}
+
 t_atom *uibox_value_atom(long *ac, t_atom **av) {
   if (!ac || !av) return nullptr;
   if (*ac && *av) return *av;

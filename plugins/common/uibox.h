@@ -39,6 +39,14 @@ void uibox_undocumented(t_class *c, const char *methodname);
    box's own colour attribute target. */
 void uibox_forward_color(t_object *box, t_symbol *msg, void *data, t_symbol *target);
 
+/* Sets colour attribute name to c as four float atoms, as a message
+   setting it would. */
+void uibox_setcolour(t_object *box, t_symbol *name, const t_jrgba &c);
+
+/* The old "color n" message: box colour n (1 to 15, larger taken as 15)
+   into attribute name, or dflt for n below 1. */
+void uibox_colorindex(t_object *box, t_symbol *name, t_atom_long n, t_jrgba dflt);
+
 /* The common state-value form: one atom into the caller's array when it
    gave one, else a new one. */
 t_atom *uibox_value_atom(long *ac, t_atom **av);

@@ -418,10 +418,7 @@ t_zek_err kyvogain_setattr_shownumber(t_kyvogain *x, void *, long ac, t_atom *av
 
 t_zek_err kyvogain_textcolor_setattr(t_kyvogain *x, void *, long ac, t_atom *av) {
   if (ac < 1 || !av) return 0;
-  x->textcolor.red = atom_getfloat(av);
-  x->textcolor.green = ac > 1 ? atom_getfloat(av + 1) : 0;
-  x->textcolor.blue = ac > 2 ? atom_getfloat(av + 2) : 0;
-  x->textcolor.alpha = ac > 3 ? atom_getfloat(av + 3) : 1;
+  kyvoutils_color_from_atoms(x->textcolor, ac, av);
   set_textfield_color(x);
   return 0;
 }

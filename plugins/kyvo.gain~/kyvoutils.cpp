@@ -354,13 +354,16 @@ void kyvoutils_dsp_enter(t_object *x) {
   }
 }
 
-t_zek_err kyvoutils_dsp_focusbordercolor_setattr(t_object *x, void *, long ac, t_atom *av) {
-  if (ac < 1 || !av) return 0;
-  t_jrgba &c = common_of(x)->focusbordercolor;
+void kyvoutils_color_from_atoms(t_jrgba &c, long ac, t_atom *av) {
+  if (ac < 1 || !av) return;
   c.red = atom_getfloat(av);
   c.green = ac > 1 ? atom_getfloat(av + 1) : 0;
   c.blue = ac > 2 ? atom_getfloat(av + 2) : 0;
   c.alpha = ac > 3 ? atom_getfloat(av + 3) : 1;
+}
+
+t_zek_err kyvoutils_dsp_focusbordercolor_setattr(t_object *x, void *, long ac, t_atom *av) {
+  kyvoutils_color_from_atoms(common_of(x)->focusbordercolor, ac, av);
   return 0;
 }
 

@@ -139,6 +139,9 @@ long kyvoutils_dsp_keyfilter(t_object *x, t_object *view, long *keycode, long *m
 void kyvoutils_dsp_tostring(t_object *x, char *buffer, long size);
 void kyvoutils_dsp_enter(t_object *x);
 t_zek_err kyvoutils_dsp_focusbordercolor_setattr(t_object *x, void *attr, long ac, t_atom *av);
+/* a colour attribute's setter: red first, green and blue 0 and alpha 1
+   where the atoms stop short; no atoms change nothing */
+void kyvoutils_color_from_atoms(t_jrgba &c, long ac, t_atom *av);
 void kyvoutils_assist(t_object *x, void *b, long kind, long index, char *text);
 
 long kyvoutils_notify(t_object *x, t_kyvoutils_common *common, t_symbol *name, t_symbol *message, void *sender,

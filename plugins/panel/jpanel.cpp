@@ -37,15 +37,6 @@ struct t_jpanel {
 t_class *s_panel_class;
 t_symbol *ps_poundX;
 
-void set_colour_atoms(t_object *x, t_symbol *name, const t_jrgba &c) {
-  t_atom a[4];
-  atom_setfloat(a, c.red);
-  atom_setfloat(a + 1, c.green);
-  atom_setfloat(a + 2, c.blue);
-  atom_setfloat(a + 3, c.alpha);
-  object_attr_setvalueof(x, name, 4, a);
-}
-
 void jpanel_size(t_jpanel *x, t_atom_long w, t_atom_long h) {
   auto limit = [](t_atom_long v) { return (double)(v < 2 ? 1 : v > PANEL_MAXSIZE ? PANEL_MAXSIZE : v); };
   t_rect r;
@@ -60,9 +51,7 @@ void jpanel_info(t_jpanel *x) { inspector_open((t_object *)x); }
 void jpanel_done(t_jpanel *) { ps_poundX->s_thing = nullptr; }
 
 void jpanel_color(t_jpanel *x, t_atom_long n) {
-  t_jrgba c = {0.6667, 0.6667, 0.6667, 1};
-  if (n > 0) set_jrgba_from_boxcolor_index(std::min<t_atom_long>(n, 15) + 1, &c);
-  set_colour_atoms((t_object *)x, ps_bgcolor, c);
+  uibox_colorindex((t_object *)x, ps_bgcolor, n, {0.6667, 0.6667, 0.6667, 1});
 }
 
 t_zek_err jpanel_setmode(t_jpanel *x, void *, long ac, t_atom *av) {

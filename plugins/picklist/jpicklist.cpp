@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/text/utf8_cut.h"
 #include "plugins/common/ext_common.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
@@ -69,13 +70,6 @@ t_ubuitem *item_new(long ac, const t_atom *av) {
     return nullptr;
   }
   return it;
-}
-
-size_t utf8_cut(const std::string &s, size_t limit) {
-  if (s.size() <= limit) return s.size();
-  size_t n = limit;
-  while (n > 0 && ((unsigned char)s[n] & 0xC0) == 0x80) n--;
-  return n;
 }
 
 std::string float_text(double f) {
@@ -517,7 +511,7 @@ std::string atoms_to_text(long ac, const t_atom *av, bool *disabled) {
     if (text.size() + piece.size() > PICKLIST_TEXTMAX) {
       /* one piece too long for any item keeps its head: an empty item
          would lose the only name it has */
-      if (i == 0) text = piece.substr(0, utf8_cut(piece, PICKLIST_TEXTMAX));
+      if (i == 0) text = piece.substr(0, zek::utf8_cut(piece, PICKLIST_TEXTMAX));
       lastadded = false;
       break;
     }

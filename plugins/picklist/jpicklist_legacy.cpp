@@ -7,6 +7,7 @@
 
 #include "plugins/common/ext_common.h"
 #include "plugins/common/jpatcher_syms.h"
+#include "plugins/common/uibox.h"
 #include "plugins/picklist/jpicklist.h"
 
 using namespace ext;
@@ -90,16 +91,7 @@ void picklist_setrgb(t_picklist *x, t_symbol *, long ac, t_atom *av) {
       for (int k = 0; k <= i; k++) rgb(more[k], av + 6 + 3 * k);
 }
 
-void picklist_color(t_picklist *x, t_atom_long n) {
-  t_jrgba c = {0, 0, 0, 1};
-  if (n > 0) set_jrgba_from_boxcolor_index((long)std::min<t_atom_long>(n, 15) + 1, &c);
-  t_atom a[4];
-  atom_setfloat(a, c.red);
-  atom_setfloat(a + 1, c.green);
-  atom_setfloat(a + 2, c.blue);
-  atom_setfloat(a + 3, c.alpha);
-  object_attr_setvalueof(x, ps_textcolor, 4, a);
-}
+void picklist_color(t_picklist *x, t_atom_long n) { uibox_colorindex((t_object *)x, ps_textcolor, n, {0, 0, 0, 1}); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/text/utf8_cut.h"
 #include "plugins/common/ext_common.h"
 #include "plugins/common/ext_weak.h"
 #include "plugins/common/jbox_calls.h"
@@ -103,11 +104,7 @@ class Passes {
    from the top. */
 static std::string fit_text(t_picklist *x, t_jfont *f, const char *text, double a) {
   std::string b = shown_text(text);
-  if (b.size() > PICKLIST_SHOWNMAX) {
-    size_t cut = PICKLIST_SHOWNMAX;
-    while (cut > 0 && ((unsigned char)b[cut] & 0xC0) == 0x80) cut--;
-    b.resize(cut);
-  }
+  zek::utf8_truncate(b, PICKLIST_SHOWNMAX);
   Passes passes(b, x->truncate);
   const long c = passes.count();
   const long last = c >= 2 ? c - 2 : 0;

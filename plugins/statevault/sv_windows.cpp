@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/text/utf8_cut.h"
 #include "plugins/statevault/statevault.h"
 #include "zek/zek.h"
 #include "zek/zek_dictionary.h"
@@ -618,11 +619,7 @@ namespace {
 std::string title_of(t_statevault *x, bool storage) {
   std::string t = std::string(storage ? "Storage Slots [" : "Client Objects [") +
                   (x && x->name ? x->name->s_name : "") + "]";
-  if (t.size() > 1023) {
-    size_t cut = 1023;
-    while (cut > 0 && ((unsigned char)t[cut] & 0xC0) == 0x80) cut--;
-    t.resize(cut);
-  }
+  zek::utf8_truncate(t, 1023);
   return t;
 }
 

@@ -270,20 +270,11 @@ void select_symbol(t_jwordkey *x, t_symbol *msg, long ac, t_atom *av, bool send)
 void jwordkey_symbol(t_jwordkey *x, t_symbol *s, long ac, t_atom *av) { select_symbol(x, s, ac, av, true); }
 void jwordkey_setsymbol(t_jwordkey *x, t_symbol *s, long ac, t_atom *av) { select_symbol(x, s, ac, av, false); }
 
-void set_color_attr(t_jwordkey *x, t_symbol *name, const t_jrgba &c) {
-  t_atom av[4];
-  atom_setfloat(av, c.red);
-  atom_setfloat(av + 1, c.green);
-  atom_setfloat(av + 2, c.blue);
-  atom_setfloat(av + 3, c.alpha);
-  object_attr_setvalueof(x, name, 4, av);
-}
-
 void jwordkey_color(t_jwordkey *x, t_atom_long n) {
   t_jrgba c = {0.75, 0.75, 0.75, 1};
   if (n >= 16) set_jrgba_from_boxcolor_index(16, &c);
   else if (n > 0) set_jrgba_from_boxcolor_index((long)n + 1, &c);
-  set_color_attr(x, ps_bgcolor, c);
+  uibox_setcolour((t_object *)x, ps_bgcolor, c);
   redraw(x);
 }
 

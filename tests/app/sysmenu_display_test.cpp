@@ -14,23 +14,16 @@
 #include "graphics/desktop/jdesktop_internal.h"
 #include "tests/support/display_environment.h"
 #include "tests/support/menu_fixture.h"
+#include "tests/support/message_loop.h"
+#include "tests/support/xdo.h"
 
 namespace {
 
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::DisplayEnvironment([] { zek_kernel_init(); }));
 
-bool pump_until(const std::function<bool()> &done) {
-  for (int i = 0; i < 500; ++i) {
-    if (done()) return true;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-  }
-  return done();
-}
+using zektest::xdo;
 
-void xdo(const juce::String &args) {
-  auto command = "xdotool " + args;
-  ASSERT_EQ(std::system(command.toRawUTF8()), 0) << command;
-}
+bool pump_until(const std::function<bool()> &done) { return zektest::wait_for(done, 5000); }
 
 struct BarWindow : juce::Component {
   zek::SysMenuBarModel model;

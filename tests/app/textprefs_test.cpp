@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/app/prefs_fixture.h"
+#include "tests/support/atom_values.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek_jmenu.h"
 
@@ -14,16 +15,6 @@ using namespace prefs_test;
 
 namespace {
 
-t_atom sym(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
-t_atom lng(long n) {
-  t_atom a;
-  atom_setlong(&a, n);
-  return a;
-}
 
 /* Sends "zek <selector> ..." lines through the file reader. */
 void read_lines(const std::string &text) {

@@ -13,16 +13,6 @@
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
 
-extern "C" {
-struct zekapi_hostentry {
-  const char *name;
-  void (*fn)(void);
-  int group;
-};
-extern const struct zekapi_hostentry zekapi_hosttable[];
-extern const int zekapi_hostcount;
-}
-
 namespace {
 struct Names {
   std::vector<std::pair<int, int>> groups;  // number, count

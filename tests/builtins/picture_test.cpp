@@ -13,21 +13,14 @@
 #include <vector>
 
 #include "tests/support/console_capture.h"
+#include "tests/support/toolkit_environment.h"
 #include "zek/zek.h"
 #include "zek/zek_jgraphics_image.h"
 #include "zek/zek_qtimage.h"
 
 namespace {
 
-struct JuceEnvironment : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  void SetUp() override {
-    init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    zek_kernel_init();
-  }
-  void TearDown() override { init.reset(); }
-};
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::ToolkitEnvironment(zek_kernel_init));
 
 /* big-endian picture bytes */
 struct Pict {

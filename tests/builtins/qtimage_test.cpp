@@ -15,19 +15,14 @@ extern "C" {
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tests/files/file_fixture.h"
+#include "tests/support/toolkit_environment.h"
 #include "zek/zek.h"
 #include "zek/zek_qtimage.h"
 #include "zek/zek_xpcoll.h"
 
 namespace {
 
-/* the toolkit's drawing singletons live inside its initialiser */
-struct JuceEnvironment : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  void SetUp() override { init = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-  void TearDown() override { init.reset(); }
-};
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::ToolkitEnvironment);
 
 constexpr uint32_t BGRA = ZEK_FOURCC('B', 'G', 'R', 'A');
 

@@ -11,23 +11,19 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/toolkit_environment.h"
 #include "zek/zek.h"
 
 extern "C" void jpatcher_api_init(void);
 
 namespace dialogstest {
 
-struct HeadlessToolkit : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  bool library;
-  explicit HeadlessToolkit(bool withLibrary = false) : library(withLibrary) {}
-  void SetUp() override {
-    unsetenv("DISPLAY");
-    init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    zek_kernel_init();
-    if (library) jpatcher_api_init();
-  }
-  void TearDown() override { init.reset(); }
+struct HeadlessToolkit : zektest::HeadlessToolkitEnvironment {
+  explicit HeadlessToolkit(bool withLibrary = false)
+      : HeadlessToolkitEnvironment([withLibrary] {
+          zek_kernel_init();
+          if (withLibrary) jpatcher_api_init();
+        }) {}
 };
 
 /* the folder of XDG_CONFIG_HOME, which the preferences folder needs */

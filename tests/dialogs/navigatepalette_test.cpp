@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "dialogs/navigatepalette.h"
+#include "tests/support/toolkit_environment.h"
 #include "zek/zek.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_jgraphics.h"
@@ -71,33 +72,27 @@ void fi_free(FakeImgbox *x) {
   jbox_free(&x->box);
 }
 
-struct Environment : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  void SetUp() override {
-    unsetenv("DISPLAY");
-    init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    zek_kernel_init();
-    t_class *v = class_new("nptestview", nullptr, nullptr, sizeof(FakeView), nullptr, 0);
-    class_obexoffset_set(v, offsetof(FakeView, obex));
-    class_addattr(v, attr_offset_new("zoomfactor", S("float64"), 0, nullptr, nullptr, offsetof(FakeView, zoomfactor)));
-    class_addattr(v, attr_offset_array_new("viewspan", S("float64"), 4, 0, nullptr, nullptr, 0,
-                                           offsetof(FakeView, viewspan)));
-    class_addattr(v, attr_offset_array_new("visiblecanvasrect", S("float64"), 4, 0, nullptr, (method)fv_setvisible, 0,
-                                           offsetof(FakeView, visiblecanvasrect)));
-    class_addattr(v, attr_offset_array_new("rect", S("float64"), 4, 0, nullptr, nullptr, 0, offsetof(FakeView, rect)));
-    class_addmethod(v, (method)fv_getzoomedimage, "getzoomedimage", ATOM_UNTYPED, 0);
-    class_addmethod(v, (method)fv_patchercomponent, "patchercomponent", ATOM_UNTYPED, 0);
-    class_register(S("nobox"), v);
-    s_imgbox = class_new("imgbox", (method)fi_new, (method)fi_free, sizeof(FakeImgbox), nullptr, ATOM_VARIABLE, 0);
-    s_imgbox->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-    jbox_initclass(s_imgbox, 0);
-    class_addmethod(s_imgbox, (method)fi_surfacebuffer, "surfacebuffer", ATOM_UNTYPED, 0);
-    class_addattr(s_imgbox, attr_offset_new("autofit", S("char"), 0, nullptr, nullptr, offsetof(FakeImgbox, autofit)));
-    class_register(S("box"), s_imgbox);
-  }
-  void TearDown() override { init.reset(); }
-};
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+void register_classes() {
+  zek_kernel_init();
+  t_class *v = class_new("nptestview", nullptr, nullptr, sizeof(FakeView), nullptr, 0);
+  class_obexoffset_set(v, offsetof(FakeView, obex));
+  class_addattr(v, attr_offset_new("zoomfactor", S("float64"), 0, nullptr, nullptr, offsetof(FakeView, zoomfactor)));
+  class_addattr(v, attr_offset_array_new("viewspan", S("float64"), 4, 0, nullptr, nullptr, 0,
+                                         offsetof(FakeView, viewspan)));
+  class_addattr(v, attr_offset_array_new("visiblecanvasrect", S("float64"), 4, 0, nullptr, (method)fv_setvisible, 0,
+                                         offsetof(FakeView, visiblecanvasrect)));
+  class_addattr(v, attr_offset_array_new("rect", S("float64"), 4, 0, nullptr, nullptr, 0, offsetof(FakeView, rect)));
+  class_addmethod(v, (method)fv_getzoomedimage, "getzoomedimage", ATOM_UNTYPED, 0);
+  class_addmethod(v, (method)fv_patchercomponent, "patchercomponent", ATOM_UNTYPED, 0);
+  class_register(S("nobox"), v);
+  s_imgbox = class_new("imgbox", (method)fi_new, (method)fi_free, sizeof(FakeImgbox), nullptr, ATOM_VARIABLE, 0);
+  s_imgbox->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+  jbox_initclass(s_imgbox, 0);
+  class_addmethod(s_imgbox, (method)fi_surfacebuffer, "surfacebuffer", ATOM_UNTYPED, 0);
+  class_addattr(s_imgbox, attr_offset_new("autofit", S("char"), 0, nullptr, nullptr, offsetof(FakeImgbox, autofit)));
+  class_register(S("box"), s_imgbox);
+}
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::HeadlessToolkitEnvironment(register_classes));
 
 struct View {
   FakeView *v;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/files/file_fixture.h"
+#include "tests/support/atom_values.h"
 
 namespace {
 
@@ -42,16 +43,6 @@ struct FileObject : ::testing::Test {
   t_object *f = nullptr;
 };
 
-t_atom L(long v) {
-  t_atom a;
-  atom_setlong(&a, (t_atom_long)v);
-  return a;
-}
-t_atom S(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
 
 }  // namespace
 
@@ -59,16 +50,16 @@ TEST_F(FileObject, Int16InBothByteOrders) {
   ASSERT_NE(open("big.bin"), nullptr);
   EXPECT_EQ(object_attr_getlong(f, gensym("isopen")), 1);
   object_attr_setsym(f, gensym("byteorder"), gensym("big"));
-  EXPECT_EQ(call("writeint16", {L(1), L(-2)}).a_w.w_long, 2);
+  EXPECT_EQ(call("writeint16", {lng(1), lng(-2)}).a_w.w_long, 2);
   object_method(f, gensym("close"));
   EXPECT_EQ(dir.read("big.bin"), std::string("\x00\x01\xFF\xFE", 4));
   open("big.bin");
   object_attr_setsym(f, gensym("byteorder"), gensym("little"));
-  EXPECT_EQ(longs(call("readint16", {L(2)})), (std::vector<long>{256, -257}));
+  EXPECT_EQ(longs(call("readint16", {lng(2)})), (std::vector<long>{256, -257}));
 
   open("native.bin");
   EXPECT_EQ(object_attr_getsym(f, gensym("byteorder")), gensym("native"));
-  call("writeint16", {L(1), L(-2)});
+  call("writeint16", {lng(1), lng(-2)});
   object_method(f, gensym("close"));
   EXPECT_EQ(dir.read("native.bin"), std::string("\x01\x00\xFE\xFF", 4));
 }
@@ -84,20 +75,20 @@ TEST_F(FileObject, LinesAndStrings) {
 
   open("written.txt");
   object_attr_setsym(f, gensym("linebreak"), gensym("dos"));
-  EXPECT_EQ(call("writeline", {S("one")}).a_w.w_long, 3);
+  EXPECT_EQ(call("writeline", {sym("one")}).a_w.w_long, 3);
   object_attr_setsym(f, gensym("linebreak"), gensym("mac"));
-  call("writeline", {S("two")});
+  call("writeline", {sym("two")});
   object_attr_setsym(f, gensym("linebreak"), gensym("bogus"));
   EXPECT_EQ(object_attr_getsym(f, gensym("linebreak")), gensym("native"));
-  call("writeline", {S("three")});
-  EXPECT_EQ(call("writestring", {S("xy")}).a_w.w_long, 2);
-  EXPECT_EQ(call("writechars", {S("q"), S("rs")}).a_w.w_long, 2);
-  EXPECT_EQ(call("writebytes", {L(0x141), L(0)}).a_w.w_long, 2);
+  call("writeline", {sym("three")});
+  EXPECT_EQ(call("writestring", {sym("xy")}).a_w.w_long, 2);
+  EXPECT_EQ(call("writechars", {sym("q"), sym("rs")}).a_w.w_long, 2);
+  EXPECT_EQ(call("writebytes", {lng(0x141), lng(0)}).a_w.w_long, 2);
   object_attr_setlong(f, gensym("position"), 0);
-  EXPECT_EQ(call("readstring", {L(3)}).a_w.w_sym, gensym("one"));
-  EXPECT_EQ(longs(call("readbytes", {L(2)})), (std::vector<long>{13, 10}));
+  EXPECT_EQ(call("readstring", {lng(3)}).a_w.w_sym, gensym("one"));
+  EXPECT_EQ(longs(call("readbytes", {lng(2)})), (std::vector<long>{13, 10}));
   object_attr_setlong(f, gensym("position"), 15);
-  t_atom chars = call("readchars", {L(6)});
+  t_atom chars = call("readchars", {lng(6)});
   ASSERT_EQ(chars.a_type, ATOM_OBJECT);
   long ac = 0;
   t_atom *av = nullptr;
@@ -114,37 +105,37 @@ TEST_F(FileObject, LinesAndStrings) {
 TEST_F(FileObject, WholeValuesAndFloats) {
   dir.write("ten.bin", std::string(10, '\x01'));
   open("ten.bin");
-  EXPECT_EQ(longs(call("readint32", {L(3)})).size(), 2u);
+  EXPECT_EQ(longs(call("readint32", {lng(3)})).size(), 2u);
   EXPECT_EQ(object_attr_getlong(f, gensym("eof")), 10);
   object_attr_setlong(f, gensym("eof"), 0);
   object_attr_setsym(f, gensym("byteorder"), gensym("big"));
-  EXPECT_EQ(call("writefloat32", {L(1)}).a_w.w_long, 1);
-  EXPECT_EQ(call("writefloat64", {L(0), L(2)}).a_w.w_long, 2);
+  EXPECT_EQ(call("writefloat32", {lng(1)}).a_w.w_long, 1);
+  EXPECT_EQ(call("writefloat64", {lng(0), lng(2)}).a_w.w_long, 2);
   object_method(f, gensym("close"));
   std::string bytes = dir.read("ten.bin");
   EXPECT_EQ(bytes.substr(0, 4), std::string("\x3F\x80\x00\x00", 4));
   EXPECT_EQ(bytes.substr(12, 8), std::string("\x40\x00\x00\x00\x00\x00\x00\x00", 8));
   open("ten.bin");
   object_attr_setsym(f, gensym("byteorder"), gensym("big"));
-  t_atom rv = call("readfloat32", {L(1)});
+  t_atom rv = call("readfloat32", {lng(1)});
   ASSERT_EQ(rv.a_type, ATOM_OBJECT);
   long ac = 0;
   t_atom *av = nullptr;
   atomarray_getatoms((t_atomarray *)rv.a_w.w_obj, &ac, &av);
   EXPECT_EQ(atom_getfloat(av), 1.0f);
   object_free(rv.a_w.w_obj);
-  EXPECT_EQ(longs(call("readint16", {L(1000000000)})).size(), 8u);
-  EXPECT_EQ(call("readbytes", {L(4)}).a_type, ATOM_NONE);
+  EXPECT_EQ(longs(call("readint16", {lng(1000000000)})).size(), 8u);
+  EXPECT_EQ(call("readbytes", {lng(4)}).a_type, ATOM_NONE);
 }
 
 TEST_F(FileObject, OpeningAndAttributes) {
-  t_atom margs[2] = {S("nowhere-to-be-found.bin"), S("read")};
+  t_atom margs[2] = {sym("nowhere-to-be-found.bin"), sym("read")};
   t_object *missing = (t_object *)object_new_typed(gensym("nobox"), gensym("obfile"), 2, margs);
   ASSERT_NE(missing, nullptr);
   EXPECT_EQ(object_attr_getlong(missing, gensym("isopen")), 0);
   EXPECT_EQ(object_attr_getlong(missing, gensym("position")), -1);
   t_atom rv;
-  t_atom one = L(1);
+  t_atom one = lng(1);
   object_method_typed(missing, gensym("readbytes"), 1, &one, &rv);
   EXPECT_EQ(rv.a_type, ATOM_NONE);
   object_method_typed(missing, gensym("writebytes"), 1, &one, &rv);
@@ -154,8 +145,8 @@ TEST_F(FileObject, OpeningAndAttributes) {
   object_free(missing);
 
   /* more type arguments than the list holds are cut at its size */
-  std::vector<t_atom> args = {S(dir.file("typed.txt").c_str()), S("write")};
-  for (int i = 0; i < 200; i++) args.push_back(S("TEXT"));
+  std::vector<t_atom> args = {sym(dir.file("typed.txt").c_str()), sym("write")};
+  for (int i = 0; i < 200; i++) args.push_back(sym("TEXT"));
   f = (t_object *)object_new_typed(gensym("nobox"), gensym("obfile"), (long)args.size(), args.data());
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(((t_obfile *)f)->f_typecount, OBFILE_MAXTYPES);

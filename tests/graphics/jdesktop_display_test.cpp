@@ -13,6 +13,8 @@
 
 #include "graphics/desktop/jdesktop_internal.h"
 #include "tests/support/display_environment.h"
+#include "tests/support/message_loop.h"
+#include "tests/support/xdo.h"
 
 namespace {
 
@@ -20,19 +22,10 @@ const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::DisplayEnvi
 
 Display *dpy() { return (Display *)zek::desktop_x_display(); }
 
-void xdo(const juce::String &args) {
-  auto command = "xdotool " + args;
-  ASSERT_EQ(std::system(command.toRawUTF8()), 0) << command;
-}
+using zektest::xdo;
 
 // Runs the message loop until the condition holds, at most ~5 s of polls.
-bool pump_until(const std::function<bool()> &done) {
-  for (int i = 0; i < 500; ++i) {
-    if (done()) return true;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-  }
-  return done();
-}
+bool pump_until(const std::function<bool()> &done) { return zektest::wait_for(done, 5000); }
 
 void pump(int polls = 10) {
   for (int i = 0; i < polls; ++i) juce::MessageManager::getInstance()->runDispatchLoopUntil(10);

@@ -8,18 +8,12 @@
 
 #include "graphics/desktop/jdesktop_internal.h"
 #include "graphics/drawing/jgraphics_internal.h"
+#include "tests/support/toolkit_environment.h"
 
 namespace {
 
-struct ToolkitEnvironment : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  void SetUp() override {
-    unsetenv("DISPLAY"); // this file checks the answers without a display
-    init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-  }
-  void TearDown() override { init.reset(); }
-};
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+/* this file checks the answers without a display */
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::HeadlessToolkitEnvironment);
 
 using juce::KeyPress;
 using juce::ModifierKeys;

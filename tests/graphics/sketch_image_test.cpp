@@ -13,40 +13,14 @@
 
 #include "graphics/sketch/sketch_imagefile.h"
 #include "graphics/sketch/sketch_internal.h"
+#include "tests/graphics/sketch_fixture.h"
+#include "tests/support/atom_values.h"
 #include "tests/support/console_capture.h"
 
 namespace {
 
-struct Env {
-  Env() {
-    unsetenv("DISPLAY");
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("EGL_PLATFORM", "surfaceless", 1);
-    zek_kernel_init();
-  }
-};
-const Env s_env;
+const sketchtest::Env s_env;
 
-t_atom num(double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  return a;
-}
-t_atom lng(long v) {
-  t_atom a;
-  atom_setlong(&a, (t_atom_long)v);
-  return a;
-}
-t_atom sym(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
-t_atom obj(void *o) {
-  t_atom a;
-  atom_setobj(&a, o);
-  return a;
-}
 
 struct Img {
   t_sketch_image *x;
@@ -238,13 +212,13 @@ TEST(SketchImage, AlphaChroma) {
   im.put(0, 0, 0, 255, 0, 9);
   im.put(1, 0, 255, 0, 0, 9);
   im.put(2, 0, 0, 255, 40, 9); /* distance 40 from pure green */
-  im.send("alphachroma", {num(0), num(1), num(0), num(0.1), num(0.2), num(0), num(1)});
+  im.send("alphachroma", {flt(0), flt(1), flt(0), flt(0.1), flt(0.2), flt(0), flt(1)});
   EXPECT_EQ(im.at(0, 0)[3], 0);
   EXPECT_EQ(im.at(1, 0)[3], 255);
   EXPECT_EQ(im.at(2, 0)[3], 74);
   EXPECT_EQ(im.at(2, 0)[0], 40); /* colour untouched */
   /* inside above outside: the arithmetic shift of a negative product */
-  im.send("alphachroma", {num(0), num(1), num(0), num(0.1), num(0.2), num(1), num(0)});
+  im.send("alphachroma", {flt(0), flt(1), flt(0), flt(0.1), flt(0.2), flt(1), flt(0)});
   EXPECT_EQ(im.at(2, 0)[3], 255 + ((-255 * 75) >> 8));
 }
 
@@ -259,15 +233,15 @@ TEST(SketchImage, EditsFlipSwapScale) {
   im.send("flip");
   EXPECT_EQ(im.at(0, 0)[2], 10); /* 180 degrees */
   EXPECT_EQ(im.at(1, 4)[2], 1);
-  im.send("clear", {num(0), num(0), num(1)});
+  im.send("clear", {flt(0), flt(0), flt(1)});
   EXPECT_EQ(im.pixel(1, 1), std::vector<float>({0, 0, 1, 1}));
-  im.send("clearchannel", {sym("alpha"), num(0.5)});
+  im.send("clearchannel", {sym("alpha"), flt(0.5)});
   EXPECT_EQ(im.at(1, 1)[3], 127);
-  im.send("clearchannel", {sym("purple"), num(0)});
+  im.send("clearchannel", {sym("purple"), flt(0)});
   EXPECT_EQ(im.at(1, 1)[3], 127);
-  im.send("adjustchannel", {sym("blue"), num(0.5)});
+  im.send("adjustchannel", {sym("blue"), flt(0.5)});
   EXPECT_EQ(im.at(1, 1)[0], 127);
-  im.send("setpixel", {lng(0), lng(0), num(1), num(1), num(1)});
+  im.send("setpixel", {lng(0), lng(0), flt(1), flt(1), flt(1)});
   EXPECT_EQ(im.pixel(0, 0), std::vector<float>({1, 1, 1, 1}));
   im.send("scale", {lng(2), lng(2)});
   EXPECT_EQ(im.x->width, 4);
@@ -279,7 +253,7 @@ TEST(SketchImage, EditsFlipSwapScale) {
 TEST(SketchImage, ScaleResamplesThePicture) {
   bitwrap_init(); /* a start-up step of the program */
   Img im({lng(3), lng(3)});
-  im.send("clear", {num(1), num(0), num(0)});
+  im.send("clear", {flt(1), flt(0), flt(0)});
   im.send("scale", {lng(8), lng(6)});
   ASSERT_TRUE(im.x->image);
   EXPECT_EQ(im.x->image->width, 8);
@@ -325,7 +299,7 @@ TEST(SketchImage, CopiesAndChannelsFromImagesAndSketches) {
   sketch_native_image_setpixelchar(s->image, 0, 1, red);
   sketch_native_image_setpixelchar(s->image, 1, 1, black);
   Img under({lng(8), lng(8)});
-  under.send("blendpixels", {obj(sk), num(0.5)});
+  under.send("blendpixels", {obj(sk), flt(0.5)});
   /* source (127, 127, 127) from (255, 0, 0) and (0, 0, 0) pairs... red 127, green 0 */
   EXPECT_EQ(under.at(0, 0)[2], (127 * 127) >> 8);
   EXPECT_EQ(under.at(0, 0)[3], 255); /* the destination's alpha */

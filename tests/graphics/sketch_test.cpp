@@ -11,19 +11,12 @@
 
 #include "graphics/sketch/sketch_internal.h"
 #include "platform/egl_offscreen.h"
+#include "tests/graphics/sketch_fixture.h"
 #include "tests/support/console_capture.h"
 
 namespace {
 
-struct Env {
-  Env() {
-    unsetenv("DISPLAY");
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("EGL_PLATFORM", "surfaceless", 1);
-    zek_kernel_init();
-  }
-};
-const Env s_env;
+const sketchtest::Env s_env;
 
 t_sketch *make(std::vector<long> args) {
   std::vector<t_atom> av(args.size());

@@ -255,6 +255,19 @@ void *thread_loop(void *arg) {
   return nullptr;
 }
 
+/* the same on a thread of its own with a small stack, as a worker has */
+void run_loop_on_thread(Loop *loop, t_object *patcher) {
+  std::pair<Loop *, t_object *> job{loop, patcher};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t t;
+  int made = pthread_create(&t, &attr, thread_loop, &job);
+  pthread_attr_destroy(&attr);
+  ASSERT_EQ(made, 0);
+  pthread_join(t, nullptr);
+}
+
 /* On the main thread: the message shows once, sends stay dropped until it
    is dismissed, and then work again. */
 void check_overflow(FakePatchers &fp, Loop *loop) {
@@ -286,14 +299,7 @@ TEST_F(Cords, StackGuardStopsALoopOnTheMainThreadAndOnASmallStack) {
   }
   {
     Loop loop;
-    std::pair<Loop *, t_object *> job{&loop, patcher};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 256 * 1024);
-    pthread_t t;
-    ASSERT_EQ(pthread_create(&t, &attr, thread_loop, &job), 0);
-    pthread_join(t, nullptr);
-    pthread_attr_destroy(&attr);
+    ASSERT_NO_FATAL_FAILURE(run_loop_on_thread(&loop, patcher));
     check_overflow(fp, &loop);
   }
   EXPECT_EQ(fp.shown.size(), 2u);
@@ -333,14 +339,7 @@ TEST_F(Cords, StackGuardStopsLoopsThroughTextAndEvaluatingReceivers) {
       if (!on_thread) {
         run_loop(&loop, patcher);
       } else {
-        std::pair<Loop *, t_object *> job{&loop, patcher};
-        pthread_attr_t attr;
-        pthread_attr_init(&attr);
-        pthread_attr_setstacksize(&attr, 256 * 1024);
-        pthread_t t;
-        ASSERT_EQ(pthread_create(&t, &attr, thread_loop, &job), 0);
-        pthread_join(t, nullptr);
-        pthread_attr_destroy(&attr);
+        ASSERT_NO_FATAL_FAILURE(run_loop_on_thread(&loop, patcher));
       }
       check_overflow(fp, &loop);
       EXPECT_EQ(fp.shown.size(), ++shown);

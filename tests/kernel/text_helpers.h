@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/atom_values.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
 #include "kernel/text/binbuf.h"
@@ -75,21 +76,6 @@ inline std::string parse_describe(const std::string &text) {
   return describe(b);
 }
 
-inline t_atom sym(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
-inline t_atom lng(long n) {
-  t_atom a;
-  atom_setlong(&a, (t_atom_long)n);
-  return a;
-}
-inline t_atom flt(double f) {
-  t_atom a;
-  atom_setfloat(&a, f);
-  return a;
-}
 inline t_atom typed(short type, long v = 0) {
   t_atom a;
   a.a_type = type;

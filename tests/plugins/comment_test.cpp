@@ -2,6 +2,7 @@
    (bounded, terminated, converted), the old arguments with their
    backslashes, the names it binds for old patchers, and its outline. */
 #include <cstring>
+#include <string>
 
 #include "tests/plugins/uibox_fixture.h"
 #include "tests/support/console_capture.h"
@@ -43,6 +44,24 @@ TEST_F(Comment, SetJoinsWithABlankAppendWithNothingPrependLastToFirst) {
   object_method(b, gensym("assist"), nullptr, 1L, 3L, assist);
   EXPECT_STREQ(assist, "Messages in");
   EXPECT_EQ(outlet_count((t_object *)b), 0);
+}
+
+/* the old "color n": box colour n + 1 (n past 15 counts as 15), black below 1 */
+TEST_F(Comment, OldColorIndexSetsTheTextColour) {
+  t_jbox *b = make("comment");
+  ASSERT_TRUE(b);
+  struct Case {
+    long n, index;
+  };
+  for (const Case &k : {Case{0, 0}, Case{-2, 0}, Case{3, 4}, Case{15, 16}, Case{40, 16}}) {
+    t_jrgba want = {0, 0, 0, 1}, c;
+    if (k.index) set_jrgba_from_boxcolor_index(k.index, &want);
+    run(b, ("color " + std::to_string(k.n)).c_str());
+    object_attr_getcolor(b, gensym("textcolor"), &c);
+    EXPECT_NEAR(c.red, want.red, 1e-6) << k.n;
+    EXPECT_NEAR(c.green, want.green, 1e-6) << k.n;
+    EXPECT_NEAR(c.blue, want.blue, 1e-6) << k.n;
+  }
 }
 
 TEST_F(Comment, TwoByteTextIsBoundedTerminatedAndConverted) {

@@ -10,6 +10,9 @@
 
 #include "graphics/desktop/jdesktop_internal.h"
 #include "tests/plugins/uibox_fixture.h"
+#include "tests/support/display_environment.h"
+#include "tests/support/message_loop.h"
+#include "tests/support/xdo.h"
 
 /* The cursor of a box in a stand-in view: logged, since no patcher view
    holds the box. */
@@ -21,31 +24,11 @@ extern "C" void jmouse_setcursor(t_object *, t_object *, long type) { cursors().
 
 namespace {
 
-struct DisplayEnvironment : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  void SetUp() override {
-    if (!zek::desktop_connected()) {
-      std::fprintf(stderr, "no X display: run this test under xvfb-run -a\n");
-      std::exit(1);
-    }
-    init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-  }
-  void TearDown() override { init.reset(); }
-};
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::DisplayEnvironment);
 
-void xdo(const juce::String &args) {
-  auto command = "xdotool " + args;
-  ASSERT_EQ(std::system(command.toRawUTF8()), 0) << command;
-}
+using zektest::xdo;
 
-bool pump_until(const std::function<bool()> &done, int polls = 1000) {
-  for (int i = 0; i < polls; ++i) {
-    if (done()) return true;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-  }
-  return done();
-}
+bool pump_until(const std::function<bool()> &done, int polls = 1000) { return zektest::wait_for(done, polls * 10); }
 
 juce::Component *menu_window() {
   auto &d = juce::Desktop::getInstance();

@@ -12,6 +12,7 @@
 #include "plugins/kyvo.gain~/kyvogain.h"
 #include "tests/plugins/plugin_fixture.h"
 #include "tests/support/wm_atoms.h"
+#include "tests/support/xdo.h"
 
 using zek::view::BoxComponent;
 
@@ -20,10 +21,7 @@ namespace {
 const auto *g_atoms = ::testing::AddGlobalTestEnvironment(new zektest::WindowManagerAtoms);
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
 
-void xdo(const std::string &args) {
-  std::string command = "xdotool " + args;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+using zektest::xdo;
 
 /* polls the message loop with a generous budget: the machine may be loaded */
 bool wait_for(const std::function<bool()> &done, int ms = 10000) {

@@ -10,6 +10,7 @@
 
 #include "tests/files/file_fixture.h"
 #include "tests/plugins/statevault_fixture.h"
+#include "tests/support/atom_values.h"
 
 using svtest::Client;
 using svtest::Store;
@@ -22,21 +23,6 @@ t_symbol *S(const char *s) { return gensym(s); }
 void set_atoms(Client *c, std::vector<t_atom> v) {
   client_setvalueof(c, (long)v.size(), v.data());
   object_notify(c, S("modified"), nullptr);
-}
-t_atom L(long n) {
-  t_atom a;
-  atom_setlong(&a, n);
-  return a;
-}
-t_atom F(double f) {
-  t_atom a;
-  atom_setfloat(&a, f);
-  return a;
-}
-t_atom Y(const char *s) {
-  t_atom a;
-  atom_setsym(&a, S(s));
-  return a;
 }
 
 std::string errors_of(ConsoleCapture &c) {
@@ -64,13 +50,13 @@ class Files : public svtest::StatevaultTest {
     svtest::StatevaultTest::TearDown();
   }
   void fill() {
-    set_atoms(a, {L(1), F(2.5), Y("foo")});
-    set_atoms(c, {L(7)});
+    set_atoms(a, {lng(1), flt(2.5), sym("foo")});
+    set_atoms(c, {lng(7)});
     store->run("store 1");
-    set_atoms(a, {Y("q\"&<>"), Y("t\tl\nr\r")});
-    set_atoms(c, {F(1e-7)});
+    set_atoms(a, {sym("q\"&<>"), sym("t\tl\nr\r")});
+    set_atoms(c, {flt(1e-7)});
     store->run("store 3");
-    t_atom name[2] = {L(3), Y("intro")};
+    t_atom name[2] = {lng(3), sym("intro")};
     object_method_typed(store->x, S("slotname"), 2, name, nullptr);
     store->run("lock 3 1");
     store->said();
@@ -290,7 +276,7 @@ TEST_F(Files, DeepNestingIsIgnoredBeyondTheStack) {
 
 TEST_F(Files, WrittenFilesAreWellFormedForOtherReaders) {
   fill();
-  t_atom odd[2] = {Y("caf\x8e"), Y("\xc3\xa9t\xc3\xa9")}; /* Mac Roman and UTF-8 */
+  t_atom odd[2] = {sym("caf\x8e"), sym("\xc3\xa9t\xc3\xa9")}; /* Mac Roman and UTF-8 */
   set_atoms(a, {odd[0], odd[1]});
   store->run("store 2");
   store->run("activewritemode 1");

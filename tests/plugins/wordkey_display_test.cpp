@@ -12,6 +12,7 @@
 #include "plugins/wordkey/wordkey.h"
 #include "tests/plugins/uibox_fixture.h"
 
+#include "tests/support/toolkit_environment.h"
 #include "tests/support/wm_atoms.h"
 
 #include "tests/support/message_loop.h"
@@ -20,12 +21,7 @@ namespace {
 
 const auto *g_atoms = ::testing::AddGlobalTestEnvironment(new zektest::WindowManagerAtoms);
 
-struct Gui : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-  void SetUp() override { init = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-  void TearDown() override { init.reset(); }
-};
-const auto *g_gui = ::testing::AddGlobalTestEnvironment(new Gui);
+const auto *g_gui = ::testing::AddGlobalTestEnvironment(new zektest::ToolkitEnvironment);
 
 /* The box's stand-in view: every pointer event goes to the box's method
    of the same meaning, in box coordinates. */

@@ -166,6 +166,24 @@ TEST_F(Wordkey, StateValuesPresetsAndTheToggleOnlyAttributes) {
   EXPECT_TRUE(disabled("bgoveroncolor"));
 }
 
+/* the old "color n": box colour n + 1, 16 from 16 on, grey below 1 */
+TEST_F(Wordkey, OldColorIndexSetsTheBackground) {
+  t_jwordkey *x = make_key();
+  ASSERT_TRUE(x);
+  struct Case {
+    long n, index;
+  };
+  for (const Case &k : {Case{0, 0}, Case{3, 4}, Case{14, 15}, Case{15, 16}, Case{16, 16}, Case{99, 16}}) {
+    t_jrgba want = {0.75, 0.75, 0.75, 1}, c;
+    if (k.index) set_jrgba_from_boxcolor_index(k.index, &want);
+    run(&x->box, ("color " + std::to_string(k.n)).c_str());
+    object_attr_getcolor(x, gensym("bgcolor"), &c);
+    EXPECT_NEAR(c.red, want.red, 1e-6) << k.n;
+    EXPECT_NEAR(c.green, want.green, 1e-6) << k.n;
+    EXPECT_NEAR(c.blue, want.blue, 1e-6) << k.n;
+  }
+}
+
 TEST_F(Wordkey, AButtonBlinksForItsBlinkTime) {
   t_jwordkey *x = make_key("@blinktime 100");
   ASSERT_TRUE(x);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/scheduling/sched_fixture.h"
+#include "tests/support/atom_values.h"
 #include "tests/support/console_capture.h"
 
 namespace {
@@ -18,12 +19,6 @@ void log_defer(t_object *, t_symbol *s, short argc, t_atom *argv) {
   g_log.push_back(line);
 }
 
-t_atom longatom(long v) {
-  t_atom a;
-  a.a_type = ATOM_LONG;
-  a.a_w.w_long = (t_atom_long)v;
-  return a;
-}
 
 class Queue : public SchedTest {
  protected:
@@ -101,7 +96,7 @@ TEST_F(Queue, ElementThatSetsItselfAgainRunsOncePerTick) {
 }
 
 TEST_F(Queue, DeferRunsAtOnceOnTheMainThreadAndAheadFromOthers) {
-  t_atom a = longatom(1);
+  t_atom a = lng(1);
   EXPECT_EQ(defer(nullptr, as_method(log_defer), gensym("now"), 1, &a), nullptr);
   ASSERT_EQ(g_log, (std::vector<std::string>{"now 1"}));
   g_log.clear();
@@ -109,7 +104,7 @@ TEST_F(Queue, DeferRunsAtOnceOnTheMainThreadAndAheadFromOthers) {
   defer_low(nullptr, as_method(log_defer), gensym("low"), 0, nullptr);
   std::thread t([] {
     /* heads each: several such calls run newest first */
-    t_atom x = longatom(1), y = longatom(2);
+    t_atom x = lng(1), y = lng(2);
     defer(nullptr, as_method(log_defer), gensym("other"), 1, &x);
     defer(nullptr, as_method(log_defer), gensym("other"), 1, &y);
     defer_medium(nullptr, as_method(log_defer), gensym("medium"), 0, nullptr);
@@ -121,9 +116,9 @@ TEST_F(Queue, DeferRunsAtOnceOnTheMainThreadAndAheadFromOthers) {
 }
 
 TEST_F(Queue, DeferredAtomsAreCopied) {
-  t_atom av[2] = {longatom(5), longatom(6)};
+  t_atom av[2] = {lng(5), lng(6)};
   defer_low(nullptr, as_method(log_defer), gensym("copy"), 2, av);
-  av[0] = longatom(99);
+  av[0] = lng(99);
   sched_dequeue();
   EXPECT_EQ(g_log, (std::vector<std::string>{"copy 5 6"}));
 }

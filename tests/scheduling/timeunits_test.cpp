@@ -7,17 +7,13 @@
 #include <vector>
 
 #include "tests/scheduling/itm_fixture.h"
+#include "tests/support/atom_values.h"
 
 namespace {
 t_atom num(double x) {
   t_atom a;
   if (x == std::floor(x)) atom_setlong(&a, (t_atom_long)x);
   else atom_setfloat(&a, x);
-  return a;
-}
-t_atom sym(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
   return a;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/scheduling/itm_fixture.h"
+#include "tests/support/atom_values.h"
 #include "zek/zek_attr.h"
 
 namespace {
@@ -38,11 +39,6 @@ t_class *owner_class() {
   return c;
 }
 
-t_atom sym(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
 
 class TimeValue : public ItmTest {
  protected:

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "tests/support/patcher_fixture.h"
 #include "zek/zek_boxlayer.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"
@@ -35,13 +36,7 @@ void *fb_new(t_symbol *s, long argc, t_atom *argv) {
   x->box.b_firstin = (t_object *)x;
   t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
   if (!d && argc > 1) d = (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1);
-  t_atom_long ins = 1, outs = 1;
-  if (d) {
-    dictionary_getlong(d, gensym("numinlets"), &ins);
-    dictionary_getlong(d, gensym("numoutlets"), &outs);
-  }
-  for (long i = 1; i < ins; i++) inlet_append((t_object *)x, nullptr, nullptr, nullptr);
-  for (long i = 0; i < outs; i++) outlet_append((t_object *)x, nullptr, nullptr);
+  box_add_ports((t_object *)x, d, 1, 1);
   jbox_ready(&x->box);
   return x;
 }

@@ -19,13 +19,7 @@ void *iobox_new(t_symbol *, long argc, t_atom *argv) {
   x->box.b_firstin = (t_object *)x;
   /* a box read from a document gets back the inlets and outlets it wrote */
   t_dictionary *d = argc > 1 ? (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1) : nullptr;
-  t_atom_long ins = 1, outs = 0;
-  if (d) {
-    dictionary_getlong(d, gensym("numinlets"), &ins);
-    dictionary_getlong(d, gensym("numoutlets"), &outs);
-  }
-  for (long i = 1; i < ins; i++) inlet_append((t_object *)x, nullptr, nullptr, nullptr);
-  for (long i = 0; i < outs; i++) outlet_append((t_object *)x, nullptr, nullptr);
+  box_add_ports((t_object *)x, d, 1, 0);
   jbox_ready(&x->box);
   return x;
 }
@@ -76,6 +70,15 @@ t_class *view_class() {
 }
 
 }  // namespace
+
+void box_add_ports(t_object *x, t_dictionary *d, t_atom_long ins, t_atom_long outs) {
+  if (d) {
+    dictionary_getlong(d, gensym("numinlets"), &ins);
+    dictionary_getlong(d, gensym("numoutlets"), &outs);
+  }
+  for (long i = 1; i < ins; i++) inlet_append(x, nullptr, nullptr, nullptr);
+  for (long i = 0; i < outs; i++) outlet_append(x, nullptr, nullptr);
+}
 
 std::vector<std::string> &iobox_log() {
   static std::vector<std::string> log;

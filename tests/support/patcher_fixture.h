@@ -16,6 +16,11 @@ t_jbox *iobox(t_object *patcher, double x, double y, double w, double h, long in
               const char *id = nullptr);
 std::vector<std::string> &iobox_log();
 
+/* Gives box object x the inlets and outlets its dictionary d names
+   ("numinlets", "numoutlets"), or ins and outs where d names none; the
+   first inlet is the object's own. */
+void box_add_ports(t_object *x, t_dictionary *d, t_atom_long ins, t_atom_long outs);
+
 /* A cord from outlet out of a to inlet in of b, or null when refused. */
 t_jpatchline *cord(t_object *patcher, t_jbox *a, long out, t_jbox *b, long in);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/test_output_png.h"
+#include "tests/support/toolkit_environment.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/DataViewComponent.h"
 #include "zek/zek.h"
@@ -19,12 +20,7 @@ namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-struct Juce : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-  void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-  void TearDown() override { gui.reset(); }
-};
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new Juce);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::ToolkitEnvironment);
 
 struct Client {
   t_object ob;

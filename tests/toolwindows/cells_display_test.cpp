@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialogs/JColourSelector.h"
+#include "tests/support/toolkit_environment.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/cells/CellComponents.h"
@@ -30,17 +31,9 @@ using namespace zek;
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-struct Juce : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-  void SetUp() override {
-    gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    zek_kernel_init();
-  }
-  void TearDown() override { gui.reset(); }
-};
 zektest::WindowManagerAtoms *g_atoms =
     (zektest::WindowManagerAtoms *)::testing::AddGlobalTestEnvironment(new zektest::WindowManagerAtoms);
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new Juce);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::ToolkitEnvironment(zek_kernel_init));
 
 struct Client {
   t_object ob;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/toolkit_environment.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/cells/CellComponents.h"
@@ -27,12 +28,7 @@ using namespace zek;
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-struct Juce : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-  void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-  void TearDown() override { gui.reset(); }
-};
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new Juce);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::ToolkitEnvironment);
 
 struct Client {
   t_object ob;

@@ -13,6 +13,7 @@
 #include "app/loader.h"
 #include "tests/files/file_fixture.h"
 #include "tests/scheduling/sched_fixture.h"
+#include "tests/support/toolkit_environment.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/jzekwindow_private.h"
@@ -31,12 +32,7 @@ void listener_notify(Listener *, t_symbol *, t_symbol *msg, void *, void *) {
   if (msg == S("numrowschanged") || msg == S("showrow")) g_heard.push_back(msg->s_name);
 }
 
-struct Juce : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-  void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-  void TearDown() override { gui.reset(); }
-};
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new Juce);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::ToolkitEnvironment);
 
 class Console : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include "tests/scheduling/sched_fixture.h"
 #include "tests/support/box_fixture.h"
 #include "tests/support/patcher_fixture.h"
+#include "tests/support/toolkit_environment.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/watchpoints/wiretap_private.h"
 #include "zek/zek_connection.h"
@@ -24,12 +25,7 @@ namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-struct Juce : ::testing::Environment {
-  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-  void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-  void TearDown() override { gui.reset(); }
-};
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new Juce);
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::ToolkitEnvironment);
 
 /* a box that takes every message at both inlets, so that each is handed on */
 struct Sink {

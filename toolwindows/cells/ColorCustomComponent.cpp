@@ -77,10 +77,7 @@ void ColorCustomComponent::changeListenerCallback(juce::ChangeBroadcaster *sourc
   colour_ = picker->getCurrentColour();
   t_jrgba c = jrgba_from_juce_color(colour_);
   t_atom a[4];
-  atom_setfloat(a, c.red);
-  atom_setfloat(a + 1, c.green);
-  atom_setfloat(a + 2, c.blue);
-  atom_setfloat(a + 3, c.alpha);
+  jrgba_to_atoms(&c, a);
   if (DataViewComponent *o = owner()) o->setCellValues(row_, column_, 4, a);
   repaint();
 }

@@ -14,6 +14,7 @@
 
 #include "app/loader.h"
 #include "kernel/objects/method_cast.h"
+#include "kernel/text/utf8_cut.h"
 #include "patcher/records/jpatcher_record.h"
 #include "platform/workspace.h"
 #include "toolwindows/ToolPatcher.h"
@@ -329,11 +330,7 @@ void controller_notify(resolveconflicts *x, t_symbol *, t_symbol *msg, void *sen
 std::string title_of(t_object *owner) {
   t_symbol *name = jpatcher_get_name(owner);
   std::string t = std::string(name ? name->s_name : "") + " Conflicts";
-  if (t.size() >= TITLE_BYTES) {
-    size_t cut = TITLE_BYTES - 1;
-    while (cut > 0 && ((unsigned char)t[cut] & 0xC0) == 0x80) cut--;
-    t.resize(cut);
-  }
+  zek::utf8_truncate(t, TITLE_BYTES - 1);
   return t;
 }
 

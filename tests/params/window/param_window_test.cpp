@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "params/window/param_window.h"
+#include "tests/support/atom_values.h"
 #include "tests/support/hub_fixture.h"
 #include "zek/zek_dictionary.h"
 #include "zek/zek_jdataview.h"
@@ -60,16 +61,6 @@ class ParamWindow : public HubTest {
   }
   void set(const char *col, ParamBox *b, std::vector<t_atom> av) {
     jdataview_setcellvalue(dv(), S(col), rec(b), (long)av.size(), av.data());
-  }
-  static t_atom sym(const char *s) {
-    t_atom a;
-    atom_setsym(&a, S(s));
-    return a;
-  }
-  static t_atom num(long n) {
-    t_atom a;
-    atom_setlong(&a, n);
-    return a;
   }
 };
 
@@ -166,8 +157,8 @@ TEST_F(ParamWindow, SettersReachTheRecord) {
       {"parameter_modmode", {sym("what")}, "parameter_modmode", 0},
       {"parameter_invisible", {sym("Hidden")}, "parameter_invisible", 2},
       {"parameter_invisible", {}, "parameter_invisible", 0},
-      {"parameter_order", {num(7)}, "parameter_order", 7},
-      {"parameter_steps", {num(12)}, "parameter_steps", 12},
+      {"parameter_order", {lng(7)}, "parameter_order", 7},
+      {"parameter_steps", {lng(12)}, "parameter_steps", 12},
       {"parameter_type", {sym("Int (0-255)")}, "parameter_type", 1},
       {"parameter_type", {sym("?")}, "parameter_type", 0},
   };
