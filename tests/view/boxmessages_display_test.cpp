@@ -7,7 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tests/plugins/statevault_fixture.h"
-#include "tests/support/test_output_png.h"
+#include "tests/support/table_pixels.h"
 #include "tests/view/view_fixture.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/jdataview_private.h"
@@ -45,17 +45,12 @@ void start_classes() {
   zek::dataview_setcomponentfactory(zek::console_makecomponent);
 }
 
-/* the toolkit window of the patcher's first view once it shows, else null */
-juce::Component *shown_window(t_object *patcher, t_object **view) {
+/* the view's document window once it shows, else null */
+juce::Component *shown(t_object *view) {
   t_object *wind = nullptr;
-  if (!wait_for([&] {
-        test_tick();
-        *view = jpatcher_get_firstview(patcher);
-        wind = *view ? ((t_patcherview *)*view)->window : nullptr;
-        return wind && zek::view::jwind_cast(wind);
-      }))
-    return nullptr;
-  juce::Component *top = ((t_jwind *)wind)->window;
+  if (view) object_method(view, S("getwind"), &wind);
+  t_jwind *w = wind ? zek::view::jwind_cast(wind) : nullptr;
+  juce::Component *top = w ? w->window : nullptr;
   if (!top || !wait_for([&] { return top->isShowing(); })) return nullptr;
   run_loop(300);
   return top;
@@ -73,19 +68,10 @@ void expect_rows_drawn(t_object *view, t_object *box, juce::Component *top, cons
   EXPECT_TRUE(table->isShowing());
   EXPECT_GT(table->getWidth(), 100);
   EXPECT_GT(table->getHeight(), 60);
-  juce::Image img = top->createComponentSnapshot(top->getLocalBounds(), true, 1.0f);
-  zektest::save_test_png(img, name);
-  juce::Rectangle<int> area = top->getLocalArea(table, table->getLocalBounds()).getIntersection(img.getBounds());
-  ASSERT_FALSE(area.isEmpty());
-  int dark = 0, light = 0;
-  for (int y = area.getY(); y < area.getBottom(); y++)
-    for (int x = area.getX(); x < area.getRight(); x++) {
-      float b = img.getPixelAt(x, y).getPerceivedBrightness();
-      dark += b < 0.35f;
-      light += b > 0.9f;
-    }
-  EXPECT_GT(dark, 100) << "no text drawn in the table";
-  EXPECT_GT(light, area.getWidth() * area.getHeight() / 8) << "no light rows drawn";
+  zektest::TablePixels n = zektest::shoot_and_count(top, table, name);
+  ASSERT_GT(n.total, 0);
+  EXPECT_GT(n.dark, 100) << "no text drawn in the table";
+  EXPECT_GT(n.light, n.total / 8) << "no light rows drawn";
 }
 
 }  // namespace
@@ -100,10 +86,8 @@ TEST(BoxMessagesShown, AJdatatestBoxDrawsItsRowsInAPatcherWindowOpenedTwice) {
     t_object *view = viewtest::make_view_in(patcher, "jwind");
     ASSERT_TRUE(view);
     object_method(view, S("vis"));
-    t_object *first = nullptr;
-    juce::Component *top = shown_window(patcher, &first);
+    juce::Component *top = shown(view);
     ASSERT_TRUE(top) << "round " << round;
-    ASSERT_EQ(first, view);
     expect_rows_drawn(view, box, top, round ? "jdatatest_reopened.png" : "jdatatest.png");
     /* the window goes with its view; the table goes with the box's component */
     object_free(view);
@@ -130,8 +114,8 @@ TEST(BoxMessagesShown, AStatevaultClientWindowDrawsItsRowsAndOpensAgain) {
     ASSERT_TRUE(w);
     auto *viewer = (t_object *)object_method(w, S("getviewer"));
     ASSERT_TRUE(viewer);
-    t_object *view = nullptr;
-    juce::Component *top = shown_window(jbox_get_patcher(viewer), &view);
+    t_object *view = jpatcher_get_firstview(jbox_get_patcher(viewer));
+    juce::Component *top = shown(view);
     ASSERT_TRUE(top);
     expect_rows_drawn(view, viewer, top, round ? "statevault_client_reopened.png" : "statevault_client.png");
     store->run("client_close");
