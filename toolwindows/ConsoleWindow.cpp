@@ -1,6 +1,7 @@
 /* The console's window: a plain toolkit window holding the data view
    component of the viewer box, made for the console patcher's view.  The
-   component belongs to the console until box components can hold it.
+   console takes the component back from the viewer's box component and
+   owns it, so that the window alone is its parent.
    Closing the window hides it; the patcher, its view and the rows stay.
    Main thread. */
 #include "toolwindows/ConsoleWindow.h"
@@ -9,6 +10,7 @@
 
 #include "kernel/objects/live_objects.h"
 #include "toolwindows/DataViewComponent.h"
+#include "toolwindows/ToolWindow.h"
 #include "zek/zek_jpatcher_api.h"
 
 namespace zek {
@@ -84,6 +86,7 @@ void console_open_view(jzekwindow *x) {
     };
     if (!find()) jdataview_patchervis(v->dv, x->view);
     x->component = find();
+    toolwindow_adopt(x->view, v->dv, x->component);
   }
   double rect[4];
   jzekwindow_saverect(rect);

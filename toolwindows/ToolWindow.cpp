@@ -1,12 +1,15 @@
 /* Tool patcher windows: a plain toolkit window holding the data view
-   component made for the patcher's first view.  Closing it hides it and
-   reports its rectangle.  Main thread. */
+   component made for the patcher's first view.  The viewer box's component
+   in that view takes the table first; the host takes it back, so that it
+   has one owner (the host) and one parent (the window).  Closing the
+   window hides it and reports its rectangle.  Main thread. */
 #include "toolwindows/ToolWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/jzekwindow_private.h"
+#include "view/BoxComponent.h"
 #include "zek/zek_jpatcher_api.h"
 
 namespace zek {
@@ -34,6 +37,15 @@ class ToolDocumentWindow : public juce::DocumentWindow {
 
 }  // namespace
 
+void toolwindow_adopt(t_object *view, t_jdataview *dv, DataViewComponentIface *c) {
+  auto *jc = dynamic_cast<juce::Component *>(c);
+  if (!view || !dv || !jc) return;
+  juce::Component *holder = nullptr;
+  object_method(view, gensym("boxcomponent"), jdataview_getclient(dv), &holder);
+  auto *bc = dynamic_cast<view::BoxComponent *>(holder);
+  if (bc && bc->getContainedComponent() == jc) bc->releaseContainedComponent();
+}
+
 void toolwindow_open(ToolWindowHost &h, t_object *patcher, t_jdataview *dv, const char *title, const double *rect) {
   if (!h.view && patcher) {
     object_method(patcher, gensym("vis"));
@@ -47,6 +59,7 @@ void toolwindow_open(ToolWindowHost &h, t_object *patcher, t_jdataview *dv, cons
     };
     if (!find()) jdataview_patchervis(dv, h.view);
     h.component = find();
+    toolwindow_adopt(h.view, dv, h.component);
   }
   auto *c = dynamic_cast<DataViewComponent *>(h.component);
   if (c && c->getWidth() == 0) c->setSize((int)rect[2], (int)rect[3]);

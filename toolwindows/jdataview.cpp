@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "kernel/objects/live_objects.h"
 #include "kernel/objects/method_cast.h"
 #include "toolwindows/jdataview_private.h"
@@ -194,7 +196,9 @@ extern "C" void jdataview_patchervis(t_jdataview *dv, t_object *pv) {
   if (!c) return;
   if (dv->d_usecharheight) c->handleNotification(dv, S("usecharheight"), nullptr);
   c->patchervis(pv);
-  if (pv) object_method(pv, S("setcontainedcomponent"), dv->d_client, c);
+  /* the box's component in that view owns the toolkit component from here */
+  if (auto *jc = dynamic_cast<juce::Component *>(c); jc && pv)
+    object_method(pv, S("setcontainedcomponent"), dv->d_client, jc);
   for (const char *n : {"rowheightchanged", "fontnamechanged", "fontsizechanged", "canselectchanged", "update",
                         "keyfocuschanged", "borderchanged"})
     c->handleNotification(dv, S(n), nullptr);

@@ -156,12 +156,20 @@ void BoxComponent::moved() {
 }
 
 void BoxComponent::setContainedComponent(juce::Component *c) {
+  /* given the one it holds: keep it, never delete a component in use */
+  if (c && c == containedComponent.get()) return;
   containedComponent.reset(c);
   if (!c) return;
   c->getInterceptsMouseClicks(containedInterceptsClicks, containedInterceptsChildClicks);
   addAndMakeVisible(c);
   resized();
   if (movementWatcher) movementWatcher->componentMovedOrResized(true, true);
+}
+
+juce::Component *BoxComponent::releaseContainedComponent() {
+  if (!containedComponent) return nullptr;
+  removeChildComponent(containedComponent.get());
+  return containedComponent.release();
 }
 
 void BoxComponent::repaintCanvasInset(double inset) {

@@ -37,6 +37,9 @@ public:
   void resized() override;
   void moved() override;
   void setContainedComponent(juce::Component *c);
+  /* hands the contained component to a caller that shows it elsewhere;
+     the caller owns it from then on (null when there is none) */
+  juce::Component *releaseContainedComponent();
   void repaintCanvasInset(double inset);
 
   /* painting */

@@ -18,6 +18,7 @@
 #include "zek/zek_attrpanel.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
+#include "zek/zek_jmenu.h"
 #include "zek/zek_preferences.h"
 
 extern "C" long zekdebug_setformat(void *, const char *, ...);
@@ -665,8 +666,41 @@ long patcherview_dragmove(t_patcherview *x, void *pt, long ac, t_atom *av) { ret
 long patcherview_dragexit(t_patcherview *x, void *pt, long ac, t_atom *av) { return patcherview_filedrag(x, "dragexit", pt, ac, av); }
 long patcherview_dropfiles(t_patcherview *x, void *pt, long ac, t_atom *av) { return patcherview_filedrag(x, "dropfiles", pt, ac, av); }
 
-/* messages of later work: accepted, answering 0 */
+/* messages this edition accepts and ignores, answering 0 */
 long patcherview_nothing(t_patcherview *) { return 0; }
+
+zek::view::BoxComponent *box_component_of(t_patcherview *x, t_object *box) {
+  return x->component ? dynamic_cast<zek::view::BoxComponent *>(x->component->boxComponentFromBox(box)) : nullptr;
+}
+
+/* The box's component takes c and deletes it with itself or when given
+   another; -1 when this view has no component for the box, and then the
+   caller still owns c. */
+long patcherview_setcontainedcomponent(t_patcherview *x, t_object *box, juce::Component *c) {
+  zek::view::BoxComponent *bc = box_component_of(x, box);
+  if (!bc) return -1;
+  bc->setContainedComponent(c);
+  return 0;
+}
+
+long patcherview_getcontainedcomponent(t_patcherview *x, t_object *box, juce::Component **out) {
+  zek::view::BoxComponent *bc = box_component_of(x, box);
+  if (out) *out = bc ? bc->getContainedComponent() : nullptr;
+  return bc ? 0 : -1;
+}
+
+/* a key typed on a box that edits its value in place (a number box's
+   digit) opens the box's editor holding that text */
+void patcherview_insertboxtext(t_patcherview *x, t_object *box, char *text) {
+  if (x->component) x->component->beginEditBox(box, text);
+}
+
+long patcherview_popupmenu(t_patcherview *x, t_jmenu *menu, long px, long py) {
+  t_object *wind = nullptr;
+  patcherview_getwind(x, &wind);
+  if (!wind || !menu) return 0;
+  return jmenu_popup(menu, wind, px, py, nullptr);
+}
 
 /* the object palette's placement mark */
 void patcherview_showtarget(t_patcherview *x, long show, int px, int py) {
@@ -967,12 +1001,14 @@ extern "C" void patcherview_initclass(void) {
   class_addmethod(s_class, M_(patcherview_patchernotify), "patchernotify", ATOM_VARIABLE, 0);
   class_addmethod(s_class, M_(patcherview_boxnotify), "boxnotify", ATOM_VARIABLE, 0);
   class_addmethod(s_class, M_(patcherview_linenotify), "linenotify", ATOM_VARIABLE, 0);
-  static const char *const later[] = {"invalidatetoolbar", "popupmenu",
-                                      "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype",
-                                      "saveto", "listboxcontextitems", "boxcontextitems", "insertboxtext",
-                                      "atbclick", "setcontainedcomponent",
-                                      "getcontainedcomponent", nullptr};
-  add_methods(later, M_(patcherview_nothing));
+  class_addmethod(s_class, M_(patcherview_popupmenu), "popupmenu", ATOM_UNTYPED, 0);
+  /* "invalidatetoolbar" and "saveto" come with the frame's methods below */
+  static const char *const ignored[] = {"saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype",
+                                        "listboxcontextitems", "boxcontextitems", "atbclick", nullptr};
+  add_methods(ignored, M_(patcherview_nothing));
+  class_addmethod(s_class, M_(patcherview_insertboxtext), "insertboxtext", ATOM_UNTYPED, 0);
+  class_addmethod(s_class, M_(patcherview_setcontainedcomponent), "setcontainedcomponent", ATOM_UNTYPED, 0);
+  class_addmethod(s_class, M_(patcherview_getcontainedcomponent), "getcontainedcomponent", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_addmouselistener), "addmouselistener", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_removemouselistener), "removemouselistener", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_tinge), "tinge", ATOM_UNTYPED, 0);

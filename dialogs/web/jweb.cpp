@@ -130,12 +130,12 @@ void jweb_newpatcherview(t_jweb *x, t_object *view) {
   juce::Component *viewComponent = nullptr;
   object_method(view, S("getcomponent"), &viewComponent);
   auto *c = new MyWebComponent(x, view, viewComponent);
+  /* the box's component holds and owns it from here */
   if (!MyWebComponent::holdInView(view, (t_object *)x, c)) {
     /* no box component to hold it: nothing else would delete it */
     delete c;
     return;
   }
-  object_method(view, S("setcontainedcomponent"), x, c);
   linklist_append(x->j_views, c);
   t_object *top = patcherview_get_topview(view);
   c->setVisible(top && patcherview_get_locked(top));

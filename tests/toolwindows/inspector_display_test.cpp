@@ -9,7 +9,7 @@
 #ifdef ZEK_PLUGIN_DIR
 #include "tests/plugins/plugin_fixture.h"
 #endif
-#include "tests/support/test_output_png.h"
+#include "tests/support/table_pixels.h"
 #include "tests/view/view_fixture.h"
 #include "toolwindows/inspector/inspector_private.h"
 #include "toolwindows/ConsoleWindow.h"
@@ -51,19 +51,10 @@ void expect_table_drawn(t_object *view, t_object *insp, juce::Component *top, co
   EXPECT_TRUE(table->isShowing());
   EXPECT_GT(table->getWidth(), 200);
   EXPECT_GT(table->getHeight(), 100);
-  juce::Image img = top->createComponentSnapshot(top->getLocalBounds(), true, 1.0f);
-  zektest::save_test_png(img, name);
-  juce::Rectangle<int> area = top->getLocalArea(table, table->getLocalBounds()).getIntersection(img.getBounds());
-  ASSERT_FALSE(area.isEmpty());
-  int dark = 0, light = 0;
-  for (int y = area.getY(); y < area.getBottom(); y++)
-    for (int x = area.getX(); x < area.getRight(); x++) {
-      float b = img.getPixelAt(x, y).getPerceivedBrightness();
-      dark += b < 0.35f;
-      light += b > 0.9f;
-    }
-  EXPECT_GT(dark, 200) << "no text drawn in the inspector's table";
-  EXPECT_GT(light, area.getWidth() * area.getHeight() / 4) << "no light rows drawn";
+  zektest::TablePixels n = zektest::shoot_and_count(top, table, name);
+  ASSERT_GT(n.total, 0);
+  EXPECT_GT(n.dark, 200) << "no text drawn in the inspector's table";
+  EXPECT_GT(n.light, n.total / 4) << "no light rows drawn";
 }
 
 /* the toolkit window of a window patcher once it shows, else null */

@@ -1,11 +1,13 @@
 /* The Parameters window on screen under an X server: it opens with a row
    per parameter, an edit through the data view reaches the record, and a
-   window opened again after a close takes the rectangle the last one had. */
+   window opened again after a close takes the rectangle the last one had.
+   The window is saved as a picture in build/test-output. */
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "params/window/param_window.h"
 #include "tests/support/hub_fixture.h"
+#include "tests/support/test_output_png.h"
 #include "tests/view/view_fixture.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/jdataview_private.h"
@@ -52,6 +54,8 @@ TEST_F(ParamWindowShown, OpensEditsAndKeepsItsRectangle) {
 
   juce::Component *top = dvc->getTopLevelComponent();
   ASSERT_TRUE(top);
+  run_loop(200);
+  zektest::save_test_png(top->createComponentSnapshot(top->getLocalBounds(), true, 1.0f), "parameters.png");
   top->setBounds(150, 120, 700, 300);
   run_loop(200);
   object_free(param_hub_window_patcher(w));
