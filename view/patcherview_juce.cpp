@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "graphics/text/typefaces.h"
 #include "view/patcherview_record.h"
 #include "view/view_weak.h"
 #include "zek/zek_dialogs.h"
@@ -32,7 +33,7 @@ extern "C" void patcherview_initjuce(void) {
   juce::initialiseJuce_GUI();
   jfont_copy_juce_platform_fontname(nullptr, 0);
   s_lookandfeel.reset(zeklookandfeel_new());
-  s_defaultlookandfeel = std::make_unique<juce::LookAndFeel_V1>();
+  s_defaultlookandfeel = std::make_unique<zek::TypefaceLookAndFeel<juce::LookAndFeel_V1>>();
   juce::LookAndFeel::setDefaultLookAndFeel(s_defaultlookandfeel.get());
   s_tooltip.reset(trackingtooltipwindow_new(nullptr, 700));
   quittask_install((method)patcherview_quittask, nullptr);
