@@ -17,7 +17,14 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,14 +100,46 @@ juce::StringArray font_folders() {
   return dirs;
 }
 
+/* the toolkit's kinds of font file, by extension in any case */
+bool scanned_kind(const char *name) {
+  const char *dot = strrchr(name, '.');
+  if (!dot) return false;
+  static const char *kinds[] = {"ttf", "pfb", "pcf", "otf"};
+  for (const char *k : kinds)
+    if (strcasecmp(dot + 1, k) == 0) return true;
+  return false;
+}
+
+/* every font file below a folder, through links, each folder once */
+void walk(const std::string &dir, std::set<std::pair<dev_t, ino_t>> &seen, std::vector<FontFile> &out) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !seen.insert({st.st_dev, st.st_ino}).second) return;
+  DIR *d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent *e = readdir(d)) {
+    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+    std::string path = dir + "/" + e->d_name;
+    bool isdir = e->d_type == DT_DIR, isfile = e->d_type == DT_REG;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      if (stat(path.c_str(), &st) != 0) continue;
+      isdir = S_ISDIR(st.st_mode), isfile = S_ISREG(st.st_mode);
+    }
+    if (isdir) {
+      walk(path, seen, out);
+    } else if (isfile && scanned_kind(e->d_name)) {
+      juce::File file(juce::String::fromUTF8(path.c_str()));
+      out.push_back({file, squash(file.getFileNameWithoutExtension()), false, {}});
+    }
+  }
+  closedir(d);
+}
+
 std::vector<FontFile> &font_files() {
   static std::vector<FontFile> files = [] {
     std::vector<FontFile> out;
+    std::set<std::pair<dev_t, ino_t>> seen;
     for (const juce::String &dir : font_folders())
-      for (const auto &it :
-           juce::RangedDirectoryIterator(juce::File::getCurrentWorkingDirectory().getChildFile(dir), true))
-        if (it.getFile().hasFileExtension("ttf;pfb;pcf;otf"))
-          out.push_back({it.getFile(), squash(it.getFile().getFileNameWithoutExtension()), false, {}});
+      walk(juce::File::getCurrentWorkingDirectory().getChildFile(dir).getFullPathName().toStdString(), seen, out);
     return out;
   }();
   return files;
