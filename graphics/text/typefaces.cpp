@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
@@ -29,7 +30,6 @@
 #include <memory>
 #include <mutex>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,13 +56,21 @@ struct FaceInfo {
 };
 
 struct FontFile {
-  juce::File file;
-  juce::String key; /* lower-case name without spaces, dashes or underscores */
+  std::string path;
+  std::string key; /* lower-case name without extension, spaces, dashes or underscores */
   bool probed = false;
   std::vector<FaceInfo> faces;
 };
 
-juce::String squash(const juce::String &s) { return s.toLowerCase().removeCharacters(" -_"); }
+std::string squash(const juce::String &s) { return s.toLowerCase().removeCharacters(" -_").toStdString(); }
+
+std::string squash_file_name(const char *name) {
+  std::string key;
+  const char *dot = strrchr(name, '.');
+  for (const char *p = name; *p && p != dot; ++p)
+    if (*p != ' ' && *p != '-' && *p != '_') key += (char)tolower((unsigned char)*p);
+  return key;
+}
 
 bool sans_by_name(const juce::String &family) {
   static const char *names[] = {"Sans", "Verdana", "Arial", "Ubuntu"};
@@ -127,8 +135,7 @@ void walk(const std::string &dir, std::set<std::pair<dev_t, ino_t>> &seen, std::
     if (isdir) {
       walk(path, seen, out);
     } else if (isfile && scanned_kind(e->d_name)) {
-      juce::File file(juce::String::fromUTF8(path.c_str()));
-      out.push_back({file, squash(file.getFileNameWithoutExtension()), false, {}});
+      out.push_back({path, squash_file_name(e->d_name), false, {}});
     }
   }
   closedir(d);
@@ -156,14 +163,15 @@ FT_Face open_face(const juce::File &file, int index) {
 void probe(FontFile &f) {
   if (f.probed) return;
   f.probed = true;
+  const juce::File file(juce::String::fromUTF8(f.path.c_str()));
   int count = 1;
   for (int i = 0; i < count; ++i) {
     FT_Face face = nullptr;
-    if (!library() || FT_New_Face(s_lib, f.file.getFullPathName().toRawUTF8(), i, &face) != 0) continue;
+    if (!library() || FT_New_Face(s_lib, f.path.c_str(), i, &face) != 0) continue;
     if (i == 0) count = (int)face->num_faces;
     if (face->face_flags & FT_FACE_FLAG_SCALABLE) {
       FaceInfo info;
-      info.file = f.file;
+      info.file = file;
       info.index = i;
       info.family = juce::String(face->family_name);
       info.style = juce::String(face->style_name);
@@ -206,10 +214,9 @@ void add_fontconfig_files(const juce::String &family, std::vector<FontFile *> &o
   for (int i = 0; fs && i < fs->nfont; ++i) {
     FcChar8 *name = nullptr;
     if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &name) != FcResultMatch) continue;
-    juce::File file(juce::String::fromUTF8((const char *)name));
     /* only what the toolkit itself would have scanned */
     for (FontFile &f : font_files())
-      if (f.file == file && std::find(out.begin(), out.end(), &f) == out.end()) out.push_back(&f);
+      if (f.path == (const char *)name && std::find(out.begin(), out.end(), &f) == out.end()) out.push_back(&f);
   }
   if (fs) FcFontSetDestroy(fs);
   FcObjectSetDestroy(os);
@@ -227,9 +234,9 @@ const std::vector<const FaceInfo *> &family_faces(const juce::String &family, bo
   if (it != s_families.end()) return it->second;
   auto same = [&](const juce::String &f) { return ignoreCase ? f.equalsIgnoreCase(family) : f == family; };
   std::vector<FontFile *> files;
-  juce::String k = squash(family);
+  const std::string k = squash(family);
   for (FontFile &f : font_files())
-    if (k.isNotEmpty() && f.key.startsWith(k)) files.push_back(&f);
+    if (!k.empty() && f.key.compare(0, k.size(), k) == 0) files.push_back(&f);
   auto collect = [&] {
     std::vector<const FaceInfo *> out;
     for (FontFile *f : files) {
@@ -392,13 +399,13 @@ class FileTypeface : public juce::CustomTypeface {
     if (codes_of_glyph.empty()) {
       FT_UInt g = 0;
       for (FT_ULong code = FT_Get_First_Char(face, &g); g != 0; code = FT_Get_Next_Char(face, code, &g))
-        codes_of_glyph[g].push_back(code);
+        codes_of_glyph.emplace_back(g, code);
+      std::sort(codes_of_glyph.begin(), codes_of_glyph.end());
     }
-    for (FT_UInt right : rights) {
-      auto it = codes_of_glyph.find(right);
-      if (it != codes_of_glyph.end())
-        for (FT_ULong code : it->second) add(right, code);
-    }
+    for (FT_UInt right : rights)
+      for (auto it = std::lower_bound(codes_of_glyph.begin(), codes_of_glyph.end(), std::make_pair(right, FT_ULong(0)));
+           it != codes_of_glyph.end() && it->first == right; ++it)
+        add(right, it->second);
   }
 
   static unsigned u16(const uint8_t *p) { return (unsigned)p[0] << 8 | p[1]; }
@@ -413,7 +420,7 @@ class FileTypeface : public juce::CustomTypeface {
   std::vector<uint8_t> kern;
   std::vector<Subtable> subtables;
   bool kern_read = false;
-  std::unordered_map<FT_UInt, std::vector<FT_ULong>> codes_of_glyph;
+  std::vector<std::pair<FT_UInt, FT_ULong>> codes_of_glyph; /* by glyph, each character it draws */
 
   void read_kerning_table() {
     if (kern_read) return;
