@@ -20,6 +20,7 @@
 #include "app/startup.h"
 #include "app/zek_object.h"
 #include "graphics/desktop/jdesktop_internal.h"
+#include "graphics/text/typefaces.h"
 #include "zek/zek_patcherview.h"
 #include "app/startupfolders.h"
 #include "app/app_weak_deps.h"
@@ -122,6 +123,9 @@ class ZekApplication : public juce::JUCEApplication {
       printf("cmd line %s\n", s_commandline);
       fflush(stdout);
     }
+    /* before any font is measured: the toolkit's own typeface look-up opens
+       every font file */
+    zek::installTypefaceLookAndFeel();
     if (zek_startup() != 0) {
       quit();
       return;

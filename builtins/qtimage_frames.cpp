@@ -9,13 +9,7 @@
 #include <cstring>
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
+#include "builtins/qtimage_av.h"
 
 #include "graphics/sketch/sketch_imagefile.h"
 #include "zek/zek_sketch.h"
@@ -99,24 +93,26 @@ int read_still(const std::vector<unsigned char> &b, QtiFrame *out) {
 }
 
 struct Movie {
+  const AvCalls *av = nullptr;
   AVFormatContext *format = nullptr;
   AVCodecContext *codec = nullptr;
   int stream = -1;
   ~Movie() {
-    if (codec) avcodec_free_context(&codec);
-    if (format) avformat_close_input(&format);
+    if (codec) av->avcodec_free_context(&codec);
+    if (format) av->avformat_close_input(&format);
   }
   int open(const std::string &path) {
-    av_log_set_level(AV_LOG_QUIET);
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return QTI_ERR_UNREADABLE;
-    if (avformat_find_stream_info(format, nullptr) < 0) return QTI_ERR_UNREADABLE;
+    if (!(av = av_calls())) return QTI_ERR_UNREADABLE;
+    av->av_log_set_level(AV_LOG_QUIET);
+    if (av->avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return QTI_ERR_UNREADABLE;
+    if (av->avformat_find_stream_info(format, nullptr) < 0) return QTI_ERR_UNREADABLE;
     const AVCodec *dec = nullptr;
-    stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
+    stream = av->av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
     if (stream < 0 || !dec) return QTI_ERR_NOVIDEO;
-    codec = avcodec_alloc_context3(dec);
+    codec = av->avcodec_alloc_context3(dec);
     if (!codec) return QTI_ERR_MEMORY;
-    if (avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0) return QTI_ERR_DECODE;
-    if (avcodec_open2(codec, dec, nullptr) < 0) return QTI_ERR_DECODE;
+    if (av->avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0) return QTI_ERR_DECODE;
+    if (av->avcodec_open2(codec, dec, nullptr) < 0) return QTI_ERR_DECODE;
     int w = codec->width, h = codec->height;
     if (w <= 0 || h <= 0) return QTI_ERR_DECODE;
     if (w > MAX_SIDE || h > MAX_SIDE) return QTI_ERR_TOO_LARGE;
@@ -129,10 +125,10 @@ struct Movie {
   }
 };
 
-bool keep(const AVFrame *f, QtiFrame *out) {
+bool keep(const AvCalls *av, const AVFrame *f, QtiFrame *out) {
   int w = f->width, h = f->height;
   if (w <= 0 || h <= 0 || w > MAX_SIDE || h > MAX_SIDE) return false;
-  SwsContext *sws = sws_getContext(w, h, (AVPixelFormat)f->format, w, h, AV_PIX_FMT_BGRA, SWS_POINT, nullptr,
+  SwsContext *sws = av->sws_getContext(w, h, (AVPixelFormat)f->format, w, h, AV_PIX_FMT_BGRA, SWS_POINT, nullptr,
                                    nullptr, nullptr);
   if (!sws) return false;
   out->width = w;
@@ -140,9 +136,9 @@ bool keep(const AVFrame *f, QtiFrame *out) {
   out->bgra.assign((size_t)w * (size_t)h * 4, 0);
   uint8_t *dst[4] = {out->bgra.data(), nullptr, nullptr, nullptr};
   int stride[4] = {w * 4, 0, 0, 0};
-  sws_scale(sws, f->data, f->linesize, 0, h, dst, stride);
-  sws_freeContext(sws);
-  const AVPixFmtDescriptor *d = av_pix_fmt_desc_get((AVPixelFormat)f->format);
+  av->sws_scale(sws, f->data, f->linesize, 0, h, dst, stride);
+  av->sws_freeContext(sws);
+  const AVPixFmtDescriptor *d = av->av_pix_fmt_desc_get((AVPixelFormat)f->format);
   out->depth32 = d && (d->flags & AV_PIX_FMT_FLAG_ALPHA);
   return true;
 }
@@ -150,31 +146,32 @@ bool keep(const AVFrame *f, QtiFrame *out) {
 int read_movie_frame(const std::string &path, double ms, QtiFrame *out) {
   Movie m;
   if (int err = m.open(path)) return err;
+  const AvCalls *av = m.av;
   AVStream *s = m.format->streams[m.stream];
   double seconds = ms * 0.001, length = m.duration();
   if (seconds > length) seconds = length;
   if (seconds < 0) seconds = 0;
   int64_t start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
   int64_t target = start + (int64_t)(seconds / av_q2d(s->time_base));
-  av_seek_frame(m.format, m.stream, target, AVSEEK_FLAG_BACKWARD);
-  avcodec_flush_buffers(m.codec);
-  std::unique_ptr<AVPacket, void (*)(AVPacket *)> packet(av_packet_alloc(), [](AVPacket *p) { av_packet_free(&p); });
-  std::unique_ptr<AVFrame, void (*)(AVFrame *)> frame(av_frame_alloc(), [](AVFrame *f) { av_frame_free(&f); });
+  av->av_seek_frame(m.format, m.stream, target, AVSEEK_FLAG_BACKWARD);
+  av->avcodec_flush_buffers(m.codec);
+  std::unique_ptr<AVPacket, void (*)(AVPacket *)> packet(av->av_packet_alloc(), [](AVPacket *p) { av_calls()->av_packet_free(&p); });
+  std::unique_ptr<AVFrame, void (*)(AVFrame *)> frame(av->av_frame_alloc(), [](AVFrame *f) { av_calls()->av_frame_free(&f); });
   if (!packet || !frame) return QTI_ERR_MEMORY;
   bool have = false, done = false, draining = false;
   while (!done) {
     if (!draining) {
-      int r = av_read_frame(m.format, packet.get());
+      int r = av->av_read_frame(m.format, packet.get());
       if (r < 0) {
         draining = true;
-        avcodec_send_packet(m.codec, nullptr);
+        av->avcodec_send_packet(m.codec, nullptr);
       } else {
-        if (packet->stream_index == m.stream) avcodec_send_packet(m.codec, packet.get());
-        av_packet_unref(packet.get());
+        if (packet->stream_index == m.stream) av->avcodec_send_packet(m.codec, packet.get());
+        av->av_packet_unref(packet.get());
       }
     }
     for (;;) {
-      int r = avcodec_receive_frame(m.codec, frame.get());
+      int r = av->avcodec_receive_frame(m.codec, frame.get());
       if (r == AVERROR(EAGAIN)) break;
       if (r < 0) {
         done = true;
@@ -186,9 +183,9 @@ int read_movie_frame(const std::string &path, double ms, QtiFrame *out) {
         done = true;
         break;
       }
-      if (keep(frame.get(), out)) have = true;
+      if (keep(av, frame.get(), out)) have = true;
       if (pts != AV_NOPTS_VALUE && pts > target) done = true;
-      av_frame_unref(frame.get());
+      av->av_frame_unref(frame.get());
       if (done) break;
     }
   }

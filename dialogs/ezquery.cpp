@@ -5,17 +5,20 @@
    from the system itself; every outside value travels as a bound
    parameter.  A result and its rows belong to the object that made them
    (ezquery) or to the caller, who frees them (sqlite).  Main thread. */
-#include <sqlite3.h>
 
 #include <string>
 #include <vector>
 
+#include "dialogs/sqlite_calls.h"
 #include "zek/zek.h"
 #include "zek/zek_ezquery.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"
 
 namespace {
+
+/* every call but the open comes after an open that bound them */
+const zek::SqliteCalls &sql() { return *zek::sqlite_calls(); }
 
 std::string s_database;
 bool s_database_set;
@@ -88,10 +91,10 @@ std::string database_path() {
 }
 
 sqlite3 *open_readonly(const std::string &path) {
-  if (path.empty()) return nullptr;
+  if (path.empty() || !zek::sqlite_calls()) return nullptr;
   sqlite3 *db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    if (db) sqlite3_close(db);
+  if (sql().sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (db) sql().sqlite3_close(db);
     return nullptr;
   }
   return db;
@@ -104,21 +107,21 @@ bool open_db(Query *x) {
 
 void bind(sqlite3_stmt *st, int index, const t_atom *a) {
   switch (atom_gettype(a)) {
-    case ATOM_LONG: sqlite3_bind_int64(st, index, atom_getlong(a)); break;
-    case ATOM_FLOAT: sqlite3_bind_double(st, index, atom_getfloat(a)); break;
-    case ATOM_SYMBOL: sqlite3_bind_text(st, index, atom_getsym(a)->s_name, -1, SQLITE_TRANSIENT); break;
-    default: sqlite3_bind_null(st, index); break;
+    case ATOM_LONG: sql().sqlite3_bind_int64(st, index, atom_getlong(a)); break;
+    case ATOM_FLOAT: sql().sqlite3_bind_double(st, index, atom_getfloat(a)); break;
+    case ATOM_SYMBOL: sql().sqlite3_bind_text(st, index, atom_getsym(a)->s_name, -1, SQLITE_TRANSIENT); break;
+    default: sql().sqlite3_bind_null(st, index); break;
   }
 }
 
 t_atom column_atom(sqlite3_stmt *st, int c) {
   t_atom a;
-  switch (sqlite3_column_type(st, c)) {
-    case SQLITE_INTEGER: atom_setlong(&a, (t_atom_long)sqlite3_column_int64(st, c)); break;
-    case SQLITE_FLOAT: atom_setfloat(&a, sqlite3_column_double(st, c)); break;
+  switch (sql().sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: atom_setlong(&a, (t_atom_long)sql().sqlite3_column_int64(st, c)); break;
+    case SQLITE_FLOAT: atom_setfloat(&a, sql().sqlite3_column_double(st, c)); break;
     case SQLITE_NULL: atom_setsym(&a, S("")); break;
     default: {
-      const unsigned char *t = sqlite3_column_text(st, c);
+      const unsigned char *t = sql().sqlite3_column_text(st, c);
       atom_setsym(&a, S(t ? (const char *)t : ""));
     }
   }
@@ -132,26 +135,26 @@ t_zek_err query_sqlstring(Query *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
   drop_result(x);
   if (ac < 1 || atom_gettype(av) != ATOM_SYMBOL || !open_db(x)) return -1;
   sqlite3_stmt *st = nullptr;
-  if (sqlite3_prepare_v2(x->db, atom_getsym(av)->s_name, -1, &st, nullptr) != SQLITE_OK) {
-    if (st) sqlite3_finalize(st);
+  if (sql().sqlite3_prepare_v2(x->db, atom_getsym(av)->s_name, -1, &st, nullptr) != SQLITE_OK) {
+    if (st) sql().sqlite3_finalize(st);
     return -1;
   }
   for (long i = 1; i < ac; i++) bind(st, (int)i, av + i);
   Result *r = (Result *)object_alloc(s_result_class);
   if (!r) {
-    sqlite3_finalize(st);
+    sql().sqlite3_finalize(st);
     return -1;
   }
   r->rows = new std::vector<t_object *>();
   int step;
-  while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+  while ((step = sql().sqlite3_step(st)) == SQLITE_ROW) {
     Row *row = (Row *)object_alloc(s_row_class);
     if (!row) break;
     row->values = new std::vector<t_atom>();
-    for (int c = 0, n = sqlite3_column_count(st); c < n; c++) row->values->push_back(column_atom(st, c));
+    for (int c = 0, n = sql().sqlite3_column_count(st); c < n; c++) row->values->push_back(column_atom(st, c));
     r->rows->push_back(&row->ob);
   }
-  sqlite3_finalize(st);
+  sql().sqlite3_finalize(st);
   x->last = r;
   if (rv) atom_setobj(rv, r);
   return 0;
@@ -166,7 +169,7 @@ void *query_new(t_symbol *, long, t_atom *) {
 }
 void query_free(Query *x) {
   drop_result(x);
-  if (x->db) sqlite3_close(x->db);
+  if (x->db) sql().sqlite3_close(x->db);
   x->db = nullptr;
 }
 
@@ -206,29 +209,29 @@ long sqlite_execstring_safe(Sqlite *x, const char *query, t_object **result, con
   if (result) *result = nullptr;
   if (!x->db || !query || !result) return -1;
   sqlite3_stmt *st = nullptr;
-  if (sqlite3_prepare_v2(x->db, query, -1, &st, nullptr) != SQLITE_OK) {
-    if (st) sqlite3_finalize(st);
+  if (sql().sqlite3_prepare_v2(x->db, query, -1, &st, nullptr) != SQLITE_OK) {
+    if (st) sql().sqlite3_finalize(st);
     return -1;
   }
-  if (param) sqlite3_bind_text(st, 1, param, -1, SQLITE_TRANSIENT);
+  if (param) sql().sqlite3_bind_text(st, 1, param, -1, SQLITE_TRANSIENT);
   auto *r = (SqlResult *)object_alloc(s_sqlresult_class);
   if (!r) {
-    sqlite3_finalize(st);
+    sql().sqlite3_finalize(st);
     return -1;
   }
   r->rows = new std::vector<std::vector<std::string>>();
   r->current = new std::vector<const char *>();
   r->next = 0;
   int step;
-  while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+  while ((step = sql().sqlite3_step(st)) == SQLITE_ROW) {
     std::vector<std::string> row;
-    for (int c = 0, n = sqlite3_column_count(st); c < n; c++) {
-      const unsigned char *t = sqlite3_column_text(st, c);
+    for (int c = 0, n = sql().sqlite3_column_count(st); c < n; c++) {
+      const unsigned char *t = sql().sqlite3_column_text(st, c);
       row.push_back(t ? (const char *)t : "");
     }
     r->rows->push_back(std::move(row));
   }
-  sqlite3_finalize(st);
+  sql().sqlite3_finalize(st);
   if (step != SQLITE_DONE) {
     object_free(r);
     return -1;
@@ -248,14 +251,14 @@ void *sqlite_new(t_symbol *, long ac, t_atom *av) {
   if (!db) return nullptr;
   auto *x = (Sqlite *)object_alloc(s_sqlite_class);
   if (!x) {
-    sqlite3_close(db);
+    sql().sqlite3_close(db);
     return nullptr;
   }
   x->db = db;
   return x;
 }
 void sqlite_free(Sqlite *x) {
-  if (x->db) sqlite3_close(x->db);
+  if (x->db) sql().sqlite3_close(x->db);
   x->db = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "kernel/text/utf8_cut.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <expat.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -261,11 +262,38 @@ extern "C" short zekbundle_resourcespath(t_zekbundle *b, char *out, long size) {
   return is_dir(r) ? copy_out(r, out, size) : -1;
 }
 
-extern "C" t_zekbundle *GetCurrentlyExecutingBundleOfFunction(const void *address) {
+/* The file of the loaded object whose segments hold the address: dladdr
+   would also search every symbol of the object for the nearest one. */
+static const char *object_file_of(const void *address) {
+  struct Find {
+    uintptr_t address;
+    const char *file;
+  } f{(uintptr_t)address, nullptr};
+  dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *data) -> int {
+        auto *f = (Find *)data;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+          uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+          if (ph.p_type == PT_LOAD && f->address >= start && f->address < start + ph.p_memsz) {
+            f->file = info->dlpi_name;
+            return 1;
+          }
+        }
+        return 0;
+      },
+      &f);
+  /* the program itself has no name there: dladdr knows it */
   Dl_info info;
-  if (!address || !dladdr(address, &info) || !info.dli_fname) return nullptr;
+  if ((!f.file || !*f.file) && dladdr(address, &info)) f.file = info.dli_fname;
+  return f.file;
+}
+
+extern "C" t_zekbundle *GetCurrentlyExecutingBundleOfFunction(const void *address) {
+  const char *file = address ? object_file_of(address) : nullptr;
+  if (!file) return nullptr;
   char resolved[PATH_MAX];
-  std::string image = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+  std::string image = realpath(file, resolved) ? resolved : file;
   size_t at = image.rfind("/Contents/");
   if (at == std::string::npos || at == 0) return nullptr;
   return zekbundle_create(image.substr(0, at).c_str());

@@ -68,6 +68,9 @@ TEST(PropertyLists, ValuesNestingAndBadInput) {
   EXPECT_EQ(got, nullptr);
 }
 
+/* code of the test program itself */
+void in_the_test_program() {}
+
 /* TempDir/Foo.qzo with its list, executable and resources */
 class Bundles : public testing::Test {
  protected:
@@ -134,6 +137,8 @@ TEST_F(Bundles, PropertiesAreReadOncePerClassFile) {
 
 TEST_F(Bundles, LoadedCodeFindsItsBundle) {
   EXPECT_EQ(GetCurrentlyExecutingBundle(), nullptr) << "the host library is in no bundle";
+  EXPECT_EQ(GetCurrentlyExecutingBundleOfFunction((const void *)&in_the_test_program), nullptr) << "the test program is in none";
+  EXPECT_EQ(GetCurrentlyExecutingBundleOfFunction(nullptr), nullptr);
   /* a real shared object placed inside a bundle's Contents */
   Dl_info info;
   void *zlib_fn = dlsym(RTLD_DEFAULT, "zlibVersion");

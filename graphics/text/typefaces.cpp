@@ -1,0 +1,511 @@
+/* Typefaces found by a small search instead of the toolkit's scan.  The
+   toolkit opens every file of the font folders to learn each face's family
+   and style, then picks, for a family and style, the first face of its
+   sorted list.  Here only the files named after the family are opened
+   (font files carry their family's name, "LiberationSans-Bold.ttf"); a
+   family no file is named after is looked up in fontconfig's own list.
+   The faces found are ordered and picked by the toolkit's rules, and each
+   is read the way the toolkit reads it, so text measures and draws as
+   before.  One lock guards FreeType, the file list and the caches. */
+#include "graphics/text/typefaces.h"
+
+#include "graphics/text/nativetext.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
+#include <string>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace zek {
+
+namespace {
+
+std::mutex s_lock;
+/* one library for the process's life: typefaces outlive every owner that
+   could close it */
+FT_Library s_lib = nullptr;
+
+FT_Library library() {
+  if (!s_lib && FT_Init_FreeType(&s_lib) != 0) s_lib = nullptr;
+  return s_lib;
+}
+
+/* one scalable face of a font file, as the toolkit's scan records it */
+struct FaceInfo {
+  juce::File file;
+  int index = 0;
+  juce::String family, style;
+  bool mono = false, sans = false;
+};
+
+struct FontFile {
+  std::string path;
+  std::string key; /* lower-case name without extension, spaces, dashes or underscores */
+  bool probed = false;
+  std::vector<FaceInfo> faces;
+};
+
+std::string squash(const juce::String &s) { return s.toLowerCase().removeCharacters(" -_").toStdString(); }
+
+std::string squash_file_name(const char *name) {
+  std::string key;
+  const char *dot = strrchr(name, '.');
+  for (const char *p = name; *p && p != dot; ++p)
+    if (*p != ' ' && *p != '-' && *p != '_') key += (char)tolower((unsigned char)*p);
+  return key;
+}
+
+bool sans_by_name(const juce::String &family) {
+  static const char *names[] = {"Sans", "Verdana", "Arial", "Ubuntu"};
+  for (const char *n : names)
+    if (family.containsIgnoreCase(n)) return true;
+  return false;
+}
+
+/* the folders the toolkit scans: its environment variable, else the dirs
+   of fonts.conf */
+juce::StringArray font_folders() {
+  juce::StringArray dirs;
+  dirs.addTokens(juce::String(juce::CharPointer_UTF8(getenv("JUCE_FONT_PATH"))), ";,", "");
+  dirs.removeEmptyStrings(true);
+  if (dirs.isEmpty()) {
+    static const char *confs[] = {"/etc/fonts/fonts.conf", "/usr/share/fonts/fonts.conf",
+                                  "/usr/local/etc/fonts/fonts.conf", "/usr/share/defaults/fonts/fonts.conf"};
+    std::unique_ptr<juce::XmlElement> xml;
+    for (const char *c : confs)
+      if ((xml = juce::parseXML(juce::File(c)))) break;
+    if (xml)
+      for (auto *e : xml->getChildWithTagNameIterator("dir")) {
+        juce::String path = e->getAllSubText().trim();
+        if (path.isEmpty()) continue;
+        if (e->getStringAttribute("prefix") == "xdg") {
+          juce::String home = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
+          if (home.trimStart().isEmpty()) home = "~/.local/share";
+          path = juce::File(home).getChildFile(path).getFullPathName();
+        }
+        dirs.add(path);
+      }
+  }
+  if (dirs.isEmpty()) dirs.add("/usr/X11R6/lib/X11/fonts");
+  dirs.removeDuplicates(false);
+  return dirs;
+}
+
+/* the toolkit's kinds of font file, by extension in any case */
+bool scanned_kind(const char *name) {
+  const char *dot = strrchr(name, '.');
+  if (!dot) return false;
+  static const char *kinds[] = {"ttf", "pfb", "pcf", "otf"};
+  for (const char *k : kinds)
+    if (strcasecmp(dot + 1, k) == 0) return true;
+  return false;
+}
+
+/* every font file below a folder, through links, each folder once */
+void walk(const std::string &dir, std::set<std::pair<dev_t, ino_t>> &seen, std::vector<FontFile> &out) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !seen.insert({st.st_dev, st.st_ino}).second) return;
+  DIR *d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent *e = readdir(d)) {
+    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+    std::string path = dir + "/" + e->d_name;
+    bool isdir = e->d_type == DT_DIR, isfile = e->d_type == DT_REG;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      if (stat(path.c_str(), &st) != 0) continue;
+      isdir = S_ISDIR(st.st_mode), isfile = S_ISREG(st.st_mode);
+    }
+    if (isdir) {
+      walk(path, seen, out);
+    } else if (isfile && scanned_kind(e->d_name)) {
+      out.push_back({path, squash_file_name(e->d_name), false, {}});
+    }
+  }
+  closedir(d);
+}
+
+std::vector<FontFile> &font_files() {
+  static std::vector<FontFile> files = [] {
+    std::vector<FontFile> out;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (const juce::String &dir : font_folders())
+      walk(juce::File::getCurrentWorkingDirectory().getChildFile(dir).getFullPathName().toStdString(), seen, out);
+    return out;
+  }();
+  return files;
+}
+
+FT_Face open_face(const juce::File &file, int index) {
+  FT_Face face = nullptr;
+  if (!library() || FT_New_Face(s_lib, file.getFullPathName().toRawUTF8(), index, &face) != 0) return nullptr;
+  if (FT_Select_Charmap(face, ft_encoding_unicode) != 0 && face->num_charmaps > 0)
+    FT_Set_Charmap(face, face->charmaps[0]);
+  return face;
+}
+
+void probe(FontFile &f) {
+  if (f.probed) return;
+  f.probed = true;
+  const juce::File file(juce::String::fromUTF8(f.path.c_str()));
+  int count = 1;
+  for (int i = 0; i < count; ++i) {
+    FT_Face face = nullptr;
+    if (!library() || FT_New_Face(s_lib, f.path.c_str(), i, &face) != 0) continue;
+    if (i == 0) count = (int)face->num_faces;
+    if (face->face_flags & FT_FACE_FLAG_SCALABLE) {
+      FaceInfo info;
+      info.file = file;
+      info.index = i;
+      info.family = juce::String(face->family_name);
+      info.style = juce::String(face->style_name);
+      info.mono = (face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) != 0;
+      info.sans = sans_by_name(info.family);
+      f.faces.push_back(info);
+    }
+    FT_Done_Face(face);
+  }
+}
+
+/* the toolkit's order: regular styles first, then by style name, flags,
+   face index and file */
+int style_normalcy(const juce::String &style) {
+  if (style == "Regular") return 0;
+  if (style == "Roman") return 1;
+  if (style == "Book") return 2;
+  if (style.containsIgnoreCase("Bold")) return 3;
+  if (style.containsIgnoreCase("Italic")) return 4;
+  return 5;
+}
+
+bool face_before(const FaceInfo *a, const FaceInfo *b) {
+  auto tie = [](const FaceInfo &t) {
+    return std::make_tuple(t.family, style_normalcy(t.style), t.style, t.sans, t.mono, t.index, t.file);
+  };
+  return tie(*a) < tie(*b);
+}
+
+/* Files fontconfig lists for a family whose files carry another name;
+   its list of families is a superset of the names FreeType reports. */
+void add_fontconfig_files(const juce::String &family, std::vector<FontFile *> &out) {
+  /* the text engine ends fontconfig at exit */
+  ensureTextEngine();
+  if (!FcInit()) return;
+  FcPattern *pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, (const FcChar8 *)family.toRawUTF8());
+  FcObjectSet *os = FcObjectSetBuild(FC_FILE, (char *)nullptr);
+  FcFontSet *fs = FcFontList(nullptr, pat, os);
+  for (int i = 0; fs && i < fs->nfont; ++i) {
+    FcChar8 *name = nullptr;
+    if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &name) != FcResultMatch) continue;
+    /* only what the toolkit itself would have scanned */
+    for (FontFile &f : font_files())
+      if (f.path == (const char *)name && std::find(out.begin(), out.end(), &f) == out.end()) out.push_back(&f);
+  }
+  if (fs) FcFontSetDestroy(fs);
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(pat);
+}
+
+/* Every scalable face of the family, in the toolkit's order.  Families
+   are compared as the toolkit compares them, exactly, or ignoring case
+   for the default-name choice. */
+std::map<std::pair<juce::String, bool>, std::vector<const FaceInfo *>> s_families;
+
+const std::vector<const FaceInfo *> &family_faces(const juce::String &family, bool ignoreCase) {
+  auto key = std::make_pair(ignoreCase ? family.toLowerCase() : family, ignoreCase);
+  auto it = s_families.find(key);
+  if (it != s_families.end()) return it->second;
+  auto same = [&](const juce::String &f) { return ignoreCase ? f.equalsIgnoreCase(family) : f == family; };
+  std::vector<FontFile *> files;
+  const std::string k = squash(family);
+  for (FontFile &f : font_files())
+    if (!k.empty() && f.key.compare(0, k.size(), k) == 0) files.push_back(&f);
+  auto collect = [&] {
+    std::vector<const FaceInfo *> out;
+    for (FontFile *f : files) {
+      probe(*f);
+      for (const FaceInfo &fi : f->faces)
+        if (same(fi.family)) out.push_back(&fi);
+    }
+    return out;
+  };
+  std::vector<const FaceInfo *> faces = collect();
+  if (faces.empty()) {
+    add_fontconfig_files(family, files);
+    faces = collect();
+  }
+  std::sort(faces.begin(), faces.end(), face_before);
+  return s_families[key] = std::move(faces);
+}
+
+/* The toolkit's choice for a default name: the first of its preferred
+   families that is installed as the right kind; "" when none is (its
+   further fallbacks need the whole list). */
+juce::String real_default_name(const juce::String &name) {
+  enum Kind { SANS, SERIF, MONO };
+  static const char *sans[] = {"Verdana", "Bitstream Vera Sans", "Luxi Sans", "Liberation Sans", "DejaVu Sans",
+                               "Sans"};
+  static const char *serif[] = {"Bitstream Vera Serif", "Times", "Nimbus Roman", "Liberation Serif",
+                                "DejaVu Serif", "Serif"};
+  static const char *mono[] = {"DejaVu Sans Mono", "Bitstream Vera Sans Mono", "Sans Mono", "Liberation Mono",
+                               "Courier", "DejaVu Mono", "Mono"};
+  Kind kind;
+  const char *const *targets;
+  size_t n;
+  if (name == juce::Font::getDefaultSansSerifFontName()) kind = SANS, targets = sans, n = std::size(sans);
+  else if (name == juce::Font::getDefaultSerifFontName()) kind = SERIF, targets = serif, n = std::size(serif);
+  else if (name == juce::Font::getDefaultMonospacedFontName()) kind = MONO, targets = mono, n = std::size(mono);
+  else return name;
+  for (size_t i = 0; i < n; ++i)
+    for (const FaceInfo *f : family_faces(targets[i], true)) {
+      bool fits = kind == SANS ? f->sans : kind == MONO ? f->mono : !(f->sans || f->mono);
+      if (fits) return targets[i];
+    }
+  return {};
+}
+
+/* A toolkit custom typeface over one FreeType face, glyphs loaded on
+   first use. */
+class FileTypeface : public juce::CustomTypeface {
+ public:
+  FileTypeface(FT_Face f, const juce::String &name, const juce::String &style) : face(f) {
+    if (face)
+      setCharacteristics(name, style, (float)face->ascender / (float)(face->ascender - face->descender), L' ');
+  }
+  ~FileTypeface() override {
+    std::lock_guard<std::mutex> g(s_lock);
+    if (face) FT_Done_Face(face);
+  }
+
+  bool loadGlyphIfPossible(juce::juce_wchar c) override {
+    std::lock_guard<std::mutex> g(s_lock);
+    if (!face) return false;
+    FT_UInt gi = FT_Get_Char_Index(face, (FT_ULong)c);
+    if (FT_Load_Glyph(face, gi, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM | FT_LOAD_NO_HINTING) != 0 ||
+        face->glyph->format != ft_glyph_format_outline)
+      return false;
+    float scale = 1.0f / (float)(face->ascender - face->descender);
+    juce::Path shape;
+    if (!outline_path(shape, face->glyph->outline, scale)) return false;
+    addGlyph(c, shape, (float)face->glyph->metrics.horiAdvance * scale);
+    if (face->face_flags & FT_FACE_FLAG_KERNING) add_kerning(c, gi);
+    return true;
+  }
+
+ private:
+  FT_Face face;
+
+  /* the outline in the toolkit's own steps, so the paths are the same */
+  static bool outline_path(juce::Path &dest, const FT_Outline &outline, float sx) {
+    float sy = -sx;
+    const short *contours = outline.contours;
+    const char *tags = outline.tags;
+    const FT_Vector *pts = outline.points;
+    for (int c = 0; c < outline.n_contours; ++c) {
+      const int start = c == 0 ? 0 : contours[c - 1] + 1, end = contours[c];
+      for (int p = start; p <= end; ++p) {
+        float x = sx * (float)pts[p].x, y = sy * (float)pts[p].y;
+        if (p == start) {
+          if (FT_CURVE_TAG(tags[p]) == FT_Curve_Tag_Conic) {
+            float x2 = sx * (float)pts[end].x, y2 = sy * (float)pts[end].y;
+            if (FT_CURVE_TAG(tags[end]) != FT_Curve_Tag_On) x2 = (x + x2) * 0.5f, y2 = (y + y2) * 0.5f;
+            dest.startNewSubPath(x2, y2);
+          } else {
+            dest.startNewSubPath(x, y);
+          }
+        }
+        if (FT_CURVE_TAG(tags[p]) == FT_Curve_Tag_On) {
+          if (p != start) dest.lineTo(x, y);
+        } else if (FT_CURVE_TAG(tags[p]) == FT_Curve_Tag_Conic) {
+          const int next = p == end ? start : p + 1;
+          float x2 = sx * (float)pts[next].x, y2 = sy * (float)pts[next].y;
+          if (FT_CURVE_TAG(tags[next]) == FT_Curve_Tag_Conic) x2 = (x + x2) * 0.5f, y2 = (y + y2) * 0.5f;
+          else ++p;
+          dest.quadraticTo(x, y, x2, y2);
+        } else if (FT_CURVE_TAG(tags[p]) == FT_Curve_Tag_Cubic) {
+          const int n1 = p + 1, n2 = p == end - 1 ? start : p + 2;
+          if (p >= end || FT_CURVE_TAG(tags[n1]) != FT_Curve_Tag_Cubic || FT_CURVE_TAG(tags[n2]) != FT_Curve_Tag_On)
+            return false;
+          dest.cubicTo(x, y, sx * (float)pts[n1].x, sy * (float)pts[n1].y, sx * (float)pts[n2].x,
+                       sy * (float)pts[n2].y);
+          p += 2;
+        }
+      }
+      dest.closeSubPath();
+    }
+    return true;
+  }
+
+  /* Every character the glyph kerns against, as the toolkit adds them.
+     The toolkit asks FreeType about each character of the face in turn;
+     for a face with a kerning table only the glyphs the table pairs with
+     this one can kern, so only those are asked, and each stands for every
+     character it draws. */
+  void add_kerning(juce::juce_wchar c, FT_UInt gi) {
+    float height = (float)(face->ascender - face->descender);
+    auto add = [&](FT_UInt right, FT_ULong code) {
+      FT_Vector k;
+      if (FT_Get_Kerning(face, gi, right, ft_kerning_unscaled, &k) == 0 && k.x != 0)
+        addKerningPair(c, (juce::juce_wchar)code, (float)k.x / height);
+    };
+    if (!FT_IS_SFNT(face)) {
+      FT_UInt right = 0;
+      FT_ULong code = FT_Get_First_Char(face, &right);
+      while (right != 0) {
+        add(right, code);
+        code = FT_Get_Next_Char(face, code, &right);
+      }
+      return;
+    }
+    read_kerning_table();
+    std::vector<FT_UInt> rights;
+    for (const Subtable &t : subtables) {
+      const uint8_t *p = t.pairs, *end = t.pairs + 6 * t.count;
+      if (t.sorted) {
+        /* first pair whose left glyph is this one */
+        size_t lo = 0, hi = t.count;
+        while (lo < hi) {
+          size_t mid = (lo + hi) / 2;
+          if (u16(t.pairs + 6 * mid) < gi) lo = mid + 1;
+          else hi = mid;
+        }
+        p = t.pairs + 6 * lo;
+      }
+      for (; p < end; p += 6) {
+        if (u16(p) == gi) rights.push_back(u16(p + 2));
+        else if (t.sorted) break;
+      }
+    }
+    std::sort(rights.begin(), rights.end());
+    rights.erase(std::unique(rights.begin(), rights.end()), rights.end());
+    if (rights.empty()) return;
+    if (codes_of_glyph.empty()) {
+      FT_UInt g = 0;
+      for (FT_ULong code = FT_Get_First_Char(face, &g); g != 0; code = FT_Get_Next_Char(face, code, &g))
+        codes_of_glyph.emplace_back(g, code);
+      std::sort(codes_of_glyph.begin(), codes_of_glyph.end());
+    }
+    for (FT_UInt right : rights)
+      for (auto it = std::lower_bound(codes_of_glyph.begin(), codes_of_glyph.end(), std::make_pair(right, FT_ULong(0)));
+           it != codes_of_glyph.end() && it->first == right; ++it)
+        add(right, it->second);
+  }
+
+  static unsigned u16(const uint8_t *p) { return (unsigned)p[0] << 8 | p[1]; }
+
+  /* the horizontal format-0 subtables FreeType itself reads, with its
+     limits on broken lengths and counts */
+  struct Subtable {
+    const uint8_t *pairs;
+    size_t count;
+    bool sorted;
+  };
+  std::vector<uint8_t> kern;
+  std::vector<Subtable> subtables;
+  bool kern_read = false;
+  std::vector<std::pair<FT_UInt, FT_ULong>> codes_of_glyph; /* by glyph, each character it draws */
+
+  void read_kerning_table() {
+    if (kern_read) return;
+    kern_read = true;
+    FT_ULong size = 0;
+    if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, nullptr, &size) != 0 || size < 4) return;
+    kern.resize(size);
+    if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, kern.data(), &size) != 0) return kern.clear();
+    const uint8_t *p = kern.data() + 2, *limit = kern.data() + size;
+    unsigned tables = std::min(u16(p), 32u);
+    p += 2;
+    for (unsigned n = 0; n < tables; ++n) {
+      if (p + 6 > limit) break;
+      const uint8_t *next = p;
+      unsigned length = u16(p + 2), coverage = u16(p + 4);
+      p += 6;
+      if (length <= 6 + 8) break;
+      next += length;
+      if (next > limit) next = limit;
+      if ((coverage >> 8) == 0 && (coverage & 3u) == 1 && p + 8 <= next) {
+        size_t count = u16(p);
+        p += 8;
+        if ((size_t)(next - p) < 6 * count) count = (size_t)(next - p) / 6;
+        bool sorted = true;
+        for (size_t i = 1; i < count && sorted; ++i)
+          if (((uint32_t)u16(p + 6 * i) << 16 | u16(p + 6 * i + 2)) <
+              ((uint32_t)u16(p + 6 * i - 6) << 16 | u16(p + 6 * i - 4)))
+            sorted = false;
+        subtables.push_back({p, count, sorted});
+      }
+      p = next;
+    }
+  }
+};
+
+/* typefaces made, per family and style */
+std::map<std::pair<juce::String, juce::String>, juce::Typeface::Ptr> *s_made = nullptr;
+
+}  // namespace
+
+juce::Typeface::Ptr typefaceForFont(const juce::Font &font) {
+  const juce::String name = font.getTypefaceName(), wanted = font.getTypefaceStyle();
+  std::unique_lock<std::mutex> g(s_lock);
+  if (s_made) {
+    auto it = s_made->find({name, wanted});
+    if (it != s_made->end()) return it->second;
+  }
+  juce::String real = real_default_name(name);
+  if (real.isEmpty()) {
+    g.unlock();
+    return juce::Font::getDefaultTypefaceForFont(font);
+  }
+  const std::vector<const FaceInfo *> &faces = family_faces(real, false);
+  /* a style the family lacks becomes its most regular one */
+  juce::StringArray styles;
+  for (const FaceInfo *f : faces) styles.addIfNotAlreadyThere(f->style);
+  juce::String style = styles.contains(wanted) ? wanted : styles[0];
+  auto match = [&](const juce::String &s) -> const FaceInfo * {
+    for (const FaceInfo *f : faces)
+      if (f->style.equalsIgnoreCase(s) || s.isEmpty()) return f;
+    return nullptr;
+  };
+  const FaceInfo *pick = match(style);
+  if (!pick) pick = match("Regular");
+  if (!pick) pick = match({});
+  juce::Typeface::Ptr made;
+  if (s_made) {
+    /* another name for a face already made */
+    auto it = s_made->find({real, style});
+    if (it != s_made->end()) made = it->second;
+  }
+  if (!made) made = new FileTypeface(pick ? open_face(pick->file, pick->index) : nullptr, real, style);
+  /* made after the first typeface, so it goes before the toolkit counts
+     its live typefaces at exit */
+  static std::map<std::pair<juce::String, juce::String>, juce::Typeface::Ptr> cache;
+  s_made = &cache;
+  cache[{name, wanted}] = made;
+  cache[{real, style}] = made;
+  return made;
+}
+
+void installTypefaceLookAndFeel() {
+  /* the toolkit's own default kind; kept for the process's life */
+  static auto *look = new TypefaceLookAndFeel<juce::LookAndFeel_V4>();
+  juce::LookAndFeel::setDefaultLookAndFeel(look);
+}
+
+}  // namespace zek

@@ -1,0 +1,93 @@
+/* Typefaces found by the small search against the toolkit's own look-up
+   (which scans every font file): the same face, name, style, metrics,
+   advances, kerning and outlines, for real families, default names,
+   styles a family lacks and a family that is not installed. */
+#include <gtest/gtest.h>
+
+#include "graphics/text/typefaces.h"
+
+namespace {
+
+struct Case {
+  const char *name;
+  int style;
+};
+
+const Case kCases[] = {
+    {"Liberation Sans", juce::Font::plain},
+    {"Liberation Sans", juce::Font::bold},
+    {"Liberation Sans", juce::Font::italic},
+    {"Liberation Sans", juce::Font::bold | juce::Font::italic},
+    {"DejaVu Sans", juce::Font::plain},
+    {"DejaVu Sans", juce::Font::bold},
+    /* its slanted faces are "Oblique": the toolkit falls back to "Book" */
+    {"DejaVu Sans", juce::Font::italic},
+    {"DejaVu Sans", juce::Font::bold | juce::Font::italic},
+    {"DejaVu Sans Mono", juce::Font::bold},
+    {"Liberation Mono", juce::Font::plain},
+    {"Liberation Serif", juce::Font::italic},
+    {"DejaVu Serif Condensed", juce::Font::plain},
+    {"<Sans-Serif>", juce::Font::plain},
+    {"<Serif>", juce::Font::bold},
+    {"<Monospaced>", juce::Font::plain},
+    {"No Such Family", juce::Font::plain},
+};
+
+/* pairs the faces kern, punctuation, digits, accents and a character no
+   face here has */
+const juce::String kText = juce::String::fromUTF8("AVATo Yo LT ffi WAVE, \"Hello\" 0123 V\xc3\xa4r \xe2\x88\x9a\xef\xbf\xbd");
+
+TEST(Typefaces, TheSameAsTheToolkitsOwnLookUp) {
+  for (const Case &c : kCases) {
+    juce::Font font(c.name, 12.0f, c.style);
+    juce::Typeface::Ptr ours = zek::typefaceForFont(font);
+    juce::Typeface::Ptr theirs = juce::Font::getDefaultTypefaceForFont(font);
+    SCOPED_TRACE(juce::String(c.name) + " " + font.getTypefaceStyle());
+    ASSERT_TRUE(ours && theirs);
+    EXPECT_EQ(ours->getName(), theirs->getName());
+    EXPECT_EQ(ours->getStyle(), theirs->getStyle());
+    EXPECT_EQ(ours->getAscent(), theirs->getAscent());
+    EXPECT_EQ(ours->getHeightToPointsFactor(), theirs->getHeightToPointsFactor());
+    EXPECT_EQ(ours->getStringWidth(kText), theirs->getStringWidth(kText));
+    juce::Array<int> g1, g2;
+    juce::Array<float> x1, x2;
+    ours->getGlyphPositions(kText, g1, x1);
+    theirs->getGlyphPositions(kText, g2, x2);
+    EXPECT_EQ(g1, g2);
+    EXPECT_EQ(x1, x2);
+    /* kerning against every Latin-1 character, for letters that kern */
+    for (juce::juce_wchar left : {'A', 'T', 'V', 'W', 'Y', 'L', 'f', 'r', '"', '.'})
+      for (juce::juce_wchar right = 32; right < 256; ++right) {
+        juce::String pair = juce::String::charToString(left) + juce::String::charToString(right);
+        ASSERT_EQ(ours->getStringWidth(pair), theirs->getStringWidth(pair)) << pair;
+      }
+    for (int g : g1) {
+      juce::Path p1, p2;
+      EXPECT_EQ(ours->getOutlineForGlyph(g, p1), theirs->getOutlineForGlyph(g, p2)) << g;
+      EXPECT_EQ(p1.toString(), p2.toString()) << g;
+    }
+  }
+}
+
+TEST(Typefaces, OneTypefacePerFamilyAndStyle) {
+  juce::Font plain("Liberation Sans", 12.0f, juce::Font::plain);
+  juce::Font bigger("Liberation Sans", 30.0f, juce::Font::plain);
+  juce::Font bold("Liberation Sans", 12.0f, juce::Font::bold);
+  EXPECT_EQ(zek::typefaceForFont(plain).get(), zek::typefaceForFont(bigger).get());
+  EXPECT_NE(zek::typefaceForFont(plain).get(), zek::typefaceForFont(bold).get());
+  /* a style the family lacks shares the face it falls back to */
+  juce::Font book("DejaVu Sans", 12.0f, juce::Font::plain), slanted("DejaVu Sans", 12.0f, juce::Font::italic);
+  EXPECT_EQ(zek::typefaceForFont(book).get(), zek::typefaceForFont(slanted).get());
+}
+
+TEST(Typefaces, TheLookAndFeelHandsThemOut) {
+  juce::ScopedJuceInitialiser_GUI gui;
+  zek::TypefaceLookAndFeel<juce::LookAndFeel_V4> look;
+  juce::LookAndFeel::setDefaultLookAndFeel(&look);
+  juce::Font font("Liberation Mono", 14.0f, juce::Font::bold);
+  EXPECT_EQ(font.getTypefacePtr().get(), zek::typefaceForFont(font).get());
+  juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+  juce::Typeface::clearTypefaceCache();
+}
+
+}  // namespace
