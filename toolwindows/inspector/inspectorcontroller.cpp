@@ -234,6 +234,7 @@ void vis(t_inspectorcontroller *x, long show, long editname) {
     } else if (t_object *v = jpatcher_get_firstview(x->window)) {
       object_attr_setobj(v, S("owner"), (t_object *)x);
     }
+    inspector_toolwindow(x->window);
   }
   if (editname) {
     if (x->tabbar) send_long(x->tabbar, "int", 0);
