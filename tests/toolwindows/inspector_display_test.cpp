@@ -110,6 +110,22 @@ void expect_tabs_then_table(t_object *view, t_object *tabbar, t_object *insp, ju
   EXPECT_EQ(b.getWidth(), c.getWidth());
 }
 
+long rows_shown(t_jinspector *insp) {
+  long n = 0;
+  for (t_attreditor *r : *insp->boxrows) n += r->shown != 0;
+  return n;
+}
+
+std::vector<t_symbol *> tab_names(t_object *tabbar) {
+  long n = 0;
+  t_atom *av = nullptr;
+  object_attr_getvalueof(tabbar, S("tabs"), &n, &av);
+  std::vector<t_symbol *> out;
+  for (long i = 0; i < n; i++) out.push_back(atom_getsym(av + i));
+  if (av) sysmem_freeptr(av);
+  return out;
+}
+
 /* the toolkit window of a window patcher once it shows, else null */
 juce::Component *shown_window(t_object *w, t_object **view) {
   t_object *wind = nullptr;
@@ -197,28 +213,19 @@ TEST(InspectorDisplay, InspectorWindowShowsTheSelectedBoxesRows) {
   ASSERT_NE(ic->tabbar, nullptr) << "no tab bar";
   expect_tabs_then_table(view, ic->tabbar, (t_object *)insp, top);
   /* choosing a tab shows only that category's rows; "All" brings all back */
-  ASSERT_NE(ic->tabbar, nullptr) << "no tab bar";
-  auto shown = [&] {
-    long n = 0;
-    for (t_attreditor *r : *insp->boxrows) n += r->shown != 0;
-    return n;
-  };
-  long all = shown();
-  long ntabs = 0;
-  t_atom *tabs = nullptr;
-  object_attr_getvalueof(ic->tabbar, S("tabs"), &ntabs, &tabs);
-  ASSERT_GE(ntabs, 2);
+  long all = rows_shown(insp);
+  std::vector<t_symbol *> tabs = tab_names(ic->tabbar);
+  ASSERT_GE(tabs.size(), 2u);
   t_atom one;
   atom_setlong(&one, 1);
   object_method_typed(ic->tabbar, S("int"), 1, &one, nullptr);
   run_loop(100);
-  EXPECT_EQ(object_attr_getsym(ic->tabbar, S("activetabname")), atom_getsym(tabs + 1));
-  EXPECT_LT(shown(), all);
-  EXPECT_GT(shown(), 0);
+  EXPECT_EQ(object_attr_getsym(ic->tabbar, S("activetabname")), tabs[1]);
+  EXPECT_LT(rows_shown(insp), all);
+  EXPECT_GT(rows_shown(insp), 0);
   atom_setlong(&one, 0);
   object_method_typed(ic->tabbar, S("int"), 1, &one, nullptr);
-  EXPECT_EQ(shown(), all);
-  if (tabs) sysmem_freeptr(tabs);
+  EXPECT_EQ(rows_shown(insp), all);
   run_loop(200);
   expect_table_drawn(view, (t_object *)insp, top, "inspector_window_tabs.png");
   /* an empty selection empties it; the window's box goes with its component */
@@ -347,6 +354,16 @@ TEST(InspectorDisplay, MouseAndKeysFollowFilterAndEdit) {
   ASSERT_NO_FATAL_FAILURE(controller_window(&ic, &view, &top, &insp));
   EXPECT_EQ(first_inspected(ic), toggle);
   EXPECT_EQ(ic->view, pview);
+  /* the inspector window beside the patcher's, never over the boxes clicked there */
+  juce::Point<int> tp = centre_of(pview, toggle);
+  if (top->getScreenBounds().expanded(40).contains(tp)) top->setTopLeftPosition(ptop->getScreenBounds().getRight() + 10, 60);
+  ASSERT_TRUE(wait_for([&] { return !top->getScreenBounds().expanded(40).contains(tp); }));
+  /* the patcher's window active again before its box is clicked: on a
+     loaded machine a click that also activates the window can lose its
+     release (the toolkit's, not the inspector's, to mend) */
+  zek::windowGrabFocus(ptop);
+  ASSERT_TRUE(wait_for([&] { return ptop->getPeer() && ptop->getPeer()->isFocused(); }));
+  run_loop(300);
 
   /* the other box selected: nothing yet, the view's drag has not ended */
   atom_setobj(&a, box);
@@ -355,27 +372,19 @@ TEST(InspectorDisplay, MouseAndKeysFollowFilterAndEdit) {
   EXPECT_EQ(first_inspected(ic), toggle);
   long before = object_attr_getlong(toggle, S("state"));
   ASSERT_TRUE(play(click(centre_of(pview, toggle)), [&] { return first_inspected(ic) == box && ic->inspector; }))
-      << "the inspector did not follow the selection at the end of a click " << before << " "
-      << object_attr_getlong(toggle, S("state")) << " drag " << (int)ic->dragging << " tr " << (int)ic->intransaction
-      << " at " << at(centre_of(pview, toggle));
+      << "the inspector did not follow the selection at the end of a click at " << at(tp) << "; inspector window at "
+      << top->getScreenBounds().toString() << ", dragging " << (int)ic->dragging << ", following the view "
+      << (ic->view == pview) << ", toggle " << before << " -> " << object_attr_getlong(toggle, S("state"));
   EXPECT_NE(object_attr_getlong(toggle, S("state")), before) << "the click played the toggle";
   insp = (t_jinspector *)ic->inspector;
   ASSERT_NE(ic->tabbar, nullptr);
   run_loop(300);
 
   /* the last tab, clicked: only its category's rows */
-  auto shown = [&] {
-    long n = 0;
-    for (t_attreditor *r : *insp->boxrows) n += r->shown != 0;
-    return n;
-  };
-  long all = shown();
-  long ntabs = 0;
-  t_atom *tabs = nullptr;
-  object_attr_getvalueof(ic->tabbar, S("tabs"), &ntabs, &tabs);
-  ASSERT_GE(ntabs, 2);
-  t_symbol *last = atom_getsym(tabs + ntabs - 1);
-  sysmem_freeptr(tabs);
+  long all = rows_shown(insp);
+  std::vector<t_symbol *> tabs = tab_names(ic->tabbar);
+  ASSERT_GE(tabs.size(), 2u);
+  t_symbol *last = tabs.back();
   juce::Component *tabc = nullptr;
   object_method(view, S("boxcomponent"), ic->tabbar, &tabc);
   ASSERT_NE(tabc, nullptr);
@@ -383,9 +392,10 @@ TEST(InspectorDisplay, MouseAndKeysFollowFilterAndEdit) {
   ASSERT_TRUE(play(click({tr.getRight() - 8, tr.getCentreY()}),
                    [&] { return object_attr_getsym(ic->tabbar, S("activetabname")) == last; }))
       << "a click on the last tab did not choose it";
-  EXPECT_LT(shown(), all);
-  EXPECT_GT(shown(), 0);
-  ASSERT_TRUE(play(click({tr.getX() + 8, tr.getCentreY()}), [&] { return shown() == all; })) << "All shows every row";
+  EXPECT_LT(rows_shown(insp), all);
+  EXPECT_GT(rows_shown(insp), 0);
+  ASSERT_TRUE(play(click({tr.getX() + 8, tr.getCentreY()}), [&] { return rows_shown(insp) == all; }))
+      << "All shows every row";
 
   /* a value typed into its cell */
   t_object *row = nullptr;
