@@ -196,6 +196,17 @@ void controller_window(t_inspectorcontroller **ic, t_object **view, juce::Compon
   ASSERT_NE(*insp, nullptr);
 }
 
+/* the box selected in a patcher's view, then the view's "inspector" (the
+   menu command): the controller's window once it shows */
+void inspect_selected(t_object *pview, t_object *box, t_inspectorcontroller **ic, t_object **view,
+                      juce::Component **top, t_jinspector **insp) {
+  t_atom a;
+  atom_setobj(&a, box);
+  object_attr_setvalueof(pview, S("selectedboxes"), 1, &a);
+  object_method(pview, S("inspector"));
+  controller_window(ic, view, top, insp);
+}
+
 TEST(InspectorDisplay, InspectorWindowShowsTheSelectedBoxesRows) {
   if (!display()) GTEST_SKIP() << "no display";
   t_object *patcher = nullptr, *box = nullptr;
@@ -249,15 +260,11 @@ TEST(InspectorDisplay, SelectionInAPatcherWindowFillsTheInspector) {
   object_method(patcher, S("vis"));
   t_object *pview = nullptr;
   ASSERT_TRUE(shown_window(patcher, &pview));
-  t_atom a;
-  atom_setobj(&a, box);
-  object_attr_setvalueof(pview, S("selectedboxes"), 1, &a);
-  object_method(pview, S("inspector"));
   t_inspectorcontroller *ic = nullptr;
   t_object *view = nullptr;
   juce::Component *top = nullptr;
   t_jinspector *insp = nullptr;
-  ASSERT_NO_FATAL_FAILURE(controller_window(&ic, &view, &top, &insp));
+  ASSERT_NO_FATAL_FAILURE(inspect_selected(pview, box, &ic, &view, &top, &insp));
   ASSERT_EQ(objectlist_count(ic->objects), 1);
   EXPECT_EQ(objectlist_getfirst(ic->objects), box);
   EXPECT_EQ(ic->view, pview);
@@ -343,15 +350,11 @@ TEST(InspectorDisplay, MouseAndKeysFollowFilterAndEdit) {
   ASSERT_TRUE(ptop);
   zek::windowGrabFocus(ptop);
   ASSERT_TRUE(wait_for([&] { return ptop->getPeer() && ptop->getPeer()->isFocused(); }));
-  t_atom a;
-  atom_setobj(&a, toggle);
-  object_attr_setvalueof(pview, S("selectedboxes"), 1, &a);
-  object_method(pview, S("inspector"));
   t_inspectorcontroller *ic = nullptr;
   t_object *view = nullptr;
   juce::Component *top = nullptr;
   t_jinspector *insp = nullptr;
-  ASSERT_NO_FATAL_FAILURE(controller_window(&ic, &view, &top, &insp));
+  ASSERT_NO_FATAL_FAILURE(inspect_selected(pview, toggle, &ic, &view, &top, &insp));
   EXPECT_EQ(first_inspected(ic), toggle);
   EXPECT_EQ(ic->view, pview);
   /* the inspector window beside the patcher's, never over the boxes clicked there */
@@ -366,6 +369,7 @@ TEST(InspectorDisplay, MouseAndKeysFollowFilterAndEdit) {
   run_loop(300);
 
   /* the other box selected: nothing yet, the view's drag has not ended */
+  t_atom a;
   atom_setobj(&a, box);
   object_attr_setvalueof(pview, S("selectedboxes"), 1, &a);
   run_loop(200);
