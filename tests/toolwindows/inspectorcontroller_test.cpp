@@ -13,6 +13,7 @@
 #include "platform/x11_clipboard.h"
 #include "tests/support/box_fixture.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/menu_fixture.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/inspector/inspector_private.h"
 #include "toolwindows/jdataview_private.h"
@@ -330,24 +331,6 @@ TEST_F(Controller, TabBarHoldsAtMost64CategoriesInByteOrder) {
   }
 }
 
-/* a window that answers its owner as "getassoc" does: the method's result */
-struct FakeWindow {
-  t_object ob;
-  t_object *assoc;
-};
-void *fw_getassoc(FakeWindow *x) { return x->assoc; }
-FakeWindow *fake_window(t_object *assoc) {
-  static t_class *c = [] {
-    t_class *k = class_new("inspfakewindow", nullptr, nullptr, sizeof(FakeWindow), nullptr, 0);
-    class_addmethod(k, (method)fw_getassoc, "getassoc", ATOM_UNTYPED, 0);
-    class_register(S("nobox"), k);
-    return k;
-  }();
-  auto *w = (FakeWindow *)object_alloc(c);
-  w->assoc = assoc;
-  return w;
-}
-
 /* The active window changing: the followed view's own window keeps what
    is shown; a window owned by something that is not a patcher view
    empties the inspector and stops following. */
@@ -356,19 +339,22 @@ TEST_F(Controller, ActiveWindowOfTheFollowedViewKeepsItAnotherEmptiesIt) {
   if (!z || ic->globalobject != z) GTEST_SKIP() << "no zek object to hear the active window from";
   setup({boxes[0]});
   ASSERT_NE(ic->inspector, nullptr);
-  FakeWindow *own = fake_window((t_object *)view);
+  /* windows that answer their owner as "getassoc" does: the method's result */
+  Receiver *own = receiver_new();
+  own->assoc = (t_object *)view;
   object_attr_setobj(z, S("activewindow"), (t_object *)own);
   EXPECT_EQ(ic->view, (t_object *)view);
   EXPECT_NE(ic->inspector, nullptr);
   ASSERT_NE(ic->objects, nullptr);
   EXPECT_EQ(objectlist_getfirst(ic->objects), boxes[0]);
-  FakeWindow *other = fake_window(patcher);
+  Receiver *other = receiver_new();
+  other->assoc = patcher;
   object_attr_setobj(z, S("activewindow"), (t_object *)other);
   EXPECT_EQ(ic->view, nullptr);
   EXPECT_EQ(ic->inspector, nullptr);
   object_attr_setobj(z, S("activewindow"), nullptr);
-  object_free(own);
-  object_free(other);
+  receiver_free(own);
+  receiver_free(other);
 }
 
 TEST_F(Controller, PreferencesOpenASingleInspectorOnTheZekObject) {
