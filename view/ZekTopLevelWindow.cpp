@@ -303,8 +303,14 @@ void ZekTopLevelWindow::setPlainBorder(bool flag) {
 }
 
 void ZekTopLevelWindow::showMenuBar(bool show) {
+  if (toolWindow_) show = false;
   if (show == (getMenuBarComponent() != nullptr)) return;
   setMenuBarComponent(show ? new zek::MenuBar(zek::sysmenu_barmodel()) : nullptr);
+}
+
+void ZekTopLevelWindow::setToolWindow(bool flag) {
+  toolWindow_ = flag;
+  showMenuBar(!flag);
 }
 
 void ZekTopLevelWindow::setFullScreenMode(bool flag) {

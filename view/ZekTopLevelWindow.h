@@ -88,6 +88,9 @@ class ZekTopLevelWindow : public juce::DocumentWindow, public juce::AsyncUpdater
   void recreateDesktopWindow();
   void closeButtonPressed() override;
   void handleAsyncUpdate() override;
+  /* A tool window (the inspectors) goes without the application's menu
+     bar, as the console does; the menus' shortcuts still work in it. */
+  void setToolWindow(bool flag);
 
  private:
   bool keyPressed(const juce::KeyPress &key, juce::Component *origin) override;
@@ -109,6 +112,7 @@ class ZekTopLevelWindow : public juce::DocumentWindow, public juce::AsyncUpdater
   int recreations_ = 0;
   bool maximised_ = false;
   juce::Rectangle<int> restoreBounds_;
+  bool toolWindow_ = false;
 };
 
 }  // namespace zek::view

@@ -2,10 +2,13 @@
    index, "symbol" by name, a click the one under the mouse; every change
    of the active tab is announced as a change of "activetab".  Each tab
    may carry its own background colour ("tab_bgcolor"). */
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "plugins/common/ext_common.h"
 #include "plugins/common/jbox_calls.h"
@@ -106,24 +109,82 @@ t_zek_err activetab_set(t_jtab *x, void *, long ac, t_atom *av) {
   return 0;
 }
 
+/* Tabs share the width by their labels: each gets its label's width
+   and a margin, and what is left over is shared out evenly.  When the
+   labels do not fit, the font shrinks until they do (down to a floor, past
+   which a label is clipped in its tab).  Painting and clicks use the same
+   layout. */
+constexpr double TAB_MARGIN = 12;
+constexpr double TAB_MIN_FONTSIZE = 7;
+
+struct TabLayout {
+  double fontsize;
+  std::vector<double> left; /* ntabs + 1 edges */
+};
+
+t_jfont *tab_font(t_jtab *x, double size) {
+  return jfont_create(x->box.b_fontname ? x->box.b_fontname->s_name : "Arial", 0, 1, size);
+}
+
+double label_widths(t_jtab *x, double size, std::vector<double> &w) {
+  t_jfont *f = tab_font(x, size);
+  double sum = 0;
+  for (long i = 0; i < x->ntabs; i++) {
+    double tw = 0, th = 0;
+    if (f) jfont_text_measure(f, tabname(x, i)->s_name, &tw, &th);
+    w[(size_t)i] = tw;
+    sum += tw;
+  }
+  if (f) jfont_destroy(f);
+  return sum;
+}
+
+TabLayout tab_layout(t_jtab *x, double width) {
+  TabLayout l;
+  l.fontsize = x->box.b_fontsize > 0 ? x->box.b_fontsize : 11;
+  size_t n = (size_t)(x->ntabs > 0 ? x->ntabs : 0);
+  std::vector<double> w(n, 0);
+  double room = width - (double)n * TAB_MARGIN;
+  double sum = label_widths(x, l.fontsize, w);
+  if (sum > room && sum > 0) {
+    double size = std::max(TAB_MIN_FONTSIZE, std::floor(l.fontsize * std::max(room, 0.0) / sum * 10) / 10);
+    /* text widths do not scale exactly with the size: step down until they fit */
+    for (; size >= TAB_MIN_FONTSIZE; size -= 0.5) {
+      sum = label_widths(x, size, w);
+      l.fontsize = size;
+      if (sum <= room) break;
+    }
+  }
+  double extra = n ? (width - (double)n * TAB_MARGIN - sum) / (double)n : 0;
+  l.left.assign(n + 1, 0);
+  for (size_t i = 0; i < n; i++) {
+    double tw = w[i] + TAB_MARGIN + extra;
+    /* past the floor the labels are squeezed in proportion to their widths */
+    if (sum > room) tw = sum > 0 ? width * (w[i] + TAB_MARGIN) / (sum + (double)n * TAB_MARGIN) : width / (double)n;
+    l.left[i + 1] = l.left[i] + tw;
+  }
+  if (n) l.left[n] = width;
+  return l;
+}
+
 void jtab_paint(t_jtab *x, t_object *view) {
   t_jgraphics *g = patcherview_get_jgraphics(view);
   t_rect r;
   if (!g || jbox_get_rect_for_view((t_object *)x, view, &r) || x->ntabs < 1) return;
-  double w = r.width / (double)x->ntabs;
-  t_jfont *f = jfont_create(x->box.b_fontname ? x->box.b_fontname->s_name : "Arial", 0, 1,
-                            x->box.b_fontsize > 0 ? x->box.b_fontsize : 11);
+  TabLayout l = tab_layout(x, r.width);
+  t_jfont *f = tab_font(x, l.fontsize);
   for (long i = 0; i < x->ntabs; i++) {
     bool active = i == x->activetab;
+    double x0 = l.left[(size_t)i], w = l.left[(size_t)i + 1] - x0;
     t_jrgba bg = active ? x->htabcolor : x->hastabbg[i] ? x->tabbg[i] : x->tabcolor;
     jgraphics_set_source_jrgba(g, &bg);
-    jgraphics_rectangle(g, i * w + 1, 1, w - 2, r.height - 2);
+    jgraphics_rectangle(g, x0 + 1, 1, w - 2, r.height - 2);
     jgraphics_fill(g);
-    t_jtextlayout *l = jtextlayout_create();
-    jtextlayout_set(l, tabname(x, i)->s_name, f, i * w, 0, w, r.height, JGRAPHICS_TEXT_JUSTIFICATION_CENTERED, 1);
-    jtextlayout_settextcolor(l, active ? &x->htextcolor : &x->textcolor);
-    jtextlayout_draw(l, g);
-    jtextlayout_destroy(l);
+    t_jtextlayout *tl = jtextlayout_create();
+    jtextlayout_set(tl, tabname(x, i)->s_name, f, x0, 0, w, r.height, JGRAPHICS_TEXT_JUSTIFICATION_CENTERED, 1);
+    jtextlayout_settextcolor(tl, active ? &x->htextcolor : &x->textcolor);
+    jtextlayout_draw(tl, g);
+    jtextlayout_destroy(tl);
   }
   if (f) jfont_destroy(f);
 }
@@ -131,8 +192,10 @@ void jtab_paint(t_jtab *x, t_object *view) {
 void jtab_mousedown(t_jtab *x, t_object *view, t_pt pt, long) {
   t_rect r;
   if (x->ntabs < 1 || jbox_get_rect_for_view((t_object *)x, view, &r) || r.width <= 0) return;
-  long i = (long)(pt.x / (r.width / (double)x->ntabs));
-  select_index(x, i < 0 ? 0 : i >= x->ntabs ? x->ntabs - 1 : i);
+  TabLayout l = tab_layout(x, r.width);
+  long i = 0;
+  while (i < x->ntabs - 1 && pt.x >= l.left[(size_t)i + 1]) i++;
+  select_index(x, i);
 }
 
 void *jtab_new(t_symbol *, long ac, t_atom *av) {

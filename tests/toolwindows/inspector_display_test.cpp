@@ -1,10 +1,20 @@
-/* A single inspector's window on screen under an X server: the window
-   comes up, its inspector holds rows, and a second request for the same
-   patcher brings up the same window.  The window is saved as a picture in
-   build/test-output for a person to look at. */
+/* The inspector's windows on screen under an X server: a single
+   inspector's window comes up with its rows, and a second request for the
+   same patcher brings up the same window; the window that follows the
+   selection fills from the boxes selected in a patcher's window.  Real
+   input through xdotool: a click on a box, on a tab, a value typed into a
+   cell and Ctrl+Z.  The windows are saved as pictures in build/test-output
+   for a person to look at. */
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "graphics/desktop/jdesktop_internal.h"
 #include "tests/support/box_fixture.h"
 #ifdef ZEK_PLUGIN_DIR
 #include "tests/plugins/plugin_fixture.h"
@@ -13,6 +23,7 @@
 #include "tests/view/view_fixture.h"
 #include "toolwindows/inspector/inspector_private.h"
 #include "toolwindows/ConsoleWindow.h"
+#include "toolwindows/DataViewComponent.h"
 #include "view/BoxComponent.h"
 #include "view/ZekTopLevelWindow.h"
 #include "view/jwind_record.h"
@@ -24,6 +35,7 @@
 #include "tests/support/wm_atoms.h"
 
 #include "tests/support/message_loop.h"
+#include "tests/support/spawn.h"
 
 namespace {
 
@@ -55,6 +67,54 @@ void expect_table_drawn(t_object *view, t_object *insp, juce::Component *top, co
   ASSERT_GT(n.total, 0);
   EXPECT_GT(n.dark, 200) << "no text drawn in the inspector's table";
   EXPECT_GT(n.light, n.total / 4) << "no light rows drawn";
+}
+
+/* the table in the inspector box's component */
+juce::Component *bc_table(t_object *view, t_object *insp) {
+  juce::Component *holder = nullptr;
+  object_method(view, S("boxcomponent"), insp, &holder);
+  auto *bc = dynamic_cast<zek::view::BoxComponent *>(holder);
+  return bc ? bc->getContainedComponent() : nullptr;
+}
+
+/* The window shows the tab bar at its top, the table right below it, both
+   across the window's width, and nothing else above or between them.  A
+   box's component reaches 3 pixels past the box on every side (room for
+   its handles); the box itself is what shows. */
+void expect_tabs_then_table(t_object *view, t_object *tabbar, t_object *insp, juce::Component *top) {
+  juce::Component *tabs = nullptr;
+  object_method(view, S("boxcomponent"), tabbar, &tabs);
+  juce::Component *table = bc_table(view, insp);
+  ASSERT_TRUE(tabs && table);
+  auto *doc = dynamic_cast<juce::DocumentWindow *>(top);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->getMenuBarComponent(), nullptr) << "no application menu bar in an inspector window";
+  juce::Component *content = doc->getContentComponent();
+  juce::Rectangle<int> c = top->getLocalArea(content, content->getLocalBounds());
+  juce::Rectangle<int> t = top->getLocalArea(tabs, tabs->getLocalBounds()).reduced(3);
+  juce::Rectangle<int> b = top->getLocalArea(table, table->getLocalBounds());
+  EXPECT_EQ(t.getY(), c.getY()) << "the tab bar is the top of the window";
+  EXPECT_EQ(b.getY(), t.getBottom()) << "the table starts where the tab bar ends";
+  EXPECT_FALSE(t.intersects(b));
+  EXPECT_EQ(t.getX(), c.getX());
+  EXPECT_EQ(t.getWidth(), c.getWidth());
+  EXPECT_EQ(b.getWidth(), c.getWidth());
+}
+
+long rows_shown(t_jinspector *insp) {
+  long n = 0;
+  for (t_attreditor *r : *insp->boxrows) n += r->shown != 0;
+  return n;
+}
+
+std::vector<t_symbol *> tab_names(t_object *tabbar) {
+  long n = 0;
+  t_atom *av = nullptr;
+  object_attr_getvalueof(tabbar, S("tabs"), &n, &av);
+  std::vector<t_symbol *> out;
+  for (long i = 0; i < n; i++) out.push_back(atom_getsym(av + i));
+  if (av) sysmem_freeptr(av);
+  return out;
 }
 
 /* the toolkit window of a window patcher once it shows, else null */
@@ -98,6 +158,8 @@ TEST(InspectorDisplay, SingleInspectorWindowComesUpWithItsRows) {
   ASSERT_NE(insp, nullptr);
   EXPECT_GT(jdataview_getnumrows(insp->dv), 0);
   expect_table_drawn(view, (t_object *)insp, top, "single_inspector.png");
+  ASSERT_NE(((t_singleinspector *)si)->tabbar, nullptr);
+  expect_tabs_then_table(view, ((t_singleinspector *)si)->tabbar, (t_object *)insp, top);
   EXPECT_EQ(singleinspector_new(patcher), si);
   object_free(patcher);
   run_loop(100);
@@ -125,6 +187,17 @@ void controller_window(t_inspectorcontroller **ic, t_object **view, juce::Compon
   ASSERT_NE(*insp, nullptr);
 }
 
+/* the box selected in a patcher's view, then the view's "inspector" (the
+   menu command): the controller's window once it shows */
+void inspect_selected(t_object *pview, t_object *box, t_inspectorcontroller **ic, t_object **view,
+                      juce::Component **top, t_jinspector **insp) {
+  t_atom a;
+  atom_setobj(&a, box);
+  object_attr_setvalueof(pview, S("selectedboxes"), 1, &a);
+  object_method(pview, S("inspector"));
+  controller_window(ic, view, top, insp);
+}
+
 TEST(InspectorDisplay, InspectorWindowShowsTheSelectedBoxesRows) {
   if (!display()) GTEST_SKIP() << "no display";
   t_object *patcher = nullptr, *box = nullptr;
@@ -139,29 +212,22 @@ TEST(InspectorDisplay, InspectorWindowShowsTheSelectedBoxesRows) {
   ASSERT_NO_FATAL_FAILURE(controller_window(&ic, &view, &top, &insp));
   EXPECT_GT(jdataview_getnumrows(insp->dv), 0);
   expect_table_drawn(view, (t_object *)insp, top, "inspector_window.png");
-  /* choosing a tab shows only that category's rows; "All" brings all back */
   ASSERT_NE(ic->tabbar, nullptr) << "no tab bar";
-  auto shown = [&] {
-    long n = 0;
-    for (t_attreditor *r : *insp->boxrows) n += r->shown != 0;
-    return n;
-  };
-  long all = shown();
-  long ntabs = 0;
-  t_atom *tabs = nullptr;
-  object_attr_getvalueof(ic->tabbar, S("tabs"), &ntabs, &tabs);
-  ASSERT_GE(ntabs, 2);
+  expect_tabs_then_table(view, ic->tabbar, (t_object *)insp, top);
+  /* choosing a tab shows only that category's rows; "All" brings all back */
+  long all = rows_shown(insp);
+  std::vector<t_symbol *> tabs = tab_names(ic->tabbar);
+  ASSERT_GE(tabs.size(), 2u);
   t_atom one;
   atom_setlong(&one, 1);
   object_method_typed(ic->tabbar, S("int"), 1, &one, nullptr);
   run_loop(100);
-  EXPECT_EQ(object_attr_getsym(ic->tabbar, S("activetabname")), atom_getsym(tabs + 1));
-  EXPECT_LT(shown(), all);
-  EXPECT_GT(shown(), 0);
+  EXPECT_EQ(object_attr_getsym(ic->tabbar, S("activetabname")), tabs[1]);
+  EXPECT_LT(rows_shown(insp), all);
+  EXPECT_GT(rows_shown(insp), 0);
   atom_setlong(&one, 0);
   object_method_typed(ic->tabbar, S("int"), 1, &one, nullptr);
-  EXPECT_EQ(shown(), all);
-  if (tabs) sysmem_freeptr(tabs);
+  EXPECT_EQ(rows_shown(insp), all);
   run_loop(200);
   expect_table_drawn(view, (t_object *)insp, top, "inspector_window_tabs.png");
   /* an empty selection empties it; the window's box goes with its component */
@@ -185,15 +251,11 @@ TEST(InspectorDisplay, SelectionInAPatcherWindowFillsTheInspector) {
   object_method(patcher, S("vis"));
   t_object *pview = nullptr;
   ASSERT_TRUE(shown_window(patcher, &pview));
-  t_atom a;
-  atom_setobj(&a, box);
-  object_attr_setvalueof(pview, S("selectedboxes"), 1, &a);
-  object_method(pview, S("inspector"));
   t_inspectorcontroller *ic = nullptr;
   t_object *view = nullptr;
   juce::Component *top = nullptr;
   t_jinspector *insp = nullptr;
-  ASSERT_NO_FATAL_FAILURE(controller_window(&ic, &view, &top, &insp));
+  ASSERT_NO_FATAL_FAILURE(inspect_selected(pview, box, &ic, &view, &top, &insp));
   ASSERT_EQ(objectlist_count(ic->objects), 1);
   EXPECT_EQ(objectlist_getfirst(ic->objects), box);
   EXPECT_EQ(ic->view, pview);
@@ -212,6 +274,154 @@ TEST(InspectorDisplay, SelectionInAPatcherWindowFillsTheInspector) {
   jpatchercontroller_undo((t_jpatchercontroller *)jpatcher_get_controller(patcher));
   jbox_get_patching_rect(box, &br);
   EXPECT_EQ(br.width, 40);
+  object_free(ic->window);
+  object_free(patcher);
+  run_loop(100);
+}
+
+/* xdotool from a thread: the main thread keeps running the toolkit's
+   loop meanwhile */
+std::thread xdo(std::vector<std::string> steps) {
+  return std::thread([steps] {
+    for (const std::string &st : steps) {
+      if (st.rfind("sleep ", 0) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(st.c_str() + 6)));
+        continue;
+      }
+      std::string cmd = "xdotool " + st + " >/dev/null 2>&1";
+      (void)std::system(cmd.c_str());
+    }
+  });
+}
+
+/* runs the steps and polls until done holds (generous: a loaded machine) */
+bool play(std::vector<std::string> steps, const std::function<bool()> &done) {
+  std::thread t = xdo(std::move(steps));
+  bool ok = wait_for(done, 20000);
+  t.join();
+  run_loop(100);
+  return ok || done();
+}
+
+std::string at(juce::Point<int> p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+juce::Point<int> centre_of(t_object *view, t_object *box) {
+  juce::Component *c = nullptr;
+  object_method(view, S("boxcomponent"), box, &c);
+  return c ? c->getScreenBounds().getCentre() : juce::Point<int>();
+}
+
+std::vector<std::string> click(juce::Point<int> p) {
+  return {"mousemove " + at(p), "sleep 150", "mousedown 1", "sleep 100", "mouseup 1", "sleep 150"};
+}
+
+t_object *first_inspected(t_inspectorcontroller *ic) { return ic->objects ? objectlist_getfirst(ic->objects) : nullptr; }
+
+/* Played with the mouse and keyboard.  A click on a box in a patcher's
+   window plays the box (this edition selects no box by a click); the
+   selection is set as the view's own, and the press and release of a
+   real click on a toggle there are the view's drag that the inspector
+   waits for: only at its end does the window follow the new selection.
+   Then a click on the last tab shows only its rows, a value typed into the
+   "Patching Rectangle" cell changes the box as one step of the patcher's
+   undo, and Ctrl+Z in the inspector window does nothing: the window
+   forwards undo only to a view that enables it, and a patcher view has no
+   undo command. */
+TEST(InspectorDisplay, MouseAndKeysFollowFilterAndEdit) {
+  if (!display()) GTEST_SKIP() << "no display";
+  if (!zektest::have("xdotool")) GTEST_SKIP() << "no xdotool";
+  t_object *patcher = nullptr, *box = nullptr;
+  ASSERT_NO_FATAL_FAILURE(patcher_with_box(&patcher, &box));
+  t_object *toggle = newobject_sprintf(patcher, "@zekclass toggle @patching_rect 120 20 24 24");
+  ASSERT_NE(toggle, nullptr);
+  ASSERT_EQ(object_classname(toggle), S("toggle")) << "the toggle bundle is not on the search path";
+  object_method(patcher, S("vis"));
+  t_object *pview = nullptr;
+  juce::Component *ptop = shown_window(patcher, &pview);
+  ASSERT_TRUE(ptop);
+  zek::windowGrabFocus(ptop);
+  ASSERT_TRUE(wait_for([&] { return ptop->getPeer() && ptop->getPeer()->isFocused(); }));
+  t_inspectorcontroller *ic = nullptr;
+  t_object *view = nullptr;
+  juce::Component *top = nullptr;
+  t_jinspector *insp = nullptr;
+  ASSERT_NO_FATAL_FAILURE(inspect_selected(pview, toggle, &ic, &view, &top, &insp));
+  EXPECT_EQ(first_inspected(ic), toggle);
+  EXPECT_EQ(ic->view, pview);
+  /* the inspector window beside the patcher's, never over the boxes clicked there */
+  juce::Point<int> tp = centre_of(pview, toggle);
+  if (top->getScreenBounds().expanded(40).contains(tp)) top->setTopLeftPosition(ptop->getScreenBounds().getRight() + 10, 60);
+  ASSERT_TRUE(wait_for([&] { return !top->getScreenBounds().expanded(40).contains(tp); }));
+  /* the patcher's window active again before its box is clicked: on a
+     loaded machine a click that also activates the window can lose its
+     release (the toolkit's, not the inspector's, to mend) */
+  zek::windowGrabFocus(ptop);
+  ASSERT_TRUE(wait_for([&] { return ptop->getPeer() && ptop->getPeer()->isFocused(); }));
+  run_loop(300);
+
+  /* the other box selected: nothing yet, the view's drag has not ended */
+  t_atom a;
+  atom_setobj(&a, box);
+  object_attr_setvalueof(pview, S("selectedboxes"), 1, &a);
+  run_loop(200);
+  EXPECT_EQ(first_inspected(ic), toggle);
+  long before = object_attr_getlong(toggle, S("state"));
+  ASSERT_TRUE(play(click(centre_of(pview, toggle)), [&] { return first_inspected(ic) == box && ic->inspector; }))
+      << "the inspector did not follow the selection at the end of a click at " << at(tp) << "; inspector window at "
+      << top->getScreenBounds().toString() << ", dragging " << (int)ic->dragging << ", following the view "
+      << (ic->view == pview) << ", toggle " << before << " -> " << object_attr_getlong(toggle, S("state"));
+  EXPECT_NE(object_attr_getlong(toggle, S("state")), before) << "the click played the toggle";
+  insp = (t_jinspector *)ic->inspector;
+  ASSERT_NE(ic->tabbar, nullptr);
+  run_loop(300);
+
+  /* the last tab, clicked: only its category's rows */
+  long all = rows_shown(insp);
+  std::vector<t_symbol *> tabs = tab_names(ic->tabbar);
+  ASSERT_GE(tabs.size(), 2u);
+  t_symbol *last = tabs.back();
+  juce::Component *tabc = nullptr;
+  object_method(view, S("boxcomponent"), ic->tabbar, &tabc);
+  ASSERT_NE(tabc, nullptr);
+  juce::Rectangle<int> tr = tabc->getScreenBounds();
+  ASSERT_TRUE(play(click({tr.getRight() - 8, tr.getCentreY()}),
+                   [&] { return object_attr_getsym(ic->tabbar, S("activetabname")) == last; }))
+      << "a click on the last tab did not choose it";
+  EXPECT_LT(rows_shown(insp), all);
+  EXPECT_GT(rows_shown(insp), 0);
+  ASSERT_TRUE(play(click({tr.getX() + 8, tr.getCentreY()}), [&] { return rows_shown(insp) == all; }))
+      << "All shows every row";
+
+  /* a value typed into its cell */
+  t_object *row = nullptr;
+  ASSERT_EQ(jinspector_lookupattr((t_object *)insp, S("patching_rect"), 1, &row), 0);
+  auto *comp = dynamic_cast<zek::DataViewComponent *>(bc_table(view, (t_object *)insp));
+  ASSERT_NE(comp, nullptr);
+  int rowindex = (int)jdataview_row2id(insp->dv, row);
+  juce::Component *cell = comp->getCellComponent(rowindex, (int)jdataview_colname2id(insp->dv, S("value")));
+  ASSERT_NE(cell, nullptr) << "no value cell for the patching rectangle";
+  juce::Point<int> cp = cell->getScreenBounds().getCentre();
+  auto width = [&] {
+    t_rect r;
+    jbox_get_patching_rect(box, &r);
+    return r.width;
+  };
+  ASSERT_EQ(width(), 40);
+  ASSERT_TRUE(play({"mousemove " + at(cp), "sleep 150", "click --repeat 2 --delay 80 1", "sleep 400", "key ctrl+a",
+                    "sleep 100", "type '20 20 90 20'", "sleep 100", "key Return"},
+                   [&] { return width() == 90; }))
+      << "the typed value did not reach the box";
+  expect_table_drawn(view, (t_object *)insp, top, "inspector_typed.png");
+
+  /* Ctrl+Z in the inspector window: its undo is disabled, nothing changes */
+  EXPECT_FALSE(object_commandenabled((t_object *)ic, S("undo")));
+  std::thread t = xdo({"mousemove " + at(cp), "sleep 150", "key ctrl+z", "sleep 300"});
+  t.join();
+  run_loop(500);
+  EXPECT_EQ(width(), 90);
+  /* the edit is one step of the patcher's undo */
+  jpatchercontroller_undo((t_jpatchercontroller *)jpatcher_get_controller(patcher));
+  EXPECT_EQ(width(), 40);
   object_free(ic->window);
   object_free(patcher);
   run_loop(100);

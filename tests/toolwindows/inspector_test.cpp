@@ -197,6 +197,32 @@ TEST_F(Inspector, CellTextsColoursAndCategories) {
   EXPECT_DOUBLE_EQ(c.red, 0.94);
 }
 
+/* The data view asks for clues with text pointers and one-byte flags
+   (a wider answer wrote past them on every hover of a cell). */
+TEST_F(Inspector, CluesAnswerInTheDataViewsOwnForm) {
+  t_object *box = make({(t_object *)fx()});
+  auto *dv = (t_jdataview *)jinspector_dataview(box);
+  char *name = nullptr, *text = nullptr, ismsg = 5, isuser = 5;
+  object_method(box, S("cell_clue"), S("value"), row(box, "fontsize"), &name, &text, &ismsg, &isuser);
+  ASSERT_TRUE(name && text);
+  EXPECT_STREQ(name, "Size");
+  EXPECT_STREQ(text, "No reference description available");
+  EXPECT_EQ(ismsg, 0);
+  EXPECT_EQ(isuser, 0);
+  object_method(box, S("cell_clue"), S("tool"), row(box, "fontsize"), &name, &text, &ismsg, &isuser);
+  EXPECT_STREQ(name, "inspector");
+  EXPECT_STREQ(text, "toolcell");
+  EXPECT_EQ(ismsg, 1);
+  text = nullptr;
+  object_method(box, S("columnheaderclue"), jdataview_getnamedcolumn(dv, S("value")), 0L, &name, &text, &ismsg);
+  ASSERT_TRUE(text);
+  EXPECT_STREQ(text, "valueheader");
+  /* as the table does when the mouse enters and leaves a cell */
+  jdataview_cellenter(dv, S("value"), row(box, "fontsize"));
+  jdataview_cellenter(dv, S("tool"), row(box, "fontsize"));
+  jdataview_cellexit(dv);
+}
+
 TEST_F(Inspector, ColourTablesClampPastTheirLastRow) {
   t_jrgba c;
   jinspector_catcolor(16, 0, &c);

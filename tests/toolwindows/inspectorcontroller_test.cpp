@@ -3,6 +3,7 @@
    window rectangle, one undoable step per typed value with undo, copy
    and paste through the clipboard, and single inspectors. */
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstring>
 #include <string>
@@ -12,7 +13,10 @@
 #include "platform/x11_clipboard.h"
 #include "tests/support/box_fixture.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/menu_fixture.h"
+#include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/inspector/inspector_private.h"
+#include "toolwindows/jdataview_private.h"
 #include "zek/zek.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchercontroller.h"
@@ -22,6 +26,15 @@ extern "C" void clipboard_initclass(void);
 namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
+
+/* the toolkit, for the one test whose table needs a component to hold a
+   selected row (no display: the component is never shown) */
+struct Juce : ::testing::Environment {
+  std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+  void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+  void TearDown() override { gui.reset(); }
+};
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new Juce);
 
 /* a view whose selection the test sets */
 struct FakeView {
@@ -183,6 +196,77 @@ struct ClipText {
   }
 };
 
+/* The window's menu commands, enabled by the selected row: without one
+   only the commands of the whole window; with the "value" row of one box
+   revert, freeze and copy; unfreeze once frozen; removing only an
+   instance attribute.  Undo and redo follow what the followed view
+   enables: this view has no undo command, so they are disabled, and the
+   inspector's edit is undone on the patcher's own controller. */
+TEST_F(Controller, MenuCommandsEnableByTheSelectedRow) {
+  setup({boxes[0]});
+  auto *insp = (t_jinspector *)ic->inspector;
+  ASSERT_NE(insp, nullptr);
+  zek::dataview_setcomponentfactory(zek::console_makecomponent);
+  jdataview_patchervis(insp->dv, nullptr);
+  ASSERT_FALSE(insp->dv->d_components->empty());
+  /* the test owns the component, as a window would */
+  std::unique_ptr<juce::Component> comp(dynamic_cast<juce::Component *>(insp->dv->d_components->front()));
+  ASSERT_TRUE(comp);
+  auto enabled = [&](const char *cmd) { return object_commandenabled((t_object *)ic, S(cmd)) != 0; };
+  auto command = [&](const char *cmd) {
+    t_atom rv;
+    atom_setlong(&rv, 0);
+    object_handlecommand((t_object *)ic, S(cmd), 0, nullptr, &rv);
+    return atom_getlong(&rv);
+  };
+  auto select_row = [&](const char *name) {
+    t_object *r = nullptr;
+    if (jinspector_lookupattr(ic->inspector, S(name), 1, &r) == 0 && r)
+      jdataview_selectcellinview(insp->dv, nullptr, S("value"), r);
+    return r;
+  };
+  struct Case {
+    const char *cmd;
+    bool without, with;
+  };
+  const Case cases[] = {{"addattr", true, true},   {"attr_reveal", true, true}, {"showattrs", true, true},
+                        {"revert", false, true},   {"freeze", false, true},     {"unfreeze", false, false},
+                        {"removeattr", false, false}, {"copy", false, true},    {"cut", false, false},
+                        {"undo", false, false},    {"redo", false, false}};
+  for (const Case &c : cases) EXPECT_EQ(enabled(c.cmd), c.without) << c.cmd << " without a selected row";
+  t_object *row = select_row("value");
+  ASSERT_NE(row, nullptr);
+  t_object *sel = nullptr;
+  ASSERT_EQ(jinspector_getselected(ic->inspector, &sel), 0);
+  ASSERT_EQ(sel, row);
+  for (const Case &c : cases) EXPECT_EQ(enabled(c.cmd), c.with) << c.cmd << " with the value row";
+
+  command("freeze");
+  auto frozen = [&] { return objectlist_attr_anyfrozen(((t_attreditor *)row)->objects, S("value")) != 0; };
+  EXPECT_TRUE(frozen());
+  EXPECT_TRUE(enabled("unfreeze"));
+  command("unfreeze");
+  EXPECT_FALSE(frozen());
+  EXPECT_FALSE(enabled("unfreeze"));
+
+  /* an instance attribute, added by the command, is the one row removeattr takes */
+  EXPECT_EQ(command("addattr"), 1);
+  ASSERT_NE(select_row("untitled_attr_1"), nullptr);
+  EXPECT_TRUE(enabled("removeattr"));
+  EXPECT_EQ(command("removeattr"), 1);
+  t_object *gone = nullptr;
+  EXPECT_NE(jinspector_lookupattr(ic->inspector, S("untitled_attr_1"), 1, &gone), 0);
+
+  /* undo from the window: nothing to forward to, and no view at all is -1 */
+  t_atom rv;
+  EXPECT_EQ(object_handlecommand((t_object *)ic, S("undo"), 0, nullptr, &rv), 0);
+  ic->view = nullptr;
+  EXPECT_EQ(object_handlecommand((t_object *)ic, S("undo"), 0, nullptr, &rv), -1);
+  EXPECT_FALSE(enabled("undo"));
+  jdataview_patcherinvis(insp->dv, nullptr);
+  comp.reset();
+}
+
 TEST_F(Controller, CopyGivesAttributesJsonAndPasteIsOneStep) {
   clipboard_initclass();
   zek::platform::sysclip_use_inprocess();
@@ -245,6 +329,32 @@ TEST_F(Controller, TabBarHoldsAtMost64CategoriesInByteOrder) {
     snprintf(name, sizeof name, "extra%d", i);
     object_deleteattr(o, S(name));
   }
+}
+
+/* The active window changing: the followed view's own window keeps what
+   is shown; a window owned by something that is not a patcher view
+   empties the inspector and stops following. */
+TEST_F(Controller, ActiveWindowOfTheFollowedViewKeepsItAnotherEmptiesIt) {
+  auto *z = (t_object *)gensym("zek")->s_thing;
+  if (!z || ic->globalobject != z) GTEST_SKIP() << "no zek object to hear the active window from";
+  setup({boxes[0]});
+  ASSERT_NE(ic->inspector, nullptr);
+  /* windows that answer their owner as "getassoc" does: the method's result */
+  Receiver *own = receiver_new();
+  own->assoc = (t_object *)view;
+  object_attr_setobj(z, S("activewindow"), (t_object *)own);
+  EXPECT_EQ(ic->view, (t_object *)view);
+  EXPECT_NE(ic->inspector, nullptr);
+  ASSERT_NE(ic->objects, nullptr);
+  EXPECT_EQ(objectlist_getfirst(ic->objects), boxes[0]);
+  Receiver *other = receiver_new();
+  other->assoc = patcher;
+  object_attr_setobj(z, S("activewindow"), (t_object *)other);
+  EXPECT_EQ(ic->view, nullptr);
+  EXPECT_EQ(ic->inspector, nullptr);
+  object_attr_setobj(z, S("activewindow"), nullptr);
+  receiver_free(own);
+  receiver_free(other);
 }
 
 TEST_F(Controller, PreferencesOpenASingleInspectorOnTheZekObject) {

@@ -31,6 +31,10 @@ if(TARGET toolwindows_inspector_display_test)
   # the windows' tab bar is the tab bundle, found on the search path
   if(TARGET tab)
     add_dependencies(toolwindows_inspector_display_test tab)
+    # a toggle is the box clicked in a patcher's window
+    if(TARGET toggle)
+      add_dependencies(toolwindows_inspector_display_test toggle)
+    endif()
     target_compile_definitions(toolwindows_inspector_display_test PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
   endif()
 endif()

@@ -8,6 +8,9 @@
 #include "toolwindows/inspector/inspector_private.h"
 #include "toolwindows/jdataview_private.h"
 #include "view/BoxComponent.h"
+#include "view/ZekTopLevelWindow.h"
+#include "view/jwind_record.h"
+#include "view/patcherview_record.h"
 
 void jinspector_placecomponent(t_jinspector *x, t_object *pv) {
   if (!x || !x->dv || !pv || !x->dv->d_components) return;
@@ -21,4 +24,10 @@ void jinspector_placecomponent(t_jinspector *x, t_object *pv) {
   auto *bc = dynamic_cast<zek::view::BoxComponent *>(holder);
   if (!bc || bc->getContainedComponent() == comp) return;
   bc->setContainedComponent(comp);
+}
+
+void inspector_toolwindow(t_object *patcher) {
+  auto *pv = patcher ? (t_patcherview *)jpatcher_get_firstview(patcher) : nullptr;
+  t_jwind *w = pv ? zek::view::jwind_cast(pv->window) : nullptr;
+  if (w && w->window) w->window->setToolWindow(true);
 }

@@ -139,6 +139,9 @@ void jinspector_tool_setvalue(t_jinspector *x, t_symbol *col, t_attreditor *row,
 void jinspector_value_rowcomponent(t_jinspector *x, t_symbol *col, t_attreditor *row, long *kind, long *flags);
 /* puts the table made for a patcher view into the box's component there */
 void jinspector_placecomponent(t_jinspector *x, t_object *pv);
+/* the window of an inspector's patcher shows the tab bar and the table
+   only: no application menu bar above them */
+void inspector_toolwindow(t_object *patcher);
 
 /* inspectorcontroller.cpp: a row's value to the clipboard as
    {"attributes": {NAME: VALUE}}, and back as one "pasteattr" step */

@@ -234,6 +234,7 @@ void vis(t_inspectorcontroller *x, long show, long editname) {
     } else if (t_object *v = jpatcher_get_firstview(x->window)) {
       object_attr_setobj(v, S("owner"), (t_object *)x);
     }
+    inspector_toolwindow(x->window);
   }
   if (editname) {
     if (x->tabbar) send_long(x->tabbar, "int", 0);
@@ -315,8 +316,8 @@ void activewindow(t_inspectorcontroller *x, t_object *window) {
     jinspector_value_endchange(x->inspector);
     return;
   }
-  t_object *assoc = nullptr;
-  object_method(window, S("getassoc"), &assoc);
+  /* the window answers its owner as the method's result */
+  auto *assoc = (t_object *)object_method(window, S("getassoc"));
   if (!x->window || (assoc && assoc == jpatcher_get_firstview(x->window))) return;
   if (x->view) {
     if (x->view == assoc) return;

@@ -463,21 +463,23 @@ void name_textstyle(t_jinspector *x, t_symbol *, t_attreditor *row, long *style,
     *style = 2;
 }
 
-void columnheaderclue(t_jinspector *, t_object *col, long, t_symbol **name, t_symbol **text, long *ismsg) {
-  if (name) *name = S("inspector");
+/* The data view asks clues with text pointers and one-byte flags; the
+   texts handed back are symbol names, which live as long as the program. */
+void columnheaderclue(t_jinspector *, t_object *col, long, char **name, char **text, char *ismsg) {
+  if (name) *name = S("inspector")->s_name;
   if (ismsg) *ismsg = 1;
   t_symbol *c = col ? jcolumn_getname((t_jcolumn *)col) : nullptr;
   const char *t = c == S("tool") ? "toolheader" : c == S("attrname") ? "attrnameheader"
                   : c == S("name") ? "nameheader" : c == S("value") ? "valueheader" : nullptr;
-  if (t && text) *text = S(t);
+  if (t && text) *text = S(t)->s_name;
 }
 
-void cell_clue(t_jinspector *x, t_symbol *col, t_attreditor *row, t_symbol **name, t_symbol **text, long *ismsg,
-               long *isuser) {
+void cell_clue(t_jinspector *x, t_symbol *col, t_attreditor *row, char **name, char **text, char *ismsg,
+               char *isuser) {
   if (isuser) *isuser = 0;
   if (col == S("tool")) {
-    if (name) *name = x->clueclass;
-    if (text) *text = S("toolcell");
+    if (name) *name = x->clueclass ? x->clueclass->s_name : S("inspector")->s_name;
+    if (text) *text = S("toolcell")->s_name;
     if (ismsg) *ismsg = 1;
     return;
   }
@@ -486,11 +488,11 @@ void cell_clue(t_jinspector *x, t_symbol *col, t_attreditor *row, t_symbol **nam
   t_symbol *title = nullptr;
   char *desc = nullptr;
   long found = attreditor_cluefromobjref(row, &title, &desc);
-  if (name) *name = title;
-  if (text) *text = S(desc ? desc : "");
+  if (name && title) *name = title->s_name;
+  if (text) *text = S(desc ? desc : "")->s_name;
   if (found != 0 && x->cluelookupattr) {
-    if (name) *name = x->clueclass;
-    if (text) *text = row->name;
+    if (name) *name = x->clueclass ? x->clueclass->s_name : S("inspector")->s_name;
+    if (text) *text = row->name->s_name;
     if (ismsg) *ismsg = 1;
   }
 }

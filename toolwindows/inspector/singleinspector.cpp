@@ -298,6 +298,7 @@ void build(t_singleinspector *x, t_object *o) {
   if (x->inspector_patcher) {
     object_method(x->inspector_patcher, S("vis"));
     if (t_object *v = jpatcher_get_firstview(x->inspector_patcher)) object_attr_setobj(v, S("owner"), (t_object *)x);
+    inspector_toolwindow(x->inspector_patcher);
     if (s_colwidthsave && x->inspector) {
       auto it = s_colwidthsave->find(x->classname);
       if (it != s_colwidthsave->end() && it->second)
