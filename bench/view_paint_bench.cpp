@@ -203,7 +203,6 @@ void scroll(benchmark::State &state, bool buffered) {
   juce::Image im(juce::Image::ARGB, W / 2, H / 2, true);
   w.pc->setSize(W / 2, H / 2);
   w.pc->doUpdateBounds();
-  auto *vp = w.pc->getViewport();
   int step = 10;
   for (auto _ : state) {
     setBuffered(w.pc, buffered);

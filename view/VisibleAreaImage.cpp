@@ -27,6 +27,8 @@ void VisibleAreaImage::invalidateAll() {
 }
 
 void VisibleAreaImage::reset() {
+  /* a new picture is painted whole: what was repainted meanwhile is moot */
+  invalidated.clear();
   if (!image.isValid()) return;
   image = juce::Image();
   lastViewX = lastViewY = lastOriginX = lastOriginY = 0;
