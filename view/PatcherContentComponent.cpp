@@ -28,14 +28,11 @@ public:
   }
   /* true: the repaint still goes on to the screen */
   bool invalidateAll() override {
-    /* off screen the toolkit reports each move of the content (every
-       scroll) as a repaint of all of it: the picture follows a scroll
-       by itself */
-    const juce::Rectangle<int> b = content.getBounds();
-    if (!content.isShowing() && b.getWidth() == content.knownBounds.getWidth() &&
-        b.getHeight() == content.knownBounds.getHeight() &&
-        b.getPosition() != content.knownBounds.getPosition())
-      return true;
+    /* The toolkit reports a new size of the content (and off screen each
+       move, so every scroll) as a repaint of all of it.  The picture
+       follows both by itself: its painting is not clipped to the
+       content's bounds, so what it holds stays true when they change. */
+    if (content.getBounds() != content.knownBounds) return true;
     content.canvas.invalidateAll();
     return true;
   }

@@ -1,7 +1,7 @@
 /* The picture of the visible canvas, without a display: two views of one
    patcher, one keeping the picture and one painting everything each time,
    show the same pixels through scripted scrolls, box changes, a box moved
-   across the exposed edge, the drop frame, an animated scroll, background
+   across the exposed edge, a canvas that grows, the drop frame, an animated scroll, background
    colours and a zoom change; a scroll or a box's repaint paints only what
    it exposed or changed. */
 #include "tests/view/view_fixture.h"
@@ -171,6 +171,14 @@ TEST(CanvasPicture, KeptPicturePaintsLikeAFreshOneThroughAScript) {
          t_rect r = {cx, cy, 40, 20};
          jbox_set_patching_rect((t_object *)q.boxes[1], &r);
          q.scroll(10, 0);
+       }},
+      {"the canvas grown by a box moved past its end",
+       [](Pair &q) {
+         int before = q.kept->getPatcherContentComponent()->getWidth();
+         t_rect r = {(double)before + 100, 30, 40, 20};
+         jbox_set_patching_rect((t_object *)q.boxes[2], &r);
+         pump();
+         EXPECT_GT(q.kept->getPatcherContentComponent()->getWidth(), before);
        }},
       {"the drop frame over a scroll",
        [](Pair &q) {

@@ -2,7 +2,8 @@
    on screen the toolkit reports every move, resize and removal of a box
    or cord as the repaint of its old and new places, so two views of one
    patcher, one keeping the picture and one not, show the same pixels
-   while each change paints only its own part of the picture. */
+   while each change paints only its own part of the picture, a canvas
+   that grows included. */
 #include "tests/support/figure_box.h"
 #include "tests/support/message_loop.h"
 #include "tests/view/view_fixture.h"
@@ -89,6 +90,14 @@ TEST(CanvasPictureWindow, OnScreenChangesPaintOnlyTheirPlaces) {
            jbox_get_patching_rect((t_object *)boxes[10], &r);
            r.width += 25;
            jbox_set_patching_rect((t_object *)boxes[10], &r);
+         }},
+        {"a box moved past the end of the canvas, which grows",
+         [&] {
+           int before = kept.pc->getPatcherContentComponent()->getWidth();
+           t_rect r = {(double)before + 100, 20, 40, 20};
+           jbox_set_patching_rect((t_object *)boxes[2], &r);
+           pump();
+           EXPECT_GT(kept.pc->getPatcherContentComponent()->getWidth(), before);
          }},
         {"a box and its cords removed", [&] { object_free(boxes[0]); }},
     };
