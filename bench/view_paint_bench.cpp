@@ -1,12 +1,13 @@
 /* Patcher view painting: a full repaint of 1,000 boxes and 1,500 cords at
    1600 x 1000 against the same figures drawn straight into one image
-   context, and a 10-pixel scroll with the cords layer buffered against
-   the same scroll unbuffered; opening 1,000 and 2,000 boxes to their
+   context, and a 10-pixel scroll with the canvas and the cords layer
+   buffered against the same scroll with neither; opening 1,000 and 2,000 boxes to their
    first paint, and the memory of 200 boxes painted at zoom 4.  The ratios
    are what matter. */
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -177,19 +178,35 @@ void BM_SameFiguresDrawnStraight(benchmark::State &state) {
 }
 BENCHMARK(BM_SameFiguresDrawnStraight)->Unit(benchmark::kMillisecond);
 
+void setBuffered(zek::view::PatcherComponent *pc, bool buffered) {
+  pc->getCordsLayer()->setBufferComponentAndChildrenToImage(buffered);
+  pc->getPatcherContentComponent()->setBufferedToCanvasImage(buffered);
+}
+
+/* one step sideways, painted as the toolkit would; the next goes back */
+void scrollOnce(zek::view::PatcherComponent *pc, juce::Image &im, int &step) {
+  auto *vp = pc->getViewport();
+  vp->setViewPosition(vp->getViewPositionX() + step, vp->getViewPositionY());
+  step = -step;
+  juce::Graphics g(im);
+  pc->paintEntireComponent(g, true);
+}
+
+double threadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
 void scroll(benchmark::State &state, bool buffered) {
   World &w = world();
   juce::Image im(juce::Image::ARGB, W / 2, H / 2, true);
   w.pc->setSize(W / 2, H / 2);
   w.pc->doUpdateBounds();
-  auto *vp = w.pc->getViewport();
   int step = 10;
   for (auto _ : state) {
-    w.pc->getCordsLayer()->setBufferComponentAndChildrenToImage(buffered);
-    vp->setViewPosition(vp->getViewPositionX() + step, vp->getViewPositionY());
-    step = -step;
-    juce::Graphics g(im);
-    w.pc->paintEntireComponent(g, true);
+    setBuffered(w.pc, buffered);
+    scrollOnce(w.pc, im, step);
   }
   w.pc->setSize(W, H);
   w.pc->doUpdateBounds();
@@ -198,6 +215,38 @@ void BM_Scroll10Buffered(benchmark::State &state) { scroll(state, true); }
 void BM_Scroll10Unbuffered(benchmark::State &state) { scroll(state, false); }
 BENCHMARK(BM_Scroll10Buffered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scroll10Unbuffered)->Unit(benchmark::kMillisecond);
+
+/* The same two scrolls taken in turns on two views of one patcher, each
+   timed on this thread's CPU clock, so that a loaded machine slows both
+   alike: "ratio" is buffered over unbuffered. */
+void BM_Scroll10BufferedOverUnbuffered(benchmark::State &state) {
+  World &w = world();
+  t_object *plainView = nullptr;
+  auto *plain = make_view(w.patcher, &plainView, W / 2, H / 2);
+  w.pc->setSize(W / 2, H / 2);
+  w.pc->doUpdateBounds();
+  juce::Image a(juce::Image::ARGB, W / 2, H / 2, true), b(juce::Image::ARGB, W / 2, H / 2, true);
+  int stepA = 10, stepB = 10;
+  double buffered = 0, unbuffered = 0;
+  for (auto _ : state) {
+    setBuffered(w.pc, true);
+    setBuffered(plain, false);
+    double t0 = threadSeconds();
+    scrollOnce(w.pc, a, stepA);
+    double t1 = threadSeconds();
+    scrollOnce(plain, b, stepB);
+    double t2 = threadSeconds();
+    buffered += t1 - t0;
+    unbuffered += t2 - t1;
+  }
+  state.counters["buffered_ms"] = buffered * 1e3 / (double)state.iterations();
+  state.counters["unbuffered_ms"] = unbuffered * 1e3 / (double)state.iterations();
+  state.counters["ratio"] = unbuffered > 0 ? buffered / unbuffered : 0;
+  object_free(plainView);
+  w.pc->setSize(W, H);
+  w.pc->doUpdateBounds();
+}
+BENCHMARK(BM_Scroll10BufferedOverUnbuffered)->Unit(benchmark::kMillisecond);
 
 /* Opening: a patcher of n boxes and 1.5 n cords built, viewed and
    painted once.  Twice the boxes should cost at most 2.3 times as much. */

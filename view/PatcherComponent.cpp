@@ -132,6 +132,7 @@ PatcherComponent::PatcherComponent(t_object *p, t_object *view) : patcher(p), pa
   for (PatcherLayerComponent *l :
        {backgroundLayer, foregroundLayer, cordsLayer, toolsLayer, patchingToolsLayer, presentationToolsLayer})
     l->setBounds(0, 0, WORLD_SIZE, WORLD_SIZE);
+  passWholeRepaintsToCanvas();
   resized();
   updateVisibilityOfContent(false, true);
   /* the layout feedback and the signal probe follow every view */

@@ -173,6 +173,10 @@ public:
   juce::Image createPatcherSnapshot(const t_rect *r);
   void setDragAndDropActive(bool b);
   bool getDragAndDropActive() const { return dragAndDropActive; }
+  /* Repaints of the whole component (the patcher's "redraw", a new
+     background colour, a zoom) do not pass through the content below, so
+     they are handed to the canvas picture from here; set up once. */
+  void passWholeRepaintsToCanvas();
 
   /* the model's notifications (PatcherComponent_notify.cpp) */
   void boxnotify(t_symbol *selector, t_object *box);

@@ -56,7 +56,7 @@ void PatcherComponent::doUpdateBounds() {
   canvasToWorld(right, bottom, wr, wb);
   if (contentComponent->getWidth() != wr - wl || contentComponent->getHeight() != wb - wt)
     contentComponent->setBounds(0, 0, wr - wl, wb - wt);
-  worldComponent->setTopLeftPosition(-wl, -wt);
+  contentComponent->moveWorld(worldComponent, -wl, -wt);
   int x, y;
   canvasToComponentPosition(contentComponent, cl, ct, x, y);
   viewport->setViewPosition(x, y);

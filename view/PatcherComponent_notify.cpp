@@ -202,6 +202,7 @@ void PatcherComponent::linenotify_free(t_object *line) {
   if (auto *c = lineComponentFromLine(line)) {
     for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) (*it)->freeingLine(this, c);
     fade_out(c, (int)boxFadeTime());
+    c->repaintPlaceWhenOffScreen();
     cordsLayer->removeChildComponent(c);
     selectedLines.deselect(c);
     releasePatchlineHandleComponentLine(static_cast<PatchlineComponent *>(c));

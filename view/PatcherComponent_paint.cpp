@@ -9,6 +9,27 @@
 
 namespace zek::view {
 
+namespace {
+/* The patcher component paints as the toolkit would; only a repaint of
+   all of it is noticed, and passed down to the content's picture. */
+class WholeRepaintRelay : public juce::CachedComponentImage {
+public:
+  explicit WholeRepaintRelay(PatcherComponent &c) : pc(c) {}
+  void paint(juce::Graphics &g) override { pc.paintEntireComponent(g, false); }
+  bool invalidateAll() override {
+    if (auto *content = pc.getPatcherContentComponent()) content->invalidateCanvasImage();
+    return true;
+  }
+  bool invalidate(const juce::Rectangle<int> &) override { return true; }
+  void releaseResources() override {}
+
+private:
+  PatcherComponent &pc;
+};
+}  // namespace
+
+void PatcherComponent::passWholeRepaintsToCanvas() { setCachedComponentImage(new WholeRepaintRelay(*this)); }
+
 void PatcherComponent::paint(juce::Graphics &g) {
   juce::Graphics::ScopedSaveState s(g);
   if (viewport) g.excludeClipRegion(viewport->getBounds());
@@ -42,6 +63,7 @@ void PatcherComponent::freeCachedImages() {
         b->setBufferedToImage(true);
       }
   cordsLayer->invalidateBufferedImage();
+  contentComponent->freeCanvasImage();
 }
 
 juce::Image PatcherComponent::createPatcherSnapshot(const t_rect *r) {

@@ -1,5 +1,6 @@
 /* The content component: passes its mouse and key events to the
-   patcher component.  Main thread. */
+   patcher component, and keeps the picture of the visible canvas.  Main
+   thread. */
 #include "view/PatcherContentComponent.h"
 
 #include "view/PatcherComponent.h"
@@ -8,10 +9,72 @@
 
 namespace zek::view {
 
+/* Every repaint inside the content (a box, a cord, a layer, the content
+   itself) comes through here on its way to the screen. */
+class PatcherContentComponent::CanvasImage : public juce::CachedComponentImage {
+public:
+  explicit CanvasImage(PatcherContentComponent &c) : content(c) {}
+  void paint(juce::Graphics &g) override {
+    auto paintCanvas = [this](juce::Graphics &ig) {
+      juce::ScopedValueSetter<bool> s(content.paintingCanvasImage, true);
+      content.paintEntireComponent(ig, true);
+    };
+    if (!content.canvas.paint(g, content, *content.owner, content.paintsOpaqueBackground(), 1.0f, paintCanvas)) {
+      content.paintEntireComponent(g, false);
+      return;
+    }
+    juce::Graphics::ScopedSaveState s(g);
+    content.paintOverChildren(g);
+  }
+  /* true: the repaint still goes on to the screen */
+  bool invalidateAll() override {
+    /* The toolkit reports a new size of the content (and off screen each
+       move, so every scroll) as a repaint of all of it.  The picture
+       follows both by itself: its painting is not clipped to the
+       content's bounds, so what it holds stays true when they change. */
+    if (content.getBounds() != content.knownBounds) return true;
+    content.canvas.invalidateAll();
+    return true;
+  }
+  bool invalidate(const juce::Rectangle<int> &area) override {
+    juce::Component *world = content.owner->getWorldComponent();
+    if (!world) content.canvas.invalidateAll();
+    else if (!(content.movingWorld && area.contains(content.getLocalBounds())))
+      content.canvas.invalidate(world->getLocalArea(&content, area));
+    return true;
+  }
+  void releaseResources() override { content.canvas.reset(); }
+
+private:
+  PatcherContentComponent &content;
+};
+
 PatcherContentComponent::PatcherContentComponent(PatcherComponent *o) : juce::Component("content"), owner(o) {
   setWantsKeyboardFocus(true);
   setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
+  setBufferedToCanvasImage(true);
 }
+
+PatcherContentComponent::~PatcherContentComponent() {
+  setBufferedToCanvasImage(false);
+  deleteAllChildren();
+}
+
+void PatcherContentComponent::setBufferedToCanvasImage(bool b) {
+  if (b == (canvasImage != nullptr)) return;
+  canvas.reset();
+  canvas.invalidateAll();
+  canvasImage = b ? new CanvasImage(*this) : nullptr;
+  setCachedComponentImage(canvasImage);
+}
+
+void PatcherContentComponent::moveWorld(juce::Component *world, int x, int y) {
+  juce::ScopedValueSetter<bool> s(movingWorld, true);
+  world->setTopLeftPosition(x, y);
+}
+
+void PatcherContentComponent::moved() { knownBounds = getBounds(); }
+void PatcherContentComponent::resized() { knownBounds = getBounds(); }
 
 void PatcherContentComponent::mouseMove(const juce::MouseEvent &e) { owner->mouseMove(e); }
 void PatcherContentComponent::mouseEnter(const juce::MouseEvent &e) { owner->mouseEnter(e); }
@@ -25,19 +88,26 @@ std::unique_ptr<juce::ComponentTraverser> PatcherContentComponent::createKeyboar
   return std::make_unique<PatcherKeyboardFocusTraverser>(owner);
 }
 
-void PatcherContentComponent::paint(juce::Graphics &g) {
-  /* a holder that paints the background (a bpatcher) is left to do so,
-     except in a snapshot */
+/* a holder that paints the background (a bpatcher) is left to do so,
+   except in a snapshot */
+bool PatcherContentComponent::holderPaintsBackground() const {
   t_object *holder = nullptr;
   if (t_object *view = owner->getPatcherView()) object_method(view, gensym("getholder"), &holder);
-  if (!owner->getForcePaintBackground() && holder && zgetfn(holder, gensym("paintsbackground")) &&
-      object_method(holder, gensym("paintsbackground")))
-    return;
+  return !owner->getForcePaintBackground() && holder && zgetfn(holder, gensym("paintsbackground")) &&
+         object_method(holder, gensym("paintsbackground"));
+}
+
+bool PatcherContentComponent::paintsOpaqueBackground() const {
+  return !holderPaintsBackground() && owner->getCurrentBackgroundColour().isOpaque();
+}
+
+void PatcherContentComponent::paint(juce::Graphics &g) {
+  if (holderPaintsBackground()) return;
   g.fillAll(owner->getCurrentBackgroundColour());
 }
 
 void PatcherContentComponent::paintOverChildren(juce::Graphics &g) {
-  if (!owner->getDragAndDropActive()) return;
+  if (paintingCanvasImage || !owner->getDragAndDropActive()) return;
   juce::Rectangle<int> area = getLocalBounds();
   if (auto *vp = owner->getViewport())
     area = juce::Rectangle<int>(vp->getViewPositionX(), vp->getViewPositionY(), vp->getViewWidth(), vp->getViewHeight());

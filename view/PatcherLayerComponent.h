@@ -9,12 +9,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "view/VisibleAreaImage.h"
+
 namespace zek::view {
 
 class PatcherComponent;
-
-/* past this many rectangles the region is cleared as its bounding box */
-enum { MAX_CLIP_RECTANGLES = 19 };
 
 class PatcherLayerComponent : public juce::Component {
 public:
@@ -25,25 +24,28 @@ public:
   void setBufferComponentAndChildrenToImage(bool b);
   void invalidateBufferedImage();
   /* the buffered picture, or an invalid image */
-  const juce::Image &getBufferedImage() const { return bufferedImage; }
-  /* how many times the image was brought up to date, and how many
-     rectangles of it were painted the last time */
-  int getImageUpdates() const { return imageUpdates; }
+  const juce::Image &getBufferedImage() const { return buffered.getImage(); }
+  /* how many times the image was brought up to date */
+  int getImageUpdates() const { return buffered.getUpdates(); }
+  const VisibleAreaImage &getVisibleAreaImage() const { return buffered; }
+
+  /* Off screen the toolkit repaints nothing for a child moved, resized or
+     removed, so no picture above hears of it: the whole layer is then
+     taken as repainted. */
+  void childBoundsChanged(juce::Component *child) override;
+  void childrenChanged() override;
 
 private:
   class LayerImage;
   friend class LayerImage;
-  void paintBuffered(juce::Graphics &g);
+  void repaintWhenOffScreen();
 
   PatcherComponent *owner;
   bool bufferComponentAndChildrenToImage = false;
-  juce::Image bufferedImage;
-  int lastViewX = 0, lastViewY = 0, lastOriginX = 0, lastOriginY = 0;
-  double lastZoomFactor = 0;
-  bool imageDirty = false;
+  /* the image, the view and origin it was last brought up to date at, the
+     zoom then and the rectangles repainted since */
+  VisibleAreaImage buffered;
   float imageOpacity = 1.0f;
-  juce::RectangleList<int> invalidated; /* layer coordinates */
-  int imageUpdates = 0;
 };
 
 }  // namespace zek::view

@@ -13,7 +13,11 @@ namespace {
 double rir(double a, double b) { return a > b ? a : b; }
 }  // namespace
 
-PatcherViewport::PatcherViewport(PatcherComponent *o) : owner(o) {}
+PatcherViewport::PatcherViewport(PatcherComponent *o) : owner(o) {
+  /* the look's drop shadow blurs a whole bar at every paint: a bar keeps
+     its picture until it changes itself */
+  for (juce::ScrollBar *bar : {&getHorizontalScrollBar(), &getVerticalScrollBar()}) bar->setBufferedToImage(true);
+}
 
 PatcherViewport::~PatcherViewport() {
   stopTimer();
@@ -128,7 +132,10 @@ void PatcherViewport::mouseDrag(const juce::MouseEvent &e) {
 void PatcherViewport::paint(juce::Graphics &g) {
   juce::Colour c = owner->getCurrentBackgroundColour();
   for (juce::ScrollBar *bar : {&getHorizontalScrollBar(), &getVerticalScrollBar()})
-    if (bar->findColour(juce::ScrollBar::backgroundColourId) != c) bar->setColour(juce::ScrollBar::backgroundColourId, c);
+    if (bar->findColour(juce::ScrollBar::backgroundColourId) != c) {
+      bar->setColour(juce::ScrollBar::backgroundColourId, c);
+      bar->repaint(); /* its picture holds the old colour */
+    }
   int w = getWidth() - getMaximumVisibleWidth(), h = getHeight() - getMaximumVisibleHeight();
   if (w > 0 && h > 0) {
     g.setColour(c);

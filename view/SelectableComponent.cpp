@@ -12,6 +12,12 @@ const juce::Identifier PROP_SELECTED("selected");
 SelectableComponent::SelectableComponent(PatcherComponent *o)
     : ZoomableComponent(o ? o->getZoomController() : nullptr), owner(o) {}
 
+SelectableComponent::~SelectableComponent() { repaintPlaceWhenOffScreen(); }
+
+void SelectableComponent::repaintPlaceWhenOffScreen() {
+  if (getParentComponent() && isVisible() && !isShowing()) repaint();
+}
+
 bool SelectableComponent::isSelected() const { return (bool)getProperties().getWithDefault(PROP_SELECTED, false); }
 
 void SelectedComponentSet::itemSelected(SelectableComponent *c) {

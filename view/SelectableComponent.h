@@ -16,6 +16,11 @@ extern const juce::Identifier PROP_SELECTED;
 class SelectableComponent : public ZoomableComponent {
 public:
   explicit SelectableComponent(PatcherComponent *owner);
+  ~SelectableComponent() override;
+  /* Off screen the toolkit repaints nothing for a child removed, so a box
+     or cord about to leave its layer repaints its place itself: no kept
+     picture above goes on showing it. */
+  void repaintPlaceWhenOffScreen();
 
   virtual t_object *getObject() = 0;
   virtual t_symbol *getType() = 0;

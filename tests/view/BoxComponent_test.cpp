@@ -84,14 +84,7 @@ void expect_golden(const juce::Image &im, const std::string &name) {
   juce::Image golden = juce::ImageFileFormat::loadFrom(f);
   ASSERT_TRUE(golden.isValid()) << name;
   ASSERT_EQ(golden.getBounds(), im.getBounds()) << name;
-  int worst = 0;
-  for (int y = 0; y < im.getHeight(); y++)
-    for (int x = 0; x < im.getWidth(); x++) {
-      juce::Colour a = im.getPixelAt(x, y), b = golden.getPixelAt(x, y);
-      worst = std::max({worst, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
-                        std::abs(a.getBlue() - b.getBlue()), std::abs(a.getAlpha() - b.getAlpha())});
-    }
-  EXPECT_LE(worst, 2) << name;
+  EXPECT_LE(max_difference(im, golden), 2) << name;
 }
 
 std::vector<t_object *> layer_order(juce::Component *layer) {

@@ -75,25 +75,6 @@ void counted_paint(t_jpatchline *x, t_object *view, long) {
   jgraphics_stroke(g);
 }
 
-/* the whole view as the toolkit paints it, the layers' own images included */
-juce::Image render(PatcherComponent *pc) {
-  juce::Image im(juce::Image::ARGB, pc->getWidth(), pc->getHeight(), true);
-  juce::Graphics g(im);
-  pc->paintEntireComponent(g, true);
-  return im;
-}
-
-int max_difference(const juce::Image &a, const juce::Image &b) {
-  int worst = 0;
-  for (int y = 0; y < a.getHeight(); y++)
-    for (int x = 0; x < a.getWidth(); x++) {
-      juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-      worst = std::max({worst, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
-                        std::abs(p.getBlue() - q.getBlue()), std::abs(p.getAlpha() - q.getAlpha())});
-    }
-  return worst;
-}
-
 }  // namespace
 
 TEST(Patchline, HitToleranceFollowsTheZoom) {
@@ -219,6 +200,8 @@ TEST(CordsLayer, BufferedPaintsLikeUnbufferedAcrossScrollsAndZoom) {
     v->pc->doUpdateBounds();
   }
   ASSERT_TRUE(buffered.pc->getCordsLayer()->getBufferComponentAndChildrenToImage());
+  /* the cords layer's own picture, not the canvas picture around it */
+  for (View *v : {&buffered, &plain}) v->pc->getPatcherContentComponent()->setBufferedToCanvasImage(false);
   struct Step {
     int dx, dy;
     double zoom;

@@ -19,3 +19,7 @@ if(TARGET view_BoxComponent_input_display_test)
   find_package(X11 REQUIRED)
   target_link_libraries(view_BoxComponent_input_display_test PRIVATE X11::X11)
 endif()
+# the canvas picture in real windows
+if(TARGET view_canvas_picture_display_test)
+  set_tests_properties(view_canvas_picture_display_test PROPERTIES LABELS display TIMEOUT 180)
+endif()

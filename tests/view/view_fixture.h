@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -205,6 +206,26 @@ inline juce::MouseEvent event_at(zek::view::PatcherComponent *pc, juce::Componen
 
 inline void pump() {
   for (int i = 0; i < 4; i++) sched_dequeue();
+}
+
+/* the whole view as the toolkit paints it, the kept pictures included */
+inline juce::Image render(zek::view::PatcherComponent *pc) {
+  juce::Image im(juce::Image::ARGB, pc->getWidth(), pc->getHeight(), true);
+  juce::Graphics g(im);
+  pc->paintEntireComponent(g, true);
+  return im;
+}
+
+/* the largest difference of one channel of one pixel */
+inline int max_difference(const juce::Image &a, const juce::Image &b) {
+  int worst = 0;
+  for (int y = 0; y < a.getHeight(); y++)
+    for (int x = 0; x < a.getWidth(); x++) {
+      juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+      worst = std::max({worst, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                        std::abs(p.getBlue() - q.getBlue()), std::abs(p.getAlpha() - q.getAlpha())});
+    }
+  return worst;
 }
 
 }  // namespace viewtest
