@@ -2,6 +2,7 @@
    class.  Memory given to a class stays with it; nothing is coalesced or
    returned to the system.  The quit-task list lives here too. */
 #include "kernel/memory/heap.h"
+#include "kernel/memory/spinlock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,11 +28,10 @@ enum {
   SYSMEM_FROM = 32752, /* getbytes sizes from here on go to sysmem_newptr */
 };
 
-/* one mutex for both heaps (g_memheap_critical) */
-std::mutex &memheap_critical() {
-  static std::mutex m;
-  return m;
-}
+/* one lock for both heaps (g_memheap_critical), held for a few
+   instructions */
+constinit zek::SpinLock s_memheap_critical;
+zek::SpinLock &memheap_critical() { return s_memheap_critical; }
 
 bool debugging() { return g_zek_debug != 0; }
 
@@ -138,7 +138,7 @@ extern "C" void memoryheap_dispose(t_memoryheap *heap) {
 
 extern "C" void memoryheap_poll(t_memoryheap *heap) {
   if (!heap) return;
-  std::lock_guard<std::mutex> lock(memheap_critical());
+  std::lock_guard<zek::SpinLock> lock(memheap_critical());
   poll_locked(heap);
 }
 
@@ -149,7 +149,7 @@ extern "C" void *memoryheap_getbytes(t_memoryheap *h, long size) {
   if (too_large(h, rounded)) return large_newptr(size);
   long cls = rounded >> h->shift;
   short was = lockout_set(1);
-  std::lock_guard<std::mutex> lock(memheap_critical());
+  std::lock_guard<zek::SpinLock> lock(memheap_critical());
   void *p = h->freelists[cls];
   if (p) {
     h->freelists[cls] = *(void **)p;
@@ -171,7 +171,7 @@ extern "C" void memoryheap_freebytes(t_memoryheap *h, void *block, long size) {
   long cls = rounded >> h->shift;
   short was = lockout_set(1);
   {
-    std::lock_guard<std::mutex> lock(memheap_critical());
+    std::lock_guard<zek::SpinLock> lock(memheap_critical());
     *(void **)block = h->freelists[cls];
     h->freelists[cls] = block;
   }
@@ -180,7 +180,7 @@ extern "C" void memoryheap_freebytes(t_memoryheap *h, void *block, long size) {
 
 extern "C" long memoryheap_total(t_memoryheap *h) {
   if (!h) return 0;
-  std::lock_guard<std::mutex> lock(memheap_critical());
+  std::lock_guard<zek::SpinLock> lock(memheap_critical());
   long total = 0;
   for (long c = 0; c < h->classcount; c++)
     for (void *p = h->freelists[c]; p; p = *(void **)p) total += c * h->quantum;

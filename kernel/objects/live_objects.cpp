@@ -1,9 +1,10 @@
 /* Live objects: an open-addressing set per shard, keyed by address.  Each
-   shard's writers hold its mutex; readers take no lock (the validity test
+   shard's writers hold its lock; readers take no lock (the validity test
    runs several times per message and per box query): they probe under a
    sequence count and retry, then fall back to the mutex, when a writer
    moved it meanwhile.  Nothing here reads through a stored pointer. */
 #include "kernel/objects/live_objects.h"
+#include "kernel/memory/spinlock.h"
 
 #include <atomic>
 #include <cstddef>
@@ -34,7 +35,7 @@ struct Table {
 /* The slots are linear-probed and removal shifts the run back, so a
    look-up never meets a tombstone. */
 struct alignas(64) Shard {
-  std::mutex lock;
+  zek::SpinLock lock;
   std::atomic<uint64_t> seq{0}; /* odd while a writer changes the table */
   std::atomic<Table *> table{nullptr};
   size_t count = 0;
@@ -79,7 +80,7 @@ inline uint64_t probe(const Table &t, uintptr_t key) {
 
 /* Kept out of line so that the lock-free look-up saves no registers. */
 __attribute__((noinline)) uint64_t serial_locked(Shard &s, uintptr_t key) {
-  std::lock_guard<std::mutex> g(s.lock);
+  std::lock_guard<zek::SpinLock> g(s.lock);
   Table *t = s.table.load(std::memory_order_relaxed);
   return t ? probe(*t, key) : 0;
 }
@@ -110,7 +111,7 @@ bool grow(Shard &s) {
 /* Marks the shard as changing for the life of the guard. */
 struct WriteGuard {
   Shard &s;
-  std::lock_guard<std::mutex> g;
+  std::lock_guard<zek::SpinLock> g;
   explicit WriteGuard(Shard &shard) : s(shard), g(shard.lock) {
     s.seq.store(s.seq.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
