@@ -1,7 +1,7 @@
 /* Live objects: an open-addressing set per shard, keyed by address.  Each
    shard's writers hold its lock; readers take no lock (the validity test
    runs several times per message and per box query): they probe under a
-   sequence count and retry, then fall back to the mutex, when a writer
+   sequence count and retry, then fall back to the lock, when a writer
    moved it meanwhile.  Nothing here reads through a stored pointer. */
 #include "kernel/objects/live_objects.h"
 #include "kernel/memory/spinlock.h"
