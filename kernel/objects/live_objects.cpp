@@ -2,7 +2,9 @@
    shard's writers hold its lock; readers take no lock (the validity test
    runs several times per message and per box query): they probe under a
    sequence count and retry, then fall back to the lock, when a writer
-   moved it meanwhile.  Nothing here reads through a stored pointer. */
+   moved it meanwhile.  Nothing here reads through a stored pointer.
+   Readers announce themselves in the shard's reader count, so a writer
+   that outgrew a table frees it as soon as nobody can be probing it. */
 #include "kernel/objects/live_objects.h"
 #include "kernel/memory/spinlock.h"
 
@@ -25,7 +27,7 @@ struct Slot {
 };
 
 /* A table is published whole; one outgrown stays allocated (and linked
-   here) since a reader may still be probing it. */
+   here) while a reader may still be probing it. */
 struct Table {
   size_t capacity;
   Table *outgrown;
@@ -38,6 +40,7 @@ struct alignas(64) Shard {
   zek::SpinLock lock;
   std::atomic<uint64_t> seq{0}; /* odd while a writer changes the table */
   std::atomic<Table *> table{nullptr};
+  std::atomic<long> readers{0}; /* look-ups under way without the lock */
   size_t count = 0;
 };
 
@@ -104,7 +107,17 @@ bool grow(Shard &s) {
   s.count = 0;
   for (size_t i = 0; old && i < old->capacity; i++)
     if (key_at(old->slots[i])) place(s, *fresh, key_at(old->slots[i]), serial_at(old->slots[i]));
-  s.table.store(fresh, std::memory_order_release);
+  /* Both sequentially consistent: a reader that counted itself after this
+     load saw no readers loads the fresh table, so the old ones are free. */
+  s.table.store(fresh, std::memory_order_seq_cst);
+  if (s.readers.load(std::memory_order_seq_cst) == 0) {
+    for (Table *t = fresh->outgrown; t;) {
+      Table *next = t->outgrown;
+      free(t);
+      t = next;
+    }
+    fresh->outgrown = nullptr;
+  }
   return true;
 }
 
@@ -167,14 +180,19 @@ uint64_t live_serial(const void *x) {
   if (!x) return 0;
   uintptr_t key = (uintptr_t)x;
   Shard &s = shard_of(key);
+  s.readers.fetch_add(1, std::memory_order_seq_cst);
   for (int tries = 0; tries < READ_TRIES; tries++) {
     uint64_t before = s.seq.load(std::memory_order_acquire);
     if (before & 1) continue;
-    Table *t = s.table.load(std::memory_order_acquire);
+    Table *t = s.table.load(std::memory_order_seq_cst);
     uint64_t serial = t ? probe(*t, key) : 0;
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (s.seq.load(std::memory_order_relaxed) == before) return serial;
+    if (s.seq.load(std::memory_order_relaxed) == before) {
+      s.readers.fetch_sub(1, std::memory_order_release);
+      return serial;
+    }
   }
+  s.readers.fetch_sub(1, std::memory_order_release);
   return serial_locked(s, key);
 }
 
