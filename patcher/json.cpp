@@ -329,7 +329,11 @@ struct Parser {
   bool end_string() {
     Entry *e = top();
     if (!e) return false;
-    t_atom a = string_atom();
+    /* a key becomes its symbol whatever its text, so it goes straight
+       there instead of through a string object */
+    t_atom a = {};
+    if (e->mode == MODE_KEY) atom_setsym(&a, gensym(token.c_str()));
+    else a = string_atom();
     if (a.a_type == ATOM_NONE) return false;
     if (e->mode == MODE_KEY) r->state = 27;
     else if (e->mode == MODE_DICTVALUE || e->mode == MODE_ARRAY) r->state = 9;
