@@ -88,7 +88,25 @@ __attribute__((noinline)) uint64_t serial_locked(Shard &s, uintptr_t key) {
   return t ? probe(*t, key) : 0;
 }
 
-/* Writers hold the shard's mutex. */
+/* The look-up again, after a writer moved the table under the first try. */
+__attribute__((noinline)) uint64_t serial_retried(Shard &s, uintptr_t key) {
+  s.readers.fetch_add(1, std::memory_order_seq_cst);
+  for (int tries = 1; tries < READ_TRIES; tries++) {
+    uint64_t before = s.seq.load(std::memory_order_acquire);
+    if (before & 1) continue;
+    Table *t = s.table.load(std::memory_order_seq_cst);
+    uint64_t serial = t ? probe(*t, key) : 0;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (s.seq.load(std::memory_order_relaxed) == before) {
+      s.readers.fetch_sub(1, std::memory_order_release);
+      return serial;
+    }
+  }
+  s.readers.fetch_sub(1, std::memory_order_release);
+  return serial_locked(s, key);
+}
+
+/* Writers hold the shard's lock. */
 void place(Shard &s, Table &t, uintptr_t key, uint64_t serial) {
   size_t i = home(t, key);
   while (key_at(t.slots[i]) && key_at(t.slots[i]) != key) i = (i + 1) & (t.capacity - 1);
@@ -180,10 +198,10 @@ uint64_t live_serial(const void *x) {
   if (!x) return 0;
   uintptr_t key = (uintptr_t)x;
   Shard &s = shard_of(key);
+  /* one try inline; a writer met on the way sends the rest out of line */
   s.readers.fetch_add(1, std::memory_order_seq_cst);
-  for (int tries = 0; tries < READ_TRIES; tries++) {
-    uint64_t before = s.seq.load(std::memory_order_acquire);
-    if (before & 1) continue;
+  uint64_t before = s.seq.load(std::memory_order_acquire);
+  if (!(before & 1)) {
     Table *t = s.table.load(std::memory_order_seq_cst);
     uint64_t serial = t ? probe(*t, key) : 0;
     std::atomic_thread_fence(std::memory_order_acquire);
@@ -193,7 +211,7 @@ uint64_t live_serial(const void *x) {
     }
   }
   s.readers.fetch_sub(1, std::memory_order_release);
-  return serial_locked(s, key);
+  return serial_retried(s, key);
 }
 
 }  // namespace zek
