@@ -47,6 +47,20 @@ struct alignas(64) Shard {
 Shard s_shards[SHARDS];
 std::atomic<uint64_t> s_next_serial{1};
 
+/* Counts objects taken out of the set, bumped once each has left it.
+   While it stands still, an answer "live" given since stays true, so each
+   thread keeps its last answers (the same object is asked about many
+   times in a row) and gives them again without a probe. */
+std::atomic<uint64_t> s_removals{0};
+struct Recent {
+  uintptr_t key;
+  uint64_t serial;
+  uint64_t removals;
+};
+constexpr size_t RECENT = 64;
+thread_local Recent t_recent[RECENT] __attribute__((tls_model("initial-exec")));
+inline Recent &recent_of(uintptr_t key) { return t_recent[(key >> 4) & (RECENT - 1)]; }
+
 inline uintptr_t key_at(const Slot &s) {
   return std::atomic_ref<uintptr_t>(const_cast<uintptr_t &>(s.key)).load(std::memory_order_relaxed);
 }
@@ -160,8 +174,8 @@ void live_add(const void *x) {
   uint64_t serial = s_next_serial.fetch_add(1, std::memory_order_relaxed);
   Shard &s = shard_of(key);
   WriteGuard w(s);
-  /* kept at most three quarters full: probe runs stay short, and since an
-     outgrown table is never freed, a sparser table costs its memory twice */
+  /* kept at most three quarters full: probe runs stay short, and a
+     sparser table would cost memory for every object */
   Table *t = s.table.load(std::memory_order_relaxed);
   if (!t || (s.count + 1) * 4 > t->capacity * 3) {
     if (!grow(s)) return;
@@ -192,26 +206,32 @@ void live_remove(const void *x) {
   }
   slot_set(t->slots[hole], 0, 0);
   s.count--;
+  s_removals.fetch_add(1, std::memory_order_release);
 }
 
 uint64_t live_serial(const void *x) {
   if (!x) return 0;
   uintptr_t key = (uintptr_t)x;
+  /* read before the look-up: a removal after it shows as a change */
+  uint64_t removals = s_removals.load(std::memory_order_acquire);
+  Recent &r = recent_of(key);
+  if (r.key == key && r.removals == removals) return r.serial;
   Shard &s = shard_of(key);
   /* one try inline; a writer met on the way sends the rest out of line */
   s.readers.fetch_add(1, std::memory_order_seq_cst);
   uint64_t before = s.seq.load(std::memory_order_acquire);
+  uint64_t serial = 0;
+  bool settled = false;
   if (!(before & 1)) {
     Table *t = s.table.load(std::memory_order_seq_cst);
-    uint64_t serial = t ? probe(*t, key) : 0;
+    serial = t ? probe(*t, key) : 0;
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (s.seq.load(std::memory_order_relaxed) == before) {
-      s.readers.fetch_sub(1, std::memory_order_release);
-      return serial;
-    }
+    settled = s.seq.load(std::memory_order_relaxed) == before;
   }
   s.readers.fetch_sub(1, std::memory_order_release);
-  return serial_retried(s, key);
+  if (!settled) serial = serial_retried(s, key);
+  if (serial) r = {key, serial, removals};
+  return serial;
 }
 
 }  // namespace zek
