@@ -17,6 +17,7 @@
 #include "patcher/defaults_values.h"
 #include "zek/zek.h"
 #include "app/shell.h"
+#include "kernel/symbols/literal_symbol.h"
 
 using namespace zek;
 
@@ -41,7 +42,7 @@ const Syms &syms() {
 bool is_reference(long flags) { return flags & (DICTIONARY_ENTRY_REFERENCE | DICTIONARY_ENTRY_NOTFREED); }
 
 void report_instances() {
-  zekdebug_setformat(gensym("dictionary_instances"), "l", (long)s_instances.load());
+  zekdebug_setformat(ZEK_LITERAL_SYMBOL("dictionary_instances"), "l", (long)s_instances.load());
 }
 
 struct Locked {

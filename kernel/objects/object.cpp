@@ -233,9 +233,16 @@ extern "C" void *object_clone_generic(t_object *x) {
   return copy;
 }
 
+static void freeobject_live(t_object *x);
+
 extern "C" t_zek_err object_free(void *x) {
-  if (!x || (zek::valid(x) && !((t_object *)x)->o_messlist)) return -2;
-  freeobject(x); /* reports what is not an object */
+  if (!x) return -2;
+  if (!zek::valid(x)) {
+    freeobject(x); /* reports what is not an object */
+    return 0;
+  }
+  if (!((t_object *)x)->o_messlist) return -2;
+  freeobject_live((t_object *)x);
   return 0;
 }
 
@@ -257,6 +264,11 @@ extern "C" void freeobject(void *p) {
     post("freeobject: %lx: bad object", (unsigned long)(uintptr_t)x);
     return;
   }
+  freeobject_live(x);
+}
+
+/* For an object already found valid. */
+static void freeobject_live(t_object *x) {
   t_class *c = class_of_live(x);
   short lock = lockout_set(1);
   critical_enter(nullptr);
