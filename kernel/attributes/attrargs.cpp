@@ -119,7 +119,7 @@ long apply_entry(t_dictionary_entry *e, ApplyContext *ctx) {
   t_symbol *key = dictionary_entry_getkey(e);
   t_object *attr = object_attr_get(ctx->x, key);
   if (!attr) return 0;
-  long flags = (long)(t_ptr_int)object_method(attr, ZEK_LITERAL_SYMBOL("getflags"));
+  long flags = attr_flags_of(attr);
   if (flags & ATTR_NODICTIONARY) return 0;
   t_atom value;
   dictionary_entry_getvalue(e, &value);
