@@ -142,7 +142,9 @@ extern "C" void memoryheap_poll(t_memoryheap *heap) {
   poll_locked(heap);
 }
 
-extern "C" void *memoryheap_getbytes(t_memoryheap *h, long size) {
+/* The heap's own steps, inlined into getbytes and freebytes too: every
+   pointer block of the system passes here. */
+static inline void *heap_take(t_memoryheap *h, long size) {
   if (!h || size <= 0) return nullptr;
   long rounded = round_up(size, h->quantum);
   h->handed.fetch_add(rounded, std::memory_order_relaxed);
@@ -160,7 +162,7 @@ extern "C" void *memoryheap_getbytes(t_memoryheap *h, long size) {
   return carve_locked(h, rounded);
 }
 
-extern "C" void memoryheap_freebytes(t_memoryheap *h, void *block, long size) {
+static inline void heap_give(t_memoryheap *h, void *block, long size) {
   if (!h || !block || size <= 0) return;
   long rounded = round_up(size, h->quantum);
   h->freed.fetch_add(rounded, std::memory_order_relaxed);
@@ -177,6 +179,10 @@ extern "C" void memoryheap_freebytes(t_memoryheap *h, void *block, long size) {
   }
   lockout_set(was);
 }
+
+extern "C" void *memoryheap_getbytes(t_memoryheap *h, long size) { return heap_take(h, size); }
+
+extern "C" void memoryheap_freebytes(t_memoryheap *h, void *block, long size) { heap_give(h, block, size); }
 
 extern "C" long memoryheap_total(t_memoryheap *h) {
   if (!h) return 0;
@@ -203,7 +209,7 @@ extern "C" void *getbytes(short size) {
     if (h) h->handed.fetch_add(round_up(size + HEADER, h->quantum), std::memory_order_relaxed);
     return large_newptr(size);
   }
-  BlockHeader *b = (BlockHeader *)memoryheap_getbytes(h, size + HEADER);
+  BlockHeader *b = (BlockHeader *)heap_take(h, size + HEADER);
   if (!b) return nullptr;
   b->size = (uint64_t)size;
   b->kind = MARK_SMAL;
@@ -219,7 +225,7 @@ static void dofreebytes(void *block, long size) {
     return;
   }
   b->valid = 0;
-  memoryheap_freebytes(s_util_heap_zek_mem, b, size + HEADER);
+  heap_give(s_util_heap_zek_mem, b, size + HEADER);
 }
 
 extern "C" void freebytes(void *block, short size) {
