@@ -2,6 +2,7 @@
    class name, identity, retain counts, cloning and the freeing order. */
 #include "kernel/objects/obex_private.h"
 #include "scheduling/sched_internal.h"
+#include "kernel/symbols/literal_symbol.h"
 
 #include <atomic>
 #include <cstdio>
@@ -76,7 +77,7 @@ void *object_new_words(t_symbol *ns, t_symbol *cn, const uint64_t *words, const 
 extern "C" t_object *object_dictionaryarg(long ac, t_atom *av) {
   if (ac <= 0 || !av || av[0].a_type != ATOM_OBJECT) return nullptr;
   t_object *d = av[0].a_w.w_obj;
-  return object_classname_compare(d, gensym("dictionary")) ? d : nullptr;
+  return object_classname_compare(d, ZEK_LITERAL_SYMBOL("dictionary")) ? d : nullptr;
 }
 
 extern "C" void *object_new_typed(t_symbol *ns, t_symbol *cn, long ac, t_atom *av) {
