@@ -57,8 +57,9 @@ t_symbol *default_name(t_symbol *classname, t_symbol *attrname) {
   struct Made {
     t_symbol *cls, *attr, *name;
   };
-  static thread_local Made made[64];
-  Made &m = made[(((uintptr_t)classname >> 4) ^ ((uintptr_t)attrname >> 4)) & 63];
+  static thread_local Made made[256];
+  uint64_t h = ((uint64_t)(uintptr_t)classname * 0x9E3779B97F4A7C15ull) ^ (uint64_t)(uintptr_t)attrname;
+  Made &m = made[(h * 0xC2B2AE3D27D4EB4Full) >> 56];
   if (m.cls == classname && m.attr == attrname && m.name) return m.name;
   std::string n = std::string(lookup_class(classname)->s_name) + "_" + attrname->s_name;
   m = {classname, attrname, gensym(n.c_str())};

@@ -193,7 +193,7 @@ static long step(t_linklist *x, void *p, void **out, bool forward) {
   t_llelem *e = c && c->thing != p && behind && behind->thing == p ? behind : find_elem(x, p);
   if (!e) return 0;
   t_llelem *n = forward ? e->next : e->prev;
-  x->cache = n ? n : e; /* at the end, asking again still finds the same p */
+  x->cache = n;
   if (n) *out = n->thing;
   return 0;
 }

@@ -228,7 +228,7 @@ TEST(Linklist, AnswersItsOperationsAsMessages) {
 TEST(Linklist, AWalkThatLooksAheadVisitsEachElementOnce) {
   t_linklist *l = list_of({1, 2, 3, 4});
   void *two = linklist_getindex(l, 1);
-  linklist_append(l, two); /* 1 2 3 4 2 */
+  linklist_insertindex(l, two, 3); /* 1 2 3 2 4 */
   for (bool forward : {true, false}) {
     auto step = forward ? linklist_next : linklist_prev;
     std::vector<int> seen;
@@ -242,8 +242,9 @@ TEST(Linklist, AWalkThatLooksAheadVisitsEachElementOnce) {
       EXPECT_EQ(ahead, n);
       p = n;
     }
-    EXPECT_EQ(seen, forward ? std::vector<int>({1, 2, 3, 4, 2}) : std::vector<int>({2, 4, 3, 2, 1}));
+    EXPECT_EQ(seen, forward ? std::vector<int>({1, 2, 3, 2, 4}) : std::vector<int>({4, 2, 3, 2, 1}));
   }
-  linklist_chuckindex(l, 4);
+  EXPECT_EQ(l->cache, nullptr); /* a walk off the end leaves no element cached */
+  linklist_chuckindex(l, 3);
   object_free(l);
 }
