@@ -112,6 +112,8 @@ int classify(const unsigned char *t, long pos) {
 }
 
 bool is_number_state(long s) { return s >= 20 && s <= 26; }
+/* states in which a space or a tab changes nothing */
+bool skips_blanks(long s) { return s <= 2 || s == 9 || (s >= 27 && s <= 29); }
 bool is_hex(int cls) { return cls == C_ZERO || cls == C_DIGIT || (cls >= C_a && cls <= C_f) || cls == C_HEX || cls == C_E; }
 
 locale_t c_locale() {
@@ -329,7 +331,11 @@ struct Parser {
   bool end_string() {
     Entry *e = top();
     if (!e) return false;
-    t_atom a = string_atom();
+    /* a key becomes its symbol whatever its text, so it goes straight
+       there instead of through a string object */
+    t_atom a = {};
+    if (e->mode == MODE_KEY) atom_setsym(&a, gensym(token.c_str()));
+    else a = string_atom();
     if (a.a_type == ATOM_NONE) return false;
     if (e->mode == MODE_KEY) r->state = 27;
     else if (e->mode == MODE_DICTVALUE || e->mode == MODE_ARRAY) r->state = 9;
@@ -682,6 +688,19 @@ extern "C" t_zek_err jsonreader_parse_len(t_object *reader, const char *text, lo
   bool ok = true;
   long pos = 0;
   for (; pos < length && t[pos]; pos++) {
+    /* runs that step one byte at a time to no effect but a copy: the
+       body of a string, and blanks between tokens */
+    long run = pos;
+    if (r->state == 3)
+      while (run < length && t[run] >= 0x20 && t[run] != '"' && t[run] != '\\' && t[run] != 160) run++;
+    else if (skips_blanks(r->state))
+      while (run < length && (t[run] == ' ' || t[run] == '\t')) run++;
+    if (run > pos) {
+      if (r->state == 3) p.token.append((const char *)t + pos, (size_t)(run - pos));
+      r->column += run - pos;
+      pos = run - 1;
+      continue;
+    }
     int cls = classify(t, pos);
     if (cls != C_IGNORED) {
       long before = r->state;

@@ -116,8 +116,9 @@ PatcherComponent::PatcherComponent(t_object *p, t_object *view) : patcher(p), pa
   zoomController = std::make_unique<ZoomController>(this, worldComponent, WORLD_OFFSET, WORLD_OFFSET);
   selectedBoxes.init(this);
   selectedLines.init(this);
-  boxComponentTable = hashtab_new(0);
-  lineComponentTable = hashtab_new(0);
+  /* sized for large patchers: a slot's chain is walked on every look-up */
+  boxComponentTable = hashtab_new(1009);
+  lineComponentTable = hashtab_new(1009);
   if (boxComponentTable) hashtab_flags(boxComponentTable, OBJ_FLAG_DATA);
   if (lineComponentTable) hashtab_flags(lineComponentTable, OBJ_FLAG_DATA);
   patcherController = jpatcher_get_controller(p);

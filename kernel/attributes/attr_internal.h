@@ -39,6 +39,13 @@ extern t_class *g_attr_filter_proc_class;
 /* The accessor an attribute hands out for "get" or "set". */
 method attr_accessor(t_attr *a, bool getter);
 
+/* Whether the class answers "getmethod" with the kernel's own method, so
+   that the accessor can be read from the record without the message. */
+bool attr_class_keeps_getmethod(t_class *c);
+
+/* An attribute's flags, as its "getflags" answers them. */
+long attr_flags_of(t_object *attr);
+
 }  // namespace zek
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/containers/dictionary_internal.h"
+#include "kernel/symbols/literal_symbol.h"
 
 using namespace zek;
 
@@ -118,13 +119,13 @@ long apply_entry(t_dictionary_entry *e, ApplyContext *ctx) {
   t_symbol *key = dictionary_entry_getkey(e);
   t_object *attr = object_attr_get(ctx->x, key);
   if (!attr) return 0;
-  long flags = (long)(t_ptr_int)object_method(attr, gensym("getflags"));
+  long flags = attr_flags_of(attr);
   if (flags & ATTR_NODICTIONARY) return 0;
   t_atom value;
   dictionary_entry_getvalue(e, &value);
   long ac = 1;
   t_atom *av = &value;
-  if (atomisatomarray(&value) && !object_attr_getlong(attr, gensym("atomarray"))) {
+  if (atomisatomarray(&value) && !object_attr_getlong(attr, ZEK_LITERAL_SYMBOL("atomarray"))) {
     t_atomarray *arr = (t_atomarray *)value.a_w.w_obj;
     dictionary_strings_to_symbols(ctx->d, arr);
     atomarray_getatoms(arr, &ac, &av);

@@ -330,6 +330,17 @@ t_class *make_kind(const char *name, long size, method mfree) {
 
 }  // namespace
 
+bool zek::attr_class_keeps_getmethod(t_class *c) {
+  return c && class_method(c, attr_syms().getmethod) == (method)(void (*)(void))attr_getmethod;
+}
+
+long zek::attr_flags_of(t_object *attr) {
+  t_class *c = object_class(attr);
+  static t_symbol *const getflags = gensym("getflags");
+  if (c && class_method(c, getflags) == (method)(void (*)(void))attr_getflags) return ((t_attr *)attr)->flags;
+  return (long)(t_ptr_int)object_method(attr, getflags);
+}
+
 /* ---- published ---- */
 
 extern "C" void attr_setup_class(t_class *c) {

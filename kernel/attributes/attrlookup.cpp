@@ -66,6 +66,9 @@ t_symbol *attr_name_of(t_symbol *sel, long *get) {
 
 method accessor_of(t_object *attr, long get) {
   if (!attr) return nullptr;
+  /* every attribute is asked this on every get and set: the kernel's own
+     kinds answer it from the record, so it is read there */
+  if (attr_class_keeps_getmethod(class_of(attr))) return attr_accessor((t_attr *)attr, get != 0);
   return (method)object_method(attr, attr_syms().getmethod, get ? attr_syms().get : attr_syms().set);
 }
 

@@ -17,6 +17,7 @@
 #include "patcher/defaults_values.h"
 #include "zek/zek.h"
 #include "app/shell.h"
+#include "kernel/symbols/literal_symbol.h"
 
 using namespace zek;
 
@@ -41,7 +42,7 @@ const Syms &syms() {
 bool is_reference(long flags) { return flags & (DICTIONARY_ENTRY_REFERENCE | DICTIONARY_ENTRY_NOTFREED); }
 
 void report_instances() {
-  zekdebug_setformat(gensym("dictionary_instances"), "l", (long)s_instances.load());
+  zekdebug_setformat(ZEK_LITERAL_SYMBOL("dictionary_instances"), "l", (long)s_instances.load());
 }
 
 struct Locked {
@@ -944,6 +945,19 @@ extern "C" long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc
   t_atom *stored = &e->value;
   if (atomisatomarray(&e->value)) atomarray_getatoms((t_atomarray *)e->value.a_w.w_obj, &ac, &stored);
   if (ac <= 0) return 0;
+  /* only a text that starts with the placeholder and a digit is replaced:
+     a value without one is left as it is, without a copy */
+  bool any = false;
+  for (long i = 0; i < ac && !any; i++) {
+    const t_atom *a = stored + i;
+    const char *t = nullptr;
+    if (a->a_type == ATOM_SYMBOL && a->a_w.w_sym) t = a->a_w.w_sym->s_name;
+    else if (a->a_type == ATOM_OBJECT && a->a_w.w_obj && object_valid(a->a_w.w_obj) &&
+             object_classname(a->a_w.w_obj) == ZEK_LITERAL_SYMBOL("string"))
+      t = string_getptr(a->a_w.w_obj);
+    any = t && t[0] == placeholder && t[1] >= '0' && t[1] <= '9';
+  }
+  if (!any) return 0;
   t_atom *copy = (t_atom *)sysmem_newptr(ac * (long)sizeof(t_atom));
   if (!copy) return 0;
   memcpy(copy, stored, (size_t)ac * sizeof(t_atom));

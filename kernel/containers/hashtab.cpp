@@ -27,11 +27,18 @@ t_hashtab_entry *find_entry(t_hashtab *x, t_symbol *key, long *slot = nullptr) {
   if (slot) *slot = i;
   t_linklist *l = x->slots[i];
   if (!l) return nullptr;
-  void *found = nullptr;
-  linklist_findfirst(l, &found, [](void *e, void *k) -> long {
-    return ((t_hashtab_entry *)e)->key == (t_symbol *)k;
-  }, key);
-  return (t_hashtab_entry *)found;
+  /* the slot list's first match, walked here rather than through a
+     callback per entry; locked as the list locks itself */
+  bool locked = !l->readonly;
+  if (locked) systhread_mutex_lock(l->lock);
+  t_hashtab_entry *found = nullptr;
+  for (t_llelem *e = l->head; e; e = e->next)
+    if (e->thing && ((t_hashtab_entry *)e->thing)->key == key) {
+      found = (t_hashtab_entry *)e->thing;
+      break;
+    }
+  if (locked) systhread_mutex_unlock(l->lock);
+  return found;
 }
 
 bool silent(const t_hashtab *x, long entryflags) {

@@ -187,7 +187,10 @@ static long step(t_linklist *x, void *p, void **out, bool forward) {
   *out = nullptr;
   if (!x) return 0;
   Lock lock(x);
-  t_llelem *e = find_elem(x, p);
+  /* A walk whose body looked one step ahead meanwhile left the cache on the
+     element after (or before) p: it is found there, not from the head. */
+  t_llelem *c = x->cache, *behind = !c ? nullptr : forward ? c->prev : c->next;
+  t_llelem *e = c && c->thing != p && behind && behind->thing == p ? behind : find_elem(x, p);
   if (!e) return 0;
   t_llelem *n = forward ? e->next : e->prev;
   x->cache = n;

@@ -8,6 +8,7 @@
 #include "kernel/cords/inlet_layout.h"
 #include "kernel/objects/obex_private.h"
 #include "zek/zek.h"
+#include "kernel/symbols/literal_symbol.h"
 
 namespace {
 t_messlist *s_inlet_class;
@@ -51,7 +52,7 @@ void drop_placeholder(t_object *owner, t_inlet *x) {
 }  // namespace
 
 bool inlet_is_placeholder(const void *x) {
-  return x && object_classname((void *)x) == gensym("obex_container");
+  return x && object_classname((void *)x) == ZEK_LITERAL_SYMBOL("obex_container");
 }
 
 /* the first inlet may be made on any thread */

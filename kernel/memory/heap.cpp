@@ -2,6 +2,7 @@
    class.  Memory given to a class stays with it; nothing is coalesced or
    returned to the system.  The quit-task list lives here too. */
 #include "kernel/memory/heap.h"
+#include "kernel/memory/spinlock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,11 +28,10 @@ enum {
   SYSMEM_FROM = 32752, /* getbytes sizes from here on go to sysmem_newptr */
 };
 
-/* one mutex for both heaps (g_memheap_critical) */
-std::mutex &memheap_critical() {
-  static std::mutex m;
-  return m;
-}
+/* one lock for both heaps (g_memheap_critical), held for a few
+   instructions */
+constinit zek::SpinLock s_memheap_critical;
+zek::SpinLock &memheap_critical() { return s_memheap_critical; }
 
 bool debugging() { return g_zek_debug != 0; }
 
@@ -138,18 +138,20 @@ extern "C" void memoryheap_dispose(t_memoryheap *heap) {
 
 extern "C" void memoryheap_poll(t_memoryheap *heap) {
   if (!heap) return;
-  std::lock_guard<std::mutex> lock(memheap_critical());
+  std::lock_guard<zek::SpinLock> lock(memheap_critical());
   poll_locked(heap);
 }
 
-extern "C" void *memoryheap_getbytes(t_memoryheap *h, long size) {
+/* The heap's own steps, inlined into getbytes and freebytes too: every
+   pointer block of the system passes here. */
+static inline void *heap_take(t_memoryheap *h, long size) {
   if (!h || size <= 0) return nullptr;
   long rounded = round_up(size, h->quantum);
   h->handed.fetch_add(rounded, std::memory_order_relaxed);
   if (too_large(h, rounded)) return large_newptr(size);
   long cls = rounded >> h->shift;
   short was = lockout_set(1);
-  std::lock_guard<std::mutex> lock(memheap_critical());
+  std::lock_guard<zek::SpinLock> lock(memheap_critical());
   void *p = h->freelists[cls];
   if (p) {
     h->freelists[cls] = *(void **)p;
@@ -160,7 +162,7 @@ extern "C" void *memoryheap_getbytes(t_memoryheap *h, long size) {
   return carve_locked(h, rounded);
 }
 
-extern "C" void memoryheap_freebytes(t_memoryheap *h, void *block, long size) {
+static inline void heap_give(t_memoryheap *h, void *block, long size) {
   if (!h || !block || size <= 0) return;
   long rounded = round_up(size, h->quantum);
   h->freed.fetch_add(rounded, std::memory_order_relaxed);
@@ -171,16 +173,20 @@ extern "C" void memoryheap_freebytes(t_memoryheap *h, void *block, long size) {
   long cls = rounded >> h->shift;
   short was = lockout_set(1);
   {
-    std::lock_guard<std::mutex> lock(memheap_critical());
+    std::lock_guard<zek::SpinLock> lock(memheap_critical());
     *(void **)block = h->freelists[cls];
     h->freelists[cls] = block;
   }
   lockout_set(was);
 }
 
+extern "C" void *memoryheap_getbytes(t_memoryheap *h, long size) { return heap_take(h, size); }
+
+extern "C" void memoryheap_freebytes(t_memoryheap *h, void *block, long size) { heap_give(h, block, size); }
+
 extern "C" long memoryheap_total(t_memoryheap *h) {
   if (!h) return 0;
-  std::lock_guard<std::mutex> lock(memheap_critical());
+  std::lock_guard<zek::SpinLock> lock(memheap_critical());
   long total = 0;
   for (long c = 0; c < h->classcount; c++)
     for (void *p = h->freelists[c]; p; p = *(void **)p) total += c * h->quantum;
@@ -203,7 +209,7 @@ extern "C" void *getbytes(short size) {
     if (h) h->handed.fetch_add(round_up(size + HEADER, h->quantum), std::memory_order_relaxed);
     return large_newptr(size);
   }
-  BlockHeader *b = (BlockHeader *)memoryheap_getbytes(h, size + HEADER);
+  BlockHeader *b = (BlockHeader *)heap_take(h, size + HEADER);
   if (!b) return nullptr;
   b->size = (uint64_t)size;
   b->kind = MARK_SMAL;
@@ -219,7 +225,7 @@ static void dofreebytes(void *block, long size) {
     return;
   }
   b->valid = 0;
-  memoryheap_freebytes(s_util_heap_zek_mem, b, size + HEADER);
+  heap_give(s_util_heap_zek_mem, b, size + HEADER);
 }
 
 extern "C" void freebytes(void *block, short size) {

@@ -9,6 +9,7 @@
 #include "kernel/cords/cords.h"
 #include "kernel/objects/patcher_services.h"
 #include "zek/zek.h"
+#include "kernel/symbols/literal_symbol.h"
 
 
 namespace {
@@ -139,7 +140,7 @@ extern "C" void finder_test(void) {
 }
 
 extern "C" long ispatcher(t_object *x) { return object_classname(x) == gensym("jpatcher"); }
-extern "C" long isnewex(t_object *x) { return object_classname(x) == gensym("newobj"); }
+extern "C" long isnewex(t_object *x) { return object_classname(x) == ZEK_LITERAL_SYMBOL("newobj"); }
 extern "C" long isbpatcher(t_object *x) { return object_classname(x) == gensym("bpatcher"); }
 
 extern "C" void *object_subpatcher(t_object *x, long *index, void *arg) {

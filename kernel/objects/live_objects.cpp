@@ -1,9 +1,12 @@
 /* Live objects: an open-addressing set per shard, keyed by address.  Each
-   shard's writers hold its mutex; readers take no lock (the validity test
+   shard's writers hold its lock; readers take no lock (the validity test
    runs several times per message and per box query): they probe under a
-   sequence count and retry, then fall back to the mutex, when a writer
-   moved it meanwhile.  Nothing here reads through a stored pointer. */
+   sequence count and retry, then fall back to the lock, when a writer
+   moved it meanwhile.  Nothing here reads through a stored pointer.
+   Readers announce themselves in the shard's reader count, so a writer
+   that outgrew a table frees it as soon as nobody can be probing it. */
 #include "kernel/objects/live_objects.h"
+#include "kernel/memory/spinlock.h"
 
 #include <atomic>
 #include <cstddef>
@@ -24,7 +27,7 @@ struct Slot {
 };
 
 /* A table is published whole; one outgrown stays allocated (and linked
-   here) since a reader may still be probing it. */
+   here) while a reader may still be probing it. */
 struct Table {
   size_t capacity;
   Table *outgrown;
@@ -34,14 +37,29 @@ struct Table {
 /* The slots are linear-probed and removal shifts the run back, so a
    look-up never meets a tombstone. */
 struct alignas(64) Shard {
-  std::mutex lock;
+  zek::SpinLock lock;
   std::atomic<uint64_t> seq{0}; /* odd while a writer changes the table */
   std::atomic<Table *> table{nullptr};
+  std::atomic<long> readers{0}; /* look-ups under way without the lock */
   size_t count = 0;
 };
 
 Shard s_shards[SHARDS];
 std::atomic<uint64_t> s_next_serial{1};
+
+/* Counts objects taken out of the set, bumped once each has left it.
+   While it stands still, an answer "live" given since stays true, so each
+   thread keeps its last answers (the same object is asked about many
+   times in a row) and gives them again without a probe. */
+std::atomic<uint64_t> s_removals{0};
+struct Recent {
+  uintptr_t key;
+  uint64_t serial;
+  uint64_t removals;
+};
+constexpr size_t RECENT = 64;
+thread_local Recent t_recent[RECENT] __attribute__((tls_model("initial-exec")));
+inline Recent &recent_of(uintptr_t key) { return t_recent[(key >> 4) & (RECENT - 1)]; }
 
 inline uintptr_t key_at(const Slot &s) {
   return std::atomic_ref<uintptr_t>(const_cast<uintptr_t &>(s.key)).load(std::memory_order_relaxed);
@@ -79,12 +97,30 @@ inline uint64_t probe(const Table &t, uintptr_t key) {
 
 /* Kept out of line so that the lock-free look-up saves no registers. */
 __attribute__((noinline)) uint64_t serial_locked(Shard &s, uintptr_t key) {
-  std::lock_guard<std::mutex> g(s.lock);
+  std::lock_guard<zek::SpinLock> g(s.lock);
   Table *t = s.table.load(std::memory_order_relaxed);
   return t ? probe(*t, key) : 0;
 }
 
-/* Writers hold the shard's mutex. */
+/* The look-up again, after a writer moved the table under the first try. */
+__attribute__((noinline)) uint64_t serial_retried(Shard &s, uintptr_t key) {
+  s.readers.fetch_add(1, std::memory_order_seq_cst);
+  for (int tries = 1; tries < READ_TRIES; tries++) {
+    uint64_t before = s.seq.load(std::memory_order_acquire);
+    if (before & 1) continue;
+    Table *t = s.table.load(std::memory_order_seq_cst);
+    uint64_t serial = t ? probe(*t, key) : 0;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (s.seq.load(std::memory_order_relaxed) == before) {
+      s.readers.fetch_sub(1, std::memory_order_release);
+      return serial;
+    }
+  }
+  s.readers.fetch_sub(1, std::memory_order_release);
+  return serial_locked(s, key);
+}
+
+/* Writers hold the shard's lock. */
 void place(Shard &s, Table &t, uintptr_t key, uint64_t serial) {
   size_t i = home(t, key);
   while (key_at(t.slots[i]) && key_at(t.slots[i]) != key) i = (i + 1) & (t.capacity - 1);
@@ -103,14 +139,24 @@ bool grow(Shard &s) {
   s.count = 0;
   for (size_t i = 0; old && i < old->capacity; i++)
     if (key_at(old->slots[i])) place(s, *fresh, key_at(old->slots[i]), serial_at(old->slots[i]));
-  s.table.store(fresh, std::memory_order_release);
+  /* Both sequentially consistent: a reader that counted itself after this
+     load saw no readers loads the fresh table, so the old ones are free. */
+  s.table.store(fresh, std::memory_order_seq_cst);
+  if (s.readers.load(std::memory_order_seq_cst) == 0) {
+    for (Table *t = fresh->outgrown; t;) {
+      Table *next = t->outgrown;
+      free(t);
+      t = next;
+    }
+    fresh->outgrown = nullptr;
+  }
   return true;
 }
 
 /* Marks the shard as changing for the life of the guard. */
 struct WriteGuard {
   Shard &s;
-  std::lock_guard<std::mutex> g;
+  std::lock_guard<zek::SpinLock> g;
   explicit WriteGuard(Shard &shard) : s(shard), g(shard.lock) {
     s.seq.store(s.seq.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
@@ -128,8 +174,8 @@ void live_add(const void *x) {
   uint64_t serial = s_next_serial.fetch_add(1, std::memory_order_relaxed);
   Shard &s = shard_of(key);
   WriteGuard w(s);
-  /* kept at most three quarters full: probe runs stay short, and since an
-     outgrown table is never freed, a sparser table costs its memory twice */
+  /* kept at most three quarters full: probe runs stay short, and a
+     sparser table would cost memory for every object */
   Table *t = s.table.load(std::memory_order_relaxed);
   if (!t || (s.count + 1) * 4 > t->capacity * 3) {
     if (!grow(s)) return;
@@ -160,21 +206,32 @@ void live_remove(const void *x) {
   }
   slot_set(t->slots[hole], 0, 0);
   s.count--;
+  s_removals.fetch_add(1, std::memory_order_release);
 }
 
 uint64_t live_serial(const void *x) {
   if (!x) return 0;
   uintptr_t key = (uintptr_t)x;
+  /* read before the look-up: a removal after it shows as a change */
+  uint64_t removals = s_removals.load(std::memory_order_acquire);
+  Recent &r = recent_of(key);
+  if (r.key == key && r.removals == removals) return r.serial;
   Shard &s = shard_of(key);
-  for (int tries = 0; tries < READ_TRIES; tries++) {
-    uint64_t before = s.seq.load(std::memory_order_acquire);
-    if (before & 1) continue;
-    Table *t = s.table.load(std::memory_order_acquire);
-    uint64_t serial = t ? probe(*t, key) : 0;
+  /* one try inline; a writer met on the way sends the rest out of line */
+  s.readers.fetch_add(1, std::memory_order_seq_cst);
+  uint64_t before = s.seq.load(std::memory_order_acquire);
+  uint64_t serial = 0;
+  bool settled = false;
+  if (!(before & 1)) {
+    Table *t = s.table.load(std::memory_order_seq_cst);
+    serial = t ? probe(*t, key) : 0;
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (s.seq.load(std::memory_order_relaxed) == before) return serial;
+    settled = s.seq.load(std::memory_order_relaxed) == before;
   }
-  return serial_locked(s, key);
+  s.readers.fetch_sub(1, std::memory_order_release);
+  if (!settled) serial = serial_retried(s, key);
+  if (serial) r = {key, serial, removals};
+  return serial;
 }
 
 }  // namespace zek

@@ -2,6 +2,7 @@
    class name, identity, retain counts, cloning and the freeing order. */
 #include "kernel/objects/obex_private.h"
 #include "scheduling/sched_internal.h"
+#include "kernel/symbols/literal_symbol.h"
 
 #include <atomic>
 #include <cstdio>
@@ -76,7 +77,7 @@ void *object_new_words(t_symbol *ns, t_symbol *cn, const uint64_t *words, const 
 extern "C" t_object *object_dictionaryarg(long ac, t_atom *av) {
   if (ac <= 0 || !av || av[0].a_type != ATOM_OBJECT) return nullptr;
   t_object *d = av[0].a_w.w_obj;
-  return object_classname_compare(d, gensym("dictionary")) ? d : nullptr;
+  return object_classname_compare(d, ZEK_LITERAL_SYMBOL("dictionary")) ? d : nullptr;
 }
 
 extern "C" void *object_new_typed(t_symbol *ns, t_symbol *cn, long ac, t_atom *av) {
@@ -233,9 +234,16 @@ extern "C" void *object_clone_generic(t_object *x) {
   return copy;
 }
 
+static void freeobject_live(t_object *x);
+
 extern "C" t_zek_err object_free(void *x) {
-  if (!x || (zek::valid(x) && !((t_object *)x)->o_messlist)) return -2;
-  freeobject(x); /* reports what is not an object */
+  if (!x) return -2;
+  if (!zek::valid(x)) {
+    freeobject(x); /* reports what is not an object */
+    return 0;
+  }
+  if (!((t_object *)x)->o_messlist) return -2;
+  freeobject_live((t_object *)x);
   return 0;
 }
 
@@ -257,6 +265,11 @@ extern "C" void freeobject(void *p) {
     post("freeobject: %lx: bad object", (unsigned long)(uintptr_t)x);
     return;
   }
+  freeobject_live(x);
+}
+
+/* For an object already found valid. */
+static void freeobject_live(t_object *x) {
   t_class *c = class_of_live(x);
   short lock = lockout_set(1);
   critical_enter(nullptr);

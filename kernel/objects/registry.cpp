@@ -410,7 +410,7 @@ extern "C" t_zek_err object_obex_autostimulate_set(void *x, long flag) {
 
 extern "C" t_zek_err object_notify(void *x, t_symbol *msg, void *data) {
   if (!zek::valid(x)) return -1;
-  t_mobex *m = mobex_get(x);
+  t_mobex *m = mobex_of_live(x);
   if (!m) return 0;
   if (m->mb_flags & OBEX_SELFATTACHED) call_notify(x, m->mb_regname, msg, x, data);
   if ((m->mb_flags & OBEX_HASCLIENTS) && (m->mb_flags & OBEX_REGISTERED))

@@ -10,6 +10,7 @@
 #include "kernel/text/cmdlex.h"
 #include "zek/zek.h"
 #include "zek/zek.h"
+#include "kernel/symbols/literal_symbol.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void append_word(std::string &out, const t_atom *a) {
 bool is_string_object(const t_atom *a) {
   if (a->a_type != ATOM_OBJECT || !a->a_w.w_obj) return false;
   if (!object_valid(a->a_w.w_obj)) return false;
-  return object_classname(a->a_w.w_obj) == gensym("string");
+  return object_classname(a->a_w.w_obj) == ZEK_LITERAL_SYMBOL("string");
 }
 
 /* The text an argument reference is replaced by: the argument's own text,

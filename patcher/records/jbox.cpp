@@ -9,6 +9,7 @@
 #include "patcher/patcher_weak_deps.h"
 #include "app/shell.h"
 #include "zek/zek_jboxorder.h"
+#include "kernel/symbols/literal_symbol.h"
 
 extern "C" {
 /* later box modules: geometry, ordering and text fitting */
@@ -26,8 +27,8 @@ void publish_count(t_jbox *b, long delta) {
     s_bytes += delta * (c ? c->c_size : (long)sizeof(t_jbox));
   }
   {
-    zekdebug_setformat(gensym("jbox_instances"), "l", s_instances);
-    if (debug) zekdebug_setformat(gensym("jbox_bytecount"), "l", s_bytes);
+    zekdebug_setformat(ZEK_LITERAL_SYMBOL("jbox_instances"), "l", s_instances);
+    if (debug) zekdebug_setformat(ZEK_LITERAL_SYMBOL("jbox_bytecount"), "l", s_bytes);
   }
 }
 
@@ -45,7 +46,7 @@ void set_flags(t_jbox *b, long flags) {
   b->b_drawiolocked = (flags & JBOX_DRAWIOLOCKED) != 0;
   b->b_drawbackground = (flags & JBOX_DRAWBACKGROUND) != 0;
   b->b_flag17 = (flags & JBOX_FLAG17) != 0;
-  if (object_attr_get(b, gensym("nextfocus"))) b->b_canhilite = 1;
+  if (object_attr_get(b, ZEK_LITERAL_SYMBOL("nextfocus"))) b->b_canhilite = 1;
 }
 
 bool class_named(t_jbox *b, std::initializer_list<const char *> names) {
@@ -68,7 +69,7 @@ extern "C" t_zek_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv) {
   if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
     d = (t_dictionary *)object_dictionaryarg(argc, argv);
     t_object *found = nullptr;
-    if (d && dictionary_getobject(d, gensym("#P"), &found) == 0 && found) p = (t_jpatcher *)found;
+    if (d && dictionary_getobject(d, ZEK_LITERAL_SYMBOL("#P"), &found) == 0 && found) p = (t_jpatcher *)found;
     else object_error((t_object *)b, "no patcher in box dictionary constructor");
   } else {
     if (argc > 0 && atom_gettype(argv) == ATOM_OBJECT) p = (t_jpatcher *)atom_getobj(argv);
@@ -77,10 +78,10 @@ extern "C" t_zek_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv) {
   }
   if (p && !zek_patcher::is_patcher(p)) p = nullptr;
 
-  object_obex_storeflags(b, gensym("#B"), (t_object *)b, 1);
+  object_obex_storeflags(b, ZEK_LITERAL_SYMBOL("#B"), (t_object *)b, 1);
   b->b_patcher = p;
   b->b_hidden = p ? p->hiddenmode != 0 : 0;
-  t_symbol *empty = gensym("");
+  t_symbol *empty = ZEK_LITERAL_SYMBOL("");
   b->b_varname = b->b_id = b->b_prototypename = empty;
   set_flags(b, flags);
   b->b_useimagebuffer = 1;
@@ -114,20 +115,20 @@ extern "C" t_zek_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv) {
   if (flags & JBOX_TEXTFIELD) {
     t_atom self;
     atom_setobj(&self, b);
-    b->b_textfield = (t_object *)object_new_typed(gensym("nobox"), gensym("textfield"), 1, &self);
+    b->b_textfield = (t_object *)object_new_typed(ZEK_LITERAL_SYMBOL("nobox"), ZEK_LITERAL_SYMBOL("textfield"), 1, &self);
     if (b->b_textfield) {
       const char *text = nullptr;
       if (b->b_binbuf) jbox_updatetextfield(b);
-      else if (d && dictionary_getstring(d, gensym("text"), &text) == 0 && text && text[0])
-        object_method(b->b_textfield, gensym("settext"), text);
+      else if (d && dictionary_getstring(d, ZEK_LITERAL_SYMBOL("text"), &text) == 0 && text && text[0])
+        object_method(b->b_textfield, ZEK_LITERAL_SYMBOL("settext"), text);
     }
     if (d) zek_patcher::box_read_textcolor(b, d);
   }
-  if (keys.fixwidth) jbox_bfixwidth(b, gensym("fixwidth"), 0, nullptr);
+  if (keys.fixwidth) jbox_bfixwidth(b, ZEK_LITERAL_SYMBOL("fixwidth"), 0, nullptr);
   if (!b->b_growboth) {
-    if (keys.linecount >= 1) jbox_reline(b, gensym("patching_rect"), keys.linecount);
+    if (keys.linecount >= 1) jbox_reline(b, ZEK_LITERAL_SYMBOL("patching_rect"), keys.linecount);
     if (b->b_presentation && keys.presentation_linecount >= 1)
-      jbox_reline(b, gensym("presentation_rect"), keys.presentation_linecount);
+      jbox_reline(b, ZEK_LITERAL_SYMBOL("presentation_rect"), keys.presentation_linecount);
   }
   if (p && jpatcher_linkbox(p, b) == 0) {
     if (keys.orderbefore) jbox_orderbefore(b, (t_jbox *)keys.orderbefore);
@@ -136,7 +137,7 @@ extern "C" t_zek_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv) {
   g_zek_newest = newest;
 
   if (!class_named(b, {"newobj", "message", "comment"})) {
-    object_register(gensym("box"), symbol_unique(), b);
+    object_register(ZEK_LITERAL_SYMBOL("box"), symbol_unique(), b);
     if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) object_attach_byptr(b, b);
   }
   publish_count(b, 1);
@@ -148,23 +149,23 @@ extern "C" void jbox_ready(t_jbox *b) {
   jbox_process_frozen_pendingattrs(b);
   jbox_getattrattributes(b);
   jbox_io(b);
-  if (b->b_textfield) object_attr_setchar(b->b_textfield, gensym("ready"), 1);
+  if (b->b_textfield) object_attr_setchar(b->b_textfield, ZEK_LITERAL_SYMBOL("ready"), 1);
   object_obex_autostimulate_set(b, 1);
   jbox_validaterects(b);
-  jpatcher_boxnotify(b->b_patcher, b, gensym("newobject"));
-  gensym("g_zek_newest_box")->s_thing = (t_object *)b;
+  jpatcher_boxnotify(b->b_patcher, b, ZEK_LITERAL_SYMBOL("newobject"));
+  ZEK_LITERAL_SYMBOL("g_zek_newest_box")->s_thing = (t_object *)b;
 }
 
 extern "C" void jbox_free(t_jbox *b) {
   if (!b) return;
   if (b->b_patcher) {
-    jpatcher_boxnotify(b->b_patcher, b, gensym("free"));
+    jpatcher_boxnotify(b->b_patcher, b, ZEK_LITERAL_SYMBOL("free"));
     jpatcher_unlinkbox(b->b_patcher, b);
   }
-  if (gensym("g_zek_newest_box")->s_thing == (t_object *)b) gensym("g_zek_newest_box")->s_thing = nullptr;
-  t_object *frozen = object_attr_getobj(b, gensym("frozen_text"));
+  if (ZEK_LITERAL_SYMBOL("g_zek_newest_box")->s_thing == (t_object *)b) ZEK_LITERAL_SYMBOL("g_zek_newest_box")->s_thing = nullptr;
+  t_object *frozen = object_attr_getobj(b, ZEK_LITERAL_SYMBOL("frozen_text"));
   if (frozen) {
-    object_attr_setobj(b, gensym("frozen_text"), nullptr);
+    object_attr_setobj(b, ZEK_LITERAL_SYMBOL("frozen_text"), nullptr);
     object_free(frozen);
   }
   if (b->b_textfield) object_free(b->b_textfield);
@@ -195,12 +196,12 @@ extern "C" void jbox_redrawpeers(t_jbox *b) {
 
 extern "C" t_zek_err jbox_notify(t_jbox *b, t_symbol *, t_symbol *msg, void *sender, void *data) {
   if (!b || sender != (void *)b) return 0;
-  if (msg == gensym("attr_modified")) {
+  if (msg == ZEK_LITERAL_SYMBOL("attr_modified")) {
     t_object *attr = (t_object *)data;
-    t_symbol *name = attr ? (t_symbol *)object_method(attr, gensym("getname")) : nullptr;
-    if (name && object_attr_attr_getlong(b, name, gensym("paint"))) jbox_redraw(b);
-  } else if (msg == gensym("free")) {
-    jpatcher_boxnotify(b->b_patcher, b, gensym("free"));
+    t_symbol *name = attr ? (t_symbol *)object_method(attr, ZEK_LITERAL_SYMBOL("getname")) : nullptr;
+    if (name && object_attr_attr_getlong(b, name, ZEK_LITERAL_SYMBOL("paint"))) jbox_redraw(b);
+  } else if (msg == ZEK_LITERAL_SYMBOL("free")) {
+    jpatcher_boxnotify(b->b_patcher, b, ZEK_LITERAL_SYMBOL("free"));
   }
   return 0;
 }
@@ -215,7 +216,7 @@ extern "C" void jbox_updatetextfield_safe(t_jbox *b, long lock) {
   if (lock) critical_exit(0);
   sysmem_resizehandle(h, len + 1);
   (*h)[len] = 0;
-  object_method(b->b_textfield, gensym("settext"), *h);
+  object_method(b->b_textfield, ZEK_LITERAL_SYMBOL("settext"), *h);
   sysmem_freehandle(h);
 }
 
@@ -225,14 +226,14 @@ extern "C" void *jbox_grabfocus(t_jbox *b) {
   if (!b || !b->b_patcher) return nullptr;
   t_atom a;
   atom_setobj(&a, b);
-  return typedmess((t_object *)b->b_patcher, gensym("grabfocus"), 1, &a);
+  return typedmess((t_object *)b->b_patcher, ZEK_LITERAL_SYMBOL("grabfocus"), 1, &a);
 }
 
 extern "C" void jbox_show_caption(t_jbox *b) {
-  if (b) jpatcher_boxnotify(b->b_patcher, b, gensym("showcaption"));
+  if (b) jpatcher_boxnotify(b->b_patcher, b, ZEK_LITERAL_SYMBOL("showcaption"));
 }
 extern "C" void jbox_hide_caption(t_jbox *b) {
-  if (b) jpatcher_boxnotify(b->b_patcher, b, gensym("hidecaption"));
+  if (b) jpatcher_boxnotify(b->b_patcher, b, ZEK_LITERAL_SYMBOL("hidecaption"));
 }
 
 extern "C" t_object *jbox_getobject(t_jbox *b) {
@@ -241,17 +242,17 @@ extern "C" t_object *jbox_getobject(t_jbox *b) {
 }
 extern "C" t_symbol *jbox_getclassname(t_jbox *b) {
   t_object *o = jbox_getobject(b);
-  return o ? object_classname(o) : gensym("");
+  return o ? object_classname(o) : ZEK_LITERAL_SYMBOL("");
 }
 extern "C" t_symbol *jbox_getclassfilename(t_jbox *b) {
   t_object *o = jbox_getobject(b);
   t_class *c = o ? object_class(o) : nullptr;
-  return c && c->c_filename ? c->c_filename : gensym("");
+  return c && c->c_filename ? c->c_filename : ZEK_LITERAL_SYMBOL("");
 }
 
 extern "C" void jbox_settext(t_jbox *b, const char *text) {
   if (!b) return;
-  if (b->b_textfield) object_method(b->b_textfield, gensym("settext"), text);
+  if (b->b_textfield) object_method(b->b_textfield, ZEK_LITERAL_SYMBOL("settext"), text);
   if (b->b_useimagebuffer) jbox_redraw(b);
 }
 
@@ -260,7 +261,7 @@ extern "C" void jbox_swapme(t_jbox *b, t_jbox *other) {
   t_atom av[2];
   atom_setobj(av, other);
   atom_setobj(av + 1, b);
-  typedmess((t_object *)b->b_patcher, gensym("replace"), 2, av);
+  typedmess((t_object *)b->b_patcher, ZEK_LITERAL_SYMBOL("replace"), 2, av);
 }
 
 /* Setting a rectangle again passes it through the size checks. */
@@ -299,7 +300,7 @@ extern "C" char jbox_get_hidden(t_object *box) {
   return b ? b->b_hidden : 0;
 }
 extern "C" void jbox_set_hidden(t_object *box, char hidden) {
-  if (BOX(box)) object_attr_setchar(box, gensym("hidden"), hidden);
+  if (BOX(box)) object_attr_setchar(box, ZEK_LITERAL_SYMBOL("hidden"), hidden);
 }
 extern "C" char jbox_get_bogus(t_object *box) {
   t_jbox *b = BOX(box);
@@ -314,7 +315,7 @@ extern "C" t_zek_err jbox_get_patching_rect(t_object *box, t_rect *out) {
 extern "C" t_zek_err jbox_set_patching_rect(t_object *box, t_rect *in) {
   t_jbox *b = BOX(box);
   if (!b || !in) return -1;
-  return jbox_setrect(b, gensym("patching_rect"), in->x, in->y, in->width, in->height);
+  return jbox_setrect(b, ZEK_LITERAL_SYMBOL("patching_rect"), in->x, in->y, in->width, in->height);
 }
 extern "C" t_zek_err jbox_get_presentation_rect(t_object *box, t_rect *out) {
   t_jbox *b = BOX(box);
@@ -325,7 +326,7 @@ extern "C" t_zek_err jbox_get_presentation_rect(t_object *box, t_rect *out) {
 extern "C" t_zek_err jbox_set_presentation_rect(t_object *box, t_rect *in) {
   t_jbox *b = BOX(box);
   if (!b || !in) return -1;
-  return jbox_setrect(b, gensym("presentation_rect"), in->x, in->y, in->width, in->height);
+  return jbox_setrect(b, ZEK_LITERAL_SYMBOL("presentation_rect"), in->x, in->y, in->width, in->height);
 }
 extern "C" t_zek_err jbox_get_patching_position(t_object *box, t_pt *out) {
   t_jbox *b = BOX(box);
@@ -336,5 +337,5 @@ extern "C" t_zek_err jbox_get_patching_position(t_object *box, t_pt *out) {
 extern "C" t_zek_err jbox_set_patching_position(t_object *box, t_pt *in) {
   t_jbox *b = BOX(box);
   if (!b || !in) return -1;
-  return jbox_setrect(b, gensym("patching_rect"), in->x, in->y, b->b_patching_rect.width, b->b_patching_rect.height);
+  return jbox_setrect(b, ZEK_LITERAL_SYMBOL("patching_rect"), in->x, in->y, b->b_patching_rect.width, b->b_patching_rect.height);
 }

@@ -10,6 +10,7 @@
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_patcherview.h"
+#include "kernel/symbols/literal_symbol.h"
 
 namespace {
 
@@ -53,14 +54,13 @@ void boxlayer_invalidate(t_boxlayer *x) { x->invalid = 1; }
 
 t_boxlayer *layer_of(t_object *box, t_object *view, t_symbol *name) {
   if (!box || !view || !name) return nullptr;
-  return (t_boxlayer *)object_method(view, S("getboxlayer"), box, name);
+  return (t_boxlayer *)object_method(view, ZEK_LITERAL_SYMBOL("getboxlayer"), box, name);
 }
 
-long to_views(t_object *box, t_object *view, const char *msg, t_symbol *name) {
+long to_views(t_object *box, t_object *view, t_symbol *msg, t_symbol *name) {
   if (!box) return -1;
   auto ask = [&](t_object *v) -> long {
-    return name ? (long)(t_ptr_int)object_method(v, S(msg), box, name)
-                : (long)(t_ptr_int)object_method(v, S(msg), box);
+    return name ? (long)(t_ptr_int)object_method(v, msg, box, name) : (long)(t_ptr_int)object_method(v, msg, box);
   };
   if (view) return ask(view);
   t_object *p = jbox_get_patcher(box);
@@ -139,12 +139,13 @@ t_zek_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double
 }
 
 t_zek_err jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name) {
-  return name ? to_views(box, view, "invalidateboxlayer", name) : to_views(box, view, "invalidateallboxlayers", nullptr);
+  return name ? to_views(box, view, ZEK_LITERAL_SYMBOL("invalidateboxlayer"), name)
+              : to_views(box, view, ZEK_LITERAL_SYMBOL("invalidateallboxlayers"), nullptr);
 }
 
 t_zek_err jbox_remove_layer(t_object *box, t_object *view, t_symbol *name) {
   if (!name) return -1;
-  return to_views(box, view, "removeboxlayer", name);
+  return to_views(box, view, ZEK_LITERAL_SYMBOL("removeboxlayer"), name);
 }
 
 void boxlayer_initclass(void) {

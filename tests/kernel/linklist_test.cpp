@@ -221,3 +221,30 @@ TEST(Linklist, AnswersItsOperationsAsMessages) {
 }
 
 }  // namespace
+
+/* A walk by next or prev whose body looks one step ahead (as a view that
+   asks each box for its neighbour does) still visits every element once,
+   a thing held twice included. */
+TEST(Linklist, AWalkThatLooksAheadVisitsEachElementOnce) {
+  t_linklist *l = list_of({1, 2, 3, 4});
+  void *two = linklist_getindex(l, 1);
+  linklist_insertindex(l, two, 3); /* 1 2 3 2 4 */
+  for (bool forward : {true, false}) {
+    auto step = forward ? linklist_next : linklist_prev;
+    std::vector<int> seen;
+    void *p = forward ? linklist_getindex(l, 0) : linklist_getindex(l, 4);
+    long guard = 0;
+    while (p && guard++ < 10) {
+      seen.push_back(((Counted *)p)->id);
+      void *ahead = nullptr, *n = nullptr;
+      step(l, p, &ahead);
+      step(l, p, &n);
+      EXPECT_EQ(ahead, n);
+      p = n;
+    }
+    EXPECT_EQ(seen, forward ? std::vector<int>({1, 2, 3, 2, 4}) : std::vector<int>({4, 2, 3, 2, 1}));
+  }
+  EXPECT_EQ(l->cache, nullptr); /* a walk off the end leaves no element cached */
+  linklist_chuckindex(l, 3);
+  object_free(l);
+}

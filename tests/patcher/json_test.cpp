@@ -165,6 +165,8 @@ const ReadCase kReadCases[] = {
      "',' or '}' character expected after value for key 'a': line=1, char=9, text='...{\"a\":[1]'"},
     {"{\"a\":tru}", -1, "_", "parsing boolean: line=1, char=9, text='...{\"a\":tru}'"},
     {"{\"a\":nul}", -1, "_", "parsing null: line=1, char=9, text='...{\"a\":nul}'"},
+    /* a string body and blanks are counted in runs: the column still lands on the byte */
+    {"{\"abcdef\" :  tru}", -1, "_", "parsing boolean: line=1, char=17, text='...{\"abcdef\" : tru}'"},
     {"{\"a\":\"\\u12G4\"}", -1, "_", "parsing unicode escape: line=1, char=11, text='...{\"a\":\"\\u12G'"},
     {"{\"a\":\"\\q\"}", -1, "_", "parsing string, possible missing quote: line=1, char=8, text='...{\"a\":\"\\q'"},
     {"[{\"k\":[1,{\"z\":[]}]},2.5]", 0, "[{k:[L1 {z:[]}]} F2.5]", nullptr},
