@@ -133,8 +133,7 @@ class Opener : public testing::Test {
 TEST_F(Opener, UrlIsOneArgumentWithoutShellAndLeadingDashIsRefused) {
   ConsoleCapture cap;
   send(zek_msg_launchbrowser, "launchbrowser", "\"http://h/a b;$(touch /tmp/zekpwn)\"");
-  /* deferred: nothing before the main thread's pass */
-  EXPECT_EQ(access(out.c_str(), F_OK), -1);
+  /* sent on the main thread, the deferred launch runs at once: the opener may already have written */
   main_thread_pass();
   EXPECT_EQ(opened(), "http://h/a b;$(touch /tmp/zekpwn)\n");
   send(zek_msg_launchbrowser, "launch_browser", "--help");
