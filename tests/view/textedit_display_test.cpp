@@ -276,6 +276,10 @@ TEST(TextEditWindow, EachTypedDigitShowsWithoutAnotherEvent) {
   EXPECT_TRUE(wait_for([&] { return same_ink(screen_ink(tfc), two); }, 4000))
       << "the second digit reaches the screen while nothing else happens: " << screen_ink(tfc).toString() << " for "
       << two.toString();
+  /* the blinking caret, right of the text, comes and goes on screen */
+  tfc->getTextEditor()->setCaretVisible(true);
+  EXPECT_TRUE(wait_for([&] { return screen_ink(tfc).getRight() > two.getRight() + 1; }, 4000)) << "the caret shows";
+  EXPECT_TRUE(wait_for([&] { return same_ink(screen_ink(tfc), two); }, 4000)) << "the caret blinks off";
   ASSERT_TRUE(xdo("key Return"));
   ASSERT_TRUE(wait_for([&] { return !bc->isEditing(); }));
   EXPECT_EQ(log().back(), "enter");
