@@ -74,6 +74,10 @@ void DataViewComponent::rebuildFont() {
   juce::String name = fontName_ && *fontName_->s_name ? juce::String::fromUTF8(fontName_->s_name)
                                                       : juce::Font::getDefaultSansSerifFontName();
   font_.reset();
+  /* A family with no face here measures as all ascent: its text would sit
+     on the cell's floor with the descenders cut.  The default sans face
+     stands in, as the system's own font matching would. */
+  if (juce::Font(name, 10.0f, 0).getDescent() <= 0) name = juce::Font::getDefaultSansSerifFontName();
   if (useCharHeight_) {
     /* the size is the height of the characters above the baseline */
     font_ = std::make_unique<juce::Font>(name, 1.0f, 0);
@@ -89,6 +93,8 @@ void DataViewComponent::rebuildFont() {
 void DataViewComponent::patchervis(t_object *pv) {
   patcherView_ = pv;
   fontName_ = preferences_getsym("system_fontname");
+  /* a size given before this component existed was never notified to it */
+  if (jdataview_getfontsize(dv_) > 0) fontSize_ = jdataview_getfontsize(dv_);
   rebuildFont();
   table_ = new DataTableComponent(this, this);
   addAndMakeVisible(table_);

@@ -69,16 +69,22 @@ bool VisibleAreaImage::paint(juce::Graphics &g, juce::Component &c, PatcherCompo
   const bool moved = dx != 0 || dy != 0;
   /* a zoom change repaints all even when no rectangle was invalidated */
   if (moved || imageDirty || clearAll) {
+    /* taken before painting: a component that repaints itself while it
+       paints leaves its rectangle for the next update, not lost */
+    juce::RectangleList<int> pending;
+    pending.swapWith(invalidated);
+    const bool dirty = imageDirty, all = everything;
+    imageDirty = everything = false;
     const juce::Rectangle<int> whole = image.getBounds();
     juce::RectangleList<int> region;
-    if (clearAll || everything) {
+    if (clearAll || all) {
       region.add(whole);
     } else {
-      region = invalidated;
+      region = pending;
       const juce::Point<int> w = content->getLocalPoint(world, juce::Point<int>());
       region.offsetAll(w.x - vx, w.y - vy);
       if (moved) {
-        if (!imageDirty) region.clear();
+        if (!dirty) region.clear();
         if (!region.containsRectangle(whole)) {
           image.moveImageSection(0, 0, dx, dy, vw, vh);
           juce::RectangleList<int> exposed(whole);
@@ -98,8 +104,6 @@ bool VisibleAreaImage::paint(juce::Graphics &g, juce::Component &c, PatcherCompo
       paintInto(ig);
     }
     lastRegion = region;
-    invalidated.clear();
-    imageDirty = everything = false;
     updates++;
   }
   g.setColour(juce::Colours::black.withAlpha(opacity));

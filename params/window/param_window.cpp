@@ -615,6 +615,9 @@ void *windata_new(t_symbol *, long argc, t_atom *argv) {
   attr_dictionary_process(x, d);
   init_dataview(x);
   jbox_ready(&x->box);
+  /* the rows' text takes the box's size (known once it is ready): the
+     data view's own default would not fit the row height */
+  if (x->dv && x->box.b_fontsize > 0) jdataview_setfontsize(x->dv, x->box.b_fontsize);
   return x;
 }
 

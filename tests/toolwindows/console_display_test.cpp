@@ -4,6 +4,7 @@
    copy onto the system clipboard. */
 #include "tests/view/view_fixture.h"
 #include "toolwindows/ConsoleWindow.h"
+#include "tests/support/test_output_png.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/jzekwindow_private.h"
 #include "view/TingeComponent.h"
@@ -65,6 +66,7 @@ TEST(ConsoleWindow, OpensWithItsRowsAndADoubleClickTintsThePoster) {
   ASSERT_TRUE(comp);
   ASSERT_TRUE(wait_for([&] { return comp->table()->getNumRows() == 2; }));
   run_loop(200);
+  zektest::save_test_png(win->createComponentSnapshot(win->getLocalBounds(), true, 1.0f), "console.png");
   /* the error row in its colour: frgba3, darker on an odd row */
   juce::Point<int> r1 = comp->table()->getCellPosition(
       (int)jdataview_colname2id(v->dv, S("message")), 1, true).getCentre();

@@ -286,4 +286,39 @@ TEST(CanvasPicture, AScrollOrARepaintPaintsOnlyWhatItExposedOrChanged) {
   EXPECT_EQ(p.picture().getLastRegion().getBounds(), whole);
 }
 
+/* A child of a box that changes its look and repaints itself while it
+   paints, as a caret or an editor may: the picture keeps the rectangle
+   for the next update instead of dropping it with the ones it painted. */
+struct RepaintingChild : juce::Component {
+  juce::Colour colour = juce::Colours::red;
+  int paints = 0;
+  void paint(juce::Graphics &g) override {
+    g.fillAll(colour);
+    if (++paints == 1) {
+      colour = juce::Colours::blue;
+      repaint();
+    }
+  }
+};
+
+TEST(CanvasPicture, ARepaintAskedWhilePaintingReachesTheNextUpdate) {
+  Pair p;
+  p.compare();
+  Swatch *b = p.boxes[9];
+  ASSERT_TRUE(p.area(b).intersects(p.shown()));
+  /* the box component owns what it holds */
+  auto *kept = new RepaintingChild;
+  auto *bc = dynamic_cast<zek::view::BoxComponent *>(p.kept->boxComponentFromBox((t_object *)b));
+  ASSERT_TRUE(bc);
+  bc->setContainedComponent(kept);
+  /* off screen the toolkit repaints nothing for a new child */
+  kept->repaint();
+  /* the first paint shows red and asks for blue; the second must show blue */
+  juce::Image first = render(p.kept);
+  ASSERT_GE(kept->paints, 1);
+  juce::Image second = render(p.kept);
+  juce::Point<int> at = p.kept->getLocalPoint(kept, kept->getLocalBounds().getCentre());
+  EXPECT_EQ(second.getPixelAt(at.x, at.y), juce::Colours::blue) << "first " << first.getPixelAt(at.x, at.y).toString();
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 /* In-place editing in a real window (Xvfb, xdotool): a click on a text
    box starts the edit, typed keys reach the box one by one, Return enters
-   the text; the edited text lies where the painted text lies.  The view's
-   command tests for a focused box. */
+   the text; the edited text lies where the painted text lies; a digit
+   typed into an open editor reaches the screen with no other event.  The
+   view's command tests for a focused box. */
 #include "tests/view/textbox_fixture.h"
 #include "tests/view/view_fixture.h"
 #include "view/BoxComponent.h"
@@ -177,4 +178,109 @@ TEST(TextEditWindow, CompletionListStaysOnScreen) {
     else EXPECT_LE(at.getBottom(), editor.getY()) << "above the editor near the screen's foot";
     bc->endEdit();
   }
+}
+
+namespace {
+/* A box that starts its edit from a typed digit as a number box does:
+   through the view's "insertboxtext". */
+long digit_key(t_object *x, t_object *view, long, long, long c) {
+  if (c < '0' || c > '9') return 0;
+  char one[2] = {(char)c, 0};
+  object_method(view, S("insertboxtext"), x, one);
+  return 1;
+}
+void digitbox_class() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  t_class *c = testbox_class("tfdigitbox", JBOX_TEXTFIELD | JBOX_HILITE);
+  class_addmethod(c, (method)tb_settext, "settext", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)tb_enter, "enter", 0);
+  class_addmethod(c, (method)digit_key, "key", ATOM_UNTYPED, 0);
+}
+
+/* the bounding box of the dark pixels on screen under c, or of the dark
+   opaque ones in a picture of c */
+juce::Rectangle<int> screen_ink(juce::Component *c) {
+  Display *dpy = XOpenDisplay(nullptr);
+  if (!dpy) return {};
+  juce::Point<int> at = c->getScreenPosition();
+  XImage *shot = XGetImage(dpy, DefaultRootWindow(dpy), at.x, at.y, (unsigned)c->getWidth(), (unsigned)c->getHeight(),
+                           AllPlanes, ZPixmap);
+  juce::Image im(juce::Image::RGB, c->getWidth(), c->getHeight(), true);
+  for (int y = 0; shot && y < c->getHeight(); y++)
+    for (int x = 0; x < c->getWidth(); x++) {
+      unsigned long v = XGetPixel(shot, x, y);
+      im.setPixelAt(x, y, juce::Colour((juce::uint8)(v >> 16), (juce::uint8)(v >> 8), (juce::uint8)v));
+    }
+  if (shot) XDestroyImage(shot);
+  XCloseDisplay(dpy);
+  return ink(im);
+}
+juce::Rectangle<int> picture_ink(juce::Component *c) {
+  juce::Image im(juce::Image::RGB, c->getWidth(), c->getHeight(), false);
+  im.clear(im.getBounds(), juce::Colours::white);
+  {
+    juce::Graphics g(im);
+    g.drawImageAt(c->createComponentSnapshot(c->getLocalBounds()), 0, 0);
+  }
+  return ink(im);
+}
+bool same_ink(const juce::Rectangle<int> &a, const juce::Rectangle<int> &b) {
+  return !a.isEmpty() && std::abs(a.getX() - b.getX()) <= 1 && std::abs(a.getY() - b.getY()) <= 1 &&
+         std::abs(a.getRight() - b.getRight()) <= 1 && std::abs(a.getBottom() - b.getBottom()) <= 1;
+}
+}  // namespace
+
+/* Each key typed into an open editor reaches the screen by itself: no
+   pointer move, no caret blink (the caret is hidden) brings it there. */
+TEST(TextEditWindow, EachTypedDigitShowsWithoutAnotherEvent) {
+  if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  digitbox_class();
+  Shown s;
+  t_object *box = class_box(s.patcher, "tfdigitbox", "", 40, 40, 120, 22);
+  /* as a number box's: neither the focus nor a click opens the editor */
+  object_attr_setchar(jbox_get_textfield(box), S("noactivate"), 1);
+  object_attr_setchar(jbox_get_textfield(box), S("editonclick"), 0);
+  object_attr_setchar(jbox_get_textfield(box), S("wantsreturn"), 0);
+  object_attr_setchar(s.patcher, S("locked"), 1);
+  ASSERT_TRUE(s.open());
+  BoxComponent *bc = s.of(box);
+  ASSERT_TRUE(bc);
+  juce::Point<int> at = bc->getScreenBounds().getCentre();
+  ASSERT_TRUE(xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+  ASSERT_TRUE(wait_for([&] { return s.pc->getFocusedChildBoxComponent() == bc; })) << "a click gives the box the focus";
+  /* the pointer in the window (where the keys go) but off the box, and
+     still from here on */
+  juce::Point<int> rest = s.pc->getScreenBounds().getBottomRight() - juce::Point<int>(30, 30);
+  ASSERT_TRUE(xdo("mousemove " + std::to_string(rest.x) + " " + std::to_string(rest.y)));
+  run_loop(200);
+  ASSERT_FALSE(bc->isEditing());
+  log().clear();
+  ASSERT_TRUE(xdo("key 4"));
+  ASSERT_TRUE(wait_for([&] { return bc->isEditing(); })) << "the digit opens the editor";
+  auto *tfc = bc->getTextfieldComponent();
+  tfc->getTextEditor()->setCaretVisible(false);
+  juce::Rectangle<int> one;
+  ASSERT_TRUE(wait_for([&] {
+    one = picture_ink(tfc);
+    return same_ink(screen_ink(tfc), one);
+  })) << "the first digit on screen: " << screen_ink(tfc).toString() << " for " << one.toString();
+
+  ASSERT_TRUE(xdo("key 7"));
+  ASSERT_TRUE(wait_for([&] { return tfc->getTextEditor() && tfc->getTextEditor()->getText() == "47"; }))
+      << (tfc->getTextEditor() ? tfc->getTextEditor()->getText() : juce::String("no editor")) << " focus "
+      << (juce::Component::getCurrentlyFocusedComponent() ? juce::Component::getCurrentlyFocusedComponent()->getName() : "none");
+  juce::Rectangle<int> two = picture_ink(tfc);
+  ASSERT_GT(two.getWidth(), one.getWidth() + 3) << "the second digit widens the text";
+  EXPECT_TRUE(wait_for([&] { return same_ink(screen_ink(tfc), two); }, 4000))
+      << "the second digit reaches the screen while nothing else happens: " << screen_ink(tfc).toString() << " for "
+      << two.toString();
+  /* the blinking caret, right of the text, comes and goes on screen */
+  tfc->getTextEditor()->setCaretVisible(true);
+  EXPECT_TRUE(wait_for([&] { return screen_ink(tfc).getRight() > two.getRight() + 1; }, 4000)) << "the caret shows";
+  EXPECT_TRUE(wait_for([&] { return same_ink(screen_ink(tfc), two); }, 4000)) << "the caret blinks off";
+  ASSERT_TRUE(xdo("key Return"));
+  ASSERT_TRUE(wait_for([&] { return !bc->isEditing(); }));
+  EXPECT_EQ(log().back(), "enter");
 }

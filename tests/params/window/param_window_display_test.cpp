@@ -1,6 +1,7 @@
 /* The Parameters window on screen under an X server: it opens with a row
    per parameter, an edit through the data view reaches the record, and a
-   window opened again after a close takes the rectangle the last one had.
+   window opened again after a close takes the rectangle the last one had;
+   the rows' text is whole at their height.
    The window is saved as a picture in build/test-output. */
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,6 +11,7 @@
 #include "tests/support/test_output_png.h"
 #include "tests/view/view_fixture.h"
 #include "toolwindows/DataViewComponent.h"
+#include "toolwindows/cells/CellComponents.h"
 #include "toolwindows/jdataview_private.h"
 #include "toolwindows/jzekwindow_private.h"
 
@@ -31,6 +33,30 @@ bool display() { return g_atoms->dpy && juce::Desktop::getInstance().getDisplays
 
 class ParamWindowShown : public HubTest {};
 
+/* the rows holding the dark pixels of a picture, as [top, bottom) */
+std::pair<int, int> ink_rows(const juce::Image &im) {
+  int top = -1, bottom = -1;
+  for (int y = 0; y < im.getHeight(); y++)
+    for (int x = 0; x < im.getWidth(); x++) {
+      juce::Colour c = im.getPixelAt(x, y);
+      if (c.getAlpha() > 128 && c.getPerceivedBrightness() < 0.5f) {
+        if (top < 0) top = y;
+        bottom = y + 1;
+        break;
+      }
+    }
+  return {top, bottom};
+}
+
+/* the label cell of row 0 showing text, or null */
+zek::LabelCustomComponent *label_showing(zek::DataViewComponent *dvc, const char *text) {
+  juce::Component *row = dvc->table()->getComponentForRowNumber(0);
+  for (int i = 0; row && i < row->getNumChildComponents(); i++)
+    if (auto *l = dynamic_cast<zek::LabelCustomComponent *>(row->getChildComponent(i)))
+      if (l->label().getText() == text) return l;
+  return nullptr;
+}
+
 TEST_F(ParamWindowShown, OpensEditsAndKeepsItsRectangle) {
   if (!display()) GTEST_SKIP() << "no display";
   jzekwindow_setdisplay(true);
@@ -51,6 +77,25 @@ TEST_F(ParamWindowShown, OpensEditsAndKeepsItsRectangle) {
   atom_setsym(&v, gensym("Percent"));
   jdataview_setcellvalue(dv, gensym("parameter_unitstyle"), rec(a), 1, &v);
   EXPECT_EQ(rec(a)->parameter_unitstyle, 5);
+
+  /* the name's text is whole at the row height: as tall as the same word
+     drawn with room to spare ("freq" once lost the tail of its q) */
+  run_loop(200);
+  zek::LabelCustomComponent *cell = label_showing(dvc, "freq");
+  ASSERT_TRUE(cell);
+  juce::Label &label = cell->label();
+  std::pair<int, int> shown = ink_rows(label.createComponentSnapshot(label.getLocalBounds(), true, 1.0f));
+  juce::Image roomy(juce::Image::ARGB, 100, 60, true);
+  {
+    juce::Graphics g(roomy);
+    g.setColour(juce::Colours::black);
+    g.setFont(label.getFont());
+    g.drawText("freq", 0, 0, 100, 60, juce::Justification::centredLeft, false);
+  }
+  std::pair<int, int> whole = ink_rows(roomy);
+  ASSERT_GE(shown.first, 0);
+  EXPECT_GE(shown.second - shown.first, whole.second - whole.first) << "descenders cut";
+  EXPECT_LT(shown.second, label.getHeight()) << "the text stands on the label's floor";
 
   juce::Component *top = dvc->getTopLevelComponent();
   ASSERT_TRUE(top);
