@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "graphics/drawing/jgraphics_internal.h"
+#include "graphics/text/nativetext.h"
 #include "toolwindows/cells/CellComponents.h"
 #include "toolwindows/weak_deps.h"
 #include "view/ZoomableComponent.h"
@@ -74,6 +75,8 @@ void DataViewComponent::rebuildFont() {
   juce::String name = fontName_ && *fontName_->s_name ? juce::String::fromUTF8(fontName_->s_name)
                                                       : juce::Font::getDefaultSansSerifFontName();
   font_.reset();
+  /* the installed stand-in of a generic family ("Arial"), as box text has */
+  name = zek::installedFamilyName(name);
   /* A family with no face here measures as all ascent: its text would sit
      on the cell's floor with the descenders cut.  The default sans face
      stands in, as the system's own font matching would. */
