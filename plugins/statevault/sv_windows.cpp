@@ -207,7 +207,8 @@ void b_rowcomponent(pwbox *b, t_symbol *col, t_pattritem *it, long *kind, long *
   if (col == S("name")) k = 0;
   if (it && b->sv && b->sv->flat && it->group && col != S("active") && col != S("name")) k = 0;
   if (kind) *kind = k;
-  if (options) *options = 0;
+  /* the interp menu is indexed: its value is the chosen item, and it shows that item's word */
+  if (options) *options = k == 5 ? 1 : 0;
 }
 
 void redraw(pwbox *b, t_pattritem *it) {

@@ -98,6 +98,11 @@ TEST_F(StatevaultWindows, ClientCellsAndEdits) {
   EXPECT_EQ(atom_getsym(menu + 4), S("exponential curve"));
   EXPECT_EQ(atom_getsym(menu + 5), S("table"));
   if (enabled) sysmem_freeptr(enabled);
+  /* an indexed menu: it shows the word of its item, not the item's number */
+  long options = -1;
+  EXPECT_EQ(jdataview_getcellcomponent(dv, jdataview_colname2id(dv, S("interp")), jdataview_row2id(dv, it), &options),
+            5);
+  EXPECT_EQ(options, 1);
   struct Case {
     long item, kind;
     const char *word;
