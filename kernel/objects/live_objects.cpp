@@ -16,7 +16,10 @@
 namespace {
 
 constexpr size_t SHARDS = 64;
-constexpr size_t FIRST_CAPACITY = 64;
+/* start-up alone makes about 31,000 objects (classes, their methods and
+   attributes): a first table that holds a shard's share of them is grown
+   by a running program only, not rehashed five times on the way up */
+constexpr size_t FIRST_CAPACITY = 1024;
 constexpr int READ_TRIES = 4;
 
 /* Slot fields are read while a writer may change them: atomic, relaxed;
