@@ -341,6 +341,22 @@ long zek::attr_flags_of(t_object *attr) {
   return (long)(t_ptr_int)object_method(attr, getflags);
 }
 
+t_symbol *zek::attr_name_get(t_object *attr) {
+  t_class *c = object_class(attr);
+  if (c && class_method(c, attr_syms().getname) == (method)(void (*)(void))attr_getname)
+    return ((t_attr *)attr)->name;
+  return (t_symbol *)object_method(attr, attr_syms().getname);
+}
+
+void zek::attr_value_set(t_object *attr, void *owner, long ac, t_atom *av) {
+  t_class *c = object_class(attr);
+  if (c && class_method(c, attr_syms().set) == (method)(void (*)(void))attr_set) {
+    attr_set((t_attr *)attr, owner, ac, av);
+    return;
+  }
+  object_method(attr, attr_syms().set, owner, ac, av);
+}
+
 /* ---- published ---- */
 
 extern "C" void attr_setup_class(t_class *c) {

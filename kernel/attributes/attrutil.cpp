@@ -106,7 +106,7 @@ extern "C" t_object *attribute_new_atoms(const char *name, t_symbol *type, long 
     ac = 1;
     av = &empty;
   }
-  object_method(attr, attr_syms().set, nullptr, ac, av);
+  attr_value_set(attr, nullptr, ac, av);
   return attr;
 }
 extern "C" t_object *attribute_new_parse(const char *name, t_symbol *type, long flags, const char *text) {

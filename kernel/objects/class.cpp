@@ -2,6 +2,7 @@
    terminator), method lookup, the extra table, method objects, and the
    start-up of the object model. */
 #include "kernel/objects/obex_private.h"
+#include "kernel/attributes/attr_internal.h"
 
 #include <atomic>
 #include <cctype>
@@ -36,7 +37,7 @@ using namespace zek;
 
 namespace {
 t_symbol *sym_methods, *sym_sticky_method, *sym_sticky_attr, *sym_typedwrapper, *sym_adornments,
-    *sym_classname, *sym_getname, *sym_object_clone, *sym_free, *sym_all;
+    *sym_classname, *sym_object_clone, *sym_free, *sym_all;
 
 void intern_symbols() {
   if (sym_methods) return;
@@ -46,7 +47,6 @@ void intern_symbols() {
   sym_typedwrapper = gensym("typedwrapper");
   sym_adornments = gensym("adornments");
   sym_classname = gensym("classname");
-  sym_getname = gensym("getname");
   sym_object_clone = gensym("object_clone");
   sym_free = gensym("free");
   sym_all = gensym("all");
@@ -65,7 +65,7 @@ void header_entry(t_class *c) {
   std::memcpy(h->m_type, &code, 4);
 }
 
-t_symbol *attr_name(t_object *attr) { return (t_symbol *)object_method(attr, sym_getname); }
+t_symbol *attr_name(t_object *attr) { return attr_name_get(attr); }
 }  // namespace
 
 extern "C" void *method_true(void *) { return (void *)1; }
