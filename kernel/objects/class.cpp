@@ -129,8 +129,11 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
     }
     if (!replaced) {
       long need = (long)(c->c_messcount + 1) * (long)sizeof(t_messlist);
-      if (sysmem_ptrsize(c->c_messlist) < need) {
-        t_messlist *grown = (t_messlist *)sysmem_resizeptrclear(c->c_messlist, need);
+      long have = sysmem_ptrsize(c->c_messlist);
+      if (have < need) {
+        /* doubled, so a class of n methods is copied about log n times */
+        long size = have * 2 > need ? have * 2 : need;
+        t_messlist *grown = (t_messlist *)sysmem_resizeptrclear(c->c_messlist, size);
         if (!grown) return -1;
         c->c_messlist = grown;
       }
