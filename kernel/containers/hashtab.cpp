@@ -137,6 +137,13 @@ t_hashtab *zek::hashtab_subtable(t_hashtab *owner, t_symbol *key, long slots, bo
   return (t_hashtab *)v;
 }
 
+bool zek::hashtab_has_entries(t_hashtab *x) {
+  if (!x || !x->slots) return false;
+  for (long i = 0; i < x->slotcount; i++)
+    if (linklist_getsize(x->slots[i])) return true;
+  return false;
+}
+
 extern "C" t_hashtab *hashtab_new(long slotcount) {
   if (!zek::g_hashtab_class) zek_kernel_init();
   init_symbols();
