@@ -35,6 +35,7 @@ struct Table {
   size_t capacity;
   Table *outgrown;
   Slot *slots; /* just after the table */
+  bool first;  /* one of the first tables, which share one block kept for the process */
 };
 
 /* The slots are linear-probed and removal shifts the run back, so a
@@ -131,11 +132,32 @@ void place(Shard &s, Table &t, uintptr_t key, uint64_t serial) {
   slot_set(t.slots[i], key, serial);
 }
 
+constexpr size_t FIRST_TABLE_BYTES = sizeof(Table) + FIRST_CAPACITY * sizeof(Slot);
+static_assert(FIRST_TABLE_BYTES % alignof(Table) == 0, "first tables sit back to back");
+
+/* The shards' first tables in one block: large enough that the system
+   hands it over as zero pages, where a table each would be cleared one by
+   one.  Taken by the first writer under its shard's lock. */
+std::atomic<char *> s_first_tables{nullptr};
+
+Table *first_table(size_t shard) {
+  char *block = s_first_tables.load(std::memory_order_acquire);
+  if (!block) {
+    char *made = (char *)calloc(SHARDS, FIRST_TABLE_BYTES);
+    if (!made) return nullptr;
+    if (s_first_tables.compare_exchange_strong(block, made, std::memory_order_acq_rel)) block = made;
+    else free(made);
+  }
+  return (Table *)(block + shard * FIRST_TABLE_BYTES);
+}
+
 bool grow(Shard &s) {
   Table *old = s.table.load(std::memory_order_relaxed);
   size_t cap = old ? old->capacity * 2 : FIRST_CAPACITY;
-  Table *fresh = (Table *)calloc(1, sizeof(Table) + cap * sizeof(Slot));
+  Table *fresh = old ? (Table *)calloc(1, sizeof(Table) + cap * sizeof(Slot))
+                     : first_table((size_t)(&s - s_shards));
   if (!fresh) return false;
+  fresh->first = !old;
   fresh->capacity = cap;
   fresh->slots = (Slot *)(fresh + 1);
   fresh->outgrown = old;
@@ -148,7 +170,7 @@ bool grow(Shard &s) {
   if (s.readers.load(std::memory_order_seq_cst) == 0) {
     for (Table *t = fresh->outgrown; t;) {
       Table *next = t->outgrown;
-      free(t);
+      if (!t->first) free(t);
       t = next;
     }
     fresh->outgrown = nullptr;
