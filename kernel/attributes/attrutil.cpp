@@ -110,6 +110,13 @@ extern "C" t_object *attribute_new_atoms(const char *name, t_symbol *type, long 
   return attr;
 }
 extern "C" t_object *attribute_new_parse(const char *name, t_symbol *type, long flags, const char *text) {
+  /* "0" and "1" (most metadata of every class: save, invisible, paint ...)
+     read as one integer under every rule: made here instead of parsed */
+  if (text && (text[0] == '0' || text[0] == '1') && !text[1]) {
+    t_atom one;
+    atom_setlong(&one, text[0] - '0');
+    return attribute_new_atoms(name, type, flags, 1, &one);
+  }
   Built b;
   atom_setparse(&b.ac, &b.av, text);
   return attribute_new_atoms(name, type, flags, b.ac, b.av);

@@ -584,3 +584,26 @@ TEST(AttrUtil, KindsThatAnswerNameAndSetThemselvesAreAsked) {
   object_free(plain);
   object_free(x);
 }
+
+TEST(AttrUtil, ValuesFromTextHoldWhatTheTextReads) {
+  make_classes();
+  struct Case {
+    const char *type, *text;
+    long count;
+    double first;
+  };
+  const Case cases[] = {{"long", "1", 1, 1},     {"long", "0", 1, 0},         {"float64", "1", 1, 1},
+                        {"long", "10", 1, 10},   {"long", "1 0", 2, 1},       {"float64", "0.5", 1, 0.5},
+                        {"char", "1", 1, 1},     {"long", "-1", 1, -1},       {"long", "", 0, 0}};
+  for (const Case &k : cases) {
+    t_object *a = attribute_new_parse("fromtext", gensym(k.type), 0, k.text);
+    ASSERT_NE(a, nullptr);
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_method(a, gensym("get"), nullptr, &ac, &av);
+    ASSERT_EQ(ac, k.count) << k.type << " \"" << k.text << "\"";
+    if (ac) EXPECT_DOUBLE_EQ(atom_getfloat(av), k.first) << k.text;
+    sysmem_freeptr(av);
+    object_free(a);
+  }
+}
