@@ -227,6 +227,13 @@ extern "C" long linklist_append(t_linklist *x, void *o) {
   return x->count;
 }
 
+long zek::linklist_append_unshared(t_linklist *x, void *o) {
+  t_llelem *e = new_elem(o);
+  if (!e) return -1;
+  link_before(x, e, nullptr);
+  return x->count;
+}
+
 /* An index at or past the count appends; the result is then the new
    element's own index. */
 extern "C" long linklist_insertindex(t_linklist *x, void *o, long index) {
