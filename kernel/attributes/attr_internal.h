@@ -51,6 +51,8 @@ long attr_flags_of(t_object *attr);
    both, so the kernel's own kinds are answered without the message. */
 t_symbol *attr_name_get(t_object *attr);
 void attr_value_set(t_object *attr, void *owner, long ac, t_atom *av);
+/* attribute_new followed by "set" with the atoms, in one step. */
+t_object *attribute_new_valued(const char *name, t_symbol *type, long flags, long ac, t_atom *av);
 
 }  // namespace zek
 

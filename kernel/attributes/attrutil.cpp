@@ -98,16 +98,13 @@ extern "C" t_zek_err object_attr_setformat(void *x, t_symbol *name, const char *
 /* ---- value-holding attributes ---- */
 
 extern "C" t_object *attribute_new_atoms(const char *name, t_symbol *type, long flags, long ac, t_atom *av) {
-  t_object *attr = attribute_new(name, type, flags, nullptr, nullptr);
-  if (!attr) return nullptr;
   t_atom empty;
   if (type == attr_syms().ty_symbol && (ac <= 0 || !av)) {
     atom_setsym(&empty, ps_nothing);
     ac = 1;
     av = &empty;
   }
-  attr_value_set(attr, nullptr, ac, av);
-  return attr;
+  return attribute_new_valued(name, type, flags, ac, av);
 }
 extern "C" t_object *attribute_new_parse(const char *name, t_symbol *type, long flags, const char *text) {
   /* "0" and "1" (most metadata of every class: save, invisible, paint ...)
