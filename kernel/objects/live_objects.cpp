@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <sys/mman.h>
+
 namespace {
 
 constexpr size_t SHARDS = 64;
@@ -35,7 +37,7 @@ struct Table {
   size_t capacity;
   Table *outgrown;
   Slot *slots; /* just after the table */
-  bool first;  /* one of the first tables, which share one block kept for the process */
+  bool first;  /* a first table: its slots are mapped apart */
 };
 
 /* The slots are linear-probed and removal shifts the run back, so a
@@ -132,34 +134,36 @@ void place(Shard &s, Table &t, uintptr_t key, uint64_t serial) {
   slot_set(t.slots[i], key, serial);
 }
 
-constexpr size_t FIRST_TABLE_BYTES = sizeof(Table) + FIRST_CAPACITY * sizeof(Slot);
-static_assert(FIRST_TABLE_BYTES % alignof(Table) == 0, "first tables sit back to back");
+constexpr size_t FIRST_SLOT_BYTES = FIRST_CAPACITY * sizeof(Slot);
 
-/* The shards' first tables in one block: large enough that the system
-   hands it over as zero pages, where a table each would be cleared one by
-   one.  Taken by the first writer under its shard's lock. */
-std::atomic<char *> s_first_tables{nullptr};
-
-Table *first_table(size_t shard) {
-  char *block = s_first_tables.load(std::memory_order_acquire);
-  if (!block) {
-    char *made = (char *)calloc(SHARDS, FIRST_TABLE_BYTES);
-    if (!made) return nullptr;
-    if (s_first_tables.compare_exchange_strong(block, made, std::memory_order_acq_rel)) block = made;
-    else free(made);
+/* A shard's first slots are mapped whole: the system hands them over as
+   zero pages, where an allocation would be cleared byte by byte, and they
+   go back to it once the shard outgrows them. */
+Table *first_table() {
+  void *slots = mmap(nullptr, FIRST_SLOT_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (slots == MAP_FAILED) return nullptr;
+  Table *t = (Table *)calloc(1, sizeof(Table));
+  if (!t) {
+    munmap(slots, FIRST_SLOT_BYTES);
+    return nullptr;
   }
-  return (Table *)(block + shard * FIRST_TABLE_BYTES);
+  t->slots = (Slot *)slots;
+  return t;
+}
+
+void free_table(Table *t) {
+  if (t->first) munmap(t->slots, FIRST_SLOT_BYTES);
+  free(t);
 }
 
 bool grow(Shard &s) {
   Table *old = s.table.load(std::memory_order_relaxed);
   size_t cap = old ? old->capacity * 2 : FIRST_CAPACITY;
-  Table *fresh = old ? (Table *)calloc(1, sizeof(Table) + cap * sizeof(Slot))
-                     : first_table((size_t)(&s - s_shards));
+  Table *fresh = old ? (Table *)calloc(1, sizeof(Table) + cap * sizeof(Slot)) : first_table();
   if (!fresh) return false;
   fresh->first = !old;
   fresh->capacity = cap;
-  fresh->slots = (Slot *)(fresh + 1);
+  if (old) fresh->slots = (Slot *)(fresh + 1);
   fresh->outgrown = old;
   s.count = 0;
   for (size_t i = 0; old && i < old->capacity; i++)
@@ -170,7 +174,7 @@ bool grow(Shard &s) {
   if (s.readers.load(std::memory_order_seq_cst) == 0) {
     for (Table *t = fresh->outgrown; t;) {
       Table *next = t->outgrown;
-      if (!t->first) free(t);
+      free_table(t);
       t = next;
     }
     fresh->outgrown = nullptr;

@@ -31,19 +31,17 @@ TEST(SysthreadMutex, FreedMutexesAreReusedAndEveryKindBehaves) {
     systhread_mutex_unlock(m);
     systhread_mutex_free(m);
   }
-  t_systhread_mutex r = nullptr;
-  ASSERT_EQ(systhread_mutex_new(&r, SYSTHREAD_MUTEX_RECURSIVE), 0);
-  EXPECT_EQ(systhread_mutex_lock(r), 0);
-  EXPECT_EQ(systhread_mutex_trylock(r), 0) << "the holder takes a recursive mutex again";
-  systhread_mutex_unlock(r);
-  systhread_mutex_unlock(r);
-  systhread_mutex_free(r);
-  t_systhread_mutex e = nullptr;
-  ASSERT_EQ(systhread_mutex_new(&e, SYSTHREAD_MUTEX_ERRORCHECK), 0);
-  EXPECT_EQ(systhread_mutex_lock(e), 0);
-  EXPECT_NE(systhread_mutex_lock(e), 0) << "an error-checking mutex refuses its holder";
-  systhread_mutex_unlock(e);
-  systhread_mutex_free(e);
+  /* the holder takes a recursive mutex again; an error-checking one refuses it */
+  for (long flags : {(long)SYSTHREAD_MUTEX_RECURSIVE, (long)SYSTHREAD_MUTEX_ERRORCHECK}) {
+    t_systhread_mutex m = nullptr;
+    ASSERT_EQ(systhread_mutex_new(&m, flags), 0);
+    EXPECT_EQ(systhread_mutex_lock(m), 0);
+    bool again = systhread_mutex_lock(m) == 0;
+    EXPECT_EQ(again, flags == SYSTHREAD_MUTEX_RECURSIVE) << "flags " << flags;
+    if (again) systhread_mutex_unlock(m);
+    systhread_mutex_unlock(m);
+    systhread_mutex_free(m);
+  }
   EXPECT_EQ(systhread_mutex_new(nullptr, 0), -1);
 }
 
