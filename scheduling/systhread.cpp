@@ -2,7 +2,6 @@
    mutexes, conditions, keys, recursive critical regions (region 0 is the
    global timer region) and the 64-slot table of polling-thread stacks. */
 #include "scheduling/systhread.h"
-#include "kernel/memory/spinlock.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -14,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 
 struct _critical {
   pthread_mutex_t m;
@@ -29,46 +27,6 @@ struct _systhread_cond {
 namespace {
 
 constexpr long STACK_MARGIN = 20000;
-
-/* Every list and table makes a mutex (start-up about 9,000): they are
-   carved from blocks and freed ones reused, instead of a malloc each.
-   The blocks are kept for the process. */
-union MutexCell {
-  _systhread_mutex mutex;
-  MutexCell *next;
-};
-constexpr long MUTEX_BLOCK = 256;
-struct MutexBlock {
-  MutexBlock *older; /* every block stays reachable, for leak checkers too */
-  MutexCell cells[MUTEX_BLOCK];
-};
-zek::SpinLock s_mutex_pool_lock;
-MutexCell *s_mutex_free;
-MutexBlock *s_mutex_block;
-long s_mutex_block_used = MUTEX_BLOCK;
-
-_systhread_mutex *mutex_cell_take() {
-  std::lock_guard<zek::SpinLock> g(s_mutex_pool_lock);
-  if (MutexCell *c = s_mutex_free) {
-    s_mutex_free = c->next;
-    return &c->mutex;
-  }
-  if (s_mutex_block_used == MUTEX_BLOCK) {
-    auto *block = (MutexBlock *)std::malloc(sizeof(MutexBlock));
-    if (!block) return nullptr;
-    block->older = s_mutex_block;
-    s_mutex_block = block;
-    s_mutex_block_used = 0;
-  }
-  return &s_mutex_block->cells[s_mutex_block_used++].mutex;
-}
-
-void mutex_cell_give(_systhread_mutex *m) {
-  auto *c = (MutexCell *)m;
-  std::lock_guard<zek::SpinLock> g(s_mutex_pool_lock);
-  c->next = s_mutex_free;
-  s_mutex_free = c;
-}
 
 /* Until start-up makes the real one, region 0 is this static region, so
    that a region entered before start-up still excludes other threads. */
@@ -319,7 +277,9 @@ extern "C" long systhread_getpriority(t_systhread t) {
 
 extern "C" long systhread_mutex_new(t_systhread_mutex *out, long flags) {
   if (!out) return -1;
-  auto m = (t_systhread_mutex)mutex_cell_take();
+  /* every list and table makes one: malloc keeps its per-thread cache
+     (calloc does not), and the init writes the whole record anyway */
+  auto m = (t_systhread_mutex)std::malloc(sizeof(struct _systhread_mutex));
   if (!m) return ENOMEM;
   int err;
   if (flags & (SYSTHREAD_MUTEX_RECURSIVE | SYSTHREAD_MUTEX_ERRORCHECK)) {
@@ -333,7 +293,7 @@ extern "C" long systhread_mutex_new(t_systhread_mutex *out, long flags) {
     err = pthread_mutex_init(&m->m, nullptr);
   }
   if (err) {
-    mutex_cell_give(m);
+    std::free(m);
     *out = nullptr;
     return err;
   }
@@ -344,7 +304,7 @@ extern "C" long systhread_mutex_new(t_systhread_mutex *out, long flags) {
 extern "C" long systhread_mutex_free(t_systhread_mutex m) {
   if (m) {
     pthread_mutex_destroy(&m->m);
-    mutex_cell_give(m);
+    std::free(m);
   }
   return 0;
 }

@@ -1,4 +1,4 @@
-/* Mutexes: made, reused once freed, of the kind asked for, and made and
+/* Mutexes: made and freed in numbers, of the kind asked for, and made and
    freed by several threads at once. */
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "scheduling/systhread.h"
 #include "tests/support/console_capture.h"
 
-TEST(SysthreadMutex, FreedMutexesAreReusedAndEveryKindBehaves) {
+TEST(SysthreadMutex, MutexesMadeAgainAfterOthersAreFreedAndEveryKindBehaves) {
   zek_kernel_init();
   std::vector<t_systhread_mutex> made(600);
   std::set<t_systhread_mutex> distinct;
@@ -19,10 +19,7 @@ TEST(SysthreadMutex, FreedMutexesAreReusedAndEveryKindBehaves) {
   }
   EXPECT_EQ(distinct.size(), made.size());
   for (size_t i = 0; i < made.size(); i += 2) systhread_mutex_free(made[i]);
-  for (size_t i = 0; i < made.size(); i += 2) {
-    ASSERT_EQ(systhread_mutex_new(&made[i], 0), 0);
-    EXPECT_EQ(distinct.count(made[i]), 1u) << "a freed mutex is made again";
-  }
+  for (size_t i = 0; i < made.size(); i += 2) ASSERT_EQ(systhread_mutex_new(&made[i], 0), 0);
   std::set<t_systhread_mutex> live(made.begin(), made.end());
   EXPECT_EQ(live.size(), made.size());
   for (t_systhread_mutex m : made) {
