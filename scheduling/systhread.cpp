@@ -277,14 +277,21 @@ extern "C" long systhread_getpriority(t_systhread t) {
 
 extern "C" long systhread_mutex_new(t_systhread_mutex *out, long flags) {
   if (!out) return -1;
-  auto m = (t_systhread_mutex)std::calloc(1, sizeof(struct _systhread_mutex));
+  /* every list and table makes one: malloc keeps its per-thread cache
+     (calloc does not), and the init writes the whole record anyway */
+  auto m = (t_systhread_mutex)std::malloc(sizeof(struct _systhread_mutex));
   if (!m) return ENOMEM;
-  pthread_mutexattr_t attr;
-  pthread_mutexattr_init(&attr);
-  if (flags & SYSTHREAD_MUTEX_RECURSIVE) pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-  else if (flags & SYSTHREAD_MUTEX_ERRORCHECK) pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ERRORCHECK);
-  int err = pthread_mutex_init(&m->m, &attr);
-  pthread_mutexattr_destroy(&attr);
+  int err;
+  if (flags & (SYSTHREAD_MUTEX_RECURSIVE | SYSTHREAD_MUTEX_ERRORCHECK)) {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    if (flags & SYSTHREAD_MUTEX_RECURSIVE) pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    else pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ERRORCHECK);
+    err = pthread_mutex_init(&m->m, &attr);
+    pthread_mutexattr_destroy(&attr);
+  } else {
+    err = pthread_mutex_init(&m->m, nullptr);
+  }
   if (err) {
     std::free(m);
     *out = nullptr;

@@ -86,7 +86,10 @@ extern "C" long zekapi_publish(void *shim) {
   for (int i = 0; i < zekapi_hostcount; i++) {
     const zekapi_hostentry &e = zekapi_hosttable[i];
     if (!e.fn) continue;
-    snprintf(setter + 5, sizeof setter - 5, "%s", e.name);
+    /* copied, not formatted: this runs for every published name */
+    size_t len = strnlen(e.name, sizeof setter - 6);
+    memcpy(setter + 5, e.name, len);
+    setter[5 + len] = 0;
     void *set = dlsym(shim, setter);
     if (!set) continue;
     if (!found) {

@@ -46,6 +46,14 @@ bool attr_class_keeps_getmethod(t_class *c);
 /* An attribute's flags, as its "getflags" answers them. */
 long attr_flags_of(t_object *attr);
 
+/* An attribute's name as its "getname" answers it, and its value set as
+   "set" sets it (owner may be null): registration asks every attribute
+   both, so the kernel's own kinds are answered without the message. */
+t_symbol *attr_name_get(t_object *attr);
+void attr_value_set(t_object *attr, void *owner, long ac, t_atom *av);
+/* attribute_new followed by "set" with the atoms, in one step. */
+t_object *attribute_new_valued(const char *name, t_symbol *type, long flags, long ac, t_atom *av);
+
 }  // namespace zek
 
 #endif

@@ -341,6 +341,50 @@ long zek::attr_flags_of(t_object *attr) {
   return (long)(t_ptr_int)object_method(attr, getflags);
 }
 
+t_symbol *zek::attr_name_get(t_object *attr) {
+  t_class *c = object_class(attr);
+  if (c && class_method(c, attr_syms().getname) == (method)(void (*)(void))attr_getname)
+    return ((t_attr *)attr)->name;
+  return (t_symbol *)object_method(attr, attr_syms().getname);
+}
+
+t_object *zek::attribute_new_valued(const char *name, t_symbol *type, long flags, long ac, t_atom *av) {
+  if (!g_attribute_class) return nullptr;
+  /* what attribute_new and a "set" would leave, when "set" is the kernel's
+     own and so stores through the default setter: the value is allocated
+     once, for the atoms given, and written whole */
+  if (class_method(g_attribute_class, attr_syms().set) != (method)(void (*)(void))attr_set) {
+    t_object *attr = attribute_new(name, type, flags, nullptr, nullptr);
+    if (attr) object_method(attr, attr_syms().set, nullptr, ac, av);
+    return attr;
+  }
+  t_attr_simple *a = (t_attr_simple *)object_alloc(g_attribute_class);
+  if (!a) return nullptr;
+  if (!type || type == ps_nothing) type = attr_syms().ty_atom;
+  attr_fill_common(&a->attr, name, type, flags, (method)(void (*)(void))attribute_method_get,
+                   (method)(void (*)(void))attribute_method_set);
+  a->value = nullptr;
+  a->count = 0;
+  long size = attr_elemsize(type);
+  if (ac > 0 && av && !size) attr_elemsize(type); /* the "set" posts the unknown type again */
+  if (ac > 0 && av && size) {
+    a->value = sysmem_newptr(ac * size);
+    if (!a->value) return (t_object *)a; /* as a set that could not allocate: empty */
+    a->count = (t_atom_long)ac;
+    for (long i = 0; i < ac; i++) attr_writeelem(type, (char *)a->value + i * size, av + i);
+  }
+  return (t_object *)a;
+}
+
+void zek::attr_value_set(t_object *attr, void *owner, long ac, t_atom *av) {
+  t_class *c = object_class(attr);
+  if (c && class_method(c, attr_syms().set) == (method)(void (*)(void))attr_set) {
+    attr_set((t_attr *)attr, owner, ac, av);
+    return;
+  }
+  object_method(attr, attr_syms().set, owner, ac, av);
+}
+
 /* ---- published ---- */
 
 extern "C" void attr_setup_class(t_class *c) {

@@ -98,18 +98,22 @@ extern "C" t_zek_err object_attr_setformat(void *x, t_symbol *name, const char *
 /* ---- value-holding attributes ---- */
 
 extern "C" t_object *attribute_new_atoms(const char *name, t_symbol *type, long flags, long ac, t_atom *av) {
-  t_object *attr = attribute_new(name, type, flags, nullptr, nullptr);
-  if (!attr) return nullptr;
   t_atom empty;
   if (type == attr_syms().ty_symbol && (ac <= 0 || !av)) {
     atom_setsym(&empty, ps_nothing);
     ac = 1;
     av = &empty;
   }
-  object_method(attr, attr_syms().set, nullptr, ac, av);
-  return attr;
+  return attribute_new_valued(name, type, flags, ac, av);
 }
 extern "C" t_object *attribute_new_parse(const char *name, t_symbol *type, long flags, const char *text) {
+  /* "0" and "1" (most metadata of every class: save, invisible, paint ...)
+     read as one integer under every rule: made here instead of parsed */
+  if (text && (text[0] == '0' || text[0] == '1') && !text[1]) {
+    t_atom one;
+    atom_setlong(&one, text[0] - '0');
+    return attribute_new_atoms(name, type, flags, 1, &one);
+  }
   Built b;
   atom_setparse(&b.ac, &b.av, text);
   return attribute_new_atoms(name, type, flags, b.ac, b.av);

@@ -41,8 +41,12 @@ t_hashtab_entry *find_entry(t_hashtab *x, t_symbol *key, long *slot = nullptr) {
   return found;
 }
 
+/* A table keeps its extension record in its first inlet record: without
+   one, nobody is attached to hear it. */
+bool unheard(const t_hashtab *x) { return !x->ob.o_inlet && zek::g_hashtab_class->c_obexoffset <= 0; }
+
 bool silent(const t_hashtab *x, long entryflags) {
-  return ((x->flags | entryflags) & OBJ_FLAG_SILENT) != 0;
+  return ((x->flags | entryflags) & OBJ_FLAG_SILENT) != 0 || unheard(x);
 }
 
 /* Entry freed: memory flag wins, then references keep the value. */
@@ -90,15 +94,21 @@ t_zek_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool saf
     e->value = val;
   } else {
     t_linklist *l = x->slots[slot];
-    if (!l) {
-      l = linklist_new();
-      if (!l) return -1;
-      if (x->readonly) linklist_readonly(l, 1);
-      x->slots[slot] = l;
-    }
     e = entry_new(x, key, val, safe ? 0 : flags);
     if (!e) return -1;
-    if (linklist_append(l, e) < 0) {
+    if (!l) {
+      /* a new slot list gets its first entry before the table shows it, so
+         nobody else can be holding it yet */
+      l = linklist_new();
+      if (!l || zek::linklist_append_unshared(l, e) < 0) {
+        if (l) freeobject(l);
+        e->value = nullptr;
+        freeobject(e);
+        return -1;
+      }
+      if (x->readonly) linklist_readonly(l, 1);
+      x->slots[slot] = l;
+    } else if (linklist_append(l, e) < 0) {
       e->value = nullptr;
       freeobject(e);
       return -1;
@@ -135,6 +145,13 @@ t_hashtab *zek::hashtab_subtable(t_hashtab *owner, t_symbol *key, long slots, bo
     }
   }
   return (t_hashtab *)v;
+}
+
+bool zek::hashtab_has_entries(t_hashtab *x) {
+  if (!x || !x->slots) return false;
+  for (long i = 0; i < x->slotcount; i++)
+    if (linklist_getsize(x->slots[i])) return true;
+  return false;
 }
 
 extern "C" t_hashtab *hashtab_new(long slotcount) {

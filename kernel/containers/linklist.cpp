@@ -43,8 +43,9 @@ t_llelem *elem_at(t_linklist *x, long index) {
 }
 
 t_llelem *new_elem(void *thing) {
-  t_llelem *e = (t_llelem *)sysmem_newptrclear(sizeof(t_llelem));
-  if (e) e->thing = thing;
+  /* every field written here: the block is not cleared first */
+  t_llelem *e = (t_llelem *)sysmem_newptr(sizeof(t_llelem));
+  if (e) *e = t_llelem{thing, nullptr, nullptr, 0};
   return e;
 }
 
@@ -222,6 +223,13 @@ extern "C" long linklist_append(t_linklist *x, void *o) {
   t_llelem *e = new_elem(o);
   if (!e) return -1;
   Lock lock(x);
+  link_before(x, e, nullptr);
+  return x->count;
+}
+
+long zek::linklist_append_unshared(t_linklist *x, void *o) {
+  t_llelem *e = new_elem(o);
+  if (!e) return -1;
   link_before(x, e, nullptr);
   return x->count;
 }

@@ -2,6 +2,7 @@
    terminator), method lookup, the extra table, method objects, and the
    start-up of the object model. */
 #include "kernel/objects/obex_private.h"
+#include "kernel/attributes/attr_internal.h"
 
 #include <atomic>
 #include <cctype>
@@ -36,7 +37,7 @@ using namespace zek;
 
 namespace {
 t_symbol *sym_methods, *sym_sticky_method, *sym_sticky_attr, *sym_typedwrapper, *sym_adornments,
-    *sym_classname, *sym_getname, *sym_object_clone, *sym_free, *sym_all;
+    *sym_classname, *sym_object_clone, *sym_free, *sym_all;
 
 void intern_symbols() {
   if (sym_methods) return;
@@ -46,7 +47,6 @@ void intern_symbols() {
   sym_typedwrapper = gensym("typedwrapper");
   sym_adornments = gensym("adornments");
   sym_classname = gensym("classname");
-  sym_getname = gensym("getname");
   sym_object_clone = gensym("object_clone");
   sym_free = gensym("free");
   sym_all = gensym("all");
@@ -65,7 +65,7 @@ void header_entry(t_class *c) {
   std::memcpy(h->m_type, &code, 4);
 }
 
-t_symbol *attr_name(t_object *attr) { return (t_symbol *)object_method(attr, sym_getname); }
+t_symbol *attr_name(t_object *attr) { return attr_name_get(attr); }
 }  // namespace
 
 extern "C" void *method_true(void *) { return (void *)1; }
@@ -115,8 +115,8 @@ extern "C" t_class *class_new(const char *name, method mnew, method mfree, long 
 
 static t_zek_err add_entry(t_class *c, const t_messlist &m) {
   t_hashtab *extra = extra_table(c, true);
+  t_hashtab *methods = extra ? hashtab_subtable(extra, sym_methods, 0, false) : nullptr;
   if (!(c->c_flags & CLASS_FLAG_METHODTABLE)) {
-    t_hashtab *methods = extra ? hashtab_subtable(extra, sym_methods, 0, false) : nullptr;
     t_object *had = nullptr;
     bool replaced = false;
     if (methods && hashtab_lookup(methods, m.m_sym, &had) == 0) {
@@ -129,8 +129,11 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
     }
     if (!replaced) {
       long need = (long)(c->c_messcount + 1) * (long)sizeof(t_messlist);
-      if (sysmem_ptrsize(c->c_messlist) < need) {
-        t_messlist *grown = (t_messlist *)sysmem_resizeptrclear(c->c_messlist, need);
+      long have = sysmem_ptrsize(c->c_messlist);
+      if (have < need) {
+        /* doubled, so a class of n methods is copied about log n times */
+        long size = have * 2 > need ? have * 2 : need;
+        t_messlist *grown = (t_messlist *)sysmem_resizeptrclear(c->c_messlist, size);
         if (!grown) return -1;
         c->c_messlist = grown;
       }
@@ -144,7 +147,9 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
   if (!mo) return 0;
   if (t_hashtab *sticky = hashtab_subtable(extra, sym_sticky_method, 0, false))
     object_attrhash_apply((t_object *)mo, sticky);
-  class_sticky(c, sym_methods, m.m_sym, (t_object *)mo);
+  /* the table was looked up above; a "sticky_method" attribute cannot make it */
+  if (methods) hashtab_store(methods, m.m_sym, (t_object *)mo);
+  else class_sticky(c, sym_methods, m.m_sym, (t_object *)mo);
   return 0;
 }
 
@@ -315,7 +320,7 @@ extern "C" void *class_adornment_get(t_class *c, t_symbol *classname) {
 }
 
 extern "C" void object_attrhash_apply(t_object *x, t_hashtab *attrs) {
-  if (!x || !attrs || !hashtab_getsize(attrs)) return;
+  if (!x || !attrs || !hashtab_has_entries(attrs)) return;
   hashtab_funall(attrs, [](void *e, void *target) -> long {
     t_object *attr = ((t_hashtab_entry *)e)->value;
     if (t_object *copy = (t_object *)object_clone(attr)) object_addattr(target, copy);
@@ -333,14 +338,16 @@ extern "C" void class_buildprototype(t_class *c) {
     t_hashtab_entry *e = (t_hashtab_entry *)p;
     t_object *attr = e->value;
     t_object *named = nullptr;
+    static t_symbol *const ps_attributes = gensym("attributes"), *const ps_defaultname = gensym("defaultname"),
+                           *const ps_default = gensym("default");
     t_hashtab *own = object_obex_get(attr);
     t_object *attrs = nullptr;
-    if (own) object_obex_lookup(attr, gensym("attributes"), &attrs);
-    if (attrs) hashtab_lookup((t_hashtab *)attrs, gensym("defaultname"), &named);
+    if (own) object_obex_lookup(attr, ps_attributes, &attrs);
+    if (attrs) hashtab_lookup((t_hashtab *)attrs, ps_defaultname, &named);
     t_object *def = nullptr;
-    if (attrs) hashtab_lookup((t_hashtab *)attrs, gensym("default"), &def);
+    if (attrs) hashtab_lookup((t_hashtab *)attrs, ps_default, &def);
     /* a named default's factory value is its "defaultname" text */
-    if (def || named) dictionary_appendattribute(k->proto, e->key, gensym(def ? "default" : "defaultname"), attr);
+    if (def || named) dictionary_appendattribute(k->proto, e->key, def ? ps_default : ps_defaultname, attr);
     if (named) defaults_register(k->c, attr);
     return 0;
   }, &ctx);

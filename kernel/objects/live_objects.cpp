@@ -13,10 +13,15 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <sys/mman.h>
+
 namespace {
 
 constexpr size_t SHARDS = 64;
-constexpr size_t FIRST_CAPACITY = 64;
+/* start-up alone makes about 31,000 objects (classes, their methods and
+   attributes): a first table that holds a shard's share of them is grown
+   by a running program only, not rehashed five times on the way up */
+constexpr size_t FIRST_CAPACITY = 1024;
 constexpr int READ_TRIES = 4;
 
 /* Slot fields are read while a writer may change them: atomic, relaxed;
@@ -32,6 +37,7 @@ struct Table {
   size_t capacity;
   Table *outgrown;
   Slot *slots; /* just after the table */
+  bool first;  /* a first table: its slots are mapped apart */
 };
 
 /* The slots are linear-probed and removal shifts the run back, so a
@@ -128,13 +134,36 @@ void place(Shard &s, Table &t, uintptr_t key, uint64_t serial) {
   slot_set(t.slots[i], key, serial);
 }
 
+constexpr size_t FIRST_SLOT_BYTES = FIRST_CAPACITY * sizeof(Slot);
+
+/* A shard's first slots are mapped whole: the system hands them over as
+   zero pages, where an allocation would be cleared byte by byte, and they
+   go back to it once the shard outgrows them. */
+Table *first_table() {
+  void *slots = mmap(nullptr, FIRST_SLOT_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (slots == MAP_FAILED) return nullptr;
+  Table *t = (Table *)calloc(1, sizeof(Table));
+  if (!t) {
+    munmap(slots, FIRST_SLOT_BYTES);
+    return nullptr;
+  }
+  t->slots = (Slot *)slots;
+  return t;
+}
+
+void free_table(Table *t) {
+  if (t->first) munmap(t->slots, FIRST_SLOT_BYTES);
+  free(t);
+}
+
 bool grow(Shard &s) {
   Table *old = s.table.load(std::memory_order_relaxed);
   size_t cap = old ? old->capacity * 2 : FIRST_CAPACITY;
-  Table *fresh = (Table *)calloc(1, sizeof(Table) + cap * sizeof(Slot));
+  Table *fresh = old ? (Table *)calloc(1, sizeof(Table) + cap * sizeof(Slot)) : first_table();
   if (!fresh) return false;
+  fresh->first = !old;
   fresh->capacity = cap;
-  fresh->slots = (Slot *)(fresh + 1);
+  if (old) fresh->slots = (Slot *)(fresh + 1);
   fresh->outgrown = old;
   s.count = 0;
   for (size_t i = 0; old && i < old->capacity; i++)
@@ -145,7 +174,7 @@ bool grow(Shard &s) {
   if (s.readers.load(std::memory_order_seq_cst) == 0) {
     for (Table *t = fresh->outgrown; t;) {
       Table *next = t->outgrown;
-      free(t);
+      free_table(t);
       t = next;
     }
     fresh->outgrown = nullptr;

@@ -90,6 +90,12 @@ void registry_forget_client(void *x);
 /* The table stored under key in owner; with make, a missing one is made
    with the given slots and flags and stored there. */
 t_hashtab *hashtab_subtable(t_hashtab *owner, t_symbol *key, long slots, bool make, long flags = 0);
+/* linklist_append for a list no other thread can reach yet: no lock. */
+long linklist_append_unshared(t_linklist *x, void *o);
+
+/* Whether the table holds any entry: the first one found answers, where
+   hashtab_getsize counts every slot. */
+bool hashtab_has_entries(t_hashtab *x);
 
 /* Classes made at start-up. */
 extern t_class *g_linklist_class;

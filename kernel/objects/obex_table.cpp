@@ -3,6 +3,7 @@
    the class's offset, or in the first inlet record of objects whose
    class keeps no place, or nowhere for small-header objects. */
 #include "kernel/objects/obex_private.h"
+#include "kernel/attributes/attr_internal.h"
 #include "kernel/cords/inlet_layout.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@ using namespace zek;
 namespace {
 t_class *s_container_class;
 t_symbol *ps_P, *ps_B, *ps_attributes, *ps_time, *ps_dumpout, *ps_methods, *ps_sticky_method,
-    *ps_getname, *ps_all;
+    *ps_all;
 
 void syms() {
   if (ps_P) return;
@@ -24,7 +25,6 @@ void syms() {
   ps_dumpout = gensym("dumpout");
   ps_methods = gensym("methods");
   ps_sticky_method = gensym("sticky_method");
-  ps_getname = gensym("getname");
   ps_all = gensym("all");
 }
 
@@ -350,11 +350,14 @@ extern "C" t_zek_err object_deletemethod(void *x, t_symbol *name) {
 extern "C" t_zek_err object_addattr(void *x, t_object *attr) {
   if (!x || !attr) return -2;
   syms();
-  t_symbol *name = (t_symbol *)object_method(attr, ps_getname);
+  t_symbol *name = attr_name_get(attr);
   if (!name) return -2;
   t_hashtab *t = obex_enforce(x);
   if (!t) return -1;
-  t_hashtab *attrs = hashtab_subtable(t, ps_attributes, 13, false);
+  /* the table as the side record's quick key gives it to look-ups */
+  t_object *found = nullptr;
+  obex_lookup_live(x, ps_attributes, &found);
+  t_hashtab *attrs = (t_hashtab *)found;
   if (!attrs) {
     attrs = hashtab_new(13);
     if (!attrs) return -1;

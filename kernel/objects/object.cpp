@@ -224,7 +224,7 @@ extern "C" void *object_clone_generic(t_object *x) {
   static t_symbol *ps_attributes = gensym("attributes");
   t_object *attrs = nullptr;
   if (object_obex_get(x)) object_obex_lookup(x, ps_attributes, &attrs);
-  if (attrs && hashtab_getsize((t_hashtab *)attrs)) {
+  if (attrs && hashtab_has_entries((t_hashtab *)attrs)) {
     obex_enforce(copy);
     hashtab_funall((t_hashtab *)attrs, [](void *e, void *target) -> long {
       if (t_object *a = (t_object *)object_clone(((t_hashtab_entry *)e)->value)) object_addattr(target, a);

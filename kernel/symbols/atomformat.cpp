@@ -41,6 +41,21 @@ extern "C" t_zek_err atom_setparse(long *ac, t_atom **av, const char *text) {
   long len = (long)strlen(text);
   long cap = *ac;
   if (!*ac || !*av) {
+    /* a short text (attribute metadata, most arguments) is read once into
+       a local array; only a longer one is counted first */
+    constexpr long LOCAL = 32;
+    static_assert(LOCAL <= ATOM_SETPARSE_MAXATOMS, "the local array holds fewer than the limit");
+    t_atom local[LOCAL];
+    long n = parse_into(text, len, local, LOCAL);
+    if (n < LOCAL) {
+      *ac = 0;
+      if (!n) return 0;
+      *av = (t_atom *)sysmem_newptr(n * (long)sizeof(t_atom));
+      if (!*av) return 0;
+      std::memcpy(*av, local, (size_t)n * sizeof(t_atom));
+      *ac = n;
+      return 0;
+    }
     cap = parse_into(text, len, nullptr, ATOM_SETPARSE_MAXATOMS);
     *ac = 0;
     if (!cap) return 0;

@@ -58,6 +58,16 @@ std::atomic<long> g_unique_counter;
 
 void debug_out(const char *text) { std::fprintf(stderr, "%s\n", text); }
 
+/* rawhash, inlined into the look-ups */
+inline uint32_t hash8(const char *text) {
+  uint32_t h = 1;
+  for (int i = 0; i < 8 && text[i]; i++) {
+    uint32_t c = (uint32_t)(int32_t)(signed char)text[i];
+    h = c * (h + c);
+  }
+  return h;
+}
+
 /* The hash reads at most 8 characters, so chains share prefixes: the
    first byte is compared before the call. */
 inline bool same_name(const char *a, const char *b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
@@ -117,14 +127,22 @@ void ensure_symtab() {
   if (!g_symtab_ready.load(std::memory_order_acquire)) std::call_once(g_symtab_once, symtab_setup);
 }
 
-t_symbol *lookupsym(const char *text, uint32_t *bucket) {
-  uint32_t h = rawhash(text);
+/* Each thread's last symbols by hash: class set-up and document reading
+   ask for the same few names again and again (types, attribute names,
+   keys).  A slot holds a symbol, which is never freed, so a hit needs only
+   the compare. */
+constexpr uint32_t RECENT_SYMBOLS = 256; /* indexed by 8 bits of the hash */
+thread_local t_symbol *t_recent_symbols[RECENT_SYMBOLS] __attribute__((tls_model("initial-exec")));
+
+t_symbol *lookupsym_hashed(const char *text, uint32_t h, uint32_t *bucket) {
   if (t_symbol *s = static_lookup(text, h)) return s;
   *bucket = h % BUCKETS_USED;
   for (DynSymbol *d = g_buckets[*bucket].load(std::memory_order_acquire); d; d = d->next)
     if (same_name(d->sym.s_name, text)) return &d->sym;
   return nullptr;
 }
+
+t_symbol *lookupsym(const char *text, uint32_t *bucket) { return lookupsym_hashed(text, hash8(text), bucket); }
 
 void putsym(DynSymbol *d, uint32_t bucket) {
   d->next = g_buckets[bucket].load(std::memory_order_relaxed);
@@ -225,24 +243,22 @@ extern "C" t_symbol **symbol_midiportnames(void) {
   return g_midiports;
 }
 
-extern "C" uint32_t rawhash(const char *text) {
-  uint32_t h = 1;
-  for (int i = 0; i < 8 && text[i]; i++) {
-    uint32_t c = (uint32_t)(int32_t)(signed char)text[i];
-    h = c * (h + c);
-  }
-  return h;
-}
+extern "C" uint32_t rawhash(const char *text) { return hash8(text); }
 
 extern "C" t_symbol *gensym(const char *text) {
   if (!text) text = "";
   ensure_symtab();
   if (!g_symtab_ready.load(std::memory_order_acquire)) return nullptr;
-  /* the hit path: a name that needs no context and no cut */
-  if (!g_context_inuse.load(std::memory_order_acquire) &&
-      strnlen(text, NAME_MAX_CHARS + 1) <= (size_t)NAME_MAX_CHARS) {
-    uint32_t bucket = 0;
-    if (t_symbol *s = lookupsym(text, &bucket)) return s;
+  /* the hit path: a name that needs no context and no cut (a cut name
+     never equals the longer text, so the recent slot cannot answer it) */
+  if (!g_context_inuse.load(std::memory_order_acquire)) {
+    uint32_t h = hash8(text);
+    t_symbol *&recent = t_recent_symbols[(h * 0x9E3779B1u) >> 24]; /* the top bits mix all eight characters */
+    if (recent && same_name(recent->s_name, text)) return recent;
+    if (strnlen(text, NAME_MAX_CHARS + 1) <= (size_t)NAME_MAX_CHARS) {
+      uint32_t bucket = 0;
+      if (t_symbol *s = lookupsym_hashed(text, h, &bucket)) return recent = s;
+    }
   }
   systhread_mutex_newlock(&g_symtab_critical, 0);
   const char *name = apply_context(text);

@@ -542,3 +542,68 @@ TEST(AttrUtil, ArgumentsOfTheOwningPatcher) {
   object_free(x);
   object_free(patcher);
 }
+
+namespace {
+/* an attribute kind answering "getname" and "set" itself */
+void *own_getname(t_attr *) { return gensym("answered_name"); }
+int g_own_sets = 0;
+void *own_set(t_attr *, void *, long ac, t_atom *) {
+  g_own_sets += (int)ac;
+  return nullptr;
+}
+}  // namespace
+
+TEST(AttrUtil, KindsThatAnswerNameAndSetThemselvesAreAsked) {
+  make_classes();
+  t_class *kind = class_new("ownattr", nullptr, nullptr, sizeof(t_attr_simple), nullptr, 0);
+  attr_setup_class(kind);
+  class_addmethod(kind, M(own_getname), "getname", ATOM_UNTYPED, 0);
+  class_addmethod(kind, M(own_set), "set", ATOM_UNTYPED, 0);
+  t_attr *a = (t_attr *)object_alloc(kind);
+  a->name = gensym("recorded_name");
+  a->type = gensym("long");
+  EXPECT_EQ(zek::attr_name_get((t_object *)a), gensym("answered_name"));
+  t_atom two[2];
+  atom_setlong(two, 1);
+  atom_setlong(two + 1, 2);
+  zek::attr_value_set((t_object *)a, nullptr, 2, two);
+  EXPECT_EQ(g_own_sets, 2);
+  AttrFix *x = (AttrFix *)attrfix_new();
+  ASSERT_EQ(object_addattr(x, (t_object *)a), 0);
+  EXPECT_EQ(object_attr_get(x, gensym("answered_name")), (t_object *)a);
+  EXPECT_EQ(object_attr_get(x, gensym("recorded_name")), nullptr);
+  /* the kernel's own kinds answer from the record */
+  t_object *plain = attribute_new_atoms("plain_meta", gensym("long"), 0, 2, two);
+  EXPECT_EQ(zek::attr_name_get(plain), gensym("plain_meta"));
+  long ac = 0;
+  t_atom *av = nullptr;
+  object_method(plain, gensym("get"), nullptr, &ac, &av);
+  ASSERT_EQ(ac, 2);
+  EXPECT_EQ(atom_getlong(av + 1), 2);
+  sysmem_freeptr(av);
+  object_free(plain);
+  object_free(x);
+}
+
+TEST(AttrUtil, ValuesFromTextHoldWhatTheTextReads) {
+  make_classes();
+  struct Case {
+    const char *type, *text;
+    long count;
+    double first;
+  };
+  const Case cases[] = {{"long", "1", 1, 1},     {"long", "0", 1, 0},         {"float64", "1", 1, 1},
+                        {"long", "10", 1, 10},   {"long", "1 0", 2, 1},       {"float64", "0.5", 1, 0.5},
+                        {"char", "1", 1, 1},     {"long", "-1", 1, -1},       {"long", "", 0, 0}};
+  for (const Case &k : cases) {
+    t_object *a = attribute_new_parse("fromtext", gensym(k.type), 0, k.text);
+    ASSERT_NE(a, nullptr);
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_method(a, gensym("get"), nullptr, &ac, &av);
+    ASSERT_EQ(ac, k.count) << k.type << " \"" << k.text << "\"";
+    if (ac) EXPECT_DOUBLE_EQ(atom_getfloat(av), k.first) << k.text;
+    sysmem_freeptr(av);
+    object_free(a);
+  }
+}

@@ -54,6 +54,39 @@ TEST(Class, MethodTableServesLookupsAboveTwentyEntriesAfterRegistration) {
   object_free(x);
 }
 
+TEST(Class, ManyMethodsKeepTheirOrderTheirObjectsAndTheStickyAttributes) {
+  t_class *c = fresh("cls_many");
+  t_object *undoc = attribute_new_parse("undocumented", gensym("long"), 0, "1");
+  ASSERT_EQ(class_sticky(c, gensym("sticky_method"), gensym("undocumented"), undoc), 0);
+  char name[16];
+  for (int i = 0; i < 300; i++) {
+    snprintf(name, sizeof name, "many%d", i);
+    class_addmethod(c, i % 2 ? (method)m_one : (method)m_two, name, 0);
+  }
+  class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
+  class_addmethod(c, (method)m_one, "plain", 0);
+  ASSERT_EQ(c->c_messcount, 3 + 301);
+  /* header, "classname", the methods in the order added, the terminator */
+  for (int i = 0; i < 300; i++) {
+    snprintf(name, sizeof name, "many%d", i);
+    ASSERT_EQ(c->c_messlist[2 + i].m_sym, gensym(name));
+    ASSERT_EQ(c->c_messlist[2 + i].m_fun, i % 2 ? (method)m_one : (method)m_two);
+  }
+  EXPECT_EQ(c->c_messlist[302].m_sym, gensym("plain"));
+  EXPECT_EQ(c->c_messlist[303].m_sym, nullptr);
+  ASSERT_EQ(class_register(gensym("nobox"), c), 0);
+  t_method_object *mo = class_getmethod_object(c, gensym("many150"));
+  ASSERT_NE(mo, nullptr);
+  EXPECT_EQ(method_object_getmethod(mo), (method)m_two);
+  EXPECT_EQ(object_attr_getlong(mo, gensym("undocumented")), 1);
+  t_method_object *plain = class_getmethod_object(c, gensym("plain"));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(object_attr_get(plain, gensym("undocumented")), nullptr);
+  auto *methods = (t_hashtab *)class_extra_lookup(c, gensym("methods"));
+  ASSERT_NE(methods, nullptr);
+  EXPECT_EQ(hashtab_getsize(methods), 301);
+}
+
 TEST(Class, ExtraTableStickyAndWrappers) {
   t_class *c = fresh("cls_extra");
   EXPECT_EQ(class_extra_store(c, gensym("k"), nullptr), -2);

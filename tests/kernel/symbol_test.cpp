@@ -168,3 +168,45 @@ TEST_F(SymbolTest, CompareAndSortByBytes) {
   for (t_symbol *s : arr) names.push_back(s->s_name);
   EXPECT_EQ(names, (std::vector<std::string>{"", "Apple", "apple", "pea", "pear"}));
 }
+
+TEST_F(SymbolTest, NamesAskedAgainAreTheSameRecordsWhateverWasAskedBetween) {
+  /* more names than each thread remembers, many sharing a remembered slot
+     and the eight hashed characters */
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; i++) names.push_back("again_prefix_" + std::to_string(i * 7919 % 3001));
+  std::vector<t_symbol *> first;
+  for (const std::string &n : names) first.push_back(gensym(n.c_str()));
+  for (int pass = 0; pass < 3; pass++)
+    for (size_t k = 0; k < names.size(); k++) {
+      size_t i = pass == 1 ? names.size() - 1 - k : (k * 13 + (size_t)pass) % names.size();
+      t_symbol *s = gensym(names[i].c_str());
+      ASSERT_EQ(s, first[i]) << names[i];
+      ASSERT_STREQ(s->s_name, names[i].c_str());
+    }
+  /* a remembered name is not given for a longer or shorter text */
+  t_symbol *ab = gensym("again_ab");
+  EXPECT_STREQ(gensym("again_abc")->s_name, "again_abc");
+  EXPECT_STREQ(gensym("again_a")->s_name, "again_a");
+  EXPECT_EQ(gensym("again_ab"), ab);
+}
+
+TEST_F(SymbolTest, ARememberedNameIsNotGivenWhileTheContextRuleApplies) {
+  t_symbol *plain = gensym("---remembered");
+  EXPECT_EQ(gensym("---remembered"), plain);
+  utils_setcontext(42);
+  utils_usecontext(1);
+  EXPECT_STREQ(gensym("---remembered")->s_name, "042remembered");
+  utils_usecontext(0);
+  EXPECT_EQ(gensym("---remembered"), plain);
+  /* and the record made under the rule is not remembered for the plain text */
+  EXPECT_STREQ(gensym("042remembered")->s_name, "042remembered");
+  EXPECT_EQ(gensym("---remembered"), plain);
+}
+
+TEST_F(SymbolTest, LongTextFindsItsCutRecordAfterTheCutTextWasAsked) {
+  std::string cut(32767, 'q');
+  t_symbol *s = gensym(cut.c_str());
+  std::string longer = cut + "tail";
+  EXPECT_EQ(gensym(longer.c_str()), s);
+  EXPECT_EQ(strlen(gensym(longer.c_str())->s_name), 32767u);
+}

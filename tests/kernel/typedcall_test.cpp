@@ -294,6 +294,26 @@ TEST(AtomFormat, SetparseCountsThenFills) {
   object_free(x);
 }
 
+TEST(AtomFormat, SetparseGivesEveryAtomOfShortAndLongTexts) {
+  zek_kernel_init();
+  /* around the number of atoms read into a local array first */
+  for (long n : {1L, 2L, 31L, 32L, 33L, 64L, 500L}) {
+    std::string text;
+    for (long i = 0; i < n; i++) text += (i % 3 == 0 ? std::to_string(i) : i % 3 == 1 ? std::to_string(i) + ".5" : "w" + std::to_string(i)) + " ";
+    long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse(&ac, &av, text.c_str());
+    ASSERT_EQ(ac, n) << text;
+    EXPECT_EQ(sysmem_ptrsize(av), n * (long)sizeof(t_atom));
+    for (long i = 0; i < n; i++) {
+      if (i % 3 == 0) EXPECT_EQ(atom_getlong(av + i), i);
+      else if (i % 3 == 1) EXPECT_DOUBLE_EQ(atom_getfloat(av + i), i + 0.5);
+      else EXPECT_EQ(atom_getsym(av + i), gensym(("w" + std::to_string(i)).c_str()));
+    }
+    sysmem_freeptr(av);
+  }
+}
+
 TEST(AtomFormat, TextReadsBackAsTheSameAtoms) {
   zek_kernel_init();
   t_atom av[6];
