@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "graphics/drawing/jgraphics_internal.h"
+#include "kernel/symbols/literal_symbol.h"
 #include "view/PatcherComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_boxlayer.h"
@@ -87,11 +88,11 @@ void stroke_rounded(t_jgraphics *g, double x, double y, double w, double h, doub
 
 BoxComponent::BoxComponent(PatcherComponent *owner, t_object *b) : SelectableComponent(owner), box(b) {
   intern_symbols();
-  if (low_byte(box, "opaque")) setOpaque(true);
+  if ((object_attr_getlong(box, ZEK_LITERAL_SYMBOL("opaque")) & 0xff) != 0) setOpaque(true);
   getProperties().set(PROP_SELECTED, false);
   getProperties().set(PROP_BOXCOMPONENT, true);
   makeTextfieldComponent();
-  if (zgetfn(box, gensym("boxscreenrectchanged")) || zgetfn(box, gensym("boxvisibilitychanged")))
+  if (zgetfn(box, ZEK_LITERAL_SYMBOL("boxscreenrectchanged")) || zgetfn(box, ZEK_LITERAL_SYMBOL("boxvisibilitychanged")))
     movementWatcher = std::make_unique<MovementWatcher>(this);
   notify_locked(owner->getLocked());
   setRecipientComponent(this);
