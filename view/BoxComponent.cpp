@@ -331,6 +331,9 @@ void BoxComponent::invalidateFrameIfChanged(const t_jboxdrawparams *p) {
 
 t_object *BoxComponent::getLayer(t_symbol *name, bool create) {
   if (!name) return nullptr;
+  /* a look-up makes no table: most boxes are invalidated long before
+     (or without ever) painting a layer */
+  if (!layers && !create) return nullptr;
   if (!layers) layers = hashtab_new(0);
   if (!layers) return nullptr;
   t_object *layer = nullptr;
