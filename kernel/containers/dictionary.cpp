@@ -95,8 +95,13 @@ void entry_free(t_dictionary_entry *e) {
   e->value.a_w.w_long = 0;
 }
 
+/* The index starts small and grows (grow_index): most dictionaries are a
+   document's boxes and cords with a handful of keys, and a 59-slot table
+   for each was a large part of a loaded document's memory. */
+enum { FIRST_SLOTS = 7 };
+
 bool make_store(t_dictionary *d) {
-  d->table = hashtab_new(0);
+  d->table = hashtab_new(FIRST_SLOTS);
   d->order = linklist_new();
   if (!d->table || !d->order) return false;
   /* the table indexes what the order list owns: it never frees or tells */
