@@ -91,9 +91,8 @@ t_zek_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool saf
   } else {
     t_linklist *l = x->slots[slot];
     if (!l) {
-      l = linklist_new();
+      l = x->readonly ? zek::linklist_new_readonly() : linklist_new();
       if (!l) return -1;
-      if (x->readonly) linklist_readonly(l, 1);
       x->slots[slot] = l;
     }
     e = entry_new(x, key, val, safe ? 0 : flags);
