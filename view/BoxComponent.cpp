@@ -370,7 +370,7 @@ void BoxComponent::notify_presentation_rect() {
 }
 
 void BoxComponent::notify_presentation() {
-  callDirect(gensym("patcherview_notify_presentation"));
+  callDirect(ZEK_LITERAL_SYMBOL("patcherview_notify_presentation"));
   setVisible(!jbox_hiddenforview((t_jbox *)box, getPatcherComponent()->getPatcherView()));
   invalidateFrame();
   repaint();
@@ -381,7 +381,7 @@ void BoxComponent::notify_locked(bool locked) {
   if (isEditing()) endEdit();
   notify_canhilite(locked);
   invalidateFrame();
-  callDirect(gensym("patcherview_notify_locked"));
+  callDirect(ZEK_LITERAL_SYMBOL("patcherview_notify_locked"));
   if (containedComponent)
     containedComponent->setInterceptsMouseClicks(containedInterceptsClicks, containedInterceptsChildClicks);
 }
