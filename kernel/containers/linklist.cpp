@@ -136,32 +136,26 @@ bool iterate(t_linklist *x, F &&visit) {
   return stopped;
 }
 
-}  // namespace
-
-extern "C" t_linklist *linklist_new(void) {
+t_linklist *make_list(bool readonly) {
   if (!zek::g_linklist_class) zek_kernel_init(); /* the model starts the class */
   t_linklist *x = (t_linklist *)object_alloc(zek::g_linklist_class);
   if (!x) return nullptr;
   x->count = 0;
   x->head = x->tail = x->cache = x->pending = nullptr;
-  x->readonly = 0;
+  x->readonly = readonly ? 1 : 0;
   x->flags = 0;
   x->lock = nullptr;
-  systhread_mutex_new(&x->lock, 0);
+  return x;
+}
+}  // namespace
+
+extern "C" t_linklist *linklist_new(void) {
+  t_linklist *x = make_list(false);
+  if (x) systhread_mutex_new(&x->lock, 0);
   return x;
 }
 
-t_linklist *zek::linklist_new_readonly() {
-  if (!zek::g_linklist_class) zek_kernel_init();
-  t_linklist *x = (t_linklist *)object_alloc(zek::g_linklist_class);
-  if (!x) return nullptr;
-  x->count = 0;
-  x->head = x->tail = x->cache = x->pending = nullptr;
-  x->readonly = 1;
-  x->flags = 0;
-  x->lock = nullptr;
-  return x;
-}
+t_linklist *zek::linklist_new_readonly() { return make_list(true); }
 
 extern "C" void linklist_free(t_linklist *x) {
   if (!x) return;
