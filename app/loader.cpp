@@ -23,6 +23,7 @@
 extern "C" {
 /* modules not built yet: the windows and the text editor */
 long g_jpatcher_loaddepth = 0;
+t_dictionary *g_jpatcher_disposable = nullptr;
 }
 
 namespace {
@@ -186,7 +187,12 @@ t_object *patcher_from(t_dictionary *d, const char *name, short path, long ac, t
   atom_setobj(&a, p);
   /* boxes of a document keep the class they were saved with */
   g_jpatcher_loaddepth++;
+  /* every caller frees the document right after: only its settings are
+     read once the boxes and cords are made */
+  t_dictionary *olddisposable = g_jpatcher_disposable;
+  g_jpatcher_disposable = p;
   t_object *made = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
+  g_jpatcher_disposable = olddisposable;
   g_jpatcher_loaddepth--;
   return made;
 }

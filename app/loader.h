@@ -41,6 +41,10 @@ ZEK_API void *lowload_jpatcher_frombuffer_withobexprototype(const char *text, lo
 ZEK_API void loader_resume_hook(void);
 /* nonzero while a patcher document is being read into a patcher */
 extern long g_jpatcher_loaddepth;
+/* the patcher dictionary being loaded when nothing reads it after the
+   load: each box's and cord's dictionary is freed once that box or cord
+   is made, so the whole document never lives beside the whole patcher */
+extern t_dictionary *g_jpatcher_disposable;
 ZEK_EXTERN_C_END
 
 #endif

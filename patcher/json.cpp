@@ -19,6 +19,7 @@
 
 #include "zek/zek.h"
 #include "zek/zek_json.h"
+#include "kernel/containers/dictionary_internal.h"
 
 namespace {
 
@@ -240,9 +241,8 @@ struct Parser {
 
   bool open_object() {
     if (++open > JSON_MAXDEPTH) return false;
-    t_dictionary *d = dictionary_new();
+    t_dictionary *d = zek::dictionary_new_readonly();
     if (!d) return false;
-    dictionary_readonly(d, 1);
     push(MODE_DICTIONARY);
     t_atom a;
     atom_setobj(&a, d);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "graphics/drawing/jgraphics_internal.h"
+#include "kernel/symbols/literal_symbol.h"
 #include "view/PatcherComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_boxlayer.h"
@@ -87,11 +88,11 @@ void stroke_rounded(t_jgraphics *g, double x, double y, double w, double h, doub
 
 BoxComponent::BoxComponent(PatcherComponent *owner, t_object *b) : SelectableComponent(owner), box(b) {
   intern_symbols();
-  if (low_byte(box, "opaque")) setOpaque(true);
+  if ((object_attr_getlong(box, ZEK_LITERAL_SYMBOL("opaque")) & 0xff) != 0) setOpaque(true);
   getProperties().set(PROP_SELECTED, false);
   getProperties().set(PROP_BOXCOMPONENT, true);
   makeTextfieldComponent();
-  if (zgetfn(box, gensym("boxscreenrectchanged")) || zgetfn(box, gensym("boxvisibilitychanged")))
+  if (zgetfn(box, ZEK_LITERAL_SYMBOL("boxscreenrectchanged")) || zgetfn(box, ZEK_LITERAL_SYMBOL("boxvisibilitychanged")))
     movementWatcher = std::make_unique<MovementWatcher>(this);
   notify_locked(owner->getLocked());
   setRecipientComponent(this);
@@ -330,6 +331,9 @@ void BoxComponent::invalidateFrameIfChanged(const t_jboxdrawparams *p) {
 
 t_object *BoxComponent::getLayer(t_symbol *name, bool create) {
   if (!name) return nullptr;
+  /* a look-up makes no table: most boxes are invalidated long before
+     (or without ever) painting a layer */
+  if (!layers && !create) return nullptr;
   if (!layers) layers = hashtab_new(0);
   if (!layers) return nullptr;
   t_object *layer = nullptr;
@@ -366,7 +370,7 @@ void BoxComponent::notify_presentation_rect() {
 }
 
 void BoxComponent::notify_presentation() {
-  callDirect(gensym("patcherview_notify_presentation"));
+  callDirect(ZEK_LITERAL_SYMBOL("patcherview_notify_presentation"));
   setVisible(!jbox_hiddenforview((t_jbox *)box, getPatcherComponent()->getPatcherView()));
   invalidateFrame();
   repaint();
@@ -377,7 +381,7 @@ void BoxComponent::notify_locked(bool locked) {
   if (isEditing()) endEdit();
   notify_canhilite(locked);
   invalidateFrame();
-  callDirect(gensym("patcherview_notify_locked"));
+  callDirect(ZEK_LITERAL_SYMBOL("patcherview_notify_locked"));
   if (containedComponent)
     containedComponent->setInterceptsMouseClicks(containedInterceptsClicks, containedInterceptsChildClicks);
 }

@@ -163,12 +163,14 @@ PatcherComponent::~PatcherComponent() {
   if (updateBoundsQelem) qelem_free(updateBoundsQelem);
 }
 
-bool PatcherComponent::getLocked() const { return patcherView && patcherview_get_locked(patcherView); }
+/* the record, as the attribute's getter reads it: asked several times for
+   every box a view shows */
+bool PatcherComponent::getLocked() const { return patcherView && ((t_patcherview *)patcherView)->locked; }
 bool PatcherComponent::getUnlockedInteraction() const {
   /* read at every drag: the record, not the attribute by name */
   return patcherView && ((t_patcherview *)patcherView)->unlockedinteraction;
 }
-bool PatcherComponent::getPresentation() const { return patcherView && patcherview_get_presentation(patcherView); }
+bool PatcherComponent::getPresentation() const { return patcherView && ((t_patcherview *)patcherView)->presentation; }
 
 bool PatcherComponent::ZoomTo(double zoom) {
   if (!std::isfinite(zoom) || zoom <= 0) return false;

@@ -8,12 +8,14 @@
 #include "view/ViewClock.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchline.h"
+#include "kernel/symbols/literal_symbol.h"
 
 namespace zek::view {
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
+/* every notification walks a chain of names: each is interned once */
+#define S(lit) ZEK_LITERAL_SYMBOL(lit)
 
 /* The toolkit fades the component's last picture by itself, so the
    component may go at once. */

@@ -14,6 +14,7 @@
 
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/containers/dictionary_internal.h"
+#include "kernel/objects/obex_private.h"
 #include "patcher/defaults_values.h"
 #include "zek/zek.h"
 #include "app/shell.h"
@@ -95,10 +96,16 @@ void entry_free(t_dictionary_entry *e) {
   e->value.a_w.w_long = 0;
 }
 
-bool make_store(t_dictionary *d) {
-  d->table = hashtab_new(0);
-  d->order = linklist_new();
+/* The index starts small and grows (grow_index): most dictionaries are a
+   document's boxes and cords with a handful of keys, and a 59-slot table
+   for each was a large part of a loaded document's memory. */
+enum { FIRST_SLOTS = 7 };
+
+bool make_store(t_dictionary *d, bool readonly = false) {
+  d->table = hashtab_new(FIRST_SLOTS);
+  d->order = readonly ? zek::linklist_new_readonly() : linklist_new();
   if (!d->table || !d->order) return false;
+  if (readonly) hashtab_readonly(d->table, 1);
   /* the table indexes what the order list owns: it never frees or tells */
   hashtab_flags(d->table, OBJ_FLAG_REF | OBJ_FLAG_SILENT);
   return true;
@@ -289,7 +296,9 @@ extern "C" void dictionary_initclass(void) {
   });
 }
 
-extern "C" t_dictionary *dictionary_new(void) {
+extern "C" t_dictionary *dictionary_new(void) { return zek::dictionary_new_readonly(false); }
+
+t_dictionary *zek::dictionary_new_readonly(bool readonly) {
   dictionary_initclass();
   if (!s_dictionary_class) return nullptr;
   t_dictionary *d = (t_dictionary *)object_alloc(s_dictionary_class);
@@ -302,7 +311,7 @@ extern "C" t_dictionary *dictionary_new(void) {
   d->lock = m;
   s_instances++;
   report_instances();
-  if (!make_store(d)) {
+  if (!make_store(d, readonly)) {
     object_free(d);
     return nullptr;
   }

@@ -6,6 +6,10 @@
 
 namespace zek {
 
+/* dictionary_new, in read-only mode from the start when asked (the order
+   list then makes its mutex only if something locks it) */
+t_dictionary *dictionary_new_readonly(bool readonly = true);
+
 /* Held strings of an array become symbols; owned ones are freed. */
 void atomarray_strings_to_symbols(t_atomarray *x);
 /* The same for an array held by a dictionary, under its lock, so that

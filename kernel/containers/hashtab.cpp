@@ -99,14 +99,13 @@ t_zek_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool saf
     if (!l) {
       /* a new slot list gets its first entry before the table shows it, so
          nobody else can be holding it yet */
-      l = linklist_new();
+      l = x->readonly ? zek::linklist_new_readonly() : linklist_new();
       if (!l || zek::linklist_append_unshared(l, e) < 0) {
         if (l) freeobject(l);
         e->value = nullptr;
         freeobject(e);
         return -1;
       }
-      if (x->readonly) linklist_readonly(l, 1);
       x->slots[slot] = l;
     } else if (linklist_append(l, e) < 0) {
       e->value = nullptr;

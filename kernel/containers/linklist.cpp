@@ -9,11 +9,29 @@ t_class *zek::g_linklist_class;
 
 namespace {
 
+/* The list's mutex, made on first need for a list made read-only; two
+   first lockers agree on one. */
+[[gnu::noinline]] t_systhread_mutex make_lock(t_linklist *x) {
+  t_systhread_mutex m = nullptr;
+  systhread_mutex_new(&m, 0);
+  t_systhread_mutex expected = nullptr;
+  if (!__atomic_compare_exchange_n(&x->lock, &expected, m, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+    systhread_mutex_free(m);
+    return expected;
+  }
+  return m;
+}
+
+inline t_systhread_mutex lock_of(t_linklist *x) {
+  t_systhread_mutex m = __atomic_load_n(&x->lock, __ATOMIC_ACQUIRE);
+  return m ? m : make_lock(x);
+}
+
 struct Lock {
   t_linklist *x;
   bool held;
   explicit Lock(t_linklist *l, bool always = false) : x(l), held(always || !l->readonly) {
-    if (held) systhread_mutex_lock(x->lock);
+    if (held) systhread_mutex_lock(lock_of(x));
   }
   void unlock() {
     if (held) systhread_mutex_unlock(x->lock);
@@ -21,7 +39,7 @@ struct Lock {
   }
   void relock() {
     if (!x->readonly) {
-      systhread_mutex_lock(x->lock);
+      systhread_mutex_lock(lock_of(x));
       held = true;
     }
   }
@@ -119,25 +137,31 @@ bool iterate(t_linklist *x, F &&visit) {
   return stopped;
 }
 
-}  // namespace
-
-extern "C" t_linklist *linklist_new(void) {
+t_linklist *make_list(bool readonly) {
   if (!zek::g_linklist_class) zek_kernel_init(); /* the model starts the class */
   t_linklist *x = (t_linklist *)object_alloc(zek::g_linklist_class);
   if (!x) return nullptr;
   x->count = 0;
   x->head = x->tail = x->cache = x->pending = nullptr;
-  x->readonly = 0;
+  x->readonly = readonly ? 1 : 0;
   x->flags = 0;
   x->lock = nullptr;
-  systhread_mutex_new(&x->lock, 0);
   return x;
 }
+}  // namespace
+
+extern "C" t_linklist *linklist_new(void) {
+  t_linklist *x = make_list(false);
+  if (x) systhread_mutex_new(&x->lock, 0);
+  return x;
+}
+
+t_linklist *zek::linklist_new_readonly() { return make_list(true); }
 
 extern "C" void linklist_free(t_linklist *x) {
   if (!x) return;
   linklist_clear(x);
-  systhread_mutex_free(x->lock);
+  if (x->lock) systhread_mutex_free(x->lock);
   x->lock = nullptr;
 }
 

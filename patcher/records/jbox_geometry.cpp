@@ -364,10 +364,9 @@ extern "C" void jbox_getdrawparams(t_jbox *b, t_object *view, t_jboxdrawparams *
 
 extern "C" long jbox_hiddenforview(t_jbox *b, t_object *view) {
   if (!b || !view) return 0;
-  long locked, presentation;
-  view_state(view, &locked, &presentation);
+  /* only what decides: asked several times for every box a view shows */
   if (b->b_hidden && object_attr_getlong(view, SYM("locked"))) return -1;
-  if (presentation && !b->b_presentation) return -1;
+  if (!b->b_presentation && object_attr_getlong(view, SYM("presentation"))) return -1;
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "app/loader.h"
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/patcher_weak_deps.h"
 #include "params/preset/jpreset.h"
@@ -123,6 +124,21 @@ t_object *box_from_dictionary(t_jpatcher *x, t_dictionary *given, t_zek_err *err
   return box;
 }
 
+/* Frees element i of the array under key once what it described is made,
+   when it still holds obj (a constructor may have edited the document). */
+void release_element(t_dictionary *d, t_symbol *key, size_t i, void *obj) {
+  /* the array itself, not dictionary_getatoms, which rescans every
+     element for strings on each call */
+  t_object *array = nullptr;
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (dictionary_getatomarray(d, key, &array) || atomarray_getatoms((t_atomarray *)array, &ac, &av) ||
+      (long)i >= ac || atom_gettype(av + i) != ATOM_OBJECT || atom_getobj(av + i) != obj)
+    return;
+  atom_setlong(av + i, 0);
+  object_free((t_object *)obj);
+}
+
 void finish_box(t_jpatcher *x, t_object *box) {
   if (!box) return;
   jpatcher_appendnewobject(x, box);
@@ -191,21 +207,29 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
     }
   }
 
+  /* a document the loader frees afterwards gives each box's and cord's
+     dictionary back once it is made, unless a definer reads it later */
+  t_object *definer = nullptr;
+  bool disposable = d == g_jpatcher_disposable &&
+                    !(object_obex_lookup(x, SYM("##attributedefiner##"), &definer) == 0 && definer);
   long ac = 0;
   t_atom *av = nullptr;
   if (dictionary_getatoms(d, SYM("boxes"), &ac, &av) == 0) {
     /* the elements are read from a copy: making a box may not touch the
        array, but a constructor that edits the document must not move it */
     std::vector<t_atom> boxes(av, av + ac);
-    for (t_atom &a : boxes) {
+    for (size_t i = 0; i < boxes.size(); i++) {
+      t_atom &a = boxes[i];
       if (!atomisdictionary(&a)) continue;
       t_atom rv;
       jpatcher_newobject(x, SYM("newobject"), 1, &a, &rv);
+      if (disposable) release_element(d, SYM("boxes"), i, atom_getobj(&a));
     }
   }
   if (dictionary_getatoms(d, SYM("lines"), &ac, &av) == 0) {
     std::vector<t_atom> lines(av, av + ac);
-    for (t_atom &a : lines) {
+    for (size_t i = 0; i < lines.size(); i++) {
+      t_atom &a = lines[i];
       t_object *pl = nullptr;
       if (!atomisdictionary(&a) || dictionary_getdictionary((t_dictionary *)atom_getobj(&a), SYM("patchline"), &pl) || !pl)
         continue;
@@ -213,6 +237,7 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
       atom_setobj(args, x);
       atom_setobj(args + 1, pl);
       object_new_typed(SYM("nobox"), SYM("jpatchline"), 2, args);
+      if (disposable) release_element(d, SYM("lines"), i, atom_getobj(&a));
     }
   }
   if (ownlog) jpatcher_endlognamechanges(x);

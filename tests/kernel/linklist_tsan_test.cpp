@@ -25,3 +25,32 @@ TEST(LinklistThreads, ConcurrentAppendAndDelete) {
   EXPECT_EQ(n, 1000);
   object_free(l);
 }
+
+/* A read-only table's slot lists are made without a mutex: once the table
+   is writable again, threads sharing it still lock each slot.  One slot,
+   made while read-only, so that the threads only meet in its list (the
+   table leaves making slots to a single writer). */
+TEST(LinklistThreads, AReadOnlyTablesSlotsLockOnceWritable) {
+  zek_kernel_init();
+  t_hashtab *h = hashtab_new(1);
+  hashtab_readonly(h, 1);
+  hashtab_flags(h, OBJ_FLAG_DATA);
+  hashtab_store(h, gensym("ro_a"), (t_object *)1);
+  hashtab_store(h, gensym("ro_b"), (t_object *)2);
+  hashtab_readonly(h, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++)
+    threads.emplace_back([h, t] {
+      char name[32];
+      for (int i = 0; i < 200; i++) {
+        snprintf(name, sizeof name, "ro_%d_%d", t, i);
+        hashtab_store(h, gensym(name), (t_object *)(t_ptr_int)(i + 1));
+        t_object *v = nullptr;
+        hashtab_lookup(h, gensym("ro_a"), &v);
+        EXPECT_EQ(v, (t_object *)1);
+      }
+    });
+  for (auto &t : threads) t.join();
+  EXPECT_EQ(hashtab_getsize(h), 2 + 4 * 200);
+  object_free(h);
+}

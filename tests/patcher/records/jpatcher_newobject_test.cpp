@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/loader.h"
 #include "patcher/records/jpatcher_record.h"
 #include "tests/support/box_fixture.h"
 #include "tests/support/console_capture.h"
@@ -155,6 +156,27 @@ TEST(NewObject, PastingClashingIdsRenamesAndLogsForOnePaste) {
   jpatcher_pastefromdictionary(x, doc);
   EXPECT_NE(jpatcher_getboxfromid(x, S("obj-6")), nullptr);
   EXPECT_EQ(jpatcher_get_count(p), 6);
+  object_free(doc);
+  object_free(p);
+}
+
+/* A document the loader gives away loses each box's dictionary once the
+   box is made; any other dictionary (the paste above) stays whole. */
+TEST(NewObject, ADocumentGivenAwayFreesEachBoxDictionaryOnceMade) {
+  testbox_class("toggle", 0);
+  t_object *p = test_patcher();
+  t_jpatcher *x = (t_jpatcher *)p;
+  t_dictionary *doc = document({"obj-1", "obj-2", "obj-3"});
+  g_jpatcher_disposable = doc;
+  jpatcher_pastefromdictionary(x, doc);
+  g_jpatcher_disposable = nullptr;
+  EXPECT_EQ(jpatcher_get_count(p), 3);
+  EXPECT_NE(jpatcher_getboxfromid(x, S("obj-3")), nullptr);
+  long ac = 0;
+  t_atom *av = nullptr;
+  ASSERT_EQ(dictionary_getatoms(doc, S("boxes"), &ac, &av), 0);
+  ASSERT_EQ(ac, 3);
+  for (long i = 0; i < ac; i++) EXPECT_NE(atom_gettype(av + i), ATOM_OBJECT) << i;
   object_free(doc);
   object_free(p);
 }
