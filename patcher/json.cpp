@@ -347,12 +347,60 @@ struct Parser {
     return true;
   }
 
+  /* A plain integer of up to 18 digits, or a decimal without exponent of
+     up to 15 digits, read without the library: the same value bit for
+     bit, since such a mantissa and a power of ten up to 10^22 are both
+     exact in a double and one division rounds correctly. */
+  static bool quick_number(const char *t, size_t n, bool integer, long long *whole, double *out) {
+    static const double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t i = 0;
+    bool negative = n && t[0] == '-';
+    if (negative) i++;
+    long long m = 0;
+    int digits = 0, fraction = -1;
+    for (; i < n; i++) {
+      char c = t[i];
+      if (c >= '0' && c <= '9') {
+        if (++digits > (integer ? 18 : 15)) return false;
+        m = m * 10 + (c - '0');
+        if (fraction >= 0) fraction++;
+      } else if (c == '.' && !integer && fraction < 0) {
+        fraction = 0;
+      } else {
+        return false; /* an exponent: left to the library */
+      }
+    }
+    if (!digits) return false;
+    if (integer) {
+      *whole = negative ? -m : m;
+      return true;
+    }
+    double v = (double)m;
+    if (fraction > 0) v /= tens[fraction];
+    *out = negative ? -v : v;
+    return true;
+  }
+
   /* The token of a finished number; out-of-range values are clamped to
      the atom's range rather than left to the conversion. */
   void end_number(long from) {
     t_atom a = {};
     const char *t = token.c_str();
-    if (from == 21 || from == 22) {
+    double quick = 0;
+    long long whole = 0;
+    if (quick_number(t, token.size(), from == 21 || from == 22, &whole, &quick)) {
+      if (from == 21 || from == 22) {
+        long long v = whole;
+        if (v > INT32_MAX) v = INT32_MAX;
+        if (v < INT32_MIN) v = INT32_MIN;
+        atom_setlong(&a, (t_atom_long)v);
+      } else {
+        if (quick > FLT_MAX) quick = FLT_MAX;
+        if (quick < -FLT_MAX) quick = -FLT_MAX;
+        atom_setfloat(&a, quick);
+      }
+    } else if (from == 21 || from == 22) {
       errno = 0;
       long long v = strtoll(t, nullptr, 10);
       if (v > INT32_MAX) v = INT32_MAX;

@@ -4,6 +4,8 @@
    parsing corpus, and dictionary files. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/support/comma_locale.h"
 #include "tests/support/console_capture.h"
@@ -184,6 +187,48 @@ TEST(JsonReader, EdgeCasesGiveTheirAtomsAndErrorLines) {
     EXPECT_EQ(p.err, c.err) << c.text;
     EXPECT_EQ(p.value, c.value) << c.text;
     EXPECT_EQ(p.error, c.error ? c.error : "error: none") << c.text;
+  }
+}
+
+/* Numbers read to the same atom as the C library reads them (strtoll,
+   strtod then the 32-bit float), bit for bit: short ones, long ones,
+   exponents, signs, zeros and the clamped extremes. */
+TEST(JsonReader, NumbersAreTheLibrarysValuesBitForBit) {
+  start();
+  std::vector<std::string> numbers = {"0", "-0", "7", "-7", "20", "2147483647", "2147483648", "-2147483648",
+                                      "-2147483649", "999999999999999999", "9999999999999999999", "123456789012345678901",
+                                      "0.0", "-0.0", "20.0", "1.", "0.1", "0.3", "-0.25e1", "1.5", "3.14159",
+                                      "123456.789", "0.000001", "1.0000001", "16777217.0", "123456789012345.6",
+                                      "1234567890123456.7", "0.1234567890123456789012", "1e3", "2.5E-3", "1e39",
+                                      "-1e39", "340282346638528859811704183484516925440.0", "4.9406564584124654e-324"};
+  std::mt19937 rng(48);
+  for (int i = 0; i < 400; i++) {
+    std::string t = std::to_string(rng() % 100000);
+    if (i & 1) t += "." + std::to_string(rng() % 1000000);
+    if (i % 3 == 0) t = "-" + t;
+    numbers.push_back(t);
+  }
+  for (const std::string &n : numbers) {
+    std::string text = "[" + n + "]";
+    t_object *r = jsonreader_new();
+    t_atom result = {}, a = {};
+    ASSERT_EQ(jsonreader_parse_len(r, text.data(), (long)text.size(), &result), 0) << n;
+    object_free(r);
+    ASSERT_EQ(result.a_type, ATOM_OBJECT) << n;
+    ASSERT_EQ(atomarray_getindex((t_atomarray *)result.a_w.w_obj, 0, &a), 0) << n;
+    object_free(result.a_w.w_obj);
+    if (n.find_first_of(".eE") == std::string::npos) {
+      long long v = strtoll(n.c_str(), nullptr, 10);
+      v = std::min<long long>(std::max<long long>(v, INT32_MIN), INT32_MAX);
+      ASSERT_EQ(a.a_type, ATOM_LONG) << n;
+      EXPECT_EQ(a.a_w.w_long, (t_atom_long)v) << n;
+    } else {
+      double d = strtod(n.c_str(), nullptr);
+      float want = (float)std::min<double>(std::max<double>(d, -FLT_MAX), FLT_MAX);
+      float got = a.a_w.w_float;
+      ASSERT_EQ(a.a_type, ATOM_FLOAT) << n;
+      EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << n << ": " << got << " against " << want;
+    }
   }
 }
 
