@@ -46,9 +46,25 @@ void report_instances() {
   zekdebug_setformat(ZEK_LITERAL_SYMBOL("dictionary_instances"), "l", (long)s_instances.load());
 }
 
+/* The lock is made on the first read that takes it (many dictionaries,
+   such as a document's wrappers, are never read so); two first readers
+   agree on one. */
+[[gnu::noinline]] t_systhread_mutex make_lock(t_dictionary *d) {
+  t_systhread_mutex m = nullptr;
+  systhread_mutex_new(&m, 0);
+  void *expected = nullptr;
+  if (!__atomic_compare_exchange_n(&d->lock, &expected, (void *)m, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+    if (m) systhread_mutex_free(m);
+    return (t_systhread_mutex)expected;
+  }
+  return m;
+}
+
 struct Locked {
   t_systhread_mutex m;
-  explicit Locked(t_dictionary *d) : m((t_systhread_mutex)d->lock) {
+  explicit Locked(t_dictionary *d) {
+    m = (t_systhread_mutex)__atomic_load_n(&d->lock, __ATOMIC_ACQUIRE);
+    if (!m) m = make_lock(d);
     if (m) systhread_mutex_lock(m);
   }
   ~Locked() {
@@ -57,7 +73,10 @@ struct Locked {
 };
 
 t_dictionary_entry *find_entry(t_dictionary *d, t_symbol *key) {
-  if (!d || !key || !d->table) return nullptr;
+  if (!d || !key) return nullptr;
+  if (!d->table)
+    return d->order ? (t_dictionary_entry *)linklist_find_keyed(d->order, key, offsetof(t_dictionary_entry, key))
+                    : nullptr;
   t_object *e = nullptr;
   if (hashtab_lookup(d->table, key, &e)) return nullptr;
   return (t_dictionary_entry *)e;
@@ -98,17 +117,27 @@ void entry_free(t_dictionary_entry *e) {
 
 /* The index starts small and grows (grow_index): most dictionaries are a
    document's boxes and cords with a handful of keys, and a 59-slot table
-   for each was a large part of a loaded document's memory. */
-enum { FIRST_SLOTS = 7 };
+   for each was a large part of a loaded document's memory.  Up to
+   SCAN_MAX entries there is no index at all: the order list is scanned,
+   which costs less than a table, its entries and slot lists.  An index
+   made later has the slots a table made at the start would have by then
+   (FIRST_SLOTS while it holds at most SCAN_MAX), and without one the keys
+   are handed out in the order such a table would give them. */
+enum { FIRST_SLOTS = 7, SCAN_MAX = 28 };
 
 bool make_store(t_dictionary *d, bool readonly = false) {
-  d->table = hashtab_new(FIRST_SLOTS);
+  d->table = nullptr;
   d->order = readonly ? zek::linklist_new_readonly() : linklist_new();
-  if (!d->table || !d->order) return false;
-  if (readonly) hashtab_readonly(d->table, 1);
+  return d->order != nullptr;
+}
+
+t_hashtab *new_index(long slots, bool readonly) {
+  t_hashtab *t = hashtab_new(slots);
+  if (!t) return nullptr;
   /* the table indexes what the order list owns: it never frees or tells */
-  hashtab_flags(d->table, OBJ_FLAG_REF | OBJ_FLAG_SILENT);
-  return true;
+  hashtab_flags(t, OBJ_FLAG_REF | OBJ_FLAG_SILENT);
+  if (readonly) hashtab_readonly(t, 1);
+  return t;
 }
 
 template <typename Fn>
@@ -127,19 +156,43 @@ void each_entry(t_dictionary *d, Fn fn) {
 enum { INDEX_LOAD = 4 };
 void grow_index(t_dictionary *d) {
   long n = linklist_getsize(d->order);
-  if (n <= INDEX_LOAD * (long)d->table->slotcount) return;
-  t_hashtab *t = hashtab_new(d->table->slotcount * INDEX_LOAD);
-  if (!t) return; /* a slower index still works */
-  hashtab_flags(t, OBJ_FLAG_REF | OBJ_FLAG_SILENT);
+  long slots;
+  if (!d->table) {
+    if (n <= SCAN_MAX) return;
+    /* the slots a table made at the start would have grown to by now */
+    for (slots = FIRST_SLOTS; n > INDEX_LOAD * slots;) slots = (slots * INDEX_LOAD) | 1;
+  } else {
+    if (n <= INDEX_LOAD * (long)d->table->slotcount) return;
+    slots = d->table->slotcount * INDEX_LOAD;
+  }
+  t_hashtab *t = new_index(slots, d->order->readonly);
+  if (!t) return; /* a slower index (or the scan) still works */
   bool ok = true;
   each_entry(d, [&](t_dictionary_entry *e) { ok = ok && hashtab_store(t, e->key, (t_object *)e) == 0; });
   if (!ok) {
     hashtab_chuck(t);
     return;
   }
-  if (d->table->readonly) hashtab_readonly(t, 1);
-  hashtab_chuck(d->table);
+  if (d->table) hashtab_chuck(d->table);
   d->table = t;
+}
+
+/* The keys of a dictionary without an index, in the slot order of a
+   FIRST_SLOTS table: by slot, and within a slot in insertion order. */
+long unindexed_keys(t_dictionary *d, long n, t_symbol **k) {
+  long i = 0;
+  each_entry(d, [&](t_dictionary_entry *e) {
+    if (i < n) k[i++] = e->key;
+  });
+  auto slot = [](t_symbol *s) { return (uint32_t)(uintptr_t)s % (uint32_t)FIRST_SLOTS; };
+  /* a stable insertion sort: a handful of keys */
+  for (long a = 1; a < i; a++) {
+    t_symbol *v = k[a];
+    long b = a;
+    for (; b > 0 && slot(k[b - 1]) > slot(v); b--) k[b] = k[b - 1];
+    k[b] = v;
+  }
+  return i;
 }
 
 void release_store(t_dictionary *d) {
@@ -306,9 +359,6 @@ t_dictionary *zek::dictionary_new_readonly(bool readonly) {
   d->table = nullptr;
   d->order = nullptr;
   d->lock = nullptr;
-  t_systhread_mutex m = nullptr;
-  systhread_mutex_new(&m, 0);
-  d->lock = m;
   s_instances++;
   report_instances();
   if (!make_store(d, readonly)) {
@@ -334,7 +384,7 @@ extern "C" t_dictionary *dictionary_clone(t_dictionary *d) {
 
 extern "C" void dictionary_readonly(t_dictionary *d, long state) {
   if (!d) return;
-  hashtab_readonly(d->table, state);
+  if (d->table) hashtab_readonly(d->table, state);
   linklist_readonly(d->order, state);
 }
 
@@ -355,7 +405,7 @@ extern "C" t_dictionary *dictionary_prototypefromclass(t_class *c) {
 /* ---- storing ---- */
 
 extern "C" t_zek_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, t_atom *a, long flags) {
-  if (!d || !key || !a || !d->table) return -1;
+  if (!d || !key || !a || !d->order) return -1;
   if (t_dictionary_entry *old = find_entry(d, key)) {
     /* storing the very object the key holds again must not free it */
     if (a->a_type == ATOM_OBJECT && old->value.a_type == ATOM_OBJECT && old->value.a_w.w_obj == a->a_w.w_obj)
@@ -364,13 +414,13 @@ extern "C" t_zek_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key,
   }
   t_dictionary_entry *e = entry_new(key, a, flags);
   if (!e) return -1;
-  if (hashtab_store(d->table, key, (t_object *)e)) {
+  if (d->table && hashtab_store(d->table, key, (t_object *)e)) {
     atom_setlong(&e->value, 0);
     object_free(e);
     return -1;
   }
   if (linklist_append(d->order, e) < 0) {
-    hashtab_chuckkey(d->table, key);
+    if (d->table) hashtab_chuckkey(d->table, key);
     atom_setlong(&e->value, 0);
     object_free(e);
     return -1;
@@ -598,6 +648,15 @@ extern "C" t_zek_err dictionary_getkeys(t_dictionary *d, long *count, t_symbol *
   if (!d || !count || !keys) return -1;
   *count = 0;
   *keys = nullptr;
+  if (!d->table) {
+    long n = dictionary_getentrycount(d);
+    if (n <= 0) return 0;
+    t_symbol **k = (t_symbol **)sysmem_newptr(n * (long)sizeof(t_symbol *));
+    if (!k) return -1;
+    *count = unindexed_keys(d, n, k);
+    *keys = k;
+    return 0;
+  }
   if (hashtab_getkeys(d->table, count, keys)) return -1;
   return 0;
 }
@@ -672,7 +731,7 @@ extern "C" t_zek_err dictionary_copydefatoms(t_dictionary *d, t_symbol *key, lon
 extern "C" t_zek_err dictionary_deleteentry(t_dictionary *d, t_symbol *key) {
   t_dictionary_entry *e = find_entry(d, key);
   if (!e) return -1;
-  hashtab_chuckkey(d->table, key);
+  if (d->table) hashtab_chuckkey(d->table, key);
   linklist_chuckobject(d->order, e);
   object_free(e);
   return 0;
@@ -681,7 +740,7 @@ extern "C" t_zek_err dictionary_deleteentry(t_dictionary *d, t_symbol *key) {
 extern "C" t_zek_err dictionary_chuckentry(t_dictionary *d, t_symbol *key) {
   t_dictionary_entry *e = find_entry(d, key);
   if (!e) return -1;
-  hashtab_chuckkey(d->table, key);
+  if (d->table) hashtab_chuckkey(d->table, key);
   linklist_chuckobject(d->order, e);
   atom_setlong(&e->value, 0);
   object_free(e);

@@ -2,6 +2,8 @@
 #ifndef ZEK_KERNEL_DICTIONARY_INTERNAL_H
 #define ZEK_KERNEL_DICTIONARY_INTERNAL_H
 
+#include <cstddef>
+
 #include "zek/zek.h"
 
 namespace zek {
@@ -9,6 +11,11 @@ namespace zek {
 /* dictionary_new, in read-only mode from the start when asked (the order
    list then makes its mutex only if something locks it) */
 t_dictionary *dictionary_new_readonly(bool readonly = true);
+
+/* The first thing of the list whose pointer at byte offset equals key,
+   walked under the list's lock as its own look-ups are (a dictionary
+   without an index finds its entries so). */
+void *linklist_find_keyed(t_linklist *x, const void *key, size_t offset);
 
 /* Held strings of an array become symbols; owned ones are freed. */
 void atomarray_strings_to_symbols(t_atomarray *x);

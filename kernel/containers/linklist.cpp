@@ -2,6 +2,7 @@
    (skipped while read-only), a one-element lookup cache and one cursor
    that keeps iterations valid when callbacks remove elements. */
 #include "kernel/objects/obex_private.h"
+#include "kernel/containers/dictionary_internal.h"
 
 #include <cstdlib>
 
@@ -160,7 +161,10 @@ t_linklist *zek::linklist_new_readonly() { return make_list(true); }
 
 extern "C" void linklist_free(t_linklist *x) {
   if (!x) return;
-  linklist_clear(x);
+  /* a list whose mutex was never made was never locked: nobody can be
+     holding it, and making one only to clear the list is waste */
+  if (!__atomic_load_n(&x->lock, __ATOMIC_ACQUIRE)) clear_locked(x, true);
+  else linklist_clear(x);
   if (x->lock) systhread_mutex_free(x->lock);
   x->lock = nullptr;
 }
@@ -482,6 +486,14 @@ extern "C" void linklist_sort(t_linklist *x, t_llcmp cmp) {
   }
 }
 
+void *zek::linklist_find_keyed(t_linklist *x, const void *key, size_t offset) {
+  if (!x || !key) return nullptr;
+  Lock lock(x);
+  for (t_llelem *e = x->head; e; e = e->next)
+    if (e->thing && *(const void *const *)((const char *)e->thing + offset) == key) return e->thing;
+  return nullptr;
+}
+
 extern "C" long linklist_findfirst(t_linklist *x, void **o, t_llfn fn, void *data) {
   if (o) *o = nullptr;
   if (!x || !fn) return -1;
@@ -570,6 +582,11 @@ extern "C" long linklist_getflags(t_linklist *x) {
 
 extern "C" void linklist_readonly(t_linklist *x, long readonly) {
   if (!x) return;
+  /* without a mutex nobody holds the list: the first locker makes it */
+  if (!__atomic_load_n(&x->lock, __ATOMIC_ACQUIRE)) {
+    __atomic_store_n(&x->readonly, (int32_t)readonly, __ATOMIC_RELEASE);
+    return;
+  }
   Lock lock(x, true);
   x->readonly = (int32_t)readonly;
 }

@@ -590,3 +590,69 @@ TEST(String, ValueAsAtomsBothWays) {
   sysmem_freeptr(av);
   object_free(s);
 }
+
+/* Small dictionaries and large ones find, replace and delete alike, and
+   hand out their keys in the order of a table that started at seven
+   slots (by slot, then by insertion), whatever their size. */
+TEST(Dictionary, KeysKeepTheTableOrderAtEverySize) {
+  zek_kernel_init();
+  std::vector<t_symbol *> names;
+  for (int i = 0; i < 130; i++) names.push_back(gensym(("sizekey" + std::to_string(i)).c_str()));
+  for (size_t n : {0u, 1u, 2u, 5u, 8u, 9u, 12u, 28u, 29u, 30u, 116u, 117u, 130u}) {
+    t_dictionary *d = dictionary_new();
+    /* a table of 7 slots grows fourfold past four entries a slot */
+    t_hashtab *model = hashtab_new(n > 116 ? 117 : n > 28 ? 29 : 7);
+    hashtab_flags(model, OBJ_FLAG_DATA);
+    for (size_t i = 0; i < n; i++) {
+      dictionary_appendlong(d, names[i], (t_atom_long)i);
+      hashtab_store(model, names[i], (t_object *)names[i]);
+    }
+    /* replace one and delete one: the replaced key moves last in its slot */
+    if (n >= 2) {
+      dictionary_appendlong(d, names[0], 100);
+      hashtab_chuckkey(model, names[0]);
+      hashtab_store(model, names[0], (t_object *)names[0]);
+      dictionary_deleteentry(d, names[1]);
+      hashtab_chuckkey(model, names[1]);
+    }
+    long kc = 0, mc = 0;
+    t_symbol **kv = nullptr, **mv = nullptr;
+    ASSERT_EQ(dictionary_getkeys(d, &kc, &kv), 0);
+    hashtab_getkeys(model, &mc, &mv);
+    ASSERT_EQ(kc, mc) << n;
+    for (long i = 0; i < kc; i++) EXPECT_EQ(kv[i], mv[i]) << n << " at " << i;
+    if (!kc) EXPECT_EQ(kv, nullptr);
+    dictionary_freekeys(d, kc, kv);
+    if (mv) sysmem_freeptr(mv);
+    for (size_t i = 0; i < n; i++) {
+      t_atom_long v = -1;
+      bool gone = n >= 2 && i == 1;
+      EXPECT_EQ(dictionary_getlong(d, names[i], &v), gone ? -1 : 0) << n << " key " << i;
+      if (!gone) EXPECT_EQ(v, (n >= 2 && i == 0) ? 100 : (t_atom_long)i);
+    }
+    EXPECT_EQ(dictionary_getentrycount(d), (long)(n >= 2 ? n - 1 : n));
+    object_free(model);
+    object_free(d);
+  }
+}
+
+/* A dictionary that grew past the few keys kept without an index and
+   shrank again still finds every key, also when read-only. */
+TEST(Dictionary, GrowingAndShrinkingKeepsEveryKeyFound) {
+  zek_kernel_init();
+  t_dictionary *d = dictionary_new();
+  std::vector<t_symbol *> names;
+  for (int i = 0; i < 200; i++) names.push_back(gensym(("growkey" + std::to_string(i)).c_str()));
+  for (int i = 0; i < 200; i++) dictionary_appendlong(d, names[i], i);
+  for (int i = 0; i < 197; i++) ASSERT_EQ(dictionary_deleteentry(d, names[i]), 0);
+  dictionary_readonly(d, 1);
+  for (int i = 0; i < 200; i++) EXPECT_EQ(dictionary_hasentry(d, names[i]), i >= 197 ? 1 : 0) << i;
+  dictionary_readonly(d, 0);
+  dictionary_clear(d);
+  EXPECT_EQ(dictionary_getentrycount(d), 0);
+  dictionary_appendsym(d, names[5], names[6]);
+  t_symbol *s = nullptr;
+  EXPECT_EQ(dictionary_getsym(d, names[5], &s), 0);
+  EXPECT_EQ(s, names[6]);
+  object_free(d);
+}
