@@ -1,7 +1,8 @@
 /* JSON text from outside (documents, clipboard, preferences) into the
    reader: any bytes are read or refused without reading past them; what
    is read writes, reads and writes again to the same bytes; the error
-   line always fits its buffer. */
+   line always fits its buffer; a trailing control byte (skipped, but it
+   sends the text past the reader's one-pass path) changes nothing. */
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -34,6 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   char line[JSONREADER_ERRORSTRING_SIZE];
   jsonreader_errorstring(r, nul.c_str(), line);
   if (strlen(line) >= sizeof line) __builtin_trap();
+  {
+    std::vector<char> marked(text);
+    marked.push_back('\x01');
+    t_atom other;
+    t_object *r3 = jsonreader_new();
+    t_zek_err err3 = jsonreader_parse_len(r3, marked.data(), (long)marked.size(), &other);
+    if (err3 != err || other.a_type != result.a_type) __builtin_trap();
+    if (err == 0 && result.a_type == ATOM_OBJECT && write(&other) != write(&result)) __builtin_trap();
+    if (other.a_type == ATOM_OBJECT) object_free(other.a_w.w_obj);
+    object_free(r3);
+  }
   if (err == 0 && result.a_type == ATOM_OBJECT) {
     std::string once = write(&result);
     t_atom again;

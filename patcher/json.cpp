@@ -154,6 +154,119 @@ t_symbol *atom_to_key(t_atom *a) {
   }
 }
 
+/* A string's atom: the message-list forms of a few unescaped tokens,
+   else a new string object (an empty atom when that fails). */
+t_atom string_value(const std::string &token, bool escaped) {
+  t_atom a = {};
+  const char *t = token.c_str();
+  size_t n = token.size();
+  if (!escaped) {
+    if (n == 1 && t[0] == ';') {
+      a.a_type = ATOM_SEMICOLON;
+      return a;
+    }
+    if (n == 1 && t[0] == ',') {
+      a.a_type = ATOM_COMMA;
+      return a;
+    }
+    if (n >= 2 && t[0] == '$' && t[1] >= '1' && t[1] <= '9') {
+      if (n == 2) {
+        a.a_type = ATOM_DOLLAR;
+        a.a_w.w_long = t[1] - '0';
+        return a;
+      }
+      if (!(t[2] >= '1' && t[2] <= '9')) {
+        a.a_type = ATOM_DOLLAR_SYMBOL;
+        a.a_w.w_sym = gensym(t + 1);
+        return a;
+      }
+    }
+  }
+  t_object *s = string_new(t);
+  if (s) atom_setobj(&a, s);
+  return a;
+}
+
+/* A plain integer of up to 18 digits, or a decimal without exponent of
+   up to 15 digits, read without the library: the same value bit for
+   bit, since such a mantissa and a power of ten up to 10^22 are both
+   exact in a double and one division rounds correctly. */
+bool quick_number(const char *t, size_t n, bool integer, long long *whole, double *out) {
+  static const double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  size_t i = 0;
+  bool negative = n && t[0] == '-';
+  if (negative) i++;
+  long long m = 0;
+  int digits = 0, fraction = -1;
+  for (; i < n; i++) {
+    char c = t[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > (integer ? 18 : 15)) return false;
+      m = m * 10 + (c - '0');
+      if (fraction >= 0) fraction++;
+    } else if (c == '.' && !integer && fraction < 0) {
+      fraction = 0;
+    } else {
+      return false; /* an exponent: left to the library */
+    }
+  }
+  if (!digits) return false;
+  if (integer) {
+    *whole = negative ? -m : m;
+    return true;
+  }
+  double v = (double)m;
+  if (fraction > 0) v /= tens[fraction];
+  *out = negative ? -v : v;
+  return true;
+}
+
+/* The atom of a finished number's token; out-of-range values are clamped
+   to the atom's range rather than left to the conversion. */
+t_atom number_value(const std::string &token, bool integer) {
+  t_atom a = {};
+  const char *t = token.c_str();
+  double quick = 0;
+  long long whole = 0;
+  if (quick_number(t, token.size(), integer, &whole, &quick)) {
+    if (integer) {
+      long long v = whole;
+      if (v > INT32_MAX) v = INT32_MAX;
+      if (v < INT32_MIN) v = INT32_MIN;
+      atom_setlong(&a, (t_atom_long)v);
+    } else {
+      if (quick > FLT_MAX) quick = FLT_MAX;
+      if (quick < -FLT_MAX) quick = -FLT_MAX;
+      atom_setfloat(&a, quick);
+    }
+  } else if (integer) {
+    errno = 0;
+    long long v = strtoll(t, nullptr, 10);
+    if (v > INT32_MAX) v = INT32_MAX;
+    if (v < INT32_MIN) v = INT32_MIN;
+    atom_setlong(&a, (t_atom_long)v);
+  } else {
+    double v = strtod_l(t, nullptr, c_locale());
+    if (v > FLT_MAX) v = FLT_MAX;
+    if (v < -FLT_MAX) v = -FLT_MAX;
+    atom_setfloat(&a, v);
+  }
+  return a;
+}
+
+void put_utf8(std::string &s, unsigned n) {
+  if (n <= 127) s += (char)n;
+  else if (n <= 2047) {
+    s += (char)(0xC0 | (n >> 6));
+    s += (char)(0x80 | (n & 0x3F));
+  } else {
+    s += (char)(0xE0 | (n >> 12));
+    s += (char)(0x80 | ((n >> 6) & 0x3F));
+    s += (char)(0x80 | (n & 0x3F));
+  }
+}
+
 struct Parser {
   JsonReader *r;
   Stack &st;
@@ -297,36 +410,6 @@ struct Parser {
     return false;
   }
 
-  t_atom string_atom() {
-    t_atom a = {};
-    const char *t = token.c_str();
-    size_t n = token.size();
-    if (!r->escaped) {
-      if (n == 1 && t[0] == ';') {
-        a.a_type = ATOM_SEMICOLON;
-        return a;
-      }
-      if (n == 1 && t[0] == ',') {
-        a.a_type = ATOM_COMMA;
-        return a;
-      }
-      if (n >= 2 && t[0] == '$' && t[1] >= '1' && t[1] <= '9') {
-        if (n == 2) {
-          a.a_type = ATOM_DOLLAR;
-          a.a_w.w_long = t[1] - '0';
-          return a;
-        }
-        if (!(t[2] >= '1' && t[2] <= '9')) {
-          a.a_type = ATOM_DOLLAR_SYMBOL;
-          a.a_w.w_sym = gensym(t + 1);
-          return a;
-        }
-      }
-    }
-    t_object *s = string_new(t);
-    if (s) atom_setobj(&a, s);
-    return a;
-  }
 
   bool end_string() {
     Entry *e = top();
@@ -335,7 +418,7 @@ struct Parser {
        there instead of through a string object */
     t_atom a = {};
     if (e->mode == MODE_KEY) atom_setsym(&a, gensym(token.c_str()));
-    else a = string_atom();
+    else a = string_value(token, r->escaped != 0);
     if (a.a_type == ATOM_NONE) return false;
     if (e->mode == MODE_KEY) r->state = 27;
     else if (e->mode == MODE_DICTVALUE || e->mode == MODE_ARRAY) r->state = 9;
@@ -347,84 +430,12 @@ struct Parser {
     return true;
   }
 
-  /* A plain integer of up to 18 digits, or a decimal without exponent of
-     up to 15 digits, read without the library: the same value bit for
-     bit, since such a mantissa and a power of ten up to 10^22 are both
-     exact in a double and one division rounds correctly. */
-  static bool quick_number(const char *t, size_t n, bool integer, long long *whole, double *out) {
-    static const double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    size_t i = 0;
-    bool negative = n && t[0] == '-';
-    if (negative) i++;
-    long long m = 0;
-    int digits = 0, fraction = -1;
-    for (; i < n; i++) {
-      char c = t[i];
-      if (c >= '0' && c <= '9') {
-        if (++digits > (integer ? 18 : 15)) return false;
-        m = m * 10 + (c - '0');
-        if (fraction >= 0) fraction++;
-      } else if (c == '.' && !integer && fraction < 0) {
-        fraction = 0;
-      } else {
-        return false; /* an exponent: left to the library */
-      }
-    }
-    if (!digits) return false;
-    if (integer) {
-      *whole = negative ? -m : m;
-      return true;
-    }
-    double v = (double)m;
-    if (fraction > 0) v /= tens[fraction];
-    *out = negative ? -v : v;
-    return true;
-  }
 
-  /* The token of a finished number; out-of-range values are clamped to
-     the atom's range rather than left to the conversion. */
+
+
   void end_number(long from) {
-    t_atom a = {};
-    const char *t = token.c_str();
-    double quick = 0;
-    long long whole = 0;
-    if (quick_number(t, token.size(), from == 21 || from == 22, &whole, &quick)) {
-      if (from == 21 || from == 22) {
-        long long v = whole;
-        if (v > INT32_MAX) v = INT32_MAX;
-        if (v < INT32_MIN) v = INT32_MIN;
-        atom_setlong(&a, (t_atom_long)v);
-      } else {
-        if (quick > FLT_MAX) quick = FLT_MAX;
-        if (quick < -FLT_MAX) quick = -FLT_MAX;
-        atom_setfloat(&a, quick);
-      }
-    } else if (from == 21 || from == 22) {
-      errno = 0;
-      long long v = strtoll(t, nullptr, 10);
-      if (v > INT32_MAX) v = INT32_MAX;
-      if (v < INT32_MIN) v = INT32_MIN;
-      atom_setlong(&a, (t_atom_long)v);
-    } else {
-      double v = strtod_l(t, nullptr, c_locale());
-      if (v > FLT_MAX) v = FLT_MAX;
-      if (v < -FLT_MAX) v = -FLT_MAX;
-      atom_setfloat(&a, v);
-    }
+    t_atom a = number_value(token, from == 21 || from == 22);
     if (Entry *e = top()) e->atoms.push_back(a);
-  }
-
-  static void put_utf8(std::string &s, unsigned n) {
-    if (n <= 127) s += (char)n;
-    else if (n <= 2047) {
-      s += (char)(0xC0 | (n >> 6));
-      s += (char)(0x80 | (n & 0x3F));
-    } else {
-      s += (char)(0xE0 | (n >> 12));
-      s += (char)(0x80 | ((n >> 6) & 0x3F));
-      s += (char)(0x80 | (n & 0x3F));
-    }
   }
 
   bool value_end(int cls) {
@@ -594,6 +605,246 @@ struct Parser {
   }
 };
 
+/* The common document in one pass, by descent instead of byte by byte:
+   plain JSON whose blanks are spaces, tabs and line ends, strings
+   without control bytes or byte 160, containers nested at most FAST_DEPTH
+   deep.  It builds what the state machine builds, in the same way (the
+   same containers, read-only while filled, the same atoms and stores).
+   Anything else, an error included, makes it free what it made and
+   answer false, and the state machine reads the text from the start, so
+   every error line and every rule for rarer bytes stays the machine's. */
+enum { FAST_DEPTH = 64 };
+
+struct FastParser {
+  JsonReader *r;
+  const unsigned char *t;
+  long n;
+  long pos = 0;
+  long line = 1, linestart = -1;
+  long depth = 0;
+  bool escaped = false;
+  std::string &token;
+  std::vector<std::vector<t_atom>> &arrays; /* one per depth, reused */
+
+  unsigned char peek() const { return pos < n ? t[pos] : 0; }
+
+  void blanks() {
+    for (; pos < n; pos++) {
+      unsigned char c = t[pos];
+      if (c == ' ' || c == '\t') continue;
+      if (c != '\n' && c != '\r') break;
+      if (c == '\r' || !(pos > 0 && t[pos - 1] == '\r')) line++;
+      linestart = pos;
+    }
+  }
+
+  static int hexval(unsigned char h) {
+    if (h >= '0' && h <= '9') return h - '0';
+    if ((h | 0x20) >= 'a' && (h | 0x20) <= 'f') return (h | 0x20) - 'a' + 10;
+    return -1;
+  }
+
+  /* at the opening quote; the text in token */
+  bool string() {
+    pos++;
+    token.clear();
+    escaped = false;
+    long start = pos;
+    for (;;) {
+      if (pos >= n) return false;
+      unsigned char c = t[pos];
+      if (c == '"') {
+        token.append((const char *)t + start, (size_t)(pos - start));
+        pos++;
+        return true;
+      }
+      if (c < 0x20 || c == 160) return false;
+      if (c != '\\') {
+        pos++;
+        continue;
+      }
+      token.append((const char *)t + start, (size_t)(pos - start));
+      unsigned char e = pos + 1 < n ? t[pos + 1] : 0;
+      char out;
+      switch (e) {
+        case '"': out = '"'; break;
+        case '\\': out = '\\'; break;
+        case '/': out = '/'; break;
+        case 'b': out = 8; break;
+        case 'f': out = 12; break;
+        case 'n': out = 10; break;
+        case 'r': out = 13; break;
+        case 't': out = 9; break;
+        case 'u': {
+          if (pos + 5 >= n) return false;
+          unsigned v = 0;
+          for (int i = 2; i < 6; i++) {
+            int h = hexval(t[pos + i]);
+            if (h < 0) return false;
+            v = v * 16 + (unsigned)h;
+          }
+          put_utf8(token, v);
+          escaped = true;
+          pos += 6;
+          start = pos;
+          continue;
+        }
+        default: return false;
+      }
+      token += out;
+      pos += 2;
+      start = pos;
+    }
+  }
+
+  static bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+  bool number(t_atom *out) {
+    long start = pos;
+    if (peek() == '-') pos++;
+    bool integer = true;
+    if (peek() == '0') {
+      pos++;
+      if (digit(peek()) || peek() == 'e' || peek() == 'E') return false;
+    } else if (digit(peek())) {
+      while (digit(peek())) pos++;
+    } else {
+      return false;
+    }
+    if (peek() == '.') {
+      integer = false;
+      pos++;
+      while (digit(peek())) pos++;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+      integer = false;
+      pos++;
+      if (peek() == '+' || peek() == '-') pos++;
+      if (!digit(peek())) return false;
+      while (digit(peek())) pos++;
+    }
+    token.assign((const char *)t + start, (size_t)(pos - start));
+    *out = number_value(token, integer);
+    return true;
+  }
+
+  bool word(const char *w) {
+    for (; *w; w++, pos++)
+      if (peek() != (unsigned char)*w) return false;
+    return true;
+  }
+
+  /* a value at pos into *out; true, false and null leave it empty */
+  bool value(t_atom *out) {
+    switch (peek()) {
+      case '{': return object(out);
+      case '[': return array(out);
+      case '"':
+        if (!string()) return false;
+        *out = string_value(token, escaped);
+        return out->a_type != ATOM_NONE;
+      case 't': return word("true");
+      case 'f': return word("false");
+      case 'n': return word("null");
+      default: return number(out);
+    }
+  }
+
+  bool object(t_atom *out) {
+    if (depth >= FAST_DEPTH) return false;
+    depth++;
+    t_dictionary *d = zek::dictionary_new_readonly();
+    if (!d) return false;
+    atom_setobj(out, d);
+    pos++;
+    blanks();
+    if (peek() != '}')
+      for (;;) {
+        if (peek() != '"' || !string()) return false;
+        t_symbol *key = gensym(token.c_str());
+        r->key = key;
+        blanks();
+        if (peek() != ':') return false;
+        pos++;
+        blanks();
+        t_atom v = {};
+        if (!value(&v)) {
+          free_atom_object(&v);
+          return false;
+        }
+        if (dictionary_appendatom(d, key, &v)) free_atom_object(&v);
+        blanks();
+        if (peek() != ',') break;
+        pos++;
+        blanks();
+      }
+    if (peek() != '}') return false;
+    pos++;
+    dictionary_readonly(d, 0);
+    depth--;
+    return true;
+  }
+
+  bool array(t_atom *out) {
+    if (depth >= FAST_DEPTH) return false;
+    /* this array's buffer by index: a nested array may grow the set */
+    size_t mine = (size_t)depth++;
+    if (arrays.size() <= mine) arrays.resize(mine + 1);
+    arrays[mine].clear();
+    pos++;
+    blanks();
+    bool ok = true;
+    if (peek() != ']')
+      for (;;) {
+        t_atom v = {};
+        ok = value(&v);
+        if (v.a_type != ATOM_NONE) arrays[mine].push_back(v);
+        if (!ok) break;
+        blanks();
+        if (peek() != ',') break;
+        pos++;
+        blanks();
+      }
+    std::vector<t_atom> &got = arrays[mine];
+    if (!ok || peek() != ']') {
+      for (t_atom &a : got) free_atom_object(&a);
+      got.clear();
+      return false;
+    }
+    pos++;
+    t_atomarray *arr = atomarray_new((long)got.size(), got.data());
+    if (!arr) {
+      for (t_atom &a : got) free_atom_object(&a);
+      got.clear();
+      return false;
+    }
+    atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
+    got.clear();
+    atom_setobj(out, arr);
+    depth--;
+    return true;
+  }
+
+  /* the whole text: one object or array, then blanks to its end */
+  bool parse(t_atom *result) {
+    blanks();
+    unsigned char c = peek();
+    if (c != '{' && c != '[') return false;
+    t_atom v = {};
+    bool ok = c == '{' ? object(&v) : array(&v);
+    if (ok) {
+      blanks();
+      ok = peek() == 0;
+    }
+    if (!ok) {
+      free_atom_object(&v);
+      return false;
+    }
+    *result = v;
+    return true;
+  }
+};
+
 void reader_clear_stack(JsonReader *r) {
   Stack &st = *r->stack;
   while (st.depth) {
@@ -728,6 +979,27 @@ extern "C" t_zek_err jsonreader_parse_len(t_object *reader, const char *text, lo
   r->column = 1;
   r->escaped = 0;
   r->errorstate = 0;
+
+  {
+    /* its own buffers: a constructor it calls may parse too */
+    std::string fast_token;
+    std::vector<std::vector<t_atom>> fast_arrays;
+    FastParser f{r, (const unsigned char *)text, length, 0, 1, -1, 0, false, fast_token, fast_arrays};
+    if (f.parse(result)) {
+      r->position = f.pos;
+      r->state = 9;
+      r->line = f.line;
+      r->linestart = f.linestart < 0 ? 0 : f.linestart;
+      r->column = f.linestart < 0 ? f.pos + 1 : f.pos - f.linestart;
+      r->escaped = f.escaped;
+      r->finalmode = MODE_UNKNOWN;
+      r->token = nullptr;
+      r->tokenlength = 0;
+      r->tokencapacity = 0;
+      return 0;
+    }
+    r->key = nullptr;
+  }
 
   Parser p{r, *r->stack, {}, {}, 0, 0};
   p.token.reserve(TOKEN_START);

@@ -260,7 +260,8 @@ extern "C" t_zek_err atomarray_deserializeblob(t_atomarray *x, long size, const 
 void zek::atomarray_strings_to_symbols(t_atomarray *x) {
   for (long i = 0; i < x->ac; i++) {
     t_atom *a = x->av + i;
-    if (!atomisstring(a)) continue;
+    /* numbers and symbols need no class look-up */
+    if (a->a_type != ATOM_OBJECT || !atomisstring(a)) continue;
     t_object *s = a->a_w.w_obj;
     const char *text = string_getptr(s);
     atom_setsym(a, gensym(text ? text : ""));

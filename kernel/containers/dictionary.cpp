@@ -85,7 +85,7 @@ t_dictionary_entry *find_entry(t_dictionary *d, t_symbol *key) {
 /* The entry's own atom: a held string becomes its symbol.  The string
    is freed only when the entry owns it. */
 void entry_string_to_symbol(t_dictionary_entry *e) {
-  if (!atomisstring(&e->value)) return;
+  if (e->value.a_type != ATOM_OBJECT || !atomisstring(&e->value)) return;
   t_object *s = e->value.a_w.w_obj;
   const char *text = string_getptr(s);
   atom_setsym(&e->value, gensym(text ? text : ""));
@@ -95,7 +95,8 @@ void entry_string_to_symbol(t_dictionary_entry *e) {
 void convert_entry(t_dictionary *d, t_dictionary_entry *e, bool inside_arrays) {
   Locked lock(d);
   entry_string_to_symbol(e);
-  if (inside_arrays && atomisatomarray(&e->value)) atomarray_strings_to_symbols((t_atomarray *)e->value.a_w.w_obj);
+  if (inside_arrays && e->value.a_type == ATOM_OBJECT && atomisatomarray(&e->value))
+    atomarray_strings_to_symbols((t_atomarray *)e->value.a_w.w_obj);
 }
 
 t_dictionary_entry *entry_new(t_symbol *key, const t_atom *value, long flags) {
@@ -602,7 +603,7 @@ extern "C" t_zek_err dictionary_getatoms(t_dictionary *d, t_symbol *key, long *a
   t_dictionary_entry *e = find_entry(d, key);
   if (!e || !ac || !av) return -1;
   convert_entry(d, e, true);
-  if (atomisatomarray(&e->value)) return atomarray_getatoms((t_atomarray *)e->value.a_w.w_obj, ac, av);
+  if (e->value.a_type == ATOM_OBJECT && atomisatomarray(&e->value)) return atomarray_getatoms((t_atomarray *)e->value.a_w.w_obj, ac, av);
   *ac = 1;
   *av = &e->value;
   return 0;

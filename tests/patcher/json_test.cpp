@@ -498,6 +498,43 @@ TEST(JsonRoundTrip, WriteReadWriteGivesIdenticalBytes) {
   EXPECT_TRUE(cap.texts().empty());
 }
 
+/* The reader has a one-pass path for plain documents and the byte-by-
+   byte machine for everything else.  A trailing control byte, which the
+   machine skips, sends a text to the machine, so every text here must
+   read the same both ways, down to each atom's type, value and order. */
+TEST(JsonReader, BothPathsReadTheSameContainers) {
+  ConsoleCapture cap;
+  start();
+  std::vector<std::string> texts = {
+      "{}", "[]", " \r\n\t{ } \n", "{\"a\":1,\"a\":[2,{\"b\":\"x\"}]}", "[true,false,null,\"s\",-0,0.5,-0.25e1,1.,1E2]",
+      "{\"t\":true,\"n\":null,\"f\":false}", "[\";\",\",\",\"$1\",\"$2x\",\"$12\",\"$\",\"\\u003b\",\"\\u00e9\\u20ac\"]",
+      "[\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\"]", "{\"\":\"\",\"k\\u0041\":{}}", "[[[[[[[[[[[]]]]]]]]]]]",
+      "[2147483648,-2147483649,1e39,123456789012345678901,0.1234567890123456789]", "{\"\xc3\xa9\":\"\xe2\x82\xac\x7f\"}",
+      "\r\n[1,\r\n2]\r\n"};
+  Gen gen;
+  for (int i = 0; i < 300; i++) {
+    t_dictionary *d = gen.dict(0);
+    texts.push_back(written(d));
+    object_free(d);
+  }
+  /* deeper than the one-pass path goes */
+  texts.push_back(std::string(100, '[') + std::string(100, ']'));
+  for (const std::string &text : texts) {
+    Parsed quick = parse(text);
+    Parsed machine = parse(text + "\x01");
+    EXPECT_EQ(quick.err, 0) << text;
+    EXPECT_EQ(quick.value, machine.value) << text;
+    EXPECT_EQ(quick.error, "error: none") << text;
+  }
+  /* texts the one-pass path gives up on halfway: whatever it made is
+     freed (the sanitizers see leaks) and the machine's answer stands */
+  for (const char *text : {"{\"a\":[1,{\"b\":\"x\"},", "{\"a\":[1,2]x}", "[\"a\tb\"]", "{\"a\":[{\"b\":1}]}}",
+                           "[{\"a\":\"\\u12G4\"}]", "[\"\xa0\"]", "{\"a\":01}"}) {
+    Parsed p = parse(text);
+    EXPECT_EQ(p.value, "_") << text;
+  }
+}
+
 /* The parsing corpus: no file crashes or leaks, every accepted file
    writes and reads back the same, and where the reader parts from
    strict JSON it is by its documented rules: the top level must be an
