@@ -1,6 +1,7 @@
 /* Atom arrays: a growable run of atoms held as one object.  The visible
    count is always exact; the storage grows geometrically behind it so
    that appending n atoms one by one costs O(n), not O(n^2). */
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -13,6 +14,8 @@ using namespace zek;
 namespace {
 
 t_class *s_atomarray_class;
+/* set once the class exists: the constructors skip the once-call then */
+std::atomic<bool> s_class_ready{false};
 
 /* Storage for at least n atoms; count unchanged.  False when memory fails. */
 bool reserve(t_atomarray *x, long n) {
@@ -120,11 +123,12 @@ extern "C" void atomarray_init(void) {
     for (auto &m : ms) class_addmethod(c, (method)m.fn, m.name, ATOM_UNTYPED, 0);
     class_register(gensym("nobox"), c);
     s_atomarray_class = c;
+    s_class_ready.store(true, std::memory_order_release);
   });
 }
 
 extern "C" t_atomarray *atomarray_new(long ac, t_atom *av) {
-  atomarray_init();
+  if (!s_class_ready.load(std::memory_order_acquire)) atomarray_init();
   if (!s_atomarray_class) return nullptr;
   t_atomarray *x = (t_atomarray *)object_alloc(s_atomarray_class);
   if (!x) return nullptr;

@@ -29,6 +29,8 @@ enum { SPRINTF_MAX = 4096, BOXTEXT_BUFFER = 4110, BOXTEXT_LIMIT = 4094, BOXTEXT_
 t_class *s_dictionary_class;
 t_class *s_entry_class;
 std::atomic<long> s_instances{0};
+/* set once the class exists: the constructors skip the once-call then */
+std::atomic<bool> s_class_ready{false};
 
 struct Syms {
   t_symbol *nobox, *atomarray, *dictionary, *string, *prototype, *attr_offset_array, *style, *onoff, *rgba;
@@ -347,13 +349,14 @@ extern "C" void dictionary_initclass(void) {
     for (auto &m : ms) class_addmethod(c, (method)m.fn, m.name, ATOM_UNTYPED, 0);
     class_register(syms().nobox, c);
     s_dictionary_class = c;
+    s_class_ready.store(true, std::memory_order_release);
   });
 }
 
 extern "C" t_dictionary *dictionary_new(void) { return zek::dictionary_new_readonly(false); }
 
 t_dictionary *zek::dictionary_new_readonly(bool readonly) {
-  dictionary_initclass();
+  if (!s_class_ready.load(std::memory_order_acquire)) dictionary_initclass();
   if (!s_dictionary_class) return nullptr;
   t_dictionary *d = (t_dictionary *)object_alloc(s_dictionary_class);
   if (!d) return nullptr;

@@ -1,5 +1,6 @@
 /* String objects: one owned, NUL-terminated text held as an object, as
    dictionaries store text. */
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -10,6 +11,8 @@ using namespace zek;
 namespace {
 
 t_class *s_string_class;
+/* set once the class exists: the constructors skip the once-call then */
+std::atomic<bool> s_class_ready{false};
 
 t_string *as_string(t_object *x) { return (t_string *)x; }
 
@@ -63,11 +66,12 @@ extern "C" void string_initclass(void) {
     for (auto &m : ms) class_addmethod(c, (method)m.fn, m.name, ATOM_UNTYPED, 0);
     class_register(gensym("nobox"), c);
     s_string_class = c;
+    s_class_ready.store(true, std::memory_order_release);
   });
 }
 
 extern "C" t_object *string_new(const char *text) {
-  string_initclass();
+  if (!s_class_ready.load(std::memory_order_acquire)) string_initclass();
   if (!s_string_class) return nullptr;
   t_string *x = (t_string *)object_alloc(s_string_class);
   if (!x) return nullptr;
