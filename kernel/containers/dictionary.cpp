@@ -408,14 +408,10 @@ extern "C" t_dictionary *dictionary_prototypefromclass(t_class *c) {
 
 /* ---- storing ---- */
 
-extern "C" t_zek_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, t_atom *a, long flags) {
-  if (!d || !key || !a || !d->order) return -1;
-  if (t_dictionary_entry *old = find_entry(d, key)) {
-    /* storing the very object the key holds again must not free it */
-    if (a->a_type == ATOM_OBJECT && old->value.a_type == ATOM_OBJECT && old->value.a_w.w_obj == a->a_w.w_obj)
-      atom_setlong(&old->value, 0);
-    dictionary_deleteentry(d, key);
-  }
+namespace {
+/* The store of a key the dictionary does not hold. */
+t_zek_err append_absent(t_dictionary *d, t_symbol *key, const t_atom *a, long flags) {
+  if (!d->order) return -1;
   t_dictionary_entry *e = entry_new(key, a, flags);
   if (!e) return -1;
   if (d->table && hashtab_store(d->table, key, (t_object *)e)) {
@@ -431,6 +427,18 @@ extern "C" t_zek_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key,
   }
   grow_index(d);
   return 0;
+}
+}  // namespace
+
+extern "C" t_zek_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, t_atom *a, long flags) {
+  if (!d || !key || !a || !d->order) return -1;
+  if (t_dictionary_entry *old = find_entry(d, key)) {
+    /* storing the very object the key holds again must not free it */
+    if (a->a_type == ATOM_OBJECT && old->value.a_type == ATOM_OBJECT && old->value.a_w.w_obj == a->a_w.w_obj)
+      atom_setlong(&old->value, 0);
+    dictionary_deleteentry(d, key);
+  }
+  return append_absent(d, key, a, flags);
 }
 
 extern "C" t_zek_err dictionary_appendatom(t_dictionary *d, t_symbol *key, t_atom *a) {
@@ -621,13 +629,14 @@ extern "C" t_zek_err dictionary_copyatoms(t_dictionary *d, t_symbol *key, long *
 
 extern "C" t_zek_err dictionary_getattribute(t_dictionary *d, t_symbol *key, t_symbol *attrname, void *obj) {
   if (!obj) return -1;
-  t_class *c = object_class(obj);
-  t_dictionary *proto = c ? (t_dictionary *)class_extra_lookup(c, syms().prototype) : nullptr;
-  t_dictionary *from = d;
-  if (!from || !dictionary_hasentry(from, key)) from = proto;
   long ac = 0;
   t_atom *av = nullptr;
-  if (!from || dictionary_getatoms(from, key, &ac, &av)) return -1;
+  /* the prototype is looked up only for a key the dictionary lacks */
+  if (!d || dictionary_getatoms(d, key, &ac, &av)) {
+    t_class *c = object_class(obj);
+    t_dictionary *proto = c ? (t_dictionary *)class_extra_lookup(c, syms().prototype) : nullptr;
+    if (!proto || dictionary_getatoms(proto, key, &ac, &av)) return -1;
+  }
   return object_attr_setvalueof(obj, attrname, ac, av);
 }
 
@@ -775,13 +784,13 @@ extern "C" t_zek_err dictionary_copyentries(t_dictionary *src, t_dictionary *dst
 
 extern "C" t_zek_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c) {
   if (!d || !c) return -1;
-  t_object *patcher = gensym("#P")->s_thing;
+  t_object *patcher = ZEK_LITERAL_SYMBOL("#P")->s_thing;
   t_object *patcher_defaults = nullptr;
-  if (object_valid(patcher)) object_obex_lookup(patcher, gensym("defaults"), &patcher_defaults);
+  if (object_valid(patcher)) object_obex_lookup(patcher, ZEK_LITERAL_SYMBOL("defaults"), &patcher_defaults);
   t_dictionary *proto = nullptr;
   bool own_proto = false;
   if (patcher_defaults) {
-    proto = (t_dictionary *)object_method(patcher_defaults, gensym("createoverridenprototype"), c);
+    proto = (t_dictionary *)object_method(patcher_defaults, ZEK_LITERAL_SYMBOL("createoverridenprototype"), c);
     own_proto = proto != nullptr;
   }
   if (!proto) proto = dictionary_prototypefromclass(c);
@@ -803,8 +812,9 @@ extern "C" t_zek_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c)
       sysmem_freeptr(fv);
       if (fc != 1) return;
     }
+    /* the key was found absent above, and nothing since stored it */
     if (v.a_type != ATOM_OBJECT) {
-      dictionary_appendatom(d, e->key, &v);
+      append_absent(d, e->key, &v, 0);
       return;
     }
     t_object *o = v.a_w.w_obj;
@@ -812,7 +822,9 @@ extern "C" t_zek_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c)
     if (!clone)
       cpost("dictionary_copyunique_defaults_cb: non-clonable entity for key %s; class is %s\n", e->key->s_name,
             o ? object_classname(o)->s_name : "<NULL>");
-    dictionary_appendobject(d, e->key, clone);
+    t_atom made;
+    atom_setobj(&made, clone);
+    append_absent(d, e->key, &made, 0);
   });
   if (own_proto) object_free(proto);
   return 0;

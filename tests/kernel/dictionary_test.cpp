@@ -3,6 +3,7 @@
    that round-trip, and blobs that must be refused. */
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <string>
@@ -655,4 +656,73 @@ TEST(Dictionary, GrowingAndShrinkingKeepsEveryKeyFound) {
   EXPECT_EQ(dictionary_getsym(d, names[5], &s), 0);
   EXPECT_EQ(s, names[6]);
   object_free(d);
+}
+
+/* An attribute is set from the dictionary's key, else from the class's
+   prototype; filling from the prototype adds only the keys the
+   dictionary lacks, in the prototype's order, cloning held objects. */
+struct WithAttr {
+  t_object ob;
+  t_atom_long level;
+};
+void *withattr_new(void);
+t_class *withattr_class() {
+  static t_class *c = [] {
+    zek_kernel_init();
+    t_class *k = class_new("dicttest_withattr", M(withattr_new), nullptr, sizeof(WithAttr), nullptr, 0);
+    class_addattr(k, attr_offset_new("level", gensym("long"), 0, nullptr, nullptr, offsetof(WithAttr, level)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+void *withattr_new(void) {
+  WithAttr *x = (WithAttr *)object_alloc(withattr_class());
+  x->level = 0;
+  return x;
+}
+
+TEST(Dictionary, AttributesComeFromTheKeyOrTheClassPrototype) {
+  t_class *c = withattr_class();
+  t_dictionary *proto = dictionary_prototypefromclass(c);
+  dictionary_readonly(proto, 0);
+  dictionary_appendlong(proto, S("level"), 7);
+  dictionary_appendlong(proto, S("size"), 3);
+  dictionary_appendobject(proto, S("held"), counted());
+  dictionary_readonly(proto, 1);
+  WithAttr *x = (WithAttr *)withattr_new();
+  t_dictionary *d = dictionary_new();
+  dictionary_appendlong(d, S("level"), 42);
+  EXPECT_EQ(dictionary_getattribute(d, S("level"), S("level"), x), 0);
+  EXPECT_EQ(x->level, 42);
+  t_dictionary *empty = dictionary_new();
+  EXPECT_EQ(dictionary_getattribute(empty, S("level"), S("level"), x), 0);
+  EXPECT_EQ(x->level, 7);
+  x->level = 0;
+  EXPECT_EQ(dictionary_getattribute(nullptr, S("level"), S("level"), x), 0);
+  EXPECT_EQ(x->level, 7);
+  EXPECT_EQ(dictionary_getattribute(d, S("absent"), S("level"), x), -1);
+  EXPECT_EQ(dictionary_getattribute(d, S("level"), S("level"), nullptr), -1);
+
+  dictionary_appendlong(d, S("first"), 1);
+  ASSERT_EQ(dictionary_copyunique_defaults(d, c), 0);
+  EXPECT_EQ(keys_ordered(d), "level first size held");
+  t_atom_long v = 0;
+  EXPECT_EQ(dictionary_getlong(d, S("level"), &v), 0);
+  EXPECT_EQ(v, 42);
+  EXPECT_EQ(dictionary_getlong(d, S("size"), &v), 0);
+  EXPECT_EQ(v, 3);
+  t_object *mine = nullptr, *theirs = nullptr;
+  dictionary_getobject(d, S("held"), &mine);
+  dictionary_getobject(proto, S("held"), &theirs);
+  EXPECT_NE(mine, nullptr);
+  EXPECT_NE(mine, theirs);
+  /* filling again adds nothing */
+  ASSERT_EQ(dictionary_copyunique_defaults(d, c), 0);
+  EXPECT_EQ(dictionary_getentrycount(d), 4);
+  int before = g_frees;
+  object_free(d);
+  EXPECT_EQ(g_frees, before + 1);
+  object_free(empty);
+  object_free(x);
 }
