@@ -17,25 +17,59 @@ t_class *s_atomarray_class;
 /* set once the class exists: the constructors skip the once-call then */
 std::atomic<bool> s_class_ready{false};
 
+/* The object carries room for a few atoms behind its record, so that the
+   short arrays of a document (a rectangle, a cord's end) need no block of
+   their own; longer ones move to the heap as before. */
+enum { INLINE_ATOMS = 4 };
+struct WithRoom {
+  t_atomarray a;
+  t_atom room[INLINE_ATOMS];
+};
+t_atom *room_of(t_atomarray *x) { return ((WithRoom *)x)->room; }
+bool in_room(t_atomarray *x) { return x->av && x->av == room_of(x); }
+
 /* Storage for at least n atoms; count unchanged.  False when memory fails. */
 bool reserve(t_atomarray *x, long n) {
   if (n <= x->capacity) return true;
+  if (!x->av && n <= INLINE_ATOMS) {
+    x->av = room_of(x);
+    x->capacity = INLINE_ATOMS;
+    return true;
+  }
   long cap = x->capacity < 4 ? 4 : x->capacity;
   while (cap < n) cap += cap / 2 + 1;
   t_atom *p = (t_atom *)sysmem_newptr(cap * (long)sizeof(t_atom));
   if (!p) return false;
   if (x->ac) memcpy(p, x->av, (size_t)x->ac * sizeof(t_atom));
-  sysmem_freeptr(x->av);
+  if (!in_room(x)) sysmem_freeptr(x->av);
   x->av = p;
   x->capacity = (t_atom_long)cap;
   return true;
 }
 
 void release_storage(t_atomarray *x) {
-  sysmem_freeptr(x->av);
+  if (!in_room(x)) sysmem_freeptr(x->av);
   x->av = nullptr;
   x->ac = 0;
   x->capacity = 0;
+}
+
+/* Atoms kept in the object's own room move to the heap, so that the
+   storage can change hands with another array's.  False when memory
+   fails. */
+bool out_of_room(t_atomarray *x) {
+  if (!in_room(x)) return true;
+  if (!x->ac) {
+    x->av = nullptr;
+    x->capacity = 0;
+    return true;
+  }
+  t_atom *p = (t_atom *)sysmem_newptr(x->ac * (long)sizeof(t_atom));
+  if (!p) return false;
+  memcpy(p, x->av, (size_t)x->ac * sizeof(t_atom));
+  x->av = p;
+  x->capacity = x->ac;
+  return true;
 }
 
 void free_held_objects(t_atomarray *x) {
@@ -105,7 +139,7 @@ extern "C" void atomarray_init(void) {
   static std::once_flag once;
   std::call_once(once, [] {
     t_class *c = class_new("atomarray", as_method(atomarray_construct), as_method(atomarray_freemethod),
-                           sizeof(t_atomarray), nullptr, ATOM_UNTYPED, 0);
+                           sizeof(WithRoom), nullptr, ATOM_UNTYPED, 0);
     if (!c) return;
     struct {
       void *fn;
@@ -247,6 +281,10 @@ extern "C" t_zek_err atomarray_deserializeblob(t_atomarray *x, long size, const 
     for (long i = 0; i < parsed->ac; i++) holds_objects |= parsed->av[i].a_type == ATOM_OBJECT;
     /* the old atoms leave with the parsed array, under this array's
        ownership rule; this array now owns what the parse made */
+    if (!out_of_room(x) || !out_of_room(parsed)) {
+      object_free(parsed);
+      return -1;
+    }
     std::swap(x->ac, parsed->ac);
     std::swap(x->av, parsed->av);
     std::swap(x->capacity, parsed->capacity);

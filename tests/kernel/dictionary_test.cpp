@@ -726,3 +726,59 @@ TEST(Dictionary, AttributesComeFromTheKeyOrTheClassPrototype) {
   object_free(empty);
   object_free(x);
 }
+
+/* Short arrays keep their atoms in the object and long ones on the heap;
+   growing, shrinking, replacing and exchanging storage with a parsed blob
+   keep every value, whichever side the atoms were on. */
+TEST(AtomArray, ValuesSurviveEveryStorageChange) {
+  zek_kernel_init();
+  auto values = [](t_atomarray *a) {
+    std::string s;
+    long n = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(a, &n, &av);
+    for (long i = 0; i < n; i++) s += (i ? " " : "") + std::to_string(atom_getlong(av + i));
+    return s;
+  };
+  t_atomarray *a = atomarray_new(0, nullptr);
+  long n = -1;
+  t_atom *av = (t_atom *)&n;
+  atomarray_getatoms(a, &n, &av);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(av, nullptr);
+  std::string want;
+  for (int i = 1; i <= 9; i++) {
+    t_atom x;
+    atom_setlong(&x, i);
+    atomarray_appendatom(a, &x);
+    want += (i > 1 ? " " : "") + std::to_string(i);
+    EXPECT_EQ(values(a), want) << i;
+  }
+  for (int i = 0; i < 9; i++) atomarray_chuckindex(a, 0);
+  atomarray_getatoms(a, &n, &av);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(av, nullptr);
+  t_atom six[6];
+  for (int i = 0; i < 6; i++) atom_setlong(six + i, 10 + i);
+  atomarray_setatoms(a, 3, six);
+  EXPECT_EQ(values(a), "10 11 12");
+  atomarray_setatoms(a, 6, six);
+  EXPECT_EQ(values(a), "10 11 12 13 14 15");
+  atomarray_setatoms(a, 2, six + 4);
+  EXPECT_EQ(values(a), "14 15");
+  t_atomarray *dup = atomarray_duplicate(a);
+  t_atomarray *clone = atomarray_clone(a);
+  EXPECT_EQ(values(dup), "14 15");
+  EXPECT_EQ(values(clone), "14 15");
+  /* a blob of two atoms into an array holding two, then one of six */
+  ASSERT_EQ(atomarray_deserializeblob(a, 6, "[7,8]"), 0);
+  EXPECT_EQ(values(a), "7 8");
+  ASSERT_EQ(atomarray_deserializeblob(a, 14, "[1,2,3,4,5,6]"), 0);
+  EXPECT_EQ(values(a), "1 2 3 4 5 6");
+  ASSERT_EQ(atomarray_deserializeblob(a, 4, "[9]"), 0);
+  EXPECT_EQ(values(a), "9");
+  EXPECT_EQ(values(dup), "14 15");
+  object_free(dup);
+  object_free(clone);
+  object_free(a);
+}
