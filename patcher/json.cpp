@@ -1,9 +1,11 @@
 /* JSON reader: a character state machine over 31 byte classes and 30
    states, with a stack of modes that builds dictionaries and atom arrays
-   as the text is read.  Control bytes other than tab, line feed and
-   carriage return are skipped wherever they stand.  Whatever the parse
-   made and did not hand out is freed when it ends.  One reader serves
-   one parse at a time; main thread or the caller's own exclusion. */
+   as the text is read.  A plain document is first read in one pass by
+   descent that builds the same containers; any text that pass does not
+   take whole is left to the machine.  Control bytes other than tab, line
+   feed and carriage return are skipped wherever they stand.  Whatever the
+   parse made and did not hand out is freed when it ends.  One reader
+   serves one parse at a time; main thread or the caller's own exclusion. */
 #include <cerrno>
 #include <cfloat>
 #include <climits>

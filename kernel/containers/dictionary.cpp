@@ -1,9 +1,10 @@
 /* Dictionaries: symbol keys, atom values, insertion order kept.  The
-   order list owns the entries; the table only indexes them and is only
-   ever chucked.  An entry frees the object it holds unless flagged as a
-   reference.  Stored strings turn into symbols when read as atoms; that
-   change happens under the dictionary's lock, so threads that share a
-   read-only dictionary (a class prototype) never race on it. */
+   order list owns the entries; the table (none up to SCAN_MAX entries)
+   only indexes them and is only ever chucked.  An entry frees the object
+   it holds unless flagged as a reference.  Stored strings turn into
+   symbols when read as atoms; that change happens under the dictionary's
+   lock, so threads that share a read-only dictionary (a class prototype)
+   never race on it. */
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -614,7 +615,8 @@ extern "C" t_zek_err dictionary_getatoms(t_dictionary *d, t_symbol *key, long *a
   t_dictionary_entry *e = find_entry(d, key);
   if (!e || !ac || !av) return -1;
   convert_entry(d, e, true);
-  if (e->value.a_type == ATOM_OBJECT && atomisatomarray(&e->value)) return atomarray_getatoms((t_atomarray *)e->value.a_w.w_obj, ac, av);
+  if (e->value.a_type == ATOM_OBJECT && atomisatomarray(&e->value))
+    return atomarray_getatoms((t_atomarray *)e->value.a_w.w_obj, ac, av);
   *ac = 1;
   *av = &e->value;
   return 0;
