@@ -18,7 +18,11 @@ struct Pending {
 
 std::recursive_mutex s_lock;
 std::vector<Pending> s_pending;  /* guarded by s_lock */
-std::atomic<size_t> s_count{0};  /* entries left; lets a miss skip the lock */
+std::vector<Pending> s_built;    /* guarded by s_lock: for those who waited */
+size_t s_running;                /* guarded by s_lock: set-ups under way */
+/* entries left, lowered only once their set-up has run: while it is 0 a
+   miss is a miss and skips the lock */
+std::atomic<size_t> s_count{0};
 
 t_symbol *ns_or_nobox(t_symbol *ns) {
   static t_symbol *nobox = gensym("nobox");
@@ -37,11 +41,14 @@ void run(zek::class_setup_fn setup) {
       i++;
     }
   }
-  s_count.store(s_pending.size(), std::memory_order_release);
+  s_running++;
   setup();
-  if (install_loadingpath() == 0) return;
-  for (const Pending &p : made)
-    if (t_class *c = class_getifloaded(p.ns, p.name)) class_setpath(c, 0);
+  s_running--;
+  if (install_loadingpath() != 0)
+    for (const Pending &p : made)
+      if (t_class *c = class_getifloaded(p.ns, p.name)) class_setpath(c, 0);
+  s_built.insert(s_built.end(), made.begin(), made.end());
+  s_count.store(s_pending.size() + s_running, std::memory_order_release);
 }
 
 }  // namespace
@@ -50,7 +57,7 @@ void zek::class_pending_add(t_symbol *ns, t_symbol *name, class_setup_fn setup) 
   if (!name || !setup) return;
   std::lock_guard<std::recursive_mutex> hold(s_lock);
   s_pending.push_back({ns_or_nobox(ns), name, setup});
-  s_count.store(s_pending.size(), std::memory_order_release);
+  s_count.store(s_pending.size() + s_running, std::memory_order_release);
 }
 
 bool zek::class_pending_build(t_symbol *ns, t_symbol *name) {
@@ -63,6 +70,9 @@ bool zek::class_pending_build(t_symbol *ns, t_symbol *name) {
       return true;
     }
   }
+  /* built by another thread while this one waited for the lock */
+  for (const Pending &p : s_built)
+    if (p.ns == ns && p.name == name) return true;
   return false;
 }
 

@@ -17,7 +17,7 @@ using class_setup_fn = void (*)(void);
 void class_pending_add(t_symbol *ns, t_symbol *name, class_setup_fn setup);
 
 /* Runs the set-up that makes ns's class of that name, if it is still to
-   run: true when it ran (the caller looks the name up again). */
+   run: true when it ran or has run (the caller looks the name up again). */
 bool class_pending_build(t_symbol *ns, t_symbol *name);
 
 /* Runs every set-up still to run for a class of ns (null: of any
