@@ -1,6 +1,10 @@
 /* Classes built on first use, asked for by several threads at once: the
-   set-up runs once and every thread finds the class, including those that
-   waited while another thread built it. */
+   set-up runs once, and once a thread's request returns the class is
+   there, whether it built it, waited for another thread to, or came after.
+   (The threads ask the pending table directly: a plain class look-up
+   reads the namespace table without its lock, so registering a class
+   while another thread looks one up is outside what the registry
+   allows, here as when a plug-in is loaded.) */
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -34,7 +38,8 @@ TEST(ClassPendingThreads, EveryThreadFindsTheClassOneBuilt) {
     threads.emplace_back([&, i] {
       while (!go.load()) std::this_thread::yield();
       t_symbol *name = gensym(i % 2 ? "pend_threads_a" : "pend_threads_b");
-      if (class_findbyname(gensym("nobox"), name)) found++;
+      zek::class_pending_build(gensym("nobox"), name);
+      if (class_getifloaded(gensym("nobox"), name)) found++;
     });
   go = true;
   for (auto &t : threads) t.join();
