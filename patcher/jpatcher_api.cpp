@@ -156,7 +156,9 @@ extern "C" void jpatcher_api_init(void) {
   jpreset_registerfileformat();
   later(jpreset_makeclasses, {{"box", "preset"}});
   /* the inspector: its box, rows, window and single inspectors */
-  jinspector_initclass();
+  /* its controller follows the active window only once it has one */
+  later(jinspector_initclass, {{"box", "inspector"}, {"nobox", "attreditor"}, {"nobox", "inspectorcontroller"},
+                               {"nobox", "singleinspector"}});
   localize_init();
   jpatcher_registerfileformats();
 }

@@ -13,7 +13,8 @@ namespace {
 
 const char *const kDeferred[] = {"inlet",       "outlet", "bpatcher",   "jbogus",    "juibogus",
                                  "jgraphics_tester",      "jdatatest",  "fcb",       "jweb",
-                                 "searchentry", "preset", "param_tester", "zekviewer", "tapviewer"};
+                                 "searchentry", "preset", "param_tester", "zekviewer", "tapviewer",
+                                 "inspector"};
 
 TEST(BoxClasses, ClassesBuiltOnFirstUseAreListedAndFoundAsBoxClasses) {
   zek_kernel_init();
@@ -40,6 +41,7 @@ TEST(BoxClasses, ClassesBuiltOnFirstUseAreListedAndFoundAsBoxClasses) {
   /* the helpers made with them */
   EXPECT_NE(class_findbyname(gensym("nobox"), gensym("jweb_history")), nullptr);
   EXPECT_NE(class_findbyname(gensym("nobox"), gensym("tapdisplay")), nullptr);
+  EXPECT_NE(class_findbyname(gensym("nobox"), gensym("inspectorcontroller")), nullptr);
 }
 
 }  // namespace
