@@ -46,6 +46,10 @@ std::string s_lasthead, s_lasttext;
 char s_lastuser;
 long s_writes, s_lastflag;
 t_hashtab *s_classes;
+/* the installed clue file, read when a clue is first asked for (its parse
+   was a fiftieth of start-up); s_unread is false once read or forgotten */
+bool s_unread;
+short s_unread_folder;
 double s_rect[4] = {200, 200, 140, 300};
 t_jrgba s_bgcolor = {250 / 255., 1, 206 / 255., 1};
 t_jrgba s_anncolor = {1, 227 / 255., 167 / 255., 1};
@@ -287,7 +291,24 @@ void make_classes() {
 
 }  // namespace
 
+namespace {
+long read_clues(const char *name, short path);
+
+/* what reading the installed file at start-up would have given by now */
+void read_installed() {
+  if (!s_unread) return;
+  s_unread = false;
+  read_clues("zekclues.json", s_unread_folder);
+}
+}  // namespace
+
 extern "C" long jclue_readfile(const char *name, short path) {
+  read_installed();
+  return read_clues(name, path);
+}
+
+namespace {
+long read_clues(const char *name, short path) {
   make_classes();
   t_dictionary *d = nullptr;
   if (dictionary_read(name, path, &d) != 0 || !d) return -1;
@@ -307,8 +328,10 @@ extern "C" long jclue_readfile(const char *name, short path) {
   object_free(d);
   return 0;
 }
+}  // namespace
 
 extern "C" void jclue_forgetclasses(void) {
+  s_unread = false;
   if (s_classes) hashtab_clear(s_classes);
 }
 
@@ -340,7 +363,10 @@ extern "C" void jclue_initclass(void) {
   short folder = 0;
   if (path_sysnameinpath("interfaces", &folder) == 0) {
     t_fileinfo info;
-    if (path_fileinfo("zekclues.json", folder, &info) == 0) jclue_readfile("zekclues.json", folder);
+    if (path_fileinfo("zekclues.json", folder, &info) == 0) {
+      s_unread = true;
+      s_unread_folder = folder;
+    }
   }
   define_preferences();
 }
@@ -358,6 +384,7 @@ extern "C" void jclue_writetext(long usertext, const char *head, const char *tex
 }
 
 extern "C" void jclue_getmessage(const char *classname, const char *element, const char **head, const char **text) {
+  read_installed();
   if (!s_classes || !classname || !element) return;
   t_object *elements = nullptr, *item = nullptr;
   if (hashtab_lookup(s_classes, S(classname), &elements) != 0 || !elements) return;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/objects/class_pending.h"
 #include "params/hub_private.h"
 #include "params/window/param_window.h"
 
@@ -652,5 +653,6 @@ extern "C" void parameter_init(void) {
   hs();
   param_global_initclass();
   param_hub_class();
-  param_tester_initclass();
+  /* a box only tests name, made on first use */
+  zek::class_pending_add(gensym("box"), gensym("param_tester"), param_tester_initclass);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "graphics/drawing/jgraphics_tester.h"
 #include "patcher/jpatcher_syms.h"
@@ -22,6 +23,7 @@
 #include "params/kyvowind.h"
 #include "toolwindows/jzekwindow_private.h"
 #include "app/interface.h"
+#include "kernel/objects/class_pending.h"
 
 extern "C" {
 /* modules of the application shell and the documentation windows */
@@ -109,6 +111,13 @@ extern "C" long jclipboard_datatypes(void) {
   return types;
 }
 
+/* Box classes a document names only by their names are built when one is
+   first looked up (or the classes are listed); they keep their places in
+   the order.  Each one's set-up may make several classes. */
+static void later(void (*setup)(void), std::initializer_list<std::pair<const char *, const char *>> classes) {
+  for (const auto &[ns, name] : classes) zek::class_pending_add(gensym(ns), gensym(name), setup);
+}
+
 extern "C" void jpatcher_api_init(void) {
   static bool done = false;
   if (done) return;
@@ -121,11 +130,11 @@ extern "C" void jpatcher_api_init(void) {
   jsonreader_initclass();
   jsonwriter_initclass();
   jnewobj_initclass();
-  jinlet_initclass();
-  joutlet_initclass();
-  jbpatcher_initclass();
-  jbogus_initclass();
-  jgraphics_tester_initclass();
+  later(jinlet_initclass, {{"box", "inlet"}});
+  later(joutlet_initclass, {{"box", "outlet"}});
+  later(jbpatcher_initclass, {{"box", "bpatcher"}});
+  later(jbogus_initclass, {{"box", "jbogus"}, {"box", "juibogus"}});
+  later(jgraphics_tester_initclass, {{"box", "jgraphics_tester"}});
   qd_initclass();
   mgraphics_initclass();
   indexmap_initclass();
@@ -136,17 +145,20 @@ extern "C" void jpatcher_api_init(void) {
   jclue_initclass();
   jed_initclass();
   wiretap_initclass();
-  jdatatest_initclass();
+  later(jdatatest_initclass, {{"box", "jdatatest"}, {"box", "fcb"}});
   objectpalette_definepreferences();
   kyvowind_initclass();
   ezquery_initclass();
-  jweb_initclass();
-  searchentry_initclass();
+  later(jweb_initclass, {{"box", "jweb"}, {"nobox", "jweb_history"}});
+  later(searchentry_initclass, {{"box", "searchentry"}});
   docwindow_initclass();
   /* the preset box */
-  jpreset_initclass();
+  jpreset_registerfileformat();
+  later(jpreset_makeclasses, {{"box", "preset"}});
   /* the inspector: its box, rows, window and single inspectors */
-  jinspector_initclass();
+  /* its controller follows the active window only once it has one */
+  later(jinspector_initclass, {{"box", "inspector"}, {"nobox", "attreditor"}, {"nobox", "inspectorcontroller"},
+                               {"nobox", "singleinspector"}});
   localize_init();
   jpatcher_registerfileformats();
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kernel/objects/class_pending.h"
 #include "kernel/objects/method_cast.h"
 #include "kernel/text/console_sink.h"
 #include "toolwindows/ConsoleWindow.h"
@@ -436,7 +437,8 @@ extern "C" void jzekwindow_initclass(void) {
   if (done) return;
   done = true;
   postrow_initclass();
-  zekviewer_initclass();
+  /* the console's box, made when the console first opens */
+  zek::class_pending_add(S("box"), S("zekviewer"), zekviewer_initclass);
   t_class *c = class_new("jzekwindow", nullptr, as_method(console_free), sizeof(jzekwindow), nullptr, 0);
   class_addmethod(c, as_method(console_notify), "notify", ATOM_UNTYPED, 0);
   class_addmethod(c, as_method(console_invis), "patcherview_invis", ATOM_UNTYPED, 0);

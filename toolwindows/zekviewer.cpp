@@ -312,6 +312,7 @@ void zekviewer_clearall(zekviewer *v) {
 }
 
 void zekviewer_initclass() {
+  if (s_viewer_class) return;
   t_class *c = class_new("zekviewer", as_method(viewer_new), as_method(viewer_free), sizeof(zekviewer), nullptr,
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;

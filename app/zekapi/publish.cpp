@@ -74,12 +74,66 @@ extern "C" void *machoglue_get(const char *name) {
   return machoglue_get_from(folder.c_str(), name);
 }
 
+namespace {
+/* The shim's own symbol table, searched through its GNU hash table: asking
+   the loader for each setter by name (its locks, its search scope and
+   version checks) cost about 900 instructions a name. */
+struct symbols {
+  ElfW(Addr) base = 0;
+  const ElfW(Sym) *symtab = nullptr;
+  const char *strtab = nullptr;
+  uint32_t nbuckets = 0, symoffset = 0;
+  const uint32_t *buckets = nullptr, *chains = nullptr;
+};
+
+/* glibc has already added the load address to these, unless the dynamic
+   section is read-only */
+ElfW(Addr) dyn_addr(const link_map *lm, ElfW(Addr) p) { return p < lm->l_addr ? p + lm->l_addr : p; }
+
+/* false when the table cannot be read: the caller then asks the loader */
+bool symbols_of(void *shim, symbols *out) {
+  link_map *lm = nullptr;
+  if (dlinfo(shim, RTLD_DI_LINKMAP, &lm) != 0 || !lm || !lm->l_ld) return false;
+  const uint32_t *gnuhash = nullptr;
+  for (const ElfW(Dyn) *d = lm->l_ld; d->d_tag != DT_NULL; d++) {
+    if (d->d_tag == DT_SYMTAB) out->symtab = (const ElfW(Sym) *)dyn_addr(lm, d->d_un.d_ptr);
+    else if (d->d_tag == DT_STRTAB) out->strtab = (const char *)dyn_addr(lm, d->d_un.d_ptr);
+    else if (d->d_tag == DT_GNU_HASH) gnuhash = (const uint32_t *)dyn_addr(lm, d->d_un.d_ptr);
+  }
+  if (!out->symtab || !out->strtab || !gnuhash || gnuhash[0] == 0) return false;
+  out->base = lm->l_addr;
+  out->nbuckets = gnuhash[0];
+  out->symoffset = gnuhash[1];
+  out->buckets = gnuhash + 4 + gnuhash[2] * (sizeof(ElfW(Addr)) / 4);
+  out->chains = out->buckets + out->nbuckets;
+  return true;
+}
+
+/* the defined function of that name, or null */
+void *find_function(const symbols &t, const char *name) {
+  uint32_t h = 5381;
+  for (const unsigned char *c = (const unsigned char *)name; *c; c++) h = h * 33 + *c;
+  uint32_t i = t.buckets[h % t.nbuckets];
+  if (i < t.symoffset) return nullptr;
+  for (;; i++) {
+    uint32_t ch = t.chains[i - t.symoffset];
+    const ElfW(Sym) &sym = t.symtab[i];
+    if ((ch | 1) == (h | 1) && sym.st_shndx != SHN_UNDEF && ELF64_ST_TYPE(sym.st_info) == STT_FUNC &&
+        strcmp(t.strtab + sym.st_name, name) == 0)
+      return (void *)(t.base + sym.st_value);
+    if (ch & 1) return nullptr;
+  }
+}
+}  // namespace
+
 extern "C" long zekapi_publish(void *shim) {
   if (!shim) return 0;
   typedef void (*abi_fn)(int);
   typedef void (*setter_fn)(void (*)(void));
   if (void *abi = dlsym(shim, "abi_set")) ((abi_fn)abi)(1);
   long published = 0;
+  symbols table;
+  bool readable = symbols_of(shim, &table);
   char setter[256] = "fset_";
   image_range shimimage = {};
   bool found = false;
@@ -90,7 +144,7 @@ extern "C" long zekapi_publish(void *shim) {
     size_t len = strnlen(e.name, sizeof setter - 6);
     memcpy(setter + 5, e.name, len);
     setter[5 + len] = 0;
-    void *set = dlsym(shim, setter);
+    void *set = readable ? find_function(table, setter) : dlsym(shim, setter);
     if (!set) continue;
     if (!found) {
       shimimage.address = set;

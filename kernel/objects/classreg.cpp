@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "builtins/nametab.h"
+#include "kernel/objects/class_pending.h"
 
 using namespace zek;
 
@@ -27,10 +28,14 @@ t_class *lookup(t_symbol *ns, t_symbol *name) {
   t_hashtab *names = class_names(ns ? ns : ps_nobox, false);
   t_object *c = nullptr;
   if (names) hashtab_lookup(names, name, &c);
+  /* classes named at start-up are built on their first look-up */
+  if (!c && zek::class_pending_build(ns, name) && (names = class_names(ns ? ns : ps_nobox, false)))
+    hashtab_lookup(names, name, &c);
   return (t_class *)c;
 }
 
 t_class *lookup_casefree(t_symbol *ns, t_symbol *name) {
+  zek::class_pending_build_all(ns ? ns : ps_nobox);
   t_hashtab *names = class_names(ns ? ns : ps_nobox, false);
   if (!names) return nullptr;
   void *found = nullptr;
@@ -178,6 +183,7 @@ extern "C" t_class *class_findbyname_casefree(t_symbol *ns, t_symbol *name) {
 }
 
 extern "C" t_zek_err class_namespace_getclassnames(t_symbol *ns, long *kc, t_symbol ***kv) {
+  zek::class_pending_build_all(ns ? ns : ps_nobox);
   t_hashtab *names = class_names(ns ? ns : ps_nobox, false);
   if (!names) {
     if (kc) *kc = 0;

@@ -453,7 +453,7 @@ void jpreset_execute(t_jpreset *x, long n) {
   jbox_redraw(&x->box);
 }
 
-extern "C" void jpreset_initclass(void) {
+extern "C" void jpreset_makeclasses(void) {
   if (s_preset_class) return;
   s_preobj_class = class_new("preobj", (method)preobj_new, (method)preobj_free, (long)sizeof(t_preobj), nullptr, 0);
   vpreset_initclass();
@@ -522,10 +522,23 @@ extern "C" void jpreset_initclass(void) {
   meta(c, "patching_rect", "default", "float64", "0. 0. 100. 40.");
   class_register(S("box"), c);
   s_preset_class = c;
+}
+
+/* once, whether or not the classes are made yet */
+extern "C" void jpreset_registerfileformat(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
   if (t_object *zek = S("zek")->s_thing) {
     t_atom av[2];
     atom_setsym(av, S(".zekpresets"));
     atom_setsym(av + 1, S("JSON"));
     object_method_typed(zek, S("fileformat"), 2, av, nullptr);
   }
+}
+
+extern "C" void jpreset_initclass(void) {
+  if (s_preset_class) return;
+  jpreset_makeclasses();
+  jpreset_registerfileformat();
 }

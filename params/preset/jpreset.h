@@ -8,6 +8,10 @@
 
 extern "C" {
 ZEK_API void jpreset_initclass(void);
+/* jpreset_initclass's two halves: the classes, and the presets file
+   format (registered once) */
+void jpreset_makeclasses(void);
+void jpreset_registerfileformat(void);
 ZEK_API void *vpreset_new(long n);
 ZEK_API extern t_linklist *g_preset_capture;
 }

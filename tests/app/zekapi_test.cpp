@@ -120,6 +120,11 @@ TEST_F(Shim, VariantsGetEverySetterTheyHave) {
   ConsoleCapture cap;
   void *full = machoglue_shim();
   long all = zekapi_publish(full);
+  /* the setters found in the shim's own tables are those the loader finds */
+  long asked = 0;
+  for (int i = 0; i < zekapi_hostcount; i++)
+    if (zekapi_hosttable[i].fn && dlsym(full, ("fset_" + std::string(zekapi_hosttable[i].name)).c_str())) asked++;
+  EXPECT_EQ(all, asked);
   void *missing = dlopen(ZEK_TEST_SHIMS "/private/libzekapi_test.so", RTLD_NOW | RTLD_LOCAL);
   void *noabi = dlopen(ZEK_TEST_SHIMS "/system/libzekapi_test.so", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(missing, nullptr);

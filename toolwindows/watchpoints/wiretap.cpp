@@ -8,6 +8,7 @@
    removal, the ids and the list are main-thread state. */
 #include <cstring>
 
+#include "kernel/objects/class_pending.h"
 #include "toolwindows/cells/cell_standins.h"
 #include "toolwindows/watchpoints/wiretap_private.h"
 #include "zek/zek_atomformat.h"
@@ -284,7 +285,9 @@ extern "C" void wiretap_initclass(void) {
   s_list = linklist_new();
   linklist_readonly(s_list, 1);
   history_initclass();
-  tapviewer_initclass();
+  /* the watchpoints window's box, made when the window first opens */
+  zek::class_pending_add(S("box"), S("tapviewer"), tapviewer_initclass);
+  zek::class_pending_add(S("nobox"), S("tapdisplay"), tapviewer_initclass);
   tapcontroller_initclass();
   t_symbol *show = S("tapcontroller_show");
   show->s_thing = (t_object *)(void *)tapcontroller_show;

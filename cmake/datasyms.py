@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""The host library's dynamic list: every global variable it defines.
+
+The library binds its own references locally, except to the names in this
+list, which stay interposable.  A test program or a plug-in that reads a
+variable of the library may hold its own copy of it (a copy relocation),
+and the library must then use that copy too; vtables and type information
+are never written, so the library may keep its own (they compare by name).
+The list is written only when it changes, so that an unchanged set does
+not relink what depends on it.
+
+usage: datasyms.py OUT NM OBJECT-OR-ARCHIVE...
+"""
+import os
+import subprocess
+import sys
+
+DATA = set("DBRVGSu")
+# vtables, VTTs, type information and its names
+LOCAL_PREFIXES = ("_ZTV", "_ZTT", "_ZTI", "_ZTS")
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.stderr.write(__doc__)
+        return 2
+    out, nm, paths = argv[0], argv[1], [p for p in argv[2:] if p.endswith((".o", ".a"))]
+    listing = subprocess.run([nm, "-P", "-g", "--defined-only", *paths], check=True, capture_output=True,
+                             text=True).stdout
+    names = set()
+    for line in listing.splitlines():
+        parts = line.split()
+        if len(parts) >= 2 and parts[1] in DATA and not parts[0].startswith(LOCAL_PREFIXES):
+            names.add(parts[0])
+    text = "{\n" + "".join('  "%s";\n' % n for n in sorted(names)) + "};\n"
+    try:
+        with open(out) as f:
+            if f.read() == text:
+                return 0
+    except OSError:
+        pass
+    tmp = out + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(text)
+    os.replace(tmp, out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
