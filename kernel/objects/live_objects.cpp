@@ -53,23 +53,7 @@ struct alignas(64) Shard {
 Shard s_shards[SHARDS];
 std::atomic<uint64_t> s_next_serial{1};
 
-/* A generation per group of addresses, bumped once an object of the
-   group has left the set.  While an object's generation stands still, an
-   answer "live" given since stays true, so each thread keeps its last
-   answers (the same object is asked about many times in a row) and gives
-   them again without a probe.  Removals of other objects, all through
-   loading and quitting, leave the answers of other groups standing. */
-constexpr size_t GENERATIONS = 4096;
-std::atomic<uint64_t> s_generation[GENERATIONS];
-inline std::atomic<uint64_t> &generation_of(uintptr_t key) { return s_generation[(key >> 3) & (GENERATIONS - 1)]; }
-struct Recent {
-  uintptr_t key;
-  uint64_t serial;
-  uint64_t generation;
-};
-constexpr size_t RECENT = 1024;
-thread_local Recent t_recent[RECENT] __attribute__((tls_model("initial-exec")));
-inline Recent &recent_of(uintptr_t key) { return t_recent[(key >> 3) & (RECENT - 1)]; }
+using zek::live_recent::generation_of;
 
 inline uintptr_t key_at(const Slot &s) {
   return std::atomic_ref<uintptr_t>(const_cast<uintptr_t &>(s.key)).load(std::memory_order_relaxed);
@@ -242,13 +226,13 @@ void live_remove(const void *x) {
   generation_of(key).fetch_add(1, std::memory_order_release);
 }
 
-uint64_t live_serial(const void *x) {
-  if (!x) return 0;
+namespace live_recent {
+std::atomic<uint64_t> generations[GENERATIONS];
+thread_local Recent recent[RECENT] __attribute__((tls_model("initial-exec")));
+}  // namespace live_recent
+
+uint64_t live_serial_lookup(const void *x, uint64_t generation) {
   uintptr_t key = (uintptr_t)x;
-  /* read before the look-up: a removal after it shows as a change */
-  uint64_t generation = generation_of(key).load(std::memory_order_acquire);
-  Recent &r = recent_of(key);
-  if (r.key == key && r.generation == generation) return r.serial;
   Shard &s = shard_of(key);
   /* one try inline; a writer met on the way sends the rest out of line */
   s.readers.fetch_add(1, std::memory_order_seq_cst);
@@ -263,7 +247,7 @@ uint64_t live_serial(const void *x) {
   }
   s.readers.fetch_sub(1, std::memory_order_release);
   if (!settled) serial = serial_retried(s, key);
-  if (serial) r = {key, serial, generation};
+  if (serial) live_recent::recent_of(key) = {key, serial, generation};
   return serial;
 }
 
