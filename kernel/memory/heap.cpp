@@ -28,6 +28,14 @@ enum {
   SYSMEM_FROM = 32752, /* getbytes sizes from here on go to sysmem_newptr */
 };
 
+/* A class found empty takes a block of a slightly larger class, once
+   many blocks wait on the lists: a document freed while boxes are made
+   leaves its sizes there, and the boxes' sizes lie just above them.  The
+   rest of the block goes on its own class's list, so every block keeps
+   exactly its class's size. */
+constexpr long REUSE_FROM = 4096;
+constexpr long REUSE_CLASSES = 8;
+
 /* one lock for both heaps (g_memheap_critical), held for a few
    instructions */
 constinit zek::SpinLock s_memheap_critical;
@@ -146,13 +154,33 @@ extern "C" void memoryheap_poll(t_memoryheap *heap) {
    pointer block of the system passes here.  The lock is held for a few
    instructions and nothing runs under it, so no lockout is set: one set
    and restored around it could be seen by nobody. */
-static inline void *take_class(t_memoryheap *h, long rounded) {
-  std::lock_guard<zek::SpinLock> lock(memheap_critical());
-  void **head = &h->freelists[rounded >> h->shift];
-  if (void *p = *head) {
-    *head = *(void **)p;
+static void *split_locked(t_memoryheap *h, long cls) {
+  if (h->quantum != (1L << h->shift)) return nullptr;
+  long last = cls + REUSE_CLASSES < h->classcount ? cls + REUSE_CLASSES : h->classcount - 1;
+  for (long c = cls + 1; c <= last; c++) {
+    void *p = h->freelists[c];
+    if (!p) continue;
+    h->freelists[c] = *(void **)p;
+    void *rest = (char *)p + (cls << h->shift);
+    void **rest_head = &h->freelists[c - cls];
+    *(void **)rest = *rest_head;
+    *rest_head = rest;
     return p;
   }
+  return nullptr;
+}
+
+static inline void *take_class(t_memoryheap *h, long rounded) {
+  std::lock_guard<zek::SpinLock> lock(memheap_critical());
+  long cls = rounded >> h->shift;
+  void **head = &h->freelists[cls];
+  if (void *p = *head) {
+    *head = *(void **)p;
+    h->onlists--;
+    return p;
+  }
+  if (h->onlists >= REUSE_FROM)
+    if (void *p = split_locked(h, cls)) return p;
   return carve_locked(h, rounded);
 }
 
@@ -169,6 +197,7 @@ static inline void give_class(t_memoryheap *h, void *block, long rounded) {
   void **head = &h->freelists[rounded >> h->shift];
   *(void **)block = *head;
   *head = block;
+  h->onlists++;
 }
 
 static inline void heap_give(t_memoryheap *h, void *block, long size) {
