@@ -19,6 +19,12 @@ t_class *g_method_object_class;
 static t_class *g_object_reference_class;
 static std::atomic<bool> s_started;
 bool obex_started() { return s_started.load(std::memory_order_acquire); }
+
+/* Bumped after any class's methods change through the kernel, and when a
+   class is made or freed. */
+std::atomic<uint64_t> s_method_changes{0};
+uint64_t class_method_changes() { return s_method_changes.load(std::memory_order_acquire); }
+void class_methods_changed() { s_method_changes.fetch_add(1, std::memory_order_release); }
 void obex_set_started() { s_started.store(true, std::memory_order_release); }
 
 void messlist_fill(t_messlist *m, t_symbol *s, method fn, va_list types) {
@@ -110,6 +116,7 @@ extern "C" t_class *class_new(const char *name, method mnew, method mfree, long 
   c->c_messlist[1].m_fun = (method)object_classname;
   c->c_messlist[1].m_type[0] = ATOM_UNTYPED;
   c->c_messcount = 3;
+  class_methods_changed();
   return c;
 }
 
@@ -142,6 +149,7 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
       c->c_messcount++;
     }
   }
+  class_methods_changed();
   if (!g_method_object_class || !extra) return 0;
   t_method_object *mo = method_object_new_messlist(const_cast<t_messlist *>(&m));
   if (!mo) return 0;
@@ -150,6 +158,7 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
   /* the table was looked up above; a "sticky_method" attribute cannot make it */
   if (methods) hashtab_store(methods, m.m_sym, (t_object *)mo);
   else class_sticky(c, sym_methods, m.m_sym, (t_object *)mo);
+  class_methods_changed();
   return 0;
 }
 
@@ -208,6 +217,7 @@ extern "C" long class_obexoffset_get(t_class *c) { return c ? c->c_obexoffset : 
 
 extern "C" t_zek_err class_free(t_class *c) {
   if (!c) return -2;
+  class_methods_changed();
   sysmem_freeptr(c->c_messlist);
   c->c_messlist = nullptr;
   if (c->c_attributes) object_free(c->c_attributes);

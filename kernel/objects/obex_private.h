@@ -51,6 +51,11 @@ inline uint32_t header_code(const t_class *c) {
 
 bool obex_started();
 
+/* A count of changes to classes' methods (class_addmethod, class_new,
+   class_free), for answers kept about a class's methods. */
+uint64_t class_method_changes();
+void class_methods_changed();
+
 /* The video-family entry points bound by obex_vdr_init, by their order
    there (0 exp_vdr_object_method, 2 exp_vdr_object_findregistered);
    null until bound. */
