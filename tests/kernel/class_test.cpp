@@ -2,6 +2,8 @@
    namespaces, aliases, lookup without loading. */
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
 
@@ -52,6 +54,46 @@ TEST(Class, MethodTableServesLookupsAboveTwentyEntriesAfterRegistration) {
   t_object *x = (t_object *)object_alloc(c);
   EXPECT_EQ(getml(x, gensym("late"))->m_fun, (method)m_two);
   object_free(x);
+}
+
+/* Look-ups in a class's tables are asked again and again: every change
+   made through the kernel shows at the next look-up, on this thread and on
+   another one. */
+TEST(Class, TableLookUpsSeeEveryChangeAtOnce) {
+  t_class *c = fresh("cls_changes");
+  char name[16];
+  for (int i = 0; i < 24; i++) {
+    snprintf(name, sizeof name, "k%d", i);
+    class_addmethod(c, (method)m_one, name, 0);
+  }
+  ASSERT_EQ(class_register(gensym("nobox"), c), 0);
+  ASSERT_NE(c->c_methods, nullptr);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(class_method(c, gensym("k5")), (method)m_one);
+    EXPECT_EQ(class_fastmess(c, gensym("absent")), nullptr);
+  }
+  class_addmethod(c, (method)m_two, "k5", 0); /* replaced in its place */
+  EXPECT_EQ(class_method(c, gensym("k5")), (method)m_two);
+  class_addmethod(c, (method)m_two, "absent", 0);
+  EXPECT_EQ(class_fastmess(c, gensym("absent"))->m_fun, (method)m_two);
+  std::thread([&] { EXPECT_EQ(class_method(c, gensym("k5")), (method)m_two); }).join();
+  class_addmethod(c, (method)m_one, "k5", 0);
+  std::thread([&] { EXPECT_EQ(class_method(c, gensym("k5")), (method)m_one); }).join();
+  /* a sticky entry cleared from the methods table is gone */
+  class_sticky_clear(c, gensym("methods"), gensym("k7"));
+  EXPECT_EQ(class_fastmess(c, gensym("k7")), nullptr);
+
+  /* attributes: missing, then added, then replaced */
+  EXPECT_EQ(class_attr_get(c, gensym("level")), nullptr);
+  class_addattr(c, attribute_new_parse("other", gensym("long"), 0, "1"));
+  EXPECT_EQ(class_attr_get(c, gensym("level")), nullptr);
+  t_object *level = attribute_new_parse("level", gensym("long"), 0, "1");
+  class_addattr(c, level);
+  EXPECT_EQ(class_attr_get(c, gensym("level")), level);
+  t_object *again = attribute_new_parse("level", gensym("long"), 0, "2");
+  class_addattr(c, again);
+  EXPECT_EQ(class_attr_get(c, gensym("level")), again);
+  std::thread([&] { EXPECT_EQ(class_attr_get(c, gensym("level")), again); }).join();
 }
 
 TEST(Class, ManyMethodsKeepTheirOrderTheirObjectsAndTheStickyAttributes) {
