@@ -228,7 +228,7 @@ void live_remove(const void *x) {
 
 namespace live_recent {
 std::atomic<uint64_t> generations[GENERATIONS];
-thread_local Recent recent[RECENT] __attribute__((tls_model("initial-exec")));
+constinit thread_local Recent recent[RECENT] __attribute__((tls_model("initial-exec")));
 }  // namespace live_recent
 
 uint64_t live_serial_lookup(const void *x, uint64_t generation) {

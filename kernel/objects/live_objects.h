@@ -30,7 +30,7 @@ struct Recent {
 constexpr size_t RECENT = 1024;
 constexpr size_t GENERATIONS = 4096;
 extern std::atomic<uint64_t> generations[GENERATIONS];
-extern thread_local Recent recent[RECENT] __attribute__((tls_model("initial-exec")));
+extern thread_local constinit Recent recent[RECENT] __attribute__((tls_model("initial-exec")));
 inline std::atomic<uint64_t> &generation_of(uintptr_t key) { return generations[(key >> 3) & (GENERATIONS - 1)]; }
 inline Recent &recent_of(uintptr_t key) { return recent[(key >> 3) & (RECENT - 1)]; }
 }  // namespace live_recent
