@@ -114,12 +114,14 @@ __attribute__((noinline)) uint64_t serial_retried(Shard &s, uintptr_t key) {
   return serial_locked(s, key);
 }
 
-/* Writers hold the shard's lock. */
-__attribute__((always_inline)) inline void place(Shard &s, Table &t, uintptr_t key, uint64_t serial) {
+/* Writers hold the shard's lock.  False when the key was there already. */
+__attribute__((always_inline)) inline bool place(Shard &s, Table &t, uintptr_t key, uint64_t serial) {
   size_t i = home(t, key);
   while (key_at(t.slots[i]) && key_at(t.slots[i]) != key) i = (i + 1) & (t.capacity - 1);
-  if (!key_at(t.slots[i])) s.count++;
+  bool fresh = !key_at(t.slots[i]);
+  if (fresh) s.count++;
   slot_set(t.slots[i], key, serial);
+  return fresh;
 }
 
 constexpr size_t FIRST_SLOT_BYTES = FIRST_CAPACITY * sizeof(Slot);
@@ -198,7 +200,9 @@ void live_add(const void *x) {
     if (!grow(s)) return;
     t = s.table.load(std::memory_order_relaxed);
   }
-  place(s, *t, key, serial);
+  /* a record given a header again is a new object: answers kept about
+     the old serial must go */
+  if (!place(s, *t, key, serial)) generation_of(key).fetch_add(1, std::memory_order_release);
 }
 
 void live_remove(const void *x) {
