@@ -282,7 +282,8 @@ static void freeobject_live(t_object *x) {
   t_mobex *m = mobex_of_live(x);
   long canfree = release_canfree(m);
   bool still_registered = false;
-  registry_unregister_for_free(x, m, canfree != 0, &still_registered);
+  /* without a side record nothing is registered or attached to */
+  if (m) registry_unregister_for_free(x, m, canfree != 0, &still_registered);
   if (still_registered || !canfree) {
     s_freeobject_critical--;
     critical_exit(nullptr);
