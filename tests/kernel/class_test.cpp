@@ -35,13 +35,19 @@ TEST(Class, FreshClassAndMethodReplacement) {
   EXPECT_EQ(class_free(c), 0);
 }
 
-TEST(Class, MethodTableServesLookupsAboveTwentyEntriesAfterRegistration) {
-  t_class *c = fresh("cls_big");
-  char name[16];
-  for (int i = 0; i < 19; i++) {
-    snprintf(name, sizeof name, "m%d", i);
-    class_addmethod(c, (method)m_one, name, 0);
+/* A class with methods prefix0 .. prefix(n-1), all m_one. */
+t_class *with_methods(const char *name, const char *prefix, int n) {
+  t_class *c = fresh(name);
+  char method_name[16];
+  for (int i = 0; i < n; i++) {
+    snprintf(method_name, sizeof method_name, "%s%d", prefix, i);
+    class_addmethod(c, (method)m_one, method_name, 0);
   }
+  return c;
+}
+
+TEST(Class, MethodTableServesLookupsAboveTwentyEntriesAfterRegistration) {
+  t_class *c = with_methods("cls_big", "m", 19);
   EXPECT_EQ(c->c_messcount, 22);
   EXPECT_EQ(c->c_methods, nullptr);
   ASSERT_EQ(class_register(gensym("nobox"), c), 0);
@@ -60,12 +66,7 @@ TEST(Class, MethodTableServesLookupsAboveTwentyEntriesAfterRegistration) {
    made through the kernel shows at the next look-up, on this thread and on
    another one. */
 TEST(Class, TableLookUpsSeeEveryChangeAtOnce) {
-  t_class *c = fresh("cls_changes");
-  char name[16];
-  for (int i = 0; i < 24; i++) {
-    snprintf(name, sizeof name, "k%d", i);
-    class_addmethod(c, (method)m_one, name, 0);
-  }
+  t_class *c = with_methods("cls_changes", "k", 24);
   ASSERT_EQ(class_register(gensym("nobox"), c), 0);
   ASSERT_NE(c->c_methods, nullptr);
   for (int i = 0; i < 3; i++) {
