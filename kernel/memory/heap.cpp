@@ -181,6 +181,14 @@ static inline void *take_class(t_memoryheap *h, long rounded) {
   }
   if (h->onlists >= REUSE_FROM)
     if (void *p = split_locked(h, cls)) return p;
+  /* most blocks are carved: the current block's next bytes, while a spare
+     block is ready (else carve_locked asks for one and watches the low
+     water) */
+  if (h->spare && h->current + rounded <= h->end) {
+    void *p = h->current;
+    h->current += rounded;
+    return p;
+  }
   return carve_locked(h, rounded);
 }
 
