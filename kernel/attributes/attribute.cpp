@@ -348,16 +348,22 @@ struct KeptAnswer {
 constexpr size_t KEPT = 16;
 thread_local KeptAnswer t_kept[KEPT] __attribute__((tls_model("initial-exec")));
 
-bool class_keeps(t_class *c, t_symbol *sel, method fn) {
+/* Out of line, so that a kept answer costs no saved registers. */
+__attribute__((noinline)) bool class_keeps_ask(KeptAnswer &k, t_class *c, t_symbol *sel, method fn,
+                                               uint64_t changes) {
+  bool keeps = class_method(c, sel) == fn;
+  k = {c, sel, c->c_messlist, (long)c->c_messcount, c->c_methods, changes, keeps};
+  return keeps;
+}
+
+inline bool class_keeps(t_class *c, t_symbol *sel, method fn) {
   if (!c) return false;
   uint64_t changes = class_method_changes();
   KeptAnswer &k = t_kept[(((uintptr_t)c >> 4) ^ ((uintptr_t)sel >> 3)) & (KEPT - 1)];
   if (k.c == c && k.sel == sel && k.changes == changes && k.list == c->c_messlist && k.count == c->c_messcount &&
       k.methods == c->c_methods)
     return k.keeps;
-  bool keeps = class_method(c, sel) == fn;
-  k = {c, sel, c->c_messlist, (long)c->c_messcount, c->c_methods, changes, keeps};
-  return keeps;
+  return class_keeps_ask(k, c, sel, fn, changes);
 }
 }  // namespace
 

@@ -22,9 +22,8 @@ bool obex_started() { return s_started.load(std::memory_order_acquire); }
 
 /* Bumped after any class's methods or attributes change through the
    kernel, and when a class is made or freed. */
-std::atomic<uint64_t> s_method_changes{0};
-uint64_t class_method_changes() { return s_method_changes.load(std::memory_order_acquire); }
-void class_methods_changed() { s_method_changes.fetch_add(1, std::memory_order_release); }
+std::atomic<uint64_t> g_class_method_changes{0};
+void class_methods_changed() { g_class_method_changes.fetch_add(1, std::memory_order_release); }
 void obex_set_started() { s_started.store(true, std::memory_order_release); }
 
 void messlist_fill(t_messlist *m, t_symbol *s, method fn, va_list types) {
@@ -261,7 +260,7 @@ __attribute__((noinline)) void *class_table_ask(TableAnswer &k, t_class *c, t_ha
 
 /* The value stored under key in the class's table, or null. */
 inline void *class_table_lookup(int which, t_class *c, t_hashtab *table, t_symbol *key) {
-  uint64_t changes = s_method_changes.load(std::memory_order_acquire);
+  uint64_t changes = class_method_changes();
   TableAnswer &k = table_answer(which, c, key);
   if (k.c == c && k.key == key && k.table == table && k.changes == changes) return k.answer;
   return class_table_ask(k, c, table, key, changes);
