@@ -1,6 +1,7 @@
 /* Small-block heap: two fixed-quantum heaps with one free list per size
-   class.  Memory given to a class stays with it; nothing is coalesced or
-   returned to the system.  The quit-task list lives here too. */
+   class.  Nothing is coalesced or returned to the system; a block waiting
+   in one class may be split for a slightly smaller one (see
+   REUSE_FROM).  The quit-task list lives here too. */
 #include "kernel/memory/heap.h"
 #include "kernel/memory/spinlock.h"
 
