@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/attributes/attr_internal.h"
+#include "kernel/objects/obex_private.h"
 
 namespace zek {
 
@@ -330,20 +331,56 @@ t_class *make_kind(const char *name, long size, method mfree) {
 
 }  // namespace
 
+namespace {
+/* Whether a class keeps the kernel's own function for a selector: asked on
+   every attribute get and set, of a few classes.  Each thread keeps its
+   last answers with the class's method list as it stood (address, count,
+   table) and the kernel's count of method changes; any change asks again. */
+struct KeptAnswer {
+  t_class *c;
+  t_symbol *sel;
+  t_messlist *list;
+  long count;
+  t_hashtab *methods;
+  uint64_t changes;
+  bool keeps;
+};
+constexpr size_t KEPT = 16;
+thread_local KeptAnswer t_kept[KEPT] __attribute__((tls_model("initial-exec")));
+
+/* Out of line, so that a kept answer costs no saved registers. */
+__attribute__((noinline)) bool class_keeps_ask(KeptAnswer &k, t_class *c, t_symbol *sel, method fn,
+                                               uint64_t changes) {
+  bool keeps = class_method(c, sel) == fn;
+  k = {c, sel, c->c_messlist, (long)c->c_messcount, c->c_methods, changes, keeps};
+  return keeps;
+}
+
+inline bool class_keeps(t_class *c, t_symbol *sel, method fn) {
+  if (!c) return false;
+  uint64_t changes = class_method_changes();
+  KeptAnswer &k = t_kept[(((uintptr_t)c >> 4) ^ ((uintptr_t)sel >> 3)) & (KEPT - 1)];
+  if (k.c == c && k.sel == sel && k.changes == changes && k.list == c->c_messlist && k.count == c->c_messcount &&
+      k.methods == c->c_methods)
+    return k.keeps;
+  return class_keeps_ask(k, c, sel, fn, changes);
+}
+}  // namespace
+
 bool zek::attr_class_keeps_getmethod(t_class *c) {
-  return c && class_method(c, attr_syms().getmethod) == (method)(void (*)(void))attr_getmethod;
+  return class_keeps(c, attr_syms().getmethod, (method)(void (*)(void))attr_getmethod);
 }
 
 long zek::attr_flags_of(t_object *attr) {
   t_class *c = object_class(attr);
   static t_symbol *const getflags = gensym("getflags");
-  if (c && class_method(c, getflags) == (method)(void (*)(void))attr_getflags) return ((t_attr *)attr)->flags;
+  if (class_keeps(c, getflags, (method)(void (*)(void))attr_getflags)) return ((t_attr *)attr)->flags;
   return (long)(t_ptr_int)object_method(attr, getflags);
 }
 
 t_symbol *zek::attr_name_get(t_object *attr) {
   t_class *c = object_class(attr);
-  if (c && class_method(c, attr_syms().getname) == (method)(void (*)(void))attr_getname)
+  if (class_keeps(c, attr_syms().getname, (method)(void (*)(void))attr_getname))
     return ((t_attr *)attr)->name;
   return (t_symbol *)object_method(attr, attr_syms().getname);
 }
@@ -353,7 +390,7 @@ t_object *zek::attribute_new_valued(const char *name, t_symbol *type, long flags
   /* what attribute_new and a "set" would leave, when "set" is the kernel's
      own and so stores through the default setter: the value is allocated
      once, for the atoms given, and written whole */
-  if (class_method(g_attribute_class, attr_syms().set) != (method)(void (*)(void))attr_set) {
+  if (!class_keeps(g_attribute_class, attr_syms().set, (method)(void (*)(void))attr_set)) {
     t_object *attr = attribute_new(name, type, flags, nullptr, nullptr);
     if (attr) object_method(attr, attr_syms().set, nullptr, ac, av);
     return attr;
@@ -378,7 +415,7 @@ t_object *zek::attribute_new_valued(const char *name, t_symbol *type, long flags
 
 void zek::attr_value_set(t_object *attr, void *owner, long ac, t_atom *av) {
   t_class *c = object_class(attr);
-  if (c && class_method(c, attr_syms().set) == (method)(void (*)(void))attr_set) {
+  if (class_keeps(c, attr_syms().set, (method)(void (*)(void))attr_set)) {
     attr_set((t_attr *)attr, owner, ac, av);
     return;
   }

@@ -1,6 +1,7 @@
 /* Small-block heap: two fixed-quantum heaps with one free list per size
-   class.  Memory given to a class stays with it; nothing is coalesced or
-   returned to the system.  The quit-task list lives here too. */
+   class.  Nothing is coalesced or returned to the system; a block waiting
+   in one class may be split for a slightly smaller one (see
+   REUSE_FROM).  The quit-task list lives here too. */
 #include "kernel/memory/heap.h"
 #include "kernel/memory/spinlock.h"
 
@@ -27,6 +28,14 @@ enum {
   HEADER = 16,
   SYSMEM_FROM = 32752, /* getbytes sizes from here on go to sysmem_newptr */
 };
+
+/* A class found empty takes a block of a slightly larger class, once
+   many blocks wait on the lists: a document freed while boxes are made
+   leaves its sizes there, and the boxes' sizes lie just above them.  The
+   rest of the block goes on its own class's list, so every block keeps
+   exactly its class's size. */
+constexpr long REUSE_FROM = 4096;
+constexpr long REUSE_CLASSES = 8;
 
 /* one lock for both heaps (g_memheap_critical), held for a few
    instructions */
@@ -143,23 +152,61 @@ extern "C" void memoryheap_poll(t_memoryheap *heap) {
 }
 
 /* The heap's own steps, inlined into getbytes and freebytes too: every
-   pointer block of the system passes here. */
+   pointer block of the system passes here.  The lock is held for a few
+   instructions and nothing runs under it, so no lockout is set: one set
+   and restored around it could be seen by nobody. */
+static void *split_locked(t_memoryheap *h, long cls) {
+  if (h->quantum != (1L << h->shift)) return nullptr;
+  long last = cls + REUSE_CLASSES < h->classcount ? cls + REUSE_CLASSES : h->classcount - 1;
+  for (long c = cls + 1; c <= last; c++) {
+    void *p = h->freelists[c];
+    if (!p) continue;
+    h->freelists[c] = *(void **)p;
+    void *rest = (char *)p + (cls << h->shift);
+    void **rest_head = &h->freelists[c - cls];
+    *(void **)rest = *rest_head;
+    *rest_head = rest;
+    return p;
+  }
+  return nullptr;
+}
+
+static inline void *take_class(t_memoryheap *h, long rounded) {
+  std::lock_guard<zek::SpinLock> lock(memheap_critical());
+  long cls = rounded >> h->shift;
+  void **head = &h->freelists[cls];
+  if (void *p = *head) {
+    *head = *(void **)p;
+    h->onlists--;
+    return p;
+  }
+  if (h->onlists >= REUSE_FROM)
+    if (void *p = split_locked(h, cls)) return p;
+  /* most blocks are carved: the current block's next bytes, while a spare
+     block is ready (else carve_locked asks for one and watches the low
+     water) */
+  if (h->spare && h->current + rounded <= h->end) {
+    void *p = h->current;
+    h->current += rounded;
+    return p;
+  }
+  return carve_locked(h, rounded);
+}
+
 static inline void *heap_take(t_memoryheap *h, long size) {
   if (!h || size <= 0) return nullptr;
   long rounded = round_up(size, h->quantum);
   h->handed.fetch_add(rounded, std::memory_order_relaxed);
   if (too_large(h, rounded)) return large_newptr(size);
-  long cls = rounded >> h->shift;
-  short was = lockout_set(1);
+  return take_class(h, rounded);
+}
+
+static inline void give_class(t_memoryheap *h, void *block, long rounded) {
   std::lock_guard<zek::SpinLock> lock(memheap_critical());
-  void *p = h->freelists[cls];
-  if (p) {
-    h->freelists[cls] = *(void **)p;
-    lockout_set(was);
-    return p;
-  }
-  lockout_set(was);
-  return carve_locked(h, rounded);
+  void **head = &h->freelists[rounded >> h->shift];
+  *(void **)block = *head;
+  *head = block;
+  h->onlists++;
 }
 
 static inline void heap_give(t_memoryheap *h, void *block, long size) {
@@ -170,14 +217,7 @@ static inline void heap_give(t_memoryheap *h, void *block, long size) {
     sysmem_freeptr(block);
     return;
   }
-  long cls = rounded >> h->shift;
-  short was = lockout_set(1);
-  {
-    std::lock_guard<zek::SpinLock> lock(memheap_critical());
-    *(void **)block = h->freelists[cls];
-    h->freelists[cls] = block;
-  }
-  lockout_set(was);
+  give_class(h, block, rounded);
 }
 
 extern "C" void *memoryheap_getbytes(t_memoryheap *h, long size) { return heap_take(h, size); }
@@ -198,18 +238,17 @@ extern "C" long freelist_total(void) {
 }
 
 extern "C" void *getbytes(short size) {
-  if (size < 0) {
-    error("getbytes: trying to alloc negative number of bytes");
+  if (size <= 0) {
+    if (size < 0) error("getbytes: trying to alloc negative number of bytes");
     return nullptr;
   }
-  if (size == 0) return nullptr;
   if (size >= SYSMEM_FROM) return sysmem_newptr(size);
   t_memoryheap *h = s_util_heap_zek_mem;
-  if (!h || too_large(h, round_up(size + HEADER, h->quantum))) {
-    if (h) h->handed.fetch_add(round_up(size + HEADER, h->quantum), std::memory_order_relaxed);
-    return large_newptr(size);
-  }
-  BlockHeader *b = (BlockHeader *)heap_take(h, size + HEADER);
+  if (!h) return large_newptr(size);
+  long rounded = round_up(size + HEADER, h->quantum);
+  h->handed.fetch_add(rounded, std::memory_order_relaxed);
+  if (too_large(h, rounded)) return large_newptr(size);
+  BlockHeader *b = (BlockHeader *)take_class(h, rounded);
   if (!b) return nullptr;
   b->size = (uint64_t)size;
   b->kind = MARK_SMAL;
@@ -217,34 +256,29 @@ extern "C" void *getbytes(short size) {
   return b + 1;
 }
 
-static void dofreebytes(void *block, long size) {
-  if (!block) return;
-  BlockHeader *b = header_of(block);
-  if (b->valid != MARK_GOOD) {
-    cpost("freebytes: trying to free bad ptr %p\n", block);
-    return;
-  }
-  b->valid = 0;
-  heap_give(s_util_heap_zek_mem, b, size + HEADER);
-}
-
 extern "C" void freebytes(void *block, short size) {
   (void)size; /* the header decides */
   if (!block) return;
   BlockHeader *b = header_of(block);
-  /* a released block's size word holds the free-list link, so the mark is
-     checked first: a second release is always reported */
-  if (b->kind == MARK_SMAL && b->valid != MARK_GOOD) {
-    cpost("freebytes: trying to free bad ptr %p\n", block);
+  if (b->kind == MARK_SMAL) {
+    /* a released block's size word holds the free-list link, so the mark
+       is checked first: a second release is always reported */
+    if (b->valid != MARK_GOOD) {
+      cpost("freebytes: trying to free bad ptr %p\n", block);
+      return;
+    }
+    if (b->size == 0) return;
+    b->valid = 0;
+    t_memoryheap *h = s_util_heap_zek_mem;
+    if (!h) return;
+    long rounded = round_up((long)b->size + HEADER, h->quantum);
+    h->freed.fetch_add(rounded, std::memory_order_relaxed);
+    give_class(h, b, rounded);
     return;
   }
   if (b->size == 0) return;
   if (b->kind == MARK_LARG) {
     sysmem_freeptr(block);
-    return;
-  }
-  if (b->kind == MARK_SMAL) {
-    dofreebytes(block, (long)b->size);
     return;
   }
   cpost("freebytes: trying to free bad ptr %p\n", block);

@@ -33,6 +33,7 @@ struct _memoryheap {
   std::atomic<long> handed;
   long shift;
   char *chunks;            /* every chunk taken, newest first, for disposal */
+  long onlists;            /* blocks on the free lists, under the lock */
 };
 
 extern "C" {

@@ -13,16 +13,22 @@ class SpinLock {
  public:
   constexpr SpinLock() = default;
   void lock() {
-    for (int spins = 0; held_.exchange(true, std::memory_order_acquire);) {
-      while (held_.load(std::memory_order_relaxed)) {
-        if (spins < 64) spins++, __builtin_ia32_pause();
-        else std::this_thread::yield();
-      }
-    }
+    if (__builtin_expect(held_.exchange(true, std::memory_order_acquire), false)) wait();
   }
   void unlock() { held_.store(false, std::memory_order_release); }
 
  private:
+  /* Out of line: the taker that finds the lock free saves no registers. */
+  __attribute__((noinline, cold)) void wait() {
+    for (int spins = 0;;) {
+      while (held_.load(std::memory_order_relaxed)) {
+        if (spins < 64) spins++, __builtin_ia32_pause();
+        else std::this_thread::yield();
+      }
+      if (!held_.exchange(true, std::memory_order_acquire)) return;
+    }
+  }
+
   std::atomic<bool> held_{false};
 };
 

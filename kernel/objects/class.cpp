@@ -19,6 +19,11 @@ t_class *g_method_object_class;
 static t_class *g_object_reference_class;
 static std::atomic<bool> s_started;
 bool obex_started() { return s_started.load(std::memory_order_acquire); }
+
+/* Bumped after any class's methods or attributes change through the
+   kernel, and when a class is made or freed. */
+std::atomic<uint64_t> g_class_method_changes{0};
+void class_methods_changed() { g_class_method_changes.fetch_add(1, std::memory_order_release); }
 void obex_set_started() { s_started.store(true, std::memory_order_release); }
 
 void messlist_fill(t_messlist *m, t_symbol *s, method fn, va_list types) {
@@ -110,6 +115,7 @@ extern "C" t_class *class_new(const char *name, method mnew, method mfree, long 
   c->c_messlist[1].m_fun = (method)object_classname;
   c->c_messlist[1].m_type[0] = ATOM_UNTYPED;
   c->c_messcount = 3;
+  class_methods_changed();
   return c;
 }
 
@@ -142,6 +148,7 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
       c->c_messcount++;
     }
   }
+  class_methods_changed();
   if (!g_method_object_class || !extra) return 0;
   t_method_object *mo = method_object_new_messlist(const_cast<t_messlist *>(&m));
   if (!mo) return 0;
@@ -150,6 +157,7 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
   /* the table was looked up above; a "sticky_method" attribute cannot make it */
   if (methods) hashtab_store(methods, m.m_sym, (t_object *)mo);
   else class_sticky(c, sym_methods, m.m_sym, (t_object *)mo);
+  class_methods_changed();
   return 0;
 }
 
@@ -173,6 +181,7 @@ extern "C" t_zek_err class_addattr(t_class *c, t_object *attr) {
     if (t_hashtab *sticky = hashtab_subtable(c->c_extra, sym_sticky_attr, 0, false))
       object_attrhash_apply(attr, sticky);
   hashtab_store(c->c_attributes, name, attr);
+  class_methods_changed();
   return 0;
 }
 
@@ -208,6 +217,7 @@ extern "C" long class_obexoffset_get(t_class *c) { return c ? c->c_obexoffset : 
 
 extern "C" t_zek_err class_free(t_class *c) {
   if (!c) return -2;
+  class_methods_changed();
   sysmem_freeptr(c->c_messlist);
   c->c_messlist = nullptr;
   if (c->c_attributes) object_free(c->c_attributes);
@@ -220,12 +230,49 @@ extern "C" t_zek_err class_free(t_class *c) {
   return 0;
 }
 
+namespace {
+/* Look-ups in a class's own tables (its methods, its attributes) are asked
+   many times of a few classes: each thread keeps its last answers with the
+   table they came from and the kernel's count of class changes, which
+   every change through the kernel bumps. */
+struct TableAnswer {
+  t_class *c;
+  t_symbol *key;
+  t_hashtab *table;
+  uint64_t changes;
+  void *answer;
+};
+constexpr size_t TABLE_ANSWERS = 256;
+thread_local TableAnswer t_table_answers[2][TABLE_ANSWERS] __attribute__((tls_model("initial-exec")));
+
+inline TableAnswer &table_answer(int which, t_class *c, t_symbol *key) {
+  return t_table_answers[which][(((uintptr_t)c >> 4) ^ ((uintptr_t)key >> 3)) & (TABLE_ANSWERS - 1)];
+}
+
+/* Out of line, so that a kept answer costs no saved registers. */
+__attribute__((noinline)) void *class_table_ask(TableAnswer &k, t_class *c, t_hashtab *table, t_symbol *key,
+                                                uint64_t changes) {
+  t_object *value = nullptr;
+  if (hashtab_lookup(table, key, &value)) value = nullptr;
+  k = {c, key, table, changes, value};
+  return value;
+}
+
+/* The value stored under key in the class's table, or null. */
+inline void *class_table_lookup(int which, t_class *c, t_hashtab *table, t_symbol *key) {
+  uint64_t changes = class_method_changes();
+  TableAnswer &k = table_answer(which, c, key);
+  if (k.c == c && k.key == key && k.table == table && k.changes == changes) return k.answer;
+  return class_table_ask(k, c, table, key, changes);
+}
+enum { METHODS_TABLE = 0, ATTRIBUTES_TABLE = 1 };
+}  // namespace
+
 extern "C" t_messlist *class_fastmess(t_class *c, t_symbol *s) {
   if (!c) return nullptr;
   if (c->c_methods && c->c_messcount > 20) {
-    t_object *mo = nullptr;
-    if (hashtab_lookup(c->c_methods, s, &mo) == 0 && mo) return &((t_method_object *)mo)->mo_messlist;
-    return nullptr;
+    t_object *mo = (t_object *)class_table_lookup(METHODS_TABLE, c, c->c_methods, s);
+    return mo ? &((t_method_object *)mo)->mo_messlist : nullptr;
   }
   if (!c->c_messlist) return nullptr;
   for (t_messlist *e = c->c_messlist + 1; e->m_sym; e++)
@@ -257,9 +304,7 @@ extern "C" t_method_object *class_getmethod_object(t_class *c, t_symbol *s) {
 
 extern "C" t_object *class_attr_get(t_class *c, t_symbol *attrname) {
   if (!c || !c->c_attributes) return nullptr;
-  t_object *a = nullptr;
-  hashtab_lookup(c->c_attributes, attrname, &a);
-  return a;
+  return (t_object *)class_table_lookup(ATTRIBUTES_TABLE, c, c->c_attributes, attrname);
 }
 
 extern "C" long class_clonable(t_class *c) {
@@ -285,6 +330,7 @@ extern "C" t_zek_err class_extra_storeflags(t_class *c, t_symbol *key, t_object 
   t_hashtab *extra = extra_table(c, true);
   if (!extra) return -1;
   hashtab_storeflags(extra, key, value, flags);
+  class_methods_changed();
   return 0;
 }
 
@@ -294,15 +340,21 @@ extern "C" t_zek_err class_sticky(t_class *c, t_symbol *key, t_symbol *name, t_o
   t_hashtab *table = extra ? hashtab_subtable(extra, key, 0, true) : nullptr;
   if (!table) return -1;
   hashtab_store(table, name, value);
+  class_methods_changed();
   return 0;
 }
 
 extern "C" t_zek_err class_sticky_clear(t_class *c, t_symbol *key, t_symbol *name) {
   if (!c || !key || !c->c_extra) return -1;
   intern_symbols();
-  if (!name || name == sym_all) return hashtab_delete(c->c_extra, key);
-  t_hashtab *table = hashtab_subtable(c->c_extra, key, 0, false);
-  return table ? hashtab_delete(table, name) : -1;
+  t_zek_err err;
+  if (!name || name == sym_all) err = hashtab_delete(c->c_extra, key);
+  else {
+    t_hashtab *table = hashtab_subtable(c->c_extra, key, 0, false);
+    err = table ? hashtab_delete(table, name) : -1;
+  }
+  class_methods_changed();
+  return err;
 }
 
 extern "C" t_zek_err class_addadornment(t_class *c, t_object *adornment) {

@@ -53,19 +53,7 @@ struct alignas(64) Shard {
 Shard s_shards[SHARDS];
 std::atomic<uint64_t> s_next_serial{1};
 
-/* Counts objects taken out of the set, bumped once each has left it.
-   While it stands still, an answer "live" given since stays true, so each
-   thread keeps its last answers (the same object is asked about many
-   times in a row) and gives them again without a probe. */
-std::atomic<uint64_t> s_removals{0};
-struct Recent {
-  uintptr_t key;
-  uint64_t serial;
-  uint64_t removals;
-};
-constexpr size_t RECENT = 64;
-thread_local Recent t_recent[RECENT] __attribute__((tls_model("initial-exec")));
-inline Recent &recent_of(uintptr_t key) { return t_recent[(key >> 4) & (RECENT - 1)]; }
+using zek::live_recent::generation_of;
 
 inline uintptr_t key_at(const Slot &s) {
   return std::atomic_ref<uintptr_t>(const_cast<uintptr_t &>(s.key)).load(std::memory_order_relaxed);
@@ -126,12 +114,14 @@ __attribute__((noinline)) uint64_t serial_retried(Shard &s, uintptr_t key) {
   return serial_locked(s, key);
 }
 
-/* Writers hold the shard's lock. */
-void place(Shard &s, Table &t, uintptr_t key, uint64_t serial) {
+/* Writers hold the shard's lock.  False when the key was there already. */
+__attribute__((always_inline)) inline bool place(Shard &s, Table &t, uintptr_t key, uint64_t serial) {
   size_t i = home(t, key);
   while (key_at(t.slots[i]) && key_at(t.slots[i]) != key) i = (i + 1) & (t.capacity - 1);
-  if (!key_at(t.slots[i])) s.count++;
+  bool fresh = !key_at(t.slots[i]);
+  if (fresh) s.count++;
   slot_set(t.slots[i], key, serial);
+  return fresh;
 }
 
 constexpr size_t FIRST_SLOT_BYTES = FIRST_CAPACITY * sizeof(Slot);
@@ -210,7 +200,9 @@ void live_add(const void *x) {
     if (!grow(s)) return;
     t = s.table.load(std::memory_order_relaxed);
   }
-  place(s, *t, key, serial);
+  /* a record given a header again is a new object: answers kept about
+     the old serial must go */
+  if (!place(s, *t, key, serial)) generation_of(key).fetch_add(1, std::memory_order_release);
 }
 
 void live_remove(const void *x) {
@@ -235,16 +227,16 @@ void live_remove(const void *x) {
   }
   slot_set(t->slots[hole], 0, 0);
   s.count--;
-  s_removals.fetch_add(1, std::memory_order_release);
+  generation_of(key).fetch_add(1, std::memory_order_release);
 }
 
-uint64_t live_serial(const void *x) {
-  if (!x) return 0;
+namespace live_recent {
+std::atomic<uint64_t> generations[GENERATIONS];
+constinit thread_local Recent recent[RECENT] __attribute__((tls_model("initial-exec")));
+}  // namespace live_recent
+
+uint64_t live_serial_lookup(const void *x, uint64_t generation) {
   uintptr_t key = (uintptr_t)x;
-  /* read before the look-up: a removal after it shows as a change */
-  uint64_t removals = s_removals.load(std::memory_order_acquire);
-  Recent &r = recent_of(key);
-  if (r.key == key && r.removals == removals) return r.serial;
   Shard &s = shard_of(key);
   /* one try inline; a writer met on the way sends the rest out of line */
   s.readers.fetch_add(1, std::memory_order_seq_cst);
@@ -259,7 +251,7 @@ uint64_t live_serial(const void *x) {
   }
   s.readers.fetch_sub(1, std::memory_order_release);
   if (!settled) serial = serial_retried(s, key);
-  if (serial) r = {key, serial, removals};
+  if (serial) live_recent::recent_of(key) = {key, serial, generation};
   return serial;
 }
 

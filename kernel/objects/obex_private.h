@@ -7,6 +7,7 @@
 #include "zek/zek.h"
 #include "kernel/objects/live_objects.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 
@@ -50,6 +51,13 @@ inline uint32_t header_code(const t_class *c) {
 }
 
 bool obex_started();
+
+/* A count of changes to classes' methods and attributes through the
+   kernel (class_addmethod, class_addattr, class_new, class_free, the
+   sticky and extra tables), for answers kept about a class's tables. */
+extern std::atomic<uint64_t> g_class_method_changes;
+inline uint64_t class_method_changes() { return g_class_method_changes.load(std::memory_order_acquire); }
+void class_methods_changed();
 
 /* The video-family entry points bound by obex_vdr_init, by their order
    there (0 exp_vdr_object_method, 2 exp_vdr_object_findregistered);

@@ -1,5 +1,6 @@
 /* Objects: allocation with the header and a cleared body, creation by
    class name, identity, retain counts, cloning and the freeing order. */
+#include "kernel/memory/heap.h"
 #include "kernel/objects/obex_private.h"
 #include "scheduling/sched_internal.h"
 #include "kernel/symbols/literal_symbol.h"
@@ -29,26 +30,29 @@ extern "C" long object_valid(const void *x) { return zek::valid(x) ? 1 : 0; }
 
 extern "C" void *object_alloc(t_class *c) {
   if (!c || !c->c_messlist) return nullptr;
-  long size = c->c_size > 0 ? c->c_size : (long)header_size(c);
-  if (size < (long)header_size(c)) size = (long)header_size(c);
-  t_object *x = (t_object *)sysmem_newptr(size);
-  if (!x) return nullptr;
+  const bool tiny = c->c_tiny != 0;
+  const long h = tiny ? (long)sizeof(t_small_object) : (long)sizeof(t_object);
+  const long size = c->c_size > h ? c->c_size : h;
+  /* nearly every object is a small block: straight to the heap */
+  const bool small = size < SYSMEM_SMALL_LIMIT && g_util_heap_init;
+  t_object *x = (t_object *)(small ? getbytes((short)size) : sysmem_newptr(size));
+  if (!x) {
+    if (small) cpost("sysmem_newptr: unable to allocate block of size %ld!\n", size);
+    return nullptr;
+  }
   x->o_magic = ZEK_OBJECT_MAGIC;
   live_add(x);
   x->o_messlist = c->c_messlist + 1;
-  if (!c->c_tiny) {
+  if (!tiny) {
     x->o_inlet = nullptr;
     x->o_outlet = nullptr;
   }
-  if (!(c->c_flags & CLASS_FLAG_NOZERO)) {
-    size_t h = header_size(c);
-    std::memset((char *)x + h, 0, (size_t)size - h);
-  }
+  if (!(c->c_flags & CLASS_FLAG_NOZERO) && size > h) std::memset((char *)x + h, 0, (size_t)(size - h));
   if (!obex_started()) {
     stdout_line("trying to do this too early\n");
     return x;
   }
-  if (!c->c_tiny || c->c_obexoffset > 0) {
+  if (!tiny || c->c_obexoffset > 0) {
     if (c->c_obexoffset > 0) *(t_hashtab **)((char *)x + c->c_obexoffset) = nullptr, obex_enforce(x);
     if (c->c_flags & CLASS_FLAG_BOX) {
       static t_symbol *ps_P = gensym("#P"), *ps_B = gensym("#B");
@@ -278,7 +282,8 @@ static void freeobject_live(t_object *x) {
   t_mobex *m = mobex_of_live(x);
   long canfree = release_canfree(m);
   bool still_registered = false;
-  registry_unregister_for_free(x, m, canfree != 0, &still_registered);
+  /* without a side record nothing is registered or attached to */
+  if (m) registry_unregister_for_free(x, m, canfree != 0, &still_registered);
   if (still_registered || !canfree) {
     s_freeobject_critical--;
     critical_exit(nullptr);

@@ -585,6 +585,30 @@ TEST(AttrUtil, KindsThatAnswerNameAndSetThemselvesAreAsked) {
   object_free(x);
 }
 
+/* The answer "this kind keeps the kernel's own method" is kept between
+   calls; a method added afterwards is heeded at once. */
+TEST(AttrUtil, AKindThatLaterAnswersItselfIsAskedFromThenOn) {
+  make_classes();
+  t_class *kind = class_new("lateattr", nullptr, nullptr, sizeof(t_attr_simple), nullptr, 0);
+  attr_setup_class(kind);
+  t_attr *a = (t_attr *)object_alloc(kind);
+  a->name = gensym("recorded_name");
+  a->type = gensym("long");
+  for (int i = 0; i < 3; i++) EXPECT_EQ(zek::attr_name_get((t_object *)a), gensym("recorded_name"));
+  class_addmethod(kind, M(own_getname), "getname", ATOM_UNTYPED, 0);
+  EXPECT_EQ(zek::attr_name_get((t_object *)a), gensym("answered_name"));
+  object_free((t_object *)a);
+  /* a class made at a freed class's address is asked afresh */
+  class_free(kind);
+  t_class *again = class_new("lateattr2", nullptr, nullptr, sizeof(t_attr_simple), nullptr, 0);
+  attr_setup_class(again);
+  class_addmethod(again, M(own_getname), "getname", ATOM_UNTYPED, 0);
+  t_attr *b = (t_attr *)object_alloc(again);
+  b->name = gensym("recorded_name");
+  EXPECT_EQ(zek::attr_name_get((t_object *)b), gensym("answered_name"));
+  object_free((t_object *)b);
+}
+
 TEST(AttrUtil, ValuesFromTextHoldWhatTheTextReads) {
   make_classes();
   struct Case {

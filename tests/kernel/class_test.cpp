@@ -2,6 +2,8 @@
    namespaces, aliases, lookup without loading. */
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
 
@@ -33,13 +35,19 @@ TEST(Class, FreshClassAndMethodReplacement) {
   EXPECT_EQ(class_free(c), 0);
 }
 
-TEST(Class, MethodTableServesLookupsAboveTwentyEntriesAfterRegistration) {
-  t_class *c = fresh("cls_big");
-  char name[16];
-  for (int i = 0; i < 19; i++) {
-    snprintf(name, sizeof name, "m%d", i);
-    class_addmethod(c, (method)m_one, name, 0);
+/* A class with methods prefix0 .. prefix(n-1), all m_one. */
+t_class *with_methods(const char *name, const char *prefix, int n) {
+  t_class *c = fresh(name);
+  char method_name[16];
+  for (int i = 0; i < n; i++) {
+    snprintf(method_name, sizeof method_name, "%s%d", prefix, i);
+    class_addmethod(c, (method)m_one, method_name, 0);
   }
+  return c;
+}
+
+TEST(Class, MethodTableServesLookupsAboveTwentyEntriesAfterRegistration) {
+  t_class *c = with_methods("cls_big", "m", 19);
   EXPECT_EQ(c->c_messcount, 22);
   EXPECT_EQ(c->c_methods, nullptr);
   ASSERT_EQ(class_register(gensym("nobox"), c), 0);
@@ -52,6 +60,41 @@ TEST(Class, MethodTableServesLookupsAboveTwentyEntriesAfterRegistration) {
   t_object *x = (t_object *)object_alloc(c);
   EXPECT_EQ(getml(x, gensym("late"))->m_fun, (method)m_two);
   object_free(x);
+}
+
+/* Look-ups in a class's tables are asked again and again: every change
+   made through the kernel shows at the next look-up, on this thread and on
+   another one. */
+TEST(Class, TableLookUpsSeeEveryChangeAtOnce) {
+  t_class *c = with_methods("cls_changes", "k", 24);
+  ASSERT_EQ(class_register(gensym("nobox"), c), 0);
+  ASSERT_NE(c->c_methods, nullptr);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(class_method(c, gensym("k5")), (method)m_one);
+    EXPECT_EQ(class_fastmess(c, gensym("absent")), nullptr);
+  }
+  class_addmethod(c, (method)m_two, "k5", 0); /* replaced in its place */
+  EXPECT_EQ(class_method(c, gensym("k5")), (method)m_two);
+  class_addmethod(c, (method)m_two, "absent", 0);
+  EXPECT_EQ(class_fastmess(c, gensym("absent"))->m_fun, (method)m_two);
+  std::thread([&] { EXPECT_EQ(class_method(c, gensym("k5")), (method)m_two); }).join();
+  class_addmethod(c, (method)m_one, "k5", 0);
+  std::thread([&] { EXPECT_EQ(class_method(c, gensym("k5")), (method)m_one); }).join();
+  /* a sticky entry cleared from the methods table is gone */
+  class_sticky_clear(c, gensym("methods"), gensym("k7"));
+  EXPECT_EQ(class_fastmess(c, gensym("k7")), nullptr);
+
+  /* attributes: missing, then added, then replaced */
+  EXPECT_EQ(class_attr_get(c, gensym("level")), nullptr);
+  class_addattr(c, attribute_new_parse("other", gensym("long"), 0, "1"));
+  EXPECT_EQ(class_attr_get(c, gensym("level")), nullptr);
+  t_object *level = attribute_new_parse("level", gensym("long"), 0, "1");
+  class_addattr(c, level);
+  EXPECT_EQ(class_attr_get(c, gensym("level")), level);
+  t_object *again = attribute_new_parse("level", gensym("long"), 0, "2");
+  class_addattr(c, again);
+  EXPECT_EQ(class_attr_get(c, gensym("level")), again);
+  std::thread([&] { EXPECT_EQ(class_attr_get(c, gensym("level")), again); }).join();
 }
 
 TEST(Class, ManyMethodsKeepTheirOrderTheirObjectsAndTheStickyAttributes) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "kernel/memory/heap.h"
@@ -110,6 +111,38 @@ TEST(Heap, ExhaustedBlockSwitchesToTheSpare) {
   memoryheap_freebytes(h, got[3], 256);
   EXPECT_EQ(memoryheap_total(h), 32 * 8);
   EXPECT_EQ(memoryheap_getbytes(h, 250), got[3]);
+  memoryheap_dispose(h);
+}
+
+/* Blocks freed in one size serve a slightly smaller size once many wait,
+   split exactly: the rest serves its own size, nothing is handed twice. */
+TEST(Heap, ManyFreedBlocksServeASmallerSizeSplitExactly) {
+  t_memoryheap *h = memoryheap_new(1 << 20, 8, 64, 3);
+  ASSERT_NE(h, nullptr);
+  /* few blocks waiting: a smaller size is carved fresh */
+  std::vector<char *> few;
+  for (int i = 0; i < 10; i++) few.push_back((char *)memoryheap_getbytes(h, 112));
+  for (char *p : few) memoryheap_freebytes(h, p, 112);
+  char *fresh = (char *)memoryheap_getbytes(h, 96);
+  EXPECT_EQ(std::find(few.begin(), few.end(), fresh), few.end());
+  memoryheap_freebytes(h, fresh, 96);
+  /* many waiting: the smaller size takes one, its rest is a 16-byte block */
+  std::vector<char *> many;
+  for (int i = 0; i < 5000; i++) many.push_back((char *)memoryheap_getbytes(h, 112));
+  std::set<char *> freed(many.begin(), many.end());
+  freed.insert(few.begin(), few.end());
+  for (char *p : many) memoryheap_freebytes(h, p, 112);
+  EXPECT_EQ(memoryheap_getbytes(h, 96), fresh); /* its own class first */
+  long before = memoryheap_total(h);
+  char *split = (char *)memoryheap_getbytes(h, 92); /* rounds to 96 */
+  EXPECT_TRUE(freed.count(split)) << "a waiting 112-byte block";
+  EXPECT_EQ(memoryheap_total(h), before - 112 + 16);
+  EXPECT_EQ(memoryheap_getbytes(h, 16), split + 96);
+  EXPECT_EQ(memoryheap_total(h), before - 112);
+  /* the pieces go back as their own sizes */
+  memoryheap_freebytes(h, split, 96);
+  memoryheap_freebytes(h, split + 96, 16);
+  EXPECT_EQ(memoryheap_total(h), before);
   memoryheap_dispose(h);
 }
 

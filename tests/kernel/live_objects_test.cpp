@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/objects/live_objects.h"
@@ -64,6 +65,41 @@ TEST(LiveObjects, ManyObjectsComeAndGo) {
   for (size_t i = 0; i < v.size(); i += 2) freeobject(v[i]);
   for (size_t i = 0; i < v.size(); i++) EXPECT_EQ(zek::live(v[i]), i % 2 == 1) << i;
   for (size_t i = 1; i < v.size(); i += 2) freeobject(v[i]);
+}
+
+/* Each thread keeps its last answers: an object asked about on one thread
+   and freed on another tests not valid on the first at once, while the
+   answers about objects freed next to it stand. */
+TEST(LiveObjects, AnAnswerKeptOnOneThreadFallsWhenAnotherFreesTheObject) {
+  zek_kernel_init();
+  std::vector<t_object *> v;
+  for (int i = 0; i < 2000; i++) v.push_back((t_object *)object_alloc(plain_class()));
+  for (t_object *x : v) ASSERT_TRUE(zek::live(x));
+  std::thread([&] {
+    for (size_t i = 0; i < v.size(); i += 2) freeobject(v[i]);
+  }).join();
+  for (size_t i = 0; i < v.size(); i++) EXPECT_EQ(object_valid(v[i]), i % 2 == 1 ? 1 : 0) << i;
+  for (size_t i = 1; i < v.size(); i += 2) freeobject(v[i]);
+  for (t_object *x : v) EXPECT_FALSE(zek::live(x));
+}
+
+/* A record given a header again is a new object: a reference held to the
+   old one no longer answers, on any thread. */
+TEST(LiveObjects, ARecordGivenAHeaderAgainIsANewObject) {
+  zek_kernel_init();
+  static t_object record;
+  t_messlist *ml = plain_class()->c_messlist + 1;
+  obj_header(&record, ml);
+  zek::LiveRef ref;
+  ref.set(&record);
+  ASSERT_EQ(ref.get(), &record);
+  uint64_t first = zek::live_serial(&record);
+  std::thread([&] { obj_header(&record, ml); }).join();
+  EXPECT_NE(zek::live_serial(&record), first);
+  EXPECT_EQ(ref.get(), nullptr);
+  record.o_magic = 0;
+  zek::live_remove(&record);
+  EXPECT_FALSE(zek::live(&record));
 }
 
 /* Names start-up binds to functions and plain records, not objects. */
