@@ -36,7 +36,7 @@ void intern_symbols() {
 }
 
 /* the low byte of a long box attribute, as the flags are stored */
-bool low_byte(t_object *box, const char *name) { return (object_attr_getlong(box, gensym(name)) & 0xff) != 0; }
+bool low_byte(t_object *box, t_symbol *name) { return (object_attr_getlong(box, name) & 0xff) != 0; }
 
 /* Tells the box of screen moves and visibility changes. */
 class MovementWatcher : public juce::ComponentMovementWatcher {
@@ -106,7 +106,7 @@ BoxComponent::~BoxComponent() {
   movementWatcher.reset();
   t_object *view = getPatcherComponent() ? getPatcherComponent()->getPatcherView() : nullptr;
   if (view && view_is_live((t_patcherview *)view))
-    if (method m = zgetfn(box, gensym("freepatcherview"))) m(box, view);
+    if (method m = zgetfn(box, ZEK_LITERAL_SYMBOL("freepatcherview"))) m(box, view);
   containedComponent.reset();
 }
 
@@ -134,7 +134,7 @@ void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &w, doub
 
 bool BoxComponent::wantsImageBuffer() const {
   /* a large box at a large zoom would hold megabytes for one picture */
-  return low_byte(box, "useimagebuffer") && getPatcherComponent()->getZoomFactor() <= 4 &&
+  return low_byte(box, ZEK_LITERAL_SYMBOL("useimagebuffer")) && getPatcherComponent()->getZoomFactor() <= 4 &&
          (double)getWidth() * getHeight() <= MAX_BUFFERED_PIXELS;
 }
 
@@ -303,12 +303,17 @@ bool BoxComponent::shouldCacheFrameToLayer(const t_jboxdrawparams *p) {
 /* ---- layers ---- */
 
 void BoxComponent::invalidateFrame() {
+  /* the view's message only reaches this component's own layers: with
+     none made yet (every box until it first paints one) it does nothing */
+  if (!layers) return;
   t_object *view = getPatcherComponent()->getPatcherView();
   jbox_invalidate_layer(box, view, s_framelayer);
   jbox_invalidate_layer(box, view, s_bglayer);
 }
 
-void BoxComponent::invalidateBG() { jbox_invalidate_layer(box, getPatcherComponent()->getPatcherView(), s_bglayer); }
+void BoxComponent::invalidateBG() {
+  if (layers) jbox_invalidate_layer(box, getPatcherComponent()->getPatcherView(), s_bglayer);
+}
 
 void BoxComponent::invalidateBGIfChanged(const t_jboxdrawparams *p) {
   if (jrgba_compare(&p->d_boxfillcolor, &backgroundParams.d_boxfillcolor) &&

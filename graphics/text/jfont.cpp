@@ -94,9 +94,7 @@ void jfont_prune_fontlist(std::vector<juce::String> &names) {
 }
 
 extern "C" t_jfont *jfont_create(const char *name, long slant, long weight, double size) {
-  auto *f = new t_jfont;
-  f->font = jfont_make(name, slant, weight, size);
-  return f;
+  return new t_jfont{1, jfont_make(name, slant, weight, size)};
 }
 
 extern "C" t_jfont *jfont_create_from_zekfont(short fontnum, short size) {
@@ -159,7 +157,6 @@ namespace {
 struct WrappedMeasure {
   bool used = false;
   juce::String typeface, style;
-  int flags = 0;
   float height = 0, hscale = 0, kerning = 0;
   bool underlined = false, native = false;
   std::string text;
@@ -173,7 +170,7 @@ WrappedMeasure s_wrapped[WRAPPED_SLOTS];
 
 bool same_key(const WrappedMeasure &m, const juce::Font &font, bool native, const char *text, size_t n,
               double wrap) {
-  return m.used && m.wrap == wrap && m.height == font.getHeight() && m.flags == font.getStyleFlags() &&
+  return m.used && m.wrap == wrap && m.height == font.getHeight() &&
          m.native == native && m.hscale == font.getHorizontalScale() && m.kerning == font.getExtraKerningFactor() &&
          m.underlined == font.isUnderlined() && m.text.size() == n && memcmp(m.text.data(), text, n) == 0 &&
          m.typeface == font.getTypefaceName() && m.style == font.getTypefaceStyle();
@@ -213,7 +210,6 @@ extern "C" void jfont_text_measure_wrapped(t_jfont *f, const char *utf8, double 
   slot.used = true;
   slot.typeface = font.getTypefaceName();
   slot.style = font.getTypefaceStyle();
-  slot.flags = font.getStyleFlags();
   slot.height = font.getHeight();
   slot.hscale = font.getHorizontalScale();
   slot.kerning = font.getExtraKerningFactor();
