@@ -91,7 +91,7 @@ BoxComponent::BoxComponent(PatcherComponent *owner, t_object *b) : SelectableCom
   if ((object_attr_getlong(box, ZEK_LITERAL_SYMBOL("opaque")) & 0xff) != 0) setOpaque(true);
   getProperties().set(PROP_SELECTED, false);
   getProperties().set(PROP_BOXCOMPONENT, true);
-  makeTextfieldComponent();
+  textfieldToShow = jbox_get_textfield(box);
   if (zgetfn(box, ZEK_LITERAL_SYMBOL("boxscreenrectchanged")) || zgetfn(box, ZEK_LITERAL_SYMBOL("boxvisibilitychanged")))
     movementWatcher = std::make_unique<MovementWatcher>(this);
   notify_locked(owner->getLocked());
@@ -182,6 +182,8 @@ void BoxComponent::repaintCanvasInset(double inset) {
 /* ---- painting ---- */
 
 void BoxComponent::paint(juce::Graphics &gr, const juce::AffineTransform &t) {
+  /* children paint after this, so the text field is there in time */
+  makeTextfieldComponent();
   PatcherComponent *pc = getPatcherComponent();
   t_object *view = pc->getPatcherView();
   const bool frameOver = ((t_jbox *)box)->b_drawinlast;

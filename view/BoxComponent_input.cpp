@@ -291,7 +291,7 @@ void BoxComponent::handleFocusGained(FocusChangeType cause) {
     if (!watch) return;
   }
   t_object *tf = jbox_get_textfield(box);
-  if (textfieldComponent && !(tf && object_attr_getchar(tf, S("noactivate"))) && !isEditing()) beginEdit(nullptr);
+  if (getTextfieldComponent() && !(tf && object_attr_getchar(tf, S("noactivate"))) && !isEditing()) beginEdit(nullptr);
 }
 
 void BoxComponent::handleFocusLost(FocusChangeType) {
@@ -316,6 +316,8 @@ void BoxComponent::notify_canhilite(bool) {
 void BoxComponent::setSpecialHitTestMode(bool on) { s_specialHitTestMode = on; }
 
 bool BoxComponent::hitTest(int x, int y) {
+  /* the text field takes part in finding the component under a point */
+  makeTextfieldComponent();
   if (!s_specialHitTestMode && !juce::Component::hitTest(x, y)) return false;
   PatcherComponent *pc = getPatcherComponent();
   double cx, cy;
