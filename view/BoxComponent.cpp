@@ -318,22 +318,21 @@ void BoxComponent::invalidateBG() {
 }
 
 void BoxComponent::invalidateBGIfChanged(const t_jboxdrawparams *p) {
-  if (jrgba_compare(&p->d_boxfillcolor, &backgroundParams.d_boxfillcolor) &&
-      p->d_cornersize == backgroundParams.d_cornersize)
+  if (jrgba_compare(&p->d_boxfillcolor, &backgroundParams.color) && p->d_cornersize == backgroundParams.corner)
     return;
   invalidateBG();
-  backgroundParams.d_boxfillcolor = p->d_boxfillcolor;
-  backgroundParams.d_cornersize = p->d_cornersize;
+  backgroundParams.color = p->d_boxfillcolor;
+  backgroundParams.corner = p->d_cornersize;
 }
 
 void BoxComponent::invalidateFrameIfChanged(const t_jboxdrawparams *p) {
-  if (jrgba_compare(&p->d_bordercolor, &frameParams.d_bordercolor) &&
-      p->d_borderthickness == frameParams.d_borderthickness && p->d_cornersize == frameParams.d_cornersize)
+  if (jrgba_compare(&p->d_bordercolor, &frameParams.color) && p->d_borderthickness == frameParams.thickness &&
+      p->d_cornersize == frameParams.corner)
     return;
   invalidateFrame();
-  frameParams.d_bordercolor = p->d_bordercolor;
-  frameParams.d_borderthickness = p->d_borderthickness;
-  frameParams.d_cornersize = p->d_cornersize;
+  frameParams.color = p->d_bordercolor;
+  frameParams.thickness = p->d_borderthickness;
+  frameParams.corner = p->d_cornersize;
 }
 
 t_object *BoxComponent::getLayer(t_symbol *name, bool create) {

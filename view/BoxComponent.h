@@ -174,8 +174,13 @@ private:
   std::unique_ptr<juce::ComponentMovementWatcher> movementWatcher;
   bool fileDragOver = false;
   t_hashtab *layers = nullptr;
-  t_jboxdrawparams backgroundParams{};
-  t_jboxdrawparams frameParams{};
+  /* what the cached background and frame were painted with: only the
+     fields that decide whether they are still good */
+  struct PaintedWith {
+    t_jrgba color{};
+    float thickness = 0, corner = 0;
+  };
+  PaintedWith backgroundParams, frameParams;
 };
 
 }  // namespace zek::view
