@@ -28,7 +28,7 @@ void BoxComponent::makeTextfieldComponent() {
   textfieldComponent = new TextfieldComponent(this, tf);
   if (((t_textfield *)tf)->editwhenunlocked) textfieldComponent->setUndoSupport(true);
   addAndMakeVisible(textfieldComponent, 0);
-  textfieldComponent->updateComponentBounds();
+  textfieldComponent->updateComponentBounds(false);
 }
 
 TextfieldComponent *BoxComponent::getTextfieldComponent() const {

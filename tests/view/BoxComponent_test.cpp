@@ -498,8 +498,16 @@ TEST(BoxText, TheTextFieldComponentMadeOnFirstNeedPaintsAndHitsTheSame) {
   ASSERT_NE(cbc->getTextfieldComponent(), nullptr);
   EXPECT_EQ(cbc->getIndexOfChildComponent(cbc->getTextfieldComponent()), 0);
   EXPECT_EQ(cbc->getIndexOfChildComponent(inner), 1);
+  /* made while the view animates, it stands where the early one stands */
+  auto [moving, mbc] = open(false);
+  moving->pc->getZoomController()->setAnimationDuration(200);
+  render(moving->pc);
+  ASSERT_NE(mbc->getTextfieldComponent(), nullptr);
+  EXPECT_EQ(mbc->getTextfieldComponent()->getBounds(), ebc->getTextfieldComponent()->getBounds());
+  moving->pc->getZoomController()->setAnimationDuration(0);
   delete lazy;
   delete early;
   delete hit;
   delete held;
+  delete moving;
 }
