@@ -36,7 +36,7 @@ void intern_symbols() {
 }
 
 /* the low byte of a long box attribute, as the flags are stored */
-bool low_byte(t_object *box, const char *name) { return (object_attr_getlong(box, gensym(name)) & 0xff) != 0; }
+bool low_byte(t_object *box, t_symbol *name) { return (object_attr_getlong(box, name) & 0xff) != 0; }
 
 /* Tells the box of screen moves and visibility changes. */
 class MovementWatcher : public juce::ComponentMovementWatcher {
@@ -91,7 +91,7 @@ BoxComponent::BoxComponent(PatcherComponent *owner, t_object *b) : SelectableCom
   if ((object_attr_getlong(box, ZEK_LITERAL_SYMBOL("opaque")) & 0xff) != 0) setOpaque(true);
   getProperties().set(PROP_SELECTED, false);
   getProperties().set(PROP_BOXCOMPONENT, true);
-  makeTextfieldComponent();
+  textfieldToShow = jbox_get_textfield(box);
   if (zgetfn(box, ZEK_LITERAL_SYMBOL("boxscreenrectchanged")) || zgetfn(box, ZEK_LITERAL_SYMBOL("boxvisibilitychanged")))
     movementWatcher = std::make_unique<MovementWatcher>(this);
   notify_locked(owner->getLocked());
@@ -106,7 +106,7 @@ BoxComponent::~BoxComponent() {
   movementWatcher.reset();
   t_object *view = getPatcherComponent() ? getPatcherComponent()->getPatcherView() : nullptr;
   if (view && view_is_live((t_patcherview *)view))
-    if (method m = zgetfn(box, gensym("freepatcherview"))) m(box, view);
+    if (method m = zgetfn(box, ZEK_LITERAL_SYMBOL("freepatcherview"))) m(box, view);
   containedComponent.reset();
 }
 
@@ -134,7 +134,7 @@ void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &w, doub
 
 bool BoxComponent::wantsImageBuffer() const {
   /* a large box at a large zoom would hold megabytes for one picture */
-  return low_byte(box, "useimagebuffer") && getPatcherComponent()->getZoomFactor() <= 4 &&
+  return low_byte(box, ZEK_LITERAL_SYMBOL("useimagebuffer")) && getPatcherComponent()->getZoomFactor() <= 4 &&
          (double)getWidth() * getHeight() <= MAX_BUFFERED_PIXELS;
 }
 
@@ -182,6 +182,8 @@ void BoxComponent::repaintCanvasInset(double inset) {
 /* ---- painting ---- */
 
 void BoxComponent::paint(juce::Graphics &gr, const juce::AffineTransform &t) {
+  /* children paint after this, so the text field is there in time */
+  makeTextfieldComponent();
   PatcherComponent *pc = getPatcherComponent();
   t_object *view = pc->getPatcherView();
   const bool frameOver = ((t_jbox *)box)->b_drawinlast;
@@ -303,30 +305,34 @@ bool BoxComponent::shouldCacheFrameToLayer(const t_jboxdrawparams *p) {
 /* ---- layers ---- */
 
 void BoxComponent::invalidateFrame() {
+  /* the view's message only reaches this component's own layers: with
+     none made yet (every box until it first paints one) it does nothing */
+  if (!layers) return;
   t_object *view = getPatcherComponent()->getPatcherView();
   jbox_invalidate_layer(box, view, s_framelayer);
   jbox_invalidate_layer(box, view, s_bglayer);
 }
 
-void BoxComponent::invalidateBG() { jbox_invalidate_layer(box, getPatcherComponent()->getPatcherView(), s_bglayer); }
+void BoxComponent::invalidateBG() {
+  if (layers) jbox_invalidate_layer(box, getPatcherComponent()->getPatcherView(), s_bglayer);
+}
 
 void BoxComponent::invalidateBGIfChanged(const t_jboxdrawparams *p) {
-  if (jrgba_compare(&p->d_boxfillcolor, &backgroundParams.d_boxfillcolor) &&
-      p->d_cornersize == backgroundParams.d_cornersize)
+  if (jrgba_compare(&p->d_boxfillcolor, &backgroundParams.color) && p->d_cornersize == backgroundParams.corner)
     return;
   invalidateBG();
-  backgroundParams.d_boxfillcolor = p->d_boxfillcolor;
-  backgroundParams.d_cornersize = p->d_cornersize;
+  backgroundParams.color = p->d_boxfillcolor;
+  backgroundParams.corner = p->d_cornersize;
 }
 
 void BoxComponent::invalidateFrameIfChanged(const t_jboxdrawparams *p) {
-  if (jrgba_compare(&p->d_bordercolor, &frameParams.d_bordercolor) &&
-      p->d_borderthickness == frameParams.d_borderthickness && p->d_cornersize == frameParams.d_cornersize)
+  if (jrgba_compare(&p->d_bordercolor, &frameParams.color) && p->d_borderthickness == frameParams.thickness &&
+      p->d_cornersize == frameParams.corner)
     return;
   invalidateFrame();
-  frameParams.d_bordercolor = p->d_bordercolor;
-  frameParams.d_borderthickness = p->d_borderthickness;
-  frameParams.d_cornersize = p->d_cornersize;
+  frameParams.color = p->d_bordercolor;
+  frameParams.thickness = p->d_borderthickness;
+  frameParams.corner = p->d_cornersize;
 }
 
 t_object *BoxComponent::getLayer(t_symbol *name, bool create) {

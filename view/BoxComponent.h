@@ -68,7 +68,9 @@ public:
   void notify_canhilite(bool locked);
 
   /* text editing (BoxComponent_text.cpp) */
-  class TextfieldComponent *getTextfieldComponent() const { return textfieldComponent; }
+  /* made on first need (a paint, a hit test, an edit, this call): a box
+     never shown costs no text field component */
+  class TextfieldComponent *getTextfieldComponent() const;
   bool isEditing() const;
   bool beginEdit(const juce::KeyPress *key);
   void endEdit();
@@ -166,13 +168,19 @@ private:
 
   t_object *box;
   class TextfieldComponent *textfieldComponent = nullptr; /* owned; set by the text field code */
+  t_object *textfieldToShow = nullptr; /* the box's text field while its component is not made yet */
   std::unique_ptr<juce::Component> containedComponent;
   bool containedInterceptsClicks = true, containedInterceptsChildClicks = true;
   std::unique_ptr<juce::ComponentMovementWatcher> movementWatcher;
   bool fileDragOver = false;
   t_hashtab *layers = nullptr;
-  t_jboxdrawparams backgroundParams{};
-  t_jboxdrawparams frameParams{};
+  /* what the cached background and frame were painted with: only the
+     fields that decide whether they are still good */
+  struct PaintedWith {
+    t_jrgba color{};
+    float thickness = 0, corner = 0;
+  };
+  PaintedWith backgroundParams, frameParams;
 };
 
 }  // namespace zek::view

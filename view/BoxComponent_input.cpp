@@ -291,7 +291,7 @@ void BoxComponent::handleFocusGained(FocusChangeType cause) {
     if (!watch) return;
   }
   t_object *tf = jbox_get_textfield(box);
-  if (textfieldComponent && !(tf && object_attr_getchar(tf, S("noactivate"))) && !isEditing()) beginEdit(nullptr);
+  if (getTextfieldComponent() && !(tf && object_attr_getchar(tf, S("noactivate"))) && !isEditing()) beginEdit(nullptr);
 }
 
 void BoxComponent::handleFocusLost(FocusChangeType) {
@@ -305,7 +305,6 @@ void BoxComponent::handleFocusLost(FocusChangeType) {
 }
 
 void BoxComponent::notify_canhilite(bool) {
-  if (!mouseListener) mouseListener = std::make_unique<BoxComponentMouseListener>(this);
   bool wants = jbox_get_canhilite(box) != 0;
   setWantsKeyboardFocus(wants);
   setMouseClickGrabsKeyboardFocus(wants);
@@ -316,6 +315,12 @@ void BoxComponent::notify_canhilite(bool) {
 void BoxComponent::setSpecialHitTestMode(bool on) { s_specialHitTestMode = on; }
 
 bool BoxComponent::hitTest(int x, int y) {
+  /* the text field takes part in finding the component under a point,
+     and the listener of the box's own mouse messages is there before the
+     first of them: no mouse event reaches the box or a child of it before
+     the box is hit-tested */
+  makeTextfieldComponent();
+  if (!mouseListener) mouseListener = std::make_unique<BoxComponentMouseListener>(this);
   if (!s_specialHitTestMode && !juce::Component::hitTest(x, y)) return false;
   PatcherComponent *pc = getPatcherComponent();
   double cx, cy;

@@ -19,13 +19,21 @@ t_symbol *S(const char *s) { return gensym(s); }
 constexpr double AUTOFIX_MAX_WIDTH = 600;
 }  // namespace
 
+/* The constructor only notes the text field; the component comes when
+   first needed, below every other child as if made first. */
 void BoxComponent::makeTextfieldComponent() {
-  t_object *tf = jbox_get_textfield(box);
-  if (!tf) return;
-  textfieldComponent = new TextfieldComponent(this);
+  if (textfieldComponent || !textfieldToShow) return;
+  t_object *tf = textfieldToShow;
+  textfieldToShow = nullptr;
+  textfieldComponent = new TextfieldComponent(this, tf);
   if (((t_textfield *)tf)->editwhenunlocked) textfieldComponent->setUndoSupport(true);
-  addAndMakeVisible(textfieldComponent);
-  textfieldComponent->updateComponentBounds();
+  addAndMakeVisible(textfieldComponent, 0);
+  textfieldComponent->updateComponentBounds(false);
+}
+
+TextfieldComponent *BoxComponent::getTextfieldComponent() const {
+  const_cast<BoxComponent *>(this)->makeTextfieldComponent();
+  return textfieldComponent;
 }
 
 void BoxComponent::freeTextfieldComponent() {
@@ -46,6 +54,7 @@ void BoxComponent::textfieldResized() {
 bool BoxComponent::isEditing() const { return textfieldComponent && textfieldComponent->isEditing(); }
 
 bool BoxComponent::beginEdit(const juce::KeyPress *key) {
+  makeTextfieldComponent();
   if (!textfieldComponent) return false;
   setWantsKeyboardFocus(false);
   setMouseClickGrabsKeyboardFocus(false);
@@ -56,6 +65,7 @@ bool BoxComponent::beginEdit(const juce::KeyPress *key) {
 }
 
 void BoxComponent::endEdit() {
+  makeTextfieldComponent();
   if (!textfieldComponent) return;
   juce::Component::SafePointer<BoxComponent> self(this);
   notify_canhilite(true);

@@ -116,11 +116,6 @@ PatcherComponent::PatcherComponent(t_object *p, t_object *view) : patcher(p), pa
   zoomController = std::make_unique<ZoomController>(this, worldComponent, WORLD_OFFSET, WORLD_OFFSET);
   selectedBoxes.init(this);
   selectedLines.init(this);
-  /* sized for large patchers: a slot's chain is walked on every look-up */
-  boxComponentTable = hashtab_new(1009);
-  lineComponentTable = hashtab_new(1009);
-  if (boxComponentTable) hashtab_flags(boxComponentTable, OBJ_FLAG_DATA);
-  if (lineComponentTable) hashtab_flags(lineComponentTable, OBJ_FLAG_DATA);
   patcherController = jpatcher_get_controller(p);
   contentComponent->addAndMakeVisible(worldComponent);
   for (PatcherLayerComponent *l :
@@ -155,9 +150,8 @@ PatcherComponent::~PatcherComponent() {
   boxComponents.clear();
   lineComponents.clear();
   /* the tables go first: a box component going asks the view for its layers */
-  if (boxComponentTable) object_free(boxComponentTable);
-  if (lineComponentTable) object_free(lineComponentTable);
-  boxComponentTable = lineComponentTable = nullptr;
+  boxComponentTable.clear();
+  lineComponentTable.clear();
   deleteAllChildren();
   viewport = nullptr;
   if (updateBoundsQelem) qelem_free(updateBoundsQelem);
@@ -303,7 +297,7 @@ void PatcherComponent::focusGained(FocusChangeType) {
 
 void PatcherComponent::registerBoxComponent(t_object *box, SelectableComponent *c, bool background) {
   if (!box || !c || boxComponentFromBox(box)) return;
-  hashtab_store(boxComponentTable, (t_symbol *)box, (t_object *)c);
+  boxComponentTable[box] = c;
   boxComponents.push_back(c);
   (background ? backgroundLayer : foregroundLayer)->addAndMakeVisible(c);
   c->updateComponentBounds();
@@ -313,14 +307,14 @@ void PatcherComponent::unregisterBoxComponent(t_object *box) {
   SelectableComponent *c = boxComponentFromBox(box);
   if (!c) return;
   selectedBoxes.deselect(c);
-  hashtab_chuckkey(boxComponentTable, (t_symbol *)box);
+  boxComponentTable.erase(box);
   boxComponents.erase(std::find(boxComponents.begin(), boxComponents.end(), c));
   delete c;
 }
 
 void PatcherComponent::registerLineComponent(t_object *line, SelectableComponent *c) {
   if (!line || !c || lineComponentFromLine(line)) return;
-  hashtab_store(lineComponentTable, (t_symbol *)line, (t_object *)c);
+  lineComponentTable[line] = c;
   lineComponents.push_back(c);
   cordsLayer->addAndMakeVisible(c);
   c->updateComponentBounds();
@@ -331,21 +325,19 @@ void PatcherComponent::unregisterLineComponent(t_object *line) {
   if (!c) return;
   selectedLines.deselect(c);
   releasePatchlineHandleComponentLine(static_cast<PatchlineComponent *>(c));
-  hashtab_chuckkey(lineComponentTable, (t_symbol *)line);
+  lineComponentTable.erase(line);
   lineComponents.erase(std::find(lineComponents.begin(), lineComponents.end(), c));
   delete c;
 }
 
 SelectableComponent *PatcherComponent::boxComponentFromBox(t_object *box) const {
-  t_object *c = nullptr;
-  if (!box || !boxComponentTable || hashtab_lookup(boxComponentTable, (t_symbol *)box, &c) != 0) return nullptr;
-  return (SelectableComponent *)c;
+  auto it = boxComponentTable.find(box);
+  return it == boxComponentTable.end() ? nullptr : it->second;
 }
 
 SelectableComponent *PatcherComponent::lineComponentFromLine(t_object *line) const {
-  t_object *c = nullptr;
-  if (!line || !lineComponentTable || hashtab_lookup(lineComponentTable, (t_symbol *)line, &c) != 0) return nullptr;
-  return (SelectableComponent *)c;
+  auto it = lineComponentTable.find(line);
+  return it == lineComponentTable.end() ? nullptr : it->second;
 }
 
 void PatcherComponent::addPatcherComponentListener(PatcherComponentListener *l) {

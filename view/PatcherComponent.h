@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "view/DragRecipient.h"
@@ -364,8 +365,10 @@ private:
   PatcherWorldComponent *worldComponent = nullptr;
   PatcherLayerComponent *backgroundLayer = nullptr, *foregroundLayer = nullptr, *cordsLayer = nullptr,
                         *toolsLayer = nullptr, *patchingToolsLayer = nullptr, *presentationToolsLayer = nullptr;
-  t_hashtab *boxComponentTable = nullptr;
-  t_hashtab *lineComponentTable = nullptr;
+  /* model object to component; a plain map, as nobody outside the view
+     walks them: a kernel table cost four objects an entry */
+  std::unordered_map<t_object *, SelectableComponent *> boxComponentTable;
+  std::unordered_map<t_object *, SelectableComponent *> lineComponentTable;
   std::vector<SelectableComponent *> boxComponents;
   std::vector<SelectableComponent *> lineComponents;
   SelectedComponentSet selectedBoxes;

@@ -37,7 +37,7 @@ void PatcherComponent::boxnotify_newobject(t_object *box) {
   selectedBoxes.deselectAll();
   selectedLines.deselectAll();
   auto *c = new BoxComponent(this, box);
-  hashtab_store(boxComponentTable, (t_symbol *)box, (t_object *)c);
+  boxComponentTable[box] = c;
   boxComponents.push_back(c);
   boxnotify(S("canhilite"), box);
   boxnotify_zorder(box);
@@ -106,7 +106,7 @@ void PatcherComponent::boxnotify_free(t_object *box) {
   if (auto *c = boxComponentFromBox(box)) {
     fade_out(c, (int)boxFadeTime());
     selectedBoxes.deselect(c);
-    hashtab_chuckkey(boxComponentTable, (t_symbol *)box);
+    boxComponentTable.erase(box);
     boxComponents.erase(std::find(boxComponents.begin(), boxComponents.end(), c));
     delete c;
   }
@@ -183,7 +183,7 @@ void PatcherComponent::boxnotify(t_symbol *s, t_object *box) {
 void PatcherComponent::linenotify_newobject(t_object *line) {
   if (!line || lineComponentFromLine(line)) return;
   auto *c = new PatchlineComponent(this, line);
-  hashtab_store(lineComponentTable, (t_symbol *)line, (t_object *)c);
+  lineComponentTable[line] = c;
   lineComponents.push_back(c);
   cordsLayer->addAndMakeVisible(c);
   c->updateComponentBounds();
@@ -209,7 +209,7 @@ void PatcherComponent::linenotify_free(t_object *line) {
     selectedLines.deselect(c);
     releasePatchlineHandleComponentLine(static_cast<PatchlineComponent *>(c));
     lineComponents.erase(std::find(lineComponents.begin(), lineComponents.end(), c));
-    hashtab_chuckkey(lineComponentTable, (t_symbol *)line);
+    lineComponentTable.erase(line);
     delete c;
   }
   updateBounds(true);

@@ -3,6 +3,7 @@
 #include "view/PatchlineComponent.h"
 
 #include "graphics/drawing/jgraphics_internal.h"
+#include "kernel/symbols/literal_symbol.h"
 #include "view/PatchlineBadgeComponent.h"
 #include "view/PatcherComponent.h"
 #include "zek/zek_jpatchline.h"
@@ -27,11 +28,11 @@ PatchlineComponent::~PatchlineComponent() {
   stopTimer();
 }
 
-t_symbol *PatchlineComponent::getType() { return gensym("patchline"); }
+t_symbol *PatchlineComponent::getType() { return ZEK_LITERAL_SYMBOL("patchline"); }
 
 void PatchlineComponent::getBoundsCanvasRelative(double &x, double &y, double &w, double &h) {
   t_rect r = {0, 0, 0, 0};
-  object_method(patchline, gensym("getbounds"), &r);
+  object_method(patchline, ZEK_LITERAL_SYMBOL("getbounds"), &r);
   x = r.x;
   y = r.y;
   w = r.width;

@@ -23,9 +23,10 @@ t_symbol *S(const char *s) { return gensym(s); }
 t_textfield *TF(t_object *o) { return (t_textfield *)o; }
 }  // namespace
 
-TextfieldComponent::TextfieldComponent(BoxComponent *o)
-    : ZoomableComponent(o->getPatcherComponent()->getZoomController()), owner(o),
-      textfield(jbox_get_textfield(o->getBox())) {
+TextfieldComponent::TextfieldComponent(BoxComponent *o) : TextfieldComponent(o, jbox_get_textfield(o->getBox())) {}
+
+TextfieldComponent::TextfieldComponent(BoxComponent *o, t_object *tf)
+    : ZoomableComponent(o->getPatcherComponent()->getZoomController()), owner(o), textfield(tf) {
   updateMouseInterception();
   setMouseCursor(juce::MouseCursor::IBeamCursor);
 }

@@ -50,6 +50,8 @@ private:
 class TextfieldComponent : public ZoomableComponent, public juce::TextEditor::Listener {
 public:
   explicit TextfieldComponent(BoxComponent *owner);
+  /* for a box whose text field the caller has already asked for */
+  TextfieldComponent(BoxComponent *owner, t_object *textfield);
   ~TextfieldComponent() override;
 
   BoxComponent *getOwner() const { return owner; }

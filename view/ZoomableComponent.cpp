@@ -13,7 +13,7 @@ ZoomableComponent::ZoomableComponent(ZoomController *zc) : zoomController(zc) {
 
 ZoomableComponent::~ZoomableComponent() { deleteAllChildren(); }
 
-void ZoomableComponent::updateComponentBounds() {
+void ZoomableComponent::updateComponentBounds(bool mayAnimate) {
   juce::Component *parent = getParentComponent();
   if (!parent || !zoomController) return;
   double x, y, w, h;
@@ -22,7 +22,7 @@ void ZoomableComponent::updateComponentBounds() {
   zoomController->canvasToComponentPosition(parent, x, y, x1, y1);
   zoomController->canvasToComponentPosition(parent, x + w, y + h, x2, y2);
   juce::Rectangle<int> target(x1, y1, x2 - x1, y2 - y1);
-  int ms = zoomController->getAnimationDuration();
+  int ms = mayAnimate ? zoomController->getAnimationDuration() : 0;
   /* an animation would show a hidden component again */
   if (ms != 0 && isVisible()) {
     zoomController->getComponentAnimator().animateComponent(this, target, getAlpha(), ms, false, 1.0, 1.0);

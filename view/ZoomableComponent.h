@@ -18,8 +18,10 @@ public:
 
   ZoomController *getZoomController() const { return zoomController; }
   /* Places the component from its canvas rectangle, each corner rounded
-     on its own; animated when the controller asks for a duration. */
-  void updateComponentBounds();
+     on its own; animated when the controller asks for a duration, unless
+     mayAnimate is false (a component made late, standing where it would
+     have stood all along). */
+  void updateComponentBounds(bool mayAnimate = true);
 
   void paint(juce::Graphics &g) override;
   void paintOverChildren(juce::Graphics &g) override;

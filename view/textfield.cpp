@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/symbols/literal_symbol.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_jgraphics.h"
@@ -109,10 +110,11 @@ t_zek_err textfield_notify(t_textfield *x, t_symbol *, t_symbol *msg, void *send
    after a final line end while editing so the empty last line counts */
 std::string measured_text(t_textfield *x) {
   std::string t = x->text;
-  if (x->owner && object_attr_get(x->owner, S("frozen_text")))
-    if (t_object *frozen = object_attr_getobj(x->owner, S("frozen_text")))
-      if (zgetfn(frozen, S("getptr")))
-        if (const char *f = (const char *)object_method(frozen, S("getptr")); f && strlen(f) > t.size()) t = f;
+  if (x->owner && object_attr_get(x->owner, ZEK_LITERAL_SYMBOL("frozen_text")))
+    if (t_object *frozen = object_attr_getobj(x->owner, ZEK_LITERAL_SYMBOL("frozen_text")))
+      if (zgetfn(frozen, ZEK_LITERAL_SYMBOL("getptr")))
+        if (const char *f = (const char *)object_method(frozen, ZEK_LITERAL_SYMBOL("getptr")); f && strlen(f) > t.size())
+          t = f;
   if (x->isediting && !t.empty() && (t.back() == '\r' || t.back() == '\n')) t += 'M';
   return t;
 }

@@ -3,12 +3,16 @@
    the system font list, the native text settings and a box's font. */
 #include <fontconfig/fontconfig.h>
 
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/text/jfont_internal.h"
 #include "graphics/text/nativetext.h"
+#include "kernel/symbols/literal_symbol.h"
 #include "zek/zek_attr.h"
 #include "zek/zek_fontinfo.h"
 #include "zek/zek_sysmem.h"
@@ -90,9 +94,7 @@ void jfont_prune_fontlist(std::vector<juce::String> &names) {
 }
 
 extern "C" t_jfont *jfont_create(const char *name, long slant, long weight, double size) {
-  auto *f = new t_jfont;
-  f->font = jfont_make(name, slant, weight, size);
-  return f;
+  return new t_jfont{1, jfont_make(name, slant, weight, size)};
 }
 
 extern "C" t_jfont *jfont_create_from_zekfont(short fontnum, short size) {
@@ -147,13 +149,77 @@ extern "C" void jfont_text_measure(t_jfont *f, const char *utf8, double *width, 
   if (width && utf8) *width = zek::getStringWidthFloat(f->font, juce::String::fromUTF8(utf8), false);
 }
 
+/* Boxes of a document measure the same few texts in the same few fonts,
+   each of them more than once while it is made: a measure is kept in a
+   small table (one entry a slot, the newest wins) under everything the
+   layout's result depends on. */
+namespace {
+struct WrappedMeasure {
+  bool used = false;
+  juce::String typeface, style;
+  float height = 0, hscale = 0, kerning = 0;
+  bool underlined = false, native = false;
+  std::string text;
+  double wrap = 0;
+  double width = 0, h = 0;
+  long lines = 0;
+};
+constexpr size_t WRAPPED_SLOTS = 256;
+std::mutex s_wrapped_lock;
+WrappedMeasure s_wrapped[WRAPPED_SLOTS];
+
+bool same_key(const WrappedMeasure &m, const juce::Font &font, bool native, const char *text, size_t n,
+              double wrap) {
+  return m.used && m.wrap == wrap && m.height == font.getHeight() &&
+         m.native == native && m.hscale == font.getHorizontalScale() && m.kerning == font.getExtraKerningFactor() &&
+         m.underlined == font.isUnderlined() && m.text.size() == n && memcmp(m.text.data(), text, n) == 0 &&
+         m.typeface == font.getTypefaceName() && m.style == font.getTypefaceStyle();
+}
+}  // namespace
+
 extern "C" void jfont_text_measure_wrapped(t_jfont *f, const char *utf8, double wrapwidth, long,
                                            double *width, double *height, long *numlines) {
   if (!f) return;
+  const juce::Font &font = f->font;
+  const bool native = zek::getNativeTextRendering();
+  const char *text = utf8 ? utf8 : "";
+  const size_t n = strlen(text);
+  size_t hash = std::hash<std::string_view>()(std::string_view(text, n));
+  hash ^= std::hash<double>()(wrapwidth) * 31 + std::hash<float>()(font.getHeight());
+  WrappedMeasure &slot = s_wrapped[hash % WRAPPED_SLOTS];
+  {
+    std::lock_guard<std::mutex> g(s_wrapped_lock);
+    if (utf8 && same_key(slot, font, native, text, n, wrapwidth)) {
+      if (width) *width = slot.width;
+      if (height) *height = slot.h;
+      if (numlines) *numlines = slot.lines;
+      return;
+    }
+  }
+  double w = 0, h = 0;
+  long lines = 0;
   t_jtextlayout *l = jtextlayout_create();
   jtextlayout_set(l, utf8, f, 0, 0, wrapwidth, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT, 0);
-  jtextlayout_measure(l, 0, -1, 1, width, height, numlines);
+  jtextlayout_measure(l, 0, -1, 1, &w, &h, &lines);
   jtextlayout_destroy(l);
+  if (width) *width = w;
+  if (height) *height = h;
+  if (numlines) *numlines = lines;
+  if (!utf8) return;
+  std::lock_guard<std::mutex> g(s_wrapped_lock);
+  slot.used = true;
+  slot.typeface = font.getTypefaceName();
+  slot.style = font.getTypefaceStyle();
+  slot.height = font.getHeight();
+  slot.hscale = font.getHorizontalScale();
+  slot.kerning = font.getExtraKerningFactor();
+  slot.underlined = font.isUnderlined();
+  slot.native = native;
+  slot.text.assign(text, n);
+  slot.wrap = wrapwidth;
+  slot.width = w;
+  slot.h = h;
+  slot.lines = lines;
 }
 
 extern "C" long jfont_getfontlist(long *count, t_symbol ***names) {
@@ -322,7 +388,7 @@ extern "C" long jgraphics_system_canantialiastexttotransparentbg(void) { return 
 /* a box's font */
 
 extern "C" long jbox_fontface_to_weight_slant(t_object *box, long *weight, long *slant) {
-  long face = box ? object_attr_getlong(box, gensym("fontface")) : 0;
+  long face = box ? object_attr_getlong(box, ZEK_LITERAL_SYMBOL("fontface")) : 0;
   long w = face == 1 || face == 3, s = face == 2 || face == 3;
   if (weight) *weight = w;
   if (slant) *slant = s;
@@ -341,8 +407,8 @@ extern "C" t_jfont *jbox_createfont(t_object *box) {
   if (!box) return nullptr;
   long weight = 0, slant = 0;
   jbox_fontface_to_weight_slant(box, &weight, &slant);
-  t_symbol *name = object_attr_getsym(box, gensym("fontname"));
-  double size = object_attr_getfloat(box, gensym("fontsize"));
+  t_symbol *name = object_attr_getsym(box, ZEK_LITERAL_SYMBOL("fontname"));
+  double size = object_attr_getfloat(box, ZEK_LITERAL_SYMBOL("fontsize"));
   return jfont_create(name ? name->s_name : "", slant, weight, size);
 }
 

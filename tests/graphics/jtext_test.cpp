@@ -430,3 +430,61 @@ TEST(TextDrawing, OpaqueTextBlendsAlikeOnBothImageFormats) {
     for (t_jsurface *surface : s) jgraphics_surface_destroy(surface);
   }
 }
+
+/* Wrapped measures are kept: asked again, in any order, each answer is the
+   one a fresh layout gives for that font, text, width and engine. */
+TEST(NativeText, WrappedMeasuresAskedAgainAnswerAsAFreshLayout) {
+  struct Case {
+    const char *font;
+    double size;
+    long weight, slant;
+    bool underline, native;
+    const char *text;
+    double wrap;
+  } cases[] = {
+      {"DejaVu Sans", 12, 0, 0, false, true, "+ 1", 52},
+      {"DejaVu Sans", 12, 0, 0, false, false, "+ 1", 52},
+      {"DejaVu Sans", 12, 1, 0, false, true, "+ 1", 52},
+      {"DejaVu Sans", 12, 0, 1, false, true, "+ 1", 52},
+      {"DejaVu Sans", 13, 0, 0, false, true, "+ 1", 52},
+      {"Liberation Sans", 12, 0, 0, false, true, "+ 1", 52},
+      {"DejaVu Sans", 12, 0, 0, true, true, "+ 1", 52},
+      {"DejaVu Sans", 12, 0, 0, false, true, "hello world", 40},
+      {"DejaVu Sans", 12, 0, 0, false, true, "hello world", 400},
+      {"DejaVu Sans", 12, 0, 0, false, true, "hello worle", 40},
+      {"DejaVu Sans", 12, 0, 0, false, true, "", 40},
+      {"DejaVu Sans", 12, 0, 0, false, true, "ab\ncd\nef", 1e9},
+  };
+  struct Answer {
+    double w, h;
+    long n;
+  };
+  auto measure = [](const Case &k, bool fresh) {
+    Native engine(k.native);
+    t_jfont *f = jfont_create(k.font, k.slant, k.weight, k.size);
+    if (k.underline) jfont_set_underline(f, 1);
+    Answer a{-1, -1, -1};
+    if (fresh) {
+      t_jtextlayout *l = jtextlayout_create();
+      jtextlayout_set(l, k.text, f, 0, 0, k.wrap, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT, 0);
+      jtextlayout_measure(l, 0, -1, 1, &a.w, &a.h, &a.n);
+      jtextlayout_destroy(l);
+    } else {
+      jfont_text_measure_wrapped(f, k.text, k.wrap, 0, &a.w, &a.h, &a.n);
+    }
+    jfont_destroy(f);
+    return a;
+  };
+  for (int round = 0; round < 3; round++)
+    for (size_t i = 0; i < std::size(cases); i++) {
+      const Case &k = cases[round == 1 ? std::size(cases) - 1 - i : i];
+      Answer want = measure(k, true), got = measure(k, false);
+      EXPECT_EQ(got.w, want.w) << k.font << " " << k.text << " " << k.wrap << " round " << round;
+      EXPECT_EQ(got.h, want.h) << k.text;
+      EXPECT_EQ(got.n, want.n) << k.text;
+    }
+  /* the cases differ where they should, so a wrong hit would show */
+  EXPECT_NE(measure(cases[0], false).w, measure(cases[2], false).w);
+  EXPECT_NE(measure(cases[0], false).h, measure(cases[4], false).h);
+  EXPECT_NE(measure(cases[7], false).n, measure(cases[8], false).n);
+}

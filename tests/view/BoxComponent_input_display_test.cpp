@@ -11,6 +11,7 @@
 #include "tests/view/view_fixture.h"
 #include "view/BoxComponent.h"
 #include "zek/zek_jpatcher_api.h"
+#include "zek/zek_jpatchline.h"
 
 #include "tests/view/display_fixture.h"
 #include "tests/support/wm_atoms.h"
@@ -169,6 +170,43 @@ TEST(InputWindow, ADeltaDragHidesThePointerAndPutsItBackAtTheRelease) {
   EXPECT_TRUE(wait_for([&] { return juce::Desktop::getMousePosition().getDistanceFrom(press) < 3; }));
   EXPECT_DOUBLE_EQ(g_upx, g_downx);
   EXPECT_DOUBLE_EQ(g_upy, g_downy);
+}
+
+/* a patcher's box listener hears the pointer come onto a box, move over
+   it (the text field included) and leave it */
+void bl_enter(t_object *, t_object *b) { note(b, "boxmouseenter"); }
+void bl_move(t_object *, t_object *b) { note(b, "boxmousemove"); }
+void bl_leave(t_object *, t_object *b) { note(b, "boxmouseleave"); }
+
+TEST(InputWindow, BoxListenersHearThePointerEnterMoveOverAndLeaveABox) {
+  if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  static t_class *c = [] {
+    t_class *k = class_new("viewtestboxlistener", nullptr, nullptr, (long)sizeof(t_object), nullptr, 0, 0);
+    class_addmethod(k, (method)bl_enter, "boxmouseenter", ATOM_OBJECT, 0);
+    class_addmethod(k, (method)bl_move, "boxmousemove", ATOM_OBJECT, 0);
+    class_addmethod(k, (method)bl_leave, "boxmouseleave", ATOM_OBJECT, 0);
+    class_register(S("nobox"), k);
+    return k;
+  }();
+  Window w;
+  t_object *a = class_box(w.patcher, "newobj", "print hello", 40, 40, 90, 22);
+  object_attr_setsym(a, S("varname"), S("aa"));
+  t_object *listener = (t_object *)object_alloc(c);
+  ASSERT_EQ(jpatcher_addboxlistener((t_jpatcher *)w.patcher, listener), 0);
+  ASSERT_TRUE(w.open());
+  juce::Point<int> centre = w.of(a)->getScreenBounds().getCentre();
+  xdo("mousemove " + std::to_string(centre.x + 200) + " " + std::to_string(centre.y + 150));
+  settle(300);
+  g_heard.clear();
+  xdo("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y));
+  ASSERT_TRUE(wait_for([] { return heard("boxmouseenter aa"); }));
+  xdo("mousemove_relative -- 5 0");
+  ASSERT_TRUE(wait_for([] { return heard("boxmousemove aa"); }));
+  xdo("mousemove " + std::to_string(centre.x + 200) + " " + std::to_string(centre.y + 150));
+  ASSERT_TRUE(wait_for([] { return heard("boxmouseleave aa"); }));
+  EXPECT_EQ(g_heard.front(), "boxmouseenter aa");
+  jpatcher_removeboxlistener((t_jpatcher *)w.patcher, listener);
+  object_free(listener);
 }
 
 TEST(InputWindow, AHeldKeyGivesOneKeyDown) {

@@ -8,6 +8,7 @@
 #include "tests/view/view_fixture.h"
 #include "view/BoxComponent.h"
 #include "view/PatchlineComponent.h"
+#include "view/TextfieldComponent.h"
 #include "zek/zek_boxlayer.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"
@@ -455,4 +456,58 @@ TEST(BoxPaint, ALoadedPatcherShowsFramesAndCordsInTheFactoryColours) {
   EXPECT_GT(marked(15, 44, 85, 56), 5) << "cord";
   object_free(view);
   object_free(p);
+}
+
+/* A box's text field component is made on first need; whichever need
+   comes first, the view paints and finds the same as with it made at once,
+   and it stays below a component the box held before. */
+TEST(BoxText, TheTextFieldComponentMadeOnFirstNeedPaintsAndHitsTheSame) {
+  auto open = [](bool early) {
+    auto *v = new View();
+    t_object *box = text_box(v->patcher, "print hello", 20, 20);
+    pump();
+    BoxComponent *bc = v->of((t_jbox *)box);
+    if (early) bc->getTextfieldComponent();
+    return std::make_pair(v, bc);
+  };
+  auto [lazy, lbc] = open(false);
+  auto [early, ebc] = open(true);
+  juce::Image a = render(lazy->pc), b = render(early->pc);
+  EXPECT_EQ(max_difference(a, b), 0);
+  /* the text itself is there: dark ink inside the box */
+  int ink = 0;
+  for (int y = 0; y < a.getHeight(); y++)
+    for (int x = 0; x < a.getWidth(); x++) ink += a.getPixelAt(x, y).getBrightness() < 0.3f;
+  EXPECT_GT(ink, 20);
+  ASSERT_NE(lbc->getTextfieldComponent(), nullptr);
+  EXPECT_EQ(lbc->getChildComponent(0), (juce::Component *)lbc->getTextfieldComponent());
+  /* found under a point before anything else asked for it, by a text
+     field that takes clicks */
+  auto [hit, hbc] = open(false);
+  for (BoxComponent *c : {hbc, ebc}) object_attr_setchar(jbox_get_textfield(c->getBox()), S("editonclick"), 1);
+  for (juce::Point<int> p : {juce::Point<int>(12, 12), juce::Point<int>(4, 4), juce::Point<int>(30, 14)}) {
+    juce::Component *h = hbc->getComponentAt(p), *e = ebc->getComponentAt(p);
+    EXPECT_EQ(h == hbc, e == ebc) << p.toString();
+    EXPECT_EQ(h == (juce::Component *)hbc->getTextfieldComponent(), e == (juce::Component *)ebc->getTextfieldComponent())
+        << p.toString();
+  }
+  /* a component held before the first need stays on top */
+  auto [held, cbc] = open(false);
+  auto *inner = new juce::Component();
+  cbc->setContainedComponent(inner);
+  ASSERT_NE(cbc->getTextfieldComponent(), nullptr);
+  EXPECT_EQ(cbc->getIndexOfChildComponent(cbc->getTextfieldComponent()), 0);
+  EXPECT_EQ(cbc->getIndexOfChildComponent(inner), 1);
+  /* made while the view animates, it stands where the early one stands */
+  auto [moving, mbc] = open(false);
+  moving->pc->getZoomController()->setAnimationDuration(200);
+  render(moving->pc);
+  ASSERT_NE(mbc->getTextfieldComponent(), nullptr);
+  EXPECT_EQ(mbc->getTextfieldComponent()->getBounds(), ebc->getTextfieldComponent()->getBounds());
+  moving->pc->getZoomController()->setAnimationDuration(0);
+  delete lazy;
+  delete early;
+  delete hit;
+  delete held;
+  delete moving;
 }
