@@ -22,6 +22,30 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys);
 /* the last reading step, once the text field exists */
 void box_read_textcolor(t_jbox *b, t_dictionary *d);
 
+/* A loaded document's box dictionary can come without its class
+   defaults: the paste keeps them once in a dictionary of their own
+   (only keys the box dictionary lacks, in the class's order) and names it
+   here for the span of that box's constructor.  Reading a key looks in
+   the defaults first, then the box dictionary, which gives what a copy of
+   the defaults into the box dictionary would.  Main thread. */
+struct BoxDefaults {
+  t_dictionary *box = nullptr;
+  t_dictionary *defaults = nullptr;
+};
+extern BoxDefaults g_box_defaults;
+/* the defaults d reads through, or null */
+inline t_dictionary *box_defaults_of(t_dictionary *d) {
+  return d && g_box_defaults.box == d ? g_box_defaults.defaults : nullptr;
+}
+/* the dictionary that answers for key: the defaults when they hold it */
+inline t_dictionary *box_key_source(t_dictionary *d, t_symbol *key) {
+  t_dictionary *defaults = box_defaults_of(d);
+  return defaults && dictionary_hasentry(defaults, key) ? defaults : d;
+}
+/* copies the defaults into d after all and stops reading through them
+   (for the rare steps that hand d on whole) */
+void box_defaults_settle(t_dictionary *d);
+
 }  // namespace zek_patcher
 
 extern "C" {
