@@ -68,8 +68,8 @@ extern "C" t_zek_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv) {
   t_jpatcher *p = nullptr;
   if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
     d = (t_dictionary *)object_dictionaryarg(argc, argv);
-    t_object *found = nullptr;
-    if (d && dictionary_getobject(d, ZEK_LITERAL_SYMBOL("#P"), &found) == 0 && found) p = (t_jpatcher *)found;
+    t_object *found = zek_patcher::box_defaults_patcher(d);
+    if (found || (d && dictionary_getobject(d, ZEK_LITERAL_SYMBOL("#P"), &found) == 0 && found)) p = (t_jpatcher *)found;
     else object_error((t_object *)b, "no patcher in box dictionary constructor");
   } else {
     if (argc > 0 && atom_gettype(argv) == ATOM_OBJECT) p = (t_jpatcher *)atom_getobj(argv);

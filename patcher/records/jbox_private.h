@@ -27,15 +27,21 @@ void box_read_textcolor(t_jbox *b, t_dictionary *d);
    (only keys the box dictionary lacks, in the class's order) and names it
    here for the span of that box's constructor.  Reading a key looks in
    the defaults first, then the box dictionary, which gives what a copy of
-   the defaults into the box dictionary would.  Main thread. */
+   the defaults into the box dictionary would.  The patcher is named here
+   too, in place of the "#P" entry.  Main thread. */
 struct BoxDefaults {
   t_dictionary *box = nullptr;
   t_dictionary *defaults = nullptr;
+  t_object *patcher = nullptr;
 };
 extern BoxDefaults g_box_defaults;
 /* the defaults d reads through, or null */
 inline t_dictionary *box_defaults_of(t_dictionary *d) {
   return d && g_box_defaults.box == d ? g_box_defaults.defaults : nullptr;
+}
+/* the patcher d would hold under "#P", or null */
+inline t_object *box_defaults_patcher(t_dictionary *d) {
+  return d && g_box_defaults.box == d ? g_box_defaults.patcher : nullptr;
 }
 /* the dictionary that answers for key: the defaults when they hold it */
 inline t_dictionary *box_key_source(t_dictionary *d, t_symbol *key) {

@@ -149,7 +149,7 @@ t_object *new_box_reading_defaults(t_jpatcher *x, t_class *c, t_dictionary *give
   if (!defaults) return nullptr;
   *tried = true;
   zek_patcher::BoxDefaults outer = zek_patcher::g_box_defaults;
-  zek_patcher::g_box_defaults = {d, defaults};
+  zek_patcher::g_box_defaults = {d, defaults, (t_object *)x};
   t_atom a;
   atom_setobj(&a, d);
   t_object *box = (t_object *)typedmess_fun(&g_zek_qnewobj, ctor, class_nameget(c), 1, &a);
@@ -181,19 +181,19 @@ t_object *box_from_dictionary(t_jpatcher *x, t_dictionary *given, t_zek_err *err
   t_object *box = nullptr;
   t_class *c = class_findbyname_casefree(SYM("box"), classname);
   if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
-    dictionary_appendobject_flags(d, SYM("#P"), (t_object *)x, 1);
     bool tried = false;
     box = new_box_reading_defaults(x, c, given, d, &tried);
     if (!tried) {
       /* a constructor made here must not read through an outer box's defaults */
       zek_patcher::BoxDefaults outer = zek_patcher::g_box_defaults;
       zek_patcher::g_box_defaults = {};
+      dictionary_appendobject_flags(d, SYM("#P"), (t_object *)x, 1);
       t_atom a;
       atom_setobj(&a, d);
       box = (t_object *)object_new_typed(SYM("box"), class_nameget(c), 1, &a);
+      dictionary_chuckentry(d, SYM("#P"));
       zek_patcher::g_box_defaults = outer;
     }
-    dictionary_chuckentry(d, SYM("#P"));
     restore_replaced_args(d);
   } else if (c) {
     t_atom av[2];
