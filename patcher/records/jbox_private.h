@@ -33,6 +33,9 @@ struct BoxDefaults {
   t_dictionary *box = nullptr;
   t_dictionary *defaults = nullptr;
   t_object *patcher = nullptr;
+  /* the keys of defaults, so that asking costs no look-up */
+  t_symbol *const *keys = nullptr;
+  long nkeys = 0;
 };
 extern BoxDefaults g_box_defaults;
 /* the defaults d reads through, or null */
@@ -45,8 +48,10 @@ inline t_object *box_defaults_patcher(t_dictionary *d) {
 }
 /* the dictionary that answers for key: the defaults when they hold it */
 inline t_dictionary *box_key_source(t_dictionary *d, t_symbol *key) {
-  t_dictionary *defaults = box_defaults_of(d);
-  return defaults && dictionary_hasentry(defaults, key) ? defaults : d;
+  if (!d || g_box_defaults.box != d) return d;
+  for (long i = 0; i < g_box_defaults.nkeys; i++)
+    if (g_box_defaults.keys[i] == key) return g_box_defaults.defaults;
+  return d;
 }
 /* copies the defaults into d after all and stops reading through them
    (for the rare steps that hand d on whole) */

@@ -5,6 +5,7 @@
    folder are put back on every path out of box making.  Main thread. */
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <initializer_list>
 #include <vector>
 
@@ -89,9 +90,9 @@ class PasteDefaults {
   t_dictionary *current = nullptr;
   t_jpatcher *patcher() const { return patcher_; }
 
-  /* the defaults d lacks, or null when they cannot be kept apart; made
-     while "#P" is bound, as the copy into d would be */
-  t_dictionary *lacked_by(t_dictionary *d, t_class *c) {
+  /* the defaults d lacks (and their keys), or null when they cannot be
+     kept apart; made while "#P" is bound, as the copy into d would be */
+  t_dictionary *lacked_by(t_dictionary *d, t_class *c, const std::vector<t_symbol *> **lacked_keys) {
     if (!all_) {
       all_ = dictionary_new();
       if (!all_ || dictionary_copyunique_defaults(all_, c) != 0) return nullptr;
@@ -108,7 +109,10 @@ class PasteDefaults {
     for (size_t i = 0; i < keys_.size(); i++)
       if (dictionary_hasentry(d, keys_[i])) held |= uint64_t(1) << i;
     for (Variant &v : variants_)
-      if (v.held == held) return v.defaults;
+      if (v.held == held) {
+        *lacked_keys = &v.keys;
+        return v.defaults;
+      }
     t_dictionary *lacked = dictionary_new();
     if (!lacked) return nullptr;
     std::vector<t_symbol *> keys;
@@ -116,7 +120,9 @@ class PasteDefaults {
       if (!(held & (uint64_t(1) << i))) keys.push_back(keys_[i]);
     keys.push_back(nullptr);
     dictionary_copyentries(all_, lacked, keys.data());
-    variants_.push_back({held, lacked});
+    keys.pop_back();
+    variants_.push_back({held, lacked, std::move(keys)});
+    *lacked_keys = &variants_.back().keys;
     return lacked;
   }
 
@@ -124,11 +130,12 @@ class PasteDefaults {
   struct Variant {
     uint64_t held;
     t_dictionary *defaults;
+    std::vector<t_symbol *> keys;
   };
   t_jpatcher *patcher_;
   t_dictionary *all_ = nullptr;
   std::vector<t_symbol *> keys_;
-  std::vector<Variant> variants_;
+  std::deque<Variant> variants_; /* its keys stay where they are while it grows */
 };
 
 PasteDefaults *s_paste_defaults;
@@ -145,11 +152,12 @@ t_object *new_box_reading_defaults(t_jpatcher *x, t_class *c, t_dictionary *give
   t_messlist *ctor = c->c_newmess;
   if (ctor->m_type[0] == ATOM_UNTYPED)
     if (t_messlist *w = class_typedwrapper_get(c, SYM("new"))) ctor = w;
-  t_dictionary *defaults = paste->lacked_by(d, c);
+  const std::vector<t_symbol *> *keys = nullptr;
+  t_dictionary *defaults = paste->lacked_by(d, c, &keys);
   if (!defaults) return nullptr;
   *tried = true;
   zek_patcher::BoxDefaults outer = zek_patcher::g_box_defaults;
-  zek_patcher::g_box_defaults = {d, defaults, (t_object *)x};
+  zek_patcher::g_box_defaults = {d, defaults, (t_object *)x, keys->data(), (long)keys->size()};
   t_atom a;
   atom_setobj(&a, d);
   t_object *box = (t_object *)typedmess_fun(&g_zek_qnewobj, ctor, class_nameget(c), 1, &a);
