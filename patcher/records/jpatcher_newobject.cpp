@@ -78,7 +78,7 @@ void restore_replaced_args(t_dictionary *d) {
    the document would free again right after the box is made. */
 class PasteDefaults {
  public:
-  PasteDefaults(t_jpatcher *x) : patcher_(x) {}
+  explicit PasteDefaults(t_jpatcher *x) : patcher_(x) {}
   ~PasteDefaults() {
     for (Variant &v : variants_) object_free(v.defaults);
     if (all_) object_free(all_);
@@ -93,18 +93,18 @@ class PasteDefaults {
   /* the defaults d lacks (and their keys), or null when they cannot be
      kept apart; made while "#P" is bound, as the copy into d would be */
   t_dictionary *lacked_by(t_dictionary *d, t_class *c, const std::vector<t_symbol *> **lacked_keys) {
-    if (!all_) {
+    if (!all_ && !unusable_) {
       all_ = dictionary_new();
-      if (!all_ || dictionary_copyunique_defaults(all_, c) != 0) return nullptr;
+      unusable_ = !all_ || dictionary_copyunique_defaults(all_, c) != 0;
       long n = 0;
       t_symbol **keys = nullptr;
-      if (dictionary_getkeys_ordered(all_, &n, &keys) == 0 && keys) {
+      if (!unusable_ && dictionary_getkeys_ordered(all_, &n, &keys) == 0 && keys) {
         keys_.assign(keys, keys + n);
         dictionary_freekeys(all_, n, keys);
       }
-      if (keys_.size() > 64) return nullptr;
+      if (keys_.size() > 64) unusable_ = true;
     }
-    if (keys_.size() > 64) return nullptr;
+    if (unusable_) return nullptr;
     uint64_t held = 0;
     for (size_t i = 0; i < keys_.size(); i++)
       if (dictionary_hasentry(d, keys_[i])) held |= uint64_t(1) << i;
@@ -134,6 +134,7 @@ class PasteDefaults {
   };
   t_jpatcher *patcher_;
   t_dictionary *all_ = nullptr;
+  bool unusable_ = false; /* the boxes copy their defaults as usual */
   std::vector<t_symbol *> keys_;
   std::deque<Variant> variants_; /* its keys stay where they are while it grows */
 };
