@@ -34,15 +34,6 @@ const char *kDocument = R"({"patcher":{"boxes":[
  {"box":{"id":"obj-8","zekclass":"newobj","text":"print without a rectangle"}}
 ],"lines":[]}})";
 
-t_dictionary *parse(const char *json) {
-  t_object *reader = jsonreader_new();
-  t_atom result;
-  atom_setobj(&result, nullptr);
-  EXPECT_EQ(jsonreader_parse(reader, json, &result), 0);
-  object_free(reader);
-  return (t_dictionary *)atom_getobj(&result);
-}
-
 std::string json_of(t_dictionary *d) {
   t_object *w = jsonwriter_new();
   jsonwriter_writedictionary(w, d);
@@ -104,7 +95,8 @@ Made paste(bool given_away) {
     object_attr_setvalueof(own, S("newobj_bgcolor"), 4, fill);
   }
   if (own) object_obex_store(p, S("defaults"), own);
-  t_dictionary *doc = parse(kDocument);
+  t_dictionary *doc = json_dict(kDocument);
+  EXPECT_NE(doc, nullptr);
   t_object *inner = nullptr;
   dictionary_getdictionary(doc, S("patcher"), &inner);
   if (given_away) g_jpatcher_disposable = (t_dictionary *)inner;
