@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kernel/cords/inlet_layout.h"
@@ -13,6 +14,7 @@
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_preferences.h"
 #include "kernel/symbols/literal_symbol.h"
+#include "view/textfield.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
@@ -69,14 +71,79 @@ struct Layout {
   bool ok = false;
 };
 
+/* The last measure a box's text field gave, with everything the measure
+   reads: a box being made or refitted asks the same question several
+   times in a row (line count, then the size checks), and the answer
+   depends on nothing else. */
+struct MeasureKey {
+  std::string text;
+  t_symbol *fontname = nullptr;
+  double fontsize = 0;
+  long weight = 0, slant = 0;
+  double margins[4] = {0, 0, 0, 0};
+  char wordwrap = 0, underline = 0;
+  double width = 0, height = 0;
+  bool operator==(const MeasureKey &o) const {
+    return fontname == o.fontname && fontsize == o.fontsize && weight == o.weight && slant == o.slant &&
+           wordwrap == o.wordwrap && underline == o.underline && width == o.width && height == o.height &&
+           !memcmp(margins, o.margins, sizeof margins) && text == o.text;
+  }
+};
+struct LastMeasure {
+  bool held = false;
+  MeasureKey key;
+  Layout result;
+  double charwidth = 0, charheight = 0; /* what the measure leaves in the text field */
+};
+thread_local LastMeasure t_last_measure;
+
+/* the key of a measure that can be kept: not while editing or with a
+   frozen text, which the measure reads besides the text */
+bool measure_key(t_jbox *b, t_textfield *tf, double width, double height, MeasureKey *k) {
+  if (tf->isediting || tf->owner != (t_object *)b || object_attr_get(b, SYM("frozen_text"))) return false;
+  jbox_fontface_to_weight_slant((t_object *)b, &k->weight, &k->slant);
+  k->fontname = object_attr_getsym(b, SYM("fontname"));
+  k->fontsize = object_attr_getfloat(b, SYM("fontsize"));
+  memcpy(k->margins, tf->textmargins, sizeof k->margins);
+  k->wordwrap = tf->wordwrap;
+  k->underline = tf->underline;
+  k->width = width;
+  k->height = height;
+  k->text = tf->text ? tf->text : "";
+  return true;
+}
+
 Layout layout(t_jbox *b, double width, double height) {
   Layout l;
-  if (!b || !b->b_textfield || !zgetfn(b->b_textfield, SYM("getlayoutinfo"))) return l;
+  if (!b || !b->b_textfield) return l;
+  method m = zgetfn(b->b_textfield, SYM("getlayoutinfo"));
+  if (!m) return l;
   l.width = width;
   l.height = height;
-  object_method(b->b_textfield, SYM("getlayoutinfo"), (void *)1, &l.width, &l.height, &l.lines, &l.charwidth,
-                &l.charheight);
+  if (m != (method)textfield_getlayoutinfo) {
+    object_method(b->b_textfield, SYM("getlayoutinfo"), (void *)1, &l.width, &l.height, &l.lines, &l.charwidth,
+                  &l.charheight);
+    l.ok = true;
+    return l;
+  }
+  t_textfield *tf = (t_textfield *)b->b_textfield;
+  LastMeasure &last = t_last_measure;
+  MeasureKey key;
+  bool keep = measure_key(b, tf, width, height, &key);
+  if (keep && last.held && last.key == key) {
+    tf->charwidth = last.charwidth;
+    tf->charheight = last.charheight;
+    return last.result;
+  }
+  textfield_getlayoutinfo(tf, 1, &l.width, &l.height, &l.lines, &l.charwidth, &l.charheight);
   l.ok = true;
+  last.held = keep;
+  if (keep) {
+    last.key = std::move(key);
+    last.result = l;
+    last.charwidth = tf->charwidth;
+    last.charheight = tf->charheight;
+  }
   return l;
 }
 
