@@ -357,7 +357,13 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
     }
     restore_saved(x, d);
   }
-  if (t_object *tf = x->j_box.b_textfield) {
+  if (t_object *quiet = zek_patcher::quiet_textfield(&x->j_box, false)) {
+    t_textfield *tf = (t_textfield *)quiet;
+    tf->editwhenunlocked = 1;
+    tf->autofixwidth = 1;
+    tf->editonclick = 0;
+    tf->wantsreturn = (char)!g_zek_newobj_return_enters;
+  } else if (t_object *tf = x->j_box.b_textfield) {
     object_attr_setchar(tf, SYM("editwhenunlocked"), 1);
     object_attr_setchar(tf, SYM("autofixwidth"), 1);
     object_attr_setchar(tf, SYM("editonclick"), 0);

@@ -57,6 +57,14 @@ inline t_dictionary *box_key_source(t_dictionary *d, t_symbol *key) {
    (for the rare steps that hand d on whole) */
 void box_defaults_settle(t_dictionary *d);
 
+/* The box's text field when it is this system's own and nobody hears its
+   attributes change but itself (it is not registered, so nothing can be
+   attached): a box being made may then set its plain fields directly,
+   as its offset attributes would.  ready: the field is to become ready,
+   when it hears itself (it says nothing for "ready" only while its box
+   has a patcher).  Null otherwise. */
+t_object *quiet_textfield(t_jbox *b, bool ready);
+
 }  // namespace zek_patcher
 
 extern "C" {

@@ -1,10 +1,12 @@
-/* A box's text measures: asking again after its text, font, margins,
-   wrapping or width changed gives what a fresh measure gives. */
+/* A box's text field: asking for a measure again after its text, font,
+   margins, wrapping or width changed gives what a fresh measure gives;
+   a new box's text field gets its settings whether anybody hears them or
+   not. */
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "patcher/records/jpatcher_record.h"
+#include "patcher/records/jbox_private.h"
 #include "tests/support/box_fixture.h"
 #include "tests/support/patcher_fixture.h"
 #include "view/textfield.h"
@@ -26,7 +28,7 @@ Fresh fresh(t_jbox *b) {
 }
 }  // namespace
 
-TEST(BoxMeasure, AskingAgainAfterAChangeMeasuresAfresh) {
+TEST(BoxTextField, AskingAgainAfterAChangeMeasuresAfresh) {
   t_object *p = test_patcher();
   t_jbox *b = (t_jbox *)newobject_sprintf(p, "@zekclass newobj @text \"+ 1\" @patching_rect 0 0 60 20");
   ASSERT_NE(b, nullptr);
@@ -63,5 +65,59 @@ TEST(BoxMeasure, AskingAgainAfterAChangeMeasuresAfresh) {
       EXPECT_DOUBLE_EQ(kept_ch, tf->charheight) << "after " << what;
     }
   }
+  object_free(p);
+}
+
+namespace {
+int g_heard;
+struct Listener {
+  t_object ob;
+};
+t_zek_err listener_notify(Listener *, t_symbol *, t_symbol *msg, void *, void *) {
+  if (msg == gensym("attr_modified")) g_heard++;
+  return 0;
+}
+t_class *listener_class() {
+  static t_class *c = [] {
+    t_class *k = class_new("tflistener", (method)nullptr, nullptr, sizeof(Listener), nullptr, 0, 0);
+    class_addmethod(k, (method)listener_notify, "notify", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+}  // namespace
+
+TEST(BoxTextField, ANewBoxsTextFieldGetsItsSettingsHeardOrNot) {
+  t_object *p = test_patcher();
+  t_jbox *b = (t_jbox *)newobject_sprintf(p, "@zekclass newobj @text \"+ 1\" @patching_rect 0 0 60 20");
+  ASSERT_NE(b, nullptr);
+  t_textfield *tf = (t_textfield *)b->b_textfield;
+  ASSERT_NE(tf, nullptr);
+  EXPECT_EQ(tf->editwhenunlocked, 1);
+  EXPECT_EQ(tf->autofixwidth, 1);
+  EXPECT_EQ(tf->editonclick, 0);
+  EXPECT_EQ(tf->wantsreturn, 0) << "Return ends editing by default";
+  EXPECT_EQ(tf->ready, 1);
+  EXPECT_EQ(zek_patcher::quiet_textfield(b, false), nullptr) << "a ready text field hears itself";
+
+  /* one that somebody may hear goes through its attributes */
+  tf->ready = 0;
+  EXPECT_EQ(zek_patcher::quiet_textfield(b, true), (t_object *)tf);
+  t_jpatcher *keep = b->b_patcher;
+  b->b_patcher = nullptr;
+  EXPECT_EQ(zek_patcher::quiet_textfield(b, true), nullptr) << "without a patcher it speaks up once ready";
+  EXPECT_EQ(zek_patcher::quiet_textfield(b, false), (t_object *)tf);
+  b->b_patcher = keep;
+  Listener *l = (Listener *)object_alloc(listener_class());
+  object_register(gensym("nobox"), symbol_unique(), tf);
+  object_attach_byptr(l, tf);
+  EXPECT_EQ(zek_patcher::quiet_textfield(b, false), nullptr) << "registered: somebody may be attached";
+  g_heard = 0;
+  jbox_ready(b);
+  EXPECT_EQ(tf->ready, 1);
+  EXPECT_EQ(g_heard, 1) << "the attached client hears \"ready\"";
+  object_detach_byptr(l, tf);
+  object_free(l);
   object_free(p);
 }
