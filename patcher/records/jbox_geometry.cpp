@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/cords/inlet_layout.h"
-#include "patcher/records/jpatcher_record.h"
+#include "patcher/records/jbox_private.h"
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_preferences.h"
 #include "kernel/symbols/literal_symbol.h"
@@ -161,11 +161,10 @@ void view_state(t_object *view, long *locked, long *presentation) {
   *presentation = object_attr_getlong(view, SYM("presentation")) != 0;
 }
 
-void read_pair(t_object *c, t_symbol *key, double *a, double *b, bool *found) {
+void read_pair(t_class *cls, t_symbol *key, double *a, double *b, bool *found) {
   long ac = 0;
   t_atom *av = nullptr;
   *found = false;
-  t_class *cls = object_class(c);
   if (!cls) return;
   if (class_attr_attr_getvalueof(cls, SYM("patching_size"), key, &ac, &av) == 0 && ac >= 2 && av) {
     *a = (float)atom_getfloat(av);
@@ -173,6 +172,19 @@ void read_pair(t_object *c, t_symbol *key, double *a, double *b, bool *found) {
     *found = true;
   }
   if (av) sysmem_freeptr(av);
+}
+
+zek_patcher::SizeRule size_rule(t_object *box) {
+  t_class *cls = object_class(box);
+  zek_patcher::SizeRules *kept = zek_patcher::g_box_defaults.box ? zek_patcher::g_box_defaults.rules : nullptr;
+  if (kept)
+    for (const zek_patcher::SizeRule &r : kept->classes)
+      if (r.c == cls) return r;
+  zek_patcher::SizeRule r{cls, false, false, {0, 0}, {0, 0}};
+  read_pair(cls, SYM("min"), &r.min[0], &r.min[1], &r.has_min);
+  read_pair(cls, SYM("rir"), &r.rir[0], &r.rir[1], &r.has_rir);
+  if (kept && cls) kept->classes.push_back(r);
+  return r;
 }
 
 }  // namespace
@@ -675,17 +687,14 @@ extern "C" void jbox_checksize(t_jbox *b, t_symbol *rectname, t_rect *r) {
   if (!b || !r) return;
   if (rectname == SYM("presentation_rect") && !b->b_presentation && r->width == 0 && r->height == 0) return;
   if (zgetfn((t_object *)b, SYM("oksize")) && !object_method(b, SYM("oksize"), r, rectname)) return;
-  double a = 0, c = 0;
-  bool found;
-  read_pair((t_object *)b, SYM("min"), &a, &c, &found);
-  if (found) {
-    r->width = std::max(r->width, a);
-    r->height = std::max(r->height, c);
+  zek_patcher::SizeRule rule = size_rule((t_object *)b);
+  if (rule.has_min) {
+    r->width = std::max(r->width, rule.min[0]);
+    r->height = std::max(r->height, rule.min[1]);
   }
-  read_pair((t_object *)b, SYM("rir"), &a, &c, &found);
-  if (found) {
-    r->width = std::min(r->width, a);
-    r->height = std::min(r->height, c);
+  if (rule.has_rir) {
+    r->width = std::min(r->width, rule.rir[0]);
+    r->height = std::min(r->height, rule.rir[1]);
   }
   if (b->b_textfield && !b->b_growboth) {
     Layout l = layout(b, r->width, r->height);

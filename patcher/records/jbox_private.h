@@ -3,6 +3,8 @@
 #ifndef ZEK_PATCHER_RECORDS_JBOX_PRIVATE_H
 #define ZEK_PATCHER_RECORDS_JBOX_PRIVATE_H
 
+#include <vector>
+
 #include "patcher/records/jpatcher_record.h"
 
 namespace zek_patcher {
@@ -29,6 +31,17 @@ void box_read_textcolor(t_jbox *b, t_dictionary *d);
    the defaults first, then the box dictionary, which gives what a copy of
    the defaults into the box dictionary would.  The patcher is named here
    too, in place of the "#P" entry.  Main thread. */
+/* A box class's size rules: the "min" and "rir" of its "patching_size"
+   attribute, read once a paste (see BoxDefaults). */
+struct SizeRule {
+  t_class *c;
+  bool has_min, has_rir;
+  double min[2], rir[2];
+};
+struct SizeRules {
+  std::vector<SizeRule> classes;
+};
+
 struct BoxDefaults {
   t_dictionary *box = nullptr;
   t_dictionary *defaults = nullptr;
@@ -36,6 +49,9 @@ struct BoxDefaults {
   /* the keys of defaults, so that asking costs no look-up */
   t_symbol *const *keys = nullptr;
   long nkeys = 0;
+  /* the size rules the paste has read so far: a box is checked against
+     them several times while it is made */
+  SizeRules *rules = nullptr;
 };
 extern BoxDefaults g_box_defaults;
 /* the defaults d reads through, or null */

@@ -141,3 +141,43 @@ TEST(PasteDefaults, BoxesOfAGivenAwayDocumentAreThoseOfAKeptOne) {
   EXPECT_NE(kept.attrs[0].find("bgcolor=0.25 0.25 0.25 0.25"), std::string::npos) << kept.attrs[0];
   EXPECT_EQ(pluses, 2u);
 }
+
+namespace {
+/* the patching rects of a given-away paste of two small object boxes */
+std::vector<t_rect> given_away_rects() {
+  t_object *p = test_patcher();
+  t_dictionary *doc = json_dict(R"({"patcher":{"boxes":[
+ {"box":{"id":"obj-1","zekclass":"newobj","text":"+ 1","patching_rect":[20.0,20.0,60.0,20.0]}},
+ {"box":{"id":"obj-2","zekclass":"newobj","text":"+ 2","patching_rect":[20.0,60.0,60.0,20.0]}}],"lines":[]}})");
+  t_object *inner = nullptr;
+  dictionary_getdictionary(doc, S("patcher"), &inner);
+  g_jpatcher_disposable = (t_dictionary *)inner;
+  jpatcher_pastefromdictionary((t_jpatcher *)p, doc);
+  g_jpatcher_disposable = nullptr;
+  std::vector<t_rect> out;
+  for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) out.push_back(((t_jbox *)b)->b_patching_rect);
+  object_free(doc);
+  object_free(p);
+  return out;
+}
+}  // namespace
+
+TEST(PasteDefaults, EachPasteChecksItsBoxesAgainstTheSizeRulesOfTheMoment) {
+  t_class *c = class_findbyname(S("box"), S("newobj"));
+  ASSERT_NE(c, nullptr);
+  long ac = 0;
+  t_atom *was = nullptr;
+  bool had = class_attr_attr_getvalueof(c, S("patching_size"), S("min"), &ac, &was) == 0;
+  const char *rules[] = {"90. 45.", "30. 10."};
+  /* the height is the text's: only the width shows the rule */
+  const double expect[] = {90, 60};
+  for (int i = 0; i < 2; i++) {
+    class_attr_addattr_parse(c, "patching_size", "min", S("float64"), 0, rules[i]);
+    std::vector<t_rect> rects = given_away_rects();
+    ASSERT_EQ(rects.size(), 2u);
+    for (const t_rect &r : rects) EXPECT_DOUBLE_EQ(r.width, expect[i]) << "min " << rules[i];
+  }
+  if (had) class_attr_attr_setvalueof(c, S("patching_size"), S("min"), ac, was);
+  else class_attr_addattr_parse(c, "patching_size", "min", S("float64"), 0, "0. 0.");
+  if (was) sysmem_freeptr(was);
+}
