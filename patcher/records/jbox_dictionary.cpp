@@ -29,6 +29,14 @@ void apply(t_jbox *b, t_dictionary *d, t_symbol *s) {
   if (has_attr(b, s)) dictionary_getattribute(d, s, s, b);
 }
 
+/* apply for a key that d is known to hold: what dictionary_getattribute
+   would read, without looking for the class prototype */
+void apply_held_key(t_jbox *b, t_dictionary *d, t_symbol *s) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (has_attr(b, s) && dictionary_getatoms(d, s, &ac, &av) == 0) object_attr_setvalueof(b, s, ac, av);
+}
+
 t_atom_long meta_long(void *x, t_symbol *attr, const char *meta) {
   return object_attr_attr_get(x, attr, S(meta)) ? object_attr_attr_getlong(x, attr, S(meta)) : 0;
 }
@@ -177,7 +185,7 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
     object_attr_set_rect(b, SYM("presentation_rect"), &pr);
   auto apply_held = [&](t_symbol *k) {
     t_dictionary *src = from(k);
-    if (dictionary_hasentry(src, k)) apply(b, src, k);
+    if (dictionary_hasentry(src, k)) apply_held_key(b, src, k);
   };
   for (t_symbol *k : {SYM("presentation_position"), SYM("hint"), SYM("hidden"), SYM("fontname"), SYM("fontface"),
                       SYM("fontsize"), SYM("color"), SYM("varname")})
@@ -210,7 +218,7 @@ void box_defaults_settle(t_dictionary *d) {
 
 void box_read_textcolor(t_jbox *b, t_dictionary *d) {
   t_dictionary *src = box_key_source(d, SYM("textcolor"));
-  if (dictionary_hasentry(src, SYM("textcolor"))) apply(b, src, SYM("textcolor"));
+  if (dictionary_hasentry(src, SYM("textcolor"))) apply_held_key(b, src, SYM("textcolor"));
 }
 
 }  // namespace zek_patcher
