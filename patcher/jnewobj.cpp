@@ -374,7 +374,8 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
     atombuf_eval(x->j_box.b_binbuf, 0, nullptr, o);
   attr_dictionary_process(x, d);
   /* the defaults come after the box's own keys, as when copied in */
-  if (t_dictionary *defaults = zek_patcher::box_defaults_of(d)) attr_dictionary_process(x, defaults);
+  if (t_dictionary *defaults = zek_patcher::box_defaults_of(d))
+    attr_dictionary_process(x, zek_patcher::box_defaults_applied((t_object *)x, defaults));
   jbox_ready(&x->j_box);
   return x;
 }

@@ -216,6 +216,33 @@ void box_defaults_settle(t_dictionary *d) {
   g_box_defaults = {};
 }
 
+PasteKept::~PasteKept() {
+  for (AppliedDefaults &a : applied) object_free(a.applied);
+}
+
+t_dictionary *box_defaults_applied(t_object *x, t_dictionary *defaults) {
+  PasteKept *kept = g_box_defaults.kept;
+  t_class *c = object_class(x);
+  t_object *own = nullptr;
+  if (!kept || !c || zgetfn(x, SYM("attr_get")) || (object_obex_lookup(x, SYM("attributes"), &own) == 0 && own))
+    return defaults;
+  for (const AppliedDefaults &a : kept->applied)
+    if (a.c == c && a.defaults == defaults) return a.applied;
+  std::vector<t_symbol *> keys;
+  for (t_symbol *key : keys_in_order(defaults)) {
+    t_object *attr = class_attr_get(c, key);
+    if (!attr) continue;
+    long flags = (long)(t_ptr_int)object_method(attr, SYM("getflags"));
+    if (!(flags & ATTR_NODICTIONARY)) keys.push_back(key);
+  }
+  keys.push_back(nullptr);
+  t_dictionary *applied = dictionary_new();
+  if (!applied) return defaults;
+  dictionary_copyentries(defaults, applied, keys.data());
+  kept->applied.push_back({c, defaults, applied});
+  return applied;
+}
+
 void box_read_textcolor(t_jbox *b, t_dictionary *d) {
   t_dictionary *src = box_key_source(d, SYM("textcolor"));
   if (dictionary_hasentry(src, SYM("textcolor"))) apply_held_key(b, src, SYM("textcolor"));

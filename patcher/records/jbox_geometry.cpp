@@ -176,14 +176,14 @@ void read_pair(t_class *cls, t_symbol *key, double *a, double *b, bool *found) {
 
 zek_patcher::SizeRule size_rule(t_object *box) {
   t_class *cls = object_class(box);
-  zek_patcher::SizeRules *kept = zek_patcher::g_box_defaults.box ? zek_patcher::g_box_defaults.rules : nullptr;
+  zek_patcher::PasteKept *kept = zek_patcher::g_box_defaults.box ? zek_patcher::g_box_defaults.kept : nullptr;
   if (kept)
-    for (const zek_patcher::SizeRule &r : kept->classes)
+    for (const zek_patcher::SizeRule &r : kept->size_rules)
       if (r.c == cls) return r;
   zek_patcher::SizeRule r{cls, false, false, {0, 0}, {0, 0}};
   read_pair(cls, SYM("min"), &r.min[0], &r.min[1], &r.has_min);
   read_pair(cls, SYM("rir"), &r.rir[0], &r.rir[1], &r.has_rir);
-  if (kept && cls) kept->classes.push_back(r);
+  if (kept && cls) kept->size_rules.push_back(r);
   return r;
 }
 

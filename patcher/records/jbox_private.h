@@ -38,8 +38,22 @@ struct SizeRule {
   bool has_min, has_rir;
   double min[2], rir[2];
 };
-struct SizeRules {
-  std::vector<SizeRule> classes;
+/* Of a dictionary of defaults, the entries that attr_dictionary_process
+   would set on a box of a class without attributes of its own: the
+   others it would look up only to pass by. */
+struct AppliedDefaults {
+  t_class *c;
+  t_dictionary *defaults;
+  t_dictionary *applied; /* owned */
+};
+/* What a paste has read once for all its boxes. */
+struct PasteKept {
+  std::vector<SizeRule> size_rules;
+  std::vector<AppliedDefaults> applied;
+  PasteKept() = default;
+  PasteKept(const PasteKept &) = delete;
+  PasteKept &operator=(const PasteKept &) = delete;
+  ~PasteKept();
 };
 
 struct BoxDefaults {
@@ -49,9 +63,9 @@ struct BoxDefaults {
   /* the keys of defaults, so that asking costs no look-up */
   t_symbol *const *keys = nullptr;
   long nkeys = 0;
-  /* the size rules the paste has read so far: a box is checked against
-     them several times while it is made */
-  SizeRules *rules = nullptr;
+  /* what the paste has read so far: a box is checked against its class's
+     size rules several times while it is made */
+  PasteKept *kept = nullptr;
 };
 extern BoxDefaults g_box_defaults;
 /* the defaults d reads through, or null */
@@ -69,6 +83,9 @@ inline t_dictionary *box_key_source(t_dictionary *d, t_symbol *key) {
     if (g_box_defaults.keys[i] == key) return g_box_defaults.defaults;
   return d;
 }
+/* the part of defaults that attr_dictionary_process would set on x
+   (defaults itself when that cannot be told) */
+t_dictionary *box_defaults_applied(t_object *x, t_dictionary *defaults);
 /* copies the defaults into d after all and stops reading through them
    (for the rare steps that hand d on whole) */
 void box_defaults_settle(t_dictionary *d);

@@ -88,7 +88,7 @@ class PasteDefaults {
 
   /* the element the paste is making now: only it reads through */
   t_dictionary *current = nullptr;
-  zek_patcher::SizeRules rules;
+  zek_patcher::PasteKept kept;
   t_jpatcher *patcher() const { return patcher_; }
 
   /* the defaults d lacks (and their keys), or null when they cannot be
@@ -159,7 +159,7 @@ t_object *new_box_reading_defaults(t_jpatcher *x, t_class *c, t_dictionary *give
   if (!defaults) return nullptr;
   *tried = true;
   zek_patcher::BoxDefaults outer = zek_patcher::g_box_defaults;
-  zek_patcher::g_box_defaults = {d, defaults, (t_object *)x, keys->data(), (long)keys->size(), &paste->rules};
+  zek_patcher::g_box_defaults = {d, defaults, (t_object *)x, keys->data(), (long)keys->size(), &paste->kept};
   t_atom a;
   atom_setobj(&a, d);
   t_object *box = (t_object *)typedmess_fun(&g_zek_qnewobj, ctor, class_nameget(c), 1, &a);
