@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/loader.h"
-#include "patcher/records/jpatcher_record.h"
+#include "patcher/records/jbox_private.h"
 #include "patcher/patcher_weak_deps.h"
 #include "kernel/symbols/literal_symbol.h"
 #include "view/textfield.h"
@@ -81,6 +81,7 @@ void copy_position(t_dictionary *from, t_dictionary *to, const char *pos, const 
 /* The box gives way to a box of the user-interface class its text names:
    the patcher makes that one from a dictionary; this box is freed. */
 t_object *remake_as_ui(t_jnewobj *x, t_dictionary *d) {
+  zek_patcher::box_defaults_settle(d);
   long ac = 0;
   t_atom *av = text_atoms(x, &ac);
   t_symbol *word = first_word(x);
@@ -356,7 +357,13 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
     }
     restore_saved(x, d);
   }
-  if (t_object *tf = x->j_box.b_textfield) {
+  if (t_object *quiet = zek_patcher::quiet_textfield(&x->j_box, false)) {
+    t_textfield *tf = (t_textfield *)quiet;
+    tf->editwhenunlocked = 1;
+    tf->autofixwidth = 1;
+    tf->editonclick = 0;
+    tf->wantsreturn = (char)!g_zek_newobj_return_enters;
+  } else if (t_object *tf = x->j_box.b_textfield) {
     object_attr_setchar(tf, SYM("editwhenunlocked"), 1);
     object_attr_setchar(tf, SYM("autofixwidth"), 1);
     object_attr_setchar(tf, SYM("editonclick"), 0);
@@ -366,6 +373,9 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
   if (o && object_classname(o) == SYM("jpatcher") && jnewobj_containspatcher(x))
     atombuf_eval(x->j_box.b_binbuf, 0, nullptr, o);
   attr_dictionary_process(x, d);
+  /* the defaults come after the box's own keys, as when copied in */
+  if (t_dictionary *defaults = zek_patcher::box_defaults_of(d))
+    attr_dictionary_process(x, zek_patcher::box_defaults_applied((t_object *)x, defaults));
   jbox_ready(&x->j_box);
   return x;
 }

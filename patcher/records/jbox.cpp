@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "zek/zek_jboxorder.h"
 #include "kernel/symbols/literal_symbol.h"
+#include "view/textfield.h"
 
 extern "C" {
 /* later box modules: geometry, ordering and text fitting */
@@ -68,8 +69,8 @@ extern "C" t_zek_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv) {
   t_jpatcher *p = nullptr;
   if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
     d = (t_dictionary *)object_dictionaryarg(argc, argv);
-    t_object *found = nullptr;
-    if (d && dictionary_getobject(d, ZEK_LITERAL_SYMBOL("#P"), &found) == 0 && found) p = (t_jpatcher *)found;
+    t_object *found = zek_patcher::box_defaults_patcher(d);
+    if (found || (d && dictionary_getobject(d, ZEK_LITERAL_SYMBOL("#P"), &found) == 0 && found)) p = (t_jpatcher *)found;
     else object_error((t_object *)b, "no patcher in box dictionary constructor");
   } else {
     if (argc > 0 && atom_gettype(argv) == ATOM_OBJECT) p = (t_jpatcher *)atom_getobj(argv);
@@ -144,12 +145,26 @@ extern "C" t_zek_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv) {
   return 0;
 }
 
+namespace zek_patcher {
+
+t_object *quiet_textfield(t_jbox *b, bool ready) {
+  t_object *tf = b ? b->b_textfield : nullptr;
+  if (!tf || zgetfn(tf, ZEK_LITERAL_SYMBOL("getlayoutinfo")) != (method)textfield_getlayoutinfo) return nullptr;
+  t_textfield *x = (t_textfield *)tf;
+  if (x->ready || x->owner != (t_object *)b || (ready && !b->b_patcher)) return nullptr;
+  if (object_findregisteredbyptr(nullptr, nullptr, tf) == 0) return nullptr;
+  return tf;
+}
+
+}  // namespace zek_patcher
+
 extern "C" void jbox_ready(t_jbox *b) {
   if (!b) return;
   jbox_process_frozen_pendingattrs(b);
   jbox_getattrattributes(b);
   jbox_io(b);
-  if (b->b_textfield) object_attr_setchar(b->b_textfield, ZEK_LITERAL_SYMBOL("ready"), 1);
+  if (t_object *tf = zek_patcher::quiet_textfield(b, true)) ((t_textfield *)tf)->ready = 1;
+  else if (b->b_textfield) object_attr_setchar(b->b_textfield, ZEK_LITERAL_SYMBOL("ready"), 1);
   object_obex_autostimulate_set(b, 1);
   jbox_validaterects(b);
   jpatcher_boxnotify(b->b_patcher, b, ZEK_LITERAL_SYMBOL("newobject"));

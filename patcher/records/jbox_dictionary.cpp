@@ -29,6 +29,14 @@ void apply(t_jbox *b, t_dictionary *d, t_symbol *s) {
   if (has_attr(b, s)) dictionary_getattribute(d, s, s, b);
 }
 
+/* apply for a key that d is known to hold: what dictionary_getattribute
+   would read, without looking for the class prototype */
+void apply_held_key(t_jbox *b, t_dictionary *d, t_symbol *s) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (has_attr(b, s) && dictionary_getatoms(d, s, &ac, &av) == 0) object_attr_setvalueof(b, s, ac, av);
+}
+
 t_atom_long meta_long(void *x, t_symbol *attr, const char *meta) {
   return object_attr_attr_get(x, attr, S(meta)) ? object_attr_attr_getlong(x, attr, S(meta)) : 0;
 }
@@ -159,41 +167,85 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
   if (args) sysmem_freeptr(args);
 
   /* 3: the old name of the patching rect */
-  if (!dictionary_hasentry(d, SYM("patching_rect"))) {
+  auto from = [d](t_symbol *k) { return box_key_source(d, k); };
+  if (!dictionary_hasentry(from(SYM("patching_rect")), SYM("patching_rect"))) {
     long ac = 0;
     t_atom *av = nullptr;
     t_dictionary *proto = dictionary_prototypefromclass(object_class(b));
-    if (dictionary_getatoms(d, SYM("rect"), &ac, &av) == 0 ||
+    if (dictionary_getatoms(from(SYM("rect")), SYM("rect"), &ac, &av) == 0 ||
         (proto && proto != d && dictionary_getatoms(proto, SYM("rect"), &ac, &av) == 0))
       dictionary_appendatoms(d, SYM("patching_rect"), ac, av);
   }
 
   /* 4-10: box attributes, in this order */
-  for (t_symbol *k : {SYM("patching_rect"), SYM("patching_position"), SYM("presentation")}) apply(b, d, k);
+  for (t_symbol *k : {SYM("patching_rect"), SYM("patching_position"), SYM("presentation")}) apply(b, from(k), k);
   t_rect pr;
-  if (dictionary_gettrect(d, SYM("presentation_rect"), &pr) == 0 && pr.width > 0 && pr.height > 0)
+  if (dictionary_gettrect(from(SYM("presentation_rect")), SYM("presentation_rect"), &pr) == 0 && pr.width > 0 &&
+      pr.height > 0)
     object_attr_set_rect(b, SYM("presentation_rect"), &pr);
+  auto apply_held = [&](t_symbol *k) {
+    t_dictionary *src = from(k);
+    if (dictionary_hasentry(src, k)) apply_held_key(b, src, k);
+  };
   for (t_symbol *k : {SYM("presentation_position"), SYM("hint"), SYM("hidden"), SYM("fontname"), SYM("fontface"),
                       SYM("fontsize"), SYM("color"), SYM("varname")})
-    if (dictionary_hasentry(d, k)) apply(b, d, k);
+    apply_held(k);
   t_symbol *id = nullptr;
-  if (dictionary_getsym(d, SYM("id"), &id) == 0) keys.id = id;
+  if (dictionary_getsym(from(SYM("id")), SYM("id"), &id) == 0) keys.id = id;
   for (t_symbol *k :
        {SYM("background"), SYM("ignoreclick"), SYM("boxalpha"), SYM("annotation"), SYM("hinttrack")})
-    if (dictionary_hasentry(d, k)) apply(b, d, k);
+    apply_held(k);
   t_symbol *s = nullptr;
-  if (dictionary_getsym(d, SYM("prototypename"), &s) == 0 && s) b->b_prototypename = s;
-  if (dictionary_getsym(d, SYM("orderbefore"), &s) == 0 && s && p) keys.orderbefore = jpatcher_getboxfromid(p, s);
-  dictionary_getdeflong(d, SYM("orderfront"), &keys.orderfront, 0);
-  dictionary_getdeflong(d, SYM("fixwidth"), &keys.fixwidth, 0);
-  dictionary_getdeflong(d, SYM("linecount"), &keys.linecount, 1);
-  dictionary_getdeflong(d, SYM("presentation_linecount"), &keys.presentation_linecount, 1);
-  for (t_symbol *k : {SYM("nextfocus"), SYM("prevfocus")})
-    if (dictionary_hasentry(d, k)) apply(b, d, k);
+  if (dictionary_getsym(from(SYM("prototypename")), SYM("prototypename"), &s) == 0 && s) b->b_prototypename = s;
+  if (dictionary_getsym(from(SYM("orderbefore")), SYM("orderbefore"), &s) == 0 && s && p)
+    keys.orderbefore = jpatcher_getboxfromid(p, s);
+  dictionary_getdeflong(from(SYM("orderfront")), SYM("orderfront"), &keys.orderfront, 0);
+  dictionary_getdeflong(from(SYM("fixwidth")), SYM("fixwidth"), &keys.fixwidth, 0);
+  dictionary_getdeflong(from(SYM("linecount")), SYM("linecount"), &keys.linecount, 1);
+  dictionary_getdeflong(from(SYM("presentation_linecount")), SYM("presentation_linecount"),
+                        &keys.presentation_linecount, 1);
+  for (t_symbol *k : {SYM("nextfocus"), SYM("prevfocus")}) apply_held(k);
+}
+
+BoxDefaults g_box_defaults;
+
+void box_defaults_settle(t_dictionary *d) {
+  t_dictionary *defaults = box_defaults_of(d);
+  if (!defaults) return;
+  dictionary_copyunique(d, defaults);
+  g_box_defaults = {};
+}
+
+PasteKept::~PasteKept() {
+  for (AppliedDefaults &a : applied) object_free(a.applied);
+}
+
+t_dictionary *box_defaults_applied(t_object *x, t_dictionary *defaults) {
+  PasteKept *kept = g_box_defaults.kept;
+  t_class *c = object_class(x);
+  t_object *own = nullptr;
+  if (!kept || !c || zgetfn(x, SYM("attr_get")) || (object_obex_lookup(x, SYM("attributes"), &own) == 0 && own))
+    return defaults;
+  for (const AppliedDefaults &a : kept->applied)
+    if (a.c == c && a.defaults == defaults) return a.applied;
+  std::vector<t_symbol *> keys;
+  for (t_symbol *key : keys_in_order(defaults)) {
+    t_object *attr = class_attr_get(c, key);
+    if (!attr) continue;
+    long flags = (long)(t_ptr_int)object_method(attr, SYM("getflags"));
+    if (!(flags & ATTR_NODICTIONARY)) keys.push_back(key);
+  }
+  keys.push_back(nullptr);
+  t_dictionary *applied = dictionary_new();
+  if (!applied) return defaults;
+  dictionary_copyentries(defaults, applied, keys.data());
+  kept->applied.push_back({c, defaults, applied});
+  return applied;
 }
 
 void box_read_textcolor(t_jbox *b, t_dictionary *d) {
-  if (dictionary_hasentry(d, SYM("textcolor"))) apply(b, d, SYM("textcolor"));
+  t_dictionary *src = box_key_source(d, SYM("textcolor"));
+  if (dictionary_hasentry(src, SYM("textcolor"))) apply_held_key(b, src, SYM("textcolor"));
 }
 
 }  // namespace zek_patcher

@@ -6,13 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kernel/cords/inlet_layout.h"
-#include "patcher/records/jpatcher_record.h"
+#include "patcher/records/jbox_private.h"
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_preferences.h"
 #include "kernel/symbols/literal_symbol.h"
+#include "view/textfield.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
@@ -69,14 +71,79 @@ struct Layout {
   bool ok = false;
 };
 
+/* The last measure a box's text field gave, with everything the measure
+   reads: a box being made or refitted asks the same question several
+   times in a row (line count, then the size checks), and the answer
+   depends on nothing else. */
+struct MeasureKey {
+  std::string text;
+  t_symbol *fontname = nullptr;
+  double fontsize = 0;
+  long weight = 0, slant = 0;
+  double margins[4] = {0, 0, 0, 0};
+  char wordwrap = 0, underline = 0;
+  double width = 0, height = 0;
+  bool operator==(const MeasureKey &o) const {
+    return fontname == o.fontname && fontsize == o.fontsize && weight == o.weight && slant == o.slant &&
+           wordwrap == o.wordwrap && underline == o.underline && width == o.width && height == o.height &&
+           !memcmp(margins, o.margins, sizeof margins) && text == o.text;
+  }
+};
+struct LastMeasure {
+  bool held = false;
+  MeasureKey key;
+  Layout result;
+  double charwidth = 0, charheight = 0; /* what the measure leaves in the text field */
+};
+thread_local LastMeasure t_last_measure;
+
+/* the key of a measure that can be kept: not while editing or with a
+   frozen text, which the measure reads besides the text */
+bool measure_key(t_jbox *b, t_textfield *tf, double width, double height, MeasureKey *k) {
+  if (tf->isediting || tf->owner != (t_object *)b || object_attr_get(b, SYM("frozen_text"))) return false;
+  jbox_fontface_to_weight_slant((t_object *)b, &k->weight, &k->slant);
+  k->fontname = object_attr_getsym(b, SYM("fontname"));
+  k->fontsize = object_attr_getfloat(b, SYM("fontsize"));
+  memcpy(k->margins, tf->textmargins, sizeof k->margins);
+  k->wordwrap = tf->wordwrap;
+  k->underline = tf->underline;
+  k->width = width;
+  k->height = height;
+  k->text = tf->text ? tf->text : "";
+  return true;
+}
+
 Layout layout(t_jbox *b, double width, double height) {
   Layout l;
-  if (!b || !b->b_textfield || !zgetfn(b->b_textfield, SYM("getlayoutinfo"))) return l;
+  if (!b || !b->b_textfield) return l;
+  method m = zgetfn(b->b_textfield, SYM("getlayoutinfo"));
+  if (!m) return l;
   l.width = width;
   l.height = height;
-  object_method(b->b_textfield, SYM("getlayoutinfo"), (void *)1, &l.width, &l.height, &l.lines, &l.charwidth,
-                &l.charheight);
+  if (m != (method)textfield_getlayoutinfo) {
+    object_method(b->b_textfield, SYM("getlayoutinfo"), (void *)1, &l.width, &l.height, &l.lines, &l.charwidth,
+                  &l.charheight);
+    l.ok = true;
+    return l;
+  }
+  t_textfield *tf = (t_textfield *)b->b_textfield;
+  LastMeasure &last = t_last_measure;
+  MeasureKey key;
+  bool keep = measure_key(b, tf, width, height, &key);
+  if (keep && last.held && last.key == key) {
+    tf->charwidth = last.charwidth;
+    tf->charheight = last.charheight;
+    return last.result;
+  }
+  textfield_getlayoutinfo(tf, 1, &l.width, &l.height, &l.lines, &l.charwidth, &l.charheight);
   l.ok = true;
+  last.held = keep;
+  if (keep) {
+    last.key = std::move(key);
+    last.result = l;
+    last.charwidth = tf->charwidth;
+    last.charheight = tf->charheight;
+  }
   return l;
 }
 
@@ -94,11 +161,10 @@ void view_state(t_object *view, long *locked, long *presentation) {
   *presentation = object_attr_getlong(view, SYM("presentation")) != 0;
 }
 
-void read_pair(t_object *c, t_symbol *key, double *a, double *b, bool *found) {
+void read_pair(t_class *cls, t_symbol *key, double *a, double *b, bool *found) {
   long ac = 0;
   t_atom *av = nullptr;
   *found = false;
-  t_class *cls = object_class(c);
   if (!cls) return;
   if (class_attr_attr_getvalueof(cls, SYM("patching_size"), key, &ac, &av) == 0 && ac >= 2 && av) {
     *a = (float)atom_getfloat(av);
@@ -106,6 +172,19 @@ void read_pair(t_object *c, t_symbol *key, double *a, double *b, bool *found) {
     *found = true;
   }
   if (av) sysmem_freeptr(av);
+}
+
+zek_patcher::SizeRule size_rule(t_object *box) {
+  t_class *cls = object_class(box);
+  zek_patcher::PasteKept *kept = zek_patcher::g_box_defaults.box ? zek_patcher::g_box_defaults.kept : nullptr;
+  if (kept)
+    for (const zek_patcher::SizeRule &r : kept->size_rules)
+      if (r.c == cls) return r;
+  zek_patcher::SizeRule r{cls, false, false, {0, 0}, {0, 0}};
+  read_pair(cls, SYM("min"), &r.min[0], &r.min[1], &r.has_min);
+  read_pair(cls, SYM("rir"), &r.rir[0], &r.rir[1], &r.has_rir);
+  if (kept && cls) kept->size_rules.push_back(r);
+  return r;
 }
 
 }  // namespace
@@ -608,17 +687,14 @@ extern "C" void jbox_checksize(t_jbox *b, t_symbol *rectname, t_rect *r) {
   if (!b || !r) return;
   if (rectname == SYM("presentation_rect") && !b->b_presentation && r->width == 0 && r->height == 0) return;
   if (zgetfn((t_object *)b, SYM("oksize")) && !object_method(b, SYM("oksize"), r, rectname)) return;
-  double a = 0, c = 0;
-  bool found;
-  read_pair((t_object *)b, SYM("min"), &a, &c, &found);
-  if (found) {
-    r->width = std::max(r->width, a);
-    r->height = std::max(r->height, c);
+  zek_patcher::SizeRule rule = size_rule((t_object *)b);
+  if (rule.has_min) {
+    r->width = std::max(r->width, rule.min[0]);
+    r->height = std::max(r->height, rule.min[1]);
   }
-  read_pair((t_object *)b, SYM("rir"), &a, &c, &found);
-  if (found) {
-    r->width = std::min(r->width, a);
-    r->height = std::min(r->height, c);
+  if (rule.has_rir) {
+    r->width = std::min(r->width, rule.rir[0]);
+    r->height = std::min(r->height, rule.rir[1]);
   }
   if (b->b_textfield && !b->b_growboth) {
     Layout l = layout(b, r->width, r->height);

@@ -3,6 +3,8 @@
 #ifndef ZEK_PATCHER_RECORDS_JBOX_PRIVATE_H
 #define ZEK_PATCHER_RECORDS_JBOX_PRIVATE_H
 
+#include <vector>
+
 #include "patcher/records/jpatcher_record.h"
 
 namespace zek_patcher {
@@ -21,6 +23,80 @@ struct BoxKeys {
 void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys);
 /* the last reading step, once the text field exists */
 void box_read_textcolor(t_jbox *b, t_dictionary *d);
+
+/* A loaded document's box dictionary can come without its class
+   defaults: the paste keeps them once in a dictionary of their own
+   (only keys the box dictionary lacks, in the class's order) and names it
+   here for the span of that box's constructor.  Reading a key looks in
+   the defaults first, then the box dictionary, which gives what a copy of
+   the defaults into the box dictionary would.  The patcher is named here
+   too, in place of the "#P" entry.  Main thread. */
+/* A box class's size rules: the "min" and "rir" of its "patching_size"
+   attribute, read once a paste (see BoxDefaults). */
+struct SizeRule {
+  t_class *c;
+  bool has_min, has_rir;
+  double min[2], rir[2];
+};
+/* Of a dictionary of defaults, the entries that attr_dictionary_process
+   would set on a box of a class without attributes of its own: the
+   others it would look up only to pass by. */
+struct AppliedDefaults {
+  t_class *c;
+  t_dictionary *defaults;
+  t_dictionary *applied; /* owned */
+};
+/* What a paste has read once for all its boxes. */
+struct PasteKept {
+  std::vector<SizeRule> size_rules;
+  std::vector<AppliedDefaults> applied;
+  PasteKept() = default;
+  PasteKept(const PasteKept &) = delete;
+  PasteKept &operator=(const PasteKept &) = delete;
+  ~PasteKept();
+};
+
+struct BoxDefaults {
+  t_dictionary *box = nullptr;
+  t_dictionary *defaults = nullptr;
+  t_object *patcher = nullptr;
+  /* the keys of defaults, so that asking costs no look-up */
+  t_symbol *const *keys = nullptr;
+  long nkeys = 0;
+  /* what the paste has read so far: a box is checked against its class's
+     size rules several times while it is made */
+  PasteKept *kept = nullptr;
+};
+extern BoxDefaults g_box_defaults;
+/* the defaults d reads through, or null */
+inline t_dictionary *box_defaults_of(t_dictionary *d) {
+  return d && g_box_defaults.box == d ? g_box_defaults.defaults : nullptr;
+}
+/* the patcher d would hold under "#P", or null */
+inline t_object *box_defaults_patcher(t_dictionary *d) {
+  return d && g_box_defaults.box == d ? g_box_defaults.patcher : nullptr;
+}
+/* the dictionary that answers for key: the defaults when they hold it */
+inline t_dictionary *box_key_source(t_dictionary *d, t_symbol *key) {
+  if (!d || g_box_defaults.box != d) return d;
+  for (long i = 0; i < g_box_defaults.nkeys; i++)
+    if (g_box_defaults.keys[i] == key) return g_box_defaults.defaults;
+  return d;
+}
+/* the part of defaults that attr_dictionary_process would set on x
+   (defaults itself when that cannot be told) */
+t_dictionary *box_defaults_applied(t_object *x, t_dictionary *defaults);
+/* copies the defaults into d after all and stops reading through them
+   (for the rare steps that hand d on whole) */
+void box_defaults_settle(t_dictionary *d);
+
+/* The box's text field when it is this system's own and nobody hears its
+   attributes change but itself (it is not registered, so nothing can be
+   attached): a box being made may then set its plain fields directly,
+   as its offset attributes would.  ready: the field is to become ready,
+   when it hears itself (it says nothing for "ready" only while its box
+   has a patcher).  Null otherwise. */
+t_object *quiet_textfield(t_jbox *b, bool ready);
 
 }  // namespace zek_patcher
 

@@ -251,7 +251,13 @@ extern "C" void jbox_fontchanged(t_jbox *b) {
 
 extern "C" void jbox_updatefont(t_jbox *b, t_symbol *name, double size, long face) {
   if (!b) return;
-  bool keep = fixwidth_on_fontchange() && zgetfn((t_object *)b, SYM("measuretext"));
+  /* a box without text that keeps the box's own fitting has nothing to
+     fit: the preference need not be read (a box being made, before its
+     text field) */
+  method measure = zgetfn((t_object *)b, SYM("measuretext"));
+  bool idle = !b->b_textfield && measure == (method)jbox_measuretext &&
+              zgetfn((t_object *)b, SYM("fontfixwidth")) == (method)jbox_fontfixwidth;
+  bool keep = !idle && measure && fixwidth_on_fontchange();
   long lines[2] = {0, 0};
   double ratio[2] = {0, 0};
   if (keep) {

@@ -3,12 +3,14 @@
    ids and the name-change log that lets pasted cords follow renamed
    boxes, the new-object log and the paste offset.  "#P" and the default
    folder are put back on every path out of box making.  Main thread. */
+#include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <initializer_list>
 #include <vector>
 
 #include "app/loader.h"
-#include "patcher/records/jpatcher_record.h"
+#include "patcher/records/jbox_private.h"
 #include "patcher/patcher_weak_deps.h"
 #include "params/preset/jpreset.h"
 #include "kernel/symbols/literal_symbol.h"
@@ -70,6 +72,103 @@ void restore_replaced_args(t_dictionary *d) {
   dictionary_deleteentry(d, SYM("replaced_args"));
 }
 
+/* The class defaults of the loaded document's object boxes, made once a
+   paste: each box dictionary that lacks the same keys reads through one
+   dictionary of the defaults it lacks, instead of a copy of its own that
+   the document would free again right after the box is made. */
+class PasteDefaults {
+ public:
+  explicit PasteDefaults(t_jpatcher *x) : patcher_(x) {}
+  ~PasteDefaults() {
+    for (Variant &v : variants_) object_free(v.defaults);
+    if (all_) object_free(all_);
+  }
+  PasteDefaults(const PasteDefaults &) = delete;
+  PasteDefaults &operator=(const PasteDefaults &) = delete;
+
+  /* the element the paste is making now: only it reads through */
+  t_dictionary *current = nullptr;
+  zek_patcher::PasteKept kept;
+  t_jpatcher *patcher() const { return patcher_; }
+
+  /* the defaults d lacks (and their keys), or null when they cannot be
+     kept apart; made while "#P" is bound, as the copy into d would be */
+  t_dictionary *lacked_by(t_dictionary *d, t_class *c, const std::vector<t_symbol *> **lacked_keys) {
+    if (!all_ && !unusable_) {
+      all_ = dictionary_new();
+      unusable_ = !all_ || dictionary_copyunique_defaults(all_, c) != 0;
+      long n = 0;
+      t_symbol **keys = nullptr;
+      if (!unusable_ && dictionary_getkeys_ordered(all_, &n, &keys) == 0 && keys) {
+        keys_.assign(keys, keys + n);
+        dictionary_freekeys(all_, n, keys);
+      }
+      if (keys_.size() > 64) unusable_ = true;
+    }
+    if (unusable_) return nullptr;
+    uint64_t held = 0;
+    for (size_t i = 0; i < keys_.size(); i++)
+      if (dictionary_hasentry(d, keys_[i])) held |= uint64_t(1) << i;
+    for (Variant &v : variants_)
+      if (v.held == held) {
+        *lacked_keys = &v.keys;
+        return v.defaults;
+      }
+    t_dictionary *lacked = dictionary_new();
+    if (!lacked) return nullptr;
+    std::vector<t_symbol *> keys;
+    for (size_t i = 0; i < keys_.size(); i++)
+      if (!(held & (uint64_t(1) << i))) keys.push_back(keys_[i]);
+    keys.push_back(nullptr);
+    dictionary_copyentries(all_, lacked, keys.data());
+    keys.pop_back();
+    variants_.push_back({held, lacked, std::move(keys)});
+    *lacked_keys = &variants_.back().keys;
+    return lacked;
+  }
+
+ private:
+  struct Variant {
+    uint64_t held;
+    t_dictionary *defaults;
+    std::vector<t_symbol *> keys;
+  };
+  t_jpatcher *patcher_;
+  t_dictionary *all_ = nullptr;
+  bool unusable_ = false; /* the boxes copy their defaults as usual */
+  std::vector<t_symbol *> keys_;
+  std::deque<Variant> variants_; /* its keys stay where they are while it grows */
+};
+
+PasteDefaults *s_paste_defaults;
+
+/* The box constructor called as object_new_typed calls it for a box
+   dictionary, without copying the class defaults into d: the box reads
+   them through g_box_defaults.  Null when that cannot be done. */
+t_object *new_box_reading_defaults(t_jpatcher *x, t_class *c, t_dictionary *given, t_dictionary *d, bool *tried) {
+  *tried = false;
+  PasteDefaults *paste = s_paste_defaults;
+  if (!paste || paste->patcher() != x || paste->current != given || class_nameget(c) != SYM("newobj")) return nullptr;
+  t_class *named = class_findbyname(SYM("box"), class_nameget(c));
+  if (named != c || !c->c_newmess) return nullptr;
+  t_messlist *ctor = c->c_newmess;
+  if (ctor->m_type[0] == ATOM_UNTYPED)
+    if (t_messlist *w = class_typedwrapper_get(c, SYM("new"))) ctor = w;
+  const std::vector<t_symbol *> *keys = nullptr;
+  t_dictionary *defaults = paste->lacked_by(d, c, &keys);
+  if (!defaults) return nullptr;
+  *tried = true;
+  zek_patcher::BoxDefaults outer = zek_patcher::g_box_defaults;
+  zek_patcher::g_box_defaults = {d, defaults, (t_object *)x, keys->data(), (long)keys->size(), &paste->kept};
+  t_atom a;
+  atom_setobj(&a, d);
+  t_object *box = (t_object *)typedmess_fun(&g_zek_qnewobj, ctor, class_nameget(c), 1, &a);
+  /* a box that was not made leaves d as a copy of the defaults would */
+  if (!box) zek_patcher::box_defaults_settle(d);
+  zek_patcher::g_box_defaults = outer;
+  return box;
+}
+
 t_object *box_from_dictionary(t_jpatcher *x, t_dictionary *given, t_zek_err *err) {
   MakingScope scope(x);
   t_object *inner = nullptr;
@@ -92,11 +191,19 @@ t_object *box_from_dictionary(t_jpatcher *x, t_dictionary *given, t_zek_err *err
   t_object *box = nullptr;
   t_class *c = class_findbyname_casefree(SYM("box"), classname);
   if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
-    dictionary_appendobject_flags(d, SYM("#P"), (t_object *)x, 1);
-    t_atom a;
-    atom_setobj(&a, d);
-    box = (t_object *)object_new_typed(SYM("box"), class_nameget(c), 1, &a);
-    dictionary_chuckentry(d, SYM("#P"));
+    bool tried = false;
+    box = new_box_reading_defaults(x, c, given, d, &tried);
+    if (!tried) {
+      /* a constructor made here must not read through an outer box's defaults */
+      zek_patcher::BoxDefaults outer = zek_patcher::g_box_defaults;
+      zek_patcher::g_box_defaults = {};
+      dictionary_appendobject_flags(d, SYM("#P"), (t_object *)x, 1);
+      t_atom a;
+      atom_setobj(&a, d);
+      box = (t_object *)object_new_typed(SYM("box"), class_nameget(c), 1, &a);
+      dictionary_chuckentry(d, SYM("#P"));
+      zek_patcher::g_box_defaults = outer;
+    }
     restore_replaced_args(d);
   } else if (c) {
     t_atom av[2];
@@ -218,13 +325,21 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
     /* the elements are read from a copy: making a box may not touch the
        array, but a constructor that edits the document must not move it */
     std::vector<t_atom> boxes(av, av + ac);
+    /* only the document's own boxes read through shared defaults: nobody
+       reads their dictionaries once they are made */
+    PasteDefaults defaults(x);
+    PasteDefaults *outer = s_paste_defaults;
+    s_paste_defaults = disposable ? &defaults : nullptr;
     for (size_t i = 0; i < boxes.size(); i++) {
       t_atom &a = boxes[i];
       if (!atomisdictionary(&a)) continue;
       t_atom rv;
+      defaults.current = (t_dictionary *)atom_getobj(&a);
       jpatcher_newobject(x, SYM("newobject"), 1, &a, &rv);
+      defaults.current = nullptr;
       if (disposable) release_element(d, SYM("boxes"), i, atom_getobj(&a));
     }
+    s_paste_defaults = outer;
   }
   if (dictionary_getatoms(d, SYM("lines"), &ac, &av) == 0) {
     std::vector<t_atom> lines(av, av + ac);

@@ -37,13 +37,9 @@ t_object *load(t_dictionary *doc) {
 }
 
 t_dictionary *parse(const char *json) {
-  zek_kernel_init();
-  t_object *reader = jsonreader_new();
-  t_atom result;
-  atom_setobj(&result, nullptr);
-  EXPECT_EQ(jsonreader_parse(reader, json, &result), 0);
-  object_free(reader);
-  return (t_dictionary *)atom_getobj(&result);
+  t_dictionary *d = json_dict(json);
+  EXPECT_NE(d, nullptr);
+  return d;
 }
 
 t_object *box_named(t_object *p, const char *id) { return jpatcher_getboxfromid((t_jpatcher *)p, S(id)); }

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "zek/zek_json.h"
+
 namespace {
 
 std::map<t_class *, long> &flags_of() {
@@ -54,6 +56,18 @@ t_object *test_patcher() {
 }
 
 t_dictionary *box_dict(const char *text) { return dictionary_sprintf("%s", text); }
+
+t_dictionary *json_dict(const char *json) {
+  zek_kernel_init();
+  t_object *reader = jsonreader_new();
+  t_atom result;
+  atom_setobj(&result, nullptr);
+  t_zek_err err = jsonreader_parse(reader, json, &result);
+  object_free(reader);
+  t_dictionary *d = (t_dictionary *)atom_getobj(&result);
+  if (err && d) object_free(d);
+  return err ? nullptr : d;
+}
 
 std::string dict_text(t_dictionary *d, const char *key) {
   long ac = 0;

@@ -24,6 +24,9 @@ t_object *test_patcher();
 /* A box dictionary from attribute text ("@zekclass toggle @id obj-3"). */
 t_dictionary *box_dict(const char *text);
 
+/* The dictionary a JSON text reads as, or null (the library started). */
+t_dictionary *json_dict(const char *json);
+
 /* The atoms under a key as text; "<missing>" without the key. */
 std::string dict_text(t_dictionary *d, const char *key);
 
