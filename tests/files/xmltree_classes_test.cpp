@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/class_names.h"
 #include "files/xml/xmltree_internal.h"
 
 namespace {
@@ -37,12 +38,7 @@ TEST(XmlTreeClasses, FoundByNameThenMadeByConstructors) {
   object_free(e);
   object_free(doc);
 
-  long n = 0;
-  t_symbol **kv = nullptr;
-  ASSERT_EQ(class_namespace_getclassnames(gensym("nobox"), &n, &kv), 0);
-  std::vector<std::string> listed;
-  for (long i = 0; i < n; i++) listed.push_back(kv[i]->s_name);
-  sysmem_freeptr(kv);
+  const std::vector<std::string> listed = zek_test::listed_classes("nobox");
   for (const char *name : kNames)
     EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1) << name;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/class_names.h"
 #include "zek/zek.h"
 #include "graphics/sketch/sketch_internal.h"
 
@@ -28,12 +29,7 @@ TEST(SketchClasses, FoundByNameListedAndMadeOnFirstUse) {
   EXPECT_NE(class_attr_get(sketch, gensym("size")), nullptr);
   for (const char *name : kNames) EXPECT_NE(find(name), nullptr) << name;
 
-  long n = 0;
-  t_symbol **kv = nullptr;
-  ASSERT_EQ(class_namespace_getclassnames(gensym("nobox"), &n, &kv), 0);
-  std::vector<std::string> listed;
-  for (long i = 0; i < n; i++) listed.push_back(kv[i]->s_name);
-  sysmem_freeptr(kv);
+  const std::vector<std::string> listed = zek_test::listed_classes("nobox");
   for (const char *name : kNames) EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1) << name;
 
   t_atom size[2];
