@@ -50,7 +50,10 @@ long record_size(long len, bool stamped) { return MIDIQ_HEADER + (stamped ? MIDI
 void midiqueue_init(t_midiqueue *q, long length) {
   q->q_length = (int32_t)length;
   q->q_read = q->q_write = q->q_held = 0;
-  q->q_buf = (unsigned char *)sysmem_newptrclear(length + SYSMIDI_QUEUE_SLACK);
+  /* not cleared: only bytes between the read and write positions are
+     ever read, each written before the write position passes it, and
+     leaving the pages untouched keeps them out of memory until MIDI comes */
+  q->q_buf = (unsigned char *)sysmem_newptr(length + SYSMIDI_QUEUE_SLACK);
 }
 
 void midiqueue_free(t_midiqueue *q) {

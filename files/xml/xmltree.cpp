@@ -7,12 +7,14 @@
 
 #include "files/xml/xmltree_internal.h"
 #include "kernel/attributes/attr_internal.h"
+#include "kernel/objects/class_pending.h"
 
 using namespace zek;
 
 namespace {
 
 t_class *s_document, *s_element, *s_attribute, *s_text, *s_comment, *s_cdata;
+void make_classes();
 
 struct Region {
   Region() { critical_enter(0); }
@@ -127,7 +129,10 @@ const XmlSyms &xml_syms() {
   return syms;
 }
 
-t_class *xml_class_document() { return s_document; }
+t_class *xml_class_document() {
+  make_classes();
+  return s_document;
+}
 
 bool is_charnode(const t_xmltree_node *x) {
   const XmlSyms &s = xml_syms();
@@ -175,7 +180,10 @@ extern "C" void xmltree_charnode_addinterface(t_class *c) {
   add_untyped(c, xmltree_charnode_replacedata, "replacedata");
 }
 
-extern "C" void xmltree_init(void) {
+namespace {
+/* The node classes are made when the first node is made or one of their
+   names is first looked up: most runs read no XML. */
+void make_classes() {
   static std::once_flag once;
   std::call_once(once, [] {
     xml_syms();
@@ -228,6 +236,18 @@ extern "C" void xmltree_init(void) {
     for (t_class *c : all) class_register(nobox, c);
   });
 }
+}  // namespace
+
+extern "C" void xmltree_init(void) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    xml_syms();
+    t_symbol *nobox = gensym("nobox");
+    for (const char *name : {"xmltree_document", "xmltree_element", "xmltree_attribute", "xmltree_text",
+                             "xmltree_comment", "xmltree_cdata"})
+      zek::class_pending_add(nobox, gensym(name), make_classes);
+  });
+}
 
 /* Constructors. */
 
@@ -254,7 +274,7 @@ extern "C" void xmltree_charnode_new(t_xmltree_charnode *x, t_symbol *nodetype) 
 namespace {
 template <typename T>
 T *alloc_node(t_class *&c) {
-  xmltree_init();
+  make_classes();
   return c ? (T *)object_alloc(c) : nullptr;
 }
 }  // namespace

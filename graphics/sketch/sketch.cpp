@@ -12,8 +12,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <mutex>
 
 #include "graphics/sketch/sketch_gl.h"
+#include "kernel/objects/class_pending.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"
 
@@ -466,48 +468,66 @@ extern "C" void sketch_rebuild(t_sketch *x) {
                                                       : SKETCH_MODE_2D);
 }
 
-extern "C" t_class *sketch_class(void) { return s_class; }
+namespace {
+/* The sketch classes are made when one is first looked up: a run that
+   draws nothing offscreen never needs them. */
+void make_classes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    syms();
+    sketch_sym_init();
+    t_class *c = class_new("sketch", as_method(sketch_new), as_method(sketch_free), sizeof(t_sketch), nullptr,
+                           ATOM_VARIABLE, 0);
+    if (!c) return;
+    class_obexoffset_set(c, (long)offsetof(t_sketch, obex));
+    class_addmethod(c, as_method(sketch_getnative), "getoffscreen", ATOM_UNTYPED, 0);
+    class_addmethod(c, as_method(sketch_getnative), "getnative", ATOM_UNTYPED, 0);
+    class_addmethod(c, as_method(sketch_nofsaa), "nofsaa", ATOM_UNTYPED, 0);
+    class_addmethod(c, as_method(sketch_default2d), "default2d", ATOM_VARIABLE, 0);
+    class_addmethod(c, as_method(sketch_default3d), "default3d", ATOM_VARIABLE, 0);
+    class_addmethod(c, as_method(sketch_ortho3d), "ortho3d", ATOM_VARIABLE, 0);
+    class_addmethod(c, as_method(sketch_setcontext), "setcontext", ATOM_VARIABLE, 0);
+    class_addmethod(c, as_method(sketch_restorecontext), "restorecontext", ATOM_VARIABLE, 0);
+    class_addmethod(c, as_method(sketch_worldtoscreen), "worldtoscreen", ATOM_VARIABLE_RESULT, 0);
+    class_addmethod(c, as_method(sketch_screentoworld), "screentoworld", ATOM_VARIABLE_RESULT, 0);
+    class_addmethod(c, as_method(sketch_depthatpixel), "depthatpixel", ATOM_VARIABLE_RESULT, 0);
+    class_addmethod(c, as_method(sketch_copypixels), "copypixels", ATOM_VARIABLE, 0);
+    class_addmethod(c, as_method(sketch_getpixel), "getpixel", ATOM_VARIABLE_RESULT, 0);
+    class_addmethod(c, as_method(sketch_setpixel), "setpixel", ATOM_VARIABLE, 0);
+    sketch_shapes_addmethods(c);
+    sketch_text_addmethods(c);
+    sketch_stroke_addmethods(c);
+    sketch_gl_addmethods(c);
+    t_symbol *lng = gensym("long");
+    class_addattr(c, attr_offset_array_new("size", lng, 2, 0, nullptr, as_method(set_size), 0,
+                                           (long)offsetof(t_sketch, width)));
+    class_addattr(c, attr_offset_new("fsaa", lng, 0, as_method(get_fsaa), as_method(set_fsaa),
+                                     (long)offsetof(t_sketch, fsaa)));
+    class_addattr(c, attr_offset_new("depthbuffer", lng, 0, nullptr, as_method(set_depthbuffer),
+                                     (long)offsetof(t_sketch, depthbuffer)));
+    class_addattr(c, attr_offset_new("quality", lng, 0, nullptr, as_method(set_quality),
+                                     (long)offsetof(t_sketch, quality)));
+    class_addattr(c, attr_offset_new("defaultmode", lng, 0, nullptr, as_method(set_defaultmode),
+                                     (long)offsetof(t_sketch, defaultmode)));
+    class_register(gensym("nobox"), c);
+    s_class = c;
+    sketch_image_init();
+    sketch_stroke_init();
+  });
+}
+}  // namespace
+
+extern "C" t_class *sketch_class(void) {
+  make_classes();
+  return s_class;
+}
 
 extern "C" void sketch_init(void) {
-  if (s_class) return;
-  syms();
-  sketch_sym_init();
+  static bool named = false;
+  if (named) return;
+  named = true;
   sketch_sys_init();
-  t_class *c = class_new("sketch", as_method(sketch_new), as_method(sketch_free), sizeof(t_sketch), nullptr,
-                         ATOM_VARIABLE, 0);
-  if (!c) return;
-  class_obexoffset_set(c, (long)offsetof(t_sketch, obex));
-  class_addmethod(c, as_method(sketch_getnative), "getoffscreen", ATOM_UNTYPED, 0);
-  class_addmethod(c, as_method(sketch_getnative), "getnative", ATOM_UNTYPED, 0);
-  class_addmethod(c, as_method(sketch_nofsaa), "nofsaa", ATOM_UNTYPED, 0);
-  class_addmethod(c, as_method(sketch_default2d), "default2d", ATOM_VARIABLE, 0);
-  class_addmethod(c, as_method(sketch_default3d), "default3d", ATOM_VARIABLE, 0);
-  class_addmethod(c, as_method(sketch_ortho3d), "ortho3d", ATOM_VARIABLE, 0);
-  class_addmethod(c, as_method(sketch_setcontext), "setcontext", ATOM_VARIABLE, 0);
-  class_addmethod(c, as_method(sketch_restorecontext), "restorecontext", ATOM_VARIABLE, 0);
-  class_addmethod(c, as_method(sketch_worldtoscreen), "worldtoscreen", ATOM_VARIABLE_RESULT, 0);
-  class_addmethod(c, as_method(sketch_screentoworld), "screentoworld", ATOM_VARIABLE_RESULT, 0);
-  class_addmethod(c, as_method(sketch_depthatpixel), "depthatpixel", ATOM_VARIABLE_RESULT, 0);
-  class_addmethod(c, as_method(sketch_copypixels), "copypixels", ATOM_VARIABLE, 0);
-  class_addmethod(c, as_method(sketch_getpixel), "getpixel", ATOM_VARIABLE_RESULT, 0);
-  class_addmethod(c, as_method(sketch_setpixel), "setpixel", ATOM_VARIABLE, 0);
-  sketch_shapes_addmethods(c);
-  sketch_text_addmethods(c);
-  sketch_stroke_addmethods(c);
-  sketch_gl_addmethods(c);
-  t_symbol *lng = gensym("long");
-  class_addattr(c, attr_offset_array_new("size", lng, 2, 0, nullptr, as_method(set_size), 0,
-                                         (long)offsetof(t_sketch, width)));
-  class_addattr(c, attr_offset_new("fsaa", lng, 0, as_method(get_fsaa), as_method(set_fsaa),
-                                   (long)offsetof(t_sketch, fsaa)));
-  class_addattr(c, attr_offset_new("depthbuffer", lng, 0, nullptr, as_method(set_depthbuffer),
-                                   (long)offsetof(t_sketch, depthbuffer)));
-  class_addattr(c, attr_offset_new("quality", lng, 0, nullptr, as_method(set_quality),
-                                   (long)offsetof(t_sketch, quality)));
-  class_addattr(c, attr_offset_new("defaultmode", lng, 0, nullptr, as_method(set_defaultmode),
-                                   (long)offsetof(t_sketch, defaultmode)));
-  class_register(gensym("nobox"), c);
-  s_class = c;
-  sketch_image_init();
-  sketch_stroke_init();
+  t_symbol *nobox = gensym("nobox");
+  for (const char *name : {"sketch", "sketch_image", "sketch_stroke_line", "sketch_stroke_basic2d"})
+    zek::class_pending_add(nobox, gensym(name), make_classes);
 }

@@ -465,7 +465,10 @@ extern "C" long sketch_image_tonamedmatrix(t_sketch_image *x, t_symbol *, long a
   return 0;
 }
 
-extern "C" t_class *sketch_image_class(void) { return s_class; }
+extern "C" t_class *sketch_image_class(void) {
+  sketch_image_init();
+  return s_class;
+}
 
 extern "C" void sketch_image_init(void) {
   if (s_class) return;

@@ -18,6 +18,13 @@ void init_symbols() {
   s_hashtab_free = gensym("hashtab_free");
 }
 
+/* Slot lists are published whole: a look-up from another thread (a class
+   found while a plug-in or a first-use class registers) reads a slot
+   without the owner's serialisation, so it sees either no list or a
+   filled one. */
+t_linklist *slot_at(const t_hashtab *x, long i) { return __atomic_load_n(&x->slots[i], __ATOMIC_ACQUIRE); }
+void publish_slot(t_hashtab *x, long i, t_linklist *l) { __atomic_store_n(&x->slots[i], l, __ATOMIC_RELEASE); }
+
 long slot_of(const t_hashtab *x, const void *key) {
   return (long)((uint32_t)(uintptr_t)key % (uint32_t)x->slotcount);
 }
@@ -25,7 +32,7 @@ long slot_of(const t_hashtab *x, const void *key) {
 t_hashtab_entry *find_entry(t_hashtab *x, t_symbol *key, long *slot = nullptr) {
   long i = slot_of(x, key);
   if (slot) *slot = i;
-  t_linklist *l = x->slots[i];
+  t_linklist *l = slot_at(x, i);
   if (!l) return nullptr;
   /* the slot list's first match, walked here rather than through a
      callback per entry; locked as the list locks itself */
@@ -93,7 +100,7 @@ t_zek_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool saf
     }
     e->value = val;
   } else {
-    t_linklist *l = x->slots[slot];
+    t_linklist *l = slot_at(x, slot);
     e = entry_new(x, key, val, safe ? 0 : flags);
     if (!e) return -1;
     if (!l) {
@@ -106,7 +113,7 @@ t_zek_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool saf
         freeobject(e);
         return -1;
       }
-      x->slots[slot] = l;
+      publish_slot(x, slot, l);
     } else if (linklist_append(l, e) < 0) {
       e->value = nullptr;
       freeobject(e);
@@ -119,8 +126,8 @@ t_zek_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool saf
 
 void free_slots(t_hashtab *x) {
   for (long i = 0; i < x->slotcount; i++)
-    if (t_linklist *l = x->slots[i]) {
-      x->slots[i] = nullptr;
+    if (t_linklist *l = slot_at(x, i)) {
+      publish_slot(x, i, nullptr);
       object_free(l);
     }
 }
@@ -128,7 +135,7 @@ void free_slots(t_hashtab *x) {
 template <class F>
 void each_entry(t_hashtab *x, F &&f) {
   for (long i = 0; i < x->slotcount; i++)
-    if (t_linklist *l = x->slots[i])
+    if (t_linklist *l = slot_at(x, i))
       for (t_llelem *e = l->head; e; e = e->next) f((t_hashtab_entry *)e->thing);
 }
 }  // namespace
@@ -149,7 +156,7 @@ t_hashtab *zek::hashtab_subtable(t_hashtab *owner, t_symbol *key, long slots, bo
 bool zek::hashtab_has_entries(t_hashtab *x) {
   if (!x || !x->slots) return false;
   for (long i = 0; i < x->slotcount; i++)
-    if (linklist_getsize(x->slots[i])) return true;
+    if (linklist_getsize(slot_at(x, i))) return true;
   return false;
 }
 
@@ -221,7 +228,7 @@ static t_zek_err remove_key(t_hashtab *x, t_symbol *key, bool keep_value) {
   if (!keep_value && ((x->flags | e->flags) & (OBJ_FLAG_REF | OBJ_FLAG_DATA))) e->value = nullptr;
   if (!silent(x, e->flags)) object_notify(x, s_entry_free, key);
   /* the entry may have been removed by a client of the notification */
-  t_linklist *l = x->slots[slot];
+  t_linklist *l = slot_at(x, slot);
   long i = l ? linklist_objptr2index(l, e) : -1;
   if (i < 0) return 0;
   if (keep_value) e->value = nullptr;
@@ -260,7 +267,7 @@ extern "C" void hashtab_free(t_hashtab *x) {
 extern "C" long hashtab_getsize(t_hashtab *x) {
   if (!x || !x->slots) return 0;
   long n = 0;
-  for (long i = 0; i < x->slotcount; i++) n += linklist_getsize(x->slots[i]);
+  for (long i = 0; i < x->slotcount; i++) n += linklist_getsize(slot_at(x, i));
   return n;
 }
 
@@ -297,9 +304,10 @@ extern "C" t_zek_err hashtab_findfirst(t_hashtab *x, void **o, t_llfn fn, void *
   if (!x || !x->slots || !fn) return -1;
   struct Ctx { t_llfn fn; void *data; } ctx = {fn, data};
   for (long i = 0; i < x->slotcount; i++) {
-    if (!x->slots[i]) continue;
+    t_linklist *l = slot_at(x, i);
+    if (!l) continue;
     void *found = nullptr;
-    if (linklist_findfirst(x->slots[i], &found, [](void *e, void *c) -> long {
+    if (linklist_findfirst(l, &found, [](void *e, void *c) -> long {
           Ctx *k = (Ctx *)c;
           return k->fn(((t_hashtab_entry *)e)->value, k->data);
         }, &ctx) >= 0) {

@@ -1,10 +1,6 @@
 /* Classes built on first use, asked for by several threads at once: the
    set-up runs once, and once a thread's request returns the class is
-   there, whether it built it, waited for another thread to, or came after.
-   (The threads ask the pending table directly: a plain class look-up
-   reads the namespace table without its lock, so registering a class
-   while another thread looks one up is outside what the registry
-   allows, here as when a plug-in is loaded.) */
+   there, whether it built it, waited for another thread to, or came after. */
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -221,9 +221,14 @@ void close_seq() {
   g.seq = nullptr;
 }
 
+/* The sequencer is the kernel's device (or its module loader): without
+   either the open can only fail, after parsing ALSA's whole configuration,
+   most of what starting MIDI costs. */
+bool seq_device_present() { return access("/dev/snd/seq", F_OK) == 0 || access("/dev/aloadSEQ", F_OK) == 0; }
+
 void alsa_info(t_alsamidi *x) {
   x->d.d_usable = 0;
-  if (g.seq) return;
+  if (g.seq || !seq_device_present()) return;
   snd_lib_error_set_handler(quiet);
   if (snd_seq_open(&g.seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
     g.seq = nullptr;
