@@ -91,11 +91,16 @@ void entry_string_to_symbol(t_dictionary_entry *e) {
   if (e->value.a_type != ATOM_OBJECT || !atomisstring(&e->value)) return;
   t_object *s = e->value.a_w.w_obj;
   const char *text = string_getptr(s);
-  atom_setsym(&e->value, gensym(text ? text : ""));
+  /* the type goes last: convert_entry reads it without the lock */
+  e->value.a_w.w_sym = gensym(text ? text : "");
+  __atomic_store_n(&e->value.a_type, (short)ATOM_SYMBOL, __ATOMIC_RELEASE);
   if (!is_reference(e->flags)) object_free(s);
 }
 
 void convert_entry(t_dictionary *d, t_dictionary_entry *e, bool inside_arrays) {
+  /* only a held object is ever changed in place: a number or a symbol
+     is read without taking the lock */
+  if (__atomic_load_n(&e->value.a_type, __ATOMIC_ACQUIRE) != ATOM_OBJECT) return;
   Locked lock(d);
   entry_string_to_symbol(e);
   if (inside_arrays && e->value.a_type == ATOM_OBJECT && atomisatomarray(&e->value))
