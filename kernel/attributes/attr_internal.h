@@ -3,6 +3,8 @@
 #ifndef ZEK_KERNEL_ATTR_INTERNAL_H
 #define ZEK_KERNEL_ATTR_INTERNAL_H
 
+#include <atomic>
+
 #include "kernel/objects/method_cast.h"
 #include "zek/zek.h"
 
@@ -20,8 +22,14 @@ struct AttrSyms {
   t_symbol *nobox, *get, *set, *filter, *getsize, *gettype, *getname, *getmethod, *usercanget, *usercanset,
       *canget, *canset, *gettext, *attr_modified, *attributes;
 };
-/* Interned once, before any attribute class exists. */
-const AttrSyms &attr_syms();
+/* Interned once, before any attribute class exists.  Every attribute
+   read asks for them: once made, one load answers. */
+const AttrSyms &attr_syms_make();
+extern std::atomic<const AttrSyms *> g_attr_syms;
+inline const AttrSyms &attr_syms() {
+  const AttrSyms *s = g_attr_syms.load(std::memory_order_acquire);
+  return s ? *s : attr_syms_make();
+}
 
 /* Byte size of one element on this machine; 0 and a post for others. */
 long attr_elemsize(t_symbol *type);

@@ -14,7 +14,9 @@ t_class *g_attribute_class;
 t_class *g_attr_offset_class;
 t_class *g_attr_offset_array_class;
 
-const AttrSyms &attr_syms() {
+constinit std::atomic<const AttrSyms *> g_attr_syms{nullptr};
+
+const AttrSyms &attr_syms_make() {
   static const AttrSyms syms = {
       gensym("char"),       gensym("long"),       gensym("float32"),    gensym("float64"),
       gensym("symbol"),     gensym("object"),     gensym("pointer"),    gensym("atom"),
@@ -23,6 +25,7 @@ const AttrSyms &attr_syms() {
       gensym("usercanget"), gensym("usercanset"), gensym("canget"),     gensym("canset"),
       gensym("gettext"),    gensym("attr_modified"), gensym("attributes"),
   };
+  g_attr_syms.store(&syms, std::memory_order_release);
   return syms;
 }
 

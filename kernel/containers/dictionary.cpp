@@ -66,6 +66,10 @@ void report_instances() {
 struct Locked {
   t_systhread_mutex m;
   explicit Locked(t_dictionary *d) {
+    if (!d) {
+      m = nullptr;
+      return;
+    }
     m = (t_systhread_mutex)__atomic_load_n(&d->lock, __ATOMIC_ACQUIRE);
     if (!m) m = make_lock(d);
     if (m) systhread_mutex_lock(m);
@@ -91,11 +95,16 @@ void entry_string_to_symbol(t_dictionary_entry *e) {
   if (e->value.a_type != ATOM_OBJECT || !atomisstring(&e->value)) return;
   t_object *s = e->value.a_w.w_obj;
   const char *text = string_getptr(s);
-  atom_setsym(&e->value, gensym(text ? text : ""));
+  /* the type goes last: convert_entry reads it without the lock */
+  e->value.a_w.w_sym = gensym(text ? text : "");
+  __atomic_store_n(&e->value.a_type, (short)ATOM_SYMBOL, __ATOMIC_RELEASE);
   if (!is_reference(e->flags)) object_free(s);
 }
 
 void convert_entry(t_dictionary *d, t_dictionary_entry *e, bool inside_arrays) {
+  /* only a held object is ever changed in place: a number or a symbol
+     is read without taking the lock */
+  if (__atomic_load_n(&e->value.a_type, __ATOMIC_ACQUIRE) != ATOM_OBJECT) return;
   Locked lock(d);
   entry_string_to_symbol(e);
   if (inside_arrays && e->value.a_type == ATOM_OBJECT && atomisatomarray(&e->value))
@@ -561,7 +570,10 @@ extern "C" t_zek_err dictionary_getstring(t_dictionary *d, t_symbol *key, const 
   static const char *const kDollars[] = {"$0", "$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8", "$9"};
   t_dictionary_entry *e = find_entry(d, key);
   if (!e || !out) return -1;
-  Locked lock(d); /* another reader may be turning this string into a symbol */
+  /* another reader may be turning this string into a symbol: only a held
+     object needs the lock */
+  bool held = __atomic_load_n(&e->value.a_type, __ATOMIC_ACQUIRE) == ATOM_OBJECT;
+  Locked lock(held ? d : nullptr);
   const t_atom a = e->value;
   switch (a.a_type) {
     case ATOM_OBJECT:

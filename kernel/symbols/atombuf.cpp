@@ -8,6 +8,7 @@
 
 #include "kernel/memory/scratch.h"
 #include "kernel/text/binbuf.h"
+#include "kernel/symbols/literal_symbol.h"
 #include "kernel/text/cmdlex.h"
 #include "zek/zek.h"
 
@@ -111,7 +112,7 @@ extern "C" long atombuf_misc(t_atombuf *x) {
   if (!x || x->a_argc <= 0) return 0;
   long flags = 0;
   const t_atom &first = x->a_argv[0];
-  if (first.a_type == ATOM_SYMBOL && (first.a_w.w_sym == gensym("patcher") || first.a_w.w_sym == gensym("p")))
+  if (first.a_type == ATOM_SYMBOL && (first.a_w.w_sym == ZEK_LITERAL_SYMBOL("patcher") || first.a_w.w_sym == ZEK_LITERAL_SYMBOL("p")))
     flags |= 1;
   for (long i = 0; i + 1 < x->a_argc; i++) {
     short t = x->a_argv[i].a_type;
