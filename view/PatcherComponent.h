@@ -105,6 +105,9 @@ public:
   bool getLocked() const;
   bool getUnlockedInteraction() const;
   bool getPresentation() const;
+  /* jbox_hiddenforview for this view, from the records: asked several
+     times for every box the view takes in */
+  bool isBoxHiddenHere(t_object *box) const;
   bool getBackgroundVisible() const { return backgroundLayer->isVisible(); }
   bool getForegroundVisible() const { return foregroundLayer->isVisible(); }
   t_object *getDragReceiver() const override { return patcher; }
