@@ -130,8 +130,10 @@ PatcherComponent::PatcherComponent(t_object *p, t_object *view) : patcher(p), pa
        {backgroundLayer, foregroundLayer, cordsLayer, toolsLayer, patchingToolsLayer, presentationToolsLayer})
     l->setBounds(0, 0, WORLD_SIZE, WORLD_SIZE);
   passWholeRepaintsToCanvas();
+  keepBoxSpan = true;
   resized();
   updateVisibilityOfContent(false, true);
+  keepBoxSpan = boxSpanKept = false;
   /* the layout feedback and the signal probe follow every view */
   addPatcherComponentListener(new SizingPatcherComponentListener(this));
   addPatcherComponentListener(new SignalProbePatcherComponentListener(this));

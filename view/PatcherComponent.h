@@ -379,6 +379,10 @@ private:
   std::vector<PatcherComponentListener *> listeners;
   class BoxComponent *currentEditBox = nullptr;
   t_qelem *updateBoundsQelem = nullptr;
+  /* while the constructor lays out a view that shows nothing yet, the
+     boxes' span is computed once for its several updates */
+  bool keepBoxSpan = false, boxSpanKept = false;
+  t_rect keptBoxSpan = {0, 0, 0, 0};
   bool movingOrSizingObjects = false;
   bool forcePaintBackground = false;
   bool dragAndDropActive = false;
