@@ -39,7 +39,8 @@ void PatcherComponent::boxnotify_newobject(t_object *box) {
   auto *c = new BoxComponent(this, box);
   boxComponentTable[box] = c;
   boxComponents.push_back(c);
-  boxnotify(S("canhilite"), box);
+  /* the "canhilite" handler, without walking the selector chain */
+  c->notify_canhilite(getLocked());
   boxnotify_zorder(box);
   updateBounds(true);
   boxnotify_ignoreclick(box);
