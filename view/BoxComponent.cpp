@@ -377,7 +377,7 @@ void BoxComponent::notify_presentation_rect() {
 
 void BoxComponent::notify_presentation() {
   callDirect(ZEK_LITERAL_SYMBOL("patcherview_notify_presentation"));
-  setVisible(!jbox_hiddenforview((t_jbox *)box, getPatcherComponent()->getPatcherView()));
+  setVisible(!getPatcherComponent()->isBoxHiddenHere(box));
   invalidateFrame();
   repaint();
 }

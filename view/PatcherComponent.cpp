@@ -13,6 +13,7 @@
 #include "view/SizingPatcherComponentListener.h"
 #include "view/ViewClock.h"
 #include "view/patcherview_record.h"
+#include "zek/zek_jbox.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_patcherview.h"
@@ -129,8 +130,10 @@ PatcherComponent::PatcherComponent(t_object *p, t_object *view) : patcher(p), pa
        {backgroundLayer, foregroundLayer, cordsLayer, toolsLayer, patchingToolsLayer, presentationToolsLayer})
     l->setBounds(0, 0, WORLD_SIZE, WORLD_SIZE);
   passWholeRepaintsToCanvas();
+  keepBoxSpan = true;
   resized();
   updateVisibilityOfContent(false, true);
+  keepBoxSpan = boxSpanKept = false;
   /* the layout feedback and the signal probe follow every view */
   addPatcherComponentListener(new SizingPatcherComponentListener(this));
   addPatcherComponentListener(new SignalProbePatcherComponentListener(this));
@@ -165,6 +168,11 @@ bool PatcherComponent::getUnlockedInteraction() const {
   return patcherView && ((t_patcherview *)patcherView)->unlockedinteraction;
 }
 bool PatcherComponent::getPresentation() const { return patcherView && ((t_patcherview *)patcherView)->presentation; }
+bool PatcherComponent::isBoxHiddenHere(t_object *box) const {
+  const t_jbox *b = (const t_jbox *)box;
+  if (!b || !patcherView) return false;
+  return (b->b_hidden && getLocked()) || (!b->b_presentation && getPresentation());
+}
 
 bool PatcherComponent::ZoomTo(double zoom) {
   if (!std::isfinite(zoom) || zoom <= 0) return false;

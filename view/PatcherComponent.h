@@ -105,6 +105,9 @@ public:
   bool getLocked() const;
   bool getUnlockedInteraction() const;
   bool getPresentation() const;
+  /* jbox_hiddenforview for this view, from the records: asked several
+     times for every box the view takes in */
+  bool isBoxHiddenHere(t_object *box) const;
   bool getBackgroundVisible() const { return backgroundLayer->isVisible(); }
   bool getForegroundVisible() const { return foregroundLayer->isVisible(); }
   t_object *getDragReceiver() const override { return patcher; }
@@ -376,6 +379,10 @@ private:
   std::vector<PatcherComponentListener *> listeners;
   class BoxComponent *currentEditBox = nullptr;
   t_qelem *updateBoundsQelem = nullptr;
+  /* while the constructor lays out a view that shows nothing yet, the
+     boxes' span is computed once for its several updates */
+  bool keepBoxSpan = false, boxSpanKept = false;
+  t_rect keptBoxSpan = {0, 0, 0, 0};
   bool movingOrSizingObjects = false;
   bool forcePaintBackground = false;
   bool dragAndDropActive = false;

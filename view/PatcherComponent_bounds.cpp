@@ -29,7 +29,12 @@ void PatcherComponent::doUpdateBounds() {
   double cl, ct, cr, cb;
   getVisibleCanvasRect(cl, ct, cr, cb);
   t_rect span = {0, 0, 0, 0};
-  if (patcher) jpatcher_boxspan((t_jpatcher *)patcher, patcherView, 0, nullptr, &span);
+  if (boxSpanKept) {
+    span = keptBoxSpan;
+  } else if (patcher) {
+    jpatcher_boxspan((t_jpatcher *)patcher, patcherView, 0, nullptr, &span);
+    if (keepBoxSpan) keptBoxSpan = span, boxSpanKept = true;
+  }
   double spanRight = span.x + span.width, spanBottom = span.y + span.height;
   double left = std::min(0.0, span.x), top = std::min(0.0, span.y);
   /* W and H are pixels compared with canvas values, as published */

@@ -39,7 +39,8 @@ void PatcherComponent::boxnotify_newobject(t_object *box) {
   auto *c = new BoxComponent(this, box);
   boxComponentTable[box] = c;
   boxComponents.push_back(c);
-  boxnotify(S("canhilite"), box);
+  /* the "canhilite" handler, without walking the selector chain */
+  c->notify_canhilite(getLocked());
   boxnotify_zorder(box);
   updateBounds(true);
   boxnotify_ignoreclick(box);
@@ -53,7 +54,7 @@ void PatcherComponent::boxnotify_newobject(t_object *box) {
 
 void PatcherComponent::boxnotify_zorder(t_object *box) {
   auto *c = boxComponentFromBox(box);
-  const bool hiddenHere = jbox_hiddenforview((t_jbox *)box, patcherView) != 0;
+  const bool hiddenHere = isBoxHiddenHere(box);
   const bool bg = jbox_get_background(box) != 0;
   juce::Component *behind = nullptr;
   t_object *next = jbox_get_nextobject(box);
@@ -79,7 +80,7 @@ void PatcherComponent::boxnotify_zorder(t_object *box) {
 
 void PatcherComponent::boxnotify_hidden(t_object *box) {
   if (auto *c = boxComponentFromBox(box)) {
-    bool shown = !jbox_hiddenforview((t_jbox *)box, patcherView);
+    bool shown = !isBoxHiddenHere(box);
     bool was = c->isVisible();
     c->setVisible(shown);
     if (shown && !was) c->repaint();

@@ -21,7 +21,9 @@ t_class *s_class;
 enum { INITIAL_BLOCK = 32 };
 constexpr double GREY[4] = {0.5, 0.5, 0.5, 1};
 
-t_symbol *S(const char *s) { return gensym(s); }
+// Names written here are interned once per place: notify runs for every
+// attribute change of every box while a document loads.
+#define S(lit) ZEK_LITERAL_SYMBOL(lit)
 
 t_jpatcher *owner_patcher(t_textfield *x) {
   return zek_patcher::is_box(x->owner) ? ((t_jbox *)x->owner)->b_patcher : nullptr;
@@ -98,11 +100,11 @@ t_zek_err textfield_notify(t_textfield *x, t_symbol *, t_symbol *msg, void *send
     error("textfield_notify: no patcher.");
     return 0;
   }
-  static const char *const shown[] = {"textcolor", "textmargins", "noactivate",  "readonly",
-                                      "wordwrap",  "useellipsis", "autoscroll",  "wantsreturn",
-                                      "wantstab",  "underline",   "editonclick", "justification"};
-  for (const char *s : shown)
-    if (name == S(s)) jpatcher_boxnotify(p, (t_jbox *)x->owner, name);
+  static t_symbol *const shown[] = {S("textcolor"), S("textmargins"), S("noactivate"),  S("readonly"),
+                                     S("wordwrap"),  S("useellipsis"), S("autoscroll"),  S("wantsreturn"),
+                                     S("wantstab"),  S("underline"),   S("editonclick"), S("justification")};
+  for (t_symbol *s : shown)
+    if (name == s) jpatcher_boxnotify(p, (t_jbox *)x->owner, name);
   return 0;
 }
 

@@ -182,6 +182,36 @@ TEST(BoxSync, HidingFontchangedAndFree) {
   EXPECT_EQ(figurebox_log(), std::vector<std::string>{"freepatcherview"});
 }
 
+/* The view decides from the records whether a box is hidden in it: the
+   same answer as jbox_hiddenforview in every lock and presentation state,
+   and the component shows accordingly. */
+TEST(BoxSync, HiddenInTheViewAsTheBoxAnswersInEveryState) {
+  figurebox_class("fig", 0);
+  for (int locked = 0; locked < 2; locked++) {
+    View v(false);
+    object_attr_setlong(v.patcher, S("boxanimatetime"), 0);
+    v.open();
+    /* the lock a view takes from its patcher, set here on the view alone */
+    ((t_patcherview *)v.view)->locked = (char)locked;
+    ASSERT_EQ(object_attr_getlong(v.view, S("locked")) != 0, locked != 0);
+    t_jbox *a = figurebox(v.patcher, "fig", 10, 10, 40, 20);
+    BoxComponent *c = v.of(a);
+    ASSERT_NE(c, nullptr);
+    for (int k = 0; k < 8; k++) {
+      const char hidden = k & 1, inpresentation = (k >> 1) & 1, presenting = (k >> 2) & 1;
+      object_attr_setchar(v.view, S("presentation"), presenting);
+      object_attr_setchar((t_object *)a, S("presentation"), inpresentation);
+      jbox_set_hidden((t_object *)a, hidden);
+      pump();
+      const bool expected = jbox_hiddenforview(a, v.view) != 0;
+      EXPECT_EQ(expected, (hidden && locked) || (!inpresentation && presenting)) << locked << k;
+      EXPECT_EQ(v.pc->isBoxHiddenHere((t_object *)a), expected) << locked << k;
+      EXPECT_EQ(c->isVisible(), !expected) << locked << k;
+    }
+    EXPECT_FALSE(v.pc->isBoxHiddenHere(nullptr));
+  }
+}
+
 /* ---- painting ---- */
 
 struct PaintCase {
