@@ -110,33 +110,45 @@ juce::StringArray font_folders() {
 /* the toolkit's kinds of font file, by extension in any case */
 bool scanned_kind(const char *name) {
   const char *dot = strrchr(name, '.');
-  if (!dot) return false;
+  if (!dot || strlen(dot) != 4) return false;
+  char ext[4];
+  for (int i = 0; i < 3; ++i) ext[i] = (char)tolower((unsigned char)dot[1 + i]);
+  ext[3] = 0;
   static const char *kinds[] = {"ttf", "pfb", "pcf", "otf"};
   for (const char *k : kinds)
-    if (strcasecmp(dot + 1, k) == 0) return true;
+    if (memcmp(ext, k, 4) == 0) return true;
   return false;
 }
 
-/* every font file below a folder, through links, each folder once */
-void walk(const std::string &dir, std::set<std::pair<dev_t, ino_t>> &seen, std::vector<FontFile> &out) {
+/* every font file below a folder, through links, each folder once; a path
+   is only made for what needs one (font folders hold mostly other files) */
+void walk(std::string &dir, std::set<std::pair<dev_t, ino_t>> &seen, std::vector<FontFile> &out) {
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !seen.insert({st.st_dev, st.st_ino}).second) return;
   DIR *d = opendir(dir.c_str());
   if (!d) return;
+  const size_t base = dir.size();
   while (dirent *e = readdir(d)) {
-    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-    std::string path = dir + "/" + e->d_name;
+    const char *n = e->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    const bool maybe_dir = e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN;
+    const bool font = scanned_kind(n);
+    if (!maybe_dir && !(font && e->d_type == DT_REG)) continue;
+    dir.resize(base);
+    dir += '/';
+    dir += n;
     bool isdir = e->d_type == DT_DIR, isfile = e->d_type == DT_REG;
     if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-      if (stat(path.c_str(), &st) != 0) continue;
+      if (stat(dir.c_str(), &st) != 0) continue;
       isdir = S_ISDIR(st.st_mode), isfile = S_ISREG(st.st_mode);
     }
     if (isdir) {
-      walk(path, seen, out);
-    } else if (isfile && scanned_kind(e->d_name)) {
-      out.push_back({path, squash_file_name(e->d_name), false, {}});
+      walk(dir, seen, out);
+    } else if (isfile && font) {
+      out.push_back({dir, squash_file_name(n), false, {}});
     }
   }
+  dir.resize(base);
   closedir(d);
 }
 
@@ -144,8 +156,10 @@ std::vector<FontFile> &font_files() {
   static std::vector<FontFile> files = [] {
     std::vector<FontFile> out;
     std::set<std::pair<dev_t, ino_t>> seen;
-    for (const juce::String &dir : font_folders())
-      walk(juce::File::getCurrentWorkingDirectory().getChildFile(dir).getFullPathName().toStdString(), seen, out);
+    for (const juce::String &dir : font_folders()) {
+      std::string path = juce::File::getCurrentWorkingDirectory().getChildFile(dir).getFullPathName().toStdString();
+      walk(path, seen, out);
+    }
     return out;
   }();
   return files;
