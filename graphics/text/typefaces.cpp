@@ -337,6 +337,10 @@ class FileTypeface : public juce::CustomTypeface {
   }
 
   void getGlyphPositions(const juce::String &text, juce::Array<int> &resultGlyphs, juce::Array<float> &xOffsets) override {
+    /* grown once rather than a few elements at a time */
+    const int n = text.length();
+    resultGlyphs.ensureStorageAllocated(resultGlyphs.size() + n);
+    xOffsets.ensureStorageAllocated(xOffsets.size() + n + 1);
     xOffsets.add(0);
     float x = 0;
     measure(text, [&](juce::juce_wchar c, bool present, float spacing) {
@@ -372,10 +376,9 @@ class FileTypeface : public juce::CustomTypeface {
   struct Advance {
     FT_UInt glyph = 0;
     float width = 0; /* in units of the face's height */
-    bool present = false;
+    bool present = false, known = false;
   };
-  std::vector<Advance> low; /* characters below 256, indexed directly */
-  std::vector<bool> low_known;
+  std::unique_ptr<Advance[]> low; /* characters below 256, indexed directly */
   std::map<juce::juce_wchar, Advance> high;
 
   bool load(juce::juce_wchar c) {
@@ -386,17 +389,21 @@ class FileTypeface : public juce::CustomTypeface {
 
   /* Lock held. */
   const Advance &advance(juce::juce_wchar c) {
+    if ((uint32_t)c < 256 && low && low[(size_t)c].known) return low[(size_t)c];
+    return learn(c);
+  }
+
+  const Advance &learn(juce::juce_wchar c) {
     Advance *a;
     if ((uint32_t)c < 256) {
-      if (low.empty()) low.resize(256), low_known.resize(256);
+      if (!low) low.reset(new Advance[256]);
       a = &low[(size_t)c];
-      if (low_known[(size_t)c]) return *a;
-      low_known[(size_t)c] = true;
     } else {
       auto it = high.find(c);
       if (it != high.end()) return it->second;
       a = &high[c];
     }
+    a->known = true;
     if (!face) return *a;
     a->glyph = FT_Get_Char_Index(face, (FT_ULong)c);
     if (load(c) && outline_path<false>(nullptr, face->glyph->outline, 1.0f / height)) {
