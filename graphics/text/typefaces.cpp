@@ -78,6 +78,128 @@ bool sans_by_name(const juce::String &family) {
   return false;
 }
 
+/* the toolkit parses the whole configuration into a tree to find these */
+}  // namespace
+
+bool plainFontConfigDirs(const std::string &x, std::vector<std::pair<std::string, std::string>> &out) {
+  static const char *space = " \t\r\n";
+  const size_t n = x.size();
+  if ((n > 0 && (unsigned char)x[0] >= 0x80) || !juce::CharPointer_UTF8::isValidString(x.data(), (int)n)) return false;
+  if (x.find('\0') != std::string::npos || x.find('&') != std::string::npos ||
+      x.find("<![CDATA[") != std::string::npos)
+    return false;
+  auto valid_name = [](const std::string &nm) {
+    if (nm.empty() || !(isalpha((unsigned char)nm[0]) || nm[0] == '_')) return false;
+    for (char ch : nm)
+      if (!(isalnum((unsigned char)ch) || strchr("-_.:", ch))) return false;
+    return true;
+  };
+  size_t p = 0;
+  int depth = 0;
+  bool in_dir = false, had_root = false, prolog = true, declared = false;
+  std::vector<std::string> open;
+  std::string text, prefix;
+  while (p < n) {
+    size_t lt = x.find('<', p);
+    if (lt == std::string::npos) lt = n;
+    if (in_dir) {
+      /* the toolkit may rewrite other control characters */
+      for (size_t i = p; i < lt; ++i)
+        if ((unsigned char)x[i] < 0x20 && x[i] != '\t' && x[i] != '\n') return false;
+      text.append(x, p, lt - p);
+    }
+    /* no text outside the root element */
+    else if (depth == 0 && x.find_first_not_of(space, p) < lt) return false;
+    if (lt == n) break;
+    auto starts = [&](const char *s) { return x.compare(lt, strlen(s), s) == 0; };
+    if (starts("<!--")) {
+      size_t e = x.find("-->", lt + 4);
+      if (e == std::string::npos) return false;
+      p = e + 3;
+      prolog = false;
+      continue;
+    }
+    /* a declaration first, then a document type, before anything else */
+    if (starts("<?")) {
+      size_t e = x.find("?>", lt);
+      if (e == std::string::npos || !prolog || declared) return false;
+      p = e + 2;
+      declared = true;
+      continue;
+    }
+    if (starts("<!DOCTYPE")) {
+      size_t e = x.find('>', lt);
+      if (e == std::string::npos || !prolog || x.find_first_of("[<", lt + 1) < e) return false;
+      p = e + 1;
+      prolog = false;
+      continue;
+    }
+    prolog = false;
+    if (starts("<!") || (in_dir && !starts("</"))) return false;
+    /* the tag, to the first '>' outside quotes */
+    size_t e = lt + 1;
+    char quote = 0;
+    for (; e < n && (quote || x[e] != '>'); ++e) {
+      if (quote) quote = x[e] == quote ? 0 : quote;
+      else if (x[e] == '"' || x[e] == '\'') quote = x[e];
+      else if (x[e] == '<') return false;
+    }
+    if (e >= n) return false;
+    std::string tag = x.substr(lt + 1, e - lt - 1);
+    p = e + 1;
+    if (tag.empty()) return false;
+    if (tag[0] == '/') {
+      std::string closing = tag.substr(1);
+      while (!closing.empty() && strchr(space, closing.back())) closing.pop_back();
+      if (open.empty() || open.back() != closing) return false;
+      open.pop_back();
+      if (--depth < 0) return false;
+      if (depth == 1 && in_dir) {
+        /* the toolkit drops text that is only white space */
+        if (text.find_first_not_of(" \t\n\v\f\r") == std::string::npos) text.clear();
+        out.emplace_back(text, prefix), in_dir = false;
+      }
+      continue;
+    }
+    const bool empty = tag.back() == '/';
+    if (empty) tag.pop_back();
+    const size_t name_end = std::min(tag.find_first_of(space), tag.size());
+    const std::string name = tag.substr(0, name_end);
+    if (!valid_name(name)) return false;
+    if (depth == 0) {
+      if (had_root || empty) return false;
+      had_root = true;
+    }
+    /* attributes: name = "value" */
+    std::string pre;
+    for (size_t at = tag.find_first_not_of(space, name_end); at != std::string::npos;
+         at = tag.find_first_not_of(space, at)) {
+      const size_t eq = tag.find('=', at);
+      if (eq == std::string::npos) return false;
+      std::string an = tag.substr(at, eq - at);
+      while (!an.empty() && strchr(space, an.back())) an.pop_back();
+      if (!valid_name(an)) return false;
+      const size_t q = tag.find_first_not_of(space, eq + 1);
+      if (q == std::string::npos || (tag[q] != '"' && tag[q] != '\'')) return false;
+      const size_t close = tag.find(tag[q], q + 1);
+      if (close == std::string::npos) return false;
+      if (an == "prefix") pre = tag.substr(q + 1, close - q - 1);
+      at = close + 1;
+    }
+    const bool dir = depth == 1 && name == "dir";
+    if (empty) {
+      if (dir) out.emplace_back(std::string(), pre);
+      continue;
+    }
+    if (dir) in_dir = true, text.clear(), prefix = pre;
+    open.push_back(name);
+    ++depth;
+  }
+  return depth == 0 && had_root;
+}
+
+namespace {
+
 /* the folders the toolkit scans: its environment variable, else the dirs
    of fonts.conf */
 juce::StringArray font_folders() {
@@ -87,20 +209,35 @@ juce::StringArray font_folders() {
   if (dirs.isEmpty()) {
     static const char *confs[] = {"/etc/fonts/fonts.conf", "/usr/share/fonts/fonts.conf",
                                   "/usr/local/etc/fonts/fonts.conf", "/usr/share/defaults/fonts/fonts.conf"};
-    std::unique_ptr<juce::XmlElement> xml;
-    for (const char *c : confs)
-      if ((xml = juce::parseXML(juce::File(c)))) break;
-    if (xml)
-      for (auto *e : xml->getChildWithTagNameIterator("dir")) {
-        juce::String path = e->getAllSubText().trim();
-        if (path.isEmpty()) continue;
-        if (e->getStringAttribute("prefix") == "xdg") {
-          juce::String home = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
-          if (home.trimStart().isEmpty()) home = "~/.local/share";
-          path = juce::File(home).getChildFile(path).getFullPathName();
-        }
-        dirs.add(path);
+    std::vector<std::pair<std::string, std::string>> found; /* text, prefix */
+    for (const char *c : confs) {
+      std::string x;
+      if (FILE *f = fopen(c, "rb")) {
+        char buf[4096];
+        for (size_t got; (got = fread(buf, 1, sizeof buf, f)) > 0;) x.append(buf, got);
+        fclose(f);
+      } else {
+        continue;
       }
+      found.clear();
+      if (plainFontConfigDirs(x, found)) break;
+      found.clear();
+      if (auto xml = juce::parseXML(juce::File(c))) {
+        for (auto *e : xml->getChildWithTagNameIterator("dir"))
+          found.emplace_back(e->getAllSubText().toStdString(), e->getStringAttribute("prefix").toStdString());
+        break;
+      }
+    }
+    for (const auto &d : found) {
+      juce::String path = juce::String::fromUTF8(d.first.c_str()).trim();
+      if (path.isEmpty()) continue;
+      if (d.second == "xdg") {
+        juce::String home = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
+        if (home.trimStart().isEmpty()) home = "~/.local/share";
+        path = juce::File(home).getChildFile(path).getFullPathName();
+      }
+      dirs.add(path);
+    }
   }
   if (dirs.isEmpty()) dirs.add("/usr/X11R6/lib/X11/fonts");
   dirs.removeDuplicates(false);
