@@ -610,6 +610,8 @@ NativeGlyphArrangement::NativeGlyphArrangement(const NativeGlyphArrangement &o) 
 NativeGlyphArrangement &NativeGlyphArrangement::operator=(const NativeGlyphArrangement &o) {
   if (this == &o) return *this;
   fallback = o.fallback ? std::make_unique<juce::GlyphArrangement>(*o.fallback) : nullptr;
+  one_font = o.one_font;
+  mixed_fonts = o.mixed_fonts;
   lines.clear();
   for (auto &l : o.lines) lines.push_back(std::make_unique<NativeGlyphArrangementLine>(*l));
   return *this;
@@ -617,19 +619,32 @@ NativeGlyphArrangement &NativeGlyphArrangement::operator=(const NativeGlyphArran
 
 NativeGlyphArrangement::~NativeGlyphArrangement() = default;
 
+void NativeGlyphArrangement::note_font(const juce::Font &font) {
+  if (!one_font) one_font = font;
+  else if (!(*one_font == font)) mixed_fonts = true;
+}
+
 void NativeGlyphArrangement::clear() {
   if (fallback) fallback->clear();
+  one_font.reset();
+  mixed_fonts = false;
   lines.clear();
 }
 
 void NativeGlyphArrangement::addLineOfText(const juce::Font &font, const juce::String &text, float x, float y) {
-  if (fallback) return fallback->addLineOfText(font, text, x, y);
+  if (fallback) {
+    note_font(font);
+    return fallback->addLineOfText(font, text, x, y);
+  }
   lines.push_back(std::make_unique<NativeGlyphArrangementLine>(text, font, x, y));
 }
 
 void NativeGlyphArrangement::addCurtailedLineOfText(const juce::Font &font, const juce::String &text, float x,
                                                     float y, float rirWidth, bool useEllipsis) {
-  if (fallback) return fallback->addCurtailedLineOfText(font, text, x, y, rirWidth, useEllipsis);
+  if (fallback) {
+    note_font(font);
+    return fallback->addCurtailedLineOfText(font, text, x, y, rirWidth, useEllipsis);
+  }
   auto l = std::make_unique<NativeGlyphArrangementLine>(text, font, x, y);
   l->curtailLine(rirWidth, useEllipsis);
   lines.push_back(std::move(l));
@@ -637,7 +652,10 @@ void NativeGlyphArrangement::addCurtailedLineOfText(const juce::Font &font, cons
 
 void NativeGlyphArrangement::addJustifiedText(const juce::Font &font, const juce::String &text, float x, float y,
                                               float rirLineWidth, int justification) {
-  if (fallback) return fallback->addJustifiedText(font, text, x, y, rirLineWidth, justification);
+  if (fallback) {
+    note_font(font);
+    return fallback->addJustifiedText(font, text, x, y, rirLineWidth, justification);
+  }
   auto *line = new NativeGlyphArrangementLine(text, font, x, y);
   /* a break always moves at least one character on, so this ends */
   while (line) {
@@ -651,8 +669,11 @@ void NativeGlyphArrangement::addJustifiedText(const juce::Font &font, const juce
 void NativeGlyphArrangement::addFittedText(const juce::Font &font, const juce::String &text, float x, float y,
                                            float width, float height, int justification, int rirLines,
                                            float minHorizontalScale) {
-  if (fallback)
+  /* fitting may squash the font: the glyphs' fonts are no longer known */
+  if (fallback) {
+    mixed_fonts = true;
     return fallback->addFittedText(font, text, x, y, width, height, justification, rirLines, minHorizontalScale);
+  }
   if (rirLines == 1) addCurtailedLineOfText(font, text, x, y, width, true);
   else addJustifiedText(font, text, x, y, width, justification);
   if (justification & (juce::Justification::top | juce::Justification::bottom | juce::Justification::verticallyCentred))
@@ -713,7 +734,32 @@ void NativeGlyphArrangement::draw(const juce::Graphics &g, const juce::AffineTra
   for (auto &l : lines) draw_line(g, l->font, t, l->chars, l->widths.data(), l->x, l->y);
 }
 
+/* The toolkit's union of every glyph's box, the same figures in the same
+   float steps, but the font's ascent asked once for them all (the toolkit
+   locks the font for every glyph's): every glyph is in that font.  A glyph
+   box counts as empty when its right edge does not pass its left. */
+static void toolkit_bounds(juce::GlyphArrangement &ga, const juce::Font &font, float &left, float &top, float &right,
+                           float &bottom) {
+  float x = 0, y = 0, r = 0, b = 0; /* r and b as the toolkit's x + w and y + h */
+  bool any = false;
+  const float ascent = font.getAscent(), height = font.getHeight();
+  for (int i = 0, n = ga.getNumGlyphs(); i < n; ++i) {
+    const juce::PositionedGlyph &pg = ga.getGlyph(i);
+    const float gx = pg.getLeft(), gr = pg.getRight(), gy = pg.getBaselineY() - ascent;
+    if (gr <= gx || height <= 0) continue;
+    if (!any) {
+      x = gx, y = gy, r = gr, b = gy + height, any = true;
+      continue;
+    }
+    const float nx = juce::jmin(x, gx), ny = juce::jmin(y, gy);
+    const float w = juce::jmax(r, gr) - nx, h = juce::jmax(b, gy + height) - ny;
+    x = nx, y = ny, r = nx + w, b = ny + h;
+  }
+  left = x, top = y, right = r, bottom = b;
+}
+
 void NativeGlyphArrangement::getBoundingBox(float &left, float &top, float &right, float &bottom) const {
+  if (fallback && one_font && !mixed_fonts) return toolkit_bounds(*fallback, *one_font, left, top, right, bottom);
   if (fallback) {
     auto b = fallback->getBoundingBox(0, -1, true);
     left = b.getX(), top = b.getY(), right = b.getRight(), bottom = b.getBottom();

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zek {
@@ -125,6 +126,13 @@ class NativeGlyphArrangement {
 
   std::unique_ptr<juce::GlyphArrangement> fallback;
   std::vector<std::unique_ptr<NativeGlyphArrangementLine>> lines;
+
+ private:
+  /* the toolkit's glyphs' font while they all have one, so that their
+     bounds need not ask it once a glyph */
+  std::optional<juce::Font> one_font;
+  bool mixed_fonts = false;
+  void note_font(const juce::Font &font);
 };
 
 }  // namespace zek

@@ -14,8 +14,6 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
-#include FT_TRUETYPE_TAGS_H
 
 #include <dirent.h>
 #include <strings.h>
@@ -30,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,6 +78,128 @@ bool sans_by_name(const juce::String &family) {
   return false;
 }
 
+/* the toolkit parses the whole configuration into a tree to find these */
+}  // namespace
+
+bool plainFontConfigDirs(const std::string &x, std::vector<std::pair<std::string, std::string>> &out) {
+  static const char *space = " \t\r\n";
+  const size_t n = x.size();
+  if ((n > 0 && (unsigned char)x[0] >= 0x80) || !juce::CharPointer_UTF8::isValidString(x.data(), (int)n)) return false;
+  if (x.find('\0') != std::string::npos || x.find('&') != std::string::npos ||
+      x.find("<![CDATA[") != std::string::npos)
+    return false;
+  auto valid_name = [](const std::string &nm) {
+    if (nm.empty() || !(isalpha((unsigned char)nm[0]) || nm[0] == '_')) return false;
+    for (char ch : nm)
+      if (!(isalnum((unsigned char)ch) || strchr("-_.:", ch))) return false;
+    return true;
+  };
+  size_t p = 0;
+  int depth = 0;
+  bool in_dir = false, had_root = false, prolog = true, declared = false;
+  std::vector<std::string> open;
+  std::string text, prefix;
+  while (p < n) {
+    size_t lt = x.find('<', p);
+    if (lt == std::string::npos) lt = n;
+    if (in_dir) {
+      /* the toolkit may rewrite other control characters */
+      for (size_t i = p; i < lt; ++i)
+        if ((unsigned char)x[i] < 0x20 && x[i] != '\t' && x[i] != '\n') return false;
+      text.append(x, p, lt - p);
+    }
+    /* no text outside the root element */
+    else if (depth == 0 && x.find_first_not_of(space, p) < lt) return false;
+    if (lt == n) break;
+    auto starts = [&](const char *s) { return x.compare(lt, strlen(s), s) == 0; };
+    if (starts("<!--")) {
+      size_t e = x.find("-->", lt + 4);
+      if (e == std::string::npos) return false;
+      p = e + 3;
+      prolog = false;
+      continue;
+    }
+    /* a declaration first, then a document type, before anything else */
+    if (starts("<?")) {
+      size_t e = x.find("?>", lt);
+      if (e == std::string::npos || !prolog || declared) return false;
+      p = e + 2;
+      declared = true;
+      continue;
+    }
+    if (starts("<!DOCTYPE")) {
+      size_t e = x.find('>', lt);
+      if (e == std::string::npos || !prolog || x.find_first_of("[<", lt + 1) < e) return false;
+      p = e + 1;
+      prolog = false;
+      continue;
+    }
+    prolog = false;
+    if (starts("<!") || (in_dir && !starts("</"))) return false;
+    /* the tag, to the first '>' outside quotes */
+    size_t e = lt + 1;
+    char quote = 0;
+    for (; e < n && (quote || x[e] != '>'); ++e) {
+      if (quote) quote = x[e] == quote ? 0 : quote;
+      else if (x[e] == '"' || x[e] == '\'') quote = x[e];
+      else if (x[e] == '<') return false;
+    }
+    if (e >= n) return false;
+    std::string tag = x.substr(lt + 1, e - lt - 1);
+    p = e + 1;
+    if (tag.empty()) return false;
+    if (tag[0] == '/') {
+      std::string closing = tag.substr(1);
+      while (!closing.empty() && strchr(space, closing.back())) closing.pop_back();
+      if (open.empty() || open.back() != closing) return false;
+      open.pop_back();
+      if (--depth < 0) return false;
+      if (depth == 1 && in_dir) {
+        /* the toolkit drops text that is only white space */
+        if (text.find_first_not_of(" \t\n\v\f\r") == std::string::npos) text.clear();
+        out.emplace_back(text, prefix), in_dir = false;
+      }
+      continue;
+    }
+    const bool empty = tag.back() == '/';
+    if (empty) tag.pop_back();
+    const size_t name_end = std::min(tag.find_first_of(space), tag.size());
+    const std::string name = tag.substr(0, name_end);
+    if (!valid_name(name)) return false;
+    if (depth == 0) {
+      if (had_root || empty) return false;
+      had_root = true;
+    }
+    /* attributes: name = "value" */
+    std::string pre;
+    for (size_t at = tag.find_first_not_of(space, name_end); at != std::string::npos;
+         at = tag.find_first_not_of(space, at)) {
+      const size_t eq = tag.find('=', at);
+      if (eq == std::string::npos) return false;
+      std::string an = tag.substr(at, eq - at);
+      while (!an.empty() && strchr(space, an.back())) an.pop_back();
+      if (!valid_name(an)) return false;
+      const size_t q = tag.find_first_not_of(space, eq + 1);
+      if (q == std::string::npos || (tag[q] != '"' && tag[q] != '\'')) return false;
+      const size_t close = tag.find(tag[q], q + 1);
+      if (close == std::string::npos) return false;
+      if (an == "prefix") pre = tag.substr(q + 1, close - q - 1);
+      at = close + 1;
+    }
+    const bool dir = depth == 1 && name == "dir";
+    if (empty) {
+      if (dir) out.emplace_back(std::string(), pre);
+      continue;
+    }
+    if (dir) in_dir = true, text.clear(), prefix = pre;
+    open.push_back(name);
+    ++depth;
+  }
+  return depth == 0 && had_root;
+}
+
+namespace {
+
 /* the folders the toolkit scans: its environment variable, else the dirs
    of fonts.conf */
 juce::StringArray font_folders() {
@@ -88,20 +209,35 @@ juce::StringArray font_folders() {
   if (dirs.isEmpty()) {
     static const char *confs[] = {"/etc/fonts/fonts.conf", "/usr/share/fonts/fonts.conf",
                                   "/usr/local/etc/fonts/fonts.conf", "/usr/share/defaults/fonts/fonts.conf"};
-    std::unique_ptr<juce::XmlElement> xml;
-    for (const char *c : confs)
-      if ((xml = juce::parseXML(juce::File(c)))) break;
-    if (xml)
-      for (auto *e : xml->getChildWithTagNameIterator("dir")) {
-        juce::String path = e->getAllSubText().trim();
-        if (path.isEmpty()) continue;
-        if (e->getStringAttribute("prefix") == "xdg") {
-          juce::String home = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
-          if (home.trimStart().isEmpty()) home = "~/.local/share";
-          path = juce::File(home).getChildFile(path).getFullPathName();
-        }
-        dirs.add(path);
+    std::vector<std::pair<std::string, std::string>> found; /* text, prefix */
+    for (const char *c : confs) {
+      std::string x;
+      if (FILE *f = fopen(c, "rb")) {
+        char buf[4096];
+        for (size_t got; (got = fread(buf, 1, sizeof buf, f)) > 0;) x.append(buf, got);
+        fclose(f);
+      } else {
+        continue;
       }
+      found.clear();
+      if (plainFontConfigDirs(x, found)) break;
+      found.clear();
+      if (auto xml = juce::parseXML(juce::File(c))) {
+        for (auto *e : xml->getChildWithTagNameIterator("dir"))
+          found.emplace_back(e->getAllSubText().toStdString(), e->getStringAttribute("prefix").toStdString());
+        break;
+      }
+    }
+    for (const auto &d : found) {
+      juce::String path = juce::String::fromUTF8(d.first.c_str()).trim();
+      if (path.isEmpty()) continue;
+      if (d.second == "xdg") {
+        juce::String home = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
+        if (home.trimStart().isEmpty()) home = "~/.local/share";
+        path = juce::File(home).getChildFile(path).getFullPathName();
+      }
+      dirs.add(path);
+    }
   }
   if (dirs.isEmpty()) dirs.add("/usr/X11R6/lib/X11/fonts");
   dirs.removeDuplicates(false);
@@ -111,33 +247,45 @@ juce::StringArray font_folders() {
 /* the toolkit's kinds of font file, by extension in any case */
 bool scanned_kind(const char *name) {
   const char *dot = strrchr(name, '.');
-  if (!dot) return false;
+  if (!dot || strlen(dot) != 4) return false;
+  char ext[4];
+  for (int i = 0; i < 3; ++i) ext[i] = (char)tolower((unsigned char)dot[1 + i]);
+  ext[3] = 0;
   static const char *kinds[] = {"ttf", "pfb", "pcf", "otf"};
   for (const char *k : kinds)
-    if (strcasecmp(dot + 1, k) == 0) return true;
+    if (memcmp(ext, k, 4) == 0) return true;
   return false;
 }
 
-/* every font file below a folder, through links, each folder once */
-void walk(const std::string &dir, std::set<std::pair<dev_t, ino_t>> &seen, std::vector<FontFile> &out) {
+/* every font file below a folder, through links, each folder once; a path
+   is only made for what needs one (font folders hold mostly other files) */
+void walk(std::string &dir, std::set<std::pair<dev_t, ino_t>> &seen, std::vector<FontFile> &out) {
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !seen.insert({st.st_dev, st.st_ino}).second) return;
   DIR *d = opendir(dir.c_str());
   if (!d) return;
+  const size_t base = dir.size();
   while (dirent *e = readdir(d)) {
-    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-    std::string path = dir + "/" + e->d_name;
+    const char *n = e->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    const bool maybe_dir = e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN;
+    const bool font = scanned_kind(n);
+    if (!maybe_dir && !(font && e->d_type == DT_REG)) continue;
+    dir.resize(base);
+    dir += '/';
+    dir += n;
     bool isdir = e->d_type == DT_DIR, isfile = e->d_type == DT_REG;
     if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-      if (stat(path.c_str(), &st) != 0) continue;
+      if (stat(dir.c_str(), &st) != 0) continue;
       isdir = S_ISDIR(st.st_mode), isfile = S_ISREG(st.st_mode);
     }
     if (isdir) {
-      walk(path, seen, out);
-    } else if (isfile && scanned_kind(e->d_name)) {
-      out.push_back({path, squash_file_name(e->d_name), false, {}});
+      walk(dir, seen, out);
+    } else if (isfile && font) {
+      out.push_back({dir, squash_file_name(n), false, {}});
     }
   }
+  dir.resize(base);
   closedir(d);
 }
 
@@ -145,8 +293,10 @@ std::vector<FontFile> &font_files() {
   static std::vector<FontFile> files = [] {
     std::vector<FontFile> out;
     std::set<std::pair<dev_t, ino_t>> seen;
-    for (const juce::String &dir : font_folders())
-      walk(juce::File::getCurrentWorkingDirectory().getChildFile(dir).getFullPathName().toStdString(), seen, out);
+    for (const juce::String &dir : font_folders()) {
+      std::string path = juce::File::getCurrentWorkingDirectory().getChildFile(dir).getFullPathName().toStdString();
+      walk(path, seen, out);
+    }
     return out;
   }();
   return files;
@@ -281,13 +431,20 @@ juce::String real_default_name(const juce::String &name) {
   return {};
 }
 
-/* A toolkit custom typeface over one FreeType face, glyphs loaded on
-   first use. */
+/* A toolkit custom typeface over one FreeType face.  Measuring needs only
+   a glyph's advance and its kerning against the next character, both
+   FreeType's own figures, so it never builds an outline; outlines are made
+   when a glyph is first drawn.  The measures are the ones the toolkit's
+   custom typeface gives once every glyph is loaded with its kerning pairs:
+   a glyph counts as present exactly when its outline would load. */
 class FileTypeface : public juce::CustomTypeface {
  public:
   FileTypeface(FT_Face f, const juce::String &name, const juce::String &style) : face(f) {
-    if (face)
-      setCharacteristics(name, style, (float)face->ascender / (float)(face->ascender - face->descender), L' ');
+    if (face) {
+      height = (float)(face->ascender - face->descender);
+      kerns = (face->face_flags & FT_FACE_FLAG_KERNING) != 0;
+      setCharacteristics(name, style, (float)face->ascender / height, L' ');
+    }
   }
   ~FileTypeface() override {
     std::lock_guard<std::mutex> g(s_lock);
@@ -296,24 +453,145 @@ class FileTypeface : public juce::CustomTypeface {
 
   bool loadGlyphIfPossible(juce::juce_wchar c) override {
     std::lock_guard<std::mutex> g(s_lock);
-    if (!face) return false;
-    FT_UInt gi = FT_Get_Char_Index(face, (FT_ULong)c);
-    if (FT_Load_Glyph(face, gi, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM | FT_LOAD_NO_HINTING) != 0 ||
-        face->glyph->format != ft_glyph_format_outline)
-      return false;
-    float scale = 1.0f / (float)(face->ascender - face->descender);
+    if (!face || !load(c)) return false;
+    float scale = 1.0f / height;
     juce::Path shape;
-    if (!outline_path(shape, face->glyph->outline, scale)) return false;
+    if (!outline_path<true>(&shape, face->glyph->outline, scale)) return false;
     addGlyph(c, shape, (float)face->glyph->metrics.horiAdvance * scale);
-    if (face->face_flags & FT_FACE_FLAG_KERNING) add_kerning(c, gi);
     return true;
+  }
+
+  float getStringWidth(const juce::String &text) override {
+    float x = 0;
+    measure(text, [&](juce::juce_wchar c, bool present, float spacing) {
+      if (present) {
+        x += spacing;
+      } else if (auto fallbackTypeface = Typeface::getFallbackTypeface()) {
+        if (fallbackTypeface.get() != this) x += fallbackTypeface->getStringWidth(juce::String::charToString(c));
+      }
+    });
+    return x;
+  }
+
+  void getGlyphPositions(const juce::String &text, juce::Array<int> &resultGlyphs, juce::Array<float> &xOffsets) override {
+    /* grown once rather than a few elements at a time */
+    const int n = text.length();
+    resultGlyphs.ensureStorageAllocated(resultGlyphs.size() + n);
+    xOffsets.ensureStorageAllocated(xOffsets.size() + n + 1);
+    xOffsets.add(0);
+    float x = 0;
+    measure(text, [&](juce::juce_wchar c, bool present, float spacing) {
+      float width = 0.0f;
+      int glyphChar = 0;
+      if (present) {
+        width = spacing;
+        glyphChar = (int)c;
+      } else {
+        auto fallbackTypeface = getFallbackTypeface();
+        if (fallbackTypeface != nullptr && fallbackTypeface.get() != this) {
+          juce::Array<int> subGlyphs;
+          juce::Array<float> subOffsets;
+          fallbackTypeface->getGlyphPositions(juce::String::charToString(c), subGlyphs, subOffsets);
+          if (subGlyphs.size() > 0) {
+            glyphChar = subGlyphs.getFirst();
+            width = subOffsets[1];
+          }
+        }
+      }
+      x += width;
+      resultGlyphs.add(glyphChar);
+      xOffsets.add(x);
+    });
   }
 
  private:
   FT_Face face;
+  float height = 1.0f;
+  bool kerns = false;
 
-  /* the outline in the toolkit's own steps, so the paths are the same */
-  static bool outline_path(juce::Path &dest, const FT_Outline &outline, float sx) {
+  /* a character's glyph and advance, learnt once */
+  struct Advance {
+    FT_UInt glyph = 0;
+    float width = 0; /* in units of the face's height */
+    bool present = false, known = false;
+  };
+  std::unique_ptr<Advance[]> low; /* characters below 256, indexed directly */
+  std::map<juce::juce_wchar, Advance> high;
+
+  bool load(juce::juce_wchar c) {
+    FT_UInt gi = FT_Get_Char_Index(face, (FT_ULong)c);
+    return FT_Load_Glyph(face, gi, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM | FT_LOAD_NO_HINTING) == 0 &&
+           face->glyph->format == ft_glyph_format_outline;
+  }
+
+  /* Lock held. */
+  const Advance &advance(juce::juce_wchar c) {
+    if ((uint32_t)c < 256 && low && low[(size_t)c].known) return low[(size_t)c];
+    return learn(c);
+  }
+
+  const Advance &learn(juce::juce_wchar c) {
+    Advance *a;
+    if ((uint32_t)c < 256) {
+      if (!low) low.reset(new Advance[256]);
+      a = &low[(size_t)c];
+    } else {
+      auto it = high.find(c);
+      if (it != high.end()) return it->second;
+      a = &high[c];
+    }
+    a->known = true;
+    if (!face) return *a;
+    a->glyph = FT_Get_Char_Index(face, (FT_ULong)c);
+    if (load(c) && outline_path<false>(nullptr, face->glyph->outline, 1.0f / height)) {
+      a->present = true;
+      a->width = (float)face->glyph->metrics.horiAdvance * (1.0f / height);
+    }
+    return *a;
+  }
+
+  /* Calls each(c, whether its glyph is present, spacing to the next
+     character) for every character, in order; a missing glyph's call is
+     made outside the lock (its fallback typeface may be one of ours). */
+  template <class Each>
+  void measure(const juce::String &text, Each each) {
+    std::unique_lock<std::mutex> g(s_lock);
+    for (auto t = text.getCharPointer(); !t.isEmpty();) {
+      juce::juce_wchar c = t.getAndAdvance(), next = *t;
+      const Advance a = advance(c);
+      if (!a.present) {
+        g.unlock();
+        each(c, false, 0.0f);
+        g.lock();
+        continue;
+      }
+      const float k = kerns && next != 0 ? kerning(c, a.glyph, next) : 0.0f;
+      each(c, true, k != 0.0f ? a.width + k : a.width);
+    }
+  }
+
+  /* The toolkit's kerning pair: the next character's glyph as the face's
+     character map gives it, the amount FreeType's, none when zero; both
+     kept per pair.  Lock held. */
+  std::unordered_map<uint64_t, float> pairs;
+
+  float kerning(juce::juce_wchar c, FT_UInt left, juce::juce_wchar next) {
+    const uint64_t key = (uint64_t)(uint32_t)c << 32 | (uint32_t)next;
+    auto it = pairs.find(key);
+    if (it != pairs.end()) return it->second;
+    float amount = 0.0f;
+    FT_UInt right = FT_Get_Char_Index(face, (FT_ULong)next);
+    FT_Vector k;
+    if (right != 0 && FT_Get_Kerning(face, left, right, ft_kerning_unscaled, &k) == 0 && k.x != 0)
+      amount = (float)k.x / height;
+    pairs.emplace(key, amount);
+    return amount;
+  }
+
+  /* the outline in the toolkit's own steps, so the paths are the same;
+     without a path, only whether it would convert */
+  template <bool Build>
+  static bool outline_path(juce::Path *dest, const FT_Outline &outline, float sx) {
     float sy = -sx;
     const short *contours = outline.contours;
     const char *tags = outline.tags;
@@ -322,137 +600,36 @@ class FileTypeface : public juce::CustomTypeface {
       const int start = c == 0 ? 0 : contours[c - 1] + 1, end = contours[c];
       for (int p = start; p <= end; ++p) {
         float x = sx * (float)pts[p].x, y = sy * (float)pts[p].y;
-        if (p == start) {
+        if (Build && p == start) {
           if (FT_CURVE_TAG(tags[p]) == FT_Curve_Tag_Conic) {
             float x2 = sx * (float)pts[end].x, y2 = sy * (float)pts[end].y;
             if (FT_CURVE_TAG(tags[end]) != FT_Curve_Tag_On) x2 = (x + x2) * 0.5f, y2 = (y + y2) * 0.5f;
-            dest.startNewSubPath(x2, y2);
+            dest->startNewSubPath(x2, y2);
           } else {
-            dest.startNewSubPath(x, y);
+            dest->startNewSubPath(x, y);
           }
         }
         if (FT_CURVE_TAG(tags[p]) == FT_Curve_Tag_On) {
-          if (p != start) dest.lineTo(x, y);
+          if (Build && p != start) dest->lineTo(x, y);
         } else if (FT_CURVE_TAG(tags[p]) == FT_Curve_Tag_Conic) {
           const int next = p == end ? start : p + 1;
           float x2 = sx * (float)pts[next].x, y2 = sy * (float)pts[next].y;
           if (FT_CURVE_TAG(tags[next]) == FT_Curve_Tag_Conic) x2 = (x + x2) * 0.5f, y2 = (y + y2) * 0.5f;
           else ++p;
-          dest.quadraticTo(x, y, x2, y2);
+          if (Build) dest->quadraticTo(x, y, x2, y2);
         } else if (FT_CURVE_TAG(tags[p]) == FT_Curve_Tag_Cubic) {
           const int n1 = p + 1, n2 = p == end - 1 ? start : p + 2;
           if (p >= end || FT_CURVE_TAG(tags[n1]) != FT_Curve_Tag_Cubic || FT_CURVE_TAG(tags[n2]) != FT_Curve_Tag_On)
             return false;
-          dest.cubicTo(x, y, sx * (float)pts[n1].x, sy * (float)pts[n1].y, sx * (float)pts[n2].x,
-                       sy * (float)pts[n2].y);
+          if (Build)
+            dest->cubicTo(x, y, sx * (float)pts[n1].x, sy * (float)pts[n1].y, sx * (float)pts[n2].x,
+                          sy * (float)pts[n2].y);
           p += 2;
         }
       }
-      dest.closeSubPath();
+      if (Build) dest->closeSubPath();
     }
     return true;
-  }
-
-  /* Every character the glyph kerns against, as the toolkit adds them.
-     The toolkit asks FreeType about each character of the face in turn;
-     for a face with a kerning table only the glyphs the table pairs with
-     this one can kern, so only those are asked, and each stands for every
-     character it draws. */
-  void add_kerning(juce::juce_wchar c, FT_UInt gi) {
-    float height = (float)(face->ascender - face->descender);
-    auto add = [&](FT_UInt right, FT_ULong code) {
-      FT_Vector k;
-      if (FT_Get_Kerning(face, gi, right, ft_kerning_unscaled, &k) == 0 && k.x != 0)
-        addKerningPair(c, (juce::juce_wchar)code, (float)k.x / height);
-    };
-    if (!FT_IS_SFNT(face)) {
-      FT_UInt right = 0;
-      FT_ULong code = FT_Get_First_Char(face, &right);
-      while (right != 0) {
-        add(right, code);
-        code = FT_Get_Next_Char(face, code, &right);
-      }
-      return;
-    }
-    read_kerning_table();
-    std::vector<FT_UInt> rights;
-    for (const Subtable &t : subtables) {
-      const uint8_t *p = t.pairs, *end = t.pairs + 6 * t.count;
-      if (t.sorted) {
-        /* first pair whose left glyph is this one */
-        size_t lo = 0, hi = t.count;
-        while (lo < hi) {
-          size_t mid = (lo + hi) / 2;
-          if (u16(t.pairs + 6 * mid) < gi) lo = mid + 1;
-          else hi = mid;
-        }
-        p = t.pairs + 6 * lo;
-      }
-      for (; p < end; p += 6) {
-        if (u16(p) == gi) rights.push_back(u16(p + 2));
-        else if (t.sorted) break;
-      }
-    }
-    std::sort(rights.begin(), rights.end());
-    rights.erase(std::unique(rights.begin(), rights.end()), rights.end());
-    if (rights.empty()) return;
-    if (codes_of_glyph.empty()) {
-      FT_UInt g = 0;
-      for (FT_ULong code = FT_Get_First_Char(face, &g); g != 0; code = FT_Get_Next_Char(face, code, &g))
-        codes_of_glyph.emplace_back(g, code);
-      std::sort(codes_of_glyph.begin(), codes_of_glyph.end());
-    }
-    for (FT_UInt right : rights)
-      for (auto it = std::lower_bound(codes_of_glyph.begin(), codes_of_glyph.end(), std::make_pair(right, FT_ULong(0)));
-           it != codes_of_glyph.end() && it->first == right; ++it)
-        add(right, it->second);
-  }
-
-  static unsigned u16(const uint8_t *p) { return (unsigned)p[0] << 8 | p[1]; }
-
-  /* the horizontal format-0 subtables FreeType itself reads, with its
-     limits on broken lengths and counts */
-  struct Subtable {
-    const uint8_t *pairs;
-    size_t count;
-    bool sorted;
-  };
-  std::vector<uint8_t> kern;
-  std::vector<Subtable> subtables;
-  bool kern_read = false;
-  std::vector<std::pair<FT_UInt, FT_ULong>> codes_of_glyph; /* by glyph, each character it draws */
-
-  void read_kerning_table() {
-    if (kern_read) return;
-    kern_read = true;
-    FT_ULong size = 0;
-    if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, nullptr, &size) != 0 || size < 4) return;
-    kern.resize(size);
-    if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, kern.data(), &size) != 0) return kern.clear();
-    const uint8_t *p = kern.data() + 2, *limit = kern.data() + size;
-    unsigned tables = std::min(u16(p), 32u);
-    p += 2;
-    for (unsigned n = 0; n < tables; ++n) {
-      if (p + 6 > limit) break;
-      const uint8_t *next = p;
-      unsigned length = u16(p + 2), coverage = u16(p + 4);
-      p += 6;
-      if (length <= 6 + 8) break;
-      next += length;
-      if (next > limit) next = limit;
-      if ((coverage >> 8) == 0 && (coverage & 3u) == 1 && p + 8 <= next) {
-        size_t count = u16(p);
-        p += 8;
-        if ((size_t)(next - p) < 6 * count) count = (size_t)(next - p) / 6;
-        bool sorted = true;
-        for (size_t i = 1; i < count && sorted; ++i)
-          if (((uint32_t)u16(p + 6 * i) << 16 | u16(p + 6 * i + 2)) <
-              ((uint32_t)u16(p + 6 * i - 6) << 16 | u16(p + 6 * i - 4)))
-            sorted = false;
-        subtables.push_back({p, count, sorted});
-      }
-      p = next;
-    }
   }
 };
 

@@ -8,6 +8,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace zek {
 
 /* The typeface the toolkit's default look-up gives the font (placeholder
@@ -28,6 +32,14 @@ class TypefaceLookAndFeel : public Base {
    so that fonts measured before any view starts skip the scan too.  Main
    thread, before the first font. */
 void installTypefaceLookAndFeel();
+
+/* The text and "prefix" attribute of each <dir> child of the root element
+   of a font configuration file, read straight from a plain one (comments,
+   declarations, attributes); false for anything more (entities, CDATA, a
+   document type with its own subset, markup inside a dir, a byte-order
+   mark, broken nesting, text outside the root), which the toolkit's own
+   parser then reads. */
+bool plainFontConfigDirs(const std::string &xml, std::vector<std::pair<std::string, std::string>> &dirs);
 
 }  // namespace zek
 

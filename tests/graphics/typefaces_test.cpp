@@ -90,4 +90,64 @@ TEST(Typefaces, TheLookAndFeelHandsThemOut) {
   juce::Typeface::clearTypefaceCache();
 }
 
+/* The font configuration's folders, read straight from a plain file, are
+   the ones the toolkit's parser finds; anything the plain reading does not
+   handle is left to that parser. */
+std::vector<std::pair<std::string, std::string>> toolkits_dirs(const std::string &text) {
+  std::vector<std::pair<std::string, std::string>> dirs;
+  if (auto xml = juce::parseXML(juce::String::fromUTF8(text.c_str())))
+    for (auto *e : xml->getChildWithTagNameIterator("dir"))
+      dirs.emplace_back(e->getAllSubText().toStdString(), e->getStringAttribute("prefix").toStdString());
+  return dirs;
+}
+
+TEST(Typefaces, FontConfigFoldersAsTheToolkitReadsThem) {
+  struct Case {
+    const char *xml;
+    bool plain;
+  } cases[] = {
+      {"<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<!-- c -->\n"
+       "<fontconfig>\n\t<dir>/usr/share/fonts</dir>\n\t<dir prefix=\"xdg\">fonts</dir>\n"
+       "\t<!-- <dir>/not/this</dir> -->\n\t<dir>~/.fonts</dir>\n"
+       "\t<cachedir>/var/cache</cachedir>\n\t<include ignore_missing=\"yes\">conf.d</include>\n</fontconfig>\n<!-- end -->\n",
+       true},
+      {"<fontconfig><dir prefix='xdg' salt = \"a>b\" >  spaced  </dir><dir/><dir prefix=\"cwd\"/></fontconfig>", true},
+      {"<fontconfig><match><dir>nested, not a child</dir></match><dir>\n/a/b\n</dir></fontconfig>", true},
+      {"<fontconfig><dir>/usr/share/fonts/\xc3\xa9t\xc3\xa9</dir></fontconfig>", true},
+      {"<fontconfig></fontconfig>", true},
+      {"<fontconfig><dir>a &amp; b</dir></fontconfig>", false},
+      {"<fontconfig><dir><![CDATA[/cdata]]></dir></fontconfig>", false},
+      {"<!DOCTYPE fontconfig [ <!ENTITY e \"/x\"> ]><fontconfig><dir>/y</dir></fontconfig>", false},
+      {"<fontconfig><dir>/a<b/></dir></fontconfig>", false},
+      {"<fontconfig><dir>/unclosed</fontconfig>", false},
+      {"<fontconfig><dir>/a</dir>", false},
+      {"text before <fontconfig><dir>/a</dir></fontconfig>", false},
+      {"<fontconfig><dir>/a</dir></fontconfig><second/>", false},
+      {"\xef\xbb\xbf<fontconfig><dir>/bom</dir></fontconfig>", false},
+      {"", false},
+      {"<fontconfig><dir prefix=xdg>/unquoted</dir></fontconfig>", false},
+      {"<fontconfig><dir =\"x\">/nameless</dir></fontconfig>", false},
+      {"<fontconfig><dir>/a</match></fontconfig>", false},
+      {"<!-- first --><?xml version=\"1.0\"?><fontconfig/>", false},
+      {"<fontconfig><dir>/a</dir ></fontconfig >", true},
+      {"<fontconfig><dir> </dir><dir>/a<!-- c -->  <!-- d -->/b <!-- e --> /c</dir></fontconfig>", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.xml);
+    std::vector<std::pair<std::string, std::string>> ours;
+    ASSERT_EQ(zek::plainFontConfigDirs(c.xml, ours), c.plain);
+    if (c.plain) {
+      EXPECT_EQ(ours, toolkits_dirs(c.xml));
+    }
+  }
+  /* the machine's own configuration reads plainly, to the same folders */
+  juce::File conf("/etc/fonts/fonts.conf");
+  if (conf.existsAsFile()) {
+    std::string text = conf.loadFileAsString().toStdString();
+    std::vector<std::pair<std::string, std::string>> ours;
+    EXPECT_TRUE(zek::plainFontConfigDirs(text, ours));
+    EXPECT_EQ(ours, toolkits_dirs(text));
+  }
+}
+
 }  // namespace
