@@ -150,7 +150,9 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
   /* 2: the other keys; what they held before goes to "replaced_args" */
   if (nargs) {
     t_dictionary *replaced = nullptr;
-    for (t_symbol *key : keys_in_order(d)) {
+    std::vector<t_symbol *> keys_now = g_box_defaults.box == d && g_box_defaults.own ? *g_box_defaults.own
+                                                                                      : keys_in_order(d);
+    for (t_symbol *key : keys_now) {
       if (key == SYM("text") || key == SYM("replaced_args")) continue;
       long oc = 0;
       t_atom *ov = nullptr;
@@ -158,6 +160,7 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
       if (!replaced) {
         replaced = dictionary_new();
         dictionary_appenddictionary(d, SYM("replaced_args"), (t_object *)replaced);
+        box_dict_added(d, SYM("replaced_args"));
       }
       dictionary_appendatoms(replaced, key, oc, ov);
       if (has_attr(b, key)) set_freeze(b, key, oc, ov);
@@ -168,43 +171,58 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
 
   /* 3: the old name of the patching rect */
   auto from = [d](t_symbol *k) { return box_key_source(d, k); };
-  if (!dictionary_hasentry(from(SYM("patching_rect")), SYM("patching_rect"))) {
+  /* a key the defaults answer for is one they hold */
+  auto held = [d](t_dictionary *src, t_symbol *k) { return src != d || box_dict_holds(d, k); };
+  if (!held(from(SYM("patching_rect")), SYM("patching_rect"))) {
     long ac = 0;
     t_atom *av = nullptr;
     t_dictionary *proto = dictionary_prototypefromclass(object_class(b));
     if (dictionary_getatoms(from(SYM("rect")), SYM("rect"), &ac, &av) == 0 ||
-        (proto && proto != d && dictionary_getatoms(proto, SYM("rect"), &ac, &av) == 0))
+        (proto && proto != d && dictionary_getatoms(proto, SYM("rect"), &ac, &av) == 0)) {
       dictionary_appendatoms(d, SYM("patching_rect"), ac, av);
+      box_dict_added(d, SYM("patching_rect"));
+    }
   }
 
   /* 4-10: box attributes, in this order */
   for (t_symbol *k : {SYM("patching_rect"), SYM("patching_position"), SYM("presentation")}) apply(b, from(k), k);
   t_rect pr;
-  if (dictionary_gettrect(from(SYM("presentation_rect")), SYM("presentation_rect"), &pr) == 0 && pr.width > 0 &&
-      pr.height > 0)
+  t_dictionary *prsrc = from(SYM("presentation_rect"));
+  if (held(prsrc, SYM("presentation_rect")) && dictionary_gettrect(prsrc, SYM("presentation_rect"), &pr) == 0 &&
+      pr.width > 0 && pr.height > 0)
     object_attr_set_rect(b, SYM("presentation_rect"), &pr);
   auto apply_held = [&](t_symbol *k) {
     t_dictionary *src = from(k);
-    if (dictionary_hasentry(src, k)) apply_held_key(b, src, k);
+    if (held(src, k)) apply_held_key(b, src, k);
+  };
+  /* what a reading of an absent key would give: nothing, or the default */
+  auto getsym = [&](t_symbol *k, t_symbol **out) {
+    t_dictionary *src = from(k);
+    return held(src, k) ? dictionary_getsym(src, k, out) : (t_zek_err)-1;
+  };
+  auto getdeflong = [&](t_symbol *k, t_atom_long *out, t_atom_long def) {
+    t_dictionary *src = from(k);
+    if (held(src, k)) dictionary_getdeflong(src, k, out, def);
+    else *out = def;
   };
   for (t_symbol *k : {SYM("presentation_position"), SYM("hint"), SYM("hidden"), SYM("fontname"), SYM("fontface"),
                       SYM("fontsize"), SYM("color"), SYM("varname")})
     apply_held(k);
   t_symbol *id = nullptr;
-  if (dictionary_getsym(from(SYM("id")), SYM("id"), &id) == 0) keys.id = id;
+  if (getsym(SYM("id"), &id) == 0) keys.id = id;
   for (t_symbol *k :
        {SYM("background"), SYM("ignoreclick"), SYM("boxalpha"), SYM("annotation"), SYM("hinttrack")})
     apply_held(k);
   t_symbol *s = nullptr;
-  if (dictionary_getsym(from(SYM("prototypename")), SYM("prototypename"), &s) == 0 && s) b->b_prototypename = s;
-  if (dictionary_getsym(from(SYM("orderbefore")), SYM("orderbefore"), &s) == 0 && s && p)
-    keys.orderbefore = jpatcher_getboxfromid(p, s);
-  dictionary_getdeflong(from(SYM("orderfront")), SYM("orderfront"), &keys.orderfront, 0);
-  dictionary_getdeflong(from(SYM("fixwidth")), SYM("fixwidth"), &keys.fixwidth, 0);
-  dictionary_getdeflong(from(SYM("linecount")), SYM("linecount"), &keys.linecount, 1);
-  dictionary_getdeflong(from(SYM("presentation_linecount")), SYM("presentation_linecount"),
-                        &keys.presentation_linecount, 1);
+  if (getsym(SYM("prototypename"), &s) == 0 && s) b->b_prototypename = s;
+  if (getsym(SYM("orderbefore"), &s) == 0 && s && p) keys.orderbefore = jpatcher_getboxfromid(p, s);
+  getdeflong(SYM("orderfront"), &keys.orderfront, 0);
+  getdeflong(SYM("fixwidth"), &keys.fixwidth, 0);
+  getdeflong(SYM("linecount"), &keys.linecount, 1);
+  getdeflong(SYM("presentation_linecount"), &keys.presentation_linecount, 1);
   for (t_symbol *k : {SYM("nextfocus"), SYM("prevfocus")}) apply_held(k);
+  /* from here on others may add keys */
+  if (g_box_defaults.box == d) g_box_defaults.own = nullptr;
 }
 
 BoxDefaults g_box_defaults;

@@ -66,8 +66,24 @@ struct BoxDefaults {
   /* what the paste has read so far: a box is checked against its class's
      size rules several times while it is made */
   PasteKept *kept = nullptr;
+  /* the keys of box, taken by the paste before the constructor: reading
+     the box's keys asks them instead of the dictionary until the box has
+     read them (box_read_dictionary), as only that step adds keys */
+  std::vector<t_symbol *> *own = nullptr;
 };
 extern BoxDefaults g_box_defaults;
+/* whether d holds key */
+inline bool box_dict_holds(t_dictionary *d, t_symbol *key) {
+  if (!d || g_box_defaults.box != d || !g_box_defaults.own) return dictionary_hasentry(d, key) != 0;
+  for (t_symbol *k : *g_box_defaults.own)
+    if (k == key) return true;
+  return false;
+}
+/* key was just added to d */
+inline void box_dict_added(t_dictionary *d, t_symbol *key) {
+  if (d && g_box_defaults.box == d && g_box_defaults.own && !box_dict_holds(d, key))
+    g_box_defaults.own->push_back(key);
+}
 /* the defaults d reads through, or null */
 inline t_dictionary *box_defaults_of(t_dictionary *d) {
   return d && g_box_defaults.box == d ? g_box_defaults.defaults : nullptr;
