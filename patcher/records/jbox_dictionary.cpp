@@ -221,8 +221,6 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
   getdeflong(SYM("linecount"), &keys.linecount, 1);
   getdeflong(SYM("presentation_linecount"), &keys.presentation_linecount, 1);
   for (t_symbol *k : {SYM("nextfocus"), SYM("prevfocus")}) apply_held(k);
-  /* from here on others may add keys */
-  if (g_box_defaults.box == d) g_box_defaults.own = nullptr;
 }
 
 BoxDefaults g_box_defaults;
@@ -270,7 +268,7 @@ void box_read_textcolor(t_jbox *b, t_dictionary *d) {
 
 extern "C" void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d) {
   t_object *sub = nullptr;
-  if (dictionary_getdictionary(d, SYM("instance_attributes"), &sub) || !sub) return;
+  if (zek_patcher::box_dict_lacks(d, SYM("instance_attributes")) || dictionary_getdictionary(d, SYM("instance_attributes"), &sub) || !sub) return;
   for (t_symbol *name : zek_patcher::keys_in_order((t_dictionary *)sub)) {
     object_addattr_atoms(b, name->s_name, SYM("atom"), 0x300, 0, nullptr);
     object_attr_addattr_parse(b, name->s_name, "instanceattr", SYM("long"), 0, "1");
@@ -283,7 +281,9 @@ extern "C" void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d) {
 extern "C" void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d) {
   long ac = 0;
   t_atom *av = nullptr;
-  if (dictionary_getatoms(d, SYM("frozen_box_attributes"), &ac, &av)) return;
+  if (zek_patcher::box_dict_lacks(d, SYM("frozen_box_attributes")) ||
+      dictionary_getatoms(d, SYM("frozen_box_attributes"), &ac, &av))
+    return;
   t_linklist *pending = nullptr;
   for (long i = 0; i < ac; i++) {
     t_symbol *name = nullptr;
@@ -306,7 +306,9 @@ extern "C" void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d) {
 
 extern "C" void jbox_cacheattrattributes(t_jbox *b, t_dictionary *d) {
   t_object *saved = nullptr;
-  if (dictionary_getdictionary(d, SYM("saved_attribute_attributes"), &saved) || !saved) return;
+  if (zek_patcher::box_dict_lacks(d, SYM("saved_attribute_attributes")) ||
+      dictionary_getdictionary(d, SYM("saved_attribute_attributes"), &saved) || !saved)
+    return;
   t_dictionary *copy = (t_dictionary *)object_clone(saved);
   if (!copy) return;
   t_atom *args = nullptr;

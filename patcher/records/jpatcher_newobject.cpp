@@ -91,11 +91,10 @@ class PasteDefaults {
   zek_patcher::PasteKept kept;
   t_jpatcher *patcher() const { return patcher_; }
 
-  /* the defaults d lacks (and their keys), or null when they cannot be
-     kept apart; made while "#P" is bound, as the copy into d would be.
-     own: the keys d holds */
-  t_dictionary *lacked_by(t_dictionary *d, t_class *c, const std::vector<t_symbol *> &own,
-                          const std::vector<t_symbol *> **lacked_keys) {
+  /* the defaults a box dictionary lacks (and their keys), or null when
+     they cannot be kept apart; made while "#P" is bound, as the copy into
+     the box dictionary would be.  own: the keys it holds */
+  t_dictionary *lacked_by(t_class *c, const std::vector<t_symbol *> &own, const std::vector<t_symbol *> **lacked_keys) {
     if (!all_ && !unusable_) {
       all_ = dictionary_new();
       unusable_ = !all_ || dictionary_copyunique_defaults(all_, c) != 0;
@@ -164,7 +163,7 @@ t_object *new_box_reading_defaults(t_jpatcher *x, t_class *c, t_dictionary *give
   /* a box dictionary of the document holds a handful of keys: asking the
      list is cheaper than a look-up for each key asked */
   std::vector<t_symbol *> own = zek_patcher::keys_in_order(d);
-  t_dictionary *defaults = paste->lacked_by(d, c, own, &keys);
+  t_dictionary *defaults = paste->lacked_by(c, own, &keys);
   if (!defaults) return nullptr;
   *tried = true;
   zek_patcher::BoxDefaults outer = zek_patcher::g_box_defaults;
