@@ -185,7 +185,10 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
   }
 
   /* 4-10: box attributes, in this order */
-  for (t_symbol *k : {SYM("patching_rect"), SYM("patching_position"), SYM("presentation")}) apply(b, from(k), k);
+  /* a key d is known to lack is looked for in the class prototype only,
+     as dictionary_getattribute does once d has not got it */
+  for (t_symbol *k : {SYM("patching_rect"), SYM("patching_position"), SYM("presentation")})
+    apply(b, box_dict_lacks(from(k), k) ? nullptr : from(k), k);
   t_rect pr;
   t_dictionary *prsrc = from(SYM("presentation_rect"));
   if (held(prsrc, SYM("presentation_rect")) && dictionary_gettrect(prsrc, SYM("presentation_rect"), &pr) == 0 &&
