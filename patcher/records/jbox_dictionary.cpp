@@ -83,6 +83,17 @@ void set_freeze(t_jbox *b, t_symbol *name, long ac, t_atom *av) {
 
 t_jpatcher *patcher_of(t_jbox *b) { return b->b_patcher; }
 
+/* arguments that put back what they replace: "#0", "#1", ... in their
+   places, as a loaded top-level patcher has them (the missing ones are
+   kept as they are) */
+bool crosshatch_args(long nargs, const t_atom *args) {
+  for (long i = 0; i < nargs; i++) {
+    const char *t = args[i].a_type == ATOM_SYMBOL && args[i].a_w.w_sym ? args[i].a_w.w_sym->s_name : nullptr;
+    if (!t || i > 9 || t[0] != '#' || t[1] != '0' + i || t[2]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace zek_patcher {
@@ -147,8 +158,9 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
     }
   }
 
-  /* 2: the other keys; what they held before goes to "replaced_args" */
-  if (nargs) {
+  /* 2: the other keys; what they held before goes to "replaced_args".
+     Arguments that give every placeholder back unchanged replace nothing. */
+  if (nargs && !crosshatch_args(nargs, args)) {
     t_dictionary *replaced = nullptr;
     std::vector<t_symbol *> keys_now = g_box_defaults.box == d && g_box_defaults.own ? *g_box_defaults.own
                                                                                       : keys_in_order(d);
