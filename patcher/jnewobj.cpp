@@ -297,7 +297,7 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
   t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
   if (!d || !s_jnewobj_class) return nullptr;
   t_atom_long donewobj = 0;
-  dictionary_getdeflong(d, SYM("donewobj"), &donewobj, 0);
+  if (!zek_patcher::box_dict_lacks(d, SYM("donewobj"))) dictionary_getdeflong(d, SYM("donewobj"), &donewobj, 0);
   t_jnewobj *x = (t_jnewobj *)object_alloc(s_jnewobj_class);
   if (!x) return nullptr;
   x->j_bgcolor = {1, 1, 1, 1};
@@ -305,7 +305,9 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
   g_jnewobj_fresh_poundb = 1;
   if (jbox_new(&x->j_box, 0x5C800, argc, argv) == 0) {
     t_atom_long noeval = 0;
-    dictionary_getdeflong(d, SYM("noeval"), &noeval, 0);
+    if (!zek_patcher::box_dict_lacks(d, SYM("noeval"))) dictionary_getdeflong(d, SYM("noeval"), &noeval, 0);
+    bool unsaved = zek_patcher::box_dict_lacks(d, SYM("save"));
+    zek_patcher::box_dict_forget(d);
     if (!donewobj) g_zek_newest = nullptr;
     bool loading = g_jpatcher_loaddepth != 0;
     if (!loading && jnewobj_containsuiobj(x)) return remake_as_ui(x, d);
@@ -317,7 +319,7 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
       text_atoms(x, &ac);
       long sc = 0;
       t_atom *sv = nullptr;
-      if (dictionary_getatoms(d, SYM("save"), &sc, &sv) == 0 && sc > 0) {
+      if (!unsaved && dictionary_getatoms(d, SYM("save"), &sc, &sv) == 0 && sc > 0) {
         t_atombuf *ab = atombuf_new(sc, sv);
         if (ab) {
           t_atom *args = nullptr;

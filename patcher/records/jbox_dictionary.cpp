@@ -83,6 +83,17 @@ void set_freeze(t_jbox *b, t_symbol *name, long ac, t_atom *av) {
 
 t_jpatcher *patcher_of(t_jbox *b) { return b->b_patcher; }
 
+/* arguments that put back what they replace: "#0", "#1", ... in their
+   places, as a loaded top-level patcher has them (the missing ones are
+   kept as they are) */
+bool crosshatch_args(long nargs, const t_atom *args) {
+  for (long i = 0; i < nargs; i++) {
+    const char *t = args[i].a_type == ATOM_SYMBOL && args[i].a_w.w_sym ? args[i].a_w.w_sym->s_name : nullptr;
+    if (!t || i > 9 || t[0] != '#' || t[1] != '0' + i || t[2]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace zek_patcher {
@@ -147,10 +158,13 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
     }
   }
 
-  /* 2: the other keys; what they held before goes to "replaced_args" */
-  if (nargs) {
+  /* 2: the other keys; what they held before goes to "replaced_args".
+     Arguments that give every placeholder back unchanged replace nothing. */
+  if (nargs && !crosshatch_args(nargs, args)) {
     t_dictionary *replaced = nullptr;
-    for (t_symbol *key : keys_in_order(d)) {
+    std::vector<t_symbol *> keys_now = g_box_defaults.box == d && g_box_defaults.own ? *g_box_defaults.own
+                                                                                      : keys_in_order(d);
+    for (t_symbol *key : keys_now) {
       if (key == SYM("text") || key == SYM("replaced_args")) continue;
       long oc = 0;
       t_atom *ov = nullptr;
@@ -158,6 +172,7 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
       if (!replaced) {
         replaced = dictionary_new();
         dictionary_appenddictionary(d, SYM("replaced_args"), (t_object *)replaced);
+        box_dict_added(d, SYM("replaced_args"));
       }
       dictionary_appendatoms(replaced, key, oc, ov);
       if (has_attr(b, key)) set_freeze(b, key, oc, ov);
@@ -168,42 +183,58 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
 
   /* 3: the old name of the patching rect */
   auto from = [d](t_symbol *k) { return box_key_source(d, k); };
-  if (!dictionary_hasentry(from(SYM("patching_rect")), SYM("patching_rect"))) {
+  /* a key the defaults answer for is one they hold */
+  auto held = [d](t_dictionary *src, t_symbol *k) { return src != d || box_dict_holds(d, k); };
+  if (!held(from(SYM("patching_rect")), SYM("patching_rect"))) {
     long ac = 0;
     t_atom *av = nullptr;
     t_dictionary *proto = dictionary_prototypefromclass(object_class(b));
     if (dictionary_getatoms(from(SYM("rect")), SYM("rect"), &ac, &av) == 0 ||
-        (proto && proto != d && dictionary_getatoms(proto, SYM("rect"), &ac, &av) == 0))
+        (proto && proto != d && dictionary_getatoms(proto, SYM("rect"), &ac, &av) == 0)) {
       dictionary_appendatoms(d, SYM("patching_rect"), ac, av);
+      box_dict_added(d, SYM("patching_rect"));
+    }
   }
 
   /* 4-10: box attributes, in this order */
-  for (t_symbol *k : {SYM("patching_rect"), SYM("patching_position"), SYM("presentation")}) apply(b, from(k), k);
+  /* a key d is known to lack is looked for in the class prototype only,
+     as dictionary_getattribute does once d has not got it */
+  for (t_symbol *k : {SYM("patching_rect"), SYM("patching_position"), SYM("presentation")})
+    apply(b, box_dict_lacks(from(k), k) ? nullptr : from(k), k);
   t_rect pr;
-  if (dictionary_gettrect(from(SYM("presentation_rect")), SYM("presentation_rect"), &pr) == 0 && pr.width > 0 &&
-      pr.height > 0)
+  t_dictionary *prsrc = from(SYM("presentation_rect"));
+  if (held(prsrc, SYM("presentation_rect")) && dictionary_gettrect(prsrc, SYM("presentation_rect"), &pr) == 0 &&
+      pr.width > 0 && pr.height > 0)
     object_attr_set_rect(b, SYM("presentation_rect"), &pr);
   auto apply_held = [&](t_symbol *k) {
     t_dictionary *src = from(k);
-    if (dictionary_hasentry(src, k)) apply_held_key(b, src, k);
+    if (held(src, k)) apply_held_key(b, src, k);
+  };
+  /* what a reading of an absent key would give: nothing, or the default */
+  auto getsym = [&](t_symbol *k, t_symbol **out) {
+    t_dictionary *src = from(k);
+    return held(src, k) ? dictionary_getsym(src, k, out) : (t_zek_err)-1;
+  };
+  auto getdeflong = [&](t_symbol *k, t_atom_long *out, t_atom_long def) {
+    t_dictionary *src = from(k);
+    if (held(src, k)) dictionary_getdeflong(src, k, out, def);
+    else *out = def;
   };
   for (t_symbol *k : {SYM("presentation_position"), SYM("hint"), SYM("hidden"), SYM("fontname"), SYM("fontface"),
                       SYM("fontsize"), SYM("color"), SYM("varname")})
     apply_held(k);
   t_symbol *id = nullptr;
-  if (dictionary_getsym(from(SYM("id")), SYM("id"), &id) == 0) keys.id = id;
+  if (getsym(SYM("id"), &id) == 0) keys.id = id;
   for (t_symbol *k :
        {SYM("background"), SYM("ignoreclick"), SYM("boxalpha"), SYM("annotation"), SYM("hinttrack")})
     apply_held(k);
   t_symbol *s = nullptr;
-  if (dictionary_getsym(from(SYM("prototypename")), SYM("prototypename"), &s) == 0 && s) b->b_prototypename = s;
-  if (dictionary_getsym(from(SYM("orderbefore")), SYM("orderbefore"), &s) == 0 && s && p)
-    keys.orderbefore = jpatcher_getboxfromid(p, s);
-  dictionary_getdeflong(from(SYM("orderfront")), SYM("orderfront"), &keys.orderfront, 0);
-  dictionary_getdeflong(from(SYM("fixwidth")), SYM("fixwidth"), &keys.fixwidth, 0);
-  dictionary_getdeflong(from(SYM("linecount")), SYM("linecount"), &keys.linecount, 1);
-  dictionary_getdeflong(from(SYM("presentation_linecount")), SYM("presentation_linecount"),
-                        &keys.presentation_linecount, 1);
+  if (getsym(SYM("prototypename"), &s) == 0 && s) b->b_prototypename = s;
+  if (getsym(SYM("orderbefore"), &s) == 0 && s && p) keys.orderbefore = jpatcher_getboxfromid(p, s);
+  getdeflong(SYM("orderfront"), &keys.orderfront, 0);
+  getdeflong(SYM("fixwidth"), &keys.fixwidth, 0);
+  getdeflong(SYM("linecount"), &keys.linecount, 1);
+  getdeflong(SYM("presentation_linecount"), &keys.presentation_linecount, 1);
   for (t_symbol *k : {SYM("nextfocus"), SYM("prevfocus")}) apply_held(k);
 }
 
@@ -252,7 +283,7 @@ void box_read_textcolor(t_jbox *b, t_dictionary *d) {
 
 extern "C" void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d) {
   t_object *sub = nullptr;
-  if (dictionary_getdictionary(d, SYM("instance_attributes"), &sub) || !sub) return;
+  if (zek_patcher::box_dict_lacks(d, SYM("instance_attributes")) || dictionary_getdictionary(d, SYM("instance_attributes"), &sub) || !sub) return;
   for (t_symbol *name : zek_patcher::keys_in_order((t_dictionary *)sub)) {
     object_addattr_atoms(b, name->s_name, SYM("atom"), 0x300, 0, nullptr);
     object_attr_addattr_parse(b, name->s_name, "instanceattr", SYM("long"), 0, "1");
@@ -265,7 +296,9 @@ extern "C" void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d) {
 extern "C" void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d) {
   long ac = 0;
   t_atom *av = nullptr;
-  if (dictionary_getatoms(d, SYM("frozen_box_attributes"), &ac, &av)) return;
+  if (zek_patcher::box_dict_lacks(d, SYM("frozen_box_attributes")) ||
+      dictionary_getatoms(d, SYM("frozen_box_attributes"), &ac, &av))
+    return;
   t_linklist *pending = nullptr;
   for (long i = 0; i < ac; i++) {
     t_symbol *name = nullptr;
@@ -288,7 +321,9 @@ extern "C" void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d) {
 
 extern "C" void jbox_cacheattrattributes(t_jbox *b, t_dictionary *d) {
   t_object *saved = nullptr;
-  if (dictionary_getdictionary(d, SYM("saved_attribute_attributes"), &saved) || !saved) return;
+  if (zek_patcher::box_dict_lacks(d, SYM("saved_attribute_attributes")) ||
+      dictionary_getdictionary(d, SYM("saved_attribute_attributes"), &saved) || !saved)
+    return;
   t_dictionary *copy = (t_dictionary *)object_clone(saved);
   if (!copy) return;
   t_atom *args = nullptr;

@@ -66,8 +66,33 @@ struct BoxDefaults {
   /* what the paste has read so far: a box is checked against its class's
      size rules several times while it is made */
   PasteKept *kept = nullptr;
+  /* the keys of box, taken by the paste before the constructor: reading
+     the box's keys asks them instead of the dictionary until the box has
+     read them (box_read_dictionary adds keys here as it adds them to box;
+     jnewobj_new lets go before the object reads box) */
+  std::vector<t_symbol *> *own = nullptr;
 };
 extern BoxDefaults g_box_defaults;
+/* whether d holds key */
+inline bool box_dict_holds(t_dictionary *d, t_symbol *key) {
+  if (!d || g_box_defaults.box != d || !g_box_defaults.own) return dictionary_hasentry(d, key) != 0;
+  for (t_symbol *k : *g_box_defaults.own)
+    if (k == key) return true;
+  return false;
+}
+/* whether d is known to lack key (no look-up either way) */
+inline bool box_dict_lacks(t_dictionary *d, t_symbol *key) {
+  return d && g_box_defaults.box == d && g_box_defaults.own && !box_dict_holds(d, key);
+}
+/* from here on others may add keys to d */
+inline void box_dict_forget(t_dictionary *d) {
+  if (d && g_box_defaults.box == d) g_box_defaults.own = nullptr;
+}
+/* key was just added to d */
+inline void box_dict_added(t_dictionary *d, t_symbol *key) {
+  if (d && g_box_defaults.box == d && g_box_defaults.own && !box_dict_holds(d, key))
+    g_box_defaults.own->push_back(key);
+}
 /* the defaults d reads through, or null */
 inline t_dictionary *box_defaults_of(t_dictionary *d) {
   return d && g_box_defaults.box == d ? g_box_defaults.defaults : nullptr;

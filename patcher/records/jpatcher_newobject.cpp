@@ -91,9 +91,10 @@ class PasteDefaults {
   zek_patcher::PasteKept kept;
   t_jpatcher *patcher() const { return patcher_; }
 
-  /* the defaults d lacks (and their keys), or null when they cannot be
-     kept apart; made while "#P" is bound, as the copy into d would be */
-  t_dictionary *lacked_by(t_dictionary *d, t_class *c, const std::vector<t_symbol *> **lacked_keys) {
+  /* the defaults a box dictionary lacks (and their keys), or null when
+     they cannot be kept apart; made while "#P" is bound, as the copy into
+     the box dictionary would be.  own: the keys it holds */
+  t_dictionary *lacked_by(t_class *c, const std::vector<t_symbol *> &own, const std::vector<t_symbol *> **lacked_keys) {
     if (!all_ && !unusable_) {
       all_ = dictionary_new();
       unusable_ = !all_ || dictionary_copyunique_defaults(all_, c) != 0;
@@ -108,7 +109,11 @@ class PasteDefaults {
     if (unusable_) return nullptr;
     uint64_t held = 0;
     for (size_t i = 0; i < keys_.size(); i++)
-      if (dictionary_hasentry(d, keys_[i])) held |= uint64_t(1) << i;
+      for (t_symbol *k : own)
+        if (k == keys_[i]) {
+          held |= uint64_t(1) << i;
+          break;
+        }
     for (Variant &v : variants_)
       if (v.held == held) {
         *lacked_keys = &v.keys;
@@ -155,11 +160,14 @@ t_object *new_box_reading_defaults(t_jpatcher *x, t_class *c, t_dictionary *give
   if (ctor->m_type[0] == ATOM_UNTYPED)
     if (t_messlist *w = class_typedwrapper_get(c, SYM("new"))) ctor = w;
   const std::vector<t_symbol *> *keys = nullptr;
-  t_dictionary *defaults = paste->lacked_by(d, c, &keys);
+  /* a box dictionary of the document holds a handful of keys: asking the
+     list is cheaper than a look-up for each key asked */
+  std::vector<t_symbol *> own = zek_patcher::keys_in_order(d);
+  t_dictionary *defaults = paste->lacked_by(c, own, &keys);
   if (!defaults) return nullptr;
   *tried = true;
   zek_patcher::BoxDefaults outer = zek_patcher::g_box_defaults;
-  zek_patcher::g_box_defaults = {d, defaults, (t_object *)x, keys->data(), (long)keys->size(), &paste->kept};
+  zek_patcher::g_box_defaults = {d, defaults, (t_object *)x, keys->data(), (long)keys->size(), &paste->kept, &own};
   t_atom a;
   atom_setobj(&a, d);
   t_object *box = (t_object *)typedmess_fun(&g_zek_qnewobj, ctor, class_nameget(c), 1, &a);

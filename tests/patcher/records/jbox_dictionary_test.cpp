@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "patcher/records/jpatcher_record.h"
 #include "tests/support/box_fixture.h"
@@ -116,6 +117,38 @@ TEST(BoxDictionary, PoundArgumentInAnAttributeIsAutoFrozen) {
   object_free(d);
   object_free(wrapper);
   object_free(p);
+}
+
+/* a loaded top-level patcher's arguments give every placeholder back:
+   nothing is replaced or frozen; any other set replaces */
+TEST(BoxDictionary, ArgumentsThatGivePlaceholdersBackReplaceNothing) {
+  struct Case {
+    std::vector<const char *> args;
+    const char *varname;
+    long frozen;
+  };
+  const Case cases[] = {
+      {{"#0", "#1", "#2", "#3", "#4", "#5", "#6", "#7", "#8", "#9"}, "#2-name", 0},
+      {{"#0", "#1"}, "#2-name", 0},
+      {{"#0", "#2", "#1"}, "#1-name", 1},
+      {{"#0", "#1", "nine"}, "nine-name", 1},
+  };
+  for (const Case &c : cases) {
+    t_object *p = test_patcher();
+    std::vector<t_atom> av(c.args.size());
+    for (size_t i = 0; i < av.size(); i++) atom_setsym(&av[i], S(c.args[i]));
+    object_addattr_atoms(p, "arguments", S("atom"), 0, (long)av.size(), av.data());
+    t_dictionary *inner = box_dict("@zekclass newobj @text \"+ 1\" @varname #2-name");
+    t_dictionary *wrapper = dictionary_new();
+    dictionary_appenddictionary(wrapper, S("box"), (t_object *)inner);
+    t_jbox *b = (t_jbox *)newobject_fromdictionary(p, wrapper);
+    ASSERT_NE(b, nullptr) << c.varname;
+    EXPECT_STREQ(b->b_varname->s_name, c.varname);
+    EXPECT_EQ(object_attr_attr_getlong(b, S("varname"), S("frozen")), c.frozen) << c.varname;
+    EXPECT_EQ(dict_text(inner, "varname"), "#2-name");
+    object_free(wrapper);
+    object_free(p);
+  }
 }
 
 TEST(BoxDictionary, UserFreezeSurvivesWritingAndReading) {

@@ -31,7 +31,12 @@ const char *kDocument = R"({"patcher":{"boxes":[
  {"box":{"id":"obj-6","zekclass":"newobj","text":"nosuchclassanywhere 3","patching_rect":[20.0,180.0,60.0,20.0]}},
  {"box":{"id":"obj-7","zekclass":"newobj","text":"print there","linecount":2,
    "patching_rect":[20.0,220.0,40.0,35.0]}},
- {"box":{"id":"obj-8","zekclass":"newobj","text":"print without a rectangle"}}
+ {"box":{"id":"obj-8","zekclass":"newobj","text":"print without a rectangle"}},
+ {"box":{"id":"obj-9","zekclass":"newobj","text":"print keyed","patching_rect":[20.0,260.0,60.0,20.0],
+   "varname":"#2-name","hint":"#1","fixwidth":1,"orderfront":1,"prototypename":"keyed",
+   "presentation_linecount":2,"nextfocus":"obj-1"}},
+ {"box":{"id":"obj-10","zekclass":"newobj","text":"print unmade","patching_rect":[20.0,300.0,60.0,20.0],
+   "noeval":1,"instance_attributes":{"mine":5},"frozen_box_attributes":["fontsize"]}}
 ],"lines":[]}})";
 
 std::string json_of(t_dictionary *d) {
@@ -123,7 +128,7 @@ Made paste(bool given_away) {
 TEST(PasteDefaults, BoxesOfAGivenAwayDocumentAreThoseOfAKeptOne) {
   Made kept = paste(false);
   Made given = paste(true);
-  ASSERT_EQ(kept.saved.size(), 8u);
+  ASSERT_EQ(kept.saved.size(), 10u);
   ASSERT_EQ(given.saved.size(), kept.saved.size());
   for (size_t i = 0; i < kept.saved.size(); i++) {
     EXPECT_EQ(given.held[i], kept.held[i]) << "box " << i;
