@@ -3,7 +3,11 @@
    global timer region) and the 64-slot table of polling-thread stacks. */
 #include "scheduling/systhread.h"
 
+#include "scheduling/critical_region.h"
+
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <sched.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,9 +18,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-struct _critical {
-  pthread_mutex_t m;
-};
 struct _systhread_mutex {
   pthread_mutex_t m;
 };
@@ -27,10 +28,6 @@ struct _systhread_cond {
 namespace {
 
 constexpr long STACK_MARGIN = 20000;
-
-/* Until start-up makes the real one, region 0 is this static region, so
-   that a region entered before start-up still excludes other threads. */
-_critical s_timer_boot = {PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP};
 
 /* Slot fields are atomic: the stack guard scans them without the table
    mutex, which guards only taking and freeing slots. */
@@ -74,11 +71,6 @@ uintptr_t current_stack_limit() {
   return cached;
 }
 
-t_critical region_of(t_critical r) {
-  if (!r || r == (t_critical)(intptr_t)-1) return g_critical_timer ? g_critical_timer : &s_timer_boot;
-  return r;
-}
-
 struct StartRecord {
   method fn;
   void *arg;
@@ -94,7 +86,11 @@ void *thread_start(void *p) {
 
 }  // namespace
 
-t_critical g_critical_timer = &s_timer_boot;
+/* Until start-up makes the real one, region 0 is this static region, so
+   that a region entered before start-up still excludes other threads. */
+constinit _critical zek::g_timer_boot_region = {};
+
+t_critical g_critical_timer = &zek::g_timer_boot_region;
 t_critical g_critical_clock;
 
 extern "C" long systhread_priority_toplatform(long p, long minimum, long maximum) {
@@ -392,21 +388,31 @@ extern "C" void critical_new(t_critical *out) {
     *out = nullptr;
     return;
   }
-  pthread_mutexattr_t attr;
-  pthread_mutexattr_init(&attr);
-  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-  pthread_mutex_init(&r->m, &attr);
-  pthread_mutexattr_destroy(&attr);
   *out = r;
 }
 
-extern "C" void critical_enter(t_critical r) { pthread_mutex_lock(&region_of(r)->m); }
-extern "C" void critical_exit(t_critical r) { pthread_mutex_unlock(&region_of(r)->m); }
-extern "C" long critical_tryenter(t_critical r) { return pthread_mutex_trylock(&region_of(r)->m); }
+/* The state goes to 2 whenever a thread may sleep, so the holder's unlock
+   knows to wake one. */
+void zek::critical_wait(_critical *r) {
+  uint32_t c = r->state.exchange(2, std::memory_order_acquire);
+  while (c != 0) {
+    syscall(SYS_futex, (uint32_t *)&r->state, FUTEX_WAIT_PRIVATE, 2u, nullptr, nullptr, 0);
+    c = r->state.exchange(2, std::memory_order_acquire);
+  }
+}
+
+void zek::critical_wake(_critical *r) {
+  syscall(SYS_futex, (uint32_t *)&r->state, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+extern "C" void critical_enter(t_critical r) { zek::critical_lock(zek::critical_region_of(r)); }
+extern "C" void critical_exit(t_critical r) { zek::critical_unlock(zek::critical_region_of(r)); }
+extern "C" long critical_tryenter(t_critical r) {
+  return zek::critical_trylock(zek::critical_region_of(r)) ? 0 : EBUSY;
+}
 
 extern "C" void critical_free(t_critical r) {
-  if (!r || r == &s_timer_boot || r == (t_critical)(intptr_t)-1) return;
-  pthread_mutex_destroy(&r->m);
+  if (!r || r == &zek::g_timer_boot_region || r == (t_critical)(intptr_t)-1) return;
   std::free(r);
 }
 
