@@ -3,7 +3,11 @@
    global timer region) and the 64-slot table of polling-thread stacks. */
 #include "scheduling/systhread.h"
 
+#include "scheduling/critical_region.h"
+
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <sched.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,26 +15,27 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <cstdlib>
 
-struct _critical {
-  pthread_mutex_t m;
-};
+/* A plain mutex is its lock word alone (0 free, 1 held, 2 held and a
+   thread may sleep on it); the kinds that check their owner keep a
+   pthread mutex behind it. */
 struct _systhread_mutex {
+  std::atomic<uint32_t> state;
+  uint32_t checked; /* nonzero: the pthread mutex below does the locking */
   pthread_mutex_t m;
 };
+/* A sequence word: a waiter sleeps while it is unchanged. */
 struct _systhread_cond {
-  pthread_cond_t c;
+  std::atomic<uint32_t> seq;
 };
 
 namespace {
 
 constexpr long STACK_MARGIN = 20000;
-
-/* Until start-up makes the real one, region 0 is this static region, so
-   that a region entered before start-up still excludes other threads. */
-_critical s_timer_boot = {PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP};
 
 /* Slot fields are atomic: the stack guard scans them without the table
    mutex, which guards only taking and freeing slots. */
@@ -74,11 +79,6 @@ uintptr_t current_stack_limit() {
   return cached;
 }
 
-t_critical region_of(t_critical r) {
-  if (!r || r == (t_critical)(intptr_t)-1) return g_critical_timer ? g_critical_timer : &s_timer_boot;
-  return r;
-}
-
 struct StartRecord {
   method fn;
   void *arg;
@@ -94,7 +94,11 @@ void *thread_start(void *p) {
 
 }  // namespace
 
-t_critical g_critical_timer = &s_timer_boot;
+/* Until start-up makes the real one, region 0 is this static region, so
+   that a region entered before start-up still excludes other threads. */
+constinit _critical zek::g_timer_boot_region = {};
+
+t_critical g_critical_timer = &zek::g_timer_boot_region;
 t_critical g_critical_clock;
 
 extern "C" long systhread_priority_toplatform(long p, long minimum, long maximum) {
@@ -275,27 +279,42 @@ extern "C" long systhread_getpriority(t_systhread t) {
 
 /* ---- mutexes and conditions ---- */
 
+namespace {
+long futex(std::atomic<uint32_t> *word, int op, uint32_t value) {
+  return syscall(SYS_futex, (uint32_t *)word, op, value, nullptr, nullptr, 0);
+}
+
+void lockword_wait(std::atomic<uint32_t> &w) {
+  uint32_t c = w.exchange(2, std::memory_order_acquire);
+  while (c != 0) {
+    futex(&w, FUTEX_WAIT_PRIVATE, 2u);
+    c = w.exchange(2, std::memory_order_acquire);
+  }
+}
+}  // namespace
+
 extern "C" long systhread_mutex_new(t_systhread_mutex *out, long flags) {
   if (!out) return -1;
+  bool checked = flags & (SYSTHREAD_MUTEX_RECURSIVE | SYSTHREAD_MUTEX_ERRORCHECK);
   /* every list and table makes one: malloc keeps its per-thread cache
-     (calloc does not), and the init writes the whole record anyway */
-  auto m = (t_systhread_mutex)std::malloc(sizeof(struct _systhread_mutex));
+     (calloc does not); a plain mutex takes only its lock word */
+  size_t size = checked ? sizeof(struct _systhread_mutex) : offsetof(struct _systhread_mutex, m);
+  auto m = (t_systhread_mutex)std::malloc(size);
   if (!m) return ENOMEM;
-  int err;
-  if (flags & (SYSTHREAD_MUTEX_RECURSIVE | SYSTHREAD_MUTEX_ERRORCHECK)) {
+  new (&m->state) std::atomic<uint32_t>(0);
+  m->checked = checked ? 1 : 0;
+  if (checked) {
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
     if (flags & SYSTHREAD_MUTEX_RECURSIVE) pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
     else pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ERRORCHECK);
-    err = pthread_mutex_init(&m->m, &attr);
+    int err = pthread_mutex_init(&m->m, &attr);
     pthread_mutexattr_destroy(&attr);
-  } else {
-    err = pthread_mutex_init(&m->m, nullptr);
-  }
-  if (err) {
-    std::free(m);
-    *out = nullptr;
-    return err;
+    if (err) {
+      std::free(m);
+      *out = nullptr;
+      return err;
+    }
   }
   *out = m;
   return 0;
@@ -303,15 +322,34 @@ extern "C" long systhread_mutex_new(t_systhread_mutex *out, long flags) {
 
 extern "C" long systhread_mutex_free(t_systhread_mutex m) {
   if (m) {
-    pthread_mutex_destroy(&m->m);
+    if (m->checked) pthread_mutex_destroy(&m->m);
     std::free(m);
   }
   return 0;
 }
 
-extern "C" long systhread_mutex_lock(t_systhread_mutex m) { return m ? pthread_mutex_lock(&m->m) : -1; }
-extern "C" long systhread_mutex_unlock(t_systhread_mutex m) { return m ? pthread_mutex_unlock(&m->m) : -1; }
-extern "C" long systhread_mutex_trylock(t_systhread_mutex m) { return m ? pthread_mutex_trylock(&m->m) : -1; }
+extern "C" long systhread_mutex_lock(t_systhread_mutex m) {
+  if (!m) return -1;
+  if (m->checked) return pthread_mutex_lock(&m->m);
+  uint32_t c = 0;
+  if (!m->state.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    lockword_wait(m->state);
+  return 0;
+}
+
+extern "C" long systhread_mutex_unlock(t_systhread_mutex m) {
+  if (!m) return -1;
+  if (m->checked) return pthread_mutex_unlock(&m->m);
+  if (m->state.exchange(0, std::memory_order_release) == 2) futex(&m->state, FUTEX_WAKE_PRIVATE, 1);
+  return 0;
+}
+
+extern "C" long systhread_mutex_trylock(t_systhread_mutex m) {
+  if (!m) return -1;
+  if (m->checked) return pthread_mutex_trylock(&m->m);
+  uint32_t c = 0;
+  return m->state.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed) ? 0 : EBUSY;
+}
 
 extern "C" long systhread_mutex_newlock(t_systhread_mutex *slot, long flags) {
   if (!slot) return -1;
@@ -339,29 +377,40 @@ extern "C" long systhread_cond_new(t_systhread_cond *out, long flags) {
   if (!out) return -1;
   auto c = (t_systhread_cond)std::calloc(1, sizeof(struct _systhread_cond));
   if (!c) return ENOMEM;
-  int err = pthread_cond_init(&c->c, nullptr);
-  if (err) {
-    std::free(c);
-    *out = nullptr;
-    return err;
-  }
   *out = c;
   return 0;
 }
 
 extern "C" long systhread_cond_free(t_systhread_cond c) {
-  if (c) {
-    pthread_cond_destroy(&c->c);
-    std::free(c);
-  }
+  std::free(c);
   return 0;
 }
 
+/* The word is read while the mutex is held, so a signal given after the
+   unlock changes it and the wait returns at once: no wake is lost.  A
+   wait may return without a signal, as a condition wait may. */
 extern "C" long systhread_cond_wait(t_systhread_cond c, t_systhread_mutex m) {
-  return (c && m) ? pthread_cond_wait(&c->c, &m->m) : -1;
+  if (!c || !m) return -1;
+  uint32_t seen = c->seq.load(std::memory_order_relaxed);
+  systhread_mutex_unlock(m);
+  futex(&c->seq, FUTEX_WAIT_PRIVATE, seen);
+  systhread_mutex_lock(m);
+  return 0;
 }
-extern "C" long systhread_cond_signal(t_systhread_cond c) { return c ? pthread_cond_signal(&c->c) : -1; }
-extern "C" long systhread_cond_broadcast(t_systhread_cond c) { return c ? pthread_cond_broadcast(&c->c) : -1; }
+
+extern "C" long systhread_cond_signal(t_systhread_cond c) {
+  if (!c) return -1;
+  c->seq.fetch_add(1, std::memory_order_release);
+  futex(&c->seq, FUTEX_WAKE_PRIVATE, 1);
+  return 0;
+}
+
+extern "C" long systhread_cond_broadcast(t_systhread_cond c) {
+  if (!c) return -1;
+  c->seq.fetch_add(1, std::memory_order_release);
+  futex(&c->seq, FUTEX_WAKE_PRIVATE, INT32_MAX);
+  return 0;
+}
 
 /* ---- keys ---- */
 
@@ -392,21 +441,23 @@ extern "C" void critical_new(t_critical *out) {
     *out = nullptr;
     return;
   }
-  pthread_mutexattr_t attr;
-  pthread_mutexattr_init(&attr);
-  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-  pthread_mutex_init(&r->m, &attr);
-  pthread_mutexattr_destroy(&attr);
   *out = r;
 }
 
-extern "C" void critical_enter(t_critical r) { pthread_mutex_lock(&region_of(r)->m); }
-extern "C" void critical_exit(t_critical r) { pthread_mutex_unlock(&region_of(r)->m); }
-extern "C" long critical_tryenter(t_critical r) { return pthread_mutex_trylock(&region_of(r)->m); }
+/* The state goes to 2 whenever a thread may sleep, so the holder's unlock
+   knows to wake one. */
+void zek::critical_wait(_critical *r) { lockword_wait(r->state); }
+
+void zek::critical_wake(_critical *r) { futex(&r->state, FUTEX_WAKE_PRIVATE, 1); }
+
+extern "C" void critical_enter(t_critical r) { zek::critical_lock(zek::critical_region_of(r)); }
+extern "C" void critical_exit(t_critical r) { zek::critical_unlock(zek::critical_region_of(r)); }
+extern "C" long critical_tryenter(t_critical r) {
+  return zek::critical_trylock(zek::critical_region_of(r)) ? 0 : EBUSY;
+}
 
 extern "C" void critical_free(t_critical r) {
-  if (!r || r == &s_timer_boot || r == (t_critical)(intptr_t)-1) return;
-  pthread_mutex_destroy(&r->m);
+  if (!r || r == &zek::g_timer_boot_region || r == (t_critical)(intptr_t)-1) return;
   std::free(r);
 }
 

@@ -2,6 +2,7 @@
    class name, identity, retain counts, cloning and the freeing order. */
 #include "kernel/memory/heap.h"
 #include "kernel/objects/obex_private.h"
+#include "scheduling/critical_region.h"
 #include "scheduling/sched_internal.h"
 #include "kernel/symbols/literal_symbol.h"
 
@@ -276,7 +277,8 @@ extern "C" void freeobject(void *p) {
 static void freeobject_live(t_object *x) {
   t_class *c = class_of_live(x);
   short lock = lockout_set(1);
-  critical_enter(nullptr);
+  _critical *region = zek::critical_region_of(nullptr);
+  zek::critical_lock(region);
   s_freeobject_critical++;
   /* the retain count and the registration share one extension-table read */
   t_mobex *m = mobex_of_live(x);
@@ -286,7 +288,7 @@ static void freeobject_live(t_object *x) {
   if (m) registry_unregister_for_free(x, m, canfree != 0, &still_registered);
   if (still_registered || !canfree) {
     s_freeobject_critical--;
-    critical_exit(nullptr);
+    zek::critical_unlock(region);
     lockout_set(lock);
     return;
   }
@@ -295,7 +297,7 @@ static void freeobject_live(t_object *x) {
   if (c && !c->c_tiny) obex_free_live(x);
   sched_purge_for_free(x, c);
   s_freeobject_critical--;
-  critical_exit(nullptr);
+  zek::critical_unlock(region);
   lockout_set(lock);
   if (c && !c->c_tiny) {
     free_io_list((t_object **)&x->o_outlet);

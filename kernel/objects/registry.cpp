@@ -2,6 +2,7 @@
    user of the name, with attached clients that hear notifications.  The
    name and client tables change only inside the timer region. */
 #include "kernel/objects/obex_private.h"
+#include "scheduling/critical_region.h"
 
 #include <cstdio>
 #include <mutex>
@@ -38,8 +39,8 @@ t_symbol *ps_box, *ps_nobox, *ps_vidro, *ps_free, *ps_newcopy;
 std::unordered_map<void *, std::vector<reg_object *>> *s_client_index;
 
 struct Region {
-  Region() { critical_enter(nullptr); }
-  ~Region() { critical_exit(nullptr); }
+  Region() { zek::critical_lock(zek::critical_region_of(nullptr)); }
+  ~Region() { zek::critical_unlock(zek::critical_region_of(nullptr)); }
 };
 
 void index_add(void *client, reg_object *r) {

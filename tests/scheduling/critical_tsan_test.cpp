@@ -51,6 +51,43 @@ TEST(Critical, RegionsGuardSharedCounters) {
   critical_new(nullptr);
 }
 
+/* A thread that finds the region held sleeps until the holder has left it
+   all the way; an exit by a thread that does not hold it frees nothing. */
+TEST(Critical, AWaiterSleepsUntilTheHolderLeavesAndOnlyTheHolderCanLeave) {
+  zek_kernel_init();
+  t_critical r = nullptr;
+  critical_new(&r);
+  ASSERT_NE(r, nullptr);
+  critical_enter(r);
+  critical_enter(r);
+  std::thread stranger([&] { critical_exit(r); });
+  stranger.join();
+  long busy = 0;
+  std::thread probe([&] { busy = critical_tryenter(r); });
+  probe.join();
+  EXPECT_NE(busy, 0) << "a stranger's exit must not free the region";
+
+  std::atomic<bool> inside{false};
+  std::atomic<bool> waiting{false};
+  std::thread waiter([&] {
+    waiting = true;
+    critical_enter(r);
+    inside = true;
+    critical_exit(r);
+  });
+  while (!waiting) std::this_thread::yield();
+  for (int i = 0; i < 50; i++) std::this_thread::yield();
+  EXPECT_FALSE(inside);
+  critical_exit(r);
+  EXPECT_FALSE(inside) << "still held once";
+  critical_exit(r);
+  waiter.join();
+  EXPECT_TRUE(inside);
+  EXPECT_EQ(critical_tryenter(r), 0);
+  critical_exit(r);
+  critical_free(r);
+}
+
 TEST(Threads, SixtyThreeSlotsThenRefusal) {
   zek_kernel_init();
   std::atomic<int> registered{0};

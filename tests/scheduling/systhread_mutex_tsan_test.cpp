@@ -70,3 +70,52 @@ TEST(SysthreadMutex, ThreadsMakeLockAndFreeMutexesAtOnce) {
   EXPECT_EQ(total, 4 * 2000);
   systhread_mutex_free(shared);
 }
+
+/* A queue handed between threads through one mutex and two conditions:
+   every item arrives once, and a broadcast wakes every waiter. */
+TEST(SysthreadMutex, ConditionsHandItemsOverWithoutLosingAWake) {
+  t_systhread_mutex m = nullptr;
+  t_systhread_cond notempty = nullptr, done = nullptr;
+  ASSERT_EQ(systhread_mutex_new(&m, 0), 0);
+  ASSERT_EQ(systhread_cond_new(&notempty, 0), 0);
+  ASSERT_EQ(systhread_cond_new(&done, 0), 0);
+  std::vector<int> queue; /* guarded by m */
+  long taken = 0, sum = 0;
+  int finished = 0;
+  bool closing = false;
+  std::vector<std::thread> consumers;
+  for (int i = 0; i < 3; i++)
+    consumers.emplace_back([&] {
+      systhread_mutex_lock(m);
+      for (;;) {
+        while (queue.empty() && !closing) systhread_cond_wait(notempty, m);
+        if (queue.empty()) break;
+        sum += queue.back();
+        queue.pop_back();
+        taken++;
+      }
+      finished++;
+      systhread_cond_signal(done);
+      systhread_mutex_unlock(m);
+    });
+  for (int k = 1; k <= 3000; k++) {
+    systhread_mutex_lock(m);
+    queue.push_back(k);
+    systhread_cond_signal(notempty);
+    systhread_mutex_unlock(m);
+  }
+  systhread_mutex_lock(m);
+  closing = true;
+  systhread_cond_broadcast(notempty);
+  while (finished < 3) systhread_cond_wait(done, m);
+  systhread_mutex_unlock(m);
+  for (auto &t : consumers) t.join();
+  EXPECT_EQ(taken, 3000);
+  EXPECT_EQ(sum, 3000L * 3001 / 2);
+  EXPECT_EQ(systhread_mutex_trylock(m), 0);
+  EXPECT_NE(systhread_mutex_trylock(m), 0) << "a plain mutex is not recursive";
+  systhread_mutex_unlock(m);
+  systhread_cond_free(notempty);
+  systhread_cond_free(done);
+  systhread_mutex_free(m);
+}
