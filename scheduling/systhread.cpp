@@ -61,23 +61,31 @@ uintptr_t stack_position() {
   return (uintptr_t)&here;
 }
 
-long thread_stacksize() {
-  pthread_attr_t attr;
-  size_t size = 0;
-  void *addr = nullptr;
-  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-    pthread_attr_getstack(&attr, &addr, &size);
-    pthread_attr_destroy(&attr);
+/* The calling thread's limit (the lowest address it may safely reach) and
+   top (the end of its stack), asked of the system once per thread. */
+struct StackBounds {
+  uintptr_t limit = 0, top = 0;
+};
+const StackBounds &current_stack_bounds() {
+  thread_local StackBounds cached;
+  if (!cached.limit) {
+    pthread_attr_t attr;
+    size_t size = 0;
+    void *addr = nullptr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      pthread_attr_getstack(&attr, &addr, &size);
+      pthread_attr_destroy(&attr);
+    }
+    uintptr_t here = stack_position();
+    cached.limit = here - (uintptr_t)size + STACK_MARGIN;
+    /* the stack's own end: a frame shallower than the one registering the
+       thread still lies inside its slot */
+    cached.top = addr && size ? (uintptr_t)addr + size : here;
   }
-  return (long)size;
-}
-
-/* The lowest address the calling thread may safely reach. */
-uintptr_t current_stack_limit() {
-  thread_local uintptr_t cached = 0;
-  if (!cached) cached = stack_position() - (uintptr_t)thread_stacksize() + STACK_MARGIN;
   return cached;
 }
+
+uintptr_t current_stack_limit() { return current_stack_bounds().limit; }
 
 struct StartRecord {
   method fn;
@@ -127,7 +135,7 @@ extern "C" void systhread_init(void) {
   g_main_thread = pthread_self();
   g_main_limit = current_stack_limit();
   g_slots[0].thread = pthread_self();
-  g_slots[0].top = stack_position();
+  g_slots[0].top = current_stack_bounds().top;
   g_slots[0].limit = g_main_limit.load();
   g_slots[0].used = true;
   g_highest = 0;
@@ -164,7 +172,7 @@ extern "C" long systhread_timerstacksetup(void) {
     cpost("systhread_timerstacksetup: no slot available!\n");
     return -1;
   }
-  g_slots[slot].top = stack_position();
+  g_slots[slot].top = current_stack_bounds().top;
   g_slots[slot].limit = limit;
   return slot;
 }

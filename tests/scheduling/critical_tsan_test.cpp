@@ -233,3 +233,26 @@ TEST(Threads, PriorityScale) {
   systhread_setpriority(systhread_self(), 0);
   EXPECT_EQ(systhread_getpriority(systhread_self()), 0);
 }
+
+namespace {
+/* registers the thread from a frame far below the caller's */
+__attribute__((noinline)) long register_deep(int depth) {
+  volatile char pad[512];
+  pad[0] = (char)depth;
+  long slot = depth ? register_deep(depth - 1) : systhread_timerstacksetup();
+  return slot + pad[0] * 0;
+}
+}  // namespace
+
+TEST(Threads, AThreadIsInsideItsSlotAboveTheFrameThatRegisteredIt) {
+  zek_kernel_init();
+  long slot = -2, shallow = -2;
+  std::thread t([&] {
+    slot = register_deep(16);
+    shallow = systhread_stackcheckfast();
+    systhread_timerstackcleanup(slot);
+  });
+  t.join();
+  EXPECT_GE(slot, 1);
+  EXPECT_EQ(shallow, 0) << "the slot's top is the stack's end, not the registering frame";
+}
