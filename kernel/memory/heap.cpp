@@ -301,7 +301,10 @@ static bool gather_locked(t_memoryheap *h) {
   }
   std::free(map);
   std::free(starts);
-  h->gather_at = 2 * h->onlists > GATHER_FROM ? 2 * h->onlists : GATHER_FROM;
+  /* the next one waits for as many more blocks as the bitmap has words,
+     so gathering stays linear in what is freed however large the heap */
+  long next = 4 * h->onlists > h->onlists + 2 * n * words ? 4 * h->onlists : h->onlists + 2 * n * words;
+  h->gather_at = next > GATHER_FROM ? next : GATHER_FROM;
   return true;
 }
 
