@@ -269,7 +269,12 @@ static bool gather_locked(t_memoryheap *h) {
         h->onlists++;
       } else {
         uint64_t *m = map + ci * words;
-        for (long b = off; b < off + cls; b++) m[b >> 6] |= 1ull << (b & 63);
+        /* a word's worth of bits at a time */
+        for (long b = off, e = off + cls; b < e;) {
+          long lo = b & 63, span = e - b < 64 - lo ? e - b : 64 - lo;
+          m[b >> 6] |= (span == 64 ? ~0ull : ((1ull << span) - 1)) << lo;
+          b += span;
+        }
       }
       p = next;
     }
@@ -283,10 +288,16 @@ static bool gather_locked(t_memoryheap *h) {
       if (!w) { b = (b | 63) + 1; continue; }
       b += __builtin_ctzll(w);
       long from = b;
-      while (b < bits && (m[b >> 6] >> (b & 63)) & 1) {
-        if ((b & 63) == 0 && m[b >> 6] == ~0ull) b += 64;
-        else b++;
+      /* the run ends at the first clear bit */
+      while (b < bits) {
+        uint64_t z = ~m[b >> 6] >> (b & 63);
+        if (z) {
+          b += __builtin_ctzll(z);
+          break;
+        }
+        b = (b | 63) + 1;
       }
+      if (b > bits) b = bits;
       char *p = starts[ci] + from * q;
       long len = (b - from) * q;
       if (len >= RUN_MIN) {
