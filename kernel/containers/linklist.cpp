@@ -62,8 +62,10 @@ t_llelem *elem_at(t_linklist *x, long index) {
 }
 
 t_llelem *new_elem(void *thing) {
-  /* every field written here: the block is not cleared first */
-  t_llelem *e = (t_llelem *)sysmem_newptr(sizeof(t_llelem));
+  /* every field written here: the block is not cleared first.  Elements
+   are made and freed here only, so they come from the 16-byte heap
+   without a block header: 32 bytes, not 48. */
+  t_llelem *e = (t_llelem *)getbytes16((short)sizeof(t_llelem));
   if (e) *e = t_llelem{thing, nullptr, nullptr, 0};
   return e;
 }
@@ -99,7 +101,7 @@ void unlink_elem(t_linklist *x, t_llelem *e) {
 void free_elem(t_linklist *x, t_llelem *e, bool with_thing) {
   void *thing = e->thing;
   long flags = x->flags | e->flags;
-  sysmem_freeptr(e);
+  freebytes16(e, (short)sizeof(t_llelem));
   if (!with_thing || !thing || (flags & (OBJ_FLAG_REF | OBJ_FLAG_DATA))) return;
   if (x->flags & OBJ_FLAG_MEMORY) sysmem_freeptr(thing);
   else freeobject(thing);

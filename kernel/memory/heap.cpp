@@ -1,10 +1,12 @@
 /* Small-block heap: two fixed-quantum heaps with one free list per size
-   class.  Nothing is coalesced or returned to the system; a block waiting
-   in one class may be split for a slightly smaller one (see
-   REUSE_FROM).  The quit-task list lives here too. */
+   class.  Nothing is returned to the system; a block waiting in one class
+   may be split for a slightly smaller one (see REUSE_FROM), and once many
+   wait, neighbours are merged (gather_locked).  The quit-task list lives
+   here too. */
 #include "kernel/memory/heap.h"
 #include "kernel/memory/spinlock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +38,8 @@ enum {
    exactly its class's size. */
 constexpr long REUSE_FROM = 4096;
 constexpr long REUSE_CLASSES = 8;
+/* blocks waiting before the first gathering (gather_locked) */
+constexpr long GATHER_FROM = 8192;
 
 /* one lock for both heaps (g_memheap_critical), held for a few
    instructions */
@@ -131,6 +135,7 @@ extern "C" t_memoryheap *memoryheap_new(long blocksize, long quantum, long class
   }
   h->end = h->current + blocksize;
   h->lowwater = h->end - LOW_WATER;
+  h->gather_at = GATHER_FROM;
   return h;
 }
 
@@ -171,6 +176,178 @@ static void *split_locked(t_memoryheap *h, long cls) {
   return nullptr;
 }
 
+/* A block (or the rest of a run) of len bytes onto the class lists, in
+   pieces no larger than the largest class. */
+static void put_rest_locked(t_memoryheap *h, char *p, long len) {
+  long most = (h->classcount - 1) * h->quantum;
+  while (len >= h->quantum) {
+    long piece = len < most ? len : most;
+    void **head = &h->freelists[piece / h->quantum];
+    *(void **)p = *head;
+    *head = p;
+    h->onlists++;
+    p += piece;
+    len -= piece;
+  }
+}
+
+/* The current region cannot give `rounded`: its rest goes on the lists and
+   the next run long enough becomes the region; with none left, the parked
+   chunk region comes back and false is answered. */
+static bool next_run_locked(t_memoryheap *h, long rounded) {
+  if (h->end > h->current) put_rest_locked(h, h->current, h->end - h->current);
+  h->current = h->end;
+  while (h->runs) {
+    char *r = (char *)h->runs;
+    long len = ((long *)r)[1];
+    h->runs = *(void **)r;
+    h->runbytes -= len;
+    if (len >= rounded) {
+      h->current = r;
+      h->end = r + len;
+      h->lowwater = h->end;
+      return true;
+    }
+    put_rest_locked(h, r, len);
+  }
+  h->current = h->parked_current;
+  h->end = h->parked_end;
+  h->lowwater = h->parked_lowwater;
+  h->in_run = false;
+  return false;
+}
+
+/* Runs shorter than this stay on the class lists. */
+constexpr long RUN_MIN = 512;
+
+/* Gathering: the blocks waiting on every list are marked in a bitmap of
+   their chunks, neighbours merge, and each merged run goes back as one
+   block (or a run to carve from, if long).  A freed document lies in
+   long stretches of small blocks that no later size matches one by one;
+   merged, they serve the boxes made after it instead of fresh pages.
+   Every block handed out still has exactly its class's size. */
+static bool gather_locked(t_memoryheap *h) {
+  long q = h->quantum;
+  long bits = h->blocksize / q;
+  long words = (bits + 63) / 64;
+  long nchunks = 0;
+  for (char *c = h->chunks; c; c = *(char **)c) nchunks++;
+  char **starts = (char **)std::malloc((size_t)nchunks * sizeof(char *));
+  uint64_t *map = (uint64_t *)std::calloc((size_t)(nchunks * words), sizeof(uint64_t));
+  if (!starts || !map) {
+    std::free(starts);
+    std::free(map);
+    h->gather_at = 2 * h->onlists;
+    return false;
+  }
+  long n = 0;
+  for (char *c = h->chunks; c; c = *(char **)c)
+    starts[n++] = (char *)(((uintptr_t)(c + sizeof(void *)) + (uintptr_t)q - 1) & ~(uintptr_t)(q - 1));
+  std::sort(starts, starts + n);
+  /* the run being carved joins in: its rest may border freed blocks */
+  if (h->in_run) {
+    if (h->end > h->current) put_rest_locked(h, h->current, h->end - h->current);
+  } else {
+    h->parked_current = h->current;
+    h->parked_end = h->end;
+    h->parked_lowwater = h->lowwater;
+    h->in_run = true;
+  }
+  h->current = h->end;
+  /* a block of no chunk (handed in from outside) stays on its list */
+  h->onlists = 0;
+  for (long cls = 1; cls < h->classcount; cls++) {
+    void *keep = nullptr;
+    for (void *p = h->freelists[cls]; p;) {
+      void *next = *(void **)p;
+      char **at = std::upper_bound(starts, starts + n, (char *)p);
+      long ci = (at - starts) - 1;
+      long off = ci >= 0 ? ((char *)p - starts[ci]) / q : -1;
+      if (off < 0 || off + cls > bits) {
+        *(void **)p = keep;
+        keep = p;
+        h->onlists++;
+      } else {
+        uint64_t *m = map + ci * words;
+        /* a word's worth of bits at a time */
+        for (long b = off, e = off + cls; b < e;) {
+          long lo = b & 63, span = e - b < 64 - lo ? e - b : 64 - lo;
+          m[b >> 6] |= (span == 64 ? ~0ull : ((1ull << span) - 1)) << lo;
+          b += span;
+        }
+      }
+      p = next;
+    }
+    h->freelists[cls] = keep;
+  }
+  for (long ci = 0; ci < n; ci++) {
+    const uint64_t *m = map + ci * words;
+    long b = 0;
+    while (b < bits) {
+      uint64_t w = m[b >> 6] >> (b & 63);
+      if (!w) { b = (b | 63) + 1; continue; }
+      b += __builtin_ctzll(w);
+      long from = b;
+      /* the run ends at the first clear bit */
+      while (b < bits) {
+        uint64_t z = ~m[b >> 6] >> (b & 63);
+        if (z) {
+          b += __builtin_ctzll(z);
+          break;
+        }
+        b = (b | 63) + 1;
+      }
+      if (b > bits) b = bits;
+      char *p = starts[ci] + from * q;
+      long len = (b - from) * q;
+      if (len >= RUN_MIN) {
+        *(void **)p = h->runs;
+        ((long *)p)[1] = len;
+        h->runs = p;
+        h->runbytes += len;
+      } else {
+        put_rest_locked(h, p, len);
+      }
+    }
+  }
+  std::free(map);
+  std::free(starts);
+  /* the next one waits for as many more blocks as the bitmap has words,
+     so gathering stays linear in what is freed however large the heap */
+  long next = 4 * h->onlists > h->onlists + 2 * n * words ? 4 * h->onlists : h->onlists + 2 * n * words;
+  h->gather_at = next > GATHER_FROM ? next : GATHER_FROM;
+  return true;
+}
+
+/* Past the lists and the current region: the next run, a gathering once
+   enough blocks wait, else a fresh chunk's bytes. */
+[[gnu::noinline]] static void *take_slow_locked(t_memoryheap *h, long rounded) {
+  bool gathered = false;
+  for (;;) {
+    if (h->in_run) {
+      if (h->current + rounded <= h->end) {
+        void *p = h->current;
+        h->current += rounded;
+        return p;
+      }
+      if (next_run_locked(h, rounded)) continue;
+    }
+    if (!gathered && h->onlists >= h->gather_at && h->quantum == (1L << h->shift)) {
+      gathered = true;
+      if (gather_locked(h)) {
+        void **head = &h->freelists[rounded >> h->shift];
+        if (void *p = *head) {
+          *head = *(void **)p;
+          h->onlists--;
+          return p;
+        }
+        continue;
+      }
+    }
+    return carve_locked(h, rounded);
+  }
+}
+
 static inline void *take_class(t_memoryheap *h, long rounded) {
   std::lock_guard<zek::SpinLock> lock(memheap_critical());
   long cls = rounded >> h->shift;
@@ -190,7 +367,7 @@ static inline void *take_class(t_memoryheap *h, long rounded) {
     h->current += rounded;
     return p;
   }
-  return carve_locked(h, rounded);
+  return take_slow_locked(h, rounded);
 }
 
 static inline void *heap_take(t_memoryheap *h, long size) {
@@ -230,6 +407,8 @@ extern "C" long memoryheap_total(t_memoryheap *h) {
   long total = 0;
   for (long c = 0; c < h->classcount; c++)
     for (void *p = h->freelists[c]; p; p = *(void **)p) total += c * h->quantum;
+  total += h->runbytes;
+  if (h->in_run) total += h->end - h->current;
   return total;
 }
 

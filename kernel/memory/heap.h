@@ -34,6 +34,15 @@ struct _memoryheap {
   long shift;
   char *chunks;            /* every chunk taken, newest first, for disposal */
   long onlists;            /* blocks on the free lists, under the lock */
+  /* Runs gathered from neighbouring free blocks are carved like a chunk
+     before the chunk's own untouched bytes, which wait parked meanwhile. */
+  void *runs;              /* word 0 the next run, word 1 its length */
+  long runbytes;           /* bytes waiting in runs */
+  long gather_at;          /* blocks on the lists that start the next gathering */
+  char *parked_current;    /* the chunk's carve region while a run is carved */
+  char *parked_end;
+  char *parked_lowwater;
+  bool in_run;             /* current..end is a run, not the chunk */
 };
 
 extern "C" {

@@ -146,6 +146,57 @@ TEST(Heap, ManyFreedBlocksServeASmallerSizeSplitExactly) {
   memoryheap_dispose(h);
 }
 
+/* Once many small blocks wait, freed neighbours merge: a larger size is
+   served from them instead of fresh bytes, every byte handed once, and
+   the totals count exactly what still waits. */
+TEST(Heap, FreedNeighboursMergeToServeALargerSize) {
+  t_memoryheap *h = memoryheap_new(32768, 8, 512, 3);
+  ASSERT_NE(h, nullptr);
+  std::vector<char *> small;
+  for (int i = 0; i < 9000; i++) small.push_back((char *)memoryheap_getbytes(h, 24));
+  /* one block stays taken: a merged run must stop at it */
+  char *kept = small[4500];
+  for (char *p : small)
+    if (p != kept) memoryheap_freebytes(h, p, 24);
+  std::vector<char *> freed;
+  for (char *p : small)
+    if (p != kept) freed.push_back(p);
+  std::sort(freed.begin(), freed.end());
+  auto in_freed = [&](char *p) {
+    auto at = std::upper_bound(freed.begin(), freed.end(), p);
+    return at != freed.begin() && p < *(at - 1) + 24;
+  };
+  long waiting = memoryheap_total(h);
+  EXPECT_EQ(waiting, 8999L * 24);
+  std::vector<char *> large;
+  long reused = 0;
+  for (int i = 0; i < 300; i++) {
+    char *p = (char *)memoryheap_getbytes(h, 600);
+    ASSERT_NE(p, nullptr);
+    memset(p, 0x5A, 600);
+    if (in_freed(p)) {
+      EXPECT_TRUE(in_freed(p + 599)) << "a run lies in freed blocks only";
+      EXPECT_FALSE(p <= kept && kept < p + 600) << "the taken block is not handed again";
+      reused++;
+    }
+    large.push_back(p);
+  }
+  /* the current chunk's rest and the spare chunk give at most 110 */
+  EXPECT_GE(reused, 190);
+  EXPECT_EQ(memoryheap_total(h), waiting - reused * 600);
+  std::vector<char *> sorted = large;
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t i = 1; i < sorted.size(); i++) EXPECT_GE(sorted[i], sorted[i - 1] + 600);
+  /* the merged pieces and the rest of the runs still serve small sizes */
+  for (int i = 0; i < 200; i++) {
+    char *p = (char *)memoryheap_getbytes(h, 24);
+    EXPECT_TRUE(in_freed(p));
+    for (char *q : large) EXPECT_FALSE(q <= p && p < q + 600);
+  }
+  for (char *p : large) memoryheap_freebytes(h, p, 600);
+  memoryheap_dispose(h);
+}
+
 TEST(Heap, ReportPostsBothCounters) {
   ConsoleCapture cap;
   utils_resetcount();

@@ -2,6 +2,7 @@
    while typing and at the end, an object box following its text and
    entered as one undoable step, the completion list on a fixture source,
    and the view's command tests while a box is edited. */
+#include "kernel/objects/live_objects.h"
 #include "tests/support/box_fixture.h"
 #include "tests/view/textbox_fixture.h"
 #include "tests/view/view_fixture.h"
@@ -122,7 +123,9 @@ TEST(InPlaceEdit, UnchangedEditSendsNothing) {
 
 TEST(InPlaceEdit, ObjectBoxEnteredOnceAsOneStep) {
   Edit o("newobj", "metro 100");
-  t_object *first = jbox_get_object(o.box);
+  /* the re-made object may take the freed one's address: its serial tells */
+  zek::LiveRef first;
+  first.set(jbox_get_object(o.box));
   t_jpatchercontroller *c = (t_jpatchercontroller *)jpatcher_get_controller(o.patcher);
   long before = linklist_getsize(c->undo->undostack->commands);
   o.bc()->beginEdit(nullptr);
@@ -134,7 +137,8 @@ TEST(InPlaceEdit, ObjectBoxEnteredOnceAsOneStep) {
   t_object *box = jpatcher_get_firstobject(o.patcher);
   ASSERT_NE(box, nullptr);
   EXPECT_STREQ((const char *)object_method(jbox_get_textfield(box), S("getptr")), "metro 250");
-  EXPECT_NE(jbox_get_object(box), first) << "re-made from the text";
+  EXPECT_EQ(first.get(), nullptr) << "re-made from the text";
+  EXPECT_NE(jbox_get_object(box), nullptr);
   EXPECT_EQ(o.pc->getCurrentEditBox(), nullptr);
 }
 
@@ -328,7 +332,8 @@ TEST(ViewCommands, OwnerFirst) {
 
 TEST(InPlaceEdit, FreeingTheViewEntersTheTextFirst) {
   Edit o("newobj", "metro 100");
-  t_object *first = jbox_get_object(o.box);
+  zek::LiveRef first;
+  first.set(jbox_get_object(o.box));
   o.bc()->beginEdit(nullptr);
   o.editor()->selectAll();
   o.type("metro 300");
@@ -338,7 +343,8 @@ TEST(InPlaceEdit, FreeingTheViewEntersTheTextFirst) {
   t_object *box = jpatcher_get_firstobject(o.patcher);
   ASSERT_NE(box, nullptr);
   EXPECT_STREQ((const char *)object_method(jbox_get_textfield(box), S("getptr")), "metro 300");
-  EXPECT_NE(jbox_get_object(box), first) << "the typed text was entered";
+  EXPECT_EQ(first.get(), nullptr) << "the typed text was entered";
+  EXPECT_NE(jbox_get_object(box), nullptr);
   EXPECT_EQ(object_attr_getchar(jbox_get_textfield(box), S("isediting")), 0);
 }
 
