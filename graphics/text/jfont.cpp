@@ -154,15 +154,37 @@ extern "C" void jfont_text_measure(t_jfont *f, const char *utf8, double *width, 
    small table (one entry a slot, the newest wins) under everything the
    layout's result depends on. */
 namespace {
-struct WrappedMeasure {
+/* a kept measure's font and text, and its answer */
+struct MeasureOf {
   bool used = false;
   juce::String typeface, style;
   float height = 0, hscale = 0, kerning = 0;
-  bool underlined = false, native = false;
+  bool underlined = false;
   std::string text;
-  double wrap = 0;
   double width = 0, h = 0;
   long lines = 0;
+  bool matches(const juce::Font &font, const char *t, size_t n) const {
+    return used && height == font.getHeight() && hscale == font.getHorizontalScale() &&
+           kerning == font.getExtraKerningFactor() && underlined == font.isUnderlined() && text.size() == n &&
+           memcmp(text.data(), t, n) == 0 && typeface == font.getTypefaceName() && style == font.getTypefaceStyle();
+  }
+  void keep(const juce::Font &font, const char *t, size_t n, double w, double hh, long l) {
+    used = true;
+    typeface = font.getTypefaceName();
+    style = font.getTypefaceStyle();
+    height = font.getHeight();
+    hscale = font.getHorizontalScale();
+    kerning = font.getExtraKerningFactor();
+    underlined = font.isUnderlined();
+    text.assign(t, n);
+    width = w;
+    h = hh;
+    lines = l;
+  }
+};
+struct WrappedMeasure : MeasureOf {
+  bool native = false;
+  double wrap = 0;
 };
 constexpr size_t WRAPPED_SLOTS = 256;
 std::mutex s_wrapped_lock;
@@ -170,10 +192,7 @@ WrappedMeasure s_wrapped[WRAPPED_SLOTS];
 
 bool same_key(const WrappedMeasure &m, const juce::Font &font, bool native, const char *text, size_t n,
               double wrap) {
-  return m.used && m.wrap == wrap && m.height == font.getHeight() &&
-         m.native == native && m.hscale == font.getHorizontalScale() && m.kerning == font.getExtraKerningFactor() &&
-         m.underlined == font.isUnderlined() && m.text.size() == n && memcmp(m.text.data(), text, n) == 0 &&
-         m.typeface == font.getTypefaceName() && m.style == font.getTypefaceStyle();
+  return m.wrap == wrap && m.native == native && m.matches(font, text, n);
 }
 }  // namespace
 
@@ -189,16 +208,9 @@ struct OneLine {
   std::vector<juce::juce_wchar> chars;
   std::vector<bool> space;
 };
-struct BrokenMeasure {
-  bool used = false;
-  juce::String typeface, style;
-  float height = 0, hscale = 0, kerning = 0;
-  bool underlined = false;
-  std::string text;
+struct BrokenMeasure : MeasureOf {
   OneLine line;
-  std::vector<int> breaks; /* of the measure below */
-  double width = 0, h = 0;
-  long lines = 0;
+  std::vector<int> breaks; /* of the measure */
 };
 constexpr size_t BROKEN_SLOTS = 16;
 BrokenMeasure s_broken[BROKEN_SLOTS];
@@ -232,13 +244,6 @@ void find_breaks(const OneLine &l, float maxwidth, std::vector<int> &out) {
   }
 }
 
-bool same_font(const BrokenMeasure &m, const juce::Font &font, const char *text, size_t n) {
-  return m.used && m.height == font.getHeight() && m.hscale == font.getHorizontalScale() &&
-         m.kerning == font.getExtraKerningFactor() && m.underlined == font.isUnderlined() && m.text.size() == n &&
-         memcmp(m.text.data(), text, n) == 0 && m.typeface == font.getTypefaceName() &&
-         m.style == font.getTypefaceStyle();
-}
-
 bool wrapped_by_breaks(t_jfont *f, const char *text, size_t n, double wrapwidth, double *width, double *height,
                        long *numlines) {
   const juce::Font &font = f->font;
@@ -249,7 +254,7 @@ bool wrapped_by_breaks(t_jfont *f, const char *text, size_t n, double wrapwidth,
   bool have_line = false;
   {
     std::lock_guard<std::mutex> g(s_wrapped_lock);
-    if (same_font(slot, font, text, n)) {
+    if (slot.matches(font, text, n)) {
       find_breaks(slot.line, (float)wrapwidth, breaks);
       if (!slot.breaks.empty() && breaks == slot.breaks) {
         if (width) *width = slot.width;
@@ -284,19 +289,9 @@ bool wrapped_by_breaks(t_jfont *f, const char *text, size_t n, double wrapwidth,
   if (height) *height = h;
   if (numlines) *numlines = lines;
   std::lock_guard<std::mutex> g(s_wrapped_lock);
-  slot.used = true;
-  slot.typeface = font.getTypefaceName();
-  slot.style = font.getTypefaceStyle();
-  slot.height = font.getHeight();
-  slot.hscale = font.getHorizontalScale();
-  slot.kerning = font.getExtraKerningFactor();
-  slot.underlined = font.isUnderlined();
-  slot.text.assign(text, n);
+  slot.keep(font, text, n, w, h, lines);
   slot.line = std::move(line);
   slot.breaks = std::move(breaks);
-  slot.width = w;
-  slot.h = h;
-  slot.lines = lines;
   return true;
 }
 }  // namespace
@@ -333,19 +328,9 @@ extern "C" void jfont_text_measure_wrapped(t_jfont *f, const char *utf8, double 
   if (numlines) *numlines = lines;
   if (!utf8) return;
   std::lock_guard<std::mutex> g(s_wrapped_lock);
-  slot.used = true;
-  slot.typeface = font.getTypefaceName();
-  slot.style = font.getTypefaceStyle();
-  slot.height = font.getHeight();
-  slot.hscale = font.getHorizontalScale();
-  slot.kerning = font.getExtraKerningFactor();
-  slot.underlined = font.isUnderlined();
+  slot.keep(font, text, n, w, h, lines);
   slot.native = native;
-  slot.text.assign(text, n);
   slot.wrap = wrapwidth;
-  slot.width = w;
-  slot.h = h;
-  slot.lines = lines;
 }
 
 extern "C" long jfont_getfontlist(long *count, t_symbol ***names) {
