@@ -154,15 +154,37 @@ extern "C" void jfont_text_measure(t_jfont *f, const char *utf8, double *width, 
    small table (one entry a slot, the newest wins) under everything the
    layout's result depends on. */
 namespace {
-struct WrappedMeasure {
+/* a kept measure's font and text, and its answer */
+struct MeasureOf {
   bool used = false;
   juce::String typeface, style;
   float height = 0, hscale = 0, kerning = 0;
-  bool underlined = false, native = false;
+  bool underlined = false;
   std::string text;
-  double wrap = 0;
   double width = 0, h = 0;
   long lines = 0;
+  bool matches(const juce::Font &font, const char *t, size_t n) const {
+    return used && height == font.getHeight() && hscale == font.getHorizontalScale() &&
+           kerning == font.getExtraKerningFactor() && underlined == font.isUnderlined() && text.size() == n &&
+           memcmp(text.data(), t, n) == 0 && typeface == font.getTypefaceName() && style == font.getTypefaceStyle();
+  }
+  void keep(const juce::Font &font, const char *t, size_t n, double w, double hh, long l) {
+    used = true;
+    typeface = font.getTypefaceName();
+    style = font.getTypefaceStyle();
+    height = font.getHeight();
+    hscale = font.getHorizontalScale();
+    kerning = font.getExtraKerningFactor();
+    underlined = font.isUnderlined();
+    text.assign(t, n);
+    width = w;
+    h = hh;
+    lines = l;
+  }
+};
+struct WrappedMeasure : MeasureOf {
+  bool native = false;
+  double wrap = 0;
 };
 constexpr size_t WRAPPED_SLOTS = 256;
 std::mutex s_wrapped_lock;
@@ -170,10 +192,107 @@ WrappedMeasure s_wrapped[WRAPPED_SLOTS];
 
 bool same_key(const WrappedMeasure &m, const juce::Font &font, bool native, const char *text, size_t n,
               double wrap) {
-  return m.used && m.wrap == wrap && m.height == font.getHeight() &&
-         m.native == native && m.hscale == font.getHorizontalScale() && m.kerning == font.getExtraKerningFactor() &&
-         m.underlined == font.isUnderlined() && m.text.size() == n && memcmp(m.text.data(), text, n) == 0 &&
-         m.typeface == font.getTypefaceName() && m.style == font.getTypefaceStyle();
+  return m.wrap == wrap && m.native == native && m.matches(font, text, n);
+}
+}  // namespace
+
+/* A box refitted to a line count asks for one text at widths one pixel
+   apart, and most of them break it at the same places. The toolkit's
+   wrapping decides a break from the positions of the text laid out on one
+   line, so with those kept the breaks for a width are found without a
+   layout; the measure is the toolkit's own, made once per set of breaks.
+   Only for toolkit text: native text wraps by other rules. */
+namespace {
+struct OneLine {
+  std::vector<float> left, right;
+  std::vector<juce::juce_wchar> chars;
+  std::vector<bool> space;
+};
+struct BrokenMeasure : MeasureOf {
+  OneLine line;
+  std::vector<int> breaks; /* of the measure */
+};
+constexpr size_t BROKEN_SLOTS = 16;
+BrokenMeasure s_broken[BROKEN_SLOTS];
+
+/* the same walk as the toolkit's justified text, on the one-line positions */
+void find_breaks(const OneLine &l, float maxwidth, std::vector<int> &out) {
+  out.clear();
+  const int n = (int)l.chars.size();
+  int start = 0;
+  while (start < n) {
+    int i = start;
+    if (l.chars[(size_t)i] != '\n' && l.chars[(size_t)i] != '\r') ++i;
+    const float maxx = l.left[(size_t)start] + maxwidth;
+    int lastbreak = -1;
+    while (i < n) {
+      juce::juce_wchar c = l.chars[(size_t)i];
+      if (c == '\r' || c == '\n') {
+        ++i;
+        if (c == '\r' && i < n && l.chars[(size_t)i] == '\n') ++i;
+        break;
+      }
+      if (l.space[(size_t)i]) lastbreak = i + 1;
+      else if (l.right[(size_t)i] - 0.0001f >= maxx) {
+        if (lastbreak >= 0) i = lastbreak;
+        break;
+      }
+      ++i;
+    }
+    out.push_back(i);
+    start = i;
+  }
+}
+
+bool wrapped_by_breaks(t_jfont *f, const char *text, size_t n, double wrapwidth, double *width, double *height,
+                       long *numlines) {
+  const juce::Font &font = f->font;
+  size_t hash = std::hash<std::string_view>()(std::string_view(text, n)) ^ std::hash<float>()(font.getHeight());
+  BrokenMeasure &slot = s_broken[hash % BROKEN_SLOTS];
+  std::vector<int> breaks;
+  OneLine line;
+  bool have_line = false;
+  {
+    std::lock_guard<std::mutex> g(s_wrapped_lock);
+    if (slot.matches(font, text, n)) {
+      find_breaks(slot.line, (float)wrapwidth, breaks);
+      if (!slot.breaks.empty() && breaks == slot.breaks) {
+        if (width) *width = slot.width;
+        if (height) *height = slot.h;
+        if (numlines) *numlines = slot.lines;
+        return true;
+      }
+      line = slot.line;
+      have_line = true;
+    }
+  }
+  if (!have_line) {
+    juce::GlyphArrangement one;
+    one.addLineOfText(font, juce::String::fromUTF8(text, (int)n), 0, 0);
+    const int count = one.getNumGlyphs();
+    for (int i = 0; i < count; ++i) {
+      const juce::PositionedGlyph &pg = one.getGlyph(i);
+      line.left.push_back(pg.getLeft());
+      line.right.push_back(pg.getRight());
+      line.chars.push_back(pg.getCharacter());
+      line.space.push_back(pg.isWhitespace());
+    }
+    find_breaks(line, (float)wrapwidth, breaks);
+  }
+  double w = 0, h = 0;
+  long lines = 0;
+  t_jtextlayout *l = jtextlayout_create();
+  jtextlayout_set(l, text, f, 0, 0, wrapwidth, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT, 0);
+  jtextlayout_measure(l, 0, -1, 1, &w, &h, &lines);
+  jtextlayout_destroy(l);
+  if (width) *width = w;
+  if (height) *height = h;
+  if (numlines) *numlines = lines;
+  std::lock_guard<std::mutex> g(s_wrapped_lock);
+  slot.keep(font, text, n, w, h, lines);
+  slot.line = std::move(line);
+  slot.breaks = std::move(breaks);
+  return true;
 }
 }  // namespace
 
@@ -198,6 +317,8 @@ extern "C" void jfont_text_measure_wrapped(t_jfont *f, const char *utf8, double 
   }
   double w = 0, h = 0;
   long lines = 0;
+  if (utf8 && !native && wrapwidth != 0 && wrapped_by_breaks(f, text, n, wrapwidth, width, height, numlines))
+    return;
   t_jtextlayout *l = jtextlayout_create();
   jtextlayout_set(l, utf8, f, 0, 0, wrapwidth, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT, 0);
   jtextlayout_measure(l, 0, -1, 1, &w, &h, &lines);
@@ -207,19 +328,9 @@ extern "C" void jfont_text_measure_wrapped(t_jfont *f, const char *utf8, double 
   if (numlines) *numlines = lines;
   if (!utf8) return;
   std::lock_guard<std::mutex> g(s_wrapped_lock);
-  slot.used = true;
-  slot.typeface = font.getTypefaceName();
-  slot.style = font.getTypefaceStyle();
-  slot.height = font.getHeight();
-  slot.hscale = font.getHorizontalScale();
-  slot.kerning = font.getExtraKerningFactor();
-  slot.underlined = font.isUnderlined();
+  slot.keep(font, text, n, w, h, lines);
   slot.native = native;
-  slot.text.assign(text, n);
   slot.wrap = wrapwidth;
-  slot.width = w;
-  slot.h = h;
-  slot.lines = lines;
 }
 
 extern "C" long jfont_getfontlist(long *count, t_symbol ***names) {

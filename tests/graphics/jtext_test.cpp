@@ -488,3 +488,29 @@ TEST(NativeText, WrappedMeasuresAskedAgainAnswerAsAFreshLayout) {
   EXPECT_NE(measure(cases[0], false).h, measure(cases[4], false).h);
   EXPECT_NE(measure(cases[7], false).n, measure(cases[8], false).n);
 }
+
+/* A text asked at many widths in a row (a box refitted pixel by pixel to a
+   line count) answers at every width as a fresh layout does, whether the
+   breaks stay or move: spaces, runs of spaces, no space at all, line ends. */
+TEST(NativeText, WrappedMeasuresSweptOverWidthsAnswerAsAFreshLayout) {
+  Native engine(false);
+  const char *texts[] = {"if $i1 then send zek quit", "abcdefghijkl", "a  b\r\ncd  ef ", " lead and trail ",
+                         "x", "one\ntwo three\n"};
+  t_jfont *f = jfont_create("DejaVu Sans", 0, 0, 12);
+  for (const char *text : texts)
+    for (int dir = 0; dir < 2; dir++)
+      for (int step = 0; step <= 400; step++) {
+        double wrap = dir == 0 ? -1 + step * 0.5 : 199 - step * 0.5;
+        double fw = -1, fh = -1, gw = -1, gh = -1;
+        long fn = -1, gn = -1;
+        t_jtextlayout *l = jtextlayout_create();
+        jtextlayout_set(l, text, f, 0, 0, wrap, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT, 0);
+        jtextlayout_measure(l, 0, -1, 1, &fw, &fh, &fn);
+        jtextlayout_destroy(l);
+        jfont_text_measure_wrapped(f, text, wrap, 0, &gw, &gh, &gn);
+        ASSERT_EQ(gw, fw) << text << " at " << wrap;
+        ASSERT_EQ(gh, fh) << text << " at " << wrap;
+        ASSERT_EQ(gn, fn) << text << " at " << wrap;
+      }
+  jfont_destroy(f);
+}
