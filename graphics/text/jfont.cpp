@@ -244,7 +244,7 @@ void find_breaks(const OneLine &l, float maxwidth, std::vector<int> &out) {
   }
 }
 
-bool wrapped_by_breaks(t_jfont *f, const char *text, size_t n, double wrapwidth, double *width, double *height,
+void wrapped_by_breaks(t_jfont *f, const char *text, size_t n, double wrapwidth, double *width, double *height,
                        long *numlines) {
   const juce::Font &font = f->font;
   size_t hash = std::hash<std::string_view>()(std::string_view(text, n)) ^ std::hash<float>()(font.getHeight());
@@ -257,10 +257,10 @@ bool wrapped_by_breaks(t_jfont *f, const char *text, size_t n, double wrapwidth,
     if (slot.matches(font, text, n)) {
       find_breaks(slot.line, (float)wrapwidth, breaks);
       if (!slot.breaks.empty() && breaks == slot.breaks) {
-        if (width) *width = slot.width;
-        if (height) *height = slot.h;
-        if (numlines) *numlines = slot.lines;
-        return true;
+        *width = slot.width;
+        *height = slot.h;
+        *numlines = slot.lines;
+        return;
       }
       line = slot.line;
       have_line = true;
@@ -285,14 +285,13 @@ bool wrapped_by_breaks(t_jfont *f, const char *text, size_t n, double wrapwidth,
   jtextlayout_set(l, text, f, 0, 0, wrapwidth, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT, 0);
   jtextlayout_measure(l, 0, -1, 1, &w, &h, &lines);
   jtextlayout_destroy(l);
-  if (width) *width = w;
-  if (height) *height = h;
-  if (numlines) *numlines = lines;
+  *width = w;
+  *height = h;
+  *numlines = lines;
   std::lock_guard<std::mutex> g(s_wrapped_lock);
   slot.keep(font, text, n, w, h, lines);
   slot.line = std::move(line);
   slot.breaks = std::move(breaks);
-  return true;
 }
 }  // namespace
 
@@ -317,12 +316,14 @@ extern "C" void jfont_text_measure_wrapped(t_jfont *f, const char *utf8, double 
   }
   double w = 0, h = 0;
   long lines = 0;
-  if (utf8 && !native && wrapwidth != 0 && wrapped_by_breaks(f, text, n, wrapwidth, width, height, numlines))
-    return;
-  t_jtextlayout *l = jtextlayout_create();
-  jtextlayout_set(l, utf8, f, 0, 0, wrapwidth, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT, 0);
-  jtextlayout_measure(l, 0, -1, 1, &w, &h, &lines);
-  jtextlayout_destroy(l);
+  if (utf8 && !native && wrapwidth != 0) {
+    wrapped_by_breaks(f, text, n, wrapwidth, &w, &h, &lines);
+  } else {
+    t_jtextlayout *l = jtextlayout_create();
+    jtextlayout_set(l, utf8, f, 0, 0, wrapwidth, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT, 0);
+    jtextlayout_measure(l, 0, -1, 1, &w, &h, &lines);
+    jtextlayout_destroy(l);
+  }
   if (width) *width = w;
   if (height) *height = h;
   if (numlines) *numlines = lines;
