@@ -6,7 +6,6 @@
    feed and carriage return are skipped wherever they stand.  Whatever the
    parse made and did not hand out is freed when it ends.  One reader
    serves one parse at a time; main thread or the caller's own exclusion. */
-#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <clocale>
@@ -229,30 +228,20 @@ bool quick_number(const char *t, size_t n, bool integer, long long *whole, doubl
 t_atom number_value(const std::string &token, bool integer) {
   t_atom a = {};
   const char *t = token.c_str();
-  double quick = 0;
+  double real = 0;
   long long whole = 0;
-  if (quick_number(t, token.size(), integer, &whole, &quick)) {
-    if (integer) {
-      long long v = whole;
-      if (v > INT32_MAX) v = INT32_MAX;
-      if (v < INT32_MIN) v = INT32_MIN;
-      atom_setlong(&a, (t_atom_long)v);
-    } else {
-      if (quick > FLT_MAX) quick = FLT_MAX;
-      if (quick < -FLT_MAX) quick = -FLT_MAX;
-      atom_setfloat(&a, quick);
-    }
-  } else if (integer) {
-    errno = 0;
-    long long v = strtoll(t, nullptr, 10);
-    if (v > INT32_MAX) v = INT32_MAX;
-    if (v < INT32_MIN) v = INT32_MIN;
-    atom_setlong(&a, (t_atom_long)v);
+  if (!quick_number(t, token.size(), integer, &whole, &real)) {
+    if (integer) whole = strtoll(t, nullptr, 10);
+    else real = strtod_l(t, nullptr, c_locale());
+  }
+  if (integer) {
+    if (whole > INT32_MAX) whole = INT32_MAX;
+    if (whole < INT32_MIN) whole = INT32_MIN;
+    atom_setlong(&a, (t_atom_long)whole);
   } else {
-    double v = strtod_l(t, nullptr, c_locale());
-    if (v > FLT_MAX) v = FLT_MAX;
-    if (v < -FLT_MAX) v = -FLT_MAX;
-    atom_setfloat(&a, v);
+    if (real > FLT_MAX) real = FLT_MAX;
+    if (real < -FLT_MAX) real = -FLT_MAX;
+    atom_setfloat(&a, real);
   }
   return a;
 }
