@@ -119,9 +119,28 @@ extern "C" t_class *class_new(const char *name, method mnew, method mfree, long 
   return c;
 }
 
+namespace {
+/* A class adds its methods one after another: the thread keeps the two
+   tables it found in the extra table until a sticky or extra change. */
+struct AddTables {
+  t_class *c;
+  t_hashtab *extra;
+  uint64_t generation;
+  t_hashtab *methods;
+  t_hashtab *sticky;
+};
+thread_local AddTables t_add_tables;
+}  // namespace
+
 static t_zek_err add_entry(t_class *c, const t_messlist &m) {
   t_hashtab *extra = extra_table(c, true);
-  t_hashtab *methods = extra ? hashtab_subtable(extra, sym_methods, 0, false) : nullptr;
+  uint64_t generation = sticky_generation();
+  AddTables &k = t_add_tables;
+  if (k.c != c || k.extra != extra || k.generation != generation) {
+    k = {c, extra, generation, extra ? hashtab_subtable(extra, sym_methods, 0, false) : nullptr,
+         extra ? hashtab_subtable(extra, sym_sticky_method, 0, false) : nullptr};
+  }
+  t_hashtab *methods = k.methods;
   if (!(c->c_flags & CLASS_FLAG_METHODTABLE)) {
     t_object *had = nullptr;
     bool replaced = false;
@@ -152,8 +171,8 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
   if (!g_method_object_class || !extra) return 0;
   t_method_object *mo = method_object_new_messlist(const_cast<t_messlist *>(&m));
   if (!mo) return 0;
-  if (t_hashtab *sticky = hashtab_subtable(extra, sym_sticky_method, 0, false))
-    object_attrhash_apply((t_object *)mo, sticky);
+  /* given on the method object's first read: few are ever asked */
+  if (k.sticky) sticky_defer((t_object *)mo, k.sticky);
   /* the table was looked up above; a "sticky_method" attribute cannot make it */
   if (methods) hashtab_store(methods, m.m_sym, (t_object *)mo);
   else class_sticky(c, sym_methods, m.m_sym, (t_object *)mo);
@@ -218,6 +237,7 @@ extern "C" long class_obexoffset_get(t_class *c) { return c ? c->c_obexoffset : 
 extern "C" t_zek_err class_free(t_class *c) {
   if (!c) return -2;
   class_methods_changed();
+  sticky_changed();
   sysmem_freeptr(c->c_messlist);
   c->c_messlist = nullptr;
   if (c->c_attributes) object_free(c->c_attributes);
@@ -331,6 +351,7 @@ extern "C" t_zek_err class_extra_storeflags(t_class *c, t_symbol *key, t_object 
   if (!extra) return -1;
   hashtab_storeflags(extra, key, value, flags);
   class_methods_changed();
+  sticky_changed();
   return 0;
 }
 
@@ -341,6 +362,7 @@ extern "C" t_zek_err class_sticky(t_class *c, t_symbol *key, t_symbol *name, t_o
   if (!table) return -1;
   hashtab_store(table, name, value);
   class_methods_changed();
+  sticky_changed();
   return 0;
 }
 
@@ -354,6 +376,7 @@ extern "C" t_zek_err class_sticky_clear(t_class *c, t_symbol *key, t_symbol *nam
     err = table ? hashtab_delete(table, name) : -1;
   }
   class_methods_changed();
+  sticky_changed();
   return err;
 }
 

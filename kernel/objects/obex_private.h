@@ -105,6 +105,24 @@ long linklist_append_unshared(t_linklist *x, void *o);
    hashtab_getsize counts every slot. */
 bool hashtab_has_entries(t_hashtab *x);
 
+/* Sticky method attributes owed by method objects until their side table
+   is first read (sticky_pending.cpp).  g_sticky_owing counts the method
+   objects owing them. */
+extern std::atomic<long> g_sticky_owing;
+/* Notes that method object mo owes a clone of each attribute in sticky. */
+void sticky_defer(t_object *mo, t_hashtab *sticky);
+/* Gives x what it owes, if anything; another thread giving it is waited for. */
+void sticky_give(void *x);
+/* x is being freed: it owes nothing any more. */
+void sticky_forget(void *x);
+/* A sticky table changed: copies made of earlier sets are not shared again.
+   The count also follows the extra table's "methods" entry. */
+void sticky_changed();
+uint64_t sticky_generation();
+/* Adds the attributes to x's side table, making the table, as
+   object_addattr would one by one. */
+void obex_give_attributes(void *x, t_object **attrs, long n);
+
 /* Classes made at start-up. */
 extern t_class *g_linklist_class;
 extern t_class *g_hashtab_class;

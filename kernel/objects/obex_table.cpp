@@ -97,10 +97,13 @@ void obex_release(t_hashtab *t) {
 
 }  // namespace
 
-/* For x already found valid. */
-static t_hashtab *obex_of_live(void *x) {
+/* For x already found valid: the table as it stands, without giving a
+   method object the sticky attributes it owes (freeing, the side record). */
+static t_hashtab *obex_of_live_raw(void *x, t_class **cls = nullptr) {
   t_class *c;
-  switch (place_of(x, &c)) {
+  Place p = place_of(x, &c);
+  if (cls) *cls = c;
+  switch (p) {
     case OFFSET: return *(t_hashtab **)((char *)x + c->c_obexoffset);
     case INLET: {
       zek_inlet_layout *in = (zek_inlet_layout *)((t_object *)x)->o_inlet;
@@ -110,10 +113,31 @@ static t_hashtab *obex_of_live(void *x) {
   }
 }
 
+static inline bool owes_sticky(t_class *c) {
+  return c == g_method_object_class && g_sticky_owing.load(std::memory_order_acquire) > 0;
+}
+
+/* For x already found valid: every read sees what an eager clone of the
+   sticky attributes would have made.  While any method object owes them,
+   a method object's table is read only after the giving lock, which
+   orders the read after a table given on another thread. */
+static t_hashtab *obex_of_live(void *x) {
+  if (owes_sticky(class_of_live(x))) sticky_give(x);
+  return obex_of_live_raw(x);
+}
+
 extern "C" t_hashtab *object_obex_get(void *x) { return zek::valid(x) ? obex_of_live(x) : nullptr; }
+
+static t_zek_err obex_set_raw(void *x, t_hashtab *obex);
 
 extern "C" t_zek_err object_obex_set(void *x, t_hashtab *obex) {
   if (!zek::valid(x)) return -1;
+  if (owes_sticky(class_of_live(x))) sticky_give(x);
+  return obex_set_raw(x, obex);
+}
+
+/* x found valid. */
+static t_zek_err obex_set_raw(void *x, t_hashtab *obex) {
   t_class *c;
   switch (place_of(x, &c)) {
     case OFFSET:
@@ -158,8 +182,10 @@ t_mobex *zek::mobex_get(void *x) {
   return t ? (t_mobex *)t->reserved : nullptr;
 }
 
+/* A method object still owing its sticky attributes has no side record:
+   one made for them would hold nothing set (no flags, one reference). */
 t_mobex *zek::mobex_of_live(void *x) {
-  t_hashtab *t = obex_of_live(x);
+  t_hashtab *t = obex_of_live_raw(x);
   return t ? (t_mobex *)t->reserved : nullptr;
 }
 
@@ -260,8 +286,12 @@ extern "C" void object_obex_free(void *x) {
 }
 
 void zek::obex_free_live(void *x) {
-  t_hashtab *t = obex_of_live(x);
-  if (!t) return;
+  t_class *c;
+  t_hashtab *t = obex_of_live_raw(x, &c);
+  if (!t) {
+    if (owes_sticky(c)) sticky_forget(x);
+    return;
+  }
   if (!zek::valid(t)) {
     char line[96];
     snprintf(line, sizeof line, "object_obex_free: %lx: bad obex object\n", (unsigned long)(uintptr_t)t);
@@ -270,8 +300,7 @@ void zek::obex_free_live(void *x) {
     return;
   }
   /* clear the place first: freeing the values must not find it again */
-  t_class *c;
-  if (place_of(x, &c) == OFFSET) *(t_hashtab **)((char *)x + c->c_obexoffset) = nullptr;
+  if (place_of(x) == OFFSET) *(t_hashtab **)((char *)x + c->c_obexoffset) = nullptr;
   else if (zek_inlet_layout *in = (zek_inlet_layout *)((t_object *)x)->o_inlet) in->i_obex = nullptr;
   obex_release(t);
 }
@@ -365,6 +394,31 @@ extern "C" t_zek_err object_addattr(void *x, t_object *attr) {
   }
   hashtab_store(attrs, name, attr);
   return 0;
+}
+
+void zek::obex_give_attributes(void *x, t_object **attrs, long n) {
+  syms();
+  t_hashtab *t = obex_of_live_raw(x);
+  bool made = !t;
+  if (made && !(t = obex_new())) return;
+  t_mobex *m = (t_mobex *)t->reserved;
+  t_hashtab *table = m ? (t_hashtab *)m->mb_attributes : nullptr;
+  if (!table) {
+    t_object *found = nullptr;
+    if (!made) hashtab_lookup(t, ps_attributes, &found);
+    table = (t_hashtab *)found;
+  }
+  if (!table && (table = hashtab_new(13))) {
+    hashtab_storeflags(t, ps_attributes, (t_object *)table, 0);
+    if (m) m->mb_attributes = (t_object *)table;
+  }
+  for (long i = 0; i < n; i++) {
+    t_symbol *name = table ? attr_name_get(attrs[i]) : nullptr;
+    if (name) hashtab_store(table, name, attrs[i]);
+    else object_free(attrs[i]);
+  }
+  /* placed whole, so that a reader on another thread finds it complete */
+  if (made && obex_set_raw(x, t) != 0) obex_release(t);
 }
 
 extern "C" t_zek_err object_chuckattr(void *x, t_symbol *name) {
