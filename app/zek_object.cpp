@@ -68,31 +68,30 @@ void add_method(t_class *c, const t_zek_message &m) {
   class_addmethod(c, fn, m.zm_name, t[0], t[1], t[2], t[3], t[4], t[5], t[6], 0);
 }
 
-/* Every method but "dspstatus" is born undocumented; the documented ones
-   are then set to 0, and "dspstatus", added last, has no such attribute. */
+/* Every method but "dspstatus" carries "undocumented": 1, or 0 for the
+   documented ones.  Each run of either kind is added under a sticky
+   attribute of its value, so that no method object is given 1 and read
+   back to be set to 0 (its attributes are made on their first read). */
 void add_methods(t_class *c) {
   long n = 0;
   const t_zek_message *cat = zek_catalogue(&n);
-  t_symbol *sticky = gensym("sticky_method"), *undoc = gensym("undocumented");
-  class_sticky(c, sticky, undoc, attribute_new_parse("undocumented", gensym("long"), 0, "1"));
+  t_symbol *sticky = gensym("sticky_method"), *undoc = gensym("undocumented"), *ps_long = gensym("long");
   const t_zek_message *last = nullptr;
+  int current = -1;
   for (long i = 0; i < n; i++) {
-    if (!strcmp(cat[i].zm_name, "dspstatus")) last = &cat[i];
-    else add_method(c, cat[i]);
+    if (!strcmp(cat[i].zm_name, "dspstatus")) {
+      last = &cat[i];
+      continue;
+    }
+    int value = cat[i].zm_documented ? 0 : 1;
+    if (value != current) {
+      class_sticky(c, sticky, undoc, attribute_new_parse("undocumented", ps_long, 0, value ? "1" : "0"));
+      current = value;
+    }
+    add_method(c, cat[i]);
   }
   class_sticky_clear(c, sticky, undoc);
   if (last) add_method(c, *last);
-}
-
-/* The method objects are the class's once it is registered. */
-void document_methods(t_class *c) {
-  long n = 0;
-  const t_zek_message *cat = zek_catalogue(&n);
-  for (long i = 0; i < n; i++) {
-    if (!cat[i].zm_documented) continue;
-    if (t_method_object *mo = class_getmethod_object(c, gensym(cat[i].zm_name)))
-      object_attr_setlong(mo, gensym("undocumented"), 0);
-  }
 }
 
 }  // namespace
@@ -106,7 +105,6 @@ extern "C" void zek_initclass(void) {
   add_attributes(c);
   preferences_zekclass(c);
   class_register(gensym("nobox"), c);
-  document_methods(c);
   s_zek_class = c;
 }
 
