@@ -129,7 +129,7 @@ struct AddTables {
   t_hashtab *methods;
   t_hashtab *sticky;
 };
-thread_local AddTables t_add_tables;
+thread_local AddTables t_add_tables __attribute__((tls_model("initial-exec")));
 }  // namespace
 
 static t_zek_err add_entry(t_class *c, const t_messlist &m) {

@@ -166,16 +166,39 @@ static t_zek_err obex_set_raw(void *x, t_hashtab *obex) {
 
 extern "C" struct hashtab *object_obex_enforce(void *x) { return zek::obex_enforce(x); }
 
-t_hashtab *zek::obex_enforce(void *x) {
-  t_hashtab *t = object_obex_get(x);
-  if (t || !zek::valid(x) || place_of(x) == NONE) return t;
+/* For x found valid. */
+static t_hashtab *obex_enforce_live(void *x) {
+  t_hashtab *t = obex_of_live(x);
+  if (t || place_of(x) == NONE) return t;
   t = obex_new();
-  if (t && object_obex_set(x, t) != 0) {
+  if (t && obex_set_raw(x, t) != 0) {
     obex_release(t);
     return nullptr;
   }
   return t;
 }
+
+t_hashtab *zek::obex_enforce(void *x) { return zek::valid(x) ? obex_enforce_live(x) : nullptr; }
+
+namespace {
+/* The "attributes" table of side table t, as look-ups find it (the side
+   record's quick key); with make, a missing one is made and stored. */
+t_hashtab *attributes_of(t_hashtab *t, bool make) {
+  t_mobex *m = (t_mobex *)t->reserved;
+  t_object *found = nullptr;
+  if (m) found = m->mb_attributes;
+  else hashtab_lookup(t, ps_attributes, &found);
+  if (found || !make) return (t_hashtab *)found;
+  t_hashtab *attrs = hashtab_new(13);
+  if (!attrs) return nullptr;
+  if (hashtab_storeflags(t, ps_attributes, (t_object *)attrs, 0) != 0) {
+    object_free(attrs);
+    return nullptr;
+  }
+  if (m) m->mb_attributes = (t_object *)attrs;
+  return attrs;
+}
+}  // namespace
 
 t_mobex *zek::mobex_get(void *x) {
   t_hashtab *t = object_obex_get(x);
@@ -382,16 +405,8 @@ extern "C" t_zek_err object_addattr(void *x, t_object *attr) {
   t_symbol *name = attr_name_get(attr);
   if (!name) return -2;
   t_hashtab *t = obex_enforce(x);
-  if (!t) return -1;
-  /* the table as the side record's quick key gives it to look-ups */
-  t_object *found = nullptr;
-  obex_lookup_live(x, ps_attributes, &found);
-  t_hashtab *attrs = (t_hashtab *)found;
-  if (!attrs) {
-    attrs = hashtab_new(13);
-    if (!attrs) return -1;
-    object_obex_store(x, ps_attributes, (t_object *)attrs);
-  }
+  t_hashtab *attrs = t ? attributes_of(t, true) : nullptr;
+  if (!attrs) return -1;
   hashtab_store(attrs, name, attr);
   return 0;
 }
@@ -401,17 +416,7 @@ void zek::obex_give_attributes(void *x, t_object **attrs, long n) {
   t_hashtab *t = obex_of_live_raw(x);
   bool made = !t;
   if (made && !(t = obex_new())) return;
-  t_mobex *m = (t_mobex *)t->reserved;
-  t_hashtab *table = m ? (t_hashtab *)m->mb_attributes : nullptr;
-  if (!table) {
-    t_object *found = nullptr;
-    if (!made) hashtab_lookup(t, ps_attributes, &found);
-    table = (t_hashtab *)found;
-  }
-  if (!table && (table = hashtab_new(13))) {
-    hashtab_storeflags(t, ps_attributes, (t_object *)table, 0);
-    if (m) m->mb_attributes = (t_object *)table;
-  }
+  t_hashtab *table = attributes_of(t, true);
   for (long i = 0; i < n; i++) {
     t_symbol *name = table ? attr_name_get(attrs[i]) : nullptr;
     if (name) hashtab_store(table, name, attrs[i]);
