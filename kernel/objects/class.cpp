@@ -24,6 +24,14 @@ bool obex_started() { return s_started.load(std::memory_order_acquire); }
    kernel, and when a class is made or freed. */
 std::atomic<uint64_t> g_class_method_changes{0};
 void class_methods_changed() { g_class_method_changes.fetch_add(1, std::memory_order_release); }
+/* Bumped when a class's attributes table changes (and with every method
+   change): the answers kept about attributes.  Adding an attribute leaves
+   the answers about methods standing, which a class's set-up asks for
+   every attribute it adds (the name of each attribute kind). */
+static std::atomic<uint64_t> g_class_attr_changes{0};
+static inline uint64_t class_attr_changes() {
+  return g_class_attr_changes.load(std::memory_order_acquire) + class_method_changes();
+}
 void obex_set_started() { s_started.store(true, std::memory_order_release); }
 
 void messlist_fill(t_messlist *m, t_symbol *s, method fn, va_list types) {
@@ -200,7 +208,7 @@ extern "C" t_zek_err class_addattr(t_class *c, t_object *attr) {
     if (t_hashtab *sticky = hashtab_subtable(c->c_extra, sym_sticky_attr, 0, false))
       object_attrhash_apply(attr, sticky);
   hashtab_store(c->c_attributes, name, attr);
-  class_methods_changed();
+  g_class_attr_changes.fetch_add(1, std::memory_order_release);
   return 0;
 }
 
@@ -278,14 +286,15 @@ __attribute__((noinline)) void *class_table_ask(TableAnswer &k, t_class *c, t_ha
   return value;
 }
 
+enum { METHODS_TABLE = 0, ATTRIBUTES_TABLE = 1 };
+
 /* The value stored under key in the class's table, or null. */
 inline void *class_table_lookup(int which, t_class *c, t_hashtab *table, t_symbol *key) {
-  uint64_t changes = class_method_changes();
+  uint64_t changes = which == ATTRIBUTES_TABLE ? class_attr_changes() : class_method_changes();
   TableAnswer &k = table_answer(which, c, key);
   if (k.c == c && k.key == key && k.table == table && k.changes == changes) return k.answer;
   return class_table_ask(k, c, table, key, changes);
 }
-enum { METHODS_TABLE = 0, ATTRIBUTES_TABLE = 1 };
 }  // namespace
 
 extern "C" t_messlist *class_fastmess(t_class *c, t_symbol *s) {

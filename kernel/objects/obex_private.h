@@ -52,9 +52,10 @@ inline uint32_t header_code(const t_class *c) {
 
 bool obex_started();
 
-/* A count of changes to classes' methods and attributes through the
-   kernel (class_addmethod, class_addattr, class_new, class_free, the
-   sticky and extra tables), for answers kept about a class's tables. */
+/* A count of changes to classes' methods through the kernel
+   (class_addmethod, class_new, class_free, the sticky and extra tables),
+   for answers kept about a class's tables; class_addattr bumps a count
+   of its own, which only the answers about attributes read. */
 extern std::atomic<uint64_t> g_class_method_changes;
 inline uint64_t class_method_changes() { return g_class_method_changes.load(std::memory_order_acquire); }
 void class_methods_changed();
