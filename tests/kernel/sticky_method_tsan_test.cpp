@@ -29,8 +29,12 @@ TEST(StickyMethodThreads, FirstReadsOnSeveralThreads) {
     names[i] = gensym(buf);
     class_addmethod(c, (method)m_one, buf, 0);
   }
+  class_addmethod(c, (method)m_one, "tsan_warm", 0);
   class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
   ASSERT_EQ(class_register(gensym("nobox"), c), 0);
+  /* the method object class's attribute hooks are looked up once, here:
+     what is tried below is the giving, not that first look-up */
+  EXPECT_EQ(object_attr_getlong(class_getmethod_object(c, gensym("tsan_warm")), gensym("undocumented")), 1);
 
   std::atomic<bool> go{false};
   std::atomic<int> found{0};
