@@ -65,8 +65,17 @@ void intern_symbols() {
   sym_all = gensym("all");
 }
 
+/* A class's own tables are read-only from the start, as registration
+   leaves them: nobody else can reach them before the class is
+   registered, and a read-only table's slot lists take no locks. */
+t_hashtab *class_table_new() {
+  t_hashtab *t = hashtab_new(0);
+  if (t) t->readonly = 1; /* no slot list yet to tell */
+  return t;
+}
+
 t_hashtab *extra_table(t_class *c, bool make) {
-  if (!c->c_extra && make) c->c_extra = hashtab_new(0);
+  if (!c->c_extra && make) c->c_extra = class_table_new();
   return c->c_extra;
 }
 
@@ -182,8 +191,15 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
   /* given on the method object's first read: few are ever asked */
   if (k.sticky) sticky_defer((t_object *)mo, k.sticky);
   /* the table was looked up above; a "sticky_method" attribute cannot make it */
+  if (!methods) {
+    /* the "methods" entry of the extra table, as class_sticky makes it */
+    t_object *had = nullptr;
+    if (hashtab_lookup(extra, sym_methods, &had) == 0 && had) methods = (t_hashtab *)had;
+    else if ((methods = class_table_new())) hashtab_store(extra, sym_methods, (t_object *)methods);
+    sticky_changed();
+  }
   if (methods) hashtab_store(methods, m.m_sym, (t_object *)mo);
-  else class_sticky(c, sym_methods, m.m_sym, (t_object *)mo);
+  else object_free(mo);
   class_methods_changed();
   return 0;
 }
@@ -202,7 +218,7 @@ extern "C" t_zek_err class_addattr(t_class *c, t_object *attr) {
   if (!c || !attr) return -2;
   t_symbol *name = attr_name(attr);
   if (!name) return -2;
-  if (!c->c_attributes) c->c_attributes = hashtab_new(0);
+  if (!c->c_attributes) c->c_attributes = class_table_new();
   if (!c->c_attributes) return -1;
   if (c->c_extra)
     if (t_hashtab *sticky = hashtab_subtable(c->c_extra, sym_sticky_attr, 0, false))
