@@ -1,8 +1,10 @@
 /* Sticky method attributes: every method added while a "sticky_method"
    set stands carries a copy of each of its attributes, whatever reads it
-   first and whatever happens to the set afterwards. */
+   first and whatever happens to the set afterwards.  And the tables a
+   class keeps its methods and attributes in. */
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 namespace {
 
 void *m_one(t_object *) { return (void *)1; }
+void *m_two(t_object *) { return (void *)2; }
 
 t_symbol *S(const char *s) { return gensym(s); }
 
@@ -134,6 +137,51 @@ TEST(StickyMethod, EveryFirstReadSeesTheSameAttributes) {
   /* a method object replaced before anything read it owes nothing more */
   class_addmethod(c, (method)m_one, "freed", 0);
   EXPECT_EQ(object_attr_get(mo(c, "freed"), S("undocumented")), nullptr);
+  EXPECT_EQ(class_free(c), 0);
+}
+
+std::vector<t_symbol *> keys_of(t_hashtab *t) {
+  long n = 0;
+  t_symbol **keys = nullptr;
+  hashtab_getkeys(t, &n, &keys);
+  std::vector<t_symbol *> out(keys, keys + n);
+  sysmem_freeptr(keys);
+  return out;
+}
+
+/* A class's tables are read-only from the start; they list their names in
+   the order a table of the same size always did, and take every change
+   before and after registration. */
+TEST(ClassTables, ReadOnlyFromTheStartListedAsBefore) {
+  t_class *c = fresh("tables_ro");
+  t_hashtab *plain = hashtab_new(0);
+  char name[16];
+  for (int i = 0; i < 120; i++) {
+    snprintf(name, sizeof name, "t%d", i);
+    class_addmethod(c, (method)m_one, name, 0);
+    hashtab_store(plain, S(name), (t_object *)object_alloc(class_findbyname(S("nobox"), S("method_object"))));
+  }
+  class_addattr(c, attribute_new_parse("level", S("long"), 0, "1"));
+  auto *methods = (t_hashtab *)class_extra_lookup(c, S("methods"));
+  ASSERT_NE(methods, nullptr);
+  EXPECT_EQ(c->c_extra->readonly, 1);
+  EXPECT_EQ(methods->readonly, 1);
+  EXPECT_EQ(c->c_attributes->readonly, 1);
+  EXPECT_EQ(keys_of(methods), keys_of(plain));
+  object_free(plain);
+
+  /* a method removed from the table and added again, one replaced */
+  EXPECT_EQ(class_sticky_clear(c, S("methods"), S("t7")), 0);
+  EXPECT_EQ(class_getmethod_object(c, S("t7")), nullptr);
+  class_addmethod(c, (method)m_one, "t7", 0);
+  EXPECT_NE(class_extra_lookup(c, S("methods")), nullptr);
+  ASSERT_EQ(class_register(S("nobox"), c), 0);
+  EXPECT_NE(class_getmethod_object(c, S("t7")), nullptr);
+  class_addmethod(c, (method)m_two, "t3", 0);
+  EXPECT_EQ(class_method(c, S("t3")), (method)m_two);
+  EXPECT_EQ(method_object_getmethod(class_getmethod_object(c, S("t3"))), (method)m_two);
+  class_addattr(c, attribute_new_parse("later", S("long"), 0, "2"));
+  EXPECT_NE(class_attr_get(c, S("later")), nullptr);
   EXPECT_EQ(class_free(c), 0);
 }
 
