@@ -101,20 +101,26 @@ void zek::classreg_init() {
   else hashtab_flags(s_classnamespaces, OBJ_FLAG_SILENT);
 }
 
+/* A class's own tables are made read-only when they are made; a table
+   read-only already made every slot list of its own read-only. */
+static void make_readonly(t_hashtab *t) {
+  if (!t->readonly) hashtab_readonly(t, 1);
+}
+
 extern "C" t_zek_err class_register(t_symbol *ns, t_class *c) {
   if (!c) return -2;
   if (!obex_started() || !s_classnamespaces) return -1;
   if (!ns) ns = ps_nobox;
   if (c->c_attributes) {
     class_buildprototype(c);
-    hashtab_readonly(c->c_attributes, 1);
+    make_readonly(c->c_attributes);
   }
   if (c->c_extra) {
-    hashtab_readonly(c->c_extra, 1);
+    make_readonly(c->c_extra);
     t_object *methods = nullptr;
     hashtab_lookup(c->c_extra, ps_methods, &methods);
     if (methods) {
-      hashtab_readonly((t_hashtab *)methods, 1);
+      make_readonly((t_hashtab *)methods);
       c->c_methods = (t_hashtab *)methods;
     }
   }
