@@ -69,13 +69,9 @@ struct StackBounds {
 const StackBounds &current_stack_bounds() {
   thread_local StackBounds cached;
   if (!cached.limit) {
-    pthread_attr_t attr;
     size_t size = 0;
     void *addr = nullptr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-      pthread_attr_getstack(&attr, &addr, &size);
-      pthread_attr_destroy(&attr);
-    }
+    systhread_stackextent(&addr, &size);
     uintptr_t here = stack_position();
     cached.limit = here - (uintptr_t)size + STACK_MARGIN;
     /* the stack's own end: a frame shallower than the one registering the
@@ -86,6 +82,30 @@ const StackBounds &current_stack_bounds() {
 }
 
 uintptr_t current_stack_limit() { return current_stack_bounds().limit; }
+
+struct StackExtent {
+  bool known = false;
+  void *base = nullptr;
+  size_t size = 0;
+};
+
+}  // namespace
+
+extern "C" void systhread_stackextent(void **base, size_t *size) {
+  thread_local StackExtent e;
+  if (!e.known) {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      pthread_attr_getstack(&attr, &e.base, &e.size);
+      pthread_attr_destroy(&attr);
+    }
+    e.known = true;
+  }
+  if (base) *base = e.base;
+  if (size) *size = e.size;
+}
+
+namespace {
 
 struct StartRecord {
   method fn;
