@@ -22,7 +22,7 @@
 #include <cstring>
 #include <new>
 #include <cstdlib>
-#include <string>
+#include <memory>
 
 /* the C library's record of where the main thread's stack ends */
 extern "C" void *__libc_stack_end;
@@ -106,17 +106,22 @@ bool main_thread_extent(StackExtent &e) {
   if (getrlimit(RLIMIT_STACK, &rl) != 0) return false;
   int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  std::string text;
-  size_t have = 0;
+  /* not zeroed: only what read() filled is looked at */
+  size_t cap = 32768, have = 0;
+  std::unique_ptr<char[]> buf(new char[cap]);
   for (;;) {
-    if (text.size() - have < 4096) text.resize(have + 16384);
-    ssize_t n = read(fd, &text[have], text.size() - have);
+    if (cap - have < 4096) {
+      std::unique_ptr<char[]> more(new char[cap * 2]);
+      std::memcpy(more.get(), buf.get(), have);
+      buf = std::move(more);
+      cap *= 2;
+    }
+    ssize_t n = read(fd, buf.get() + have, cap - have);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     have += (size_t)n;
   }
   close(fd);
-  text.resize(have);
   const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
   const uintptr_t end_at = (uintptr_t)__libc_stack_end;
   const uintptr_t stack_end = (end_at & -page) + page;
@@ -131,7 +136,7 @@ bool main_thread_extent(StackExtent &e) {
     return c > from;
   };
   uintptr_t last_to = 0;
-  const char *c = text.data(), *stop = text.data() + text.size();
+  const char *c = buf.get(), *stop = buf.get() + have;
   while (c < stop) {
     const char *eol = (const char *)memchr(c, '\n', (size_t)(stop - c));
     if (!eol) eol = stop;
