@@ -53,6 +53,29 @@ char s_setting_defaults = 0;
 
 t_dictionary *s_filedict;
 t_dictionary *s_prefsdict;
+/* The preferences file as it was when read at start-up, so that quitting
+   can tell whether anything wrote it since. */
+struct FileStamp {
+  bool known = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  struct timespec mtime = {0, 0};
+};
+FileStamp s_readstamp;
+FileStamp stamp_of(const struct stat &st) {
+  FileStamp f;
+  f.known = true;
+  f.dev = st.st_dev;
+  f.ino = st.st_ino;
+  f.size = st.st_size;
+  f.mtime = st.st_mtim;
+  return f;
+}
+bool same_stamp(const FileStamp &a, const FileStamp &b) {
+  return a.known && b.known && a.dev == b.dev && a.ino == b.ino && a.size == b.size &&
+         a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec;
+}
 /* Set when a key no code defines took a dictionary or array from the
    file: the attribute holds that object, so the file's dictionary must
    outlive it and is never freed. */
@@ -465,10 +488,42 @@ void save_table(t_dictionary *inner, t_object *x, t_hashtab *table, const void *
   }
 }
 
+/* Whether saving would give the file exactly what it held when read: the
+   same keys, each with equal atoms.  Any object value counts as changed
+   (its contents can change behind the same pointer). */
+bool saved_values_match(t_object *x, t_dictionary *read);
+
 t_hashtab *object_attrtable(t_object *x) {
   t_object *table = nullptr;
   if (object_obex_lookup(x, S("attributes"), &table) || !table) return nullptr;
   return (t_hashtab *)table;
+}
+
+bool table_matches(t_object *x, t_hashtab *table, const void *owner, t_dictionary *read,
+                   std::vector<t_symbol *> &seen) {
+  for (t_symbol *name : ordered_names(table, owner)) {
+    if (!object_attr_attr_getlong(x, name, S("save"))) continue;
+    if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+    seen.push_back(name);
+    long rc = 0, vc = 0;
+    t_atom *rv = nullptr, *vv = nullptr;
+    if (dictionary_getatoms(read, name, &rc, &rv)) return false;
+    bool same = object_attr_getvalueof(x, name, &vc, &vv) == 0 && vc == rc;
+    for (long i = 0; i < vc && same; i++)
+      same = vv[i].a_type != ATOM_OBJECT && rv[i].a_type != ATOM_OBJECT && atom_equal(rv + i, vv + i) != 0;
+    if (vv) sysmem_freeptr(vv);
+    if (!same) return false;
+  }
+  return true;
+}
+
+bool saved_values_match(t_object *x, t_dictionary *read) {
+  if (!x || !read) return false;
+  std::vector<t_symbol *> seen;
+  t_class *c = object_class(x);
+  if (c && !table_matches(x, c->c_attributes, c, read, seen)) return false;
+  if (!table_matches(x, object_attrtable(x), x, read, seen)) return false;
+  return (long)seen.size() == dictionary_getentrycount(read);
 }
 
 }  // namespace
@@ -884,21 +939,33 @@ extern "C" void preferences_startup(void) {
   if (!z) return;
   release_file(s_filedict);
   s_filedict = s_prefsdict = nullptr;
+  s_readstamp = FileStamp();
   std::string full;
   struct stat st;
   bool present = path_fullname(PREFS_FILE, path, &full) && stat(full.c_str(), &st) == 0;
   if (preferences_restore(z, PREFS_FILE, S("preferences"), path, &s_filedict, &s_prefsdict)) {
     if (present) set_aside(full, PREFS_FILE);
     preferences_defaults();
+  } else if (present) {
+    s_readstamp = stamp_of(st);
   }
 }
 
 extern "C" void preferences_shutdown(void) {
   short path = 0;
   if (preferences_path("", 1, &path)) return;
-  if (t_object *z = zek::zek_object()) preferences_savefile(z, S("preferences"), PREFS_FILE, path, 0);
+  if (t_object *z = zek::zek_object()) {
+    /* nothing changed since the file was read, and nothing wrote it since:
+       writing would only restate what it holds */
+    std::string full;
+    struct stat st;
+    bool untouched = s_readstamp.known && path_fullname(PREFS_FILE, path, &full) && stat(full.c_str(), &st) == 0 &&
+                     same_stamp(s_readstamp, stamp_of(st)) && saved_values_match(z, s_prefsdict);
+    if (!untouched) preferences_savefile(z, S("preferences"), PREFS_FILE, path, 0);
+  }
   release_file(s_filedict);
   s_filedict = s_prefsdict = nullptr;
+  s_readstamp = FileStamp();
 }
 
 /* ---- kept for plug-ins; the host does not call them ----------------------- */

@@ -109,17 +109,24 @@ bool symbols_of(void *shim, symbols *out) {
   return true;
 }
 
-/* the defined function of that name, or null */
-void *find_function(const symbols &t, const char *name) {
-  uint32_t h = 5381;
+constexpr char SETTER_PREFIX[] = "fset_";
+constexpr size_t SETTER_PREFIX_LEN = sizeof SETTER_PREFIX - 1;
+
+constexpr uint32_t gnu_hash(const char *s, uint32_t h = 5381) { return *s ? gnu_hash(s + 1, h * 33 + (unsigned char)*s) : h; }
+
+/* the defined function named the setter prefix and then name, or null;
+   the prefix's share of the hash is worked out once */
+void *find_setter(const symbols &t, const char *name) {
+  uint32_t h = gnu_hash(SETTER_PREFIX);
   for (const unsigned char *c = (const unsigned char *)name; *c; c++) h = h * 33 + *c;
   uint32_t i = t.buckets[h % t.nbuckets];
   if (i < t.symoffset) return nullptr;
   for (;; i++) {
     uint32_t ch = t.chains[i - t.symoffset];
     const ElfW(Sym) &sym = t.symtab[i];
+    const char *found = t.strtab + sym.st_name;
     if ((ch | 1) == (h | 1) && sym.st_shndx != SHN_UNDEF && ELF64_ST_TYPE(sym.st_info) == STT_FUNC &&
-        strcmp(t.strtab + sym.st_name, name) == 0)
+        memcmp(found, SETTER_PREFIX, SETTER_PREFIX_LEN) == 0 && strcmp(found + SETTER_PREFIX_LEN, name) == 0)
       return (void *)(t.base + sym.st_value);
     if (ch & 1) return nullptr;
   }
@@ -140,11 +147,16 @@ extern "C" long zekapi_publish(void *shim) {
   for (int i = 0; i < zekapi_hostcount; i++) {
     const zekapi_hostentry &e = zekapi_hosttable[i];
     if (!e.fn) continue;
-    /* copied, not formatted: this runs for every published name */
-    size_t len = strnlen(e.name, sizeof setter - 6);
-    memcpy(setter + 5, e.name, len);
-    setter[5 + len] = 0;
-    void *set = readable ? find_function(table, setter) : dlsym(shim, setter);
+    void *set;
+    if (readable) {
+      set = find_setter(table, e.name);
+    } else {
+      /* copied, not formatted: this runs for every published name */
+      size_t len = strnlen(e.name, sizeof setter - 6);
+      memcpy(setter + 5, e.name, len);
+      setter[5 + len] = 0;
+      set = dlsym(shim, setter);
+    }
     if (!set) continue;
     if (!found) {
       shimimage.address = set;

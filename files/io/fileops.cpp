@@ -469,7 +469,9 @@ extern "C" short path_foldernextfile(t_folderstate *s, t_fourcc *type, char *nam
     } else {
       t_fourcc got = 0;
       short folderid = s->f_path.p_id ? s->f_path.p_id : pathobject_genpath(&s->f_path);
-      if (fileformat_filetype(n, folderid, &got, nullptr, 0, (flags & 2) ? 1 : 0)) t = got;
+      /* already known to be no folder: the registry's folder and package
+         tests, which resolve the path twice more, could only say no */
+      if (fileformat_filetype_foldertest(n, folderid, &got, nullptr, 0, (flags & 2) ? 1 : 0, 0)) t = got;
     }
     s->f_ref = f;
     if (type) *type = t;

@@ -28,6 +28,19 @@ extern "C" long fsref_child(const t_fsref *folder, const char *name, t_fsref *ch
   std::string path = folder->fr_path;
   if (path.empty() || path.back() != '/') path += '/';
   path += name;
+  /* The folder's path is already resolved, so a plain entry that is no
+     link resolves to the joined path itself: one lstat answers, where
+     resolving walks every component of the path again. */
+  bool plain = folder->fr_path[0] == '/' && std::strcmp(name, ".") && std::strcmp(name, "..") &&
+               !std::strchr(name, '/');
+  struct stat st;
+  if (plain && lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    if (path.size() >= sizeof child->fr_path) return -1;
+    child->fr_dev = (uint64_t)st.st_dev;
+    child->fr_ino = (uint64_t)st.st_ino;
+    std::memcpy(child->fr_path, path.c_str(), path.size() + 1);
+    return 0;
+  }
   return fsref_frompath(path.c_str(), child);
 }
 

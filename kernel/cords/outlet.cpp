@@ -12,6 +12,7 @@
 #include "kernel/cords/cords.h"
 #include "kernel/objects/msgstack.h"
 #include "kernel/objects/patcher_services.h"
+#include "scheduling/systhread.h"
 #include "zek/zek.h"
 
 namespace {
@@ -55,13 +56,9 @@ __attribute__((tls_model("initial-exec"))) thread_local ThreadState t_send = {
     0, UINTPTR_MAX, nullptr, 0, nullptr, false, false};
 
 uintptr_t stack_limit() {
-  pthread_attr_t attr;
   void *addr = nullptr;
   size_t size = 0;
-  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-    pthread_attr_getstack(&attr, &addr, &size);
-    pthread_attr_destroy(&attr);
-  }
+  systhread_stackextent(&addr, &size);
   if (!addr) return 0;
   size_t margin = STACK_MARGIN < size / 4 ? STACK_MARGIN : size / 4;
   return (uintptr_t)addr + margin;

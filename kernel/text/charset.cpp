@@ -14,6 +14,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -329,6 +330,15 @@ extern "C" long charset_isvalidutf8(const char *s, long len, long *isascii) {
   size_t n = len <= 0 ? std::strlen(s) : (size_t)len;
   bool ascii = true, valid = true;
   for (size_t i = 0; i < n && valid;) {
+    /* eight plain ASCII bytes at a time, none of them a terminator: what
+       the byte walk below would step over one by one */
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if ((w & 0x8080808080808080ULL) || ((w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL)) break;
+      i += 8;
+    }
+    if (i >= n) break;
     unsigned char b = p[i];
     /* a counted text may end with its terminator, but not hold one earlier */
     if (b == 0 && len > 0 && i + 1 < n) {

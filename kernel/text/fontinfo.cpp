@@ -287,7 +287,9 @@ const char *iconv_name(long encoding) {
 
 }  // namespace
 
-extern "C" void fontinfo_init(void) { ensure_tables(); }
+/* The start-up step leaves the tables to their first use: every
+   accessor builds them once, and a run that never asks pays nothing. */
+extern "C" void fontinfo_init(void) {}
 
 extern "C" long fontinfo_add(void *x, short number, t_symbol *name) {
   (void)x;

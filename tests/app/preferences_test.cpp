@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +127,84 @@ TEST(Preferences, UnitsAndConversions) {
   preferences_setlong("setpollthrottle", 35);
   EXPECT_EQ(preferences_getlong("setpollthrottle"), 35);
   preferences_setlong("setpollthrottle", 20);
+}
+
+namespace {
+
+/* The file's modification time, and setting it far into the past so that
+   any rewrite shows. */
+long long mtime_of(const std::string &name) {
+  struct stat st;
+  if (stat((folder() + "/" + name).c_str(), &st) != 0) return -1;
+  return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+void make_old(const std::string &name) {
+  struct timespec t[2] = {{1000000, 0}, {1000000, 0}};
+  utimensat(AT_FDCWD, (folder() + "/" + name).c_str(), t, 0);
+}
+
+}  // namespace
+
+/* Before any test leaves a dictionary-valued key on the zek object: such a
+   value always counts as changed. */
+TEST(Preferences, QuittingRewritesTheFileOnlyWhenSomethingChanged) {
+  zek();
+  write_file(FILE_NAME, "{\"preferences\": {\"export_dpi\": 96}}");
+  preferences_startup();
+  preferences_shutdown();  // the file lacked keys: written whole
+  const std::string whole = read_file(FILE_NAME);
+  ASSERT_NE(whole.find("\"export_dpi\" : 96"), std::string::npos) << whole;
+  ASSERT_NE(whole.find("\"overdrive\""), std::string::npos) << whole;
+  // values the setters put in range (the scheduler interval's lower bound)
+  // settle after one more round
+  preferences_startup();
+  preferences_shutdown();
+
+  struct Case {
+    const char *what;
+    void (*during)();
+    bool rewritten;
+    const char *holds;
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, false, "\"export_dpi\" : 96"},
+      {"a preference changed", [] { preferences_setlong("export_dpi", 150); }, true, "\"export_dpi\" : 150"},
+      {"changed back", [] { preferences_setlong("export_dpi", 96); }, true, "\"export_dpi\" : 96"},
+      {"an option byte written directly", [] { g_zek_assist = !g_zek_assist; }, true, nullptr},
+      {"the option byte put back", [] { g_zek_assist = !g_zek_assist; }, true, nullptr},
+      {"nothing changed again", [] {}, false, "\"export_dpi\" : 96"},
+      {"the file written by someone else meanwhile",
+       [] { write_file(FILE_NAME, "{\"preferences\": {\"export_dpi\": 300}}"); }, true, "\"export_dpi\" : 96"},
+  };
+  for (const Case &c : cases) {
+    make_old(FILE_NAME);
+    long long old = mtime_of(FILE_NAME);
+    preferences_startup();
+    c.during();
+    std::string before = read_file(FILE_NAME);
+    preferences_shutdown();
+    EXPECT_EQ(mtime_of(FILE_NAME) != old, c.rewritten) << c.what;
+    if (!c.rewritten) EXPECT_EQ(read_file(FILE_NAME), before) << c.what;
+    if (c.holds) EXPECT_NE(read_file(FILE_NAME).find(c.holds), std::string::npos) << c.what << "\n" << read_file(FILE_NAME);
+  }
+
+  // the file gone meanwhile: written again
+  preferences_startup();
+  std::filesystem::remove(folder() + "/" + FILE_NAME);
+  preferences_shutdown();
+  EXPECT_NE(read_file(FILE_NAME).find("\"export_dpi\" : 96"), std::string::npos);
+
+  // a dictionary value can change behind the same object: always written
+  write_file(FILE_NAME, "{\"preferences\": {\"keptdict\": {\"a\": 1}}}");
+  preferences_startup();
+  preferences_shutdown();
+  make_old(FILE_NAME);
+  long long old = mtime_of(FILE_NAME);
+  preferences_startup();
+  preferences_shutdown();
+  EXPECT_NE(mtime_of(FILE_NAME), old);
+  EXPECT_NE(read_file(FILE_NAME).find("\"keptdict\""), std::string::npos);
+  preferences_setlong("export_dpi", 72);
 }
 
 TEST(Preferences, UnknownKeysSurviveAndTheFileKeepsDeclaredOrder) {

@@ -180,6 +180,37 @@ TEST_F(FileopsTest, FolderIterationSkipsFinderFiles) {
   EXPECT_EQ(path_openfolder(4), nullptr);
 }
 
+TEST_F(FileopsTest, FolderIterationTypesAsTheRegistryNamesEachEntry) {
+  ASSERT_EQ(mkdir(dir.file("kinds").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(dir.file("kinds/Tool.app").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(dir.file("kinds/inner").c_str(), 0700), 0);
+  dir.write("kinds/notes.txt", "n");
+  dir.write("kinds/patch.zekpat", "{\"patcher\":{}}");
+  dir.write("kinds/raw", std::string("\x02\x00\x00\x00", 4));
+  dir.write("kinds/unknown.qqq", "u");
+  ASSERT_EQ(symlink(dir.file("kinds/notes.txt").c_str(), dir.file("kinds/alias").c_str()), 0);
+  ASSERT_EQ(symlink(dir.file("kinds/Tool.app").c_str(), dir.file("kinds/toolalias.app").c_str()), 0);
+  ASSERT_EQ(symlink(dir.file("kinds/inner").c_str(), dir.file("kinds/inneralias").c_str()), 0);
+  short id = sub("kinds");
+  for (short flags : {0, 2}) {
+    t_folderstate *s = path_openfolder(id);
+    ASSERT_NE(s, nullptr);
+    t_fourcc type;
+    char name[ZEK_FILENAME_CHARS];
+    int seen = 0;
+    while (path_foldernextfile(s, &type, name, flags)) {
+      seen++;
+      t_fourcc want = 0;
+      bool folder = path_namesfolder(id, name, 1) != 0;
+      if (!folder && !fileformat_filetype(name, id, &want, nullptr, 0, (flags & 2) ? 1 : 0)) want = 0;
+      if (folder) continue; /* folders answer their own type */
+      EXPECT_EQ(type, want) << name << " flags " << flags;
+    }
+    EXPECT_EQ(seen, 9);
+    path_closefolder(s);
+  }
+}
+
 TEST_F(FileopsTest, FoldersAreMadeCopiedAndDeletedWithoutFollowingLinks) {
   short made = 0;
   ASSERT_EQ(path_createfolder(dir.id(), "src", &made), 0);

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/support/console_capture.h"
@@ -184,6 +185,50 @@ TEST(Charset, ValidityTest) {
   long untouched = 7;
   EXPECT_EQ(charset_isvalidutf8(nullptr, 0, &untouched), 0);
   EXPECT_EQ(untouched, 7);
+}
+
+/* The validity test one byte at a time, as it reads by definition. */
+static long validity_by_bytes(const std::string &text, long len, long *isascii) {
+  const unsigned char *p = (const unsigned char *)text.data();
+  size_t n = len <= 0 ? std::strlen(text.c_str()) : (size_t)len;
+  bool ascii = true, valid = true;
+  for (size_t i = 0; i < n && valid;) {
+    unsigned char b = p[i];
+    if (b == 0 && len > 0 && i + 1 < n) {
+      valid = false;
+      break;
+    }
+    if (b < 0x80) {
+      i++;
+      continue;
+    }
+    ascii = false;
+    size_t extra = (b >= 0xC2 && b <= 0xDF) ? 1 : (b >= 0xE0 && b <= 0xEF) ? 2 : (b >= 0xF0 && b <= 0xF4) ? 3 : 0;
+    if (!extra || i + extra >= n) {
+      valid = false;
+      break;
+    }
+    for (size_t k = 1; k <= extra; k++)
+      if ((p[i + k] & 0xC0) != 0x80) valid = false;
+    i += extra + 1;
+  }
+  *isascii = ascii;
+  return valid;
+}
+
+TEST(Charset, LongTextsAnswerAsTheByteWalkWhereverTheOddByteFalls) {
+  const std::string odd[] = {"\xC3\xA9", "\xC3", std::string(1, '\0'), "\xF0\x9F\x8E\xB5", "\x80", "\x7F", ""};
+  for (const std::string &piece : odd)
+    for (size_t before = 0; before <= 20; before++)
+      for (size_t after : {0, 1, 7, 8, 9, 23}) {
+        std::string text = std::string(before, 'a') + piece + std::string(after, 'b');
+        for (long len : {0L, (long)text.size(), (long)text.size() + 1}) {
+          long want_ascii = -1, got_ascii = -1;
+          long want = validity_by_bytes(text, len, &want_ascii);
+          EXPECT_EQ(charset_isvalidutf8(text.c_str(), len, &got_ascii), want) << before << " " << after << " " << len;
+          EXPECT_EQ(got_ascii, want_ascii) << before << " " << after << " " << len;
+        }
+      }
 }
 
 TEST(Charset, CountAndStep) {
