@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -278,8 +279,10 @@ void live_add(const void *x) {
   uint64_t bit;
   std::atomic<uint64_t> *w = word_of(key, &bit);
   if (!w && !(w = make_region(key, &bit))) return;
-  /* a record given a header again is a new object: the old serial goes */
-  if (w->fetch_or(bit, std::memory_order_seq_cst) & bit)
+  /* a record given a header again is a new object: the old serial goes.
+     The mask made here lets the compiler use one bit-test-and-set */
+  const uint64_t m = (uint64_t)1 << ((key >> 3) & 63);
+  if ((w->fetch_or(m, std::memory_order_seq_cst) & m) != 0)
     if (serial_word(w)->load(std::memory_order_seq_cst) & bit) drop_serial(key, w, bit);
 }
 
@@ -325,6 +328,31 @@ uint64_t live_serial_of(const void *x) {
     return 0;
   }
   return serial;
+}
+
+}  // namespace zek
+
+namespace zek {
+
+thread_local constinit MadeWatch *t_made_watch __attribute__((tls_model("initial-exec"))) = nullptr;
+
+MadeWatch::MadeWatch() : outer(t_made_watch), made_list(new std::vector<const void *>()) { t_made_watch = this; }
+
+MadeWatch::~MadeWatch() {
+  t_made_watch = outer;
+  delete (std::vector<const void *> *)made_list;
+}
+
+bool MadeWatch::made(const void *x) const {
+  if (!live(x)) return false;
+  const auto &v = *(const std::vector<const void *> *)made_list;
+  for (const void *p : v)
+    if (p == x) return true;
+  return false;
+}
+
+void made_watch_note(const void *x) {
+  for (MadeWatch *w = t_made_watch; w; w = w->outer) ((std::vector<const void *> *)w->made_list)->push_back(x);
 }
 
 }  // namespace zek

@@ -69,6 +69,23 @@ struct LiveRef {
   void *get() const { return obj && live_serial(obj) == serial ? obj : nullptr; }
 };
 
+/* The objects the allocator makes on this thread while a watch stands:
+   serials are given when first asked, so they do not tell which objects
+   a call made.  Watches nest. */
+struct MadeWatch {
+  MadeWatch();
+  ~MadeWatch();
+  MadeWatch(const MadeWatch &) = delete;
+  MadeWatch &operator=(const MadeWatch &) = delete;
+  /* whether x is live and was made while this watch stood */
+  bool made(const void *x) const;
+  MadeWatch *outer;
+  void *made_list; /* private */
+};
+extern thread_local constinit MadeWatch *t_made_watch __attribute__((tls_model("initial-exec")));
+/* For the allocator. */
+void made_watch_note(const void *x);
+
 }  // namespace zek
 
 #endif
