@@ -21,8 +21,9 @@
 namespace {
 
 constexpr size_t SHARDS = 64;
-/* few objects are ever asked for their serial: a page a shard */
-constexpr size_t FIRST_CAPACITY = 256;
+/* few objects are ever asked for their serial (about one a box): a
+   shard starts small and grows as asked */
+constexpr size_t FIRST_CAPACITY = 32;
 constexpr int READ_TRIES = 4;
 
 /* Slot fields are read while a writer may change them: atomic, relaxed;
@@ -38,7 +39,6 @@ struct Table {
   size_t capacity;
   Table *outgrown;
   Slot *slots; /* just after the table */
-  bool first;  /* a first table: its slots are mapped apart */
 };
 
 /* The slots are linear-probed and removal shifts the run back, so a
@@ -124,36 +124,15 @@ __attribute__((always_inline)) inline bool place(Shard &s, Table &t, uintptr_t k
   return fresh;
 }
 
-constexpr size_t FIRST_SLOT_BYTES = FIRST_CAPACITY * sizeof(Slot);
-
-/* A shard's first slots are mapped whole: the system hands them over as
-   zero pages, where an allocation would be cleared byte by byte, and they
-   go back to it once the shard outgrows them. */
-Table *first_table() {
-  void *slots = mmap(nullptr, FIRST_SLOT_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (slots == MAP_FAILED) return nullptr;
-  Table *t = (Table *)calloc(1, sizeof(Table));
-  if (!t) {
-    munmap(slots, FIRST_SLOT_BYTES);
-    return nullptr;
-  }
-  t->slots = (Slot *)slots;
-  return t;
-}
-
-void free_table(Table *t) {
-  if (t->first) munmap(t->slots, FIRST_SLOT_BYTES);
-  free(t);
-}
+void free_table(Table *t) { free(t); }
 
 bool grow(Shard &s) {
   Table *old = s.table.load(std::memory_order_relaxed);
   size_t cap = old ? old->capacity * 2 : FIRST_CAPACITY;
-  Table *fresh = old ? (Table *)calloc(1, sizeof(Table) + cap * sizeof(Slot)) : first_table();
+  Table *fresh = (Table *)calloc(1, sizeof(Table) + cap * sizeof(Slot));
   if (!fresh) return false;
-  fresh->first = !old;
   fresh->capacity = cap;
-  if (old) fresh->slots = (Slot *)(fresh + 1);
+  fresh->slots = (Slot *)(fresh + 1);
   fresh->outgrown = old;
   s.count = 0;
   for (size_t i = 0; old && i < old->capacity; i++)
