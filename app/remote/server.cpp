@@ -229,17 +229,15 @@ long req_method(Context *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
     zek::remote_trace("zekservercontext_object_method_typed: calling %s method on %p\n", argv[1].a_w.w_sym->s_name,
                       (void *)o);
     /* objects made from here on were made by the call, for its caller */
-    t_object *marker = (t_object *)object_alloc(s_serverobject_class);
-    uint64_t before = zek::live_serial(marker);
-    object_free(marker);
+    zek::MadeWatch watch;
     t_atom got;
     got.a_type = ATOM_NONE;
     got.a_w.w_obj = nullptr;
     result = (long)object_method_typed(o, argv[1].a_w.w_sym, argc - 2, argv + 2, &got);
     if (got.a_type == ATOM_OBJECT) {
       t_object *r = (t_object *)got.a_w.w_obj;
-      uint64_t serial = zek::live_serial(r);
-      method m = serial ? object_getmethod(r, sym("serializeblob")) : nullptr;
+      bool live = zek::live(r);
+      method m = live ? object_getmethod(r, sym("serializeblob")) : nullptr;
       if (m && m != (method)method_false) {
         atom_setsym(&ret, object_classname(r));
         if ((long)(t_ptr_int)object_method(r, sym("serializeblob"), &blob) != 0) {
@@ -251,7 +249,7 @@ long req_method(Context *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
         printf("zekservercontext_object_method_typed: object atom but no serializeblob\n");
         fflush(stdout);
       }
-      if (serial > before && r != o) object_free(r);
+      if (watch.made(r) && r != o) object_free(r);
     } else if (got.a_type != ATOM_NONE) {
       ret = got;
     }

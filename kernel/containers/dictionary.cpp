@@ -101,14 +101,27 @@ void entry_string_to_symbol(t_dictionary_entry *e) {
   if (!is_reference(e->flags)) object_free(s);
 }
 
-void convert_entry(t_dictionary *d, t_dictionary_entry *e, bool inside_arrays) {
+/* The class name of the object an entry holds, or null. */
+t_symbol *held_kind(const t_dictionary_entry *e) {
+  if (e->value.a_type != ATOM_OBJECT || !e->value.a_w.w_obj) return nullptr;
+  return object_classname(e->value.a_w.w_obj);
+}
+
+/* Answers the class name of what the entry holds after the change (null
+   for no object), so that callers need not ask again. */
+t_symbol *convert_entry(t_dictionary *d, t_dictionary_entry *e, bool inside_arrays) {
   /* only a held object is ever changed in place: a number or a symbol
      is read without taking the lock */
-  if (__atomic_load_n(&e->value.a_type, __ATOMIC_ACQUIRE) != ATOM_OBJECT) return;
+  if (__atomic_load_n(&e->value.a_type, __ATOMIC_ACQUIRE) != ATOM_OBJECT) return nullptr;
   Locked lock(d);
-  entry_string_to_symbol(e);
-  if (inside_arrays && e->value.a_type == ATOM_OBJECT && atomisatomarray(&e->value))
+  t_symbol *kind = held_kind(e);
+  if (kind == ZEK_LITERAL_SYMBOL("string")) {
+    entry_string_to_symbol(e);
+    return nullptr;
+  }
+  if (inside_arrays && kind == ZEK_LITERAL_SYMBOL("atomarray"))
     atomarray_strings_to_symbols((t_atomarray *)e->value.a_w.w_obj);
+  return kind;
 }
 
 t_dictionary_entry *entry_new(t_symbol *key, const t_atom *value, long flags) {
@@ -329,6 +342,10 @@ extern "C" void dictionary_initclass(void) {
     t_class *e = class_new("dictionary_entry", nullptr, as_method(entry_free), sizeof(t_dictionary_entry), nullptr,
                            0);
     if (!e) return;
+    /* entries keep the full header in their record (cleared as the body
+       is), but nothing attaches to one: no side record, inlets or outlets
+       to look for when one is freed */
+    e->c_tiny = 1;
     class_addmethod(e, (method)m_entry_getkey, "getkey", ATOM_UNTYPED, 0);
     class_addmethod(e, (method)m_entry_getvalue, "getvalue", ATOM_UNTYPED, 0);
     class_register(syms().nobox, e);
@@ -626,8 +643,7 @@ extern "C" t_zek_err dictionary_getdictionary(t_dictionary *d, t_symbol *key, t_
 extern "C" t_zek_err dictionary_getatoms(t_dictionary *d, t_symbol *key, long *ac, t_atom **av) {
   t_dictionary_entry *e = find_entry(d, key);
   if (!e || !ac || !av) return -1;
-  convert_entry(d, e, true);
-  if (e->value.a_type == ATOM_OBJECT && atomisatomarray(&e->value))
+  if (convert_entry(d, e, true) == ZEK_LITERAL_SYMBOL("atomarray"))
     return atomarray_getatoms((t_atomarray *)e->value.a_w.w_obj, ac, av);
   *ac = 1;
   *av = &e->value;

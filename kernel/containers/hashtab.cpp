@@ -73,6 +73,10 @@ void free_value_for_replace(long flags, t_object *v) {
 t_hashtab_entry *entry_new(t_hashtab *x, t_symbol *key, t_object *val, long flags) {
   t_hashtab_entry *e = (t_hashtab_entry *)object_alloc(zek::g_hashtab_entry_class);
   if (!e) return nullptr;
+  /* the class has the small header's handling: the full header's last
+     fields are cleared here */
+  e->ob.o_inlet = nullptr;
+  e->ob.o_outlet = nullptr;
   e->key = key;
   e->value = val;
   e->flags = (int32_t)flags;
@@ -489,4 +493,7 @@ extern "C" void hashtab_init(void) {
   zek::g_hashtab_entry_class = class_new("hashtab_entry", nullptr, (method)entry_free,
                                          sizeof(t_hashtab_entry), nullptr, 0);
   zek::g_hashtab_entry_class->c_flags |= CLASS_FLAG_NOZERO;
+  /* entries keep the full header in their record, but nothing attaches to
+     one: no side record, inlets or outlets to look for when one is freed */
+  zek::g_hashtab_entry_class->c_tiny = 1;
 }

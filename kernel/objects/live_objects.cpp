@@ -1,10 +1,12 @@
-/* Live objects: an open-addressing set per shard, keyed by address.  Each
-   shard's writers hold its lock; readers take no lock (the validity test
-   runs several times per message and per box query): they probe under a
-   sequence count and retry, then fall back to the lock, when a writer
-   moved it meanwhile.  Nothing here reads through a stored pointer.
-   Readers announce themselves in the shard's reader count, so a writer
-   that outgrew a table frees it as soon as nobody can be probing it. */
+/* Live objects: a bit per 8 bytes of address space says "live"; the
+   serials of the objects asked for one (and every record at an address
+   not 8-byte aligned) are kept in an open-addressing table per shard,
+   keyed by address.  Each shard's writers hold its lock; readers take no
+   lock: they probe under a sequence count and retry, then fall back to
+   the lock, when a writer moved it meanwhile.  Nothing here reads through
+   a stored pointer.  Readers announce themselves in the shard's reader
+   count, so a writer that outgrew a table frees it as soon as nobody can
+   be probing it. */
 #include "kernel/objects/live_objects.h"
 #include "kernel/memory/spinlock.h"
 
@@ -12,16 +14,16 @@
 #include <cstddef>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include <sys/mman.h>
 
 namespace {
 
 constexpr size_t SHARDS = 64;
-/* start-up alone makes about 31,000 objects (classes, their methods and
-   attributes): a first table that holds a shard's share of them is grown
-   by a running program only, not rehashed five times on the way up */
-constexpr size_t FIRST_CAPACITY = 1024;
+/* few objects are ever asked for their serial (about one a box): a
+   shard starts small and grows as asked */
+constexpr size_t FIRST_CAPACITY = 32;
 constexpr int READ_TRIES = 4;
 
 /* Slot fields are read while a writer may change them: atomic, relaxed;
@@ -37,7 +39,6 @@ struct Table {
   size_t capacity;
   Table *outgrown;
   Slot *slots; /* just after the table */
-  bool first;  /* a first table: its slots are mapped apart */
 };
 
 /* The slots are linear-probed and removal shifts the run back, so a
@@ -53,7 +54,6 @@ struct alignas(64) Shard {
 Shard s_shards[SHARDS];
 std::atomic<uint64_t> s_next_serial{1};
 
-using zek::live_recent::generation_of;
 
 inline uintptr_t key_at(const Slot &s) {
   return std::atomic_ref<uintptr_t>(const_cast<uintptr_t &>(s.key)).load(std::memory_order_relaxed);
@@ -124,36 +124,15 @@ __attribute__((always_inline)) inline bool place(Shard &s, Table &t, uintptr_t k
   return fresh;
 }
 
-constexpr size_t FIRST_SLOT_BYTES = FIRST_CAPACITY * sizeof(Slot);
-
-/* A shard's first slots are mapped whole: the system hands them over as
-   zero pages, where an allocation would be cleared byte by byte, and they
-   go back to it once the shard outgrows them. */
-Table *first_table() {
-  void *slots = mmap(nullptr, FIRST_SLOT_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (slots == MAP_FAILED) return nullptr;
-  Table *t = (Table *)calloc(1, sizeof(Table));
-  if (!t) {
-    munmap(slots, FIRST_SLOT_BYTES);
-    return nullptr;
-  }
-  t->slots = (Slot *)slots;
-  return t;
-}
-
-void free_table(Table *t) {
-  if (t->first) munmap(t->slots, FIRST_SLOT_BYTES);
-  free(t);
-}
+void free_table(Table *t) { free(t); }
 
 bool grow(Shard &s) {
   Table *old = s.table.load(std::memory_order_relaxed);
   size_t cap = old ? old->capacity * 2 : FIRST_CAPACITY;
-  Table *fresh = old ? (Table *)calloc(1, sizeof(Table) + cap * sizeof(Slot)) : first_table();
+  Table *fresh = (Table *)calloc(1, sizeof(Table) + cap * sizeof(Slot));
   if (!fresh) return false;
-  fresh->first = !old;
   fresh->capacity = cap;
-  if (old) fresh->slots = (Slot *)(fresh + 1);
+  fresh->slots = (Slot *)(fresh + 1);
   fresh->outgrown = old;
   s.count = 0;
   for (size_t i = 0; old && i < old->capacity; i++)
@@ -183,33 +162,18 @@ struct WriteGuard {
   ~WriteGuard() { s.seq.store(s.seq.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
 };
 
-}  // namespace
-
-namespace zek {
-
-void live_add(const void *x) {
-  if (!x) return;
-  uintptr_t key = (uintptr_t)x;
-  uint64_t serial = s_next_serial.fetch_add(1, std::memory_order_relaxed);
-  Shard &s = shard_of(key);
-  WriteGuard w(s);
-  /* kept at most three quarters full: probe runs stay short, and a
-     sparser table would cost memory for every object */
+/* Writers hold the shard's lock. */
+void insert_locked(Shard &s, uintptr_t key, uint64_t serial) {
+  /* kept at most three quarters full: probe runs stay short */
   Table *t = s.table.load(std::memory_order_relaxed);
   if (!t || (s.count + 1) * 4 > t->capacity * 3) {
     if (!grow(s)) return;
     t = s.table.load(std::memory_order_relaxed);
   }
-  /* a record given a header again is a new object: answers kept about
-     the old serial must go */
-  if (!place(s, *t, key, serial)) generation_of(key).fetch_add(1, std::memory_order_release);
+  place(s, *t, key, serial);
 }
 
-void live_remove(const void *x) {
-  if (!x) return;
-  uintptr_t key = (uintptr_t)x;
-  Shard &s = shard_of(key);
-  WriteGuard w(s);
+void erase_locked(Shard &s, uintptr_t key) {
   Table *t = s.table.load(std::memory_order_relaxed);
   if (!t) return;
   size_t mask = t->capacity - 1, i = home(*t, key);
@@ -227,16 +191,10 @@ void live_remove(const void *x) {
   }
   slot_set(t->slots[hole], 0, 0);
   s.count--;
-  generation_of(key).fetch_add(1, std::memory_order_release);
 }
 
-namespace live_recent {
-std::atomic<uint64_t> generations[GENERATIONS];
-constinit thread_local Recent recent[RECENT] __attribute__((tls_model("initial-exec")));
-}  // namespace live_recent
-
-uint64_t live_serial_lookup(const void *x, uint64_t generation) {
-  uintptr_t key = (uintptr_t)x;
+/* The serial in the table, without the lock; 0 when absent. */
+uint64_t table_serial(uintptr_t key) {
   Shard &s = shard_of(key);
   /* one try inline; a writer met on the way sends the rest out of line */
   s.readers.fetch_add(1, std::memory_order_seq_cst);
@@ -251,8 +209,129 @@ uint64_t live_serial_lookup(const void *x, uint64_t generation) {
   }
   s.readers.fetch_sub(1, std::memory_order_release);
   if (!settled) serial = serial_retried(s, key);
-  if (serial) live_recent::recent_of(key) = {key, serial, generation};
   return serial;
+}
+
+using zek::live_bits::REGION_WORDS;
+using zek::live_bits::word_of;
+
+inline std::atomic<uint64_t> *serial_word(std::atomic<uint64_t> *live_word) { return live_word + REGION_WORDS; }
+
+/* A region's bits are mapped whole and untouched pages cost nothing; two
+   first users agree on one. */
+[[gnu::noinline]] std::atomic<uint64_t> *make_region(uintptr_t key, uint64_t *bit) {
+  std::atomic<uint64_t *> &slot = zek::live_bits::regions[key >> zek::live_bits::REGION_SHIFT];
+  const size_t bytes = 2 * REGION_WORDS * sizeof(uint64_t);
+  void *m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  uint64_t *expected = nullptr;
+  if (!slot.compare_exchange_strong(expected, (uint64_t *)m, std::memory_order_acq_rel, std::memory_order_acquire))
+    munmap(m, bytes);
+  return word_of(key, bit);
+}
+
+/* The object at key has gone (or is made again): its serial goes with it. */
+[[gnu::noinline]] void drop_serial(uintptr_t key, std::atomic<uint64_t> *w, uint64_t bit) {
+  Shard &s = shard_of(key);
+  WriteGuard g(s);
+  erase_locked(s, key);
+  serial_word(w)->fetch_and(~bit, std::memory_order_seq_cst);
+}
+
+}  // namespace
+
+namespace zek {
+
+namespace live_bits {
+std::atomic<uint64_t *> regions[REGIONS];
+}  // namespace live_bits
+
+void live_add(const void *x) {
+  uintptr_t key = (uintptr_t)x;
+  if (!key) return;
+  if (!live_bits::aligned_key(key)) {
+    Shard &s = shard_of(key);
+    WriteGuard g(s);
+    insert_locked(s, key, s_next_serial.fetch_add(1, std::memory_order_relaxed));
+    return;
+  }
+  uint64_t bit;
+  std::atomic<uint64_t> *w = word_of(key, &bit);
+  if (!w && !(w = make_region(key, &bit))) return;
+  /* a record given a header again is a new object: the old serial goes.
+     The mask made here lets the compiler use one bit-test-and-set */
+  const uint64_t m = (uint64_t)1 << ((key >> 3) & 63);
+  if ((w->fetch_or(m, std::memory_order_seq_cst) & m) != 0)
+    if (serial_word(w)->load(std::memory_order_seq_cst) & bit) drop_serial(key, w, bit);
+}
+
+void live_remove(const void *x) {
+  uintptr_t key = (uintptr_t)x;
+  if (!key) return;
+  if (!live_bits::aligned_key(key)) {
+    Shard &s = shard_of(key);
+    WriteGuard g(s);
+    erase_locked(s, key);
+    return;
+  }
+  uint64_t bit;
+  std::atomic<uint64_t> *w = word_of(key, &bit);
+  if (!w) return;
+  /* the bit first, then the serial: an asker who gave one meanwhile
+     looks at the bit again after (both sequentially consistent) */
+  w->fetch_and(~bit, std::memory_order_seq_cst);
+  if (serial_word(w)->load(std::memory_order_seq_cst) & bit) drop_serial(key, w, bit);
+}
+
+bool live_unaligned(uintptr_t key) { return table_serial(key) != 0; }
+
+uint64_t live_serial_of(const void *x) {
+  uintptr_t key = (uintptr_t)x;
+  if (!key) return 0;
+  if (uint64_t serial = table_serial(key)) return serial;
+  if (!live_bits::aligned_key(key)) return 0;
+  uint64_t bit;
+  std::atomic<uint64_t> *w = word_of(key, &bit);
+  if (!w) return 0;
+  Shard &s = shard_of(key);
+  WriteGuard g(s);
+  Table *t = s.table.load(std::memory_order_relaxed);
+  if (uint64_t serial = t ? probe(*t, key) : 0) return serial;
+  uint64_t serial = s_next_serial.fetch_add(1, std::memory_order_relaxed);
+  insert_locked(s, key, serial);
+  serial_word(w)->fetch_or(bit, std::memory_order_seq_cst);
+  /* freed meanwhile: a remover that did not see the serial bit left it */
+  if (!(w->load(std::memory_order_seq_cst) & bit)) {
+    erase_locked(s, key);
+    serial_word(w)->fetch_and(~bit, std::memory_order_seq_cst);
+    return 0;
+  }
+  return serial;
+}
+
+}  // namespace zek
+
+namespace zek {
+
+thread_local constinit MadeWatch *t_made_watch __attribute__((tls_model("initial-exec"))) = nullptr;
+
+MadeWatch::MadeWatch() : outer(t_made_watch), made_list(new std::vector<const void *>()) { t_made_watch = this; }
+
+MadeWatch::~MadeWatch() {
+  t_made_watch = outer;
+  delete (std::vector<const void *> *)made_list;
+}
+
+bool MadeWatch::made(const void *x) const {
+  if (!live(x)) return false;
+  const auto &v = *(const std::vector<const void *> *)made_list;
+  for (const void *p : v)
+    if (p == x) return true;
+  return false;
+}
+
+void made_watch_note(const void *x) {
+  for (MadeWatch *w = t_made_watch; w; w = w->outer) ((std::vector<const void *> *)w->made_list)->push_back(x);
 }
 
 }  // namespace zek

@@ -16,40 +16,45 @@ namespace zek {
 void live_add(const void *x);
 void live_remove(const void *x);
 
-/* Each thread keeps its last answers "live" by address, with the
-   generation of the address's group as it stood before the look-up; a
-   removal bumps its group's generation once the object has left the set,
-   so a kept answer whose generation still stands is still true.  The
-   check is inline: most validity tests are answered by it. */
-namespace live_recent {
-struct Recent {
-  uintptr_t key;
-  uint64_t serial;
-  uint64_t generation;
-};
-constexpr size_t RECENT = 1024;
-constexpr size_t GENERATIONS = 4096;
-extern std::atomic<uint64_t> generations[GENERATIONS];
-extern thread_local constinit Recent recent[RECENT] __attribute__((tls_model("initial-exec")));
-inline std::atomic<uint64_t> &generation_of(uintptr_t key) { return generations[(key >> 3) & (GENERATIONS - 1)]; }
-inline Recent &recent_of(uintptr_t key) { return recent[(key >> 3) & (RECENT - 1)]; }
-}  // namespace live_recent
-
-/* The look-up in the set, for an answer not kept (generation as read
-   before it). */
-uint64_t live_serial_lookup(const void *x, uint64_t generation);
-
-/* The object's serial, or 0 when x is not a live object.  Any thread. */
-inline uint64_t live_serial(const void *x) {
-  uintptr_t key = (uintptr_t)x;
-  if (!key) return 0;
-  /* read before the look-up: a removal after it shows as a change */
-  uint64_t generation = live_recent::generation_of(key).load(std::memory_order_acquire);
-  const live_recent::Recent &r = live_recent::recent_of(key);
-  if (r.key == key && r.generation == generation) return r.serial;
-  return live_serial_lookup(x, generation);
+/* Liveness is one bit per 8 bytes of address space, in regions of a
+   gigabyte made on first use: a test is a load and a bit, with no table
+   to probe and nothing to keep per thread.  An address not 8-byte aligned
+   is looked up in the serial table instead (records given a header by
+   hand may lie anywhere). */
+namespace live_bits {
+constexpr unsigned ADDRESS_BITS = 48;
+constexpr unsigned REGION_SHIFT = 30;
+constexpr size_t REGIONS = (size_t)1 << (ADDRESS_BITS - REGION_SHIFT);
+/* a region: its live bits, then as many bits for "has a serial" */
+constexpr size_t REGION_WORDS = ((size_t)1 << REGION_SHIFT) / 8 / 64;
+extern std::atomic<uint64_t *> regions[REGIONS];
+inline bool aligned_key(uintptr_t key) { return (key & 7) == 0 && (key >> ADDRESS_BITS) == 0; }
+/* The word and bit of an aligned key, or null when its region is unmade. */
+inline std::atomic<uint64_t> *word_of(uintptr_t key, uint64_t *bit) {
+  uint64_t *r = regions[key >> REGION_SHIFT].load(std::memory_order_acquire);
+  if (!r) return nullptr;
+  size_t index = (key & (((uintptr_t)1 << REGION_SHIFT) - 1)) >> 3;
+  *bit = (uint64_t)1 << (index & 63);
+  return reinterpret_cast<std::atomic<uint64_t> *>(r + (index >> 6));
 }
-inline bool live(const void *x) { return x && live_serial(x) != 0; }
+}  // namespace live_bits
+
+/* For keys that are not aligned: present in the serial table. */
+bool live_unaligned(uintptr_t key);
+
+inline bool live(const void *x) {
+  uintptr_t key = (uintptr_t)x;
+  if (!key) return false;
+  if (!live_bits::aligned_key(key)) return live_unaligned(key);
+  uint64_t bit;
+  std::atomic<uint64_t> *w = live_bits::word_of(key, &bit);
+  return w && (w->load(std::memory_order_acquire) & bit);
+}
+
+/* The serial of a live object, given on first request (most objects are
+   never asked), or 0 when x is not a live object.  Any thread. */
+uint64_t live_serial_of(const void *x);
+inline uint64_t live_serial(const void *x) { return live(x) ? live_serial_of(x) : 0; }
 
 /* A pointer held without ownership: get() answers null once the object it
    was set to is freed, even when another object now has that address. */
@@ -63,6 +68,23 @@ struct LiveRef {
   }
   void *get() const { return obj && live_serial(obj) == serial ? obj : nullptr; }
 };
+
+/* The objects the allocator makes on this thread while a watch stands:
+   serials are given when first asked, so they do not tell which objects
+   a call made.  Watches nest. */
+struct MadeWatch {
+  MadeWatch();
+  ~MadeWatch();
+  MadeWatch(const MadeWatch &) = delete;
+  MadeWatch &operator=(const MadeWatch &) = delete;
+  /* whether x is live and was made while this watch stood */
+  bool made(const void *x) const;
+  MadeWatch *outer;
+  void *made_list; /* private */
+};
+extern thread_local constinit MadeWatch *t_made_watch __attribute__((tls_model("initial-exec")));
+/* For the allocator. */
+void made_watch_note(const void *x);
 
 }  // namespace zek
 

@@ -43,6 +43,8 @@ extern "C" void *object_alloc(t_class *c) {
   }
   x->o_magic = ZEK_OBJECT_MAGIC;
   live_add(x);
+  if (t_made_watch) [[unlikely]]
+    made_watch_note(x);
   x->o_messlist = c->c_messlist + 1;
   if (!tiny) {
     x->o_inlet = nullptr;

@@ -4,6 +4,7 @@
 #include "kernel/objects/obex_private.h"
 #include "scheduling/critical_region.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <unistd.h>
@@ -43,9 +44,27 @@ struct Region {
   ~Region() { zek::critical_unlock(zek::critical_region_of(nullptr)); }
 };
 
+/* How many indexed clients fall in each group of addresses: a freed
+   object whose group counts none is no client, and needs no look-up in
+   the index (nearly every freed object). */
+constexpr unsigned CLIENT_GROUP_BITS = 13;
+uint16_t s_client_groups[1u << CLIENT_GROUP_BITS];
+inline uint16_t &client_group(const void *client) {
+  return s_client_groups[((uint64_t)(uintptr_t)client >> 3) * 0x9E3779B97F4A7C15ull >> (64 - CLIENT_GROUP_BITS)];
+}
+
 void index_add(void *client, reg_object *r) {
   if (!s_client_index) s_client_index = new std::unordered_map<void *, std::vector<reg_object *>>();
-  (*s_client_index)[client].push_back(r);
+  auto [it, fresh] = s_client_index->try_emplace(client);
+  /* a counter never wraps: one that is full stays so (asked always) */
+  if (fresh && client_group(client) != UINT16_MAX) client_group(client)++;
+  it->second.push_back(r);
+}
+
+void index_erase(std::unordered_map<void *, std::vector<reg_object *>>::iterator it) {
+  uint16_t &g = client_group(it->first);
+  if (g != UINT16_MAX) g--;
+  s_client_index->erase(it);
 }
 
 void index_remove(void *client, reg_object *r) {
@@ -58,7 +77,7 @@ void index_remove(void *client, reg_object *r) {
       v.erase(v.begin() + (long)i);
       break;
     }
-  if (v.empty()) s_client_index->erase(it);
+  if (v.empty()) index_erase(it);
 }
 
 std::vector<void *> clients_of(reg_object *r) {
@@ -213,18 +232,24 @@ void zek::registry_unregister_for_free(void *x, t_mobex *m, bool canfree, bool *
   *still_registered = unregister_user(x, m, true, canfree) != 0;
 }
 
-/* freeobject calls this inside the region already, for every object. */
-void zek::registry_forget_client(void *x) {
-  if (!s_client_index || s_client_index->empty()) return;
+namespace {
+/* Out of line, so that the test for no client saves no registers. */
+[[gnu::noinline]] void forget_client_indexed(void *x) {
   auto it = s_client_index->find(x);
   if (it == s_client_index->end()) return;
   std::vector<reg_object *> records = it->second;
-  s_client_index->erase(it);
+  index_erase(it);
   for (reg_object *r : records)
     if (r->clients) {
       hashtab_chuckkey(r->clients, (t_symbol *)x);
       if (!hashtab_getsize(r->clients)) obex_flags_set(r->object, OBEX_HASCLIENTS, false);
     }
+}
+}  // namespace
+
+/* freeobject calls this inside the region already, for every object. */
+void zek::registry_forget_client(void *x) {
+  if (s_client_index && client_group(x)) forget_client_indexed(x);
 }
 
 extern "C" void *object_register(t_symbol *ns, t_symbol *s, void *x) {

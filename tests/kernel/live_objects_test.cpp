@@ -102,6 +102,36 @@ TEST(LiveObjects, ARecordGivenAHeaderAgainIsANewObject) {
   EXPECT_FALSE(zek::live(&record));
 }
 
+/* Liveness is exact to the address: the bytes inside an object and next
+   to it are not objects, and an address that is not 8-byte aligned (the
+   set takes any) is live and has its own serial like any other. */
+TEST(LiveObjects, ExactAtEveryAddressAlignedOrNot) {
+  zek_kernel_init();
+  t_object *x = (t_object *)object_alloc(plain_class());
+  t_object *y = (t_object *)object_alloc(plain_class());
+  for (int off = 1; off < 16; off++) EXPECT_FALSE(zek::live((char *)x + off)) << off;
+  alignas(16) static unsigned char buffer[64];
+  void *odd = buffer + 4;
+  zek::live_add(odd);
+  EXPECT_TRUE(zek::live(odd));
+  EXPECT_FALSE(zek::live(buffer));
+  EXPECT_FALSE(zek::live(buffer + 8));
+  zek::LiveRef r_odd, r_x, r_y;
+  r_odd.set(odd), r_x.set(x), r_y.set(y);
+  EXPECT_NE(zek::live_serial(odd), 0u);
+  EXPECT_NE(zek::live_serial(odd), zek::live_serial(x));
+  EXPECT_NE(zek::live_serial(x), zek::live_serial(y));
+  freeobject(x);
+  EXPECT_EQ(r_x.get(), nullptr);
+  EXPECT_EQ(r_y.get(), y); /* a neighbour keeps its bit and its serial */
+  EXPECT_EQ(r_odd.get(), odd);
+  zek::live_remove(odd);
+  EXPECT_FALSE(zek::live(odd));
+  EXPECT_EQ(r_odd.get(), nullptr);
+  freeobject(y);
+  EXPECT_EQ(r_y.get(), nullptr);
+}
+
 /* Names start-up binds to functions and plain records, not objects. */
 const char *const kBoundAtStartup[] = {
     "##_initialenable_##", "sched_start",       "sched_midipacket_scheduler", "clock_setowner",

@@ -201,3 +201,41 @@ TEST(Registry, DetachAndAttachErrors) {
 }
 
 }  // namespace
+
+/* Freed clients are forgotten however many share a group of addresses:
+   a client left in one table after leaving another, and its neighbours
+   freed around it, must all be dropped, and only those. */
+TEST(Registry, ManyClientsFreedAmongOthersAreNeverCalledAgain) {
+  t_class *c = thing_class("reg_many");
+  t_object *a = (t_object *)object_alloc(c), *b = (t_object *)object_alloc(c);
+  object_register(nb(), gensym("many_a"), a);
+  object_register(nb(), gensym("many_b"), b);
+  constexpr int N = 3000;
+  std::vector<std::vector<std::string>> heard(N);
+  std::vector<Client *> cl(N);
+  for (int i = 0; i < N; i++) {
+    cl[i] = client(&heard[i]);
+    object_attach_byptr(cl[i], a);
+    object_attach_byptr(cl[i], b);
+  }
+  /* every third leaves a only, every other one is freed */
+  for (int i = 0; i < N; i += 3) object_detach(nb(), gensym("many_a"), cl[i]);
+  for (int i = 1; i < N; i += 2) object_free(cl[i]);
+  /* new objects take the freed clients' addresses: they attached to nothing */
+  std::vector<std::string> newcomers;
+  std::vector<Client *> fresh;
+  for (int i = 1; i < N; i += 2) fresh.push_back(client(&newcomers));
+  object_notify(a, gensym("ping"), nullptr);
+  object_notify(b, gensym("ping"), nullptr);
+  EXPECT_TRUE(newcomers.empty()) << newcomers.size();
+  for (int i = 0; i < N; i += 2) {
+    size_t want = i % 3 == 0 ? 1 : 2;
+    EXPECT_EQ(heard[i].size(), want) << i;
+  }
+  for (Client *f : fresh) object_free(f);
+  for (int i = 0; i < N; i += 2) object_free(cl[i]);
+  object_notify(a, gensym("ping"), nullptr);
+  object_notify(b, gensym("ping"), nullptr);
+  object_free(a);
+  object_free(b);
+}
