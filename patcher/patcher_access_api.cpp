@@ -196,9 +196,8 @@ extern "C" char *jbox_get_annotation(t_object *box) {
 extern "C" void jbox_set_annotation(t_object *box, const char *text) {
   if (t_jbox *b = as_box(box)) set_text(&b->b_annotation, text);
 }
-/* read by their own getters: asked by name at once */
-extern "C" t_object *jbox_get_nextobject(t_object *box) { return live(box) ? object_attr_getobj(box, S("nextobject")) : nullptr; }
-extern "C" t_object *jbox_get_prevobject(t_object *box) { return live(box) ? object_attr_getobj(box, S("prevobject")) : nullptr; }
+extern "C" t_object *jbox_get_nextobject(t_object *box) { return live(box) ? zek_patcher::box_neighbour(box, true) : nullptr; }
+extern "C" t_object *jbox_get_prevobject(t_object *box) { return live(box) ? zek_patcher::box_neighbour(box, false) : nullptr; }
 extern "C" void jbox_set_varname(t_object *box, t_symbol *name) { set_sym(box, "varname", name); }
 extern "C" char jbox_get_canhilite(t_object *box) { return get_char(box, "canhilite"); }
 extern "C" char jbox_get_background(t_object *box) { return get_char(box, "background"); }

@@ -44,18 +44,23 @@ bool read_elem(t_symbol *type, const char *p, t_atom *out) {
 
 }  // namespace
 
-bool plain_attr_read(void *x, t_symbol *name, t_atom *out) {
+t_attr_offset *plain_attr(void *x, t_symbol *name, method getter) {
   /* found only for a valid x, so both are live objects */
   t_object *found = object_attr_get(x, name);
   t_class *kind = offset_class();
-  if (!found || !kind || zek::class_of_live(found) != kind) return false;
+  if (!found || !kind || zek::class_of_live(found) != kind) return nullptr;
   t_attr_offset *a = (t_attr_offset *)found;
-  if (a->attr.filterget || a->attr.get != (method)(void (*)(void))attr_offset_get) return false;
+  if (a->attr.filterget || a->attr.get != getter) return nullptr;
   /* the class's "attr_gettarget" as the kernel keeps it: -1 none, 0 not
      yet looked up */
   t_class *c = zek::class_of_live(x);
-  if (!c || (c->c_attr_gettarget != (method)(t_ptr_int)-1 && object_attr_gettarget(x, name) != x)) return false;
-  return read_elem(a->attr.type, (const char *)x + a->offset, out);
+  if (!c || (c->c_attr_gettarget != (method)(t_ptr_int)-1 && object_attr_gettarget(x, name) != x)) return nullptr;
+  return a;
+}
+
+bool plain_attr_read(void *x, t_symbol *name, t_atom *out) {
+  t_attr_offset *a = plain_attr(x, name, (method)(void (*)(void))attr_offset_get);
+  return a && read_elem(a->attr.type, (const char *)x + a->offset, out);
 }
 
 char attr_char(void *x, t_symbol *name) {

@@ -4,6 +4,7 @@
 #define ZEK_PATCHER_PLAIN_ATTR_H
 
 #include "zek/zek.h"
+#include "zek/zek_attr.h"
 
 namespace zek_patcher {
 
@@ -12,6 +13,9 @@ namespace zek_patcher {
    x its own target); false for every other attribute, which the caller
    then asks by name. */
 bool plain_attr_read(void *x, t_symbol *name, t_atom *out);
+/* The field kind's attribute of x by that name when getter is its getter
+   (no get filter, x its own target), else null. */
+t_attr_offset *plain_attr(void *x, t_symbol *name, method getter);
 
 /* object_attr_getchar / getlong / getfloat / getsym / getobj, with the
    plain read first. */
