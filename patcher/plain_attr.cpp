@@ -5,6 +5,8 @@
    as that getter would read it. */
 #include "patcher/plain_attr.h"
 
+#include <atomic>
+
 #include "kernel/objects/obex_private.h"
 #include "kernel/symbols/literal_symbol.h"
 #include "zek/zek_attr.h"
@@ -15,9 +17,14 @@ namespace zek_patcher {
 
 namespace {
 
+/* any thread may ask first; every asker finds the same class */
 t_class *offset_class() {
-  static t_class *c = nullptr;
-  if (!c) c = class_findbyname(ZEK_LITERAL_SYMBOL("nobox"), ZEK_LITERAL_SYMBOL("attr_offset"));
+  static std::atomic<t_class *> kind{nullptr};
+  t_class *c = kind.load(std::memory_order_acquire);
+  if (!c) {
+    c = class_findbyname(ZEK_LITERAL_SYMBOL("nobox"), ZEK_LITERAL_SYMBOL("attr_offset"));
+    if (c) kind.store(c, std::memory_order_release);
+  }
   return c;
 }
 
