@@ -18,6 +18,7 @@
 #include "zek/zek_xpcoll.h"
 #include "zek/zek_preferences.h"
 #include "app/app_weak_deps.h"
+#include "patcher/json_symbols.h"
 #include "zek/zek_jwind.h"
 
 extern "C" {
@@ -154,6 +155,9 @@ t_dictionary *parse(const char *text, long length, const char *name) {
   t_atom result;
   atom_setobj(&result, nullptr);
   t_dictionary *d = nullptr;
+  /* the ids, classes and cord ends are names to every reader of a
+     document: read as symbols, not made into strings first */
+  zek_patcher::JsonSymbolKeys names({S("id"), S("zekclass"), S("source"), S("destination")});
   t_zek_err failed = jsonreader_parse_len(reader, text, length, &result);
   if (!failed && atomisdictionary(&result)) d = (t_dictionary *)atom_getobj(&result);
   else if (!failed && atom_gettype(&result) == ATOM_OBJECT && atom_getobj(&result)) object_free(atom_getobj(&result));

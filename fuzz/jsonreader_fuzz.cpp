@@ -2,12 +2,14 @@
    reader: any bytes are read or refused without reading past them; what
    is read writes, reads and writes again to the same bytes; the error
    line always fits its buffer; a trailing control byte (skipped, but it
-   sends the text past the reader's one-pass path) changes nothing. */
+   sends the text past the reader's one-pass path) changes nothing, nor
+   does reading named keys' strings as symbols, on either path. */
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "patcher/json_symbols.h"
 #include "zek/zek.h"
 
 namespace {
@@ -45,6 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (err == 0 && result.a_type == ATOM_OBJECT && write(&other) != write(&result)) __builtin_trap();
     if (other.a_type == ATOM_OBJECT) object_free(other.a_w.w_obj);
     object_free(r3);
+  }
+  {
+    zek_patcher::JsonSymbolKeys names({gensym("id"), gensym("source"), gensym("a")});
+    for (int marked = 0; marked < 2; marked++) {
+      std::vector<char> t(text);
+      if (marked) t.push_back('\x01');
+      t_atom named;
+      t_object *r4 = jsonreader_new();
+      t_zek_err err4 = jsonreader_parse_len(r4, t.empty() ? "" : t.data(), (long)t.size(), &named);
+      if (err4 != err || named.a_type != result.a_type) __builtin_trap();
+      if (err == 0 && result.a_type == ATOM_OBJECT && write(&named) != write(&result)) __builtin_trap();
+      if (named.a_type == ATOM_OBJECT) object_free(named.a_w.w_obj);
+      object_free(r4);
+    }
   }
   if (err == 0 && result.a_type == ATOM_OBJECT) {
     std::string once = write(&result);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "patcher/plain_attr.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
@@ -667,10 +668,24 @@ extern "C" t_zek_err jpatcher_boxspan(t_jpatcher *x, t_object *view, long count,
     bottom = std::fmax(bottom, r.y + r.height);
   };
   t_symbol *rectname = rect_name(view);
+  /* what jbox_hiddenforview reads of the view, read once for all boxes */
+  int view_locked = -1, view_presentation = -1;
+  auto hidden = [&](t_jbox *b) {
+    if (b->b_hidden) {
+      if (view_locked < 0) view_locked = zek_patcher::attr_long(view, S("locked")) != 0;
+      if (view_locked) return true;
+    }
+    if (!b->b_presentation) {
+      if (view_presentation < 0) view_presentation = zek_patcher::attr_long(view, S("presentation")) != 0;
+      if (view_presentation) return true;
+    }
+    return false;
+  };
   for (long i = 0; boxes && i < count; i++) {
-    t_jbox *b = jpatcher_boxfromatom(x, boxes + i);
+    /* the patcher's own list holds nothing but its live boxes */
+    t_jbox *b = taken ? (t_jbox *)atom_getobj(boxes + i) : jpatcher_boxfromatom(x, boxes + i);
     t_rect r;
-    if (!b || (view && jbox_hiddenforview(b, view)) || jbox_get_rect_for_sym((t_object *)b, rectname, &r) != 0) continue;
+    if (!b || (view && hidden(b)) || jbox_get_rect_for_sym((t_object *)b, rectname, &r) != 0) continue;
     grow(r);
     any = true;
   }

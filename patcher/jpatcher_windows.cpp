@@ -90,8 +90,9 @@ void loadbang_walk(t_jpatcher *x, int which) {
     if (!box) continue;
     t_object *obj = jbox_get_object(box);
     if (!obj) continue;
-    bool preset = class_is(obj, {SYM("preset")});
-    bool events = class_is(obj, {SYM("loadbang"), SYM("bootmsg"), SYM("patcherargs")});
+    t_symbol *c = object_classname(obj);
+    bool preset = c == SYM("preset");
+    bool events = c == SYM("loadbang") || c == SYM("bootmsg") || c == SYM("patcherargs");
     bool chosen = which == 0 ? preset : which == 1 ? !preset && !events : events;
     if (!chosen) continue;
     if (obj != box && has_method(box, SYM("loadbang"))) {

@@ -21,6 +21,7 @@
 #include "zek/zek.h"
 #include "zek/zek_json.h"
 #include "kernel/containers/dictionary_internal.h"
+#include "patcher/json_symbols.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ t_symbol *atom_to_key(t_atom *a) {
 
 /* A string's atom: the message-list forms of a few unescaped tokens,
    else a new string object (an empty atom when that fails). */
-t_atom string_value(const std::string &token, bool escaped) {
+t_atom string_value(const std::string &token, bool escaped, bool as_symbol = false) {
   t_atom a = {};
   const char *t = token.c_str();
   size_t n = token.size();
@@ -182,6 +183,10 @@ t_atom string_value(const std::string &token, bool escaped) {
         return a;
       }
     }
+  }
+  if (as_symbol) {
+    atom_setsym(&a, gensym(t));
+    return a;
   }
   t_object *s = string_new(t);
   if (s) atom_setobj(&a, s);
@@ -402,6 +407,17 @@ struct Parser {
   }
 
 
+  /* a value of a key read as a symbol, or an element of an array that is
+     such a value (zek_patcher::JsonSymbolKeys) */
+  bool symbol_here(Entry *e) {
+    if (e->mode == MODE_ARRAY) {
+      e = below();
+      if (!e) return false;
+    }
+    return e->mode == MODE_DICTVALUE && !e->atoms.empty() && e->atoms[0].a_type == ATOM_SYMBOL &&
+           zek_patcher::json_symbol_key(e->atoms[0].a_w.w_sym);
+  }
+
   bool end_string() {
     Entry *e = top();
     if (!e) return false;
@@ -409,7 +425,7 @@ struct Parser {
        there instead of through a string object */
     t_atom a = {};
     if (e->mode == MODE_KEY) atom_setsym(&a, gensym(token.c_str()));
-    else a = string_value(token, r->escaped != 0);
+    else a = string_value(token, r->escaped != 0, symbol_here(e));
     if (a.a_type == ATOM_NONE) return false;
     if (e->mode == MODE_KEY) r->state = 27;
     else if (e->mode == MODE_DICTVALUE || e->mode == MODE_ARRAY) r->state = 9;
@@ -725,14 +741,16 @@ struct FastParser {
     return true;
   }
 
-  /* a value at pos into *out; true, false and null leave it empty */
-  bool value(t_atom *out) {
+  /* a value at pos into *out; true, false and null leave it empty.
+     keyed: 1 the value of a key read as a symbol, 2 an element of an
+     array that is one (as the state machine's symbol_here) */
+  bool value(t_atom *out, int keyed = 0) {
     switch (peek()) {
       case '{': return object(out);
-      case '[': return array(out);
+      case '[': return array(out, keyed == 1);
       case '"':
         if (!string()) return false;
-        *out = string_value(token, escaped);
+        *out = string_value(token, escaped, keyed != 0);
         return out->a_type != ATOM_NONE;
       case 't': return word("true");
       case 'f': return word("false");
@@ -759,7 +777,7 @@ struct FastParser {
         pos++;
         blanks();
         t_atom v = {};
-        if (!value(&v)) {
+        if (!value(&v, zek_patcher::json_symbol_key(key) ? 1 : 0)) {
           free_atom_object(&v);
           return false;
         }
@@ -776,7 +794,7 @@ struct FastParser {
     return true;
   }
 
-  bool array(t_atom *out) {
+  bool array(t_atom *out, bool keyed = false) {
     if (depth >= FAST_DEPTH) return false;
     /* this array's buffer by index: a nested array may grow the set */
     size_t mine = (size_t)depth++;
@@ -788,7 +806,7 @@ struct FastParser {
     if (peek() != ']')
       for (;;) {
         t_atom v = {};
-        ok = value(&v);
+        ok = value(&v, keyed ? 2 : 0);
         if (v.a_type != ATOM_NONE) arrays[mine].push_back(v);
         if (!ok) break;
         blanks();
@@ -930,6 +948,30 @@ void *m_parse_len(t_object *r, const char *text, long n, t_atom *out) {
 void *m_errorstring(t_object *r, const char *text, char *out) { return (void *)jsonreader_errorstring(r, text, out); }
 
 }  // namespace
+
+namespace zek_patcher {
+
+namespace {
+thread_local const JsonSymbolKeys *t_symbol_keys = nullptr;
+}
+
+JsonSymbolKeys::JsonSymbolKeys(std::initializer_list<t_symbol *> keys) : outer_(t_symbol_keys) {
+  for (t_symbol *k : keys)
+    if (k && count_ < MAX) keys_[count_++] = k;
+  t_symbol_keys = this;
+}
+
+JsonSymbolKeys::~JsonSymbolKeys() { t_symbol_keys = outer_; }
+
+bool json_symbol_key(t_symbol *key) {
+  const JsonSymbolKeys *set = t_symbol_keys;
+  if (!set) return false;
+  for (int i = 0; i < set->count_; i++)
+    if (set->keys_[i] == key) return true;
+  return false;
+}
+
+}  // namespace zek_patcher
 
 extern "C" void jsonreader_initclass(void) {
   static std::once_flag once;

@@ -5,6 +5,7 @@
    getters answer -1 and leave their outputs as they were.  Main thread. */
 #include <cstring>
 
+#include "patcher/plain_attr.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchline.h"
@@ -16,20 +17,20 @@ namespace {
 t_symbol *S(const char *s) { return gensym(s); }
 bool live(t_object *o) { return o && object_valid(o); }
 
-char get_char(t_object *o, const char *name) { return live(o) ? object_attr_getchar(o, S(name)) : 0; }
+char get_char(t_object *o, const char *name) { return live(o) ? zek_patcher::attr_char(o, S(name)) : 0; }
 void set_char(t_object *o, const char *name, char v) {
   if (live(o)) object_attr_setchar(o, S(name), v);
 }
-long get_long(t_object *o, const char *name) { return live(o) ? object_attr_getlong(o, S(name)) : 0; }
-double get_float(t_object *o, const char *name) { return live(o) ? (double)(float)object_attr_getfloat(o, S(name)) : 0; }
+long get_long(t_object *o, const char *name) { return live(o) ? zek_patcher::attr_long(o, S(name)) : 0; }
+double get_float(t_object *o, const char *name) { return live(o) ? (double)(float)zek_patcher::attr_float(o, S(name)) : 0; }
 void set_float(t_object *o, const char *name, double v) {
   if (live(o)) object_attr_setfloat(o, S(name), (float)v);
 }
-t_symbol *get_sym(t_object *o, const char *name) { return live(o) ? object_attr_getsym(o, S(name)) : nullptr; }
+t_symbol *get_sym(t_object *o, const char *name) { return live(o) ? zek_patcher::attr_sym(o, S(name)) : nullptr; }
 void set_sym(t_object *o, const char *name, t_symbol *s) {
   if (live(o)) object_attr_setsym(o, S(name), s);
 }
-t_object *get_obj(t_object *o, const char *name) { return live(o) ? object_attr_getobj(o, S(name)) : nullptr; }
+t_object *get_obj(t_object *o, const char *name) { return live(o) ? zek_patcher::attr_obj(o, S(name)) : nullptr; }
 
 t_zek_err get_colour(t_object *o, const char *name, t_jrgba *out) {
   return live(o) && out ? object_attr_getcolor(o, S(name), out) : -1;
@@ -195,8 +196,8 @@ extern "C" char *jbox_get_annotation(t_object *box) {
 extern "C" void jbox_set_annotation(t_object *box, const char *text) {
   if (t_jbox *b = as_box(box)) set_text(&b->b_annotation, text);
 }
-extern "C" t_object *jbox_get_nextobject(t_object *box) { return get_obj(box, "nextobject"); }
-extern "C" t_object *jbox_get_prevobject(t_object *box) { return get_obj(box, "prevobject"); }
+extern "C" t_object *jbox_get_nextobject(t_object *box) { return live(box) ? zek_patcher::box_neighbour(box, true) : nullptr; }
+extern "C" t_object *jbox_get_prevobject(t_object *box) { return live(box) ? zek_patcher::box_neighbour(box, false) : nullptr; }
 extern "C" void jbox_set_varname(t_object *box, t_symbol *name) { set_sym(box, "varname", name); }
 extern "C" char jbox_get_canhilite(t_object *box) { return get_char(box, "canhilite"); }
 extern "C" char jbox_get_background(t_object *box) { return get_char(box, "background"); }

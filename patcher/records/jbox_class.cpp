@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "kernel/symbols/literal_symbol.h"
+#include "patcher/plain_attr.h"
 #include "patcher/records/jbox_private.h"
 #include "zek/zek_jboxorder.h"
 
@@ -82,16 +84,17 @@ t_zek_err g_zekclass(t_jbox *b, void *, long *ac, t_atom **av) { return one_sym(
 t_zek_err g_object(t_jbox *b, void *, long *ac, t_atom **av) { return one_obj(jbox_getobject(b), ac, av); }
 t_zek_err g_zekfilename(t_jbox *b, void *, long *ac, t_atom **av) { return one_sym(jbox_getclassfilename(b), ac, av); }
 t_zek_err g_description(t_jbox *b, void *, long *ac, t_atom **av) { return one_sym(jbox_getdescription(b), ac, av); }
-t_zek_err g_next(t_jbox *b, void *, long *ac, t_atom **av) {
-  void *next = nullptr;
-  if (b->b_patcher) linklist_next(b->b_patcher->boxes, b, &next);
-  return one_obj(next, ac, av);
+/* the box after or before b in its patcher's list */
+void *list_neighbour(t_jbox *b, bool next) {
+  void *found = nullptr;
+  if (b->b_patcher) {
+    if (next) linklist_next(b->b_patcher->boxes, b, &found);
+    else linklist_prev(b->b_patcher->boxes, b, &found);
+  }
+  return found;
 }
-t_zek_err g_prev(t_jbox *b, void *, long *ac, t_atom **av) {
-  void *prev = nullptr;
-  if (b->b_patcher) linklist_prev(b->b_patcher->boxes, b, &prev);
-  return one_obj(prev, ac, av);
-}
+t_zek_err g_next(t_jbox *b, void *, long *ac, t_atom **av) { return one_obj(list_neighbour(b, true), ac, av); }
+t_zek_err g_prev(t_jbox *b, void *, long *ac, t_atom **av) { return one_obj(list_neighbour(b, false), ac, av); }
 t_zek_err g_numinlets(t_jbox *b, void *, long *ac, t_atom **av) { return one_long(jbox_numinlets(b), ac, av); }
 t_zek_err g_numoutlets(t_jbox *b, void *, long *ac, t_atom **av) { return one_long(jbox_numoutlets(b), ac, av); }
 t_zek_err g_outlettype(t_jbox *b, void *, long *ac, t_atom **av) {
@@ -365,9 +368,24 @@ extern "C" long jbox_initclass(t_class *c, long flags) {
 }
 
 namespace zek_patcher {
+t_object *box_neighbour(t_object *box, bool next) {
+  t_symbol *name = next ? ZEK_LITERAL_SYMBOL("nextobject") : ZEK_LITERAL_SYMBOL("prevobject");
+  /* the box's own getter, as it would answer, without the call by name */
+  if (is_box(box) && plain_attr(box, name, next ? M_(g_next) : M_(g_prev)))
+    return (t_object *)list_neighbour((t_jbox *)box, next);
+  return object_attr_getobj(box, name);
+}
+
 bool is_box(const void *x) {
   /* null for what is not a live object */
   t_class *c = x ? object_class((void *)x) : nullptr;
-  return c && box_classes().count(c) != 0;
+  if (!c) return false;
+  /* asked many times a box, mostly of one class; the set only grows, so
+     a class found in it stays there */
+  thread_local t_class *last = nullptr;
+  if (c == last) return true;
+  if (box_classes().count(c) == 0) return false;
+  last = c;
+  return true;
 }
 }  // namespace zek_patcher

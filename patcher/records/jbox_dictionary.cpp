@@ -239,6 +239,7 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
 }
 
 BoxDefaults g_box_defaults;
+PasteLineColour *g_paste_line_colour;
 
 void box_defaults_settle(t_dictionary *d) {
   t_dictionary *defaults = box_defaults_of(d);

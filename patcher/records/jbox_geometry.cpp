@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/cords/inlet_layout.h"
+#include "patcher/plain_attr.h"
 #include "patcher/records/jbox_private.h"
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_preferences.h"
@@ -101,9 +102,12 @@ thread_local LastMeasure t_last_measure;
    frozen text, which the measure reads besides the text */
 bool measure_key(t_jbox *b, t_textfield *tf, double width, double height, MeasureKey *k) {
   if (tf->isediting || tf->owner != (t_object *)b || object_attr_get(b, SYM("frozen_text"))) return false;
-  jbox_fontface_to_weight_slant((t_object *)b, &k->weight, &k->slant);
-  k->fontname = object_attr_getsym(b, SYM("fontname"));
-  k->fontsize = object_attr_getfloat(b, SYM("fontsize"));
+  /* the box's font as jbox_fontface_to_weight_slant and the attributes give it */
+  long face = (long)zek_patcher::attr_long(b, SYM("fontface"));
+  k->weight = face == 1 || face == 3;
+  k->slant = face == 2 || face == 3;
+  k->fontname = zek_patcher::attr_sym(b, SYM("fontname"));
+  k->fontsize = zek_patcher::attr_float(b, SYM("fontsize"));
   memcpy(k->margins, tf->textmargins, sizeof k->margins);
   k->wordwrap = tf->wordwrap;
   k->underline = tf->underline;
@@ -444,8 +448,8 @@ extern "C" void jbox_getdrawparams(t_jbox *b, t_object *view, t_jboxdrawparams *
 extern "C" long jbox_hiddenforview(t_jbox *b, t_object *view) {
   if (!b || !view) return 0;
   /* only what decides: asked several times for every box a view shows */
-  if (b->b_hidden && object_attr_getlong(view, SYM("locked"))) return -1;
-  if (!b->b_presentation && object_attr_getlong(view, SYM("presentation"))) return -1;
+  if (b->b_hidden && zek_patcher::attr_long(view, SYM("locked"))) return -1;
+  if (!b->b_presentation && zek_patcher::attr_long(view, SYM("presentation"))) return -1;
   return 0;
 }
 

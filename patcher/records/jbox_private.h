@@ -73,6 +73,16 @@ struct BoxDefaults {
   std::vector<t_symbol *> *own = nullptr;
 };
 extern BoxDefaults g_box_defaults;
+/* A paste of the loader's document makes its cords one after another
+   with nothing run between them that could change the named defaults:
+   the default cord colour is read for the first and kept for the rest
+   of that paste's cords of that patcher.  Main thread. */
+struct PasteLineColour {
+  t_jpatcher *patcher = nullptr;
+  bool known = false;
+  t_jrgba colour = {};
+};
+extern PasteLineColour *g_paste_line_colour;
 /* whether d holds key */
 inline bool box_dict_holds(t_dictionary *d, t_symbol *key) {
   if (!d || g_box_defaults.box != d || !g_box_defaults.own) return dictionary_hasentry(d, key) != 0;

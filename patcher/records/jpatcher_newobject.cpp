@@ -351,6 +351,10 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
   }
   if (dictionary_getatoms(d, SYM("lines"), &ac, &av) == 0) {
     std::vector<t_atom> lines(av, av + ac);
+    zek_patcher::PasteLineColour colour;
+    colour.patcher = x;
+    zek_patcher::PasteLineColour *outer_colour = zek_patcher::g_paste_line_colour;
+    zek_patcher::g_paste_line_colour = disposable ? &colour : nullptr;
     for (size_t i = 0; i < lines.size(); i++) {
       t_atom &a = lines[i];
       t_object *pl = nullptr;
@@ -362,6 +366,7 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
       object_new_typed(SYM("nobox"), SYM("jpatchline"), 2, args);
       if (disposable) release_element(d, SYM("lines"), i, atom_getobj(&a));
     }
+    zek_patcher::g_paste_line_colour = outer_colour;
   }
   if (ownlog) jpatcher_endlognamechanges(x);
   return 0;

@@ -133,6 +133,9 @@ namespace zek_patcher {
 
 /* true when x is an instance of a class set up by jbox_initclass */
 bool is_box(const void *x);
+/* what an object's "nextobject" (next) or "prevobject" attribute
+   answers: for a box, the box after or before it in its patcher */
+t_object *box_neighbour(t_object *box, bool next);
 /* true when x is a patch cord */
 bool is_line(const void *x);
 /* true when x is a patcher record */

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "patcher/records/jbox_private.h"
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/patcher_weak_deps.h"
 #include "zek/zek_patcherview.h"
@@ -537,8 +538,17 @@ extern "C" t_jpatchline *jpatchline_new(t_symbol *, long argc, t_atom *argv) {
   x->inletnum = (int32_t)(b2 ? in : -1);
   x->trail = trail_new(10);
   x->straightthresh = 6;
-  x->color = p->default_plcolor;
-  jpatcher_getdefaultcolor(p, SYM("default_plcolor"), &x->color);
+  zek_patcher::PasteLineColour *kept = zek_patcher::g_paste_line_colour;
+  if (kept && kept->patcher == p && kept->known) {
+    x->color = kept->colour;
+  } else {
+    x->color = p->default_plcolor;
+    jpatcher_getdefaultcolor(p, SYM("default_plcolor"), &x->color);
+    if (kept && kept->patcher == p) {
+      kept->colour = x->color;
+      kept->known = true;
+    }
+  }
   x->colorset = 0;
   x->outlet = b1 ? (t_outlet *)jbox_getoutlet(b1, out) : nullptr;
   x->inlet = b2 ? (t_inlet *)jbox_getinlet(b2, in) : nullptr;

@@ -262,6 +262,24 @@ TEST(PatcherAccessApi, BoxAccessorsGoThroughTheSetters) {
   object_free(p);
 }
 
+/* The box list read through the accessors is the list the attributes
+   give, both ways, also once a box has been taken out of the middle. */
+TEST(PatcherAccessApi, NeighboursAreThoseTheAttributesName) {
+  t_object *p = test_patcher();
+  std::vector<t_jbox *> made;
+  for (int i = 0; i < 4; i++) made.push_back(iobox(p, 10, 20.0 * i, 40, 20));
+  object_free(made[1]);
+  made.erase(made.begin() + 1);
+  long n = 0;
+  for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b), n++) {
+    EXPECT_EQ(jbox_get_nextobject(b), object_attr_getobj(b, S("nextobject")));
+    EXPECT_EQ(jbox_get_prevobject(b), object_attr_getobj(b, S("prevobject")));
+  }
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(jbox_get_prevobject(jpatcher_get_firstobject(p)), nullptr);
+  object_free(p);
+}
+
 /* Attribute messages do not lock or unlock a patcher; jpatcher_set_locked
    does, and a document's "locked" comes through it. */
 TEST(PatcherAccessors, OnlySetLockedLocks) {

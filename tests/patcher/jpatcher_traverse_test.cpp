@@ -261,6 +261,28 @@ TEST(PatcherTraverse, NearestBoxHitTestAndSpan) {
   EXPECT_DOUBLE_EQ(span.y, 0);
   EXPECT_DOUBLE_EQ(span.width, 0);
   EXPECT_DOUBLE_EQ(span.height, 0);
+  /* the whole patcher and a list of its boxes leave out what the view
+     hides, box by box as jbox_hiddenforview says */
+  jbox_set_hidden((t_object *)two, 0);
+  jbox_set_presentation((t_object *)far, 1);
+  for (auto [l, pr] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+    SCOPED_TRACE(testing::Message() << "locked " << l << " presentation " << pr);
+    t_object *v = test_view((char)l, (char)pr);
+    std::vector<t_atom> shown;
+    for (long i = 0; i < all.n; i++)
+      if (!jbox_hiddenforview((t_jbox *)atom_getobj(all.av + i), v)) shown.push_back(all.av[i]);
+    t_rect whole, listed, expected = {0, 0, 0, 0};
+    jpatcher_boxspan(P(p), v, 0, nullptr, &whole);
+    jpatcher_boxspan(P(p), v, all.n, all.av, &listed);
+    if (!shown.empty()) jpatcher_boxspan(P(p), nullptr, (long)shown.size(), shown.data(), &expected);
+    for (const t_rect &r : {whole, listed}) {
+      EXPECT_DOUBLE_EQ(r.x, expected.x);
+      EXPECT_DOUBLE_EQ(r.y, expected.y);
+      EXPECT_DOUBLE_EQ(r.width, expected.width);
+      EXPECT_DOUBLE_EQ(r.height, expected.height);
+    }
+    object_free(v);
+  }
   object_free(view);
   object_free(locked);
   object_free(p);

@@ -21,6 +21,7 @@
 
 #include "tests/support/comma_locale.h"
 #include "tests/support/console_capture.h"
+#include "patcher/json_symbols.h"
 #include "zek/zek.h"
 
 namespace {
@@ -533,6 +534,42 @@ TEST(JsonReader, BothPathsReadTheSameContainers) {
     Parsed p = parse(text);
     EXPECT_EQ(p.value, "_") << text;
   }
+}
+
+TEST(JsonReader, NamedKeysReadAsSymbolsOnBothPaths) {
+  ConsoleCapture cap;
+  start();
+  struct Case {
+    const char *text, *read;
+  };
+  const Case cases[] = {
+      /* the value of a named key and the elements of its array; every
+         other key, a deeper array and a dictionary inside keep strings */
+      {"{\"id\":\"obj-1\",\"text\":\"+ 1\",\"source\":[\"obj-1\",0,[\"x\"],{\"id\":\"in\",\"k\":\"v\"}]}",
+       "{id:Yobj-1 text:S\"+ 1\" source:[Yobj-1 L0 [S\"x\"] {id:Yin k:S\"v\"}]}"},
+      /* message-list tokens stay tokens, escapes are read first, empty is the empty symbol */
+      {"{\"id\":[\";\",\",\",\"$1\",\"$2x\",\"a\\\"b\",\"\\u00e9\",\"\"]}", "{id:[; , $1 $s2x Ya\"b Y\xc3\xa9 Y]}"},
+      {"[{\"box\":{\"id\":\"obj-2\",\"zekclass\":\"newobj\"}}]", "[{box:{id:Yobj-2 zekclass:S\"newobj\"}}]"},
+      /* a name that is a number or a dictionary is read as it stands */
+      {"{\"id\":12,\"source\":{\"a\":\"b\"}}", "{id:L12 source:{a:S\"b\"}}"},
+  };
+  {
+    zek_patcher::JsonSymbolKeys names({gensym("id"), gensym("source")});
+    for (const Case &c : cases) {
+      Parsed quick = parse(c.text);
+      Parsed machine = parse(std::string(c.text) + "\x01");
+      EXPECT_EQ(quick.value, c.read) << c.text;
+      EXPECT_EQ(machine.value, c.read) << c.text;
+    }
+    /* an inner set stands alone while it lives */
+    {
+      zek_patcher::JsonSymbolKeys inner({gensym("zekclass")});
+      EXPECT_EQ(parse(cases[2].text).value, "[{box:{id:S\"obj-2\" zekclass:Ynewobj}}]");
+    }
+    EXPECT_EQ(parse(cases[2].text).value, cases[2].read);
+  }
+  EXPECT_EQ(parse(cases[0].text).value,
+            "{id:S\"obj-1\" text:S\"+ 1\" source:[S\"obj-1\" L0 [S\"x\"] {id:S\"in\" k:S\"v\"}]}");
 }
 
 /* The parsing corpus: no file crashes or leaks, every accepted file

@@ -4,6 +4,7 @@
    makes them (every attribute, the text field's, what they save). */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -185,4 +186,53 @@ TEST(PasteDefaults, EachPasteChecksItsBoxesAgainstTheSizeRulesOfTheMoment) {
   if (had) class_attr_attr_setvalueof(c, S("patching_size"), S("min"), ac, was);
   else class_attr_addattr_parse(c, "patching_size", "min", S("float64"), 0, "0. 0.");
   if (was) sysmem_freeptr(was);
+}
+
+namespace {
+/* the colours of the cords a paste of three chained boxes makes in p */
+std::vector<float> cord_reds(t_object *p, bool given_away) {
+  t_dictionary *doc = json_dict(R"({"patcher":{"boxes":[
+ {"box":{"id":"obj-1","zekclass":"newobj","text":"+ 1","patching_rect":[20.0,20.0,60.0,20.0]}},
+ {"box":{"id":"obj-2","zekclass":"newobj","text":"+ 2","patching_rect":[20.0,60.0,60.0,20.0]}},
+ {"box":{"id":"obj-3","zekclass":"newobj","text":"+ 3","patching_rect":[20.0,100.0,60.0,20.0]}}],
+ "lines":[{"patchline":{"source":["obj-1",0],"destination":["obj-2",0]}},
+          {"patchline":{"source":["obj-2",0],"destination":["obj-3",0]}}]}})");
+  t_object *inner = nullptr;
+  dictionary_getdictionary(doc, S("patcher"), &inner);
+  if (given_away) g_jpatcher_disposable = (t_dictionary *)inner;
+  /* ids are made unique per paste, so each paste's cords join its own boxes */
+  jpatcher_pastefromdictionary((t_jpatcher *)p, doc);
+  g_jpatcher_disposable = nullptr;
+  object_free(doc);
+  std::vector<float> reds;
+  for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l))
+    reds.push_back(((t_jpatchline *)l)->color.red);
+  return reds;
+}
+
+void set_red(t_object *defaults, float red) {
+  t_atom c[4];
+  atom_setfloat(c, red);
+  for (int i = 1; i < 4; i++) atom_setfloat(c + i, 1);
+  object_attr_setvalueof(defaults, S("jpatcher_default_plcolor"), 4, c);
+}
+}  // namespace
+
+TEST(PasteDefaults, EachPastesCordsTakeTheDefaultCordColourOfTheMoment) {
+  for (bool given_away : {false, true}) {
+    SCOPED_TRACE(given_away ? "given away" : "kept");
+    t_object *p = test_patcher();
+    t_object *own = (t_object *)object_new_typed(S("nobox"), S("defaults"), 0, nullptr);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(object_method(own, S("initnameddefault"), S("jpatcher_default_plcolor")));
+    object_obex_store(p, S("defaults"), own);
+    set_red(own, 0.25f);
+    EXPECT_EQ(cord_reds(p, given_away), (std::vector<float>{0.25f, 0.25f}));
+    /* a later paste reads the colour again; the first cords keep theirs */
+    set_red(own, 0.75f);
+    std::vector<float> reds = cord_reds(p, given_away);
+    std::sort(reds.begin(), reds.end());
+    EXPECT_EQ(reds, (std::vector<float>{0.25f, 0.25f, 0.75f, 0.75f}));
+    object_free(p);
+  }
 }
