@@ -226,7 +226,21 @@ void PatcherComponent::screenToCanvas(int sx, int sy, double &cx, double &cy) co
   worldToCanvas(wx, wy, cx, cy);
 }
 
+void PatcherComponent::holdLayerRepaints(bool hold) {
+  layerRepaintsHeld = hold;
+  for (PatcherLayerComponent *l :
+       {backgroundLayer, foregroundLayer, cordsLayer, toolsLayer, patchingToolsLayer, presentationToolsLayer})
+    l->holdRepaints(hold);
+}
+
+void PatcherComponent::makeHeldLayerRepaints() {
+  if (!layerRepaintsHeld) return;
+  holdLayerRepaints(false);
+  holdLayerRepaints(true);
+}
+
 void PatcherComponent::updateVisibilityOfContent(bool animate, bool updateBoundsToo) {
+  makeHeldLayerRepaints();
   int t = (int)s_boxfadetime;
   if (animate) {
     t = patcher ? (int)object_attr_getlong(patcher, gensym("boxanimatetime")) : 0;

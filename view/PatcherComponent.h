@@ -142,6 +142,11 @@ public:
   void canvasToScreen(double cx, double cy, int &sx, int &sy) const;
   void screenToCanvas(int sx, int sy, double &cx, double &cy) const;
 
+  /* While a view makes the components of all its boxes and cords, the
+     layers' off-screen repaints are held and made once at the end; a
+     change of the world's place or of what is shown makes them first. */
+  void holdLayerRepaints(bool hold);
+
   /* the scrollable area and scrolling */
   void doUpdateBounds();
   void updateBounds(bool later);
@@ -382,6 +387,8 @@ private:
   /* while the constructor lays out a view that shows nothing yet, the
      boxes' span is computed once for its several updates */
   bool keepBoxSpan = false, boxSpanKept = false;
+  bool layerRepaintsHeld = false;
+  void makeHeldLayerRepaints();
   t_rect keptBoxSpan = {0, 0, 0, 0};
   bool movingOrSizingObjects = false;
   bool forcePaintBackground = false;

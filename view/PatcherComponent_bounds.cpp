@@ -24,6 +24,7 @@ void PatcherComponent::getVisibleCanvasRect(double &l, double &t, double &r, dou
 
 void PatcherComponent::doUpdateBounds() {
   if (movingOrSizingObjects) return;
+  makeHeldLayerRepaints();
   updateBoundsCount++;
   double W = getWidth(), H = getHeight();
   double cl, ct, cr, cb;
