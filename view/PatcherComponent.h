@@ -146,6 +146,9 @@ public:
      layers' off-screen repaints are held and made once at the end; a
      change of the world's place or of what is shown makes them first. */
   void holdLayerRepaints(bool hold);
+  /* a box or cord changed: the next recomputation of the scrollable
+     area walks the boxes again */
+  void forgetBoxSpan() { spanHeard = false; }
 
   /* the scrollable area and scrolling */
   void doUpdateBounds();
@@ -387,6 +390,14 @@ private:
   /* while the constructor lays out a view that shows nothing yet, the
      boxes' span is computed once for its several updates */
   bool keepBoxSpan = false, boxSpanKept = false;
+  /* The boxes' span of the last recomputation, with the view's lock and
+     presentation it was found for: it changes only with a box or a cord,
+     of which the view hears first (making the components of the boxes and
+     cords a new view finds changes neither), so opening a patcher, three
+     recomputations with nothing changed between them, walks its boxes
+     once. */
+  bool spanHeard = false, spanHeardLocked = false, spanHeardPresentation = false;
+  t_rect heardSpan = {0, 0, 0, 0};
   bool layerRepaintsHeld = false;
   void makeHeldLayerRepaints();
   t_rect keptBoxSpan = {0, 0, 0, 0};

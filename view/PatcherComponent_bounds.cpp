@@ -30,11 +30,16 @@ void PatcherComponent::doUpdateBounds() {
   double cl, ct, cr, cb;
   getVisibleCanvasRect(cl, ct, cr, cb);
   t_rect span = {0, 0, 0, 0};
+  const bool locked = getLocked(), presentation = getPresentation();
   if (boxSpanKept) {
     span = keptBoxSpan;
+  } else if (spanHeard && spanHeardLocked == locked && spanHeardPresentation == presentation) {
+    span = heardSpan;
   } else if (patcher) {
     jpatcher_boxspan((t_jpatcher *)patcher, patcherView, 0, nullptr, &span);
     if (keepBoxSpan) keptBoxSpan = span, boxSpanKept = true;
+    heardSpan = span;
+    spanHeard = true, spanHeardLocked = locked, spanHeardPresentation = presentation;
   }
   double spanRight = span.x + span.width, spanBottom = span.y + span.height;
   double left = std::min(0.0, span.x), top = std::min(0.0, span.y);

@@ -116,6 +116,7 @@ void PatcherComponent::boxnotify_free(t_object *box) {
 }
 
 void PatcherComponent::boxnotify(t_symbol *s, t_object *box) {
+  forgetBoxSpan();
   if (!s || !box) return;
   if (s == S("newobject")) return boxnotify_newobject(box);
   if (s == S("outline")) return jbox_redraw((t_jbox *)box);
@@ -217,6 +218,7 @@ void PatcherComponent::linenotify_free(t_object *line) {
 }
 
 void PatcherComponent::linenotify(t_symbol *s, t_object *line) {
+  forgetBoxSpan();
   if (!s || !line) return;
   if (s == S("newobject")) return linenotify_newobject(line);
   if (s == S("free")) return linenotify_free(line);
