@@ -319,6 +319,7 @@ void PatcherComponent::focusGained(FocusChangeType) {
 
 void PatcherComponent::registerBoxComponent(t_object *box, SelectableComponent *c, bool background) {
   if (!box || !c || boxComponentFromBox(box)) return;
+  makingBoxesInOrder = false;
   boxComponentTable[box] = c;
   boxComponents.push_back(c);
   (background ? backgroundLayer : foregroundLayer)->addAndMakeVisible(c);

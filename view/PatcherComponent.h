@@ -149,6 +149,10 @@ public:
   /* a box or cord changed: the next recomputation of the scrollable
      area walks the boxes again */
   void forgetBoxSpan() { spanHeard = false; }
+  /* A new view makes its box components in the patcher's order: until it
+     hears of any change, no box after the one being made has a component
+     yet, so none is there to stand behind. */
+  void setMakingBoxesInOrder(bool inOrder) { makingBoxesInOrder = inOrder; }
 
   /* the scrollable area and scrolling */
   void doUpdateBounds();
@@ -399,6 +403,7 @@ private:
   bool spanHeard = false, spanHeardLocked = false, spanHeardPresentation = false;
   t_rect heardSpan = {0, 0, 0, 0};
   bool layerRepaintsHeld = false;
+  bool makingBoxesInOrder = false;
   void makeHeldLayerRepaints();
   t_rect keptBoxSpan = {0, 0, 0, 0};
   bool movingOrSizingObjects = false;
