@@ -231,12 +231,19 @@ void PatcherComponent::holdLayerRepaints(bool hold) {
   for (PatcherLayerComponent *l :
        {backgroundLayer, foregroundLayer, cordsLayer, toolsLayer, patchingToolsLayer, presentationToolsLayer})
     l->holdRepaints(hold);
+  if (!hold && heldBoundsUpdate) {
+    heldBoundsUpdate = false;
+    qelem_set(updateBoundsQelem);
+  }
 }
 
 void PatcherComponent::makeHeldLayerRepaints() {
   if (!layerRepaintsHeld) return;
-  holdLayerRepaints(false);
-  holdLayerRepaints(true);
+  for (PatcherLayerComponent *l :
+       {backgroundLayer, foregroundLayer, cordsLayer, toolsLayer, patchingToolsLayer, presentationToolsLayer}) {
+    l->holdRepaints(false);
+    l->holdRepaints(true);
+  }
 }
 
 void PatcherComponent::updateVisibilityOfContent(bool animate, bool updateBoundsToo) {

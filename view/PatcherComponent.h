@@ -144,7 +144,9 @@ public:
 
   /* While a view makes the components of all its boxes and cords, the
      layers' off-screen repaints are held and made once at the end; a
-     change of the world's place or of what is shown makes them first. */
+     change of the world's place or of what is shown makes them first.
+     A queued update of the scrollable area asked meanwhile is queued
+     once, at the end (unless one was made directly since). */
   void holdLayerRepaints(bool hold);
   /* a box or cord changed: the next recomputation of the scrollable
      area walks the boxes again */
@@ -402,7 +404,7 @@ private:
      once. */
   bool spanHeard = false, spanHeardLocked = false, spanHeardPresentation = false;
   t_rect heardSpan = {0, 0, 0, 0};
-  bool layerRepaintsHeld = false;
+  bool layerRepaintsHeld = false, heldBoundsUpdate = false;
   bool makingBoxesInOrder = false;
   void makeHeldLayerRepaints();
   t_rect keptBoxSpan = {0, 0, 0, 0};

@@ -74,11 +74,13 @@ void PatcherComponent::doUpdateBounds() {
   viewport->constrainVisibleArea();
   updateWhetherCordsLayerIsBufferedToImage();
   qelem_unset(updateBoundsQelem);
+  heldBoundsUpdate = false;
 }
 
 void PatcherComponent::updateBounds(bool later) {
-  if (later) qelem_set(updateBoundsQelem);
-  else doUpdateBounds();
+  if (!later) doUpdateBounds();
+  else if (layerRepaintsHeld) heldBoundsUpdate = true;
+  else qelem_set(updateBoundsQelem);
 }
 
 void PatcherComponent::resized() {

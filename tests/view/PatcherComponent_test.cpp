@@ -203,6 +203,20 @@ TEST(Bounds, QueuedUpdatesFoldIntoOneAndADirectOneCancelsThem) {
   v.pc->setMovingOrSizingObjects(false);
 }
 
+/* Opening a view of boxes and cords recomputes the area directly at the
+   end; the updates its boxes and cords asked on the way are not run again
+   later, and a change after opening is. */
+TEST(Bounds, OpeningLeavesNoQueuedUpdateAndAChangeAfterQueuesOne) {
+  View v(400, 300, {{100, 100}, {200, 150}, {300, 40}});
+  long opened = v.pc->getUpdateBoundsCount();
+  pump();
+  EXPECT_EQ(v.pc->getUpdateBoundsCount(), opened);
+  iobox(v.patcher, 700, 500, 40, 20);
+  pump();
+  EXPECT_EQ(v.pc->getUpdateBoundsCount(), opened + 1);
+  EXPECT_GE(v.pc->getPatcherContentComponent()->getWidth(), 740);
+}
+
 TEST(Scrolling, AnimatedScrollEndsOnTargetAndRetargets) {
   View v(200, 200, {{1900, 1900}});
   auto *vp = v.pc->getViewport();
