@@ -317,22 +317,28 @@ void BoxComponent::invalidateBG() {
   if (layers) jbox_invalidate_layer(box, getPatcherComponent()->getPatcherView(), s_bglayer);
 }
 
+BoxComponent::Painted &BoxComponent::paintedWith() {
+  if (!painted) painted = std::make_unique<Painted>();
+  return *painted;
+}
+
 void BoxComponent::invalidateBGIfChanged(const t_jboxdrawparams *p) {
-  if (jrgba_compare(&p->d_boxfillcolor, &backgroundParams.color) && p->d_cornersize == backgroundParams.corner)
-    return;
+  PaintedWith &was = paintedWith().background;
+  if (jrgba_compare(&p->d_boxfillcolor, &was.color) && p->d_cornersize == was.corner) return;
   invalidateBG();
-  backgroundParams.color = p->d_boxfillcolor;
-  backgroundParams.corner = p->d_cornersize;
+  was.color = p->d_boxfillcolor;
+  was.corner = p->d_cornersize;
 }
 
 void BoxComponent::invalidateFrameIfChanged(const t_jboxdrawparams *p) {
-  if (jrgba_compare(&p->d_bordercolor, &frameParams.color) && p->d_borderthickness == frameParams.thickness &&
-      p->d_cornersize == frameParams.corner)
+  PaintedWith &was = paintedWith().frame;
+  if (jrgba_compare(&p->d_bordercolor, &was.color) && p->d_borderthickness == was.thickness &&
+      p->d_cornersize == was.corner)
     return;
   invalidateFrame();
-  frameParams.color = p->d_bordercolor;
-  frameParams.thickness = p->d_borderthickness;
-  frameParams.corner = p->d_cornersize;
+  was.color = p->d_bordercolor;
+  was.thickness = p->d_borderthickness;
+  was.corner = p->d_cornersize;
 }
 
 t_object *BoxComponent::getLayer(t_symbol *name, bool create) {

@@ -175,12 +175,17 @@ private:
   bool fileDragOver = false;
   t_hashtab *layers = nullptr;
   /* what the cached background and frame were painted with: only the
-     fields that decide whether they are still good */
+     fields that decide whether they are still good; made at the first
+     paint (a fresh one compares as nothing painted yet) */
   struct PaintedWith {
     t_jrgba color{};
     float thickness = 0, corner = 0;
   };
-  PaintedWith backgroundParams, frameParams;
+  struct Painted {
+    PaintedWith background, frame;
+  };
+  std::unique_ptr<Painted> painted;
+  Painted &paintedWith();
 };
 
 }  // namespace zek::view

@@ -226,7 +226,28 @@ void PatcherComponent::screenToCanvas(int sx, int sy, double &cx, double &cy) co
   worldToCanvas(wx, wy, cx, cy);
 }
 
+void PatcherComponent::holdLayerRepaints(bool hold) {
+  layerRepaintsHeld = hold;
+  for (PatcherLayerComponent *l :
+       {backgroundLayer, foregroundLayer, cordsLayer, toolsLayer, patchingToolsLayer, presentationToolsLayer})
+    l->holdRepaints(hold);
+  if (!hold && heldBoundsUpdate) {
+    heldBoundsUpdate = false;
+    qelem_set(updateBoundsQelem);
+  }
+}
+
+void PatcherComponent::makeHeldLayerRepaints() {
+  if (!layerRepaintsHeld) return;
+  for (PatcherLayerComponent *l :
+       {backgroundLayer, foregroundLayer, cordsLayer, toolsLayer, patchingToolsLayer, presentationToolsLayer}) {
+    l->holdRepaints(false);
+    l->holdRepaints(true);
+  }
+}
+
 void PatcherComponent::updateVisibilityOfContent(bool animate, bool updateBoundsToo) {
+  makeHeldLayerRepaints();
   int t = (int)s_boxfadetime;
   if (animate) {
     t = patcher ? (int)object_attr_getlong(patcher, gensym("boxanimatetime")) : 0;
@@ -305,6 +326,7 @@ void PatcherComponent::focusGained(FocusChangeType) {
 
 void PatcherComponent::registerBoxComponent(t_object *box, SelectableComponent *c, bool background) {
   if (!box || !c || boxComponentFromBox(box)) return;
+  makingBoxesInOrder = false;
   boxComponentTable[box] = c;
   boxComponents.push_back(c);
   (background ? backgroundLayer : foregroundLayer)->addAndMakeVisible(c);

@@ -142,6 +142,20 @@ public:
   void canvasToScreen(double cx, double cy, int &sx, int &sy) const;
   void screenToCanvas(int sx, int sy, double &cx, double &cy) const;
 
+  /* While a view makes the components of all its boxes and cords, the
+     layers' off-screen repaints are held and made once at the end; a
+     change of the world's place or of what is shown makes them first.
+     A queued update of the scrollable area asked meanwhile is queued
+     once, at the end (unless one was made directly since). */
+  void holdLayerRepaints(bool hold);
+  /* a box or cord changed: the next recomputation of the scrollable
+     area walks the boxes again */
+  void forgetBoxSpan() { spanHeard = false; }
+  /* A new view makes its box components in the patcher's order: until it
+     hears of any change, no box after the one being made has a component
+     yet, so none is there to stand behind. */
+  void setMakingBoxesInOrder(bool inOrder) { makingBoxesInOrder = inOrder; }
+
   /* the scrollable area and scrolling */
   void doUpdateBounds();
   void updateBounds(bool later);
@@ -382,6 +396,17 @@ private:
   /* while the constructor lays out a view that shows nothing yet, the
      boxes' span is computed once for its several updates */
   bool keepBoxSpan = false, boxSpanKept = false;
+  /* The boxes' span of the last recomputation, with the view's lock and
+     presentation it was found for: it changes only with a box or a cord,
+     of which the view hears first (making the components of the boxes and
+     cords a new view finds changes neither), so opening a patcher, three
+     recomputations with nothing changed between them, walks its boxes
+     once. */
+  bool spanHeard = false, spanHeardLocked = false, spanHeardPresentation = false;
+  t_rect heardSpan = {0, 0, 0, 0};
+  bool layerRepaintsHeld = false, heldBoundsUpdate = false;
+  bool makingBoxesInOrder = false;
+  void makeHeldLayerRepaints();
   t_rect keptBoxSpan = {0, 0, 0, 0};
   bool movingOrSizingObjects = false;
   bool forcePaintBackground = false;

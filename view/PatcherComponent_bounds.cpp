@@ -24,16 +24,22 @@ void PatcherComponent::getVisibleCanvasRect(double &l, double &t, double &r, dou
 
 void PatcherComponent::doUpdateBounds() {
   if (movingOrSizingObjects) return;
+  makeHeldLayerRepaints();
   updateBoundsCount++;
   double W = getWidth(), H = getHeight();
   double cl, ct, cr, cb;
   getVisibleCanvasRect(cl, ct, cr, cb);
   t_rect span = {0, 0, 0, 0};
+  const bool locked = getLocked(), presentation = getPresentation();
   if (boxSpanKept) {
     span = keptBoxSpan;
+  } else if (spanHeard && spanHeardLocked == locked && spanHeardPresentation == presentation) {
+    span = heardSpan;
   } else if (patcher) {
     jpatcher_boxspan((t_jpatcher *)patcher, patcherView, 0, nullptr, &span);
     if (keepBoxSpan) keptBoxSpan = span, boxSpanKept = true;
+    heardSpan = span;
+    spanHeard = true, spanHeardLocked = locked, spanHeardPresentation = presentation;
   }
   double spanRight = span.x + span.width, spanBottom = span.y + span.height;
   double left = std::min(0.0, span.x), top = std::min(0.0, span.y);
@@ -68,11 +74,13 @@ void PatcherComponent::doUpdateBounds() {
   viewport->constrainVisibleArea();
   updateWhetherCordsLayerIsBufferedToImage();
   qelem_unset(updateBoundsQelem);
+  heldBoundsUpdate = false;
 }
 
 void PatcherComponent::updateBounds(bool later) {
-  if (later) qelem_set(updateBoundsQelem);
-  else doUpdateBounds();
+  if (!later) doUpdateBounds();
+  else if (layerRepaintsHeld) heldBoundsUpdate = true;
+  else qelem_set(updateBoundsQelem);
 }
 
 void PatcherComponent::resized() {

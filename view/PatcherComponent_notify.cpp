@@ -57,7 +57,7 @@ void PatcherComponent::boxnotify_zorder(t_object *box) {
   const bool hiddenHere = isBoxHiddenHere(box);
   const bool bg = jbox_get_background(box) != 0;
   juce::Component *behind = nullptr;
-  t_object *next = jbox_get_nextobject(box);
+  t_object *next = makingBoxesInOrder ? nullptr : jbox_get_nextobject(box);
   if (next) {
     bool nbg = jbox_get_background(next) != 0;
     if (bg == nbg) {
@@ -116,6 +116,8 @@ void PatcherComponent::boxnotify_free(t_object *box) {
 }
 
 void PatcherComponent::boxnotify(t_symbol *s, t_object *box) {
+  forgetBoxSpan();
+  makingBoxesInOrder = false;
   if (!s || !box) return;
   if (s == S("newobject")) return boxnotify_newobject(box);
   if (s == S("outline")) return jbox_redraw((t_jbox *)box);
@@ -217,6 +219,8 @@ void PatcherComponent::linenotify_free(t_object *line) {
 }
 
 void PatcherComponent::linenotify(t_symbol *s, t_object *line) {
+  forgetBoxSpan();
+  makingBoxesInOrder = false;
   if (!s || !line) return;
   if (s == S("newobject")) return linenotify_newobject(line);
   if (s == S("free")) return linenotify_free(line);

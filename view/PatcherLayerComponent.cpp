@@ -59,7 +59,16 @@ void PatcherLayerComponent::setBufferComponentAndChildrenToImage(bool b) {
 void PatcherLayerComponent::invalidateBufferedImage() { buffered.reset(); }
 
 void PatcherLayerComponent::repaintWhenOffScreen() {
-  if (!isShowing()) repaint();
+  if (isShowing()) return;
+  if (repaintsHeld) repaintHeld = true;
+  else repaint();
+}
+
+void PatcherLayerComponent::holdRepaints(bool hold) {
+  repaintsHeld = hold;
+  if (hold || !repaintHeld) return;
+  repaintHeld = false;
+  repaint();
 }
 void PatcherLayerComponent::childBoundsChanged(juce::Component *) { repaintWhenOffScreen(); }
 void PatcherLayerComponent::childrenChanged() { repaintWhenOffScreen(); }

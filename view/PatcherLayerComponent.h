@@ -34,6 +34,11 @@ public:
      taken as repainted. */
   void childBoundsChanged(juce::Component *child) override;
   void childrenChanged() override;
+  /* While held, those whole-layer repaints fold into one, made when the
+     hold ends: a view making all its boxes at once repaints each layer
+     once instead of four times a box.  Nothing may move or show the
+     layer or the components above it while repaints are held. */
+  void holdRepaints(bool hold);
 
 private:
   class LayerImage;
@@ -42,6 +47,7 @@ private:
 
   PatcherComponent *owner;
   bool bufferComponentAndChildrenToImage = false;
+  bool repaintsHeld = false, repaintHeld = false;
   /* the image, the view and origin it was last brought up to date at, the
      zoom then and the rectangles repainted since */
   VisibleAreaImage buffered;

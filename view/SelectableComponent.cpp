@@ -10,7 +10,7 @@ namespace zek::view {
 const juce::Identifier PROP_SELECTED("selected");
 
 SelectableComponent::SelectableComponent(PatcherComponent *o)
-    : ZoomableComponent(o ? o->getZoomController() : nullptr), owner(o) {}
+    : ZoomableComponent(o ? o->getZoomController() : nullptr, 3), owner(o) {}
 
 SelectableComponent::~SelectableComponent() { repaintPlaceWhenOffScreen(); }
 

@@ -15,6 +15,8 @@ extern const juce::Identifier PROP_SELECTED;
 
 class SelectableComponent : public ZoomableComponent {
 public:
+  /* room for this component's own property, the zoomable one and
+     "selected" */
   explicit SelectableComponent(PatcherComponent *owner);
   ~SelectableComponent() override;
   /* Off screen the toolkit repaints nothing for a child removed, so a box

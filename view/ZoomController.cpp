@@ -49,8 +49,13 @@ void ZoomController::componentPositionToCanvas(juce::Component *c, int x, int y,
 void ZoomController::canvasToComponentPosition(juce::Component *c, double cx, double cy, int &x, int &y) const {
   int wx, wy;
   canvasToWorld(cx, cy, wx, wy);
-  juce::Point<int> p = c && worldComponent ? c->getLocalPoint(worldComponent, juce::Point<int>(wx, wy))
-                                           : juce::Point<int>(wx, wy);
+  juce::Point<int> p(wx, wy);
+  /* a layer, the world's plain child, is only offset from it: the toolkit's
+     walk up both parent chains would find that offset */
+  if (c && worldComponent && c->getParentComponent() == worldComponent && !c->isTransformed() && !c->isOnDesktop())
+    p -= c->getPosition();
+  else if (c && worldComponent)
+    p = c->getLocalPoint(worldComponent, p);
   x = p.x;
   y = p.y;
 }

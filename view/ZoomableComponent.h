@@ -13,7 +13,9 @@ extern const juce::Identifier PROP_ZOOMABLECOMPONENT;
 
 class ZoomableComponent : public juce::Component {
 public:
-  explicit ZoomableComponent(ZoomController *zc);
+  /* propertySlots: the room the component's properties take at once, for
+     a component that keeps a few for its life (0: the toolkit's own) */
+  explicit ZoomableComponent(ZoomController *zc, int propertySlots = 0);
   ~ZoomableComponent() override;
 
   ZoomController *getZoomController() const { return zoomController; }

@@ -191,6 +191,39 @@ zek_patcher::SizeRule size_rule(t_object *box) {
   return r;
 }
 
+/* Widening a text one pixel at a time until it fits on one line lays it
+   out at every width.  Fitting on one line only gets easier as the width
+   grows, so the first width of those steps that fits is found by probing
+   a few of them: the one-line width gives a guess, and halving the steps
+   between a width that does not fit and one that does settles it.  The
+   steps are the same sums as the loop's own (w, w + 1, ...), so the loop
+   that follows from the width returned meets what it met before. */
+double first_one_line_width(t_jbox *b, double w0, double H) {
+  std::vector<double> steps{w0};
+  while (steps.back() <= 1200) steps.push_back(steps.back() + 1);
+  long last = (long)steps.size() - 1; /* the first step past 1200, where the loop gives up */
+  if (last < 2) return w0;
+  Layout far = layout(b, steps[last], H);
+  if (far.lines != 1) return steps[last];
+  /* lo does not fit (or is before the first step), hi fits */
+  long lo = -1, hi = last;
+  long guess = std::clamp((long)std::ceil(far.width - w0), 0L, last);
+  if (guess > 0) {
+    if (layout(b, steps[guess - 1], H).lines == 1) hi = guess - 1;
+    else lo = guess - 1;
+  }
+  if (lo == guess - 1 && guess < hi) {
+    if (layout(b, steps[guess], H).lines == 1) hi = guess;
+    else lo = guess;
+  }
+  while (lo + 1 < hi) {
+    long mid = lo + (hi - lo) / 2;
+    if (layout(b, steps[mid], H).lines == 1) hi = mid;
+    else lo = mid;
+  }
+  return steps[hi];
+}
+
 }  // namespace
 
 /* ---- inlets and outlets ---- */
@@ -813,6 +846,7 @@ extern "C" void jbox_reline(t_jbox *b, t_symbol *rectname, long n) {
   }
   double step = l.lines > n ? 1 : -1;
   double w = std::max(l.charwidth, l.width);
+  if (n == 1) w = first_one_line_width(b, w, H);
   for (;;) {
     Layout t = layout(b, w, H);
     if (t.lines == n) {

@@ -156,6 +156,30 @@ TEST(BoxSync, BackgroundFlagMovesBetweenLayersInModelOrder) {
   }
 }
 
+/* A view opened on a patcher of background and foreground boxes stacks
+   each layer as the view that watched every box being made and moved
+   between the layers. */
+TEST(BoxSync, AViewOpenedLaterStacksBothLayersAsAViewThatWatched) {
+  figurebox_class("fig", 0);
+  View v;
+  std::vector<t_jbox *> boxes;
+  for (int i = 0; i < 9; i++) boxes.push_back(figurebox(v.patcher, "fig", 10 + 50 * i, 10, 40, 20));
+  for (int i : {1, 4, 5, 8}) jbox_set_background((t_object *)boxes[i], 1);
+  jbox_set_background((t_object *)boxes[4], 0);
+  jbox_set_background((t_object *)boxes[0], 1);
+  t_object *second = make_view(v.patcher);
+  PatcherComponent *pc2 = component(second);
+  using L = std::vector<t_object *>;
+  L fgModel, bgModel;
+  for (t_object *o = jpatcher_get_firstobject(v.patcher); o; o = jbox_get_nextobject(o))
+    (jbox_get_background(o) ? bgModel : fgModel).push_back(o);
+  EXPECT_EQ(layer_order(pc2->getForegroundLayer()), layer_order(v.pc->getForegroundLayer()));
+  EXPECT_EQ(layer_order(pc2->getBackgroundLayer()), layer_order(v.pc->getBackgroundLayer()));
+  EXPECT_EQ(layer_order(pc2->getForegroundLayer()), fgModel);
+  EXPECT_EQ(layer_order(pc2->getBackgroundLayer()), bgModel);
+  object_free(second);
+}
+
 TEST(BoxSync, HidingFontchangedAndFree) {
   figurebox_class("fig", 0);
   figurebox_log().clear();

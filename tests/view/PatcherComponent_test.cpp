@@ -203,6 +203,20 @@ TEST(Bounds, QueuedUpdatesFoldIntoOneAndADirectOneCancelsThem) {
   v.pc->setMovingOrSizingObjects(false);
 }
 
+/* Opening a view of boxes and cords recomputes the area directly at the
+   end; the updates its boxes and cords asked on the way are not run again
+   later, and a change after opening is. */
+TEST(Bounds, OpeningLeavesNoQueuedUpdateAndAChangeAfterQueuesOne) {
+  View v(400, 300, {{100, 100}, {200, 150}, {300, 40}});
+  long opened = v.pc->getUpdateBoundsCount();
+  pump();
+  EXPECT_EQ(v.pc->getUpdateBoundsCount(), opened);
+  iobox(v.patcher, 700, 500, 40, 20);
+  pump();
+  EXPECT_EQ(v.pc->getUpdateBoundsCount(), opened + 1);
+  EXPECT_GE(v.pc->getPatcherContentComponent()->getWidth(), 740);
+}
+
 TEST(Scrolling, AnimatedScrollEndsOnTargetAndRetargets) {
   View v(200, 200, {{1900, 1900}});
   auto *vp = v.pc->getViewport();
@@ -396,4 +410,59 @@ TEST(FocusOrder, NextFocusNamingABoxThatWantsNoFocusGoesToTheContent) {
   EXPECT_EQ(traverser->getDefaultComponent(ca), nullptr);
   v.pc->unregisterBoxComponent(a);
   v.pc->unregisterBoxComponent(b);
+}
+
+/* The scrollable area is kept between recomputations while nothing
+   changes: after every change to a box, a cord or the view's state it is
+   the area a view made afresh finds. */
+TEST(Bounds, TheScrollableAreaFollowsEveryChangeAsAFreshViewFindsIt) {
+  View v(400, 300, {{100, 100}, {200, 150}});
+  t_jbox *far = iobox(v.patcher, 900, 700, 40, 20);
+  t_jbox *near = iobox(v.patcher, 20, 20, 40, 20);
+  auto same_as_fresh = [&](const char *after) {
+    v.pc->doUpdateBounds();
+    t_object *view = make_view(v.patcher);
+    PatcherComponent *pc = component(view);
+    for (const char *state : {"locked", "presentation"})
+      object_attr_setlong(view, S(state), object_attr_getlong(v.view, S(state)));
+    pc->setSize(400, 300);
+    pc->doUpdateBounds();
+    auto *a = v.pc->getPatcherContentComponent(), *b = pc->getPatcherContentComponent();
+    /* the size; where it stands in the viewport is the view's scrolling */
+    EXPECT_EQ(a->getWidth(), b->getWidth()) << "after " << after;
+    EXPECT_EQ(a->getHeight(), b->getHeight()) << "after " << after;
+    int x0, y0, x1, y1;
+    v.pc->canvasToComponentPosition(a, 0, 0, x0, y0);
+    pc->canvasToComponentPosition(b, 0, 0, x1, y1);
+    EXPECT_EQ(juce::Point<int>(x0, y0), juce::Point<int>(x1, y1)) << "after " << after;
+    object_free(view);
+  };
+  auto move = [](t_jbox *b, double x, double y) {
+    t_rect r = {x, y, 40, 20};
+    jbox_set_patching_rect((t_object *)b, &r);
+  };
+  same_as_fresh("opening");
+  move(far, 1500, 900);
+  same_as_fresh("a box moved out");
+  move(near, -80, -60);
+  same_as_fresh("a box moved before the origin");
+  jbox_sethidden(far, 1);
+  object_attr_setlong(v.view, S("locked"), 1);
+  same_as_fresh("a box hidden in a locked view");
+  object_attr_setlong(v.view, S("locked"), 0);
+  same_as_fresh("the view unlocked");
+  t_jpatchline *l = cord(v.patcher, near, 0, far, 0);
+  ASSERT_NE(l, nullptr);
+  move(far, 1700, 1200);
+  same_as_fresh("a cord made and its box moved");
+  jbox_setpresentation(near, 1);
+  object_attr_setlong(v.view, S("presentation"), 1);
+  same_as_fresh("the view in presentation");
+  object_attr_setlong(v.view, S("presentation"), 0);
+  object_free((t_object *)l);
+  same_as_fresh("the cord gone");
+  object_free((t_object *)far);
+  same_as_fresh("a box gone");
+  iobox(v.patcher, 2000, 40, 40, 20);
+  same_as_fresh("a box made");
 }
