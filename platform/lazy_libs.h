@@ -3,7 +3,8 @@
    list opens its library and fills every slot of the list at once: with
    the library's functions, or, when it cannot be opened or lacks a name,
    with the list's answers, so that a feature fails as it does without its
-   device or display.  Slots are written once, under one lock, before the
+   device or display (or, for a library the program cannot do without,
+   ending the process as the loader would have at start).  Slots are written once, under one lock, before the
    stub that asked jumps on; any thread. */
 #ifndef ZEK_PLATFORM_LAZY_LIBS_H
 #define ZEK_PLATFORM_LAZY_LIBS_H
@@ -21,6 +22,7 @@ struct zek_lazylib {
   void *const *answers; /* one function a name, for a missing library */
   void **slots;         /* empty until bound, then written once */
   size_t count;
+  size_t required; /* no answers: a missing library ends the process */
 };
 
 /* binds the list if it is not yet bound; what slot `index` then holds */

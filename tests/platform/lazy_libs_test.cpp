@@ -1,7 +1,8 @@
 /* Libraries loaded on their first call: nothing is mapped before it, the
    first call (through the binding) and every later one pass their
    arguments unchanged, and a missing library, or one lacking a name,
-   answers every call of its list as the list says. */
+   answers every call of its list as the list says (or, when the list
+   cannot do without it, ends the process with the loader's message). */
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -23,6 +24,7 @@ int lazymiss_open(const char *what);
 const char *lazymiss_text(int code);
 void *lazymiss_zero(void);
 long lazyfix_absent(void);
+int lazyreq_call(int);
 extern zek_lazylib zek_lazy_lazyfix, zek_lazy_lazyfix_vararg, zek_lazy_lazyfix_missing, zek_lazy_lazyfix_partial;
 }
 
@@ -80,10 +82,15 @@ TEST(LazyLibs, ALibraryLackingANameIsNotUsedHalf) {
   EXPECT_FALSE(zek_lazylib_loaded(&zek_lazy_lazyfix_partial));
 }
 
+TEST(LazyLibsDeathTest, ARequiredLibraryMissingEndsTheProcessAsTheLoaderWould) {
+  EXPECT_EXIT(lazyreq_call(1), testing::ExitedWithCode(127),
+              "error while loading shared libraries: libzek-no-such-library.so.0");
+}
+
 /* the host library links none of the libraries it loads on first use:
    a start that never calls them never maps them */
 TEST(LazyLibs, TheHostMapsNoneOfItsFirstCallLibraries) {
-  for (const char *lib : {"libasound.so.2", "libEGL.so.1", "libOpenGL.so.0", "libGLU.so.1"})
+  for (const char *lib : {"libasound.so.2", "libEGL.so.1", "libOpenGL.so.0", "libGLU.so.1", "libjpeg.so.62"})
     EXPECT_FALSE(mapped(lib)) << lib;
 }
 
