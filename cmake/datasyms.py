@@ -39,18 +39,22 @@ def main(argv):
         parts = line.split()
         if len(parts) >= 2 and parts[1] in DATA and not parts[0].startswith(LOCAL_PREFIXES):
             names.add(parts[0])
-    text = "{\n" + "".join('  "%s";\n' % n for n in sorted(names)) + "};\n"
+    write_if_changed(out, "{\n" + "".join('  "%s";\n' % n for n in sorted(names)) + "};\n")
+    return 0
+
+
+def write_if_changed(out, text):
+    """Leaves an unchanged file alone, so that what depends on it is not rebuilt."""
     try:
         with open(out) as f:
             if f.read() == text:
-                return 0
+                return
     except OSError:
         pass
     tmp = out + ".tmp"
     with open(tmp, "w") as f:
         f.write(text)
     os.replace(tmp, out)
-    return 0
 
 
 if __name__ == "__main__":

@@ -34,6 +34,8 @@ import re
 import subprocess
 import sys
 
+from datasyms import write_if_changed
+
 NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 
 
@@ -122,16 +124,7 @@ def gen(list_path, out):
             s += ["\tmovq $%d, %%rax" % answer[1]]
         s += ["\txorps %xmm0, %xmm0", "\tret"]
     s += ['\t.section .note.GNU-stack,"",@progbits', ""]
-    text = "\n".join(s)
-    try:
-        with open(out) as f:
-            if f.read() == text:
-                return 0
-    except OSError:
-        pass
-    with open(out + ".tmp", "w") as f:
-        f.write(text)
-    os.replace(out + ".tmp", out)
+    write_if_changed(out, "\n".join(s))
     return 0
 
 
