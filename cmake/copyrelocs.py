@@ -32,22 +32,22 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     defined = dynamic_names(argv[0])
+    programs = [os.path.join(d, n) for d in argv[1:] if os.path.isdir(d) for n in sorted(os.listdir(d))]
+    programs = [p for p in programs if is_program(p)]
     bad = 0
-    for d in argv[1:]:
-        if not os.path.isdir(d):
+    # only the dynamic relocations, all programs in one run
+    out = subprocess.run(["readelf", "-DrW", *programs], capture_output=True, text=True).stdout if programs else ""
+    path = programs[0] if len(programs) == 1 else None
+    for line in out.splitlines():
+        if line.startswith("File: "):
+            path = line[6:].strip()
             continue
-        for name in sorted(os.listdir(d)):
-            path = os.path.join(d, name)
-            if not is_program(path):
-                continue
-            out = subprocess.run(["readelf", "-rW", path], capture_output=True, text=True).stdout
-            for line in out.splitlines():
-                parts = line.split()
-                if len(parts) >= 5 and parts[2] == "R_X86_64_COPY":
-                    sym = parts[4].split("@", 1)[0]
-                    if sym in defined:
-                        sys.stderr.write("%s holds a copy of the host's %s\n" % (path, sym))
-                        bad += 1
+        parts = line.split()
+        if len(parts) >= 5 and parts[2] == "R_X86_64_COPY":
+            sym = parts[4].split("@", 1)[0]
+            if sym in defined:
+                sys.stderr.write("%s holds a copy of the host's %s\n" % (path, sym))
+                bad += 1
     return 1 if bad else 0
 
 
