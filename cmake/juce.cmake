@@ -35,10 +35,12 @@ find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 target_link_libraries(zekjuce PUBLIC juce::pkgconfig_juce_graphics_LINUX_DEPS
-  PNG::PNG JPEG::JPEG ZLIB::ZLIB rt dl Threads::Threads)
-# The audio device manager plays through ALSA.
+  PNG::PNG ZLIB::ZLIB rt dl Threads::Threads)
+target_include_directories(zekjuce SYSTEM PUBLIC ${JPEG_INCLUDE_DIRS})
+# The audio device manager plays through ALSA, which the host library
+# loads on its first call (cmake/lazylibs.cmake): only its headers here.
 find_package(ALSA REQUIRED)
-target_link_libraries(zekjuce PUBLIC ALSA::ALSA)
+target_include_directories(zekjuce SYSTEM PRIVATE ${ALSA_INCLUDE_DIRS})
 # The web view loads WebKitGTK and GTK at run time in a child process:
 # their headers are needed to compile the toolkit, their libraries never
 # enter our link.
