@@ -35,8 +35,7 @@ find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 target_link_libraries(zekjuce PUBLIC juce::pkgconfig_juce_graphics_LINUX_DEPS
-  PNG::PNG ZLIB::ZLIB rt dl Threads::Threads)
-target_include_directories(zekjuce SYSTEM PUBLIC ${JPEG_INCLUDE_DIRS})
+  PNG::PNG JPEG::JPEG ZLIB::ZLIB rt dl Threads::Threads)
 # The audio device manager plays through ALSA, which the host library
 # loads on its first call (cmake/lazylibs.cmake): only its headers here.
 find_package(ALSA REQUIRED)
