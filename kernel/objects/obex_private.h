@@ -137,6 +137,11 @@ void hashtab_addmethods();
 void method_object_initclass();
 void object_reference_initclass();
 
+/* class_fastmess with the answers for a small class's list kept per
+   thread too: for the optional methods a box is asked about many times
+   (zgetfn and its kin), not for message delivery. */
+t_messlist *class_fastmess_kept(t_class *c, t_symbol *s);
+
 /* Constant entries of dispatch. */
 extern t_messlist g_mess_nonmethod;
 extern t_messlist g_mess_free;
