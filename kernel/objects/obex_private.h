@@ -130,8 +130,8 @@ extern t_class *g_hashtab_class;
 extern t_class *g_hashtab_entry_class;
 extern t_class *g_method_object_class;
 void linklist_addmethods();
-/* A list made read-only, as a read-only table's slot lists are: its mutex
-   is made only when something first locks it. */
+/* A list made read-only, as a read-only table's slot lists are: it takes
+   no lock until made writable. */
 t_linklist *linklist_new_readonly();
 void hashtab_addmethods();
 void method_object_initclass();
