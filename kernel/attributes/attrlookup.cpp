@@ -20,14 +20,18 @@ namespace {
 const method NONE = (method)(t_ptr_int)-1;
 
 /* A class hook ("attr_get" ...), looked up once and cached in the class
-   record; races between threads store the same value. */
+   record; threads reading a class for the first time at once may both
+   look it up and store the same value, so the cache is read and written
+   atomically. */
 method class_hook(t_class *c, method *cache, const char *name) {
   if (!c) return nullptr;
-  if (!*cache) {
-    method m = class_method(c, gensym(name));
-    *cache = (m && m != (method)method_false) ? m : NONE;
+  method m = __atomic_load_n(cache, __ATOMIC_RELAXED);
+  if (!m) {
+    m = class_method(c, gensym(name));
+    if (!m || m == (method)method_false) m = NONE;
+    __atomic_store_n(cache, m, __ATOMIC_RELAXED);
   }
-  return *cache == NONE ? nullptr : *cache;
+  return m == NONE ? nullptr : m;
 }
 
 t_hashtab *own_attributes(void *x) {

@@ -15,6 +15,7 @@
 
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/containers/dictionary_internal.h"
+#include "kernel/memory/wordlock.h"
 #include "kernel/objects/obex_private.h"
 #include "patcher/defaults_values.h"
 #include "zek/zek.h"
@@ -49,33 +50,15 @@ void report_instances() {
   zekdebug_setformat(ZEK_LITERAL_SYMBOL("dictionary_instances"), "l", (long)s_instances.load());
 }
 
-/* The lock is made on the first read that takes it (many dictionaries,
-   such as a document's wrappers, are never read so); two first readers
-   agree on one. */
-[[gnu::noinline]] t_systhread_mutex make_lock(t_dictionary *d) {
-  t_systhread_mutex m = nullptr;
-  systhread_mutex_new(&m, 0);
-  void *expected = nullptr;
-  if (!__atomic_compare_exchange_n(&d->lock, &expected, (void *)m, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-    if (m) systhread_mutex_free(m);
-    return (t_systhread_mutex)expected;
-  }
-  return m;
-}
-
+/* The lock is a word in the record's own lock field: nothing to make,
+   and most dictionaries (a document's wrappers) are never read so. */
 struct Locked {
-  t_systhread_mutex m;
-  explicit Locked(t_dictionary *d) {
-    if (!d) {
-      m = nullptr;
-      return;
-    }
-    m = (t_systhread_mutex)__atomic_load_n(&d->lock, __ATOMIC_ACQUIRE);
-    if (!m) m = make_lock(d);
-    if (m) systhread_mutex_lock(m);
+  t_dictionary *d;
+  explicit Locked(t_dictionary *dict) : d(dict) {
+    if (d) zek::word_lock(&d->lock);
   }
   ~Locked() {
-    if (m) systhread_mutex_unlock(m);
+    if (d) zek::word_unlock(&d->lock);
   }
 };
 
@@ -230,7 +213,6 @@ void release_store(t_dictionary *d) {
 
 void dictionary_freemethod(t_dictionary *d) {
   release_store(d);
-  if (d->lock) systhread_mutex_free((t_systhread_mutex)d->lock);
   d->lock = nullptr;
   s_instances--;
   report_instances();

@@ -9,7 +9,7 @@
 namespace zek {
 
 /* dictionary_new, in read-only mode from the start when asked (the order
-   list then makes its mutex only if something locks it) */
+   list then takes no lock) */
 t_dictionary *dictionary_new_readonly(bool readonly = true);
 
 /* The first thing of the list whose pointer at byte offset equals key,

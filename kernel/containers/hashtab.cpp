@@ -2,6 +2,7 @@
    of entry objects.  No lock of its own: each step locks only the slot
    list it touches, so owners serialise writers. */
 #include "kernel/objects/obex_private.h"
+#include "kernel/memory/wordlock.h"
 
 #include <cstdio>
 
@@ -37,14 +38,14 @@ t_hashtab_entry *find_entry(t_hashtab *x, t_symbol *key, long *slot = nullptr) {
   /* the slot list's first match, walked here rather than through a
      callback per entry; locked as the list locks itself */
   bool locked = !l->readonly;
-  if (locked) systhread_mutex_lock(l->lock);
+  if (locked) zek::word_lock(&l->lock);
   t_hashtab_entry *found = nullptr;
   for (t_llelem *e = l->head; e; e = e->next)
     if (e->thing && ((t_hashtab_entry *)e->thing)->key == key) {
       found = (t_hashtab_entry *)e->thing;
       break;
     }
-  if (locked) systhread_mutex_unlock(l->lock);
+  if (locked) zek::word_unlock(&l->lock);
   return found;
 }
 

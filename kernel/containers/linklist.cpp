@@ -1,8 +1,9 @@
-/* Linked list: a doubly linked list of things with its own plain mutex
+/* Linked list: a doubly linked list of things with its own lock word
    (skipped while read-only), a one-element lookup cache and one cursor
    that keeps iterations valid when callbacks remove elements. */
 #include "kernel/objects/obex_private.h"
 #include "kernel/containers/dictionary_internal.h"
+#include "kernel/memory/wordlock.h"
 
 #include <cstdlib>
 
@@ -10,37 +11,21 @@ t_class *zek::g_linklist_class;
 
 namespace {
 
-/* The list's mutex, made on first need for a list made read-only; two
-   first lockers agree on one. */
-[[gnu::noinline]] t_systhread_mutex make_lock(t_linklist *x) {
-  t_systhread_mutex m = nullptr;
-  systhread_mutex_new(&m, 0);
-  t_systhread_mutex expected = nullptr;
-  if (!__atomic_compare_exchange_n(&x->lock, &expected, m, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-    systhread_mutex_free(m);
-    return expected;
-  }
-  return m;
-}
-
-inline t_systhread_mutex lock_of(t_linklist *x) {
-  t_systhread_mutex m = __atomic_load_n(&x->lock, __ATOMIC_ACQUIRE);
-  return m ? m : make_lock(x);
-}
-
+/* The list's lock is a word in its own lock field (no mutex from the
+   heap, nothing to make or free); read-only lists skip it. */
 struct Lock {
   t_linklist *x;
   bool held;
   explicit Lock(t_linklist *l, bool always = false) : x(l), held(always || !l->readonly) {
-    if (held) systhread_mutex_lock(lock_of(x));
+    if (held) zek::word_lock(&x->lock);
   }
   void unlock() {
-    if (held) systhread_mutex_unlock(x->lock);
+    if (held) zek::word_unlock(&x->lock);
     held = false;
   }
   void relock() {
     if (!x->readonly) {
-      systhread_mutex_lock(lock_of(x));
+      zek::word_lock(&x->lock);
       held = true;
     }
   }
@@ -154,21 +139,14 @@ t_linklist *make_list(bool readonly) {
 }  // namespace
 
 extern "C" t_linklist *linklist_new(void) {
-  t_linklist *x = make_list(false);
-  if (x) systhread_mutex_new(&x->lock, 0);
-  return x;
+  return make_list(false);
 }
 
 t_linklist *zek::linklist_new_readonly() { return make_list(true); }
 
 extern "C" void linklist_free(t_linklist *x) {
   if (!x) return;
-  /* a list whose mutex was never made was never locked: nobody can be
-     holding it, and making one only to clear the list is waste */
-  if (!__atomic_load_n(&x->lock, __ATOMIC_ACQUIRE)) clear_locked(x, true);
-  else linklist_clear(x);
-  if (x->lock) systhread_mutex_free(x->lock);
-  x->lock = nullptr;
+  linklist_clear(x);
 }
 
 extern "C" void linklist_clear(t_linklist *x) {
@@ -584,13 +562,8 @@ extern "C" long linklist_getflags(t_linklist *x) {
 
 extern "C" void linklist_readonly(t_linklist *x, long readonly) {
   if (!x) return;
-  /* without a mutex nobody holds the list: the first locker makes it */
-  if (!__atomic_load_n(&x->lock, __ATOMIC_ACQUIRE)) {
-    __atomic_store_n(&x->readonly, (int32_t)readonly, __ATOMIC_RELEASE);
-    return;
-  }
   Lock lock(x, true);
-  x->readonly = (int32_t)readonly;
+  __atomic_store_n(&x->readonly, (int32_t)readonly, __ATOMIC_RELEASE);
 }
 
 extern "C" void linklist_objptrflags(t_linklist *x, void *p, long flags) {

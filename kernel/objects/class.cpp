@@ -313,6 +313,32 @@ inline void *class_table_lookup(int which, t_class *c, t_hashtab *table, t_symbo
 }
 }  // namespace
 
+namespace {
+/* Out of line, as class_table_ask: a small class's method list scanned,
+   the answer kept with the list it came from. */
+__attribute__((noinline)) t_messlist *class_scan_ask(TableAnswer &k, t_class *c, t_symbol *s, uint64_t changes) {
+  t_messlist *found = nullptr;
+  if (c->c_messlist)
+    for (t_messlist *e = c->c_messlist + 1; e->m_sym; e++)
+      if (e->m_sym == s) {
+        found = e;
+        break;
+      }
+  k = {c, s, (t_hashtab *)c->c_messlist, changes, found};
+  return found;
+}
+}  // namespace
+
+t_messlist *zek::class_fastmess_kept(t_class *c, t_symbol *s) {
+  if (!c) return nullptr;
+  if (c->c_methods && c->c_messcount > 20) return class_fastmess(c, s);
+  uint64_t changes = class_method_changes();
+  TableAnswer &k = table_answer(METHODS_TABLE, c, s);
+  if (k.c == c && k.key == s && k.table == (t_hashtab *)c->c_messlist && k.changes == changes)
+    return (t_messlist *)k.answer;
+  return class_scan_ask(k, c, s, changes);
+}
+
 extern "C" t_messlist *class_fastmess(t_class *c, t_symbol *s) {
   if (!c) return nullptr;
   if (c->c_methods && c->c_messcount > 20) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/objects/classic.h"
+#include "kernel/objects/obex_private.h"
 #include "kernel/cords/cords.h"
 #include "zek/zek.h"
 #include "kernel/weak_deps.h"
@@ -97,6 +98,7 @@ void add_entry(t_symbol *name, method fn, const char *types) {
   m->m_sym = name;
   m->m_fun = fn;
   for (int i = 0; i < MESSLIST_MAXARGS && types[i]; i++) m->m_type[i] = types[i];
+  zek::class_methods_changed(); /* answers kept about a class's list */
 }
 
 void collect_types(char *out, int max, int first, va_list ap) {

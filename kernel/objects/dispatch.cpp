@@ -342,7 +342,7 @@ static method lookup_fn(t_object *x, t_symbol *s, const char *who, bool report) 
     if (report) error("bad message");
     return nullptr;
   }
-  t_messlist *e = class_fastmess(class_of_live(x), s);
+  t_messlist *e = zek::class_fastmess_kept(class_of_live(x), s);
   if (e) return e->m_fun;
   if (report) object_error(x, "doesn't understand \"%s\"", s->s_name);
   return nullptr;

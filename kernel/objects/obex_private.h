@@ -130,12 +130,17 @@ extern t_class *g_hashtab_class;
 extern t_class *g_hashtab_entry_class;
 extern t_class *g_method_object_class;
 void linklist_addmethods();
-/* A list made read-only, as a read-only table's slot lists are: its mutex
-   is made only when something first locks it. */
+/* A list made read-only, as a read-only table's slot lists are: it takes
+   no lock until made writable. */
 t_linklist *linklist_new_readonly();
 void hashtab_addmethods();
 void method_object_initclass();
 void object_reference_initclass();
+
+/* class_fastmess with the answers for a small class's list kept per
+   thread too: for the optional methods a box is asked about many times
+   (zgetfn and its kin), not for message delivery. */
+t_messlist *class_fastmess_kept(t_class *c, t_symbol *s);
 
 /* Constant entries of dispatch. */
 extern t_messlist g_mess_nonmethod;

@@ -441,7 +441,7 @@ extern "C" t_zek_err object_notify(void *x, t_symbol *msg, void *data) {
   if (m->mb_flags & OBEX_SELFATTACHED) call_notify(x, m->mb_regname, msg, x, data);
   if ((m->mb_flags & OBEX_HASCLIENTS) && (m->mb_flags & OBEX_REGISTERED))
     if (reg_object *r = find_by_ptr(x)) notify_clients(r, msg, x, data);
-  t_class *c = class_of(x);
+  t_class *c = class_of_live(x);
   if (c && (c->c_flags & CLASS_FLAG_BOX) && !(c->c_flags & CLASS_FLAG_UIOBJECT)) {
     t_object *box = m->mb_box;
     if (box && box != x) object_notify(box, msg, data);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -86,17 +87,18 @@ void hashstatics() {
     g_statics[i].s_name = const_cast<char *>(k_static_names[i]);
     g_statics[i].s_thing = nullptr;
   }
-  symbols_init();
   g_static_table = (t_symbol **)sysmem_newptrclear(STATIC_SLOTS * sizeof(t_symbol *));
   if (!g_static_table) {
     debug_out("no space for symtab 3");
+    symbols_init();
     return;
   }
   for (long i = 0; i < STATIC_COUNT; i++) {
-    uint32_t slot = rawhash(g_statics[i].s_name) % STATIC_SLOTS;
+    uint32_t slot = hash8(g_statics[i].s_name) % STATIC_SLOTS;
     while (g_static_table[slot]) slot = slot + 1 == STATIC_SLOTS ? 0 : slot + 1;
     g_static_table[slot] = &g_statics[i];
   }
+  symbols_init(); /* finds its names in the table just built */
   for (int i = 0; i < 6; i++) g_midiports[i] = &g_statics[STATIC_COUNT - 7 + i];
 }
 
@@ -114,7 +116,8 @@ void symtab_setup() {
   }
   g_records_used = 0;
   static_assert(sizeof(std::atomic<DynSymbol *>) == sizeof(DynSymbol *), "buckets are plain words");
-  g_buckets = (std::atomic<DynSymbol *> *)sysmem_newptrclear(BUCKETS_ALLOCATED * sizeof(DynSymbol *));
+  /* never freed; fresh zero pages from the system, so nothing clears them */
+  g_buckets = (std::atomic<DynSymbol *> *)std::calloc(BUCKETS_ALLOCATED, sizeof(DynSymbol *));
   if (!g_buckets) {
     debug_out("no space for symtab 3");
     return;
@@ -134,12 +137,16 @@ void ensure_symtab() {
 constexpr uint32_t RECENT_SYMBOLS = 256; /* indexed by 8 bits of the hash */
 thread_local t_symbol *t_recent_symbols[RECENT_SYMBOLS] __attribute__((tls_model("initial-exec")));
 
+t_symbol *bucket_find(const char *text, uint32_t bucket) {
+  for (DynSymbol *d = g_buckets[bucket].load(std::memory_order_acquire); d; d = d->next)
+    if (same_name(d->sym.s_name, text)) return &d->sym;
+  return nullptr;
+}
+
 t_symbol *lookupsym_hashed(const char *text, uint32_t h, uint32_t *bucket) {
   if (t_symbol *s = static_lookup(text, h)) return s;
   *bucket = h % BUCKETS_USED;
-  for (DynSymbol *d = g_buckets[*bucket].load(std::memory_order_acquire); d; d = d->next)
-    if (same_name(d->sym.s_name, text)) return &d->sym;
-  return nullptr;
+  return bucket_find(text, *bucket);
 }
 
 t_symbol *lookupsym(const char *text, uint32_t *bucket) { return lookupsym_hashed(text, hash8(text), bucket); }
@@ -151,7 +158,15 @@ void putsym(DynSymbol *d, uint32_t bucket) {
 
 /* A record is linked only once its name is stored, so a failed allocation
    leaves the table as it was. */
+t_symbol *newsym_len(const char *text, size_t len, uint32_t bucket);
+
 t_symbol *newsym(const char *text, uint32_t bucket) {
+  size_t len = std::strlen(text);
+  return newsym_len(text, len > (size_t)NAME_MAX_CHARS ? (size_t)NAME_MAX_CHARS : len, bucket);
+}
+
+/* len is the stored length, at most NAME_MAX_CHARS. */
+t_symbol *newsym_len(const char *text, size_t len, uint32_t bucket) {
   if (g_records_used == RECORDS_PER_BLOCK || !g_record_block) {
     auto *block = (DynSymbol *)sysmem_newptr(RECORDS_PER_BLOCK * sizeof(DynSymbol));
     if (!block) {
@@ -161,8 +176,6 @@ t_symbol *newsym(const char *text, uint32_t bucket) {
     g_record_block = block;
     g_records_used = 0;
   }
-  size_t len = std::strlen(text);
-  if (len > (size_t)NAME_MAX_CHARS) len = NAME_MAX_CHARS;
   if ((long)len + 1 > g_name_free || !g_name_block) {
     char *block = (char *)sysmem_newptr(NAME_BLOCK);
     if (!block) {
@@ -201,6 +214,7 @@ t_symbol *ps_assist, *ps_anything, *ps_dblclick, *ps_click;
 t_symbol *ps_enable, *ps_update, *ps_symbol, *ps_monitor;
 
 static t_symbol *static_named(const char *name) {
+  if (g_static_table) return static_lookup(name, hash8(name));
   for (long i = 0; i < STATIC_COUNT; i++)
     if (std::strcmp(k_static_names[i], name) == 0) return &g_statics[i];
   return nullptr;
@@ -251,16 +265,27 @@ extern "C" t_symbol *gensym(const char *text) {
   if (!g_symtab_ready.load(std::memory_order_acquire)) return nullptr;
   /* the hit path: a name that needs no context and no cut (a cut name
      never equals the longer text, so the recent slot cannot answer it) */
+  size_t len = 0;
+  uint32_t bucket = 0;
+  bool missed = false; /* not static, not in its bucket: only the bucket can change */
   if (!g_context_inuse.load(std::memory_order_acquire)) {
     uint32_t h = hash8(text);
     t_symbol *&recent = t_recent_symbols[(h * 0x9E3779B1u) >> 24]; /* the top bits mix all eight characters */
     if (recent && same_name(recent->s_name, text)) return recent;
-    if (strnlen(text, NAME_MAX_CHARS + 1) <= (size_t)NAME_MAX_CHARS) {
-      uint32_t bucket = 0;
+    len = strnlen(text, NAME_MAX_CHARS + 1);
+    if (len <= (size_t)NAME_MAX_CHARS) {
       if (t_symbol *s = lookupsym_hashed(text, h, &bucket)) return recent = s;
+      missed = true;
     }
   }
   systhread_mutex_newlock(&g_symtab_critical, 0);
+  /* the context changes only under the lock */
+  if (missed && !g_context_inuse.load(std::memory_order_relaxed)) {
+    t_symbol *s = bucket_find(text, bucket);
+    if (!s) s = newsym_len(text, len, bucket);
+    systhread_mutex_unlock(g_symtab_critical);
+    return s;
+  }
   const char *name = apply_context(text);
   /* look up the text as it would be stored, so that a long text finds its
      cut record instead of adding another */
@@ -271,7 +296,6 @@ extern "C" t_symbol *gensym(const char *text) {
     }
     const_cast<char *>(name)[NAME_MAX_CHARS] = 0;
   }
-  uint32_t bucket = 0;
   t_symbol *s = lookupsym(name, &bucket);
   if (!s) s = newsym(name, bucket);
   systhread_mutex_unlock(g_symtab_critical);

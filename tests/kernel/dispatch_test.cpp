@@ -293,3 +293,40 @@ TEST(FloatShim, CombinationsAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+void *m_first(t_object *) { return (void *)1; }
+void *m_second(t_object *) { return (void *)2; }
+}  // namespace
+
+/* Answers about a small class's methods are kept between look-ups: a
+   method added, replaced or found in another class must still be seen. */
+TEST(Dispatch, FunctionLookupsFollowMethodsAddedAfterAFirstAsk) {
+  zek_kernel_init();
+  t_class *a = class_new("dispkept_a", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+  t_class *b = class_new("dispkept_b", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+  ASSERT_TRUE(a && b);
+  class_addmethod(b, (method)m_second, "later", 0);
+  t_object *x = (t_object *)object_alloc(a), *y = (t_object *)object_alloc(b);
+  t_symbol *later = gensym("later");
+  for (int round = 0; round < 2; round++) {
+    EXPECT_EQ(zgetfn(x, later), nullptr) << round;
+    EXPECT_EQ(zgetfn(y, later), (method)m_second) << round;
+  }
+  class_addmethod(a, (method)m_first, "later", 0);
+  EXPECT_EQ(zgetfn(x, later), (method)m_first);
+  EXPECT_EQ(egetfn(x, later), (method)m_first);
+  EXPECT_EQ(zgetfn(y, later), (method)m_second);
+  /* enough methods to grow the list to a new block */
+  for (int i = 0; i < 12; i++) {
+    char name[24];
+    snprintf(name, sizeof name, "dispkept_m%d", i);
+    class_addmethod(a, (method)m_second, name, 0);
+    EXPECT_EQ(zgetfn(x, gensym(name)), (method)m_second) << name;
+  }
+  EXPECT_EQ(zgetfn(x, later), (method)m_first);
+  object_free(x);
+  object_free(y);
+  EXPECT_EQ(class_free(a), 0);
+  EXPECT_EQ(class_free(b), 0);
+}
