@@ -107,7 +107,9 @@ TEST_F(SscopePaint, SonogramImagesPerViewAndMode) {
   jgraphics_surface_destroy(paint(x, &view->ob));
   EXPECT_EQ(x->sonoreset, 0);
   EXPECT_EQ(x->surfaces->size(), 1u);
-  t_jsurface *first = x->surfaces->begin()->second;
+  /* the first image's width, not its address: a freed image's address
+     may come back for the next one */
+  long firstwidth = jgraphics_image_surface_get_width(x->surfaces->begin()->second);
   jgraphics_surface_destroy(paint(x, &other->ob));
   EXPECT_EQ(x->surfaces->size(), 2u);
   EXPECT_EQ(x->surfaces->count((uintptr_t)&other->ob | 1), 1u);
@@ -120,7 +122,7 @@ TEST_F(SscopePaint, SonogramImagesPerViewAndMode) {
   EXPECT_EQ(x->surfaces->size(), 3u);
   t_jsurface *now = (*x->surfaces)[(uintptr_t)&view->ob];
   EXPECT_EQ(jgraphics_image_surface_get_width(now), 200);
-  EXPECT_NE(now, first);
+  EXPECT_NE(firstwidth, 200);
   object_method(x, gensym("freepatcherview"), &view->ob);
   EXPECT_EQ(x->surfaces->size(), 1u);
   freeobject(&other->ob);
