@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "view/DragRecipient.h"
+#include "view/KernelHeap.h"
 #include "view/PatcherContentComponent.h"
 #include "view/PatcherLayerComponent.h"
 #include "view/PatcherViewport.h"
@@ -384,8 +385,12 @@ private:
                         *toolsLayer = nullptr, *patchingToolsLayer = nullptr, *presentationToolsLayer = nullptr;
   /* model object to component; a plain map, as nobody outside the view
      walks them: a kernel table cost four objects an entry */
-  std::unordered_map<t_object *, SelectableComponent *> boxComponentTable;
-  std::unordered_map<t_object *, SelectableComponent *> lineComponentTable;
+  /* an entry per box and per cord, so taken where the components are */
+  using ComponentTable =
+      std::unordered_map<t_object *, SelectableComponent *, std::hash<t_object *>, std::equal_to<t_object *>,
+                         KernelHeapAllocator<std::pair<t_object *const, SelectableComponent *>>>;
+  ComponentTable boxComponentTable;
+  ComponentTable lineComponentTable;
   std::vector<SelectableComponent *> boxComponents;
   std::vector<SelectableComponent *> lineComponents;
   SelectedComponentSet selectedBoxes;
