@@ -3,6 +3,7 @@
    as painted pixels at several zooms, the paint context's life, image
    buffering limits, and box layers. */
 #include <cmath>
+#include <set>
 
 #include "tests/support/figure_box.h"
 #include "tests/view/view_fixture.h"
@@ -97,6 +98,45 @@ std::vector<t_object *> layer_order(juce::Component *layer) {
 }
 
 }  // namespace
+
+/* A view made after a document was freed takes the document's blocks: its
+   box and cord components come from the kernel's heap, which hands back
+   what was freed of their size before it carves fresh memory. */
+TEST(BoxSync, AViewTakesTheBlocksAFreedDocumentLeftInTheKernelHeap) {
+  figurebox_class("fig", 0);
+  View v(false);
+  std::vector<t_jbox *> boxes;
+  for (int i = 0; i < 40; i++) boxes.push_back(figurebox(v.patcher, "fig", 10 + (i % 8) * 70, 10 + (i / 8) * 50, 60, 30));
+  for (int i = 0; i < 20; i++) ASSERT_NE(cord(v.patcher, boxes[i], 0, boxes[i + 20], 0), nullptr);
+  std::set<void *> freed;
+  for (long size : {(long)sizeof(BoxComponent), (long)sizeof(zek::view::PatchlineComponent)}) {
+    std::vector<void *> blocks;
+    for (int i = 0; i < 60; i++) blocks.push_back(sysmem_newptr(size));
+    for (void *b : blocks) {
+      freed.insert(b);
+      sysmem_freeptr(b);
+    }
+  }
+  v.open();
+  std::vector<zek::view::SelectableComponent *> all(v.pc->getBoxComponents());
+  all.insert(all.end(), v.pc->getLineComponents().begin(), v.pc->getLineComponents().end());
+  ASSERT_EQ(all.size(), 60u);
+  for (auto *c : all) {
+    void *block = dynamic_cast<void *>(c);
+    EXPECT_TRUE(freed.count(block)) << c->getType()->s_name;
+    EXPECT_EQ(sysmem_ptrsize(block), dynamic_cast<BoxComponent *>(c) ? (long)sizeof(BoxComponent)
+                                                                      : (long)sizeof(zek::view::PatchlineComponent));
+  }
+  /* closing the view gives them back to the heap */
+  object_free(v.view);
+  v.view = nullptr;
+  std::vector<void *> again;
+  for (int i = 0; i < 40; i++) again.push_back(sysmem_newptr((long)sizeof(BoxComponent)));
+  long reused = 0;
+  for (void *b : again) reused += freed.count(b) ? 1 : 0;
+  for (void *b : again) sysmem_freeptr(b);
+  EXPECT_EQ(reused, 40);
+}
 
 TEST(BoxSync, LoadMakesOneComponentEachInModelOrderAndOneBoundsUpdate) {
   figurebox_class("fig", 0);
