@@ -138,6 +138,59 @@ TEST(BoxSync, AViewTakesTheBlocksAFreedDocumentLeftInTheKernelHeap) {
   EXPECT_EQ(reused, 40);
 }
 
+/* A view opened on a loaded patcher makes its cord components when first
+   painted or asked: a cord freed or hidden meanwhile, one made meanwhile,
+   and the picture and order come out as in a view that made them at once. */
+TEST(BoxSync, CordComponentsMadeWhenFirstNeededEqualThoseMadeAtOnce) {
+  figurebox_class("fig", 0);
+  View v(false);
+  std::vector<t_jbox *> boxes;
+  for (int i = 0; i < 12; i++) boxes.push_back(figurebox(v.patcher, "fig", 10 + (i % 4) * 90, 10 + (i / 4) * 80, 60, 30));
+  std::vector<t_object *> cords;
+  for (int i = 0; i < 8; i++) cords.push_back((t_object *)cord(v.patcher, boxes[i], 0, boxes[i + 4], 0));
+  v.open();
+  t_object *eager = make_view(v.patcher);
+  PatcherComponent *pe = component(eager);
+  pe->setSize(400, 300);
+  ASSERT_EQ(pe->getLineComponents().size(), 8u);
+  EXPECT_TRUE(v.pc->lineComponentsPending());
+  /* what happens to cords before the lazy view needs them */
+  object_free(cords[3]);
+  cords.erase(cords.begin() + 3);
+  object_attr_setchar(cords[1], S("hidden"), 1);
+  object_attr_setlong(v.view, S("locked"), 1);
+  object_attr_setlong(eager, S("locked"), 1);
+  t_pt moved = {30, 40};
+  jbox_set_position((t_object *)boxes[0], &moved);
+  pump();
+  EXPECT_TRUE(v.pc->lineComponentsPending());
+  juce::Image lazy = v.paint(0, 0, 400, 300);
+  EXPECT_FALSE(v.pc->lineComponentsPending());
+  t_rect all = {0, 0, 400, 300};
+  juce::Image at_once = pe->createPatcherSnapshot(&all);
+  ASSERT_EQ(lazy.getBounds(), at_once.getBounds());
+  long differing = 0;
+  for (int y = 0; y < lazy.getHeight(); y++)
+    for (int x = 0; x < lazy.getWidth(); x++) differing += lazy.getPixelAt(x, y) != at_once.getPixelAt(x, y);
+  EXPECT_EQ(differing, 0);
+  auto objects = [](PatcherComponent *pc) {
+    std::vector<std::pair<t_object *, bool>> r;
+    for (auto *c : pc->getLineComponents()) r.push_back({c->getObject(), c->isVisible()});
+    return r;
+  };
+  EXPECT_EQ(objects(v.pc), objects(pe));
+  EXPECT_EQ(layer_order(v.pc->getCordsLayer()), layer_order(pe->getCordsLayer()));
+  /* a cord made while they are pending joins them in front */
+  View w(false);
+  t_jbox *a = figurebox(w.patcher, "fig", 10, 10, 60, 30), *b = figurebox(w.patcher, "fig", 10, 100, 60, 30);
+  t_object *first = (t_object *)cord(w.patcher, a, 0, b, 0);
+  w.open();
+  ASSERT_TRUE(w.pc->lineComponentsPending());
+  t_object *second = (t_object *)cord(w.patcher, b, 0, a, 0);
+  EXPECT_EQ(layer_order(w.pc->getCordsLayer()), (std::vector<t_object *>{first, second}));
+  object_free(eager);
+}
+
 TEST(BoxSync, LoadMakesOneComponentEachInModelOrderAndOneBoundsUpdate) {
   figurebox_class("fig", 0);
   View v;
