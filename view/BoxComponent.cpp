@@ -16,6 +16,8 @@
 
 namespace zek::view {
 
+static_assert(alignof(BoxComponent) <= KERNEL_HEAP_ALIGN);
+
 const juce::Identifier PROP_BOXCOMPONENT("BoxComponent");
 
 namespace {

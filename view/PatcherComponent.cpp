@@ -281,6 +281,7 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool updateBounds
   cordsLayer->setVisible(true);
   patchingToolsLayer->setVisible(!P);
   presentationToolsLayer->setVisible(P);
+  makePendingLineComponents();
   for (SelectableComponent *c : std::vector<SelectableComponent *>(lineComponents)) {
     t_object *l = c->getObject();
     fade(c, !P && !object_attr_getchar(l, gensym("hidden")), t);
@@ -366,6 +367,11 @@ SelectableComponent *PatcherComponent::boxComponentFromBox(t_object *box) const 
 }
 
 SelectableComponent *PatcherComponent::lineComponentFromLine(t_object *line) const {
+  makePendingLineComponents();
+  return madeLineComponent(line);
+}
+
+SelectableComponent *PatcherComponent::madeLineComponent(t_object *line) const {
   auto it = lineComponentTable.find(line);
   return it == lineComponentTable.end() ? nullptr : it->second;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "view/DragRecipient.h"
+#include "view/KernelHeap.h"
 #include "view/PatcherContentComponent.h"
 #include "view/PatcherLayerComponent.h"
 #include "view/PatcherViewport.h"
@@ -97,7 +98,10 @@ public:
   juce::Component *getWorldComponent() const { return worldComponent; }
   PatcherLayerComponent *getBackgroundLayer() const { return backgroundLayer; }
   PatcherLayerComponent *getForegroundLayer() const { return foregroundLayer; }
-  PatcherLayerComponent *getCordsLayer() const { return cordsLayer; }
+  PatcherLayerComponent *getCordsLayer() const {
+    makePendingLineComponents();
+    return cordsLayer;
+  }
   PatcherLayerComponent *getToolsLayer() const { return toolsLayer; }
   PatcherLayerComponent *getPatchingToolsLayer() const { return patchingToolsLayer; }
   PatcherLayerComponent *getPresentationToolsLayer() const { return presentationToolsLayer; }
@@ -209,7 +213,18 @@ public:
   void linenotify_free(t_object *line);
   void linenotify_hidden(t_object *line);
   class PatchlineComponent *PatchlineComponentFromPatchline(t_object *line) const;
-  const std::vector<SelectableComponent *> &getLineComponents() const { return lineComponents; }
+  const std::vector<SelectableComponent *> &getLineComponents() const {
+    makePendingLineComponents();
+    return lineComponents;
+  }
+  /* A view opened on a loaded patcher makes its cord components when
+     first asked for one, or before it first paints: a view never shown
+     (a headless run) keeps none.  Each way to the cords comes here. */
+  void deferLineComponents() { linesPending = true; }
+  bool lineComponentsPending() const { return linesPending; }
+  void makePendingLineComponents(bool painting = false) const {
+    if (linesPending) const_cast<PatcherComponent *>(this)->makeLineComponents(painting);
+  }
   /* box layers of a box in this view; -1 without its component */
   t_object *getBoxLayer(t_object *box, t_symbol *name);
   long invalidateBoxLayer(t_object *box, t_symbol *name);
@@ -384,8 +399,16 @@ private:
                         *toolsLayer = nullptr, *patchingToolsLayer = nullptr, *presentationToolsLayer = nullptr;
   /* model object to component; a plain map, as nobody outside the view
      walks them: a kernel table cost four objects an entry */
-  std::unordered_map<t_object *, SelectableComponent *> boxComponentTable;
-  std::unordered_map<t_object *, SelectableComponent *> lineComponentTable;
+  /* an entry per box and per cord, so taken where the components are */
+  using ComponentTable =
+      std::unordered_map<t_object *, SelectableComponent *, std::hash<t_object *>, std::equal_to<t_object *>,
+                         KernelHeapAllocator<std::pair<t_object *const, SelectableComponent *>>>;
+  ComponentTable boxComponentTable;
+  ComponentTable lineComponentTable;
+  bool linesPending = false;
+  void makeLineComponents(bool painting);
+  /* the cord's component if it is made, never making those pending */
+  SelectableComponent *madeLineComponent(t_object *line) const;
   std::vector<SelectableComponent *> boxComponents;
   std::vector<SelectableComponent *> lineComponents;
   SelectedComponentSet selectedBoxes;

@@ -53,6 +53,7 @@ void PatcherComponent::updateMouseNearParameters(long place, juce::Component *c,
 PatchlineComponent *PatcherComponent::getPatchLineForMouseEvent(const juce::MouseEvent &e, int *segment) {
   if (activeHandle) return activeHandle->getLineComponent();
   if (!cordsLayer->isVisible()) return nullptr;
+  makePendingLineComponents();
   /* the cords lie in the cords layer, which covers the world at (0, 0) */
   juce::Point<int> w = worldComponent->getLocalPoint(e.eventComponent, e.getPosition());
   auto test = [&](SelectableComponent *c) -> PatchlineComponent * {

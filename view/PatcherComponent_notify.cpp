@@ -183,6 +183,21 @@ void PatcherComponent::boxnotify(t_symbol *s, t_object *box) {
      view's */
 }
 
+void PatcherComponent::makeLineComponents(bool painting) {
+  linesPending = false;
+  if (!patcher) return;
+  /* the patcher keeps its cords newest first; oldest first here, so the
+     newest cord is in front, as in a view that watched them being made */
+  std::vector<t_object *> lines;
+  for (t_object *l = jpatcher_get_firstline(patcher); l; l = jpatchline_get_nextline(l)) lines.push_back(l);
+  const bool hold = !layerRepaintsHeld;
+  if (hold) holdLayerRepaints(true);
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) linenotify_newobject(*it);
+  /* made before anything was painted: no kept picture lacks them */
+  if (painting && hold) cordsLayer->dropHeldRepaint();
+  if (hold) holdLayerRepaints(false);
+}
+
 void PatcherComponent::linenotify_newobject(t_object *line) {
   if (!line || lineComponentFromLine(line)) return;
   auto *c = new PatchlineComponent(this, line);
@@ -195,7 +210,8 @@ void PatcherComponent::linenotify_newobject(t_object *line) {
 }
 
 void PatcherComponent::linenotify_hidden(t_object *line) {
-  if (auto *c = lineComponentFromLine(line)) {
+  /* a cord whose component is still to be made takes its visibility then */
+  if (auto *c = madeLineComponent(line)) {
     bool shown = !getPresentation() && !(getLocked() && jpatchline_get_hidden(line));
     c->setVisible(shown);
     if (!shown) selectedLines.deselect(c);
@@ -204,7 +220,7 @@ void PatcherComponent::linenotify_hidden(t_object *line) {
 }
 
 void PatcherComponent::linenotify_free(t_object *line) {
-  if (auto *c = lineComponentFromLine(line)) {
+  if (auto *c = madeLineComponent(line)) {
     for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) (*it)->freeingLine(this, c);
     fade_out(c, (int)boxFadeTime());
     c->repaintPlaceWhenOffScreen();
@@ -225,7 +241,11 @@ void PatcherComponent::linenotify(t_symbol *s, t_object *line) {
   if (s == S("newobject")) return linenotify_newobject(line);
   if (s == S("free")) return linenotify_free(line);
   if (s == S("hidden")) return linenotify_hidden(line);
-  PatchlineComponent *c = PatchlineComponentFromPatchline(line);
+  /* a component still to be made will take the cord's place and colour
+     then; the badge and the pulse are its own state */
+  const bool keepsState = s == S("addwiretap") || s == S("removewiretap") || s == S("pulsate");
+  PatchlineComponent *c = keepsState ? PatchlineComponentFromPatchline(line)
+                                     : dynamic_cast<PatchlineComponent *>(madeLineComponent(line));
   if (s == S("linechanged")) {
     if (c) c->notify_linechanged();
     if (c && c->isSelected()) updatePatchlineHandleComponents();

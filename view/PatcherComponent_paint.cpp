@@ -46,7 +46,12 @@ juce::Colour PatcherComponent::getCurrentBackgroundColour() const {
 
 void PatcherComponent::updateWhetherCordsLayerIsBufferedToImage() {
   bool buffer = false;
-  if (!getPresentation())
+  if (linesPending) {
+    /* the components still to be made are the patcher's cords */
+    if (!getPresentation() && patcher)
+      for (t_object *l = jpatcher_get_firstline(patcher); l && !buffer; l = jpatchline_get_nextline(l))
+        buffer = !jpatchline_get_hidden(l);
+  } else if (!getPresentation())
     for (SelectableComponent *c : lineComponents)
       if (!jpatchline_get_hidden(c->getObject())) {
         buffer = true;

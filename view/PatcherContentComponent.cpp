@@ -102,6 +102,8 @@ bool PatcherContentComponent::paintsOpaqueBackground() const {
 }
 
 void PatcherContentComponent::paint(juce::Graphics &g) {
+  /* the cords are children painted after this */
+  owner->makePendingLineComponents(true);
   if (holderPaintsBackground()) return;
   g.fillAll(owner->getCurrentBackgroundColour());
 }

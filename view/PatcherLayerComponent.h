@@ -39,6 +39,9 @@ public:
      once instead of four times a box.  Nothing may move or show the
      layer or the components above it while repaints are held. */
   void holdRepaints(bool hold);
+  /* forgets the repaint held so far: what was added is painted by the
+     paint under way */
+  void dropHeldRepaint() { repaintHeld = false; }
 
 private:
   class LayerImage;

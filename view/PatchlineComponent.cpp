@@ -11,6 +11,8 @@
 
 namespace zek::view {
 
+static_assert(alignof(PatchlineComponent) <= KERNEL_HEAP_ALIGN);
+
 const juce::Identifier PROP_PATCHLINECOMPONENT("PatchlineComponent");
 
 PatchlineComponent::PatchlineComponent(PatcherComponent *o, t_object *l)

@@ -4,6 +4,7 @@
 #ifndef ZEK_VIEW_SELECTABLECOMPONENT_H
 #define ZEK_VIEW_SELECTABLECOMPONENT_H
 
+#include "view/KernelHeap.h"
 #include "view/ZoomableComponent.h"
 #include "zek/zek.h"
 
@@ -33,6 +34,9 @@ public:
 
   bool isSelected() const;
   PatcherComponent *getPatcherComponent() const { return owner; }
+
+  /* one box and one cord component for each box and cord shown */
+  ZEK_VIEW_KERNEL_HEAP_OPERATORS
 
 private:
   PatcherComponent *owner;

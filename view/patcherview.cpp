@@ -363,11 +363,7 @@ void patcherview_init(t_patcherview *x) {
     for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b))
       x->component->boxnotify_newobject(b);
     x->component->setMakingBoxesInOrder(false);
-    /* the patcher keeps its cords newest first; oldest first here, so the
-       newest cord is in front, as in a view that watched them being made */
-    std::vector<t_object *> lines;
-    for (t_object *l = jpatcher_get_firstline(x->patcher); l; l = jpatchline_get_nextline(l)) lines.push_back(l);
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) x->component->linenotify_newobject(*it);
+    x->component->deferLineComponents();
     x->component->holdLayerRepaints(false);
   }
   if (x->component) {

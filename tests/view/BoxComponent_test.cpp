@@ -3,6 +3,7 @@
    as painted pixels at several zooms, the paint context's life, image
    buffering limits, and box layers. */
 #include <cmath>
+#include <set>
 
 #include "tests/support/figure_box.h"
 #include "tests/view/view_fixture.h"
@@ -97,6 +98,98 @@ std::vector<t_object *> layer_order(juce::Component *layer) {
 }
 
 }  // namespace
+
+/* A view made after a document was freed takes the document's blocks: its
+   box and cord components come from the kernel's heap, which hands back
+   what was freed of their size before it carves fresh memory. */
+TEST(BoxSync, AViewTakesTheBlocksAFreedDocumentLeftInTheKernelHeap) {
+  figurebox_class("fig", 0);
+  View v(false);
+  std::vector<t_jbox *> boxes;
+  for (int i = 0; i < 40; i++) boxes.push_back(figurebox(v.patcher, "fig", 10 + (i % 8) * 70, 10 + (i / 8) * 50, 60, 30));
+  for (int i = 0; i < 20; i++) ASSERT_NE(cord(v.patcher, boxes[i], 0, boxes[i + 20], 0), nullptr);
+  std::set<void *> freed;
+  for (long size : {(long)sizeof(BoxComponent), (long)sizeof(zek::view::PatchlineComponent)}) {
+    std::vector<void *> blocks;
+    for (int i = 0; i < 60; i++) blocks.push_back(sysmem_newptr(size));
+    for (void *b : blocks) {
+      freed.insert(b);
+      sysmem_freeptr(b);
+    }
+  }
+  v.open();
+  std::vector<zek::view::SelectableComponent *> all(v.pc->getBoxComponents());
+  all.insert(all.end(), v.pc->getLineComponents().begin(), v.pc->getLineComponents().end());
+  ASSERT_EQ(all.size(), 60u);
+  for (auto *c : all) {
+    void *block = dynamic_cast<void *>(c);
+    EXPECT_TRUE(freed.count(block)) << c->getType()->s_name;
+    EXPECT_EQ(sysmem_ptrsize(block), dynamic_cast<BoxComponent *>(c) ? (long)sizeof(BoxComponent)
+                                                                      : (long)sizeof(zek::view::PatchlineComponent));
+  }
+  /* closing the view gives them back to the heap */
+  object_free(v.view);
+  v.view = nullptr;
+  std::vector<void *> again;
+  for (int i = 0; i < 40; i++) again.push_back(sysmem_newptr((long)sizeof(BoxComponent)));
+  long reused = 0;
+  for (void *b : again) reused += freed.count(b) ? 1 : 0;
+  for (void *b : again) sysmem_freeptr(b);
+  EXPECT_EQ(reused, 40);
+}
+
+/* A view opened on a loaded patcher makes its cord components when first
+   painted or asked: a cord freed or hidden meanwhile, one made meanwhile,
+   and the picture and order come out as in a view that made them at once. */
+TEST(BoxSync, CordComponentsMadeWhenFirstNeededEqualThoseMadeAtOnce) {
+  figurebox_class("fig", 0);
+  View v(false);
+  std::vector<t_jbox *> boxes;
+  for (int i = 0; i < 12; i++) boxes.push_back(figurebox(v.patcher, "fig", 10 + (i % 4) * 90, 10 + (i / 4) * 80, 60, 30));
+  std::vector<t_object *> cords;
+  for (int i = 0; i < 8; i++) cords.push_back((t_object *)cord(v.patcher, boxes[i], 0, boxes[i + 4], 0));
+  v.open();
+  t_object *eager = make_view(v.patcher);
+  PatcherComponent *pe = component(eager);
+  pe->setSize(400, 300);
+  ASSERT_EQ(pe->getLineComponents().size(), 8u);
+  EXPECT_TRUE(v.pc->lineComponentsPending());
+  /* what happens to cords before the lazy view needs them */
+  object_free(cords[3]);
+  cords.erase(cords.begin() + 3);
+  object_attr_setchar(cords[1], S("hidden"), 1);
+  object_attr_setlong(v.view, S("locked"), 1);
+  object_attr_setlong(eager, S("locked"), 1);
+  t_pt moved = {30, 40};
+  jbox_set_position((t_object *)boxes[0], &moved);
+  pump();
+  EXPECT_TRUE(v.pc->lineComponentsPending());
+  juce::Image lazy = v.paint(0, 0, 400, 300);
+  EXPECT_FALSE(v.pc->lineComponentsPending());
+  t_rect all = {0, 0, 400, 300};
+  juce::Image at_once = pe->createPatcherSnapshot(&all);
+  ASSERT_EQ(lazy.getBounds(), at_once.getBounds());
+  long differing = 0;
+  for (int y = 0; y < lazy.getHeight(); y++)
+    for (int x = 0; x < lazy.getWidth(); x++) differing += lazy.getPixelAt(x, y) != at_once.getPixelAt(x, y);
+  EXPECT_EQ(differing, 0);
+  auto objects = [](PatcherComponent *pc) {
+    std::vector<std::pair<t_object *, bool>> r;
+    for (auto *c : pc->getLineComponents()) r.push_back({c->getObject(), c->isVisible()});
+    return r;
+  };
+  EXPECT_EQ(objects(v.pc), objects(pe));
+  EXPECT_EQ(layer_order(v.pc->getCordsLayer()), layer_order(pe->getCordsLayer()));
+  /* a cord made while they are pending joins them in front */
+  View w(false);
+  t_jbox *a = figurebox(w.patcher, "fig", 10, 10, 60, 30), *b = figurebox(w.patcher, "fig", 10, 100, 60, 30);
+  t_object *first = (t_object *)cord(w.patcher, a, 0, b, 0);
+  w.open();
+  ASSERT_TRUE(w.pc->lineComponentsPending());
+  t_object *second = (t_object *)cord(w.patcher, b, 0, a, 0);
+  EXPECT_EQ(layer_order(w.pc->getCordsLayer()), (std::vector<t_object *>{first, second}));
+  object_free(eager);
+}
 
 TEST(BoxSync, LoadMakesOneComponentEachInModelOrderAndOneBoundsUpdate) {
   figurebox_class("fig", 0);
