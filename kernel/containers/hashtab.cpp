@@ -23,8 +23,24 @@ void init_symbols() {
    found while a plug-in or a first-use class registers) reads a slot
    without the owner's serialisation, so it sees either no list or a
    filled one. */
-t_linklist *slot_at(const t_hashtab *x, long i) { return __atomic_load_n(&x->slots[i], __ATOMIC_ACQUIRE); }
+/* A table's slot array is made at its first store: most side tables
+   stay empty for the object's life.  Until then it reads as this shared
+   array of empty slots, which nothing writes. */
+constexpr long k_shared_slots = 64;
+t_linklist *s_no_slots[k_shared_slots];
+
+t_linklist **slots_of(const t_hashtab *x) { return __atomic_load_n(&x->slots, __ATOMIC_ACQUIRE); }
+t_linklist *slot_at(const t_hashtab *x, long i) { return __atomic_load_n(&slots_of(x)[i], __ATOMIC_ACQUIRE); }
 void publish_slot(t_hashtab *x, long i, t_linklist *l) { __atomic_store_n(&x->slots[i], l, __ATOMIC_RELEASE); }
+
+/* Writers are serialised by the table's owner, as for the slot lists. */
+bool own_slots(t_hashtab *x) {
+  if (x->slots != s_no_slots) return true;
+  auto **made = (t_linklist **)sysmem_newptrclear(x->slotcount * (long)sizeof(t_linklist *));
+  if (!made) return false;
+  __atomic_store_n(&x->slots, made, __ATOMIC_RELEASE);
+  return true;
+}
 
 long slot_of(const t_hashtab *x, const void *key) {
   return (long)((uint32_t)(uintptr_t)key % (uint32_t)x->slotcount);
@@ -105,6 +121,7 @@ t_zek_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool saf
     }
     e->value = val;
   } else {
+    if (!own_slots(x)) return -1;
     t_linklist *l = slot_at(x, slot);
     e = entry_new(x, key, val, safe ? 0 : flags);
     if (!e) return -1;
@@ -176,7 +193,9 @@ extern "C" t_hashtab *hashtab_new(long slotcount) {
   x->readonly = 0;
   x->flags = 0;
   x->reserved = nullptr;
-  x->slots = (t_linklist **)sysmem_newptrclear(slotcount * (long)sizeof(t_linklist *));
+  x->slots = slotcount <= k_shared_slots
+                 ? s_no_slots
+                 : (t_linklist **)sysmem_newptrclear(slotcount * (long)sizeof(t_linklist *));
   if (!x->slots) {
     object_free(x);
     return nullptr;
@@ -263,7 +282,7 @@ extern "C" void hashtab_free(t_hashtab *x) {
   if (!x) return;
   if (x->slots) {
     free_slots(x);
-    sysmem_freeptr(x->slots);
+    if (x->slots != s_no_slots) sysmem_freeptr(x->slots);
     x->slots = nullptr;
   }
   if (!(x->flags & OBJ_FLAG_SILENT)) object_notify(x, s_hashtab_free, nullptr);
@@ -326,7 +345,7 @@ extern "C" t_zek_err hashtab_findfirst(t_hashtab *x, void **o, t_llfn fn, void *
 extern "C" t_zek_err hashtab_funall(t_hashtab *x, t_llfn fn, void *data) {
   if (!x || !x->slots || !fn) return 0;
   for (long i = 0; i < x->slotcount; i++)
-    if (x->slots[i]) linklist_funall(x->slots[i], fn, data);
+    if (t_linklist *l = slot_at(x, i)) linklist_funall(l, fn, data);
   return 0;
 }
 
@@ -334,8 +353,8 @@ extern "C" t_zek_err hashtab_objfunall(t_hashtab *x, t_llfn fn, void *data) {
   if (!x || !x->slots || !fn) return 0;
   struct Ctx { t_llfn fn; void *data; } ctx = {fn, data};
   for (long i = 0; i < x->slotcount; i++)
-    if (x->slots[i])
-      linklist_funall(x->slots[i], [](void *e, void *c) -> long {
+    if (t_linklist *l = slot_at(x, i))
+      linklist_funall(l, [](void *e, void *c) -> long {
         Ctx *k = (Ctx *)c;
         t_object *v = ((t_hashtab_entry *)e)->value;
         if (zek::valid(v)) k->fn(v, k->data);
@@ -349,8 +368,8 @@ t_zek_err hashtab_methodall_words(t_hashtab *x, t_symbol *s, const uint64_t *wor
   if (!x || !x->slots) return 0;
   struct Ctx { t_symbol *s; const uint64_t *w, *xmm; } ctx = {s, words, xmm};
   for (long i = 0; i < x->slotcount; i++)
-    if (x->slots[i])
-      linklist_funall(x->slots[i], [](void *p, void *c) -> long {
+    if (t_linklist *l = slot_at(x, i))
+      linklist_funall(l, [](void *p, void *c) -> long {
         Ctx *k = (Ctx *)c;
         t_hashtab_entry *e = (t_hashtab_entry *)p;
         long flags = e->flags | (e->parent ? e->parent->flags : 0);
@@ -365,7 +384,7 @@ extern "C" void hashtab_print(t_hashtab *x) {
   if (!x || !x->slots) return;
   long total = 0, used = 0, maxn = 0;
   for (long i = 0; i < x->slotcount; i++) {
-    long n = linklist_getsize(x->slots[i]);
+    long n = linklist_getsize(slot_at(x, i));
     if (!n) continue;
     post("slot[%ld] contains %ld entries", i, n);
     total += n;
@@ -383,7 +402,7 @@ extern "C" void hashtab_readonly(t_hashtab *x, long readonly) {
   x->readonly = (int32_t)readonly;
   if (x->slots)
     for (long i = 0; i < x->slotcount; i++)
-      if (x->slots[i]) linklist_readonly(x->slots[i], readonly);
+      if (t_linklist *l = slot_at(x, i)) linklist_readonly(l, readonly);
 }
 
 extern "C" void hashtab_flags(t_hashtab *x, long flags) {
