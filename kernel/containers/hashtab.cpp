@@ -109,7 +109,7 @@ void entry_free(t_hashtab_entry *e) {
 }
 
 t_zek_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool safe) {
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   long slot;
   t_hashtab_entry *e = find_entry(x, key, &slot);
   if (e) {
@@ -176,7 +176,7 @@ t_hashtab *zek::hashtab_subtable(t_hashtab *owner, t_symbol *key, long slots, bo
 }
 
 bool zek::hashtab_has_entries(t_hashtab *x) {
-  if (!x || !x->slots) return false;
+  if (!x || !slots_of(x)) return false;
   for (long i = 0; i < x->slotcount; i++)
     if (linklist_getsize(slot_at(x, i))) return true;
   return false;
@@ -196,7 +196,7 @@ extern "C" t_hashtab *hashtab_new(long slotcount) {
   x->slots = slotcount <= k_shared_slots
                  ? s_no_slots
                  : (t_linklist **)sysmem_newptrclear(slotcount * (long)sizeof(t_linklist *));
-  if (!x->slots) {
+  if (!slots_of(x)) {
     object_free(x);
     return nullptr;
   }
@@ -216,7 +216,7 @@ extern "C" t_zek_err hashtab_store_safe(t_hashtab *x, t_symbol *key, t_object *v
 extern "C" t_zek_err hashtab_lookup(t_hashtab *x, t_symbol *key, t_object **val) {
   if (!val) return -1;
   *val = nullptr;
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   t_hashtab_entry *e = find_entry(x, key);
   if (!e) return -1;
   *val = e->value;
@@ -226,7 +226,7 @@ extern "C" t_zek_err hashtab_lookup(t_hashtab *x, t_symbol *key, t_object **val)
 extern "C" t_zek_err hashtab_lookupflags(t_hashtab *x, t_symbol *key, t_object **val, long *flags) {
   if (val) *val = nullptr;
   if (flags) *flags = 0;
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   t_hashtab_entry *e = find_entry(x, key);
   if (!e) return -1;
   if (val) *val = e->value;
@@ -236,7 +236,7 @@ extern "C" t_zek_err hashtab_lookupflags(t_hashtab *x, t_symbol *key, t_object *
 
 extern "C" t_zek_err hashtab_lookupentry(t_hashtab *x, t_symbol *key, t_hashtab_entry **entry) {
   if (entry) *entry = nullptr;
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   t_hashtab_entry *e = find_entry(x, key);
   if (!e) return -1;
   if (entry) *entry = e;
@@ -244,7 +244,7 @@ extern "C" t_zek_err hashtab_lookupentry(t_hashtab *x, t_symbol *key, t_hashtab_
 }
 
 static t_zek_err remove_key(t_hashtab *x, t_symbol *key, bool keep_value) {
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   long slot;
   t_hashtab_entry *e = find_entry(x, key, &slot);
   if (!e) return -1;
@@ -264,7 +264,7 @@ extern "C" t_zek_err hashtab_delete(t_hashtab *x, t_symbol *key) { return remove
 extern "C" t_zek_err hashtab_chuckkey(t_hashtab *x, t_symbol *key) { return remove_key(x, key, true); }
 
 extern "C" t_zek_err hashtab_clear(t_hashtab *x) {
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   free_slots(x);
   if (!(x->flags & OBJ_FLAG_SILENT)) object_notify(x, s_hashtab_free, nullptr);
   return -1;
@@ -272,7 +272,7 @@ extern "C" t_zek_err hashtab_clear(t_hashtab *x) {
 
 extern "C" t_zek_err hashtab_chuck(t_hashtab *x) {
   if (!x) return -1;
-  if (x->slots) each_entry(x, [](t_hashtab_entry *e) { e->value = nullptr; });
+  if (slots_of(x)) each_entry(x, [](t_hashtab_entry *e) { e->value = nullptr; });
   if (!(x->flags & OBJ_FLAG_SILENT)) object_notify(x, s_hashtab_free, nullptr);
   object_free(x);
   return -1;
@@ -280,7 +280,7 @@ extern "C" t_zek_err hashtab_chuck(t_hashtab *x) {
 
 extern "C" void hashtab_free(t_hashtab *x) {
   if (!x) return;
-  if (x->slots) {
+  if (slots_of(x)) {
     free_slots(x);
     if (x->slots != s_no_slots) sysmem_freeptr(x->slots);
     x->slots = nullptr;
@@ -289,7 +289,7 @@ extern "C" void hashtab_free(t_hashtab *x) {
 }
 
 extern "C" long hashtab_getsize(t_hashtab *x) {
-  if (!x || !x->slots) return 0;
+  if (!x || !slots_of(x)) return 0;
   long n = 0;
   for (long i = 0; i < x->slotcount; i++) n += linklist_getsize(slot_at(x, i));
   return n;
@@ -325,7 +325,7 @@ extern "C" t_zek_err hashtab_getkeys(t_hashtab *x, long *kc, t_symbol ***kv) {
 
 extern "C" t_zek_err hashtab_findfirst(t_hashtab *x, void **o, t_llfn fn, void *data) {
   if (o) *o = nullptr;
-  if (!x || !x->slots || !fn) return -1;
+  if (!x || !slots_of(x) || !fn) return -1;
   struct Ctx { t_llfn fn; void *data; } ctx = {fn, data};
   for (long i = 0; i < x->slotcount; i++) {
     t_linklist *l = slot_at(x, i);
@@ -343,14 +343,14 @@ extern "C" t_zek_err hashtab_findfirst(t_hashtab *x, void **o, t_llfn fn, void *
 }
 
 extern "C" t_zek_err hashtab_funall(t_hashtab *x, t_llfn fn, void *data) {
-  if (!x || !x->slots || !fn) return 0;
+  if (!x || !slots_of(x) || !fn) return 0;
   for (long i = 0; i < x->slotcount; i++)
     if (t_linklist *l = slot_at(x, i)) linklist_funall(l, fn, data);
   return 0;
 }
 
 extern "C" t_zek_err hashtab_objfunall(t_hashtab *x, t_llfn fn, void *data) {
-  if (!x || !x->slots || !fn) return 0;
+  if (!x || !slots_of(x) || !fn) return 0;
   struct Ctx { t_llfn fn; void *data; } ctx = {fn, data};
   for (long i = 0; i < x->slotcount; i++)
     if (t_linklist *l = slot_at(x, i))
@@ -365,7 +365,7 @@ extern "C" t_zek_err hashtab_objfunall(t_hashtab *x, t_llfn fn, void *data) {
 
 t_zek_err hashtab_methodall_words(t_hashtab *x, t_symbol *s, const uint64_t *words,
                                   const uint64_t *xmm) {
-  if (!x || !x->slots) return 0;
+  if (!x || !slots_of(x)) return 0;
   struct Ctx { t_symbol *s; const uint64_t *w, *xmm; } ctx = {s, words, xmm};
   for (long i = 0; i < x->slotcount; i++)
     if (t_linklist *l = slot_at(x, i))
@@ -381,7 +381,7 @@ t_zek_err hashtab_methodall_words(t_hashtab *x, t_symbol *s, const uint64_t *wor
 }
 
 extern "C" void hashtab_print(t_hashtab *x) {
-  if (!x || !x->slots) return;
+  if (!x || !slots_of(x)) return;
   long total = 0, used = 0, maxn = 0;
   for (long i = 0; i < x->slotcount; i++) {
     long n = linklist_getsize(slot_at(x, i));
@@ -400,7 +400,7 @@ extern "C" void hashtab_print(t_hashtab *x) {
 extern "C" void hashtab_readonly(t_hashtab *x, long readonly) {
   if (!x) return;
   x->readonly = (int32_t)readonly;
-  if (x->slots)
+  if (slots_of(x))
     for (long i = 0; i < x->slotcount; i++)
       if (t_linklist *l = slot_at(x, i)) linklist_readonly(l, readonly);
 }
@@ -411,7 +411,7 @@ extern "C" void hashtab_flags(t_hashtab *x, long flags) {
 extern "C" long hashtab_getflags(t_hashtab *x) { return x ? x->flags : 0; }
 
 extern "C" t_zek_err hashtab_keyflags(t_hashtab *x, t_symbol *key, long flags) {
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   t_hashtab_entry *e = find_entry(x, key);
   if (!e) return -1;
   e->flags = (int32_t)flags;
@@ -419,13 +419,13 @@ extern "C" t_zek_err hashtab_keyflags(t_hashtab *x, t_symbol *key, long flags) {
 }
 
 extern "C" long hashtab_getkeyflags(t_hashtab *x, t_symbol *key) {
-  if (!x || !x->slots) return 0;
+  if (!x || !slots_of(x)) return 0;
   t_hashtab_entry *e = find_entry(x, key);
   return e ? e->flags : 0;
 }
 
 static void collect_entries(t_hashtab *x, t_linklist *into) {
-  if (x && x->slots) each_entry(x, [&](t_hashtab_entry *e) { linklist_append(into, e); });
+  if (x && slots_of(x)) each_entry(x, [&](t_hashtab_entry *e) { linklist_append(into, e); });
 }
 
 extern "C" t_zek_err hashtab_merge_funall_sorted(t_hashtab *a, t_hashtab *b, t_llfn fn, void *data,
