@@ -23,8 +23,24 @@ void init_symbols() {
    found while a plug-in or a first-use class registers) reads a slot
    without the owner's serialisation, so it sees either no list or a
    filled one. */
-t_linklist *slot_at(const t_hashtab *x, long i) { return __atomic_load_n(&x->slots[i], __ATOMIC_ACQUIRE); }
+/* A table's slot array is made at its first store: most side tables
+   stay empty for the object's life.  Until then it reads as this shared
+   array of empty slots, which nothing writes. */
+constexpr long k_shared_slots = 64;
+t_linklist *s_no_slots[k_shared_slots];
+
+t_linklist **slots_of(const t_hashtab *x) { return __atomic_load_n(&x->slots, __ATOMIC_ACQUIRE); }
+t_linklist *slot_at(const t_hashtab *x, long i) { return __atomic_load_n(&slots_of(x)[i], __ATOMIC_ACQUIRE); }
 void publish_slot(t_hashtab *x, long i, t_linklist *l) { __atomic_store_n(&x->slots[i], l, __ATOMIC_RELEASE); }
+
+/* Writers are serialised by the table's owner, as for the slot lists. */
+bool own_slots(t_hashtab *x) {
+  if (x->slots != s_no_slots) return true;
+  auto **made = (t_linklist **)sysmem_newptrclear(x->slotcount * (long)sizeof(t_linklist *));
+  if (!made) return false;
+  __atomic_store_n(&x->slots, made, __ATOMIC_RELEASE);
+  return true;
+}
 
 long slot_of(const t_hashtab *x, const void *key) {
   return (long)((uint32_t)(uintptr_t)key % (uint32_t)x->slotcount);
@@ -93,7 +109,7 @@ void entry_free(t_hashtab_entry *e) {
 }
 
 t_zek_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool safe) {
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   long slot;
   t_hashtab_entry *e = find_entry(x, key, &slot);
   if (e) {
@@ -105,6 +121,7 @@ t_zek_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool saf
     }
     e->value = val;
   } else {
+    if (!own_slots(x)) return -1;
     t_linklist *l = slot_at(x, slot);
     e = entry_new(x, key, val, safe ? 0 : flags);
     if (!e) return -1;
@@ -159,7 +176,7 @@ t_hashtab *zek::hashtab_subtable(t_hashtab *owner, t_symbol *key, long slots, bo
 }
 
 bool zek::hashtab_has_entries(t_hashtab *x) {
-  if (!x || !x->slots) return false;
+  if (!x || !slots_of(x)) return false;
   for (long i = 0; i < x->slotcount; i++)
     if (linklist_getsize(slot_at(x, i))) return true;
   return false;
@@ -176,8 +193,10 @@ extern "C" t_hashtab *hashtab_new(long slotcount) {
   x->readonly = 0;
   x->flags = 0;
   x->reserved = nullptr;
-  x->slots = (t_linklist **)sysmem_newptrclear(slotcount * (long)sizeof(t_linklist *));
-  if (!x->slots) {
+  x->slots = slotcount <= k_shared_slots
+                 ? s_no_slots
+                 : (t_linklist **)sysmem_newptrclear(slotcount * (long)sizeof(t_linklist *));
+  if (!slots_of(x)) {
     object_free(x);
     return nullptr;
   }
@@ -197,7 +216,7 @@ extern "C" t_zek_err hashtab_store_safe(t_hashtab *x, t_symbol *key, t_object *v
 extern "C" t_zek_err hashtab_lookup(t_hashtab *x, t_symbol *key, t_object **val) {
   if (!val) return -1;
   *val = nullptr;
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   t_hashtab_entry *e = find_entry(x, key);
   if (!e) return -1;
   *val = e->value;
@@ -207,7 +226,7 @@ extern "C" t_zek_err hashtab_lookup(t_hashtab *x, t_symbol *key, t_object **val)
 extern "C" t_zek_err hashtab_lookupflags(t_hashtab *x, t_symbol *key, t_object **val, long *flags) {
   if (val) *val = nullptr;
   if (flags) *flags = 0;
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   t_hashtab_entry *e = find_entry(x, key);
   if (!e) return -1;
   if (val) *val = e->value;
@@ -217,7 +236,7 @@ extern "C" t_zek_err hashtab_lookupflags(t_hashtab *x, t_symbol *key, t_object *
 
 extern "C" t_zek_err hashtab_lookupentry(t_hashtab *x, t_symbol *key, t_hashtab_entry **entry) {
   if (entry) *entry = nullptr;
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   t_hashtab_entry *e = find_entry(x, key);
   if (!e) return -1;
   if (entry) *entry = e;
@@ -225,7 +244,7 @@ extern "C" t_zek_err hashtab_lookupentry(t_hashtab *x, t_symbol *key, t_hashtab_
 }
 
 static t_zek_err remove_key(t_hashtab *x, t_symbol *key, bool keep_value) {
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   long slot;
   t_hashtab_entry *e = find_entry(x, key, &slot);
   if (!e) return -1;
@@ -245,7 +264,7 @@ extern "C" t_zek_err hashtab_delete(t_hashtab *x, t_symbol *key) { return remove
 extern "C" t_zek_err hashtab_chuckkey(t_hashtab *x, t_symbol *key) { return remove_key(x, key, true); }
 
 extern "C" t_zek_err hashtab_clear(t_hashtab *x) {
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   free_slots(x);
   if (!(x->flags & OBJ_FLAG_SILENT)) object_notify(x, s_hashtab_free, nullptr);
   return -1;
@@ -253,7 +272,7 @@ extern "C" t_zek_err hashtab_clear(t_hashtab *x) {
 
 extern "C" t_zek_err hashtab_chuck(t_hashtab *x) {
   if (!x) return -1;
-  if (x->slots) each_entry(x, [](t_hashtab_entry *e) { e->value = nullptr; });
+  if (slots_of(x)) each_entry(x, [](t_hashtab_entry *e) { e->value = nullptr; });
   if (!(x->flags & OBJ_FLAG_SILENT)) object_notify(x, s_hashtab_free, nullptr);
   object_free(x);
   return -1;
@@ -261,16 +280,16 @@ extern "C" t_zek_err hashtab_chuck(t_hashtab *x) {
 
 extern "C" void hashtab_free(t_hashtab *x) {
   if (!x) return;
-  if (x->slots) {
+  if (slots_of(x)) {
     free_slots(x);
-    sysmem_freeptr(x->slots);
+    if (x->slots != s_no_slots) sysmem_freeptr(x->slots);
     x->slots = nullptr;
   }
   if (!(x->flags & OBJ_FLAG_SILENT)) object_notify(x, s_hashtab_free, nullptr);
 }
 
 extern "C" long hashtab_getsize(t_hashtab *x) {
-  if (!x || !x->slots) return 0;
+  if (!x || !slots_of(x)) return 0;
   long n = 0;
   for (long i = 0; i < x->slotcount; i++) n += linklist_getsize(slot_at(x, i));
   return n;
@@ -306,7 +325,7 @@ extern "C" t_zek_err hashtab_getkeys(t_hashtab *x, long *kc, t_symbol ***kv) {
 
 extern "C" t_zek_err hashtab_findfirst(t_hashtab *x, void **o, t_llfn fn, void *data) {
   if (o) *o = nullptr;
-  if (!x || !x->slots || !fn) return -1;
+  if (!x || !slots_of(x) || !fn) return -1;
   struct Ctx { t_llfn fn; void *data; } ctx = {fn, data};
   for (long i = 0; i < x->slotcount; i++) {
     t_linklist *l = slot_at(x, i);
@@ -324,18 +343,18 @@ extern "C" t_zek_err hashtab_findfirst(t_hashtab *x, void **o, t_llfn fn, void *
 }
 
 extern "C" t_zek_err hashtab_funall(t_hashtab *x, t_llfn fn, void *data) {
-  if (!x || !x->slots || !fn) return 0;
+  if (!x || !slots_of(x) || !fn) return 0;
   for (long i = 0; i < x->slotcount; i++)
-    if (x->slots[i]) linklist_funall(x->slots[i], fn, data);
+    if (t_linklist *l = slot_at(x, i)) linklist_funall(l, fn, data);
   return 0;
 }
 
 extern "C" t_zek_err hashtab_objfunall(t_hashtab *x, t_llfn fn, void *data) {
-  if (!x || !x->slots || !fn) return 0;
+  if (!x || !slots_of(x) || !fn) return 0;
   struct Ctx { t_llfn fn; void *data; } ctx = {fn, data};
   for (long i = 0; i < x->slotcount; i++)
-    if (x->slots[i])
-      linklist_funall(x->slots[i], [](void *e, void *c) -> long {
+    if (t_linklist *l = slot_at(x, i))
+      linklist_funall(l, [](void *e, void *c) -> long {
         Ctx *k = (Ctx *)c;
         t_object *v = ((t_hashtab_entry *)e)->value;
         if (zek::valid(v)) k->fn(v, k->data);
@@ -346,11 +365,11 @@ extern "C" t_zek_err hashtab_objfunall(t_hashtab *x, t_llfn fn, void *data) {
 
 t_zek_err hashtab_methodall_words(t_hashtab *x, t_symbol *s, const uint64_t *words,
                                   const uint64_t *xmm) {
-  if (!x || !x->slots) return 0;
+  if (!x || !slots_of(x)) return 0;
   struct Ctx { t_symbol *s; const uint64_t *w, *xmm; } ctx = {s, words, xmm};
   for (long i = 0; i < x->slotcount; i++)
-    if (x->slots[i])
-      linklist_funall(x->slots[i], [](void *p, void *c) -> long {
+    if (t_linklist *l = slot_at(x, i))
+      linklist_funall(l, [](void *p, void *c) -> long {
         Ctx *k = (Ctx *)c;
         t_hashtab_entry *e = (t_hashtab_entry *)p;
         long flags = e->flags | (e->parent ? e->parent->flags : 0);
@@ -362,10 +381,10 @@ t_zek_err hashtab_methodall_words(t_hashtab *x, t_symbol *s, const uint64_t *wor
 }
 
 extern "C" void hashtab_print(t_hashtab *x) {
-  if (!x || !x->slots) return;
+  if (!x || !slots_of(x)) return;
   long total = 0, used = 0, maxn = 0;
   for (long i = 0; i < x->slotcount; i++) {
-    long n = linklist_getsize(x->slots[i]);
+    long n = linklist_getsize(slot_at(x, i));
     if (!n) continue;
     post("slot[%ld] contains %ld entries", i, n);
     total += n;
@@ -381,9 +400,9 @@ extern "C" void hashtab_print(t_hashtab *x) {
 extern "C" void hashtab_readonly(t_hashtab *x, long readonly) {
   if (!x) return;
   x->readonly = (int32_t)readonly;
-  if (x->slots)
+  if (slots_of(x))
     for (long i = 0; i < x->slotcount; i++)
-      if (x->slots[i]) linklist_readonly(x->slots[i], readonly);
+      if (t_linklist *l = slot_at(x, i)) linklist_readonly(l, readonly);
 }
 
 extern "C" void hashtab_flags(t_hashtab *x, long flags) {
@@ -392,7 +411,7 @@ extern "C" void hashtab_flags(t_hashtab *x, long flags) {
 extern "C" long hashtab_getflags(t_hashtab *x) { return x ? x->flags : 0; }
 
 extern "C" t_zek_err hashtab_keyflags(t_hashtab *x, t_symbol *key, long flags) {
-  if (!x || !x->slots) return -1;
+  if (!x || !slots_of(x)) return -1;
   t_hashtab_entry *e = find_entry(x, key);
   if (!e) return -1;
   e->flags = (int32_t)flags;
@@ -400,13 +419,13 @@ extern "C" t_zek_err hashtab_keyflags(t_hashtab *x, t_symbol *key, long flags) {
 }
 
 extern "C" long hashtab_getkeyflags(t_hashtab *x, t_symbol *key) {
-  if (!x || !x->slots) return 0;
+  if (!x || !slots_of(x)) return 0;
   t_hashtab_entry *e = find_entry(x, key);
   return e ? e->flags : 0;
 }
 
 static void collect_entries(t_hashtab *x, t_linklist *into) {
-  if (x && x->slots) each_entry(x, [&](t_hashtab_entry *e) { linklist_append(into, e); });
+  if (x && slots_of(x)) each_entry(x, [&](t_hashtab_entry *e) { linklist_append(into, e); });
 }
 
 extern "C" t_zek_err hashtab_merge_funall_sorted(t_hashtab *a, t_hashtab *b, t_llfn fn, void *data,

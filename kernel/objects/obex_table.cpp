@@ -126,7 +126,16 @@ static t_hashtab *obex_of_live(void *x) {
   return obex_of_live_raw(x);
 }
 
-extern "C" t_hashtab *object_obex_get(void *x) { return zek::valid(x) ? obex_of_live(x) : nullptr; }
+static t_hashtab *obex_enforce_live(void *x);
+
+/* A class that keeps a place for the table has it from its first use on:
+   a getter, which may write into it, is given an empty one. */
+extern "C" t_hashtab *object_obex_get(void *x) {
+  if (!zek::valid(x)) return nullptr;
+  t_hashtab *t = obex_of_live(x);
+  if (!t && place_of(x) == OFFSET) t = obex_enforce_live(x);
+  return t;
+}
 
 static t_zek_err obex_set_raw(void *x, t_hashtab *obex);
 
@@ -213,7 +222,9 @@ t_mobex *zek::mobex_of_live(void *x) {
 }
 
 long zek::obex_flags_get(void *x) {
-  t_mobex *m = mobex_get(x);
+  /* a table not made yet has no flags set: none is made to say so */
+  t_hashtab *t = zek::valid(x) ? obex_of_live(x) : nullptr;
+  t_mobex *m = t ? (t_mobex *)t->reserved : nullptr;
   return m ? m->mb_flags : 0;
 }
 
@@ -244,8 +255,13 @@ namespace {
 /* x found valid; *val cleared */
 inline t_zek_err lookup_in_live(void *x, t_symbol *key, t_object **val) {
   t_hashtab *t = obex_of_live(x);
-  if (!t) return -1;
   syms();
+  if (!t) {
+    /* a table not made yet answers as an empty one: the quick keys are
+       found empty, any other key is missing */
+    if (place_of(x) != OFFSET) return -1;
+    return (key == ps_attributes || key == ps_P || key == ps_B || key == ps_time) ? 0 : -1;
+  }
   t_mobex *m = (t_mobex *)t->reserved;
   if (m) {
     if (key == ps_attributes) return *val = m->mb_attributes, 0;

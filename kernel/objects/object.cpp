@@ -56,7 +56,9 @@ extern "C" void *object_alloc(t_class *c) {
     return x;
   }
   if (!tiny || c->c_obexoffset > 0) {
-    if (c->c_obexoffset > 0) *(t_hashtab **)((char *)x + c->c_obexoffset) = nullptr, obex_enforce(x);
+    /* the side table is made on first use: a reader finds what an empty
+       one would answer (obex_table.cpp) */
+    if (c->c_obexoffset > 0) *(t_hashtab **)((char *)x + c->c_obexoffset) = nullptr;
     if (c->c_flags & CLASS_FLAG_BOX) {
       static t_symbol *ps_P = gensym("#P"), *ps_B = gensym("#B");
       if (zek::valid(ps_P->s_thing)) object_obex_store(x, ps_P, ps_P->s_thing);

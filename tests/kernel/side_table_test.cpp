@@ -1,0 +1,122 @@
+/* Side tables and hash tables made cheap until first used: every call
+   answers what an empty table made at once would have answered. */
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "zek/zek.h"
+
+namespace {
+
+int g_frees;
+void counted_free(void *) { g_frees++; }
+
+/* A class keeping a place for its side table, as cord records and boxes do. */
+t_class *placed_class() {
+  static t_class *c = [] {
+    zek_kernel_init();
+    t_class *k = class_new("side_placed", nullptr, (method)counted_free, sizeof(t_object) + 8, nullptr, 0);
+    class_obexoffset_set(k, sizeof(t_object));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+t_object *placed() { return (t_object *)object_alloc(placed_class()); }
+
+TEST(SideTable, UntouchedAnswersAsAnEmptyOne) {
+  /* the quick keys are found empty, other keys are missing */
+  struct Case { const char *key; t_zek_err err; };
+  const Case cases[] = {{"attributes", 0}, {"#P", 0}, {"#B", 0}, {"time", 0}, {"dumpout", -1}, {"other", -1}};
+  for (const Case &k : cases) {
+    t_object *x = placed();
+    t_object *val = (t_object *)1;
+    EXPECT_EQ(object_obex_lookup(x, gensym(k.key), &val), k.err) << k.key;
+    EXPECT_EQ(val, nullptr) << k.key;
+    EXPECT_EQ(object_notify(x, gensym("modified"), nullptr), 0);
+    long ac = 0;
+    t_atom *av = nullptr;
+    EXPECT_NE(object_attr_getvalueof(x, gensym("nosuch"), &ac, &av), 0) << k.key;
+    EXPECT_EQ(ac, 0) << k.key;
+    g_frees = 0;
+    object_free(x);
+    EXPECT_EQ(g_frees, 1) << k.key;
+  }
+}
+
+TEST(SideTable, FirstGetterIsGivenATableThatStays) {
+  t_object *x = placed();
+  t_hashtab *t = object_obex_get(x);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(hashtab_getsize(t), 0);
+  EXPECT_EQ(object_obex_get(x), t);
+  /* written through the getter, read back through the object */
+  t_object *v = placed();
+  ASSERT_EQ(hashtab_store(t, gensym("held"), v), 0);
+  t_object *found = nullptr;
+  EXPECT_EQ(object_obex_lookup(x, gensym("held"), &found), 0);
+  EXPECT_EQ(found, v);
+  g_frees = 0;
+  object_free(x); /* the table frees what it holds */
+  EXPECT_EQ(g_frees, 2);
+}
+
+TEST(SideTable, RetainStoreAndAttachWorkFromTheFirstCall) {
+  t_object *x = placed();
+  ASSERT_EQ(object_retain(x), 0);
+  g_frees = 0;
+  object_release(x);
+  EXPECT_EQ(g_frees, 0);
+  object_release(x);
+  EXPECT_EQ(g_frees, 1);
+
+  t_object *y = placed();
+  t_object *val = placed();
+  ASSERT_EQ(object_obex_store(y, gensym("time"), val), 0);
+  t_object *found = nullptr;
+  EXPECT_EQ(object_obex_lookup(y, gensym("time"), &found), 0);
+  EXPECT_EQ(found, val);
+  EXPECT_EQ(object_obex_chuck(y, gensym("time")), 0);
+  object_free(val);
+
+  t_object *z = placed();
+  EXPECT_EQ(object_obex_chuck(z, gensym("nothing")), 0);
+  g_frees = 0;
+  object_free(y);
+  object_free(z);
+  EXPECT_EQ(g_frees, 2);
+}
+
+TEST(Hashtab, SlotsMadeAtFirstStoreAnswerAsBefore) {
+  zek_kernel_init();
+  for (long slots : {7L, 13L, 59L, 101L}) {
+    t_hashtab *t = hashtab_new(slots);
+    t_object *v = nullptr;
+    EXPECT_EQ(hashtab_lookup(t, gensym("a"), &v), -1) << slots;
+    EXPECT_EQ(hashtab_getsize(t), 0) << slots;
+    long kc = 0;
+    t_symbol **kv = nullptr;
+    EXPECT_EQ(hashtab_getkeys(t, &kc, &kv), 0);
+    EXPECT_EQ(kc, 0);
+    long calls = 0;
+    EXPECT_EQ(hashtab_funall(t, [](void *, void *n) -> long { return ++*(long *)n, 0; }, &calls), 0);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(hashtab_delete(t, gensym("a")), -1);
+    hashtab_readonly(t, 1);
+    hashtab_readonly(t, 0);
+    /* a cleared table is used again */
+    hashtab_clear(t);
+    std::vector<t_symbol *> keys = {gensym("a"), gensym("b"), gensym("c")};
+    for (t_symbol *k : keys) EXPECT_EQ(hashtab_storeflags(t, k, (t_object *)k, OBJ_FLAG_DATA), 0);
+    EXPECT_EQ(hashtab_getsize(t), 3) << slots;
+    EXPECT_EQ(hashtab_lookup(t, gensym("b"), &v), 0);
+    EXPECT_EQ(v, (t_object *)gensym("b"));
+    hashtab_clear(t);
+    EXPECT_EQ(hashtab_getsize(t), 0);
+    EXPECT_EQ(hashtab_store(t, gensym("a"), nullptr), 0);
+    object_free(t);
+  }
+}
+
+}  // namespace
