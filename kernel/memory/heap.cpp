@@ -40,6 +40,8 @@ constexpr long REUSE_FROM = 4096;
 constexpr long REUSE_CLASSES = 8;
 /* blocks waiting before the first gathering (gather_locked) */
 constexpr long GATHER_FROM = 8192;
+/* the least growth of the lists between two gatherings */
+constexpr long GATHER_STEP_MIN = 1024;
 
 /* one lock for both heaps (g_memheap_critical), held for a few
    instructions */
@@ -256,24 +258,30 @@ static bool gather_locked(t_memoryheap *h) {
   h->current = h->end;
   /* a block of no chunk (handed in from outside) stays on its list */
   h->onlists = 0;
+  long reach = bits * q; /* bytes of one chunk's blocks */
+  long at = -1;         /* neighbouring frees share a chunk: try the last one first */
   for (long cls = 1; cls < h->classcount; cls++) {
     void *keep = nullptr;
     for (void *p = h->freelists[cls]; p;) {
       void *next = *(void **)p;
-      char **at = std::upper_bound(starts, starts + n, (char *)p);
-      long ci = (at - starts) - 1;
-      long off = ci >= 0 ? ((char *)p - starts[ci]) / q : -1;
+      if (at < 0 || (char *)p < starts[at] || (char *)p - starts[at] >= reach)
+        at = (std::upper_bound(starts, starts + n, (char *)p) - starts) - 1;
+      long off = at >= 0 ? ((char *)p - starts[at]) >> h->shift : -1;
       if (off < 0 || off + cls > bits) {
         *(void **)p = keep;
         keep = p;
         h->onlists++;
       } else {
-        uint64_t *m = map + ci * words;
-        /* a word's worth of bits at a time */
-        for (long b = off, e = off + cls; b < e;) {
-          long lo = b & 63, span = e - b < 64 - lo ? e - b : 64 - lo;
-          m[b >> 6] |= (span == 64 ? ~0ull : ((1ull << span) - 1)) << lo;
-          b += span;
+        /* bits off .. off + cls - 1: first word, whole words, last word */
+        uint64_t *m = map + at * words;
+        long e = off + cls - 1, wb = off >> 6, we = e >> 6;
+        uint64_t head = ~0ull << (off & 63), tail = ~0ull >> (63 - (e & 63));
+        if (wb == we) {
+          m[wb] |= head & tail;
+        } else {
+          m[wb] |= head;
+          for (long w = wb + 1; w < we; w++) m[w] = ~0ull;
+          m[we] |= tail;
         }
       }
       p = next;
@@ -312,9 +320,15 @@ static bool gather_locked(t_memoryheap *h) {
   }
   std::free(map);
   std::free(starts);
-  /* the next one waits for as many more blocks as the bitmap has words,
-     so gathering stays linear in what is freed however large the heap */
-  long next = 4 * h->onlists > h->onlists + 2 * n * words ? 4 * h->onlists : h->onlists + 2 * n * words;
+  /* The next one waits until the lists have grown by a quarter of what
+     stays on them and of the bitmap's words: each gathering then walks at
+     most five blocks and four words per block freed since the last, so
+     gathering stays linear in what is freed however large the heap.  A
+     document is freed a box at a time while the boxes are made; what it
+     leaves merges only once its neighbours are gone too, so gathering
+     again soon after pays. */
+  long step = std::max({h->onlists / 4, n * words / 4, GATHER_STEP_MIN});
+  long next = h->onlists + step;
   h->gather_at = next > GATHER_FROM ? next : GATHER_FROM;
   return true;
 }

@@ -197,6 +197,51 @@ TEST(Heap, FreedNeighboursMergeToServeALargerSize) {
   memoryheap_dispose(h);
 }
 
+/* A document is freed a box at a time: what a first gathering found alone
+   merges once its neighbours are freed after it, at a later gathering
+   that comes before the lists have grown fourfold. */
+TEST(Heap, BlocksFreedAfterAGatheringMergeAtTheNext) {
+  t_memoryheap *h = memoryheap_new(32768, 8, 512, 3);
+  ASSERT_NE(h, nullptr);
+  std::vector<char *> small;
+  for (int i = 0; i < 18000; i++) small.push_back((char *)memoryheap_getbytes(h, 24));
+  std::vector<char *> sorted = small;
+  std::sort(sorted.begin(), sorted.end());
+  auto among = [](const std::vector<char *> &v, char *p) {
+    auto at = std::upper_bound(v.begin(), v.end(), p);
+    return at != v.begin() && p < *(at - 1) + 24;
+  };
+  /* every other block: nothing borders another free one */
+  std::vector<char *> first, second;
+  for (size_t i = 0; i < sorted.size(); i++) (i % 2 ? second : first).push_back(sorted[i]);
+  for (char *p : first) memoryheap_freebytes(h, p, 24);
+  std::vector<char *> large;
+  for (int i = 0; i < 150; i++) {
+    char *p = (char *)memoryheap_getbytes(h, 600);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(among(sorted, p)) << "lone 24-byte blocks cannot hold 600";
+    large.push_back(p);
+  }
+  for (char *p : second) memoryheap_freebytes(h, p, 24);
+  long reused = 0;
+  for (int i = 0; i < 300; i++) {
+    char *p = (char *)memoryheap_getbytes(h, 600);
+    ASSERT_NE(p, nullptr);
+    memset(p, 0x5A, 600);
+    if (among(sorted, p)) {
+      EXPECT_TRUE(among(sorted, p + 599));
+      reused++;
+    }
+    large.push_back(p);
+  }
+  /* the current chunk's rest and the spare chunk give at most 110 */
+  EXPECT_GE(reused, 190);
+  std::sort(large.begin(), large.end());
+  for (size_t i = 1; i < large.size(); i++) EXPECT_GE(large[i], large[i - 1] + 600);
+  for (char *p : large) memoryheap_freebytes(h, p, 600);
+  memoryheap_dispose(h);
+}
+
 TEST(Heap, ReportPostsBothCounters) {
   ConsoleCapture cap;
   utils_resetcount();
