@@ -32,6 +32,10 @@ struct Lock {
   ~Lock() { unlock(); }
 };
 
+/* Writers hold the lock; linklist_getsize reads without it, so the count
+   is stored and loaded atomically (plain moves on this machine). */
+void count_set(t_linklist *x, long n) { __atomic_store_n(&x->count, (int32_t)n, __ATOMIC_RELAXED); }
+
 t_llelem *find_elem(t_linklist *x, void *thing) {
   if (x->cache && x->cache->thing == thing) return x->cache;
   for (t_llelem *e = x->head; e; e = e->next)
@@ -69,7 +73,7 @@ void link_before(t_linklist *x, t_llelem *e, t_llelem *before) {
     else x->head = e;
     before->prev = e;
   }
-  x->count++;
+  count_set(x, x->count + 1);
 }
 
 void unlink_elem(t_linklist *x, t_llelem *e) {
@@ -80,7 +84,7 @@ void unlink_elem(t_linklist *x, t_llelem *e) {
   if (x->cache == e) x->cache = nullptr;
   if (x->pending == e) x->pending = e->next;
   e->next = e->prev = nullptr;
-  x->count--;
+  count_set(x, x->count - 1);
 }
 
 void free_elem(t_linklist *x, t_llelem *e, bool with_thing) {
@@ -129,7 +133,7 @@ t_linklist *make_list(bool readonly) {
   if (!zek::g_linklist_class) zek_kernel_init(); /* the model starts the class */
   t_linklist *x = (t_linklist *)object_alloc(zek::g_linklist_class);
   if (!x) return nullptr;
-  x->count = 0;
+  count_set(x, 0);
   x->head = x->tail = x->cache = x->pending = nullptr;
   x->readonly = readonly ? 1 : 0;
   x->flags = 0;
@@ -164,7 +168,7 @@ extern "C" void linklist_chuck(t_linklist *x) {
   object_free(x);
 }
 
-extern "C" long linklist_getsize(t_linklist *x) { return x ? x->count : 0; }
+extern "C" long linklist_getsize(t_linklist *x) { return x ? __atomic_load_n(&x->count, __ATOMIC_RELAXED) : 0; }
 
 extern "C" void *linklist_getindex(t_linklist *x, long index) {
   if (!x) return nullptr;

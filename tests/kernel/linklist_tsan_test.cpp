@@ -1,6 +1,7 @@
 /* Four threads appending to and deleting from one list. */
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,30 @@ TEST(LinklistThreads, ConcurrentAppendAndDelete) {
   long n = 0;
   linklist_funall(l, [](void *, void *d) -> long { return ++*(long *)d, 0; }, &n);
   EXPECT_EQ(n, 1000);
+  object_free(l);
+}
+
+/* The size is read without the list's lock while another thread appends:
+   it only ever grows here, and ends at the full count. */
+TEST(LinklistThreads, SizeReadWhileAnotherThreadAppends) {
+  zek_kernel_init();
+  t_linklist *l = linklist_new();
+  linklist_flags(l, OBJ_FLAG_DATA);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (long i = 1; i <= 2000; i++) linklist_append(l, (void *)i);
+    done = true;
+  });
+  long last = 0;
+  bool shrank = false;
+  while (!done) {
+    long n = linklist_getsize(l);
+    if (n < last) shrank = true;
+    last = n;
+  }
+  writer.join();
+  EXPECT_FALSE(shrank);
+  EXPECT_EQ(linklist_getsize(l), 2000);
   object_free(l);
 }
 
