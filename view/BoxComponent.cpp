@@ -18,8 +18,6 @@ namespace zek::view {
 
 static_assert(alignof(BoxComponent) <= KERNEL_HEAP_ALIGN);
 
-const juce::Identifier PROP_BOXCOMPONENT("BoxComponent");
-
 namespace {
 
 t_symbol *s_framelayer, *s_bglayer, *s_paint, *s_paintoverchildren, *s_box;
@@ -91,8 +89,6 @@ void stroke_rounded(t_jgraphics *g, double x, double y, double w, double h, doub
 BoxComponent::BoxComponent(PatcherComponent *owner, t_object *b) : SelectableComponent(owner), box(b) {
   intern_symbols();
   if ((object_attr_getlong(box, ZEK_LITERAL_SYMBOL("opaque")) & 0xff) != 0) setOpaque(true);
-  getProperties().set(PROP_SELECTED, false);
-  getProperties().set(PROP_BOXCOMPONENT, true);
   textfieldToShow = jbox_get_textfield(box);
   if (zgetfn(box, ZEK_LITERAL_SYMBOL("boxscreenrectchanged")) || zgetfn(box, ZEK_LITERAL_SYMBOL("boxvisibilitychanged")))
     movementWatcher = std::make_unique<MovementWatcher>(this);

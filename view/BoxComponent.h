@@ -13,7 +13,6 @@
 
 namespace zek::view {
 
-extern const juce::Identifier PROP_BOXCOMPONENT;
 
 /* at most this many pixels are buffered to an image per box */
 constexpr double MAX_BUFFERED_PIXELS = 4.0 * 1024 * 1024;

@@ -13,12 +13,8 @@ namespace zek::view {
 
 static_assert(alignof(PatchlineComponent) <= KERNEL_HEAP_ALIGN);
 
-const juce::Identifier PROP_PATCHLINECOMPONENT("PatchlineComponent");
-
 PatchlineComponent::PatchlineComponent(PatcherComponent *o, t_object *l)
     : SelectableComponent(o), owner(o), patchline(l) {
-  getProperties().set(PROP_PATCHLINECOMPONENT, true);
-  getProperties().set(PROP_SELECTED, false);
   setInterceptsMouseClicks(false, false);
   if (((t_jpatchline *)patchline)->wiretap) addWiretapBadge();
 }

@@ -13,7 +13,6 @@ namespace zek::view {
 
 class PatchlineBadgeComponent;
 
-extern const juce::Identifier PROP_PATCHLINECOMPONENT;
 
 enum { PULSE_INTERVAL = 250, PULSE_PHASES = 6 };
 

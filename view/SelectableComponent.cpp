@@ -7,10 +7,9 @@
 
 namespace zek::view {
 
-const juce::Identifier PROP_SELECTED("selected");
 
 SelectableComponent::SelectableComponent(PatcherComponent *o)
-    : ZoomableComponent(o ? o->getZoomController() : nullptr, 3), owner(o) {}
+    : ZoomableComponent(o ? o->getZoomController() : nullptr, false), owner(o) {}
 
 SelectableComponent::~SelectableComponent() { repaintPlaceWhenOffScreen(); }
 
@@ -18,15 +17,13 @@ void SelectableComponent::repaintPlaceWhenOffScreen() {
   if (getParentComponent() && isVisible() && !isShowing()) repaint();
 }
 
-bool SelectableComponent::isSelected() const { return (bool)getProperties().getWithDefault(PROP_SELECTED, false); }
-
 void SelectedComponentSet::itemSelected(SelectableComponent *c) {
   if (!c) return;
   if (!c->canSelect()) {
     deselect(c);
     return;
   }
-  c->getProperties().set(PROP_SELECTED, true);
+  c->selected = true;
   c->selectionStatusChanged(true);
   c->repaint();
   notifySelectionChanged(c);
@@ -34,7 +31,7 @@ void SelectedComponentSet::itemSelected(SelectableComponent *c) {
 
 void SelectedComponentSet::itemDeselected(SelectableComponent *c) {
   if (!c) return;
-  c->getProperties().set(PROP_SELECTED, false);
+  c->selected = false;
   c->selectionStatusChanged(false);
   c->repaint();
   notifySelectionChanged(c);

@@ -12,12 +12,12 @@ namespace zek::view {
 
 class PatcherComponent;
 
-extern const juce::Identifier PROP_SELECTED;
 
 class SelectableComponent : public ZoomableComponent {
 public:
-  /* room for this component's own property, the zoomable one and
-     "selected" */
+  /* Keeps "selected" in a member and no toolkit property: nothing reads a
+     box's or cord's properties by name, and the property array was a block
+     of its own for every box. */
   explicit SelectableComponent(PatcherComponent *owner);
   ~SelectableComponent() override;
   /* Off screen the toolkit repaints nothing for a child removed, so a box
@@ -32,14 +32,16 @@ public:
   /* the view tells a box component of the lock state (always locked) */
   virtual void notify_locked(bool) {}
 
-  bool isSelected() const;
+  bool isSelected() const { return selected; }
   PatcherComponent *getPatcherComponent() const { return owner; }
 
   /* one box and one cord component for each box and cord shown */
   ZEK_VIEW_KERNEL_HEAP_OPERATORS
 
 private:
+  friend class SelectedComponentSet;
   PatcherComponent *owner;
+  bool selected = false;
 };
 
 }  // namespace zek::view

@@ -7,32 +7,8 @@ namespace zek::view {
 
 const juce::Identifier PROP_ZOOMABLECOMPONENT("ZoomableComponent");
 
-namespace {
-/* The toolkit's property set makes room for eight entries at its first,
-   three times what a box or cord component ever carries, and offers no
-   way to ask for less.  Its array is reached by naming the private
-   members in an explicit instantiation, the one standard way. */
-using PropertyArray = juce::Array<juce::NamedValueSet::NamedValue>;
-using PropertyStore = juce::ArrayBase<juce::NamedValueSet::NamedValue, juce::DummyCriticalSection>;
-using SetArray = PropertyArray juce::NamedValueSet::*;
-using ArrayStore = PropertyStore PropertyArray::*;
-SetArray setArray();
-ArrayStore arrayStore();
-template <SetArray M>
-struct SetArrayOf {
-  friend SetArray setArray() { return M; }
-};
-template <ArrayStore M>
-struct ArrayStoreOf {
-  friend ArrayStore arrayStore() { return M; }
-};
-template struct SetArrayOf<&juce::NamedValueSet::values>;
-template struct ArrayStoreOf<&PropertyArray::values>;
-}  // namespace
-
-ZoomableComponent::ZoomableComponent(ZoomController *zc, int propertySlots) : zoomController(zc) {
-  if (propertySlots > 0) ((getProperties().*setArray()).*arrayStore()).setAllocatedSize(propertySlots);
-  getProperties().set(PROP_ZOOMABLECOMPONENT, true);
+ZoomableComponent::ZoomableComponent(ZoomController *zc, bool marked) : zoomController(zc) {
+  if (marked) getProperties().set(PROP_ZOOMABLECOMPONENT, true);
 }
 
 ZoomableComponent::~ZoomableComponent() { deleteAllChildren(); }

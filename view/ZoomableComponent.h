@@ -13,9 +13,9 @@ extern const juce::Identifier PROP_ZOOMABLECOMPONENT;
 
 class ZoomableComponent : public juce::Component {
 public:
-  /* propertySlots: the room the component's properties take at once, for
-     a component that keeps a few for its life (0: the toolkit's own) */
-  explicit ZoomableComponent(ZoomController *zc, int propertySlots = 0);
+  /* marked: carries the "ZoomableComponent" property; the selectable
+     components, one for every box and cord, go without it */
+  explicit ZoomableComponent(ZoomController *zc, bool marked = true);
   ~ZoomableComponent() override;
 
   ZoomController *getZoomController() const { return zoomController; }

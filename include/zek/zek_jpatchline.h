@@ -39,7 +39,7 @@ typedef struct _jpatchline {
   int32_t inletnum;
   struct inlet *inlet;
   t_jpatchline_trail *trail;
-  void *path;             /* t_jpath *, null when it must be rebuilt */
+  void *path;             /* t_jpath *, null when it must be rebuilt; until first drawn, a shared empty one */
   t_rect bounds;
   t_jpatchline_paintmethod *paintmethod;
   t_ptr_int routedata;    /* also the cord's mark during the patcher's passes */

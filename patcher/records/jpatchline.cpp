@@ -137,8 +137,23 @@ bool pt_end(t_jpatchline *x, t_pt *out) {
   return true;
 }
 
+/* A cord whose bounds were asked but which was never drawn keeps this shared
+   empty path in place of its own: a headless load asks every cord's bounds
+   and draws none, and the copied path is most of what a cord costs then. */
+t_jpath *bounds_only() {
+  static t_jpath *empty = [] {
+    t_jgraphics *g = path_context();
+    if (!g) return (t_jpath *)nullptr;
+    jgraphics_new_path(g);
+    return jgraphics_copy_path(g);
+  }();
+  return empty;
+}
+
+bool has_path(t_jpatchline *x) { return x->path && x->path != bounds_only(); }
+
 void drop_path(t_jpatchline *x) {
-  if (x->path) jgraphics_path_destroy((t_jpath *)x->path);
+  if (has_path(x)) jgraphics_path_destroy((t_jpath *)x->path);
   x->path = nullptr;
 }
 
@@ -219,7 +234,7 @@ long pulse_width(long phase) { return phase <= 3 ? phase + 1 : 6 - phase; }
 
 void typed_paint(t_jpatchline *x, t_object *view, long selected, t_jrgba first, double dash, double alpha) {
   t_jgraphics *g = patcherview_get_jgraphics(view);
-  if (!g || !x->path) return;
+  if (!g || !has_path(x)) return;
   jgraphics_set_line_width(g, 3);
   jgraphics_append_path(g, (t_jpath *)x->path);
   jgraphics_set_source_jrgba(g, &first);
@@ -359,8 +374,8 @@ void m_getbounds(t_jpatchline *x, t_rect *r) { jpatchline_getbounds(x, r); }
 void m_paint(t_jpatchline *x, t_object *view, long selected) {
   t_jgraphics *g = patcherview_get_jgraphics(view);
   if (!g) return;
-  if (!x->path) jpatchline_updatepath(x);
-  if (!x->path) return;
+  if (!has_path(x)) jpatchline_updatepath(x);
+  if (!has_path(x)) return;
   if (x->paintmethod) {
     ((void (*)(t_jpatchline *, t_object *, long))x->paintmethod->paint)(x, view, selected);
   } else {
@@ -859,8 +874,10 @@ extern "C" void jpatchline_lineup(t_jpatchline *x) {
   jpatchline_settrail(x, n, av);
 }
 
-extern "C" void jpatchline_updatepath(t_jpatchline *x) {
-  if (!x) return;
+/* the cord's path and bounds from its ends and midpoints; the path itself is
+   kept only when asked for (painting), the bounds always */
+static void trace(t_jpatchline *x, bool keep) {
+  t_jpath *mark = bounds_only(); /* first, since making it clears the context's path */
   t_jgraphics *g = path_context();
   if (!g) return;
   auto centre = [](double v) { return std::trunc(v) + 0.5; };
@@ -879,12 +896,16 @@ extern "C" void jpatchline_updatepath(t_jpatchline *x) {
   double m = x->paintmethod ? x->paintmethod->margin : 7;
   x->bounds = {x1 - m, y1 - m, x2 - x1 + 2 * m, y2 - y1 + 2 * m};
   drop_path(x);
-  x->path = jgraphics_copy_path(g);
+  x->path = keep ? jgraphics_copy_path(g) : mark;
+}
+
+extern "C" void jpatchline_updatepath(t_jpatchline *x) {
+  if (x) trace(x, true);
 }
 
 extern "C" void jpatchline_getbounds(t_jpatchline *x, t_rect *out) {
   if (!x || !out) return;
-  if (!x->path) jpatchline_updatepath(x);
+  if (!x->path) trace(x, false);
   if (!x->path) *out = {0, 0, 0, 0};
   else *out = x->bounds;
 }

@@ -266,3 +266,55 @@ TEST(Patchline, TypedCordsHaveTheNarrowerMargin) {
   EXPECT_DOUBLE_EQ(bounds.width, 6);
   object_free(p);
 }
+
+/* Bounds asked before any drawing keep no path of the cord's own; the path
+   made when it is first drawn spans the same bounds, and a change that drops
+   it leaves the shared stand-in alone for the other cords. */
+TEST(Patchline, BoundsAskedBeforeDrawingKeepNoPathOfTheirOwn) {
+  t_object *p = test_patcher();
+  t_jbox *a = iobox(p, 0, 0, 40, 20, 1, 1), *b = iobox(p, 0, 200, 40, 20, 1, 0), *c = iobox(p, 100, 200, 40, 20, 1, 0);
+  t_jpatchline *l1 = cord(p, a, 0, b, 0), *l2 = cord(p, a, 0, c, 0);
+  t_rect r1, r2;
+  jpatchline_getbounds(l1, &r1);
+  jpatchline_getbounds(l2, &r2);
+  ASSERT_NE(l1->path, nullptr);
+  EXPECT_EQ(l1->path, l2->path) << "one shared stand-in, not a copy each";
+  EXPECT_DOUBLE_EQ(r1.height, 181 + 14);
+
+  t_jsurface *s = jgraphics_image_surface_create(0, 4, 4);
+  t_jgraphics *g = jgraphics_create(s);
+  jgraphics_append_path(g, (t_jpath *)l1->path);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  jgraphics_fill_extents(g, &x1, &y1, &x2, &y2);
+  EXPECT_EQ(x2 - x1 + y2 - y1, 0) << "the stand-in draws nothing";
+
+  jpatchline_updatepath(l1);
+  EXPECT_NE(l1->path, l2->path);
+  jgraphics_new_path(g);
+  jgraphics_append_path(g, (t_jpath *)l1->path);
+  jgraphics_fill_extents(g, &x1, &y1, &x2, &y2);
+  t_rect drawn;
+  jpatchline_getbounds(l1, &drawn);
+  EXPECT_DOUBLE_EQ(drawn.x, r1.x);
+  EXPECT_DOUBLE_EQ(drawn.height, r1.height);
+  EXPECT_DOUBLE_EQ(x1 - 7, r1.x);
+  EXPECT_DOUBLE_EQ(y2 - y1 + 14, r1.height);
+
+  jpatchline_notifychanged(l2); /* drops the stand-in, must not free it */
+  EXPECT_EQ(l2->path, nullptr);
+  t_rect moved = {100, 300, 40, 20};
+  jbox_set_patching_rect((t_object *)c, &moved);
+  jpatchline_notifychanged(l2);
+  jpatchline_getbounds(l2, &r2);
+  EXPECT_DOUBLE_EQ(r2.height, 281 + 14);
+  jpatchline_notifychanged(l1);
+  t_jpatchline *l3 = cord(p, a, 0, b, 0);
+  jpatchline_getbounds(l3, &r1);
+  jgraphics_new_path(g);
+  jgraphics_append_path(g, (t_jpath *)l3->path);
+  jgraphics_fill_extents(g, &x1, &y1, &x2, &y2);
+  EXPECT_EQ(x2 - x1 + y2 - y1, 0);
+  jgraphics_destroy(g);
+  jgraphics_surface_destroy(s);
+  object_free(p);
+}
