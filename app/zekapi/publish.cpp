@@ -112,13 +112,17 @@ bool symbols_of(void *shim, symbols *out) {
 constexpr char SETTER_PREFIX[] = "fset_";
 constexpr size_t SETTER_PREFIX_LEN = sizeof SETTER_PREFIX - 1;
 
-constexpr uint32_t gnu_hash(const char *s, uint32_t h = 5381) { return *s ? gnu_hash(s + 1, h * 33 + (unsigned char)*s) : h; }
+/* the loader's hash of s, continued from h */
+constexpr uint32_t gnu_hash(const char *s, uint32_t h = 5381) {
+  for (; *s; s++) h = h * 33 + (unsigned char)*s;
+  return h;
+}
+constexpr uint32_t SETTER_PREFIX_HASH = gnu_hash(SETTER_PREFIX);
 
 /* the defined function named the setter prefix and then name, or null;
-   the prefix's share of the hash is worked out once */
+   the prefix's share of the hash is worked out when compiled */
 void *find_setter(const symbols &t, const char *name) {
-  uint32_t h = gnu_hash(SETTER_PREFIX);
-  for (const unsigned char *c = (const unsigned char *)name; *c; c++) h = h * 33 + *c;
+  uint32_t h = gnu_hash(name, SETTER_PREFIX_HASH);
   uint32_t i = t.buckets[h % t.nbuckets];
   if (i < t.symoffset) return nullptr;
   for (;; i++) {
