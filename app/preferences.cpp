@@ -488,11 +488,6 @@ void save_table(t_dictionary *inner, t_object *x, t_hashtab *table, const void *
   }
 }
 
-/* Whether saving would give the file exactly what it held when read: the
-   same keys, each with equal atoms.  Any object value counts as changed
-   (its contents can change behind the same pointer). */
-bool saved_values_match(t_object *x, t_dictionary *read);
-
 t_hashtab *object_attrtable(t_object *x) {
   t_object *table = nullptr;
   if (object_obex_lookup(x, S("attributes"), &table) || !table) return nullptr;
@@ -517,6 +512,9 @@ bool table_matches(t_object *x, t_hashtab *table, const void *owner, t_dictionar
   return true;
 }
 
+/* Whether saving would give the file exactly what it held when read: the
+   same keys, each with equal atoms.  Any object value counts as changed
+   (its contents can change behind the same pointer). */
 bool saved_values_match(t_object *x, t_dictionary *read) {
   if (!x || !read) return false;
   std::vector<t_symbol *> seen;
