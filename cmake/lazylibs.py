@@ -141,11 +141,12 @@ def check(nm, pairs, paths):
     errors = []
     # a name is stubbed by any list of the target; a list without a library
     # file is not checked itself
-    stubbed = {n for list_path, _ in pairs for n, _ in read_list(list_path)[1]}
+    lists = {list_path: read_list(list_path) for list_path, _ in pairs}
+    stubbed = {n for _, entries, _ in lists.values() for n, _ in entries}
     for list_path, lib in pairs:
         if not lib:
             continue
-        soname, entries, _ = read_list(list_path)
+        soname, entries, _ = lists[list_path]
         functions, variables = set(), set()
         for line in nm_lines(nm, ["-D", "-P", "--defined-only", lib]):
             parts = line.split()

@@ -13,13 +13,11 @@
 
 #include <mutex>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace {
 
-std::mutex g_lock;                                /* guards binding and g_loaded */
-std::unordered_set<const zek_lazylib *> g_loaded; /* lists whose library was opened */
+std::mutex g_lock; /* guards binding */
 
 }  // namespace
 
@@ -44,14 +42,15 @@ extern "C" void *zek_lazylib_bind(zek_lazylib *lib, unsigned index) {
   if (!whole) {
     if (handle) dlclose(handle);
     for (size_t i = 0; i < lib->count; i++) found[i] = lib->answers[i];
-  } else {
-    g_loaded.insert(lib);
   }
   for (size_t i = 0; i < lib->count; i++) __atomic_store_n(&lib->slots[i], found[i], __ATOMIC_RELEASE);
   return found[index];
 }
 
+/* a bound list holds all its library's functions or all its answers, so
+   its first slot tells which */
 extern "C" int zek_lazylib_loaded(const zek_lazylib *lib) {
-  std::lock_guard<std::mutex> g(g_lock);
-  return g_loaded.count(lib) != 0;
+  if (lib->count == 0) return 0;
+  void *p = __atomic_load_n(&lib->slots[0], __ATOMIC_ACQUIRE);
+  return p != nullptr && p != lib->answers[0];
 }

@@ -4,8 +4,9 @@
    the library's functions, or, when it cannot be opened or lacks a name,
    with the list's answers, so that a feature fails as it does without its
    device or display (or, for a library the program cannot do without,
-   ending the process as the loader would have at start).  Slots are written once, under one lock, before the
-   stub that asked jumps on; any thread. */
+   ending the process as the loader would have at start).  Slots are
+   written once, under one lock, before the stub that asked jumps on; any
+   thread. */
 #ifndef ZEK_PLATFORM_LAZY_LIBS_H
 #define ZEK_PLATFORM_LAZY_LIBS_H
 
