@@ -4,6 +4,7 @@
 #include "scheduling/systhread.h"
 
 #include "scheduling/critical_region.h"
+#include "kernel/memory/wordlock.h"
 
 #include <fcntl.h>
 #include <linux/futex.h>
@@ -382,14 +383,6 @@ namespace {
 long futex(std::atomic<uint32_t> *word, int op, uint32_t value) {
   return syscall(SYS_futex, (uint32_t *)word, op, value, nullptr, nullptr, 0);
 }
-
-void lockword_wait(std::atomic<uint32_t> &w) {
-  uint32_t c = w.exchange(2, std::memory_order_acquire);
-  while (c != 0) {
-    futex(&w, FUTEX_WAIT_PRIVATE, 2u);
-    c = w.exchange(2, std::memory_order_acquire);
-  }
-}
 }  // namespace
 
 extern "C" long systhread_mutex_new(t_systhread_mutex *out, long flags) {
@@ -430,16 +423,14 @@ extern "C" long systhread_mutex_free(t_systhread_mutex m) {
 extern "C" long systhread_mutex_lock(t_systhread_mutex m) {
   if (!m) return -1;
   if (m->checked) return pthread_mutex_lock(&m->m);
-  uint32_t c = 0;
-  if (!m->state.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed))
-    lockword_wait(m->state);
+  zek::word_lock(&m->state);
   return 0;
 }
 
 extern "C" long systhread_mutex_unlock(t_systhread_mutex m) {
   if (!m) return -1;
   if (m->checked) return pthread_mutex_unlock(&m->m);
-  if (m->state.exchange(0, std::memory_order_release) == 2) futex(&m->state, FUTEX_WAKE_PRIVATE, 1);
+  zek::word_unlock(&m->state);
   return 0;
 }
 
@@ -545,9 +536,9 @@ extern "C" void critical_new(t_critical *out) {
 
 /* The state goes to 2 whenever a thread may sleep, so the holder's unlock
    knows to wake one. */
-void zek::critical_wait(_critical *r) { lockword_wait(r->state); }
+void zek::critical_wait(_critical *r) { word_lock_wait(word_of(&r->state)); }
 
-void zek::critical_wake(_critical *r) { futex(&r->state, FUTEX_WAKE_PRIVATE, 1); }
+void zek::critical_wake(_critical *r) { word_unlock_wake(word_of(&r->state)); }
 
 extern "C" void critical_enter(t_critical r) { zek::critical_lock(zek::critical_region_of(r)); }
 extern "C" void critical_exit(t_critical r) { zek::critical_unlock(zek::critical_region_of(r)); }

@@ -49,10 +49,7 @@ class OwingTable {
   }
   void insert(const void *mo, StickyCopy *copy) {
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    size_t i = home(mo);
-    while (slots_[i].mo && slots_[i].mo != mo) i = (i + 1) & mask();
-    if (!slots_[i].mo) count_++;
-    slots_[i] = Owing{mo, copy, std::thread::id()};
+    put(Owing{mo, copy, std::thread::id()});
   }
   /* Backward-shift deletion: no tombstones to slow later probes. */
   void erase(Owing *e) {
@@ -70,6 +67,13 @@ class OwingTable {
   }
 
  private:
+  /* Room is known to be there. */
+  void put(const Owing &o) {
+    size_t i = home(o.mo);
+    while (slots_[i].mo && slots_[i].mo != o.mo) i = (i + 1) & mask();
+    if (!slots_[i].mo) count_++;
+    slots_[i] = o;
+  }
   size_t mask() const { return slots_.size() - 1; }
   size_t home(const void *mo) const {
     return (size_t)(((uintptr_t)mo >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask();
@@ -80,10 +84,7 @@ class OwingTable {
     slots_.assign(old.empty() ? 1024 : old.size() * 2, Owing{});
     count_ = 0;
     for (const Owing &o : old)
-      if (o.mo) {
-        insert(o.mo, o.copy);
-        find(o.mo)->giver = o.giver;
-      }
+      if (o.mo) put(o);
   }
   std::vector<Owing> slots_;
   size_t count_ = 0;

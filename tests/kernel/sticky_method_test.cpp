@@ -140,6 +140,30 @@ TEST(StickyMethod, EveryFirstReadSeesTheSameAttributes) {
   EXPECT_EQ(class_free(c), 0);
 }
 
+/* More method objects owing at once than the owing notes first hold:
+   every one found again after they grew, and each given its own copy. */
+TEST(StickyMethod, ManyOwingAtOnceEachGiven) {
+  t_class *c = fresh("sticky_many");
+  class_sticky(c, S("sticky_method"), S("undocumented"), undoc("1"));
+  constexpr int kMethods = 1500;
+  char buf[32];
+  for (int i = 0; i < kMethods; i++) {
+    snprintf(buf, sizeof buf, "many_m%d", i);
+    class_addmethod(c, (method)m_one, buf, 0);
+  }
+  class_sticky_clear(c, S("sticky_method"), S("undocumented"));
+  ASSERT_EQ(class_register(S("nobox"), c), 0);
+  t_object *previous = nullptr;
+  for (int i = 0; i < kMethods; i++) {
+    snprintf(buf, sizeof buf, "many_m%d", i);
+    ASSERT_EQ(object_attr_getlong(mo(c, buf), S("undocumented")), 1) << buf;
+    t_object *attr = object_attr_get(mo(c, buf), S("undocumented"));
+    EXPECT_NE(attr, previous) << buf;
+    previous = attr;
+  }
+  EXPECT_EQ(class_free(c), 0);
+}
+
 std::vector<t_symbol *> keys_of(t_hashtab *t) {
   long n = 0;
   t_symbol **keys = nullptr;
