@@ -119,15 +119,13 @@ PatcherComponent::PatcherComponent(t_object *p, t_object *view) : patcher(p), pa
   selectedLines.init(this);
   patcherController = jpatcher_get_controller(p);
   contentComponent->addAndMakeVisible(worldComponent);
-  for (PatcherLayerComponent *l :
-       {backgroundLayer, foregroundLayer, cordsLayer, toolsLayer, patchingToolsLayer, presentationToolsLayer})
+  for (PatcherLayerComponent *l : allLayers())
     worldComponent->addAndMakeVisible(l);
   viewport = new PatcherViewport(this);
   addAndMakeVisible(viewport);
   viewport->setViewedComponent(contentComponent);
   worldComponent->setBounds(-WORLD_OFFSET, -WORLD_OFFSET, WORLD_SIZE, WORLD_SIZE);
-  for (PatcherLayerComponent *l :
-       {backgroundLayer, foregroundLayer, cordsLayer, toolsLayer, patchingToolsLayer, presentationToolsLayer})
+  for (PatcherLayerComponent *l : allLayers())
     l->setBounds(0, 0, WORLD_SIZE, WORLD_SIZE);
   passWholeRepaintsToCanvas();
   keepBoxSpan = true;
@@ -228,8 +226,7 @@ void PatcherComponent::screenToCanvas(int sx, int sy, double &cx, double &cy) co
 
 void PatcherComponent::holdLayerRepaints(bool hold) {
   layerRepaintsHeld = hold;
-  for (PatcherLayerComponent *l :
-       {backgroundLayer, foregroundLayer, cordsLayer, toolsLayer, patchingToolsLayer, presentationToolsLayer})
+  for (PatcherLayerComponent *l : allLayers())
     l->holdRepaints(hold);
   if (!hold && heldBoundsUpdate) {
     heldBoundsUpdate = false;
@@ -239,8 +236,7 @@ void PatcherComponent::holdLayerRepaints(bool hold) {
 
 void PatcherComponent::makeHeldLayerRepaints() {
   if (!layerRepaintsHeld) return;
-  for (PatcherLayerComponent *l :
-       {backgroundLayer, foregroundLayer, cordsLayer, toolsLayer, patchingToolsLayer, presentationToolsLayer}) {
+  for (PatcherLayerComponent *l : allLayers()) {
     l->holdRepaints(false);
     l->holdRepaints(true);
   }

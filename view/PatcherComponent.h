@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -397,6 +398,10 @@ private:
   PatcherWorldComponent *worldComponent = nullptr;
   PatcherLayerComponent *backgroundLayer = nullptr, *foregroundLayer = nullptr, *cordsLayer = nullptr,
                         *toolsLayer = nullptr, *patchingToolsLayer = nullptr, *presentationToolsLayer = nullptr;
+  /* back to front, as they are the world's children */
+  std::array<PatcherLayerComponent *, 6> allLayers() const {
+    return {backgroundLayer, foregroundLayer, cordsLayer, toolsLayer, patchingToolsLayer, presentationToolsLayer};
+  }
   /* model object to component; a plain map, as nobody outside the view
      walks them: a kernel table cost four objects an entry */
   /* an entry per box and per cord, so taken where the components are */

@@ -244,6 +244,14 @@ void find_breaks(const OneLine &l, float maxwidth, std::vector<int> &out) {
   }
 }
 
+/* the measure itself, as a text layout of the font at that width */
+void layout_measure(t_jfont *f, const char *text, double wrapwidth, double *width, double *height, long *numlines) {
+  t_jtextlayout *l = jtextlayout_create();
+  jtextlayout_set(l, text, f, 0, 0, wrapwidth, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT, 0);
+  jtextlayout_measure(l, 0, -1, 1, width, height, numlines);
+  jtextlayout_destroy(l);
+}
+
 void wrapped_by_breaks(t_jfont *f, const char *text, size_t n, double wrapwidth, double *width, double *height,
                        long *numlines) {
   const juce::Font &font = f->font;
@@ -281,10 +289,7 @@ void wrapped_by_breaks(t_jfont *f, const char *text, size_t n, double wrapwidth,
   }
   double w = 0, h = 0;
   long lines = 0;
-  t_jtextlayout *l = jtextlayout_create();
-  jtextlayout_set(l, text, f, 0, 0, wrapwidth, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT, 0);
-  jtextlayout_measure(l, 0, -1, 1, &w, &h, &lines);
-  jtextlayout_destroy(l);
+  layout_measure(f, text, wrapwidth, &w, &h, &lines);
   *width = w;
   *height = h;
   *numlines = lines;
@@ -319,10 +324,7 @@ extern "C" void jfont_text_measure_wrapped(t_jfont *f, const char *utf8, double 
   if (utf8 && !native && wrapwidth != 0) {
     wrapped_by_breaks(f, text, n, wrapwidth, &w, &h, &lines);
   } else {
-    t_jtextlayout *l = jtextlayout_create();
-    jtextlayout_set(l, utf8, f, 0, 0, wrapwidth, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT, 0);
-    jtextlayout_measure(l, 0, -1, 1, &w, &h, &lines);
-    jtextlayout_destroy(l);
+    layout_measure(f, utf8, wrapwidth, &w, &h, &lines);
   }
   if (width) *width = w;
   if (height) *height = h;
