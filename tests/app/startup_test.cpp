@@ -224,3 +224,28 @@ TEST(UserRuns, DocumentWithPlugInBoxes) {
 }
 
 }  // namespace
+
+/* Asking for help or the version answers on standard output and starts
+   nothing, with or without a display, wherever the option stands. */
+TEST(CommandLine, HelpAndVersionAnswerAndExit) {
+  struct Case {
+    const char *args;
+    const char *first_line;
+  };
+  static const Case kCases[] = {
+      {"--help", "Usage: zekruntime [DOCUMENT...]"},
+      {"--version", "zekruntime 4.6.0"},
+      {"demos/arith.zekpat --version", "zekruntime 4.6.0"},
+  };
+  for (const Case &c : kCases) {
+    ChildRun r = run(std::string("env -u DISPLAY timeout 60 ") + ZEK_RUNTIME + " " + c.args + " 2>/dev/null");
+    ASSERT_TRUE(WIFEXITED(r.status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << c.args;
+    ASSERT_FALSE(r.lines.empty()) << c.args;
+    EXPECT_EQ(r.lines[0], c.first_line) << c.args;
+    for (const std::string &l : r.lines) {
+      EXPECT_EQ(l.find("cmd line"), std::string::npos) << c.args << ": started the application";
+      EXPECT_EQ(l.find("sum:"), std::string::npos) << c.args << ": opened a document";
+    }
+  }
+}
