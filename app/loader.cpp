@@ -17,7 +17,7 @@
 #include "zek/zek_json.h"
 #include "zek/zek_xpcoll.h"
 #include "zek/zek_preferences.h"
-#include "app/app_weak_deps.h"
+#include "zek/zek_dialogs.h"
 #include "patcher/json_symbols.h"
 #include "zek/zek_jwind.h"
 

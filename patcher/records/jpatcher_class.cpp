@@ -7,7 +7,9 @@
 #include <initializer_list>
 
 #include "patcher/records/jpatcher_record.h"
-#include "patcher/patcher_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_jbox.h"
 #include "toolwindows/conflicts/resolveconflicts.h"
 #include "patcher/editing/jpatcher_drop.h"
 #include "zek/zek_jpatcher_query.h"
