@@ -22,7 +22,8 @@
 #include "zek/zek_jwind.h"
 
 extern "C" {
-/* modules not built yet: the windows and the text editor */
+/* the nesting of document loads, and the dictionary of the one being
+   read (app/loader.h) */
 long g_jpatcher_loaddepth = 0;
 t_dictionary *g_jpatcher_disposable = nullptr;
 }
