@@ -17,7 +17,8 @@
 #include "zek/zek_dsp.h"
 #include "app/shell.h"
 #include "app/zek_handlers.h"
-#include "app/app_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
 #include "zek/zek_jdialog.h"
 
 /* the remote-control code writes its trace lines while this is set */

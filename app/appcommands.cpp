@@ -21,7 +21,8 @@
 #include "app/bundle_install.h"
 #include "app/loader.h"
 #include "app/startupfolders.h"
-#include "app/app_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
 #include "zek/zek_jwind.h"
 #include "patcher/jpatcher_private.h"
 

@@ -6,7 +6,8 @@
 
 #include "app/interface.h"
 #include "app/jmenu_internal.h"
-#include "app/app_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
 #include "zek/zek_jwind.h"
 
 long g_zek_snaptogrid = 0;

@@ -7,7 +7,8 @@
 
 #include "app/jmenu_internal.h"
 #include "kernel/objects/method_cast.h"
-#include "app/app_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
 
 extern "C" {
 }

@@ -17,12 +17,13 @@
 #include "zek/zek_json.h"
 #include "zek/zek_xpcoll.h"
 #include "zek/zek_preferences.h"
-#include "app/app_weak_deps.h"
+#include "zek/zek_dialogs.h"
 #include "patcher/json_symbols.h"
 #include "zek/zek_jwind.h"
 
 extern "C" {
-/* modules not built yet: the windows and the text editor */
+/* the nesting of document loads, and the dictionary of the one being
+   read (app/loader.h) */
 long g_jpatcher_loaddepth = 0;
 t_dictionary *g_jpatcher_disposable = nullptr;
 }

@@ -21,7 +21,8 @@
 #include "zek/zek_jgraphics_text.h"
 #include "zek/zek_json.h"
 #include "app/interface.h"
-#include "app/app_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
 #include "zek/zek_jwind.h"
 
 extern "C" {

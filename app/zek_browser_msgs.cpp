@@ -16,7 +16,7 @@
 #include "zek/zek_qelem.h"
 #include "zek/zek_remote.h"
 #include "zek/zek_through.h"
-#include "app/app_weak_deps.h"
+#include "zek/zek_dialogs.h"
 
 /* modules linked when they are built */
 

@@ -26,7 +26,7 @@
 #include "zek/zek_path.h"
 #include "zek/zek_sysfile.h"
 #include "zek/zek_xpcoll.h"
-#include "app/app_weak_deps.h"
+#include "zek/zek_dialogs.h"
 #include "toolwindows/jzekwindow_private.h"
 
 /* the console's and the font panel's, linked when those modules are */

@@ -5,7 +5,8 @@
 #include "app/zek_handlers.h"
 
 #include "app/keys.h"
-#include "app/app_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
 #include "graphics/desktop/jdesktop_internal.h"
 
 extern "C" {

@@ -10,7 +10,8 @@
 
 #include "builtins/builtins.h"
 #include "zek/zek_through.h"
-#include "builtins/builtins_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
 #include "toolwindows/jzekwindow_private.h"
 
 

@@ -12,7 +12,8 @@
 #include "zek/zek_through.h"
 #include "app/loader.h"
 #include "patcher/jpatcher_private.h"
-#include "builtins/builtins_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
 #include "zek/zek_qtimage.h"
 #include "params/preset/jpreset.h"
 

@@ -17,7 +17,9 @@
 #include "zek/zek_jpatchercontroller.h"
 #include "zek/zek_jdrag.h"
 #include "view/bpatcherview.h"
-#include "patcher/patcher_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_jbox.h"
 #include "app/loader.h"
 #include "zek/zek_jpatcher_query.h"
 

@@ -11,7 +11,9 @@
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jgraphics_text.h"
 #include "zek/zek_patcherview.h"
-#include "patcher/patcher_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_jbox.h"
 
 extern "C" {
 /* the box layer's inlet and outlet lists and the view's drawing context:

@@ -12,7 +12,9 @@
 
 #include "app/loader.h"
 #include "patcher/records/jbox_private.h"
-#include "patcher/patcher_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_jbox.h"
 #include "kernel/symbols/literal_symbol.h"
 #include "view/textfield.h"
 

@@ -18,7 +18,9 @@
 #include "zek/zek_jpatchline.h"
 #include "zek/zek_msgstack.h"
 #include "zek/zek_xpcoll.h"
-#include "patcher/patcher_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_jbox.h"
 #include "params/params.h"
 
 extern "C" {

@@ -12,7 +12,8 @@
 
 #include "kernel/objects/method_cast.h"
 #include "toolwindows/jdataview_private.h"
-#include "toolwindows/weak_deps.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_types.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 
 #include "kernel/objects/method_cast.h"
 #include "toolwindows/jzekwindow_private.h"
-#include "toolwindows/weak_deps.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_types.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jgraphics_text.h"
 #include "zek/zek_jpatcher_api.h"

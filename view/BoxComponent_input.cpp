@@ -15,7 +15,7 @@
 #include "view/ToolbarCaptionComponent.h"
 #include "view/ViewKeys.h"
 #include "view/patcherview_record.h"
-#include "view/view_weak.h"
+#include "view/ViewTooltips.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_paramhub.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "view/jdrag_record.h"
-#include "view/view_weak.h"
+#include "view/ViewTooltips.h"
 #include "zek/zek_dialogs.h"
 
 namespace zek::view {

@@ -6,7 +6,7 @@
 #include "view/PatcherComponent.h"
 #include "view/PatcherToolbarComponent.h"
 #include "view/PatcherViewport.h"
-#include "view/view_weak.h"
+#include "view/ViewTooltips.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jdataview.h"
 #include "zek/zek_jpatcher_api.h"

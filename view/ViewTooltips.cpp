@@ -6,7 +6,7 @@
 #include "graphics/desktop/jdesktop_internal.h"
 #include "view/PatcherComponent.h"
 #include "view/patcherview_record.h"
-#include "view/view_weak.h"
+#include "view/ViewTooltips.h"
 
 namespace {
 zek::dialogs::TrackingTooltipWindow *tooltip_window() {

@@ -14,7 +14,7 @@
 #include "graphics/desktop/jdesktop_internal.h"
 #include "view/ZekTopLevelWindow.h"
 #include "view/jwind_record.h"
-#include "view/view_weak.h"
+#include "view/ViewTooltips.h"
 #include "zek/zek_alert.h"
 #include "zek/zek_dialog.h"
 #include "zek/zek_fileformat.h"

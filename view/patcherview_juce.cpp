@@ -7,7 +7,7 @@
 
 #include "view/PatcherToolbarLookAndFeel.h"
 #include "view/patcherview_record.h"
-#include "view/view_weak.h"
+#include "view/ViewTooltips.h"
 #include "zek/zek_dialogs.h"
 #include "toolwindows/jzekwindow_private.h"
 

@@ -17,7 +17,8 @@
 #include "zek/zek_midiseq.h"
 
 #include "patcher/textfile_bridge.h"
-#include "builtins/builtins_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
 
 extern "C" {
 }

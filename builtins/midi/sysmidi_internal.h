@@ -9,7 +9,7 @@
 #include "zek/zek.h"
 #include "zek/zek_sysmidi.h"
 #include "zek/zek_sysmenu.h"
-#include "builtins/builtins_weak_deps.h"
+#include "zek/zek_dialogs.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"
 

@@ -15,8 +15,7 @@
 #include "files/paths/pathname_private.h"
 #include "app/bundle_install.h"
 #include "app/loader.h"
-#include "app/startupfolders.h"
-#include "files/files_weak_deps.h"
+#include "files/paths/pathnames.h"
 
 using namespace zek;
 
@@ -92,7 +91,9 @@ void load_entry(t_xpcoll *x, t_xpcentry *e) {
     return;
   }
   if (loaded && x->c_loading) {
-    long flag = single_noclose && single_check() && single_noclose();
+    /* the flag stands for single-application mode's no-close option, which
+       no setting of this edition turns on */
+    long flag = 0;
     object_method(loaded, gensym("frontcoll"), x, (void *)flag);
   }
 }

@@ -10,7 +10,7 @@
 #include "files/collectives/collective_private.h"
 #include "zek/zek_systime.h"
 #include "zek/zek_jpatcher_query.h"
-#include "files/files_weak_deps.h"
+#include "files/paths/pathnames.h"
 
 using namespace zek;
 

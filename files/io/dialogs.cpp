@@ -8,7 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "files/files_weak_deps.h"
+#include "files/paths/pathnames.h"
 #include "zek/zek_preferences.h"
 
 using namespace zek;

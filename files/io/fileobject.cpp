@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/files_weak_deps.h"
+#include "files/paths/pathnames.h"
 #include "kernel/attributes/attr_internal.h"
 
 using namespace zek;

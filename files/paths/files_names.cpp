@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "files/files_weak_deps.h"
+#include "files/paths/pathnames.h"
 
 namespace zek {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "files/files_weak_deps.h"
+#include "files/paths/pathnames.h"
 #include "files/xml/xmltree_internal.h"
 
 using namespace zek;

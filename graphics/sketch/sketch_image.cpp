@@ -12,7 +12,7 @@
 #include "graphics/sketch/sketch_imagefile.h"
 #include "graphics/sketch/sketch_internal.h"
 #include "kernel/objects/obex_private.h"
-#include "graphics/graphics_weak_deps.h"
+#include "zek/zek.h"
 #include "zek/zek_qtimage.h"
 
 extern "C" {

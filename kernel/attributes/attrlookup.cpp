@@ -10,7 +10,7 @@
 
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/objects/obex_private.h"
-#include "kernel/weak_deps.h"
+#include "zek/zek.h"
 #include "zek/zek_refpage.h"
 
 using namespace zek;

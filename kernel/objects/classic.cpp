@@ -9,7 +9,6 @@
 #include "kernel/objects/obex_private.h"
 #include "kernel/cords/cords.h"
 #include "zek/zek.h"
-#include "kernel/weak_deps.h"
 #include "zek/zek_refpage.h"
 
 extern "C" {

@@ -10,7 +10,7 @@
 #include "zek/zek_through.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_jpatcher_query.h"
-#include "kernel/weak_deps.h"
+#include "zek/zek.h"
 #include "kernel/text/utf8_cut.h"
 #include "toolwindows/jzekwindow_private.h"
 

@@ -13,7 +13,9 @@
 #include "zek/zek_jboxorder.h"
 #include "zek/zek_jpatchercontroller.h"
 #include "zek/zek_jdrag.h"
-#include "patcher/patcher_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_jbox.h"
 #include "zek/zek_preferences.h"
 
 extern "C" {

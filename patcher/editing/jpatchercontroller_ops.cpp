@@ -9,7 +9,9 @@
 #include <unordered_set>
 
 #include "patcher/editing/controller_private.h"
-#include "patcher/patcher_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_jbox.h"
 #include "zek/zek_jboxorder.h"
 #include "zek/zek_objectlist.h"
 

@@ -8,7 +8,9 @@
 
 #include <cstring>
 
-#include "patcher/patcher_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_jbox.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_finder.h"
 #include "zek/zek_jpatchercontroller.h"

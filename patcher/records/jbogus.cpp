@@ -10,7 +10,9 @@
 #include <string>
 
 #include "patcher/records/jpatcher_record.h"
-#include "patcher/patcher_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_jbox.h"
 #include "zek/zek_patcherview.h"
 #include "zek/zek_preferences.h"
 

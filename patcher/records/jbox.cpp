@@ -6,7 +6,9 @@
 #include <initializer_list>
 
 #include "patcher/records/jbox_private.h"
-#include "patcher/patcher_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_jbox.h"
 #include "app/shell.h"
 #include "zek/zek_jboxorder.h"
 #include "kernel/symbols/literal_symbol.h"

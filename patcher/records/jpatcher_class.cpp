@@ -1,23 +1,20 @@
-/* The patcher class "jpatcher": its attribute and message tables.  The
-   handlers of messages that later modules own are linked weakly, so each
-   message appears in the class as soon as its module is built; the
-   attribute getters here answer from the record alone.  Main thread. */
+/* The patcher class "jpatcher": its attribute and message tables, which
+   name the handlers of every patcher module; the attribute getters here
+   answer from the record alone.  Main thread. */
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
 #include "patcher/records/jpatcher_record.h"
-#include "patcher/patcher_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_jbox.h"
 #include "toolwindows/conflicts/resolveconflicts.h"
 #include "patcher/editing/jpatcher_drop.h"
 #include "zek/zek_jpatcher_query.h"
 
-extern "C" {
-/* parameter colours, once the parameter system is built */
-}
-
-/* Message handlers of the other patcher modules, and of the drag and
-   conflict modules still to come (null until they land): (name, handler, type). */
+/* Message handlers of the other patcher modules and of the drag and
+   conflict modules: (name, handler, type). */
 #define JP_MESSAGES(M)                                                                                  \
   M("dirty", jpatcher_dirty, 0) M("clean", jpatcher_clean, 0) M("write", jpatcher_write, 0)                 \
   M("writeas", jpatcher_writeas, 0) M("dumpboxes", jpatcher_dumpboxes, 0)                                  \

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "patcher/records/jpatcher_record.h"
-#include "patcher/patcher_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_jbox.h"
 #include "zek/zek_jpatcher_query.h"
 #include "kernel/symbols/literal_symbol.h"
 

@@ -11,7 +11,9 @@
 
 #include "patcher/records/jbox_private.h"
 #include "patcher/records/jpatcher_record.h"
-#include "patcher/patcher_weak_deps.h"
+#include "zek/zek.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_jbox.h"
 #include "zek/zek_patcherview.h"
 #include "zek/zek_astar.h"
 #include "zek/zek_preferences.h"

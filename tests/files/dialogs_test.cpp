@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files/io/dialogs.h"
-#include "files/files_weak_deps.h"
+#include "files/paths/pathnames.h"
 #include "tests/files/file_fixture.h"
 
 using namespace zek;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "files/files_weak_deps.h"
+#include "files/paths/pathnames.h"
 #include "files/xml/xmltree_internal.h"
 #include "tests/support/console_capture.h"
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "dialogs/JColourSelector.h"
-#include "toolwindows/weak_deps.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_types.h"
 
 namespace zek {
 

@@ -1,7 +1,6 @@
-/* The view's calls around the one tooltip window.  (Calls into modules
-   not built yet are declared weak here; none is left.) */
-#ifndef ZEK_VIEW_VIEW_WEAK_H
-#define ZEK_VIEW_VIEW_WEAK_H
+/* The view's calls around the one tooltip window (ViewTooltips.cpp). */
+#ifndef ZEK_VIEW_VIEWTOOLTIPS_H
+#define ZEK_VIEW_VIEWTOOLTIPS_H
 
 #include "zek/zek_types.h"
 
@@ -10,7 +9,7 @@ class LookAndFeel;
 class Component;
 }  // namespace juce
 
-/* the view's five tooltip calls (ViewTooltips.cpp): each does nothing,
+/* the view's five tooltip calls: each does nothing,
    and answers 0 or null, without a tooltip window */
 extern "C" {
 void patcherview_start_tooltip_tracking(void);

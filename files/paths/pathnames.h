@@ -1,17 +1,11 @@
-/* Calls from the file layer into modules still to come (the single-instance
-   guard, the patcher's update after a merge): declared weak so the library
-   links without them; callers test the address first.  Also the path-name
-   helpers the file formats share. */
-#ifndef ZEK_FILES_WEAK_DEPS_H
-#define ZEK_FILES_WEAK_DEPS_H
+/* Private: the path-name helpers the file formats share, between a folder
+   id with a file name and one "folder/name" text. */
+#ifndef ZEK_FILES_PATHS_PATHNAMES_H
+#define ZEK_FILES_PATHS_PATHNAMES_H
 
 #include <string>
 
 #include "zek/zek.h"
-
-extern "C" {
-long single_noclose(void) __attribute__((weak));
-}
 
 namespace zek {
 /* "folder/name" of a file in a folder id ("" when the id names no folder). */
