@@ -64,6 +64,10 @@ juce::String fromUTF8(const char *text, int bytes) {
   }
   size_t i = 0;
   while (i < n) {
+    /* most text is ASCII: eight bytes at a time (none is 0 before n) */
+    uint64_t w;
+    while (i + 8 <= n && (std::memcpy(&w, p + i, 8), (w & 0x8080808080808080ULL) == 0)) i += 8;
+    if (i == n) break;
     size_t len = wellformed(p + i, n - i);
     if (!len) break;
     i += len;
