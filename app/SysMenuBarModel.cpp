@@ -5,6 +5,7 @@
 
 #include "graphics/desktop/jdesktop_internal.h"
 #include "zek/zek_path.h"
+#include "graphics/text/utf8text.h"
 
 extern "C" void boxcolor_peek(long index, t_rgbcolor *out);
 
@@ -20,7 +21,7 @@ std::unique_ptr<juce::Drawable> drawable_for_icon(t_symbol *icon) {
   char full[ZEK_PATH_CHARS], conformed[ZEK_PATH_CHARS];
   if (path_topathname(path, name, full) != 0) return nullptr;
   if (path_nameconform(full, conformed, 3, 3) != 0) return nullptr;
-  return juce::Drawable::createFromImageFile(juce::File(juce::String::fromUTF8(conformed)));
+  return juce::Drawable::createFromImageFile(juce::File(zek::fromUTF8(conformed)));
 }
 
 constexpr long FIRST_COLOR_ICON = 143, LAST_COLOR_ICON = 159;
@@ -79,7 +80,7 @@ void SysMenuBarModel::timerCallback() {
 
 juce::StringArray SysMenuBarModel::getMenuBarNames() {
   juce::StringArray names;
-  for (t_sysmenu *m : sysmenu_barmenus()) names.add(juce::String::fromUTF8(m->title.c_str()));
+  for (t_sysmenu *m : sysmenu_barmenus()) names.add(zek::fromUTF8(m->title.c_str()));
   return names;
 }
 
@@ -93,11 +94,11 @@ void SysMenuBarModel::add_items(juce::PopupMenu &p, t_sysmenu *m, int depth) {
       sysmenu_willopen(it.submenu);
       juce::PopupMenu sub;
       add_items(sub, it.submenu, depth + 1);
-      p.addSubMenu(juce::String::fromUTF8(it.text.c_str()), sub, it.enabled);
+      p.addSubMenu(zek::fromUTF8(it.text.c_str()), sub, it.enabled);
       continue;
     }
     shown_.push_back(it.cmdid);
-    juce::PopupMenu::Item item(juce::String::fromUTF8(it.text.c_str()));
+    juce::PopupMenu::Item item(zek::fromUTF8(it.text.c_str()));
     item.itemID = (int)shown_.size();
     item.isEnabled = it.enabled;
     item.isTicked = it.mark != 0;

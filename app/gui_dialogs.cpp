@@ -7,17 +7,18 @@
 #include "files/io/dialogs.h"
 #include "graphics/desktop/jdesktop_internal.h"
 #include "zek/zek_alert.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek {
 
 namespace {
 
-juce::String utf8(const std::string &s) { return juce::String::fromUTF8(s.c_str()); }
+juce::String utf8(const std::string &s) { return zek::fromUTF8(s.c_str()); }
 
 juce::String patterns(const std::vector<DialogTypeEntry> &entries) {
   juce::StringArray p;
   for (const DialogTypeEntry &e : entries)
-    if (e.suffix && e.suffix->s_name) p.add(juce::String("*") + juce::String::fromUTF8(e.suffix->s_name));
+    if (e.suffix && e.suffix->s_name) p.add(juce::String("*") + zek::fromUTF8(e.suffix->s_name));
   return p.joinIntoString(";");
 }
 
@@ -48,14 +49,14 @@ class ToolkitChooser : public FileChooser {
 };
 
 juce::String button_title(const char *title, const char *fallback) {
-  return title && *title ? juce::String::fromUTF8(title) : juce::String(fallback);
+  return title && *title ? zek::fromUTF8(title) : juce::String(fallback);
 }
 
 /* the buttons in their result order: 1 the default, 2, 3 */
 short show_alert(const t_zek_alert *a) {
   if (!a || !juce::MessageManager::getInstance()->isThisTheMessageThread()) return 0;
-  juce::AlertWindow w({}, juce::String::fromUTF8(a->message ? a->message : ""), juce::MessageBoxIconType::NoIcon);
-  if (a->explanation) w.addTextBlock(juce::String::fromUTF8(a->explanation));
+  juce::AlertWindow w({}, zek::fromUTF8(a->message ? a->message : ""), juce::MessageBoxIconType::NoIcon);
+  if (a->explanation) w.addTextBlock(zek::fromUTF8(a->explanation));
   const char *titles[3] = {a->button1, a->button2, a->button3};
   const char *fallback[3] = {"OK", "Cancel", "Other"};
   for (int i = 0; i < 3; i++) {

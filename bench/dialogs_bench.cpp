@@ -12,6 +12,7 @@
 #include "dialogs/dialogs_private.h"
 #include "kernel/text/console_sink.h"
 #include "zek/zek.h"
+#include "graphics/text/utf8text.h"
 
 extern "C" void jpatcher_api_init(void);
 
@@ -71,7 +72,7 @@ BENCHMARK(BM_JedOpen5MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BareTextEditorSetText5MB(benchmark::State &state) {
   Setup &s = setup();
-  juce::String text = juce::String::fromUTF8(s.text.data(), (int)s.text.size());
+  juce::String text = zek::fromUTF8(s.text.data(), (int)s.text.size());
   for (auto _ : state) {
     juce::TextEditor ed;
     ed.setMultiLine(true, true);

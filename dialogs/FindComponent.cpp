@@ -9,6 +9,7 @@
 #include "dialogs/localized.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::dialogs {
 
@@ -199,7 +200,7 @@ extern "C" char *findcomponent_gettext(juce::Component *c) {
 }
 
 extern "C" void findcomponent_settext(juce::Component *c, const char *text) {
-  if (FindComponent *f = find_cast(c)) f->setFindText(juce::String::fromUTF8(text ? text : ""));
+  if (FindComponent *f = find_cast(c)) f->setFindText(zek::fromUTF8(text ? text : ""));
 }
 
 extern "C" unsigned long findcomponent_getflags(juce::Component *c) {
@@ -214,7 +215,7 @@ extern "C" void findcomponent_setflags(juce::Component *c, unsigned long flags) 
 extern "C" void findcomponent_setresulttext(juce::Component *c, long which, const char *text) {
   FindComponent *f = find_cast(c);
   if (!f) return;
-  juce::String t = juce::String::fromUTF8(text ? text : "");
+  juce::String t = zek::fromUTF8(text ? text : "");
   if (which == 1) f->setFindResult1Text(t);
   else if (which == 2) f->setFindResult2Text(t);
 }

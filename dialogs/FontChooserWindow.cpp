@@ -11,6 +11,7 @@
 #include "graphics/desktop/jdesktop_internal.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::dialogs {
 
@@ -57,7 +58,7 @@ class FontChooserContent : public juce::Component, juce::ListBoxModel {
 
   void refresh() {
     updating_ = true;
-    int row = s_shown.empty() ? -1 : families_.indexOf(juce::String::fromUTF8(s_shown.c_str()), true);
+    int row = s_shown.empty() ? -1 : families_.indexOf(zek::fromUTF8(s_shown.c_str()), true);
     if (row >= 0) {
       list_.selectRow(row);
       list_.scrollToEnsureRowIsOnscreen(row);

@@ -4,6 +4,7 @@
 
 #include "zek/zek.h"
 #include "zek/zek_preferences.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek {
 
@@ -12,7 +13,7 @@ enum { FONT_SIZE = 13 };
 
 juce::String system_font() {
   t_symbol *s = preferences_getsym("system_fontname");
-  return s && s->s_name[0] ? juce::String::fromUTF8(s->s_name) : juce::Font::getDefaultSansSerifFontName();
+  return s && s->s_name[0] ? zek::fromUTF8(s->s_name) : juce::Font::getDefaultSansSerifFontName();
 }
 }  // namespace
 

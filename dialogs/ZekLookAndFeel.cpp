@@ -4,6 +4,7 @@
 
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::dialogs {
 
@@ -15,7 +16,7 @@ juce::LookAndFeel *s_app;
 juce::String zekSystemFontName() {
   t_object *z = gensym("zek")->s_thing;
   t_symbol *f = z ? object_attr_getsym(z, gensym("system_fontname")) : nullptr;
-  return f && f->s_name[0] ? juce::String::fromUTF8(f->s_name) : juce::String("Arial");
+  return f && f->s_name[0] ? zek::fromUTF8(f->s_name) : juce::String("Arial");
 }
 
 juce::TextLayout zekLookAndFeelLayoutTooltipText(const juce::String &text, juce::Colour colour) {

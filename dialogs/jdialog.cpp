@@ -13,6 +13,7 @@
 #include "zek/zek.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_jpatcher_api.h"
+#include "graphics/text/utf8text.h"
 
 namespace {
 juce::String *s_kept;
@@ -23,11 +24,11 @@ extern "C" long jdialog_showtext(const char *prompt, const char *text, long, cha
   if (out) *out = nullptr;
   /* without a desktop, or off the message thread, nobody can answer */
   if (!zek::desktop_connected() || !juce::MessageManager::getInstance()->isThisTheMessageThread()) return 0;
-  juce::AlertWindow w({}, juce::String::fromUTF8(prompt ? prompt : ""), juce::MessageBoxIconType::NoIcon);
+  juce::AlertWindow w({}, zek::fromUTF8(prompt ? prompt : ""), juce::MessageBoxIconType::NoIcon);
   w.setWantsKeyboardFocus(false);
   w.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
   w.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
-  w.addTextEditor("dialtext", juce::String::fromUTF8(text ? text : ""), {}, false);
+  w.addTextEditor("dialtext", zek::fromUTF8(text ? text : ""), {}, false);
   long result = w.runModalLoop();
   if (result == 1) {
     *s_kept = w.getTextEditorContents("dialtext");
@@ -50,7 +51,7 @@ extern "C" long jdialog_boxeditorwindow(t_object *box, t_object *view, const cha
   if (!beside || !zek::desktop_connected()) return -1;
   long result = -1;
   {
-    zek::ModalEditorWindow w(beside, juce::String::fromUTF8(text ? text : ""), juce::String::fromUTF8(label ? label : ""),
+    zek::ModalEditorWindow w(beside, zek::fromUTF8(text ? text : ""), zek::fromUTF8(label ? label : ""),
                              (flags & 1) != 0);
     if (w.runModalLoop() == 1) {
       result = 0;

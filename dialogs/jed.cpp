@@ -23,6 +23,7 @@
 #include "zek/zek_jpatcher_helpers.h"
 #include "zek/zek_jwind.h"
 #include "zek/zek_preferences.h"
+#include "graphics/text/utf8text.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"
 
@@ -69,7 +70,7 @@ t_symbol *S(const char *s) { return gensym(s); }
 bool has_display() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
 
 juce::String as_string(const char *utf8, long n = -1) {
-  return n < 0 ? juce::String::fromUTF8(utf8) : juce::String::fromUTF8(utf8, (int)n);
+  return n < 0 ? zek::fromUTF8(utf8) : zek::fromUTF8(utf8, (int)n);
 }
 
 /* ---- font ---- */

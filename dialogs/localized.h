@@ -6,13 +6,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/interface.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::dialogs {
 
 inline juce::String localized(const char *classname, const char *key) {
   const char *out = key;
   localize_lookupstring(gensym(classname), key, &out);
-  return juce::String::fromUTF8(out ? out : key);
+  return zek::fromUTF8(out ? out : key);
 }
 
 }  // namespace zek::dialogs

@@ -9,6 +9,7 @@
 #include "toolwindows/jzekwindow_private.h"
 #include "zek/zek.h"
 #include "zek/zek_path.h"
+#include "graphics/text/utf8text.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void workspace_reveal(t_workspace *x, t_symbol *, long ac, t_atom *av) {
     post("workspace: %s", native);
     return;
   }
-  juce::File(juce::String::fromUTF8(native)).revealToUser();
+  juce::File(zek::fromUTF8(native)).revealToUser();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/ToolWindow.h"
 #include "zek/zek_jpatcher_api.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek {
 
@@ -53,7 +54,7 @@ void console_copytoclipboard(const std::string &text) {
       if (takes) return;
     }
   }
-  if (jzekwindow_hasdisplay()) juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(text.c_str()));
+  if (jzekwindow_hasdisplay()) juce::SystemClipboard::copyTextToClipboard(zek::fromUTF8(text.c_str()));
 }
 
 const std::string &console_lastcopied() { return s_lastcopied; }

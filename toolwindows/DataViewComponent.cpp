@@ -17,6 +17,7 @@
 #include "zek/zek_dictionary.h"
 #include "zek/zek_patcherview.h"
 #include "zek/zek_preferences.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek {
 
@@ -73,7 +74,7 @@ DataViewComponent::~DataViewComponent() {
 }
 
 void DataViewComponent::rebuildFont() {
-  juce::String name = fontName_ && *fontName_->s_name ? juce::String::fromUTF8(fontName_->s_name)
+  juce::String name = fontName_ && *fontName_->s_name ? zek::fromUTF8(fontName_->s_name)
                                                       : juce::Font::getDefaultSansSerifFontName();
   font_.reset();
   /* the installed stand-in of a generic family ("Arial"), as box text has */
@@ -257,7 +258,7 @@ void DataViewComponent::drawCellText(juce::Graphics &g, juce::Colour c, const ch
   if (style) f.setStyleFlags((int)style);
   g.setColour(c);
   g.setFont(f);
-  g.drawText(juce::String::fromUTF8(text), (int)(4 + indent), 0, (int)(width - 4), height,
+  g.drawText(zek::fromUTF8(text), (int)(4 + indent), 0, (int)(width - 4), height,
              juce::Justification::centredLeft, true);
 }
 
@@ -349,7 +350,7 @@ void DataViewComponent::addColumn(t_jcolumn *c) {
   if (t_symbol *before = jcolumn_getinsertbefore(c))
     if (t_jcolumn *b = jdataview_getnamedcolumn(dv_, before)) index = header.getIndexOfColumnId((int)jcolumn_getid(b), true);
   t_symbol *label = jcolumn_getlabel(c);
-  header.addColumn(juce::String::fromUTF8(label ? label->s_name : ""), id, (int)jcolumn_getwidth(c),
+  header.addColumn(zek::fromUTF8(label ? label->s_name : ""), id, (int)jcolumn_getwidth(c),
                    (int)jcolumn_getminwidth(c), (int)jcolumn_getmaxwidth(c), determineColumnFlags(c), index);
 }
 
@@ -358,7 +359,7 @@ void DataViewComponent::removeColumn(t_jcolumn *c) {
 }
 
 void DataViewComponent::setColumnName(t_jcolumn *c, t_symbol *label) {
-  if (table_ && c) table_->getHeader().setColumnName((int)jcolumn_getid(c), juce::String::fromUTF8(label ? label->s_name : ""));
+  if (table_ && c) table_->getHeader().setColumnName((int)jcolumn_getid(c), zek::fromUTF8(label ? label->s_name : ""));
 }
 
 void DataViewComponent::setColumnVisible(t_jcolumn *c, int visible) {
@@ -416,7 +417,7 @@ int DataViewComponent::getColumnAutoSizeWidth(int col) {
     for (int row = getNumRows(); --row >= 0;) {
       text[0] = 0;
       getCellText(row, col, text, TEXT_SIZE);
-      if (text[0]) w = juce::jmax(w, (double)font_->getStringWidthFloat(juce::String::fromUTF8(text)));
+      if (text[0]) w = juce::jmax(w, (double)font_->getStringWidthFloat(zek::fromUTF8(text)));
     }
     w += 8;
   } else {
@@ -494,7 +495,7 @@ void DataViewComponent::doColumnCustomMenu(int row, int col, const juce::MouseEv
     char *text = nullptr;
     long size = 0;
     atom_gettext(1, items + i, &size, &text, 0);
-    juce::String s = juce::String::fromUTF8(text ? text : "");
+    juce::String s = zek::fromUTF8(text ? text : "");
     if (text) sysmem_freeptr(text);
     if (s == "-") menu.addSeparator();
     else menu.addItem((int)i + 1, s, !enabled || enabled[i] != 0, false);
@@ -570,7 +571,7 @@ juce::String DataViewComponent::getCellTooltip(int row, int col) {
   char text[TEXT_SIZE];
   text[0] = 0;
   if (jdataview_getcelltooltip(dv_, colname(col), rowref(row), &r, text, TEXT_SIZE) != 0) return {};
-  return juce::String::fromUTF8(text);
+  return zek::fromUTF8(text);
 }
 
 /* ---- keys ---- */
@@ -646,7 +647,7 @@ juce::var DataViewComponent::getDragSourceDescription(const juce::SparseSet<int>
   drag_ = drag;
   jdrag_addsource(drag, obj, nullptr);
   t_symbol *s = jdrag_tostring(drag);
-  return s ? juce::var(juce::String::fromUTF8(s->s_name)) : juce::var();
+  return s ? juce::var(zek::fromUTF8(s->s_name)) : juce::var();
 }
 
 /* ---- what the data view asks ---- */

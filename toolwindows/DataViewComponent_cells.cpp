@@ -8,6 +8,7 @@
 #include "view/ZoomableComponent.h"
 #include "zek/zek_atomformat.h"
 #include "zek/zek_patcherview.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek {
 
@@ -100,7 +101,7 @@ double DataViewComponent::getCellIndent(int row, int col) {
 
 juce::String DataViewComponent::getCellFilterVal(int row, int col) {
   t_symbol *s = jdataview_getcellfilterval(dv_, colname(col), rowref(row));
-  return s ? juce::String::fromUTF8(s->s_name) : juce::String();
+  return s ? zek::fromUTF8(s->s_name) : juce::String();
 }
 
 long DataViewComponent::getCellMenu(int row, int col, long *count, t_atom *items, char **enabled) {

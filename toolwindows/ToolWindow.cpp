@@ -11,6 +11,7 @@
 #include "toolwindows/jzekwindow_private.h"
 #include "view/BoxComponent.h"
 #include "zek/zek_jpatcher_api.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek {
 
@@ -19,7 +20,7 @@ namespace {
 class ToolDocumentWindow : public juce::DocumentWindow {
  public:
   ToolDocumentWindow(const char *title, ToolWindowHost &h)
-      : juce::DocumentWindow(juce::String::fromUTF8(title), juce::Colours::white, juce::DocumentWindow::allButtons),
+      : juce::DocumentWindow(zek::fromUTF8(title), juce::Colours::white, juce::DocumentWindow::allButtons),
         host_(h) {
     setUsingNativeTitleBar(true);
     setResizable(true, false);

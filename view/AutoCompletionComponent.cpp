@@ -8,6 +8,7 @@
 #include "view/TextfieldComponent.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_preferences.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::view {
 
@@ -29,7 +30,7 @@ AutoCompletionComponent::AutoCompletionComponent(juce::TextEditor *e, t_object *
   addMouseListener(this, true);
   editor->addListener(this);
   t_symbol *name = preferences_getsym("system_fontname");
-  font = juce::Font(name && name->s_name[0] ? juce::String::fromUTF8(name->s_name) : juce::String(), 12.0f,
+  font = juce::Font(name && name->s_name[0] ? zek::fromUTF8(name->s_name) : juce::String(), 12.0f,
                     juce::Font::plain);
   setVisible(false);
 }
@@ -107,7 +108,7 @@ void AutoCompletionComponent::tryToComplete() {
 
 void AutoCompletionComponent::autocomplete(const char *name) {
   if (!name) return;
-  juce::String full = juce::String::fromUTF8(name);
+  juce::String full = zek::fromUTF8(name);
   int n = full.length(), t = typed.length(), L = editor->getText().length();
   editor->setHighlightedRegion(juce::Range<int>(t, std::max(t, L)));
   if (n >= t) editor->insertTextAtCaret(full.substring(t));
@@ -185,7 +186,7 @@ void AutoCompletionComponent::paintListBoxItem(int row, juce::Graphics &g, int w
   if (!s) return;
   g.setColour(juce::Colours::black);
   g.setFont(font);
-  g.drawText(juce::String::fromUTF8(s->s_name), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+  g.drawText(zek::fromUTF8(s->s_name), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
 }
 
 void AutoCompletionComponent::listBoxItemClicked(int row, const juce::MouseEvent &) { applyRow(row); }

@@ -21,6 +21,7 @@
 #include "zek/zek_paramhub.h"
 #include "zek/zek_patcherview.h"
 #include "zek/zek_preferences.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::view {
 
@@ -333,7 +334,7 @@ bool BoxComponent::hitTest(int x, int y) {
 juce::String BoxComponent::getTooltip() {
   if (box_flag(box, "hint_disabled")) return {};
   const char *hint = jbox_get_hintstring(box);
-  return hint && *hint ? juce::String::fromUTF8(hint) : juce::String();
+  return hint && *hint ? zek::fromUTF8(hint) : juce::String();
 }
 
 int BoxComponent::getDelayBeforeTipAppears() {
@@ -370,7 +371,7 @@ void BoxComponent::clearAnnotation() { annotationShown = false; }
 
 void BoxComponent::showCaption(const char *text, int x, int y, int width, int height) {
   juce::Point<int> g = localPointToGlobal(juce::Point<int>());
-  juce::String t = juce::String::fromUTF8(text ? text : "");
+  juce::String t = zek::fromUTF8(text ? text : "");
   if (s_caption) {
     int cx, cy, cw, ch;
     s_caption->getShowBelowLocation(cx, cy, cw, ch);

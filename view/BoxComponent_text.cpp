@@ -10,6 +10,7 @@
 #include "view/textfield.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_preferences.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::view {
 
@@ -126,7 +127,7 @@ void BoxComponent::insertText(const char *text) {
   if (!e || !text) return;
   e->clear();
   e->setCaretPosition(0);
-  e->insertTextAtCaret(juce::String::fromUTF8(text));
+  e->insertTextAtCaret(zek::fromUTF8(text));
   e->reportTextChanged();
 }
 

@@ -6,6 +6,7 @@
 
 #include "zek/zek.h"
 #include "zek/zek_preferences.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::view {
 
@@ -13,7 +14,7 @@ namespace {
 juce::Font system_font(float height) {
   t_symbol *name = preferences_getsym("system_fontname");
   juce::Font f(height);
-  if (name && name->s_name && name->s_name[0]) f.setTypefaceName(juce::String::fromUTF8(name->s_name));
+  if (name && name->s_name && name->s_name[0]) f.setTypefaceName(zek::fromUTF8(name->s_name));
   return f;
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_patcherview.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::view {
 
@@ -34,7 +35,7 @@ const FindBarOps kDefaultOps = {find_make,    find_selectall, find_activate,  fi
                                 find_getflags, find_setflags, find_setresult, find_setenablement};
 const FindBarOps *s_ops = &kDefaultOps;
 
-juce::String utf8(const char *s) { return s ? juce::String::fromUTF8(s) : juce::String(); }
+juce::String utf8(const char *s) { return s ? zek::fromUTF8(s) : juce::String(); }
 
 }  // namespace
 

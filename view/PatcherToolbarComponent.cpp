@@ -7,6 +7,7 @@
 #include "app/jmenu_internal.h"
 #include "view/PatcherToolbarButton.h"
 #include "zek/zek_path.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::view {
 
@@ -14,7 +15,7 @@ namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-juce::String text_of(t_symbol *s) { return s && s->s_name ? juce::String::fromUTF8(s->s_name) : juce::String(); }
+juce::String text_of(t_symbol *s) { return s && s->s_name ? zek::fromUTF8(s->s_name) : juce::String(); }
 bool set(t_symbol *s) { return s && s->s_name && s->s_name[0]; }
 
 std::unique_ptr<juce::Drawable> text_drawable(const juce::String &text) {

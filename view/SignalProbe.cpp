@@ -7,6 +7,7 @@
 #include "view/PatchlineComponent.h"
 #include "zek/zek_jpatchline.h"
 #include "zek/zek_preferences.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::view {
 
@@ -108,7 +109,7 @@ void SignalProbePatcherComponentListener::mouseEnterLine(PatcherComponent *pc) {
   char text[64];
   double meter;
   getProbeValue(text, meter);
-  bubble->showAt(mouse.x, mouse.y, target, juce::String::fromUTF8(text));
+  bubble->showAt(mouse.x, mouse.y, target, zek::fromUTF8(text));
   startTimer(PROBE_INTERVAL);
 }
 
@@ -118,7 +119,7 @@ void SignalProbePatcherComponentListener::timerCallback() {
   getProbeValue(text, meter);
   if (!bubble) return;
   if (++s_everyOtherTime > 2) {
-    bubble->setText(juce::String::fromUTF8(text));
+    bubble->setText(zek::fromUTF8(text));
     s_everyOtherTime = 0;
   }
   bubble->setMeterValue(meter);

@@ -14,6 +14,7 @@
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_preferences.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::view {
 
@@ -141,7 +142,7 @@ void SizingPatcherComponentListener::showAt(PatcherComponent *pc, const t_rect *
   int x0, y0, x1, y1;
   pc->canvasToScreen(r->x, r->y, x0, y0);
   pc->canvasToScreen(r->x + r->width, r->y + r->height, x1, y1);
-  bubble->showAt(juce::Rectangle<int>(x0, y0, x1 - x0, y1 - y0).expanded(10), juce::String::fromUTF8(text));
+  bubble->showAt(juce::Rectangle<int>(x0, y0, x1 - x0, y1 - y0).expanded(10), zek::fromUTF8(text));
 }
 
 void SizingPatcherComponentListener::show(PatcherComponent *pc, const t_rect &span, const std::string &text,

@@ -15,6 +15,7 @@
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchercontroller.h"
 #include "zek/zek_patcherview.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::view {
 
@@ -187,7 +188,7 @@ void TextfieldComponent::initTextEditorFont() {
 void TextfieldComponent::updateTextEditorText(bool forView) {
   const char *text = textfield_getptr_forview(TF(textfield), forView ? view() : nullptr);
   if (!text) return;
-  juce::String s = juce::String::fromUTF8(text);
+  juce::String s = zek::fromUTF8(text);
   if (s != editor->getText()) editor->setText(s, false);
   lastReported = editor->getText().toStdString();
 }

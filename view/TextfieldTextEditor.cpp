@@ -9,6 +9,7 @@
 #include "view/PatcherComponent.h"
 #include "view/TextfieldComponent.h"
 #include "view/textfield.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::view {
 
@@ -65,7 +66,7 @@ void TextfieldTextEditor::cutSelection() {
 void TextfieldTextEditor::pasteText() {
   std::string text;
   if (isReadOnly() || !clipboard_gettext(text)) return;
-  insertTextAtCaret(juce::String::fromUTF8(text.c_str()));
+  insertTextAtCaret(zek::fromUTF8(text.c_str()));
   undoDepth++;
   textfieldComponent->textEditorTextChanged(*this);
   textfieldComponent->textEditorTextPasted();

@@ -5,6 +5,7 @@
 #include "graphics/desktop/jdesktop_internal.h"
 #include "zek/zek.h"
 #include "zek/zek_preferences.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::view {
 
@@ -21,7 +22,7 @@ ToolbarCaptionComponent::ToolbarCaptionComponent(const juce::String &text, bool 
     : text_(text), enabled_(enabled) {
   t_symbol *name = preferences_getsym("system_fontname");
   font_ = juce::Font(14.0f, juce::Font::bold);
-  if (name && name->s_name && name->s_name[0]) font_.setTypefaceName(juce::String::fromUTF8(name->s_name));
+  if (name && name->s_name && name->s_name[0]) font_.setTypefaceName(zek::fromUTF8(name->s_name));
   setInterceptsMouseClicks(false, false);
 }
 

@@ -11,6 +11,7 @@
 #include "app/menu_shortcuts.h"
 #include "graphics/desktop/jdesktop_internal.h"
 #include "zek/zek_jwind.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::view {
 
@@ -86,7 +87,7 @@ void ZekTopLevelWindow::clearCanon() {
 
 void ZekTopLevelWindow::updateTitle() {
   t_symbol *t = owner_ ? object_attr_getsym(owner_, S("title")) : nullptr;
-  setName(juce::String::fromUTF8(t && t->s_name ? t->s_name : ""));
+  setName(zek::fromUTF8(t && t->s_name ? t->s_name : ""));
   setProxyIcon();
   /* the name change resets the peer's title: show the mark again */
   if (auto *peer = getPeer()) {

@@ -14,6 +14,7 @@
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_path.h"
 #include "zek/zek_preferences.h"
+#include "graphics/text/utf8text.h"
 
 using zek::view::PatcherComponent;
 
@@ -148,7 +149,7 @@ t_zek_err m_doexportimage(t_patcherview *x, t_symbol *file, long dpi, double rx,
     object_error((t_object *)x, "doexportimage: %s: nothing to export", file->s_name);
     return -1;
   }
-  juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(file->s_name));
+  juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile(zek::fromUTF8(file->s_name));
   short path = 0;
   char name[ZEK_PATH_CHARS] = {0};
   long err = path_frompathname(target.getParentDirectory().getFullPathName().toRawUTF8(), &path, name);

@@ -15,6 +15,7 @@
 
 #include "dialogs/web/webengine.h"
 #include "zek/zek.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek::web {
 namespace {
@@ -61,7 +62,7 @@ public:
   juce::Component *component() override { return &browser; }
   void load(const std::string &url) override {
     browser.loading = true;
-    browser.goToURL(juce::String::fromUTF8(url.c_str()));
+    browser.goToURL(zek::fromUTF8(url.c_str()));
   }
   void stop() override { browser.stop(); }
   void reload() override { browser.refresh(); }

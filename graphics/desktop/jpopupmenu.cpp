@@ -2,6 +2,7 @@
 // reporting the item under the mouse while one is open.
 #include "graphics/desktop/jdesktop_internal.h"
 #include "graphics/drawing/jgraphics_internal.h"
+#include "graphics/text/utf8text.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ extern "C" void jpopupmenu_setfont(t_jpopupmenu *m, t_jfont *f) {
 extern "C" void jpopupmenu_additem(t_jpopupmenu *m, long id, const char *utf8, const t_jrgba *textcolor, long checked,
                                    long disabled, t_jsurface *icon) {
   if (!m) return;
-  juce::PopupMenu::Item item(juce::String::fromUTF8(utf8 ? utf8 : ""));
+  juce::PopupMenu::Item item(zek::fromUTF8(utf8 ? utf8 : ""));
   item.itemID = (int)id;
   item.isEnabled = disabled == 0;
   item.isTicked = checked != 0;
@@ -211,7 +212,7 @@ extern "C" void jpopupmenu_additem(t_jpopupmenu *m, long id, const char *utf8, c
 
 extern "C" void jpopupmenu_addsubmenu(t_jpopupmenu *m, const char *utf8, t_jpopupmenu *submenu, long disabled) {
   if (!m || !submenu) return;
-  m->menu.menu.addSubMenu(juce::String::fromUTF8(utf8 ? utf8 : ""), submenu->menu.menu, disabled == 0);
+  m->menu.menu.addSubMenu(zek::fromUTF8(utf8 ? utf8 : ""), submenu->menu.menu, disabled == 0);
 }
 
 extern "C" void jpopupmenu_addseperator(t_jpopupmenu *m) {
@@ -219,7 +220,7 @@ extern "C" void jpopupmenu_addseperator(t_jpopupmenu *m) {
 }
 
 extern "C" void jpopupmenu_addheader(t_jpopupmenu *m, const char *utf8) {
-  if (m) m->menu.menu.addSectionHeader(juce::String::fromUTF8(utf8 ? utf8 : ""));
+  if (m) m->menu.menu.addSectionHeader(zek::fromUTF8(utf8 ? utf8 : ""));
 }
 
 extern "C" void jpopupmenu_addownerdrawitem(t_jpopupmenu *, long, t_object *) {}

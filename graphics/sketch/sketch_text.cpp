@@ -17,6 +17,7 @@
 #include "graphics/text/nativetext.h"
 #include "graphics/sketch/sketch_gl.h"
 #include "zek/zek_charset.h"
+#include "graphics/text/utf8text.h"
 
 #pragma GCC diagnostic ignored "-Wcast-function-type"
 
@@ -68,7 +69,7 @@ extern "C" t_atsufont *atsufont_new(t_symbol *name, long size) {
   static long last_size = -1;
   static juce::Font last_font;
   if (name != last_name || size != last_size) {
-    const juce::String family = zek::installedFamilyName(juce::String::fromUTF8(name->s_name));
+    const juce::String family = zek::installedFamilyName(zek::fromUTF8(name->s_name));
     if (!family_known(family)) {
       error("atsufont_new: ATSUFindFontFromName failed");
       atsufont_free(f);

@@ -18,6 +18,7 @@
 #include "zek/zek_path.h"
 #include "zek/zek_post.h"
 #include "zek/zek_sysmem.h"
+#include "graphics/text/utf8text.h"
 
 struct _jsvgimage {
   juce::Drawable *drawable = nullptr;
@@ -473,9 +474,9 @@ struct TreeBuilder {
       XML_StopParser(b->parser, XML_FALSE);
       return;
     }
-    auto *e = new juce::XmlElement(juce::String::fromUTF8(name));
+    auto *e = new juce::XmlElement(zek::fromUTF8(name));
     for (int i = 0; atts[i] && atts[i + 1]; i += 2)
-      e->setAttribute(juce::Identifier(juce::String::fromUTF8(atts[i])), juce::String::fromUTF8(atts[i + 1]));
+      e->setAttribute(juce::Identifier(zek::fromUTF8(atts[i])), zek::fromUTF8(atts[i + 1]));
     if (b->open.empty()) b->root.reset(e);
     else b->open.back()->addChildElement(e);
     b->open.push_back(e);
@@ -491,7 +492,7 @@ struct TreeBuilder {
     juce::XmlElement *last = parent->getNumChildElements() > 0
                                  ? parent->getChildElement(parent->getNumChildElements() - 1)
                                  : nullptr;
-    juce::String t = juce::String::fromUTF8(s, len);
+    juce::String t = zek::fromUTF8(s, len);
     if (last && last->isTextElement()) last->setText(last->getText() + t);
     else parent->addTextElement(t);
   }
@@ -555,7 +556,7 @@ extern "C" t_jsvgimage *jsvg_create_from_file(const char *name, short path) {
     error("%s: can't get pathname", who);
     return nullptr;
   }
-  juce::File f(juce::String::fromUTF8(native.c_str()));
+  juce::File f(zek::fromUTF8(native.c_str()));
   if (!f.existsAsFile() || f.getSize() > (1 << 30)) return nullptr;
   juce::MemoryBlock bytes;
   if (!f.loadFileAsData(bytes)) return nullptr;

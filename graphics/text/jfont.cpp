@@ -16,6 +16,7 @@
 #include "zek/zek_attr.h"
 #include "zek/zek_fontinfo.h"
 #include "zek/zek_sysmem.h"
+#include "graphics/text/utf8text.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ juce::Font jfont_make(const char *name, long slant, long weight, double size) {
       for (const MadeFont &m : *s_made)
         if (m.style == style && m.points == points && m.name == key) return m.font;
   }
-  juce::String family = zek::installedFamilyName(juce::String::fromUTF8(key));
+  juce::String family = zek::installedFamilyName(zek::fromUTF8(key));
   if (family.isEmpty()) family = "DejaVu Sans";
   juce::Font f(family, 12.0f, style);
   juce::Font sized = f.withPointHeight(points);
@@ -146,7 +147,7 @@ extern "C" void jfont_extents(t_jfont *f, t_jfontextents *e) {
 extern "C" void jfont_text_measure(t_jfont *f, const char *utf8, double *width, double *height) {
   if (!f) return;
   if (height) *height = f->font.getHeight();
-  if (width && utf8) *width = zek::getStringWidthFloat(f->font, juce::String::fromUTF8(utf8), false);
+  if (width && utf8) *width = zek::getStringWidthFloat(f->font, zek::fromUTF8(utf8), false);
 }
 
 /* Boxes of a document measure the same few texts in the same few fonts,
@@ -276,7 +277,7 @@ void wrapped_by_breaks(t_jfont *f, const char *text, size_t n, double wrapwidth,
   }
   if (!have_line) {
     juce::GlyphArrangement one;
-    one.addLineOfText(font, juce::String::fromUTF8(text, (int)n), 0, 0);
+    one.addLineOfText(font, zek::fromUTF8(text, (int)n), 0, 0);
     const int count = one.getNumGlyphs();
     for (int i = 0; i < count; ++i) {
       const juce::PositionedGlyph &pg = one.getGlyph(i);
@@ -348,7 +349,7 @@ extern "C" long jfont_getfontlist(long *count, t_symbol ***names) {
       if (FcPatternGetString(fs->fonts[i], FC_FULLNAME, 0, &n) != FcResultMatch)
         FcPatternGetString(fs->fonts[i], FC_FAMILY, 0, &n);
       if (!n || !n[0]) continue;
-      juce::String name = juce::String::fromUTF8((const char *)n);
+      juce::String name = zek::fromUTF8((const char *)n);
       /* one entry per name: several files may carry the same face */
       if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
     }
@@ -373,7 +374,7 @@ extern "C" void jgraphics_setfontscale(double scale) { font_scale = scale; }
 extern "C" void jfont_set_juce_default_fontname(const char *name) { copy_name(default_fontname, 128, name); }
 
 extern "C" void jfont_set_juce_fallback_fontname(const char *name) {
-  juce::Font::setFallbackFontName(juce::String::fromUTF8(name ? name : ""));
+  juce::Font::setFallbackFontName(zek::fromUTF8(name ? name : ""));
 }
 
 extern "C" void jfont_copy_juce_default_fontname(char *buf, long size) {
@@ -474,7 +475,7 @@ extern "C" void jgraphics_show_text(t_jgraphics *g, const char *utf8) {
   }
   if (have) st->inverse_user_transform.transformPoint(ox, oy);
   juce::GlyphArrangement ga;
-  ga.addLineOfText(st->font.font, juce::String::fromUTF8(utf8), ox, oy);
+  ga.addLineOfText(st->font.font, zek::fromUTF8(utf8), ox, oy);
   if (st->source)
     if (juce::FillType *brush = st->source->getBrush(st->source_transform.followedBy(st->device_transform), 1))
       gr->setFillType(*brush);
@@ -532,7 +533,7 @@ void textbox_measure(const char *text, t_symbol *fontname, long weight, long sla
                      double *height) {
   juce::Font font = jfont_make(fontname ? fontname->s_name : "", slant, weight, size);
   if (height) *height = font.getHeight();
-  if (width) *width = zek::getStringWidthFloat(font, juce::String::fromUTF8(text ? text : ""), false);
+  if (width) *width = zek::getStringWidthFloat(font, zek::fromUTF8(text ? text : ""), false);
 }
 const bool textbox_measure_installed = (jgraphics_textbox_setmeasure(textbox_measure), true);
 }  // namespace

@@ -3,6 +3,7 @@
    was on when the layout was made. */
 #include "graphics/text/jfont_internal.h"
 #include "graphics/text/nativetext.h"
+#include "graphics/text/utf8text.h"
 
 extern "C" t_jtextlayout *jtextlayout_create(void) {
   auto *l = new t_jtextlayout;
@@ -34,7 +35,7 @@ extern "C" void jtextlayout_set(t_jtextlayout *l, const char *utf8, t_jfont *f, 
   double baseline = vertical ? 0 : font.getAscent() + y;
   float rx = (float)juce::roundToIntAccurate(x), ry = (float)juce::roundToIntAccurate(y);
   float rb = (float)juce::roundToIntAccurate(baseline);
-  juce::String text = juce::String::fromUTF8(utf8);
+  juce::String text = zek::fromUTF8(utf8);
   if (options & JGRAPHICS_TEXTLAYOUT_NOWRAP) {
     a.addCurtailedLineOfText(font, text, rx, rb, (float)width, (options & JGRAPHICS_TEXTLAYOUT_USEELLIPSIS) != 0);
     if (j > 1 || vertical) a.justifyGlyphs(rx, ry, (float)width, (float)height, j);

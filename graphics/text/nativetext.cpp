@@ -3,6 +3,7 @@
    stand-in), sized to the font's character height; advances are the
    unhinted ones, so widths do not depend on where a line starts. */
 #include "graphics/text/nativetext.h"
+#include "graphics/text/utf8text.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -61,7 +62,7 @@ struct Engine {
     FT_Face face = nullptr;
     FcPatternGetInteger(m, FC_INDEX, 0, &index);
     bool same = FcPatternGetString(m, FC_FAMILY, 0, &got) == FcResultMatch &&
-                juce::String::fromUTF8((const char *)got).equalsIgnoreCase(juce::String::fromUTF8(family.c_str()));
+                zek::fromUTF8((const char *)got).equalsIgnoreCase(zek::fromUTF8(family.c_str()));
     if ((same || !exact) && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) {
       auto key = std::make_pair(std::string((const char *)file), index);
       auto it = by_file.find(key);

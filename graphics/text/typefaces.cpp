@@ -10,6 +10,7 @@
 #include "graphics/text/typefaces.h"
 
 #include "graphics/text/nativetext.h"
+#include "graphics/text/utf8text.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -204,7 +205,7 @@ namespace {
    of fonts.conf */
 juce::StringArray font_folders() {
   juce::StringArray dirs;
-  dirs.addTokens(juce::String(juce::CharPointer_UTF8(getenv("JUCE_FONT_PATH"))), ";,", "");
+  dirs.addTokens(zek::fromUTF8(getenv("JUCE_FONT_PATH")), ";,", "");
   dirs.removeEmptyStrings(true);
   if (dirs.isEmpty()) {
     static const char *confs[] = {"/etc/fonts/fonts.conf", "/usr/share/fonts/fonts.conf",
@@ -229,7 +230,7 @@ juce::StringArray font_folders() {
       }
     }
     for (const auto &d : found) {
-      juce::String path = juce::String::fromUTF8(d.first.c_str()).trim();
+      juce::String path = zek::fromUTF8(d.first.c_str()).trim();
       if (path.isEmpty()) continue;
       if (d.second == "xdg") {
         juce::String home = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
@@ -313,7 +314,7 @@ FT_Face open_face(const juce::File &file, int index) {
 void probe(FontFile &f) {
   if (f.probed) return;
   f.probed = true;
-  const juce::File file(juce::String::fromUTF8(f.path.c_str()));
+  const juce::File file(zek::fromUTF8(f.path.c_str()));
   int count = 1;
   for (int i = 0; i < count; ++i) {
     FT_Face face = nullptr;

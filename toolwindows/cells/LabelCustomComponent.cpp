@@ -15,6 +15,7 @@
 #include "zek/zek_atomutils.h"
 #include "zek/zek_dialog.h"
 #include "zek/zek_path.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek {
 
@@ -27,14 +28,14 @@ constexpr double RIGHT_SPLIT = 0.6;
 juce::String localized(const char *key) {
   const char *text = key;
   localize_lookupstring(gensym("dataview"), key, &text);
-  return juce::String::fromUTF8(text ? text : key);
+  return zek::fromUTF8(text ? text : key);
 }
 
 juce::String atoms_text(long n, t_atom *a) {
   char *text = nullptr;
   long size = 0;
   atom_gettext(n, a, &size, &text, 0);
-  juce::String s = text ? juce::String::fromUTF8(text) : juce::String();
+  juce::String s = text ? zek::fromUTF8(text) : juce::String();
   if (text) sysmem_freeptr(text);
   return s;
 }
@@ -241,7 +242,7 @@ void LabelCustomComponent::setState() {
       std::vector<char> buf(size, 0);
       o->getCellText(row_, column_, buf.data(), (int)size);
       buf[size - 1] = 0;
-      text = juce::String::fromUTF8(buf.data());
+      text = zek::fromUTF8(buf.data());
     }
   }
   label_->setText(text, false);
@@ -355,7 +356,7 @@ void LabelCustomComponent::buttonClicked(juce::Button *) {
     if (list.size() == 1 && list[0] == FOLDER_TYPE) {
       if (getfolder(&path) != 0 || !self) return;
       path_topathname(path, "", full);
-      label_->setText(juce::String::fromUTF8(full), true);
+      label_->setText(zek::fromUTF8(full), true);
     } else {
       t_fourcc type = 0;
       if (open_dialog(name, &path, &type, list.empty() ? nullptr : list.data(), (short)list.size()) != 0 || !self)
@@ -368,9 +369,9 @@ void LabelCustomComponent::buttonClicked(juce::Button *) {
       bool unique = locatefile_extended(found, &where, &ftype, &type, 1) == 0 && where == path;
       if (!unique) {
         path_topathname(path, name, full);
-        label_->setText(juce::String::fromUTF8(full), true);
+        label_->setText(zek::fromUTF8(full), true);
       } else {
-        label_->setText(juce::String::fromUTF8(name), true);
+        label_->setText(zek::fromUTF8(name), true);
       }
     }
   } else if (options_ & CELL_BUTTON_VIEW) {
@@ -379,7 +380,7 @@ void LabelCustomComponent::buttonClicked(juce::Button *) {
     char description[CELL_TEXT_SIZE];
     o->getCellDescription(row_, column_, description);
     juce::String text = label_->getText();
-    if (cell_modaleditor(o, juce::String::fromUTF8(description), text) && self) label_->setText(text, true);
+    if (cell_modaleditor(o, zek::fromUTF8(description), text) && self) label_->setText(text, true);
   }
 }
 
@@ -411,7 +412,7 @@ void LabelCustomComponent::openRightMenu() {
   if (items.empty()) return;
   juce::PopupMenu menu;
   for (size_t i = 0; i < items.size(); i++)
-    menu.addItem((int)i + 1, juce::String::fromUTF8(atom_string(&items[i])), true, false);
+    menu.addItem((int)i + 1, zek::fromUTF8(atom_string(&items[i])), true, false);
   menu.setLookAndFeel(&juce::LookAndFeel::getDefaultLookAndFeel());
   juce::Component::SafePointer<LabelCustomComponent> self(this);
   int r = MenuCustomComponent::chooser(menu, this);

@@ -6,6 +6,7 @@
 #include "toolwindows/cells/CellComponents.h"
 #include "toolwindows/cells/cell_standins.h"
 #include "zek/zek_atomformat.h"
+#include "graphics/text/utf8text.h"
 
 namespace zek {
 
@@ -21,7 +22,7 @@ juce::String text_of(long n, t_atom *a, long flags) {
   char *text = nullptr;
   long size = 0;
   atom_gettext(n, a, &size, &text, flags);
-  juce::String s = text ? juce::String::fromUTF8(text) : juce::String();
+  juce::String s = text ? zek::fromUTF8(text) : juce::String();
   if (text) sysmem_freeptr(text);
   return s;
 }
@@ -99,7 +100,7 @@ void MenuCustomComponent::populateFontMenu(juce::PopupMenu &menu, t_symbol *font
     menu.addSeparator();
     menu.addSectionHeader("Recently Used:");
     for (long k = 0; k < nrecent_; k++)
-      menu.addItem((int)(k + (clear ? 3 : 2)), juce::String::fromUTF8(recent_[k]->s_name), true, recent_[k] == font);
+      menu.addItem((int)(k + (clear ? 3 : 2)), zek::fromUTF8(recent_[k]->s_name), true, recent_[k] == font);
   }
   cell_fontfavorites(&nfavorites_, &favorites_);
   bool isfavorite = false;
@@ -108,7 +109,7 @@ void MenuCustomComponent::populateFontMenu(juce::PopupMenu &menu, t_symbol *font
     menu.addSeparator();
     menu.addSectionHeader("Favorites:");
     for (long k = 0; k < nfavorites_; k++) {
-      menu.addItem((int)(FONT_FAVORITE_BASE + k), juce::String::fromUTF8(favorites_[k]->s_name), true, false);
+      menu.addItem((int)(FONT_FAVORITE_BASE + k), zek::fromUTF8(favorites_[k]->s_name), true, false);
       isfavorite |= favorites_[k] == font;
     }
   }
@@ -116,7 +117,7 @@ void MenuCustomComponent::populateFontMenu(juce::PopupMenu &menu, t_symbol *font
     if (nfavorites_ > 0) menu.addSeparator();
     char text[ADD_TEXT_MAX + 1];
     snprintf(text, sizeof text, "Add \"%s\" to Favorites", font->s_name);
-    menu.addItem(FONT_ADD_FAVORITE, juce::String::fromUTF8(text), true, false);
+    menu.addItem(FONT_ADD_FAVORITE, zek::fromUTF8(text), true, false);
   }
 }
 
