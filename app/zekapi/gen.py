@@ -6,7 +6,8 @@
       shim.map (every exported name under ZEKAPI_1)
   gen.py host NAMES OUT.c
       the host's table: one reference per name, in publication order, so
-      that a name the host does not define fails its link
+      that a name the host does not define fails its link, with the hash
+      of its setter's name
   gen.py addresses NAMES INCLUDE_DIR OUT.inc
       every public header, then ZEK_PUBLISHED_NAMES(X): X(name, host name)
       per name in publication order, for a program that takes each name's
@@ -91,6 +92,14 @@ def shim(names_path, outdir, omit, abi):
     write(outdir + '/shim.map', '\n'.join(m))
 
 
+def gnu_hash(name):
+    """The loader's hash of a symbol name (its GNU hash table's)."""
+    h = 5381
+    for ch in name.encode():
+        h = (h * 33 + ch) & 0xFFFFFFFF
+    return h
+
+
 def host(names_path, out):
     groups, names = read_names(names_path)
     c = ['/* generated from names.txt: no header is included, each name is',
@@ -102,11 +111,11 @@ def host(names_path, out):
         if ref not in seen:
             seen.add(ref)
             c.append('extern void %s(void);' % ref)
-    c += ['struct zekapi_hostentry { const char *name; void (*fn)(void); int group; };',
+    c += ['struct zekapi_hostentry { const char *name; void (*fn)(void); int group; unsigned setter_hash; };',
           'const struct zekapi_hostentry zekapi_hosttable[] = {']
     for n, g in names:
-        c.append('  {"%s", %s, %d},' % (n, HOST_ALIASES.get(n, n), g))
-    c += ['  {NULL, NULL, 0}', '};',
+        c.append('  {"%s", %s, %d, 0x%08xu},' % (n, HOST_ALIASES.get(n, n), g, gnu_hash('fset_' + n)))
+    c += ['  {NULL, NULL, 0, 0}', '};',
           'const int zekapi_hostcount = %d;' % len(names),
           'const int zekapi_groupcount = %d;' % len(groups), '']
     write(out, '\n'.join(c))
