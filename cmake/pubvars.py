@@ -14,6 +14,7 @@ usage: pubvars.py list CXX INCLUDE_DIR [OUT]
   check fails when a variable declared in the headers that LIBRARY's
   objects define is not exported by LIBRARY, or is bound inside it
 """
+import mmap
 import os
 import re
 import struct
@@ -108,7 +109,7 @@ def loader_bound(lib):
     lead the table (their count is in the dynamic section) and are
     skipped unread: a sanitizer build holds millions."""
     with open(lib, "rb") as f:
-        data = f.read()
+        data = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
     shoff, = struct.unpack_from("<Q", data, 0x28)
     shentsize, shnum = struct.unpack_from("<HH", data, 0x3A)
     sections = [struct.unpack_from("<IIQQQQIIQQ", data, shoff + i * shentsize) for i in range(shnum)]
@@ -132,7 +133,7 @@ def loader_bound(lib):
             index = info >> 32
             if index:
                 at = strtab[4] + struct.unpack_from("<I", data, symtab[4] + 24 * index)[0]
-                names.add(data[at:data.index(b"\0", at)].decode())
+                names.add(data[at:data.find(b"\0", at)].decode())
     return names
 
 
