@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -567,12 +568,17 @@ bool in_this_program(const void *address) {
   return same;
 }
 
+char g_config[] = "/tmp/zek_exported.XXXXXX";
+bool g_config_made = false;
+
 class ExportedVariables : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     /* preferences of its own, never the user's, and no window */
-    static char folder[] = "/tmp/zek_exported.XXXXXX";
-    setenv("XDG_CONFIG_HOME", mkdtemp(folder), 1);
+    if (!g_config_made && mkdtemp(g_config)) {
+      g_config_made = true;
+      setenv("XDG_CONFIG_HOME", g_config, 1);
+    }
     unsetenv("DISPLAY"); /* headless, whatever the caller's X server */
   }
 };
@@ -617,6 +623,8 @@ TEST_F(ExportedVariables, MeanWhatTheySayAfterKernelInitAndAfterStartup) {
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
   int failed = RUN_ALL_TESTS();
+  std::error_code ignored;
+  if (g_config_made) std::filesystem::remove_all(g_config, ignored);
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(failed);
