@@ -7,6 +7,11 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
   target_include_directories(zekaudio PUBLIC ${CMAKE_SOURCE_DIR}/include PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(zekaudio PRIVATE zekhost Threads::Threads)
   set_target_properties(zekaudio PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  # its variables of the public headers stay shared with the programs that copy them
+  add_custom_command(TARGET zekaudio POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/pubvars.py check ${CMAKE_NM} $<TARGET_FILE:zekaudio>
+      ${ZEK_DECLS_CXX} ${CMAKE_SOURCE_DIR}/include/zek $<TARGET_OBJECTS:zekaudio>
+    COMMAND_EXPAND_LISTS VERBATIM)
   # tests of the engine link it like a plug-in would
   foreach(t audio_engine_test audio_engine_tsan_test audio_alsa_test)
     if(TARGET ${t})

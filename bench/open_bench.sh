@@ -13,6 +13,9 @@ large=${LARGE:-1000}
 [ -x "$bin" ] || { echo "no $bin: build the program in a Release tree" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# preferences of their own: the user's (a clue window at start, say) would
+# change what is counted
+export XDG_CONFIG_HOME="$work/config"
 
 # doc N FILE: loadbang, N "+ 1" boxes in a chain, then "t i i" printing the
 # last value and sending "quit" to the zek object

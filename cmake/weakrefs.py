@@ -5,16 +5,13 @@ A weak declaration hides the callee's signature from the compiler, so it
 is kept only for calls into modules still to come.  "report" lists those
 that remain (the weak references no object file defines); "check" fails
 when an object file holds a weak reference to a function that another of
-the library's object files defines.  The generated publication table binds
-every published name weakly on purpose and is left out.
+the library's object files defines.
 
 usage: weakrefs.py report|check NM OBJECT...
 """
-import os
 import subprocess
 import sys
 
-EXCLUDED = ("hosttable.c.o",)
 DEFINED = set("TDBRWVGSCiu")
 
 
@@ -35,7 +32,7 @@ def main(argv):
         return 2
     mode, nm, objects = argv[0], argv[1], [o for o in argv[2:] if o]
     # the precompiled header is listed among the objects too
-    objects = [o for o in objects if o.endswith(".o") and os.path.basename(o) not in EXCLUDED]
+    objects = [o for o in objects if o.endswith(".o")]
     defined, weak = set(), {}
     for obj, name, kind in symbols(nm, objects) if objects else ():
         if kind in ("w", "v"):

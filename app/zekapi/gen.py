@@ -5,16 +5,22 @@
       stubs.S (entry points, setters, unpublished handlers), names.c,
       shim.map (every exported name under ZEKAPI_1)
   gen.py host NAMES OUT.c
-      the host's table: one weak reference per name, in publication order
+      the host's table: one reference per name, in publication order, so
+      that a name the host does not define fails its link, with the hash
+      of its setter's name
+  gen.py addresses NAMES INCLUDE_DIR OUT.inc
+      every public header, then ZEK_PUBLISHED_NAMES(X): X(name, host name)
+      per name in publication order, for a program that takes each name's
+      address
 
 The entry points are bare jumps through a slot, so variadic calls (the
 vector count in al) and float arguments and results pass untouched.
 """
+import os
 import sys
 
 # names that the C library also exports: the host's own function is
-# reached under another name, else the weak reference would bind the
-# library's
+# declared and reached under another name
 HOST_ALIASES = {"clock_gettime": "clock_gettime_ms"}
 
 
@@ -86,25 +92,43 @@ def shim(names_path, outdir, omit, abi):
     write(outdir + '/shim.map', '\n'.join(m))
 
 
+def gnu_hash(name):
+    """The loader's hash of a symbol name (its GNU hash table's)."""
+    h = 5381
+    for ch in name.encode():
+        h = (h * 33 + ch) & 0xFFFFFFFF
+    return h
+
+
 def host(names_path, out):
     groups, names = read_names(names_path)
-    c = ['/* generated from names.txt: no header is included, so each name is',
-         '   only a weak reference; a name not built yet stays null */',
+    c = ['/* generated from names.txt: no header is included, each name is',
+         '   taken only as an address */',
          '#include <stddef.h>']
     seen = set()
     for n, _ in names:
         ref = HOST_ALIASES.get(n, n)
         if ref not in seen:
             seen.add(ref)
-            c.append('extern void %s(void) __attribute__((weak));' % ref)
-    c += ['struct zekapi_hostentry { const char *name; void (*fn)(void); int group; };',
+            c.append('extern void %s(void);' % ref)
+    c += ['struct zekapi_hostentry { const char *name; void (*fn)(void); int group; unsigned setter_hash; };',
           'const struct zekapi_hostentry zekapi_hosttable[] = {']
     for n, g in names:
-        c.append('  {"%s", %s, %d},' % (n, HOST_ALIASES.get(n, n), g))
-    c += ['  {NULL, NULL, 0}', '};',
+        c.append('  {"%s", %s, %d, 0x%08xu},' % (n, HOST_ALIASES.get(n, n), g, gnu_hash('fset_' + n)))
+    c += ['  {NULL, NULL, 0, 0}', '};',
           'const int zekapi_hostcount = %d;' % len(names),
           'const int zekapi_groupcount = %d;' % len(groups), '']
     write(out, '\n'.join(c))
+
+
+def addresses(names_path, include_dir, out):
+    groups, names = read_names(names_path)
+    headers = sorted(h for h in os.listdir(include_dir) if h.endswith('.h'))
+    c = ['/* generated from names.txt */']
+    c += ['#include "zek/%s"' % h for h in headers]
+    c += ['#define ZEK_PUBLISHED_NAMES(X) \\']
+    c += ['  X(%s, %s) \\' % (n, HOST_ALIASES.get(n, n)) for n, _ in names]
+    write(out, '\n'.join(c) + '\n\n')
 
 
 def main(argv):
@@ -123,6 +147,8 @@ def main(argv):
         shim(argv[2], argv[3], omit, abi)
     elif len(argv) == 4 and argv[1] == 'host':
         host(argv[2], argv[3])
+    elif len(argv) == 5 and argv[1] == 'addresses':
+        addresses(argv[2], argv[3], argv[4])
     else:
         sys.exit(__doc__)
 

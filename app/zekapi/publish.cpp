@@ -112,17 +112,10 @@ bool symbols_of(void *shim, symbols *out) {
 constexpr char SETTER_PREFIX[] = "fset_";
 constexpr size_t SETTER_PREFIX_LEN = sizeof SETTER_PREFIX - 1;
 
-/* the loader's hash of s, continued from h */
-constexpr uint32_t gnu_hash(const char *s, uint32_t h = 5381) {
-  for (; *s; s++) h = h * 33 + (unsigned char)*s;
-  return h;
-}
-constexpr uint32_t SETTER_PREFIX_HASH = gnu_hash(SETTER_PREFIX);
-
 /* the defined function named the setter prefix and then name, or null;
-   the prefix's share of the hash is worked out when compiled */
-void *find_setter(const symbols &t, const char *name) {
-  uint32_t h = gnu_hash(name, SETTER_PREFIX_HASH);
+   h is the loader's hash of that whole name, worked out when the table
+   was generated (hashing 1797 names here was half of publication) */
+void *find_setter(const symbols &t, const char *name, uint32_t h) {
   uint32_t i = t.buckets[h % t.nbuckets];
   if (i < t.symoffset) return nullptr;
   for (;; i++) {
@@ -153,7 +146,7 @@ extern "C" long zekapi_publish(void *shim) {
     if (!e.fn) continue;
     void *set;
     if (readable) {
-      set = find_setter(table, e.name);
+      set = find_setter(table, e.name, e.setter_hash);
     } else {
       /* copied, not formatted: this runs for every published name */
       size_t len = strnlen(e.name, sizeof setter - 6);

@@ -12,6 +12,7 @@ struct zekapi_hostentry {
   const char *name;
   void (*fn)(void);
   int group;
+  unsigned setter_hash; /* the loader's hash of "fset_" and the name */
 };
 extern const struct zekapi_hostentry zekapi_hosttable[];
 extern const int zekapi_hostcount;

@@ -107,7 +107,8 @@ TEST_F(Shim, HostPublishesItsOwnFunctionsAndNothingOfLibc) {
        say) would publish that library's function under our name */
     EXPECT_EQ(image_of((const void *)e.fn), host) << e.name;
   }
-  EXPECT_GT(present, 1000);
+  /* every name is the host's own: no slot is left to the shim's handler */
+  EXPECT_EQ(present, 1797);
   /* clock_gettime is the scheduler's, under its own name in the host */
   void *entry = dlsym(shim, "clock_gettime");
   ASSERT_NE(entry, nullptr);
@@ -120,6 +121,7 @@ TEST_F(Shim, VariantsGetEverySetterTheyHave) {
   ConsoleCapture cap;
   void *full = machoglue_shim();
   long all = zekapi_publish(full);
+  EXPECT_EQ(all, 1797);
   /* the setters found in the shim's own tables are those the loader finds */
   long asked = 0;
   for (int i = 0; i < zekapi_hostcount; i++)
@@ -189,18 +191,23 @@ TEST_F(Shim, PluginCallsResolveIntoTheShimAndPassArgumentsIntact) {
 }
 
 TEST_F(Shim, UnpublishedCallAnswersZeroAndSaysSoOnce) {
-  const char *unbuilt = nullptr;
-  for (int i = 0; i < zekapi_hostcount && !unbuilt; i++)
-    if (!zekapi_hosttable[i].fn) unbuilt = zekapi_hosttable[i].name;
-  if (!unbuilt) GTEST_SKIP() << "every name is built";
-  ConsoleCapture cap;
-  void *entry = dlsym(machoglue_shim(), unbuilt);
+  /* a shim whose setters for gensym, post and outlet_int are missing:
+     without the published post its word goes to standard error */
+  void *missing = dlopen(ZEK_TEST_SHIMS "/private/libzekapi_test.so", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(missing, nullptr);
+  zekapi_publish(missing);
+  void *entry = dlsym(missing, "outlet_int");
   ASSERT_NE(entry, nullptr);
   long (*as_long)(long, long) = nullptr;
   double (*as_double)(double) = nullptr;
   *(void **)&as_long = entry;
   *(void **)&as_double = entry;
-  EXPECT_EQ(as_long(5, 6), 0);
-  EXPECT_EQ(as_double(3.5), 0.0);
-  EXPECT_EQ(cap.texts(), (std::vector<std::string>{std::string("zekapi: ") + unbuilt + " is not published"}));
+  testing::internal::CaptureStderr();
+  long answer = as_long(5, 6);
+  double twice = as_double(3.5);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(twice, 0.0);
+  EXPECT_EQ(said, "zekapi: outlet_int is not published\n");
+  dlclose(missing);
 }

@@ -41,6 +41,7 @@ TEST_F(Engine, ConstantReachesItsOutputChannelOnly) {
   connect(p, c, 0, o, 0);
   ASSERT_EQ(dsp_offline_start(44100, 64, 2), 0);
   EXPECT_EQ(sys_getdspstate(), 1);
+  EXPECT_GE(dsp_chainsize, 2); /* a routine of each, besides the engine's own */
   EXPECT_EQ(dsp_offline_run(1), 1);
   for (long i = 0; i < 64; ++i) ASSERT_EQ(out(0, i), 0.5f) << i;
   EXPECT_EQ(out(1), 0.f);
