@@ -12,14 +12,16 @@
    - kyvost: two sines into one kyvo.gain~ at a steady -6 dB, into
      outdev~ 1 2.
    Beside limora and kyvost, their plain C loops of the same arithmetic
-   over the same samples: limora_plain (the limiter's steps for both
-   channels) and kyvost_plain (multiply and peak, both channels).
+   over the same samples: limora_plain (the limiter's steps and the
+   meter for both channels) and kyvost_plain (multiply and peak, both
+   channels).
 
    Run with "--count=<network> <vectors>" it runs that many vectors and
    exits, for instruction counts under callgrind (bench/signal_instr.sh);
    without, the same networks are timed per vector. */
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -201,7 +203,8 @@ struct Network {
 
 /* ---- the plain loops ---- */
 
-/* The limiter's steps for one channel of one vector, with the look-ahead
+/* The limiter's steps for one channel of one vector (and, below, the
+   meter of each block), with the look-ahead
    type the networks use (hold 11, coefficient 0.25, delay 9, release
    1 + 2^-9) and the network's threshold.  s points at the input; the D
    samples before it are the delayed ones. */
@@ -252,12 +255,21 @@ void plain_limiter_channel(PlainLimiter &st, const float *s, float *out, long n)
   st.h = h;
 }
 
+/* the meter of a block: its lowest gain in steps of 1/830 decade, 0..255 */
+float plain_meter(PlainLimiter &st) {
+  double m = std::trunc(-830.0 * std::log10(std::max((double)st.u, 1e-6)));
+  st.u = 1;
+  return m < 0 ? 0.0f : m > 255 ? 255.0f : (float)m;
+}
+
 /* noipa: the loops know no more of n, the gain or the settings than a
    perform routine does */
 __attribute__((noipa)) void plain_limiter_vector(PlainLimiter *st, const float *const *s, float *const *out,
-                                                 long n) {
+                                                 long n, float *meters) {
   plain_limiter_channel(st[0], s[0], out[0], n);
   plain_limiter_channel(st[1], s[1], out[1], n);
+  meters[0] = plain_meter(st[0]);
+  meters[1] = plain_meter(st[1]);
 }
 
 /* out = in × g and the largest magnitude, one channel */
@@ -300,10 +312,11 @@ int run_plain(const std::string &name, long vectors) {
   float check = 0;
   if (name == "limora_plain") {
     PlainLimiter st[2];
+    float meters[2];
     for (long v = 0; v < vectors; v++) {
       const float *s[2] = {in.at(0, v), in.at(1, v)};
-      plain_limiter_vector(st, s, out, VS);
-      check += lo[0];
+      plain_limiter_vector(st, s, out, VS, meters);
+      check += lo[0] + meters[0];
     }
   } else {
     float peaks[2];
@@ -357,8 +370,9 @@ void BM_PlainLimiter(benchmark::State &state) {
   float *out[2] = {lo.data(), ro.data()};
   const float *s[2] = {in.at(0, 0), in.at(1, 0)};
   PlainLimiter st[2];
+  float meters[2];
   for (auto _ : state) {
-    plain_limiter_vector(st, s, out, VS);
+    plain_limiter_vector(st, s, out, VS, meters);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * VS);
