@@ -54,7 +54,12 @@ enum { MAX_CHANNELS = 512, MAX_VECTOR = 4096 };
    arithmetic sample by sample, so the same bits).  Vector sizes are powers
    of two: from SIGNAL_BLOCK up a vector is whole blocks, each unrolled
    into straight vector code, and a shorter one goes sample by sample. */
+#if defined(__SANITIZE_THREAD__)
+/* the thread sanitizer is not running yet when the loader picks a clone */
+#define ZEK_SIGNAL_LOOP
+#else
 #define ZEK_SIGNAL_LOOP __attribute__((target_clones("avx2", "default")))
+#endif
 constexpr long SIGNAL_BLOCK = 32; /* the literal of the unroll pragmas */
 inline long whole_blocks(long n) { return n & ~(SIGNAL_BLOCK - 1); }
 

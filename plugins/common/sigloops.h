@@ -8,7 +8,12 @@
 #ifndef ZEK_PLUGINS_SIGLOOPS_H
 #define ZEK_PLUGINS_SIGLOOPS_H
 
+#if defined(__SANITIZE_THREAD__)
+/* the thread sanitizer is not running yet when the loader picks a clone */
+#define EXT_SIGNAL_LOOP
+#else
 #define EXT_SIGNAL_LOOP __attribute__((target_clones("avx2", "default")))
+#endif
 
 namespace ext {
 constexpr long SIGNAL_BLOCK = 32; /* the literal of the unroll pragmas */
