@@ -7,7 +7,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "plugins/kyvo.gain~/kyvogain.h"
 
@@ -36,13 +35,13 @@ int32_t finite_peak(const float *v, long n) {
 }
 
 /* The channels of one vector in one pass, eight samples of each a step:
-   each sample is read before its output is written (an outlet's buffer
-   may be an inlet's).  The running maxima ignore NaN (MAXPS answers its
-   second operand when one is NaN); an infinity sends its channel through
-   the slow pass.  g0 and step: the gain of sample 0 and its change per
-   sample, the same for every channel; a steady gain (step 0) adds nothing
-   to it, which gives the same bits.  One channel alone has a second
-   outlet, zero, to fill with silence on the way.  Leaves each channel's peak as bits. */
+   each sample is read before its output is written.  The running maxima
+   ignore NaN (MAXPS answers its second operand when one is NaN); an
+   infinity sends its channel through the slow pass.  g0 and step: the
+   gain of sample 0 and its change per sample, the same for every
+   channel; a steady gain (step 0) adds nothing to it, which gives the
+   same bits.  One channel alone has a second outlet, zero, to fill with
+   silence on the way.  Leaves each channel's peak as bits. */
 template <int NCH, bool POST, bool RAMP>
 void scale(float *const *in, float *const *out, float *zero, long n, float g0, float step, int32_t *bits) {
   const __m128 absmask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));

@@ -1,6 +1,8 @@
 /* "/~" (file quot~): divides the left input by the right, sample by
    sample; either side may be a number instead.  Division by zero gives 0. */
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 
 #include "plugins/common/sigloops.h"
@@ -20,8 +22,14 @@ bool disabled(const t_quot *x) { return __atomic_load_n(&x->ob.z_disabled, __ATO
 float scalar(t_quot *x) { return std::atomic_ref<float>(x->scalar).load(std::memory_order_relaxed); }
 void set_scalar(t_quot *x, float f) { std::atomic_ref<float>(x->scalar).store(f, std::memory_order_relaxed); }
 
-/* The three routines: each output sample depends on its own inputs only. */
-inline float scalar_over(float s, float r) { return r == 0.0f ? 0.0f : s / r; }
+/* The three routines: each output sample depends on its own inputs only.
+   Every quotient is worked out and a zero divisor's masked to 0 after,
+   so that a block divides as a whole with no branch a sample. */
+inline float unless_zero(float r, float q) {
+  const uint32_t keep = r == 0.0f ? 0u : ~0u;
+  return std::bit_cast<float>(std::bit_cast<uint32_t>(q) & keep);
+}
+inline float scalar_over(float s, float r) { return unless_zero(r, s / r); }
 
 /* w: object, left, right, output, n */
 EXT_SIGNAL_LOOP intptr_t *quot_scalar_over_signal(intptr_t *w) {
@@ -45,7 +53,7 @@ EXT_SIGNAL_LOOP intptr_t *quot_scalar_over_signal(intptr_t *w) {
 /* One reciprocal a divisor, as a run of one divisor would share it: the
    same bits as keeping the last one, without the dependence from sample
    to sample. */
-inline float signal_over(float l, float r) { return r == 0.0f ? 0.0f : l * (1.0f / r); }
+inline float signal_over(float l, float r) { return unless_zero(r, l * (1.0f / r)); }
 
 EXT_SIGNAL_LOOP intptr_t *quot_signal_over_signal(intptr_t *w) {
   t_quot *x = (t_quot *)w[1];
