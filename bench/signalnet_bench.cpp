@@ -209,10 +209,9 @@ struct Network {
 /* ---- the plain loops ---- */
 
 /* The limiter's steps for one channel of one vector (and, below, the
-   meter of each block), with the look-ahead
-   type the networks use (hold 11, coefficient 0.25, delay 9, release
-   1 + 2^-9) and the network's threshold.  s points at the input; the D
-   samples before it are the delayed ones. */
+   meter of each block), with the look-ahead type the network uses (hold
+   11, coefficient 0.25, delay 9, release 1 + 2^-9) and its threshold.
+   s points at the input; the D samples before it are the delayed ones. */
 struct PlainLimiter {
   float g = 1, u = 1, f = 1, sl = 1;
   int32_t h = 0;
