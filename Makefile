@@ -58,12 +58,13 @@ bench-build: build
 	cmake --build build -j $(JOBS) --target benches; rc=$$?; \
 	  cmake -S . -B build $(CMAKE_GEN) -DZEK_BUILD_BENCH=OFF >/dev/null; exit $$rc
 
-# Instructions a pass of the message networks, and of opening a document,
-# counted by callgrind.
+# Instructions a pass of the message networks, a frame of the signal
+# networks, and of opening a document, counted by callgrind.
 bench-instr: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_BENCH=ON >/dev/null
-	cmake --build build-bench -j $(JOBS) --target network_bench zekruntime
+	cmake --build build-bench -j $(JOBS) --target network_bench signalnet_bench zekruntime
 	bench/instr_count.sh build-bench
+	bench/signal_instr.sh build-bench
 	bench/open_bench.sh build-bench
 
 FUZZ_SECONDS ?= 30

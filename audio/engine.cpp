@@ -1,4 +1,8 @@
-/* The engine core: signal objects, the chain and its swap, one vector. */
+/* The engine core: signal objects, the chain and its swap, one vector.
+   Invariants: an inlet reads its one source's outlet vector, the shared
+   silence or a sum of its own, and no object writes what it reads; an
+   outlet vector is written by its object alone.  The chain is changed only
+   under the engine's lock, so a freed object's routines never run again. */
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -7,6 +11,8 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+
+#include <sys/mman.h>
 
 #include "audio/engine_internal.h"
 #include "kernel/objects/live_objects.h"
@@ -27,10 +33,7 @@ static_assert(offsetof(t_pxobject, z_misc) - offsetof(t_pxobject, z_in) ==
                   offsetof(t_pxjbox, z_misc) - offsetof(t_pxjbox, z_in),
               "one header layout after either record");
 
-Engine &engine() {
-  static Engine e;
-  return e;
-}
+constinit Engine g_engine;
 
 namespace {
 thread_local bool t_audio_thread = false;
@@ -42,6 +45,64 @@ Chain::~Chain() {
   for (float *b : blocks) std::free(b);
   for (t_signal *s : signals) delete s;
 }
+
+const float *zero_vector() {
+  static const float *z = [] {
+    const size_t bytes = sizeof(float) * MAX_VECTOR;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // a plug-in that writes into an inlet without a cord faults at once
+    void *p = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) return (const float *)p;
+#endif
+    float *v = (float *)std::aligned_alloc(64, bytes);
+    std::memset(v, 0, bytes);
+    return (const float *)v;
+  }();
+  return z;
+}
+
+/* ---- the engine's lock ---- */
+namespace {
+
+inline void relax(int &spins) {
+  if (++spins < 64) __builtin_ia32_pause();
+  else std::this_thread::yield();
+}
+
+/* Main side: holds chain_mutex and, once the vector under way has ended,
+   keeps the audio thread from starting another.  On the audio thread
+   itself no vector is under way but, at worst, the caller's own. */
+class EngineLock {
+ public:
+  EngineLock() : lock_(engine().chain_mutex) {
+    Engine &e = engine();
+    e.excluded.store(1);
+    int spins = 0;
+    if (!on_audio_thread())
+      while (e.busy.load()) relax(spins);
+  }
+  ~EngineLock() { engine().excluded.store(0, std::memory_order_release); }
+  EngineLock(const EngineLock &) = delete;
+  EngineLock &operator=(const EngineLock &) = delete;
+
+ private:
+  std::lock_guard<std::mutex> lock_;
+};
+
+/* Audio side: a vector starts only while no chain change is under way. */
+void enter_vector() {
+  Engine &e = engine();
+  int spins = 0;
+  for (;;) {
+    e.busy.store(1);
+    if (!e.excluded.load()) break;
+    e.busy.store(0);
+    while (e.excluded.load(std::memory_order_acquire)) relax(spins);
+  }
+}
+void leave_vector() { engine().busy.store(0, std::memory_order_release); }
+
+}  // namespace
 
 /* ---- the registry of signal objects (main thread) ---- */
 namespace {
@@ -92,18 +153,24 @@ void setup_common(t_object *x, SigHdr *h, long n, bool box) {
   registry()[x] = o;
 }
 
-void wait_audio_leaves() {
-  if (on_audio_thread()) return;
-  Engine &e = engine();
-  uint64_t c = e.cycle.load();
-  if (!(c & 1)) return;
-  while (e.cycle.load() == c) std::this_thread::yield();
-}
-
-void mark_dead(Chain *c, t_object *x) {
-  if (!c || !c->objects.count(x)) return;
-  for (size_t i = 0; i < c->routines.size(); ++i)
-    if (c->routines[i].owner == x) c->dead[i].store(c->routines[i].standin ? 0 : 1);
+/* Takes x's routines out of c, closing the gaps, and silences its outlets
+   for the objects that read them.  Under the engine's lock: the words
+   only move down, so nothing is allocated while the audio thread waits. */
+void remove_object(Chain *c, t_object *x) {
+  size_t out = 0, kept = 0;
+  for (const Span &s : c->spans) {
+    if (s.owner == x) continue;
+    if (s.off != out) std::memmove(&c->words[out], &c->words[s.off], sizeof(intptr_t) * s.len);
+    c->spans[kept++] = Span{out, s.len, s.owner};
+    out += s.len;
+  }
+  c->words[out] = 0;
+  c->words.resize(out + 1);
+  c->spans.resize(kept);
+  auto range = c->outlets.equal_range(x);
+  for (auto it = range.first; it != range.second; ++it) std::memset(it->second, 0, sizeof(float) * (size_t)c->n);
+  c->outlets.erase(x);
+  c->objects.erase(x);
 }
 
 void free_common(t_object *x, SigHdr *h) {
@@ -115,30 +182,13 @@ void free_common(t_object *x, SigHdr *h) {
     n = h->z_count;
     registry().erase(it);
   }
-  Engine &e = engine();
   {
-    std::lock_guard<std::mutex> lock(e.chain_mutex);
-    // pending before current: only the audio thread moves one to the other
-    mark_dead(e.pending.load(), x);
-    mark_dead(e.current.load(), x);
+    EngineLock lock;
+    Chain *c = engine().current.load(std::memory_order_relaxed);
+    if (c && c->objects.count(x)) remove_object(c, x);
   }
-  wait_audio_leaves();
-  {
-    // a vector taking the pending chain holds it in neither slot for a
-    // moment; once that vector has ended it is the current one
-    std::lock_guard<std::mutex> lock(e.chain_mutex);
-    mark_dead(e.pending.load(), x);
-    mark_dead(e.current.load(), x);
-  }
-  wait_audio_leaves();
-  // set only once no perform routine of x can be running: they read it unlocked
+  // nothing of x runs any more; a class that tests the flag sees it
   h->z_disabled = 1;
-  {
-    // the chains no longer count it as running
-    std::lock_guard<std::mutex> lock(e.chain_mutex);
-    if (Chain *c = e.pending.load()) c->objects.erase(x);
-    if (Chain *c = e.current.load()) c->objects.erase(x);
-  }
   if (void **proxies = (void **)h->z_proxy) {
     for (short i = 0; i + 1 < n; ++i)
       if (proxies[i]) object_free(proxies[i]);
@@ -147,36 +197,10 @@ void free_common(t_object *x, SigHdr *h) {
   }
 }
 
-/* ---- routines of the engine's own ---- */
-intptr_t *zero_perform(intptr_t *w) {
-  std::memset((float *)w[1], 0, sizeof(float) * (size_t)w[2]);
-  return w + 3;
-}
-intptr_t *copy_perform(intptr_t *w) {
-  std::memcpy((float *)w[1], (const float *)w[2], sizeof(float) * (size_t)w[3]);
-  return w + 4;
-}
-/* w: dst, n, k, k sources */
-intptr_t *sum_perform(intptr_t *w) {
-  float *dst = (float *)w[1];
-  long n = (long)w[2], k = (long)w[3];
-  std::memcpy(dst, (const float *)w[4], sizeof(float) * (size_t)n);
-  for (long j = 1; j < k; ++j) {
-    const float *src = (const float *)w[4 + j];
-    for (long i = 0; i < n; ++i) dst[i] += src[i];
-  }
-  return w + 4 + k;
-}
-
 void add_routine(Chain *c, t_perfroutine f, long n, const intptr_t *args, t_object *owner) {
-  Routine r;
-  r.fn = f;
-  r.off = c->words.size();
-  r.owner = owner;
-  r.standin = false;
+  c->spans.push_back(Span{c->words.size(), (size_t)n + 1, owner});
   c->words.push_back((intptr_t)f);
-  for (long i = 0; i < n; ++i) c->words.push_back(args[i]);
-  c->routines.push_back(r);
+  c->words.insert(c->words.end(), args, args + n);
 }
 
 float *new_block(Chain *c, int n) {
@@ -186,13 +210,29 @@ float *new_block(Chain *c, int n) {
   return b;
 }
 
-t_signal *new_signal(Chain *c, int n, double sr) {
+t_signal *new_signal(Chain *c, int n, double sr, float *vec) {
   t_signal *s = new t_signal;
   s->s_n = n;
-  s->s_vec = new_block(c, n);
+  s->s_vec = vec;
   s->s_sr = (float)sr;
   c->signals.push_back(s);
   return s;
+}
+
+/* The inlet's vector: silence, its one source's outlet, or the sum of its
+   sources made by the routines added here (the owner's: they go with it). */
+float *inlet_vector(Chain *c, const std::vector<float *> &sources, t_object *owner) {
+  if (sources.empty()) return const_cast<float *>(zero_vector());
+  if (sources.size() == 1) return sources[0];
+  float *dst = new_block(c, c->n);
+  const long k = (long)sources.size();
+  for (long at = 0; at < k; at += FANIN_GROUP) {
+    long m = std::min<long>(FANIN_GROUP, k - at);
+    intptr_t a[2 + FANIN_GROUP] = {(intptr_t)dst, c->n};
+    for (long j = 0; j < m; ++j) a[2 + j] = (intptr_t)sources[(size_t)(at + j)];
+    add_routine(c, fanin_routine(m, at == 0), 2 + m, a, owner);
+  }
+  return dst;
 }
 
 bool is_within(t_object *patcher, t_object *top) {
@@ -308,128 +348,85 @@ Chain *compile_chain(t_object *window) {
   }
   Chain *c = new Chain;
   const int n = e.vs;
-  std::vector<std::vector<t_signal *>> outsig(nodes.size());
-  for (int k : order) {
-    Node &nd = nodes[(size_t)k];
-    for (int j = 0; j < nd.nsigout; ++j) outsig[(size_t)k].push_back(new_signal(c, n, e.sr));
-  }
+  c->n = n;
+  // every outlet has a vector of its own, written by its object alone
+  std::vector<std::vector<float *>> outvec(nodes.size());
+  for (int k : order)
+    for (int j = 0; j < nodes[(size_t)k].nsigout; ++j) {
+      float *v = new_block(c, n);
+      outvec[(size_t)k].push_back(v);
+      c->outlets.emplace(nodes[(size_t)k].obj, v);
+    }
+  std::vector<t_signal *> sp;
+  std::vector<short> counts;
+  std::vector<float *> sources;
   for (int k : order) {
     Node &nd = nodes[(size_t)k];
     c->objects.insert(nd.obj);
     size_t nin = nd.in.size();
-    std::vector<t_signal *> sp;
-    std::vector<short> counts(nin + 1, 0);
+    sp.clear();
+    counts.assign(nin + 1, 0);
     for (size_t i = 0; i < nin; ++i) {
-      // each inlet has a vector of its own: a routine may write into it
-      t_signal *s = new_signal(c, n, e.sr);
-      sp.push_back(s);
       auto &srcs = nd.in[i];
       counts[i] = (short)std::min<size_t>(srcs.size(), 0x7fff);
-      if (srcs.empty()) {
-        intptr_t a[2] = {(intptr_t)s->s_vec, n};
-        add_routine(c, zero_perform, 2, a, nullptr);
-      } else if (srcs.size() == 1) {
-        intptr_t a[3] = {(intptr_t)s->s_vec, (intptr_t)outsig[(size_t)srcs[0].first][(size_t)srcs[0].second]->s_vec, n};
-        add_routine(c, copy_perform, 3, a, nullptr);
-      } else {
-        std::vector<intptr_t> a = {(intptr_t)s->s_vec, n, (intptr_t)srcs.size()};
-        for (auto &sr : srcs) a.push_back((intptr_t)outsig[(size_t)sr.first][(size_t)sr.second]->s_vec);
-        add_routine(c, sum_perform, (long)a.size(), a.data(), nullptr);
-      }
+      sources.clear();
+      for (auto &sr : srcs) sources.push_back(outvec[(size_t)sr.first][(size_t)sr.second]);
+      sp.push_back(new_signal(c, n, e.sr, inlet_vector(c, sources, nd.obj)));
     }
-    for (t_signal *s : outsig[(size_t)k]) sp.push_back(s);
+    for (float *v : outvec[(size_t)k]) sp.push_back(new_signal(c, n, e.sr, v));
     if (nd.hdr->z_disabled) nd.hdr->z_disabled = 0;  // the running chain may be reading it
     method dsp = zgetfn(nd.obj, gensym("dsp"));
     if (dsp) {
-    s_building = c;
-    s_building_owner = nd.obj;
-    ((t_dspmethod)(void (*)(void))dsp)(nd.obj, sp.data(), counts.data());
-    s_building = nullptr;
-    s_building_owner = nullptr;
-    }
-    // once the object is freed its outlets read as silence
-    for (t_signal *s : outsig[(size_t)k]) {
-      intptr_t a[2] = {(intptr_t)s->s_vec, n};
-      add_routine(c, zero_perform, 2, a, nd.obj);
-      c->routines.back().standin = true;
+      s_building = c;
+      s_building_owner = nd.obj;
+      ((t_dspmethod)(void (*)(void))dsp)(nd.obj, sp.data(), counts.data());
+      s_building = nullptr;
+      s_building_owner = nullptr;
     }
   }
   c->words.push_back(0);
-  c->dead.reset(new std::atomic<int>[c->routines.size() + 1]);
-  for (size_t i = 0; i < c->routines.size(); ++i) c->dead[i].store(c->routines[i].standin ? 1 : 0);
   return c;
 }
 
 /* While held, vectors run no chain; on returns once none runs one. */
 void hold_chain(bool on) {
-  engine().hold.store(on ? 1 : 0);
-  if (on) wait_audio_leaves();
-}
-
-void reclaim_retired() {
-  for (auto &slot : engine().retired)
-    if (Chain *c = slot.exchange(nullptr)) delete c;
-}
-
-/* Main thread: the new chain is taken at the next vector boundary. */
-void publish_chain(Chain *c) {
   Engine &e = engine();
-  std::lock_guard<std::mutex> lock(e.chain_mutex);
-  reclaim_retired();
-  if (!e.running.load() || !e.current.load()) {
-    Chain *old = e.current.exchange(c);
-    delete e.pending.exchange(nullptr);
-    wait_audio_leaves();
-    delete old;
-  } else {
-    // the audio thread never took an older pending one: it is ours to free
-    delete e.pending.exchange(c);
+  e.hold.store(on ? 1 : 0);
+  if (on && !on_audio_thread()) {
+    int spins = 0;
+    while (e.busy.load()) relax(spins);
   }
-  dsp_chainsize = c ? (int)c->routines.size() : 0;
 }
 
-void drop_chains() {
-  Engine &e = engine();
-  std::lock_guard<std::mutex> lock(e.chain_mutex);
-  wait_audio_leaves();
-  delete e.pending.exchange(nullptr);
-  delete e.current.exchange(nullptr);
-  reclaim_retired();
-  dsp_chainsize = 0;
+/* Main thread: the new chain runs from the next vector on. */
+void publish_chain(Chain *c) {
+  Chain *old;
+  {
+    EngineLock lock;
+    old = engine().current.exchange(c);
+    dsp_chainsize = c ? (int)c->spans.size() : 0;
+  }
+  delete old;
 }
+
+void drop_chains() { publish_chain(nullptr); }
 
 void process_vector() {
   Engine &e = engine();
-  e.cycle.fetch_add(1);
-  if (Chain *p = e.pending.load(); p) {
-    // keep the old chain until a slot for it is free
-    for (auto &slot : e.retired) {
-      Chain *expected = nullptr;
-      Chain *old = e.current.load();
-      if (slot.compare_exchange_strong(expected, old)) {
-        e.current.store(e.pending.exchange(nullptr));
-        break;
-      }
-    }
-  }
-  for (int ch = 0; ch < e.nout; ++ch)
-    if (e.outbuf[ch]) std::memset(e.outbuf[ch], 0, sizeof(float) * (size_t)e.vs);
+  // the poll may free objects or change the chain: it runs outside the vector
   if (e.claimed.load(std::memory_order_relaxed)) {
     g_takeover.t_schedtime += 1000.0 * e.vs / e.sr;
     if (g_takeover.t_poll) g_takeover.t_poll();
   }
-  if (Chain *c = e.hold.load() ? nullptr : e.current.load()) {
-    intptr_t *base = c->words.data();
-    const size_t nr = c->routines.size();
-    for (size_t i = 0; i < nr; ++i) {
-      if (c->dead[i].load()) continue;
-      const Routine &r = c->routines[i];
-      r.fn(base + r.off);
-    }
-  }
+  enter_vector();
+  // the outputs start silent: the objects feeding them add
+  if (e.outblock) std::memset(e.outblock, 0, sizeof(float) * e.outlen);
+  // hold is read as the other side of its waiter's busy check
+  if (Chain *c = e.hold.load() ? nullptr : e.current.load(std::memory_order_relaxed))
+    for (intptr_t *w = c->words.data(); *w;) w = ((t_perfroutine)*w)(w);
   // release: a reader of the vector count sees everything the vector did
   e.vectors.fetch_add(1, std::memory_order_release);
-  e.cycle.fetch_add(1);
+  leave_vector();
 }
 
 std::vector<t_object *> signal_objects() {
@@ -453,8 +450,7 @@ bool chain_runs(t_object *x) {
   if (!e.running.load()) return false;
   std::lock_guard<std::mutex> lock(e.chain_mutex);
   Chain *c = e.current.load();
-  Chain *p = e.pending.load();
-  return (c && c->objects.count(x)) || (p && p->objects.count(x));
+  return c && c->objects.count(x);
 }
 
 }  // namespace zekaudio

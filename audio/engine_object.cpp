@@ -90,14 +90,26 @@ void fill_driver_fields() {
   }
 }
 
+/* The output channels lie one after another in one block, so that one
+   memset a vector clears them all.  Laid out only while no vector runs.
+   Blocks are never freed: outdev~ keeps the addresses of the pointers and
+   a caller may keep a buffer; a larger format takes a new block. */
 void ensure_outbuffers() {
   Engine &e = engine();
-  // never freed: outdev~ keeps the addresses of these pointers
-  for (int ch = 0; ch < e.nout; ++ch)
-    if (!e.outbuf[ch]) {
-      e.outbuf[ch] = (float *)std::aligned_alloc(64, sizeof(float) * MAX_VECTOR);
-      std::memset(e.outbuf[ch], 0, sizeof(float) * MAX_VECTOR);
-    }
+  if (e.running.load()) return;
+  static std::vector<float *> &blocks = *new std::vector<float *>;  // outlives every exit hook
+  static size_t capacity = 0;
+  const size_t need = (size_t)e.nout * (size_t)e.vs;
+  if (need > capacity) {
+    float *b = (float *)std::aligned_alloc(64, (sizeof(float) * need + 63) / 64 * 64);
+    std::memset(b, 0, sizeof(float) * need);
+    blocks.push_back(b);
+    capacity = need;
+  }
+  float *b = blocks.back();
+  for (int ch = 0; ch < e.nout; ++ch) e.outbuf[ch] = b + (size_t)ch * (size_t)e.vs;
+  e.outblock = b;
+  e.outlen = need;
 }
 
 void send_dspstate(long on) {
@@ -438,7 +450,6 @@ long dsp_offline_run(long n) {
   long i = 0;
   for (; i < n; ++i) process_vector();
   set_audio_thread(false);
-  reclaim_retired();
   return i;
 }
 void dsp_offline_stop(void) { engine_stop(); }

@@ -18,7 +18,10 @@ ZEK_EXTERN_C_BEGIN
 
 /* ---- records ---- */
 
-/* One signal: the vector of an inlet or an outlet during one chain. */
+/* One signal: the vector of an inlet or an outlet during one chain.  An
+   inlet's vector is read-only: it may be another object's outlet or the
+   silence that every inlet without a cord shares.  An outlet's vector is
+   the object's own, never one of its inlets'. */
 typedef struct _signal {
   int32_t s_n;   /* vector size, a power of two */
   float *s_vec;  /* s_n samples, owned by the engine */
@@ -70,7 +73,8 @@ ZEK_API void z_sysinit(void);               /* binds the engine to "dsp" */
 /* n signal inlets; inlets after the first also take ints and floats. */
 ZEK_API void z_dsp_setup(t_pxobject *x, long n);
 ZEK_API void z_jbox_dsp_setup(t_pxjbox *x, long n);
-/* The first step of freeing: returns once no running chain holds x. */
+/* The first step of freeing: takes x's routines out of the running chain
+   (its outlets fall silent); none of them runs once it returns. */
 ZEK_API void z_dsp_free(t_pxobject *x);
 ZEK_API void z_jbox_dsp_free(t_pxjbox *x);
 

@@ -2,6 +2,8 @@
    and touch nothing but their arguments. */
 #include "plugins/common/sigadapt.h"
 
+#include "plugins/common/sigloops.h"
+
 #include "zek/zek.h"
 #include "zek/zek_dsp.h"
 
@@ -46,8 +48,15 @@ const char *sigadapt_plan(long n, double s, long V, double R, SigAdaptPlan *plan
   return nullptr;
 }
 
-void sigadapt_add_direct(const float *in, float *out, long n) {
-  for (long k = 0; k < n; k++) out[k] += finite_or_zero(in[k]);
+/* in is a vector of the chain, out one of the engine's outputs */
+EXT_SIGNAL_LOOP void sigadapt_add_direct(const float *__restrict in, float *__restrict out, long n) {
+  const long whole = whole_blocks(n);
+#pragma GCC ivdep
+  for (long i = 0; i < whole; i += SIGNAL_BLOCK)
+#pragma GCC unroll 32
+    for (long k = i; k < i + SIGNAL_BLOCK; k++) out[k] += finite_or_zero(in[k]);
+#pragma GCC ivdep
+  for (long k = whole; k < n; k++) out[k] += finite_or_zero(in[k]);
 }
 
 int32_t sigadapt_add_down(const float *in, float *out, long n, long V, long q, int32_t pos) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 
+#include "plugins/common/sigloops.h"
 #include "zek/zek.h"
 #include "zek/zek_dsp.h"
 
@@ -17,12 +18,18 @@ t_class *s_dcval_class;
 
 void set_value(t_dcval *x, float v) { std::atomic_ref<float>(x->value).store(v, std::memory_order_relaxed); }
 
-intptr_t *dcval_perform(intptr_t *w) {
+EXT_SIGNAL_LOOP intptr_t *dcval_perform(intptr_t *w) {
   float *value = (float *)w[1];
   float *out = (float *)w[2];
   long n = (long)w[3];
   float v = std::atomic_ref<float>(*value).load(std::memory_order_relaxed);
-  for (long i = 0; i < n; i++) out[i] = v;
+  const long whole = ext::whole_blocks(n);
+#pragma GCC ivdep
+  for (long i = 0; i < whole; i += ext::SIGNAL_BLOCK)
+#pragma GCC unroll 32
+    for (long j = i; j < i + ext::SIGNAL_BLOCK; j++) out[j] = v;
+#pragma GCC ivdep
+  for (long j = whole; j < n; j++) out[j] = v;
   return w + 4;
 }
 

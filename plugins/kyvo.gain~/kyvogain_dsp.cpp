@@ -7,7 +7,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "plugins/kyvo.gain~/kyvogain.h"
 
@@ -20,7 +19,6 @@ template <class T> void astore(T &v, T n) { std::atomic_ref<T>(v).store(n, std::
 
 t_object *ob(t_kyvogain *x) { return (t_object *)x; }
 
-/* one vector of the gain and the meters for channels in[0..nch) */
 /* the magnitude of a sample as ordered bits (non-negative floats order as
    their bit patterns); non-finite samples count as silence */
 inline int32_t magnitude_bits(float v) {
@@ -36,53 +34,104 @@ int32_t finite_peak(const float *v, long n) {
   return pk;
 }
 
-/* One channel of one vector, eight samples at a time: each sample is read
-   before its output is written (an outlet's buffer may be an inlet's).
-   The running maximum ignores NaN (MAXPS answers its second operand when
-   one is NaN); an infinity sends the channel through the slow pass.  g0
-   and step: the gain of sample 0 and its change per sample.  Answers the
-   peak as bits. */
-template <bool POST> int32_t scale(const float *in, float *out, long n, float g0, float step) {
+/* The channels of one vector in one pass, eight samples of each a step:
+   each sample is read before its output is written.  The running maxima
+   ignore NaN (MAXPS answers its second operand when one is NaN); an
+   infinity sends its channel through the slow pass.  g0 and step: the
+   gain of sample 0 and its change per sample, the same for every
+   channel; a steady gain (step 0) adds nothing to it, which gives the
+   same bits.  One channel alone has a second outlet, zero, to fill with
+   silence on the way.  Leaves each channel's peak as bits. */
+template <int NCH, bool POST, bool RAMP>
+void scale(float *const *in, float *const *out, float *zero, long n, float g0, float step, int32_t *bits) {
   const __m128 absmask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  __m128 gain = _mm_setr_ps(g0, g0 + step, g0 + 2 * step, g0 + 3 * step);
+  __m128 gain = RAMP ? _mm_setr_ps(g0, g0 + step, g0 + 2 * step, g0 + 3 * step) : _mm_set1_ps(g0);
   const __m128 advance = _mm_set1_ps(4 * step);
   const __m128 advance2 = _mm_set1_ps(8 * step);
-  __m128 gain2 = _mm_add_ps(gain, advance);
-  /* two chains of maxima, so that one does not wait on the other */
-  __m128 peak = _mm_setzero_ps(), peak2 = _mm_setzero_ps();
+  __m128 gain2 = RAMP ? _mm_add_ps(gain, advance) : gain;
+  /* two chains of maxima a channel, so that one does not wait on the other */
+  __m128 peak[NCH], peak2[NCH];
+  for (int c = 0; c < NCH; c++) peak[c] = peak2[c] = _mm_setzero_ps();
+  auto eight = [&](long i) {
+    for (int c = 0; c < NCH; c++) {
+      __m128 s = _mm_loadu_ps(in[c] + i), s2 = _mm_loadu_ps(in[c] + i + 4);
+      __m128 r = _mm_mul_ps(s, gain), r2 = _mm_mul_ps(s2, gain2);
+      _mm_storeu_ps(out[c] + i, r);
+      _mm_storeu_ps(out[c] + i + 4, r2);
+      peak[c] = _mm_max_ps(_mm_and_ps(POST ? r : s, absmask), peak[c]);
+      peak2[c] = _mm_max_ps(_mm_and_ps(POST ? r2 : s2, absmask), peak2[c]);
+    }
+    if constexpr (NCH == 1) {
+      _mm_storeu_ps(zero + i, _mm_setzero_ps());
+      _mm_storeu_ps(zero + i + 4, _mm_setzero_ps());
+    }
+    if (RAMP) {
+      gain = _mm_add_ps(gain, advance2);
+      gain2 = _mm_add_ps(gain2, advance2);
+    }
+  };
   long i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m128 s = _mm_loadu_ps(in + i), s2 = _mm_loadu_ps(in + i + 4);
-    __m128 r = _mm_mul_ps(s, gain), r2 = _mm_mul_ps(s2, gain2);
-    _mm_storeu_ps(out + i, r);
-    _mm_storeu_ps(out + i + 4, r2);
-    peak = _mm_max_ps(_mm_and_ps(POST ? r : s, absmask), peak);
-    peak2 = _mm_max_ps(_mm_and_ps(POST ? r2 : s2, absmask), peak2);
-    gain = _mm_add_ps(gain, advance2);
-    gain2 = _mm_add_ps(gain2, advance2);
+  /* sixteen a turn: the loop costs less than the samples */
+  for (; i + 16 <= n; i += 16) {
+    eight(i);
+    eight(i + 8);
   }
-  alignas(16) float lanes[4];
-  _mm_store_ps(lanes, _mm_max_ps(peak, peak2));
-  float pk = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-  bool infinite = std::isinf(pk);
-  for (; i < n; i++) {
-    float s = in[i];
-    float r = s * (g0 + step * (float)i);
-    out[i] = r;
-    float m = std::fabs(POST ? r : s);
-    if (std::isinf(m)) infinite = true;
-    else if (m > pk) pk = m;
+  if (i + 8 <= n) {
+    eight(i);
+    i += 8;
   }
-  /* the outputs are written: post fader reads them again */
-  if (infinite) return finite_peak(POST ? out : in, n);
-  return std::bit_cast<int32_t>(pk);
+  for (int c = 0; c < NCH; c++) {
+    __m128 p = _mm_max_ps(peak[c], peak2[c]);
+    p = _mm_max_ps(p, _mm_movehl_ps(p, p));
+    p = _mm_max_ss(p, _mm_shuffle_ps(p, p, 1));
+    float pk = _mm_cvtss_f32(p);
+    bool infinite = std::isinf(pk);
+    for (long k = i; k < n; k++) {
+      float v = in[c][k];
+      float r = v * (RAMP ? g0 + step * (float)k : g0);
+      out[c][k] = r;
+      float m = std::fabs(POST ? r : v);
+      if (std::isinf(m)) infinite = true;
+      else if (m > pk) pk = m;
+    }
+    /* the outputs are written: post fader reads them again */
+    bits[c] = infinite ? finite_peak(POST ? out[c] : in[c], n) : std::bit_cast<int32_t>(pk);
+  }
+  if constexpr (NCH == 1)
+    for (long k = i; k < n; k++) zero[k] = 0;
 }
 
-int32_t scale_channel(bool post, const float *in, float *out, long n, float g0, float step) {
-  return post ? scale<true>(in, out, n, g0, step) : scale<false>(in, out, n, g0, step);
+template <int NCH>
+void scale_channels(bool post, float *const *in, float *const *out, float *zero, long n, float g0, float step,
+                    int32_t *bits) {
+  if (step == 0.0f) {
+    if (post) scale<NCH, true, false>(in, out, zero, n, g0, 0, bits);
+    else scale<NCH, false, false>(in, out, zero, n, g0, 0, bits);
+  } else if (post) {
+    scale<NCH, true, true>(in, out, zero, n, g0, step, bits);
+  } else {
+    scale<NCH, false, true>(in, out, zero, n, g0, step, bits);
+  }
 }
 
-template <int NCH> void process(t_kyvogain *x, float *const *in, float *const *out, long n) {
+/* the envelope and the held peak of channel c after a vector whose peak
+   is p (bits of a float; -1 for an empty vector) */
+inline void meter(t_kyvogain *x, int c, int32_t bits, long n) {
+  double p = n > 0 ? (double)std::bit_cast<float>(bits) : -1;
+  double e = aload(x->envelope[c]);
+  double d = p - e;
+  e += d > 0 ? d * 0.5 : d * 0.05;
+  astore(x->envelope[c], e);
+  int32_t hc = aload(x->holdcount[c]) - (int32_t)n;
+  if (hc < 0) astore(x->held[c], KYVOGAIN_SILENT);
+  if (e > aload(x->held[c])) {
+    astore(x->held[c], e);
+    hc = (int32_t)x->samplerate;
+  }
+  astore(x->holdcount[c], hc);
+}
+
+template <int NCH> void process(t_kyvogain *x, float *const *in, float *const *out, float *zero, long n) {
   double db = kyvo_load(x->common.value);
   if (db != x->lastdb) astore<int16_t>(x->ramprequest, 1);
   x->lastdb = db;
@@ -112,30 +161,10 @@ template <int NCH> void process(t_kyvogain *x, float *const *in, float *const *o
     x->gain = target;
     x->rampcount = -1;
   }
-  int32_t bits[2] = {0, 0};
-  /* channel by channel: the engine gives every outlet a block of its own */
-  for (int c = 0; c < NCH; c++) {
-    bits[c] = scale_channel(post, in[c], out[c], n, (float)g0, (float)step);
-  }
-  double peak[2];
-  for (int c = 0; c < 2; c++) {
-    float f;
-    std::memcpy(&f, &bits[c], sizeof f);
-    peak[c] = n > 0 ? (double)f : -1;
-  }
-  for (int c = 0; c < NCH; c++) {
-    double e = aload(x->envelope[c]);
-    double d = peak[c] - e;
-    e += d > 0 ? d * 0.5 : d * 0.05;
-    astore(x->envelope[c], e);
-    int32_t hc = aload(x->holdcount[c]) - (int32_t)n;
-    if (hc < 0) astore(x->held[c], KYVOGAIN_SILENT);
-    if (e > aload(x->held[c])) {
-      astore(x->held[c], e);
-      hc = (int32_t)x->samplerate;
-    }
-    astore(x->holdcount[c], hc);
-  }
+  /* the engine gives every outlet a block of its own */
+  int32_t bits[NCH];
+  scale_channels<NCH>(post, in, out, zero, n, (float)g0, (float)step, bits);
+  for (int c = 0; c < NCH; c++) meter(x, c, bits[c], n);
   if (aload(x->clockkick)) {
     astore<int32_t>(x->clockkick, 0);
     clock_delay(x->meterclock, 0);
@@ -148,7 +177,7 @@ intptr_t *kyvogain_perform_st(intptr_t *w) {
   auto *x = (t_kyvogain *)w[1];
   float *in[2] = {(float *)w[2], (float *)w[3]};
   float *out[2] = {(float *)w[4], (float *)w[5]};
-  process<2>(x, in, out, (long)w[6]);
+  process<2>(x, in, out, nullptr, (long)w[6]);
   return w + 7;
 }
 
@@ -156,11 +185,7 @@ intptr_t *kyvogain_perform_one_channel(intptr_t *w) {
   auto *x = (t_kyvogain *)w[1];
   float *in[1] = {(float *)w[2]};
   float *out[1] = {(float *)w[3]};
-  auto *zero = (float *)w[4];
-  long n = (long)w[5];
-  if (!x->box.z_disabled)
-    for (long i = 0; i < n; i++) zero[i] = 0;
-  process<1>(x, in, out, n);
+  process<1>(x, in, out, (float *)w[4], (long)w[5]);
   return w + 6;
 }
 

@@ -46,6 +46,8 @@ struct Settings {
 };
 uint64_t settings_pack(const Settings &s);
 Settings settings_unpack(uint64_t w);
+/* one value of a packed word */
+inline int32_t settings_value(uint64_t w, int which) { return (int32_t)((w >> (7 * which)) & 0x7f); }
 
 /* What the settings mean to the limiters. */
 struct Derived {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "plugins/common/sigloops.h"
 #include "plugins/limora/limora.h"
 
 namespace limora {
@@ -18,7 +19,7 @@ uint64_t settings_pack(const Settings &s) {
 
 Settings settings_unpack(uint64_t w) {
   Settings s;
-  for (int i = 0; i < P_COUNT; i++) s.value[i] = (int32_t)((w >> (7 * i)) & 0x7f);
+  for (int i = 0; i < P_COUNT; i++) s.value[i] = settings_value(w, i);
   s.reinit = (uint32_t)(w >> 40);
   return s;
 }
@@ -48,9 +49,8 @@ Derived derive(const Settings &s) {
 
 using namespace limora;
 
-void limora_apply_settings(t_limora *x) {
-  uint64_t w = std::atomic_ref<uint64_t>(x->published).load(std::memory_order_acquire);
-  if (w == x->applied) return;
+/* the settings of word w, taken at a block's start */
+static void apply_word(t_limora *x, uint64_t w) {
   Settings now = settings_unpack(w), before = settings_unpack(x->applied);
   Derived d = derive(now);
   x->gainon = d.gainon;
@@ -67,15 +67,35 @@ void limora_apply_settings(t_limora *x) {
   x->applied = w;
 }
 
+void limora_apply_settings(t_limora *x) {
+  uint64_t w = std::atomic_ref<uint64_t>(x->published).load(std::memory_order_acquire);
+  if (w != x->applied) apply_word(x, w);
+}
+
 namespace {
 
 /* A non-finite sample would slip past the clip (NaN) or drive the gain to
    0 (infinity): the limiter sees 0 instead. */
-void copy_finite(float *dst, const float *src, long n) {
-  for (long i = 0; i < n; i++) {
-    uint32_t bits;
-    std::memcpy(&bits, src + i, sizeof bits);
-    dst[i] = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : src[i];
+inline float finite_or_zero(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : v;
+}
+
+/* Both input copies in one pass; they are the record's own, never an
+   engine vector. */
+EXT_SIGNAL_LOOP void copy_finite(float *__restrict dl, float *__restrict dr, const float *__restrict l,
+                                 const float *__restrict r, long n) {
+  const long whole = ext::whole_blocks(n);
+  for (long i = 0; i < whole; i += ext::SIGNAL_BLOCK)
+#pragma GCC unroll 32
+    for (long k = i; k < i + ext::SIGNAL_BLOCK; k++) {
+      dl[k] = finite_or_zero(l[k]);
+      dr[k] = finite_or_zero(r[k]);
+    }
+  for (long k = whole; k < n; k++) {
+    dl[k] = finite_or_zero(l[k]);
+    dr[k] = finite_or_zero(r[k]);
   }
 }
 
@@ -95,8 +115,9 @@ void set_meter(t_limora *x, int ch, float v) {
 
 void Process_DeInterleaved(t_limora *x, const float *left, const float *right, float *leftout, float *rightout,
                            long n) {
-  limora_apply_settings(x);
-  if (settings_unpack(x->applied).value[P_BYPASS] || n < MIN_DIRECT || n > MAX_VECTOR) {
+  uint64_t w = std::atomic_ref<uint64_t>(x->published).load(std::memory_order_acquire);
+  if (w != x->applied) apply_word(x, w);
+  if (settings_value(x->applied, P_BYPASS) || n < MIN_DIRECT || n > MAX_VECTOR) {
     set_meter(x, 0, 0);
     set_meter(x, 1, 0);
     /* sample by sample: the engine may give one vector as an input and an output */
@@ -108,8 +129,7 @@ void Process_DeInterleaved(t_limora *x, const float *left, const float *right, f
     return;
   }
   /* both inputs first: either may be the vector an output is written to */
-  copy_finite(x->leftcopy, left, n);
-  copy_finite(x->rightcopy, right, n);
+  copy_finite(x->leftcopy, x->rightcopy, left, right, n);
   NatlexecuteFloat_imd_red_SeparateOut(&x->left, x->leftcopy, leftout, (int32_t)n);
   NatlexecuteFloat_imd_red_SeparateOut(&x->right, x->rightcopy, rightout, (int32_t)n);
   if (x->gainon) {

@@ -32,12 +32,49 @@ void NatlinitializeFloat(NatlState *s, int32_t type, float release, float thresh
   NatlBufferInitFloat(s);
 }
 
+/* The running values of one call, kept in registers. */
+typedef struct {
+  float g, u, f, sl;
+  int32_t h;
+} Run;
+
+/* One sample: hold or release, both smoothings, the output from the
+   delayed sample xd, then the look-ahead sample x caught. */
+static inline float run_sample(Run *r, float xd, float x, float T, float c, float R, int32_t H) {
+  if (r->h > 0) {
+    r->h--;
+  } else if (r->g < 1.0f) {
+    r->g = r->g * R;
+    if (r->g > 1.0f) r->g = 1.0f;
+  }
+  r->f = r->f + (r->g - r->f) * c;
+  r->sl = r->sl + (r->f - r->sl) * SLOW_COEF;
+  const float a = r->sl < r->f ? r->sl : r->f;
+  const float y = a * xd;
+  if (a < r->u) r->u = a;
+  int caught = 0;
+  if (r->g * x > T) {
+    r->g = T / x;
+    caught = 1;
+  } else if (r->g * x < -T) {
+    r->g = T / -x;
+    caught = 1;
+  }
+  if (caught) {
+    if (r->g > 1.0f) r->g = 1.0f;
+    r->h = H;
+  }
+  return y < -T ? -T : y > T ? T : y;
+}
+
 void NatlexecuteFloat_imd_red_SeparateOut(NatlState *s, const float *in, float *out, int32_t n) {
-  float g = s->gain < 0.0f ? 0.0f : s->gain;
-  if (g == 0.0f) g = 1.0f;
-  float u = s->mingain == 0.0f ? 1.0f : s->mingain;
-  int32_t h = s->hold;
-  float f = s->fastgain, sl = s->slowgain;
+  Run r;
+  r.g = s->gain < 0.0f ? 0.0f : s->gain;
+  if (r.g == 0.0f) r.g = 1.0f;
+  r.u = s->mingain == 0.0f ? 1.0f : s->mingain;
+  r.h = s->hold;
+  r.f = s->fastgain;
+  r.sl = s->slowgain;
   const float T = s->threshold, c = s->fastcoef, R = s->release;
   const int32_t H = s->holdlength;
   int32_t D = s->delaybytes / 4;
@@ -45,34 +82,11 @@ void NatlexecuteFloat_imd_red_SeparateOut(NatlState *s, const float *in, float *
   if (D > NATL_DELAY_MAX) D = NATL_DELAY_MAX;
   if (n < 0) n = 0;
 
-  for (int32_t i = 0; i < n; i++) {
-    if (h > 0) {
-      h--;
-    } else if (g < 1.0f) {
-      g = g * R;
-      if (g > 1.0f) g = 1.0f;
-    }
-    f = f + (g - f) * c;
-    sl = sl + (f - sl) * SLOW_COEF;
-    const float a = sl < f ? sl : f;
-    const float xd = i < D ? s->delay[i] : in[i - D];
-    const float y = a * xd;
-    out[i] = y < -T ? -T : y > T ? T : y;
-    if (a < u) u = a;
-    const float x = in[i];
-    int caught = 0;
-    if (g * x > T) {
-      g = T / x;
-      caught = 1;
-    } else if (g * x < -T) {
-      g = T / -x;
-      caught = 1;
-    }
-    if (caught) {
-      if (g > 1.0f) g = 1.0f;
-      h = H;
-    }
-  }
+  /* the first D outputs come from the delay line, the rest from the input
+     D samples back: two runs, no test a sample */
+  const int32_t head = n < D ? n : D;
+  for (int32_t i = 0; i < head; i++) out[i] = run_sample(&r, s->delay[i], in[i], T, c, R, H);
+  for (int32_t i = head, j = 0; i < n; i++, j++) out[i] = run_sample(&r, in[j], in[i], T, c, R, H);
 
   if (n >= D) {
     memcpy(s->delay, in + (n - D), sizeof(float) * (size_t)D);
@@ -81,9 +95,9 @@ void NatlexecuteFloat_imd_red_SeparateOut(NatlState *s, const float *in, float *
     memmove(s->delay, s->delay + n, sizeof(float) * (size_t)(D - n));
     memcpy(s->delay + (D - n), in, sizeof(float) * (size_t)n);
   }
-  s->gain = g;
-  s->fastgain = f;
-  s->slowgain = sl;
-  s->mingain = u;
-  s->hold = h;
+  s->gain = r.g;
+  s->fastgain = r.f;
+  s->slowgain = r.sl;
+  s->mingain = r.u;
+  s->hold = r.h;
 }

@@ -35,8 +35,7 @@ void NatlinitializeFloat(NatlState *s, int32_t type, float release, float thresh
 void NatlSetThresholdFloat(NatlState *s, float threshold);
 /* Silences the start of the delay line. */
 void NatlBufferInitFloat(NatlState *s);
-/* Limits n samples from in into out; the arrays must not overlap (out[i]
-   is written before in[i] is read). */
+/* Limits n samples from in into out; the arrays must not overlap. */
 void NatlexecuteFloat_imd_red_SeparateOut(NatlState *s, const float *in, float *out, int32_t n);
 
 #ifdef __cplusplus

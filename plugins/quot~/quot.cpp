@@ -1,8 +1,11 @@
 /* "/~" (file quot~): divides the left input by the right, sample by
    sample; either side may be a number instead.  Division by zero gives 0. */
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 
+#include "plugins/common/sigloops.h"
 #include "zek/zek.h"
 #include "zek/zek_dsp.h"
 
@@ -19,43 +22,57 @@ bool disabled(const t_quot *x) { return __atomic_load_n(&x->ob.z_disabled, __ATO
 float scalar(t_quot *x) { return std::atomic_ref<float>(x->scalar).load(std::memory_order_relaxed); }
 void set_scalar(t_quot *x, float f) { std::atomic_ref<float>(x->scalar).store(f, std::memory_order_relaxed); }
 
+/* The three routines: each output sample depends on its own inputs only.
+   Every quotient is worked out and a zero divisor's masked to 0 after,
+   so that a block divides as a whole with no branch a sample. */
+inline float unless_zero(float r, float q) {
+  const uint32_t keep = r == 0.0f ? 0u : ~0u;
+  return std::bit_cast<float>(std::bit_cast<uint32_t>(q) & keep);
+}
+inline float scalar_over(float s, float r) { return unless_zero(r, s / r); }
+
 /* w: object, left, right, output, n */
-intptr_t *quot_scalar_over_signal(intptr_t *w) {
+EXT_SIGNAL_LOOP intptr_t *quot_scalar_over_signal(intptr_t *w) {
   t_quot *x = (t_quot *)w[1];
   if (!disabled(x)) {
     const float *right = (const float *)w[3];
     float *out = (float *)w[4];
     long n = (long)w[5];
     float s = scalar(x);
-    for (long i = 0; i < n; i++) out[i] = right[i] == 0.0f ? 0.0f : s / right[i];
+    const long whole = ext::whole_blocks(n);
+#pragma GCC ivdep
+    for (long i = 0; i < whole; i += ext::SIGNAL_BLOCK)
+#pragma GCC unroll 32
+      for (long j = i; j < i + ext::SIGNAL_BLOCK; j++) out[j] = scalar_over(s, right[j]);
+#pragma GCC ivdep
+    for (long j = whole; j < n; j++) out[j] = scalar_over(s, right[j]);
   }
   return w + 6;
 }
 
-intptr_t *quot_signal_over_signal(intptr_t *w) {
+/* One reciprocal a divisor, as a run of one divisor would share it: the
+   same bits as keeping the last one, without the dependence from sample
+   to sample. */
+inline float signal_over(float l, float r) { return unless_zero(r, l * (1.0f / r)); }
+
+EXT_SIGNAL_LOOP intptr_t *quot_signal_over_signal(intptr_t *w) {
   t_quot *x = (t_quot *)w[1];
   if (!disabled(x)) {
     const float *left = (const float *)w[2], *right = (const float *)w[3];
     float *out = (float *)w[4];
     long n = (long)w[5];
-    float divisor = 1.0f, reciprocal = 1.0f;
-    for (long i = 0; i < n; i++) {
-      float r = right[i];
-      if (r == 0.0f) {
-        out[i] = 0.0f;
-        continue;
-      }
-      if (r != divisor) {
-        divisor = r;
-        reciprocal = 1.0f / r;
-      }
-      out[i] = left[i] * reciprocal;
-    }
+    const long whole = ext::whole_blocks(n);
+#pragma GCC ivdep
+    for (long i = 0; i < whole; i += ext::SIGNAL_BLOCK)
+#pragma GCC unroll 32
+      for (long j = i; j < i + ext::SIGNAL_BLOCK; j++) out[j] = signal_over(left[j], right[j]);
+#pragma GCC ivdep
+    for (long j = whole; j < n; j++) out[j] = signal_over(left[j], right[j]);
   }
   return w + 6;
 }
 
-intptr_t *quot_signal_over_scalar(intptr_t *w) {
+EXT_SIGNAL_LOOP intptr_t *quot_signal_over_scalar(intptr_t *w) {
   t_quot *x = (t_quot *)w[1];
   if (!disabled(x)) {
     const float *left = (const float *)w[2];
@@ -63,7 +80,13 @@ intptr_t *quot_signal_over_scalar(intptr_t *w) {
     long n = (long)w[5];
     float s = scalar(x);
     float reciprocal = s == 0.0f ? 0.0f : 1.0f / s;
-    for (long i = 0; i < n; i++) out[i] = left[i] * reciprocal;
+    const long whole = ext::whole_blocks(n);
+#pragma GCC ivdep
+    for (long i = 0; i < whole; i += ext::SIGNAL_BLOCK)
+#pragma GCC unroll 32
+      for (long j = i; j < i + ext::SIGNAL_BLOCK; j++) out[j] = left[j] * reciprocal;
+#pragma GCC ivdep
+    for (long j = whole; j < n; j++) out[j] = left[j] * reciprocal;
   }
   return w + 6;
 }

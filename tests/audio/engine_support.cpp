@@ -1,5 +1,6 @@
 #include "tests/audio/engine_support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -195,6 +196,50 @@ void *slow_new(t_symbol *, long, t_atom *) {
   return x;
 }
 
+t_class *s_probe;
+enum { PROBE_IDS = 1 << 16 };
+std::atomic<char> s_probe_freed[PROBE_IDS];
+std::atomic<long> s_probe_ids{0}, s_probe_late{0};
+
+/* w: object, id, n */
+intptr_t *probe_perform(intptr_t *w) {
+  t_audio = true;
+  if (s_probe_freed[w[2]].load()) {
+    s_probe_late.fetch_add(1);
+    return w + 4;
+  }
+  Probe *x = (Probe *)w[1];
+  const long n = (long)w[3];
+  for (long j = 0; j < x->nout; ++j)
+    for (long i = 0; i < n; ++i) x->out[j][i] = x->value + (float)j;
+  for (long k = 0; k < x->nin; ++k) x->heard[k] = x->in[k][n - 1];
+  return w + 4;
+}
+void probe_dsp(Probe *x, t_signal **sp, short *count) {
+  for (long k = 0; k < x->nin; ++k) {
+    x->in[k] = sp[k]->s_vec;
+    x->count[k] = count[k];
+  }
+  for (long j = 0; j < x->nout; ++j) x->out[j] = sp[x->nin + j]->s_vec;
+  dsp_add(probe_perform, 3, x, (intptr_t)x->id, (intptr_t)sys_getblksize());
+}
+void *probe_new(t_symbol *, long ac, t_atom *av) {
+  Probe *x = (Probe *)object_alloc(s_probe);
+  auto arg = [&](long i, long fallback) { return ac > i ? std::clamp<long>(atom_getlong(av + i), 0, 4) : fallback; };
+  x->nin = arg(0, 1);
+  x->nout = arg(1, 1);
+  x->value = ac > 2 ? (float)atom_getfloat(av + 2) : 0.f;
+  x->id = s_probe_ids.fetch_add(1) % PROBE_IDS;
+  s_probe_freed[x->id].store(0);
+  z_dsp_setup(&x->ob, x->nin);
+  for (long j = 0; j < x->nout; ++j) outlet_new(x, "signal");
+  return x;
+}
+void probe_free(Probe *x) {
+  z_dsp_free(&x->ob);
+  s_probe_freed[x->id].store(1);
+}
+
 t_class *make(const char *name, method mnew, method mfree, long size, method dsp) {
   t_class *c = class_new(name, mnew, mfree, size, nullptr, ATOM_VARIABLE, 0);
   class_addmethod(c, dsp, "dsp", ATOM_UNTYPED, 0);
@@ -217,6 +262,7 @@ void register_classes() {
   s_tick = make("ttick~", (method)tick_new, (method)tick_free, sizeof(Tick), (method)tick_dsp);
   s_last = make("tlast~", (method)last_new, (method)sig_free, sizeof(t_pxobject), (method)last_dsp);
   s_slow = make("tslow~", (method)slow_new, (method)sig_free, sizeof(t_pxobject), (method)slow_dsp);
+  s_probe = make("tprobe~", (method)probe_new, (method)probe_free, sizeof(Probe), (method)probe_dsp);
   (void)const_dsp;
 #ifdef HAVE_MALLOC_HOOKS
   __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
@@ -278,5 +324,6 @@ long tick_fired() { return s_ticks.load(); }
 int slow_inside() { return s_slow_inside.load(); }
 long slow_runs() { return s_slow_runs.load(); }
 bool slow_dsp_met_routine() { return s_slow_dsp_inside.load() != 0; }
+long probe_late_calls() { return s_probe_late.load(); }
 
 }  // namespace audiotest

@@ -2,8 +2,9 @@
    "tconst~ v" (a constant), "tgain~ g" (input times g), "tout~ ch..."
    (adds each inlet into an engine output channel), "ttick~" (a clock
    set from the audio thread each vector), "tlast~" (runs last; logs
-   when it runs) and "tslow~" (stays in its routine for 20 ms).  Every perform routine logs its class into a fixed
-   order log that the audio thread fills without allocating. */
+   when it runs), "tslow~" (stays in its routine for 20 ms) and "tprobe~"
+   (below).  Every perform routine but tprobe~'s logs its class into a
+   fixed order log that the audio thread fills without allocating. */
 #ifndef ZEK_TESTS_AUDIO_ENGINE_SUPPORT_H
 #define ZEK_TESTS_AUDIO_ENGINE_SUPPORT_H
 
@@ -17,6 +18,22 @@
 namespace audiotest {
 
 void register_classes();
+
+/* "tprobe~ inlets outlets value" (up to 4 of each): keeps the vectors its
+   "dsp" was handed; its routine fills outlet j with value + j and notes
+   the last sample each inlet held.  Its routine finds out, before it
+   touches the object, whether the object was already freed. */
+struct Probe {
+  t_pxobject ob;
+  long nin, nout;
+  float value;
+  float *in[4], *out[4];
+  short count[4];
+  float heard[4];
+  long id;
+};
+/* Routine calls that met an object whose free had returned. */
+long probe_late_calls();
 
 /* A box made from its text in the patcher, and its object. */
 t_jbox *box(t_object *patcher, const char *text);

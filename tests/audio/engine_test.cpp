@@ -9,6 +9,8 @@
 #include "tests/support/box_fixture.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek_dsp.h"
+#include "zek/zek_jpatcher_api.h"
+#include "zek/zek_jpatchline.h"
 
 using namespace audiotest;
 
@@ -62,6 +64,78 @@ TEST_F(Engine, FanInIsSummedAndOrderFollowsCords) {
   EXPECT_EQ(out(1, 31), 1.5f);
   EXPECT_EQ(out(0), 0.f);
   EXPECT_EQ(order_log(), "ccgo");
+}
+
+Probe *probe(t_jbox *b) { return (Probe *)obj(b); }
+
+/* One cord: the source's own vector, no copy.  No cord: the one shared
+   silence.  Several: a vector of the inlet's own.  And no outlet is ever
+   a vector that an inlet reads, nor the silence. */
+TEST_F(Engine, InletsReadTheirSourcesAndOutletsAreTheirOwn) {
+  t_jbox *a = box(p, "tprobe~ 0 1 0.25"), *b = box(p, "tprobe~ 0 2 0.5");
+  t_jbox *q = box(p, "tprobe~ 4 2 1"), *r = box(p, "tprobe~ 1 1 2");
+  connect(p, a, 0, q, 0);
+  connect(p, a, 0, q, 2);
+  connect(p, b, 0, q, 2);
+  connect(p, b, 1, q, 2);
+  connect(p, b, 1, q, 3);
+  connect(p, q, 1, r, 0);
+  ASSERT_EQ(dsp_offline_start(44100, 64, 2), 0);
+  Probe *pa = probe(a), *pb = probe(b), *pq = probe(q), *pr = probe(r);
+  EXPECT_EQ(pq->in[0], pa->out[0]);
+  EXPECT_EQ(pq->in[3], pb->out[1]);
+  EXPECT_EQ(pr->in[0], pq->out[1]);
+  EXPECT_EQ((std::vector<short>(pq->count, pq->count + 4)), (std::vector<short>{1, 0, 3, 1}));
+  const float *silence = pq->in[1];
+  std::vector<const float *> outlets = {pa->out[0], pb->out[0], pb->out[1], pq->out[0], pq->out[1], pr->out[0]};
+  for (size_t i = 0; i < outlets.size(); ++i) {
+    EXPECT_NE(outlets[i], silence) << i;
+    EXPECT_NE(outlets[i], pq->in[2]) << i;
+    for (size_t j = i + 1; j < outlets.size(); ++j) EXPECT_NE(outlets[i], outlets[j]) << i << " " << j;
+  }
+  EXPECT_NE(pq->out[0], pq->in[0]);
+  EXPECT_NE(pq->out[1], pq->in[3]);
+  EXPECT_NE(pr->out[0], pr->in[0]);
+  dsp_offline_run(3);
+  EXPECT_EQ(pq->heard[0], 0.25f);
+  EXPECT_EQ(pq->heard[1], 0.f);
+  EXPECT_EQ(pq->heard[2], 0.25f + 0.5f + 1.5f);
+  EXPECT_EQ(pr->heard[0], 2.f);
+  for (long i = 0; i < 64; ++i) ASSERT_EQ(silence[i], 0.f) << i;
+  // the next chain hands out the same silence
+  t_jbox *s2 = box(p, "tprobe~ 1 0");
+  dsp_rechain();
+  EXPECT_EQ(probe(s2)->in[0], silence);
+}
+
+/* Sums go in cord order (the patcher's order of its cords), one sample
+   after the other: ((a + b) + c) + d, then each further group of four
+   added to that.  The values are such that another grouping or order
+   gives other bits. */
+TEST_F(Engine, FanInAddsInCordOrderUpToFourAPass) {
+  const float kValues[] = {1e8f, 1.f, -1e8f, 1.f, 0.375f, 3e7f, -3e7f, 0.0625f, 1e-3f};
+  for (size_t k : {2, 3, 4, 5, 8, 9}) {
+    SCOPED_TRACE(k);
+    t_object *q = test_patcher();
+    t_jbox *sink = box(q, "tprobe~ 1 0");
+    for (size_t i = 0; i < k; ++i) {
+      char text[64];
+      snprintf(text, sizeof text, "tprobe~ 0 1 %.9g", (double)kValues[i]);
+      connect(q, box(q, text), 0, sink, 0);
+    }
+    float expected = 0;
+    bool first = true;
+    for (t_object *l = jpatcher_get_firstline(q); l; l = jpatchline_get_nextline(l)) {
+      float v = ((Probe *)jbox_get_object(jpatchline_get_box1(l)))->value;
+      expected = first ? v : expected + v;
+      first = false;
+    }
+    ASSERT_EQ(dsp_offline_startwindow(q, 44100, 64, 1), 0);
+    dsp_offline_run(1);
+    EXPECT_EQ(probe(sink)->heard[0], expected);
+    dsp_offline_stop();
+    object_free(q);
+  }
 }
 
 TEST_F(Engine, RunLastObjectsFollowTheRest) {

@@ -2,6 +2,7 @@
    ramp and the meters run vector by vector through caught routines, the
    meter clock on the simulated clock, layout, painting into an image and
    the mouse, and the faults of non-finite input. */
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -250,6 +251,47 @@ TEST_F(KyvoGain, RampOverSixVectorsAndSilence) {
   boxtest::send_text((t_object *)x, "float -70");
   for (int v = 0; v < 7; v++) sigtest::run_vector();
   EXPECT_EQ(ch.out(0)[5], 0.0f);
+}
+
+/* The stereo routine and the one-channel routine give a channel the same
+   bits, ramping and steady, at vector sizes below, at and above one pass
+   of the loop; once steady an output is the input times the gain to the
+   bit, and the one-channel routine's other outlet is silent. */
+TEST_F(KyvoGain, BothRoutinesGiveTheSameBitsAtEveryVectorSize) {
+  for (int n : {8, 64, 520}) {
+    SCOPED_TRACE(n);
+    t_kyvogain *st = make(), *one = make();
+    ASSERT_TRUE(st && one);
+    sigtest::Signals a, b;
+    for (sigtest::Signals *s : {&a, &b})
+      for (int k = 0; k < 4; k++) s->add(n, 44100, 0, k == 0 || (k == 1 && s == &a));
+    uint32_t seed = 12345;
+    for (int c = 0; c < 2; c++)
+      for (int i = 0; i < n; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        a.vectors[(size_t)c][(size_t)i] = b.vectors[(size_t)c][(size_t)i] = (float)(int32_t)seed / 2147483648.0f;
+      }
+    std::vector<sigtest::Routine> routines;
+    for (auto [x, s] : {std::pair{st, &a}, std::pair{one, &b}}) {
+      ASSERT_EQ(s->dsp((t_object *)x), 1u);
+      routines.push_back(sigtest::routines()[0]);
+    }
+    for (int v = 0; v < 70; v++) {
+      if (v == 2)
+        for (t_kyvogain *x : {st, one}) boxtest::send_text((t_object *)x, "float -6");
+      for (sigtest::Routine &r : routines) r.fn(r.w.data());
+      for (int i = 0; i < n; i++) {
+        ASSERT_EQ(std::bit_cast<uint32_t>(a.vectors[2][(size_t)i]), std::bit_cast<uint32_t>(b.vectors[2][(size_t)i]))
+            << "vector " << v << ", sample " << i;
+        ASSERT_EQ(b.vectors[3][(size_t)i], 0.0f) << i;
+      }
+    }
+    const float g = (float)dbtoa(-6);
+    for (int c = 0; c < 2; c++)
+      for (int i = 0; i < n; i++)
+        ASSERT_EQ(a.vectors[(size_t)(2 + c)][(size_t)i], a.vectors[(size_t)c][(size_t)i] * g) << c << " " << i;
+    EXPECT_EQ(a.vectors[0], b.vectors[0]) << "inputs are read, never written";
+  }
 }
 
 TEST_F(KyvoGain, RightInletOnly) {

@@ -1,5 +1,7 @@
 /* "/~" (from the file quot~): the three routines chosen by which inlets
    carry signals, division by zero, and which inlet a number is. */
+#include <bit>
+
 #include "tests/plugins/signal_fixture.h"
 
 using sigtest::all_equal;
@@ -61,6 +63,48 @@ TEST(Quot, DivisorChangingWithinAVector) {
   const float kHeard[] = {3, 3, 0, 3, -2, 6, -2, 6};
   ASSERT_EQ(t->samples->size(), 64u);
   for (size_t i = 0; i < 64; i++) EXPECT_FLOAT_EQ((*t->samples)[i], kHeard[i % 8]) << i;
+}
+
+/* Bit for bit what the divisor form promises (the reciprocal of the last
+   divisor, worked out again when the divisor changes), through runs,
+   zeros of either sign, tiny and huge divisors, at a vector shorter than
+   one pass of the loop and at several passes. */
+TEST(Quot, SignalOverSignalToTheBit) {
+  std::vector<float> left, right;
+  const float kDivisors[] = {3, 3, 3, 0, -0.0f, 7, 7, -7, 1e-30f, 1e30f, 0.1f, 0.1f, 1, 1, -1e-3f, 3};
+  for (int i = 0; i < 64; i++) {
+    left.push_back(0.37f * (float)(i - 20));
+    right.push_back(kDivisors[i % 16] * (i >= 32 ? -1.5f : 1.0f));
+  }
+  std::vector<float> expected;
+  float divisor = 1, reciprocal = 1;
+  for (size_t i = 0; i < left.size(); i++) {
+    if (right[i] == 0.0f) {
+      expected.push_back(0.0f);
+      continue;
+    }
+    if (right[i] != divisor) {
+      divisor = right[i];
+      reciprocal = 1.0f / divisor;
+    }
+    expected.push_back(left[i] * reciprocal);
+  }
+  for (long vs : {8L, 64L}) {
+    SCOPED_TRACE(vs);
+    sigtest::Patch p;
+    t_object *q = p.add("/~");
+    sigtest::Pattern *l = p.pattern(left), *r = p.pattern(right);
+    sigtest::Tap *t = p.tap();
+    ASSERT_TRUE(q && l && r && t);
+    ASSERT_TRUE(p.connect(&l->ob.z_ob, 0, q, 0));
+    ASSERT_TRUE(p.connect(&r->ob.z_ob, 0, q, 1));
+    ASSERT_TRUE(p.connect(q, 0, &t->ob.z_ob, 0));
+    p.start(vs);
+    p.run(64 / vs);
+    ASSERT_EQ(t->samples->size(), 64u);
+    for (size_t i = 0; i < 64; i++)
+      EXPECT_EQ(std::bit_cast<uint32_t>((*t->samples)[i]), std::bit_cast<uint32_t>(expected[i])) << i;
+  }
 }
 
 TEST(Quot, Assist) {

@@ -1,0 +1,10 @@
+# The inlet test runs every signal bundle offline.
+if(TARGET plugins_signal_inlets_test)
+  target_link_libraries(plugins_signal_inlets_test PRIVATE zekaudio)
+  foreach(p dcval_ quot_ selector_ outdev_ onoffout_ snapshot_ send_ receive_ limora kyvo_gain_ rerezavorode_)
+    if(TARGET ${p})
+      add_dependencies(plugins_signal_inlets_test ${p})
+    endif()
+  endforeach()
+  target_compile_definitions(plugins_signal_inlets_test PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
+endif()
