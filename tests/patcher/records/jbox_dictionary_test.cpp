@@ -261,6 +261,8 @@ TEST(BoxDictionary, OldRectAndPresentationRectSurviveSaveReloadSave) {
       {"@zekclass newobj @text \"t 2\" @rect 30 40 50 20", {30, 40, 50, 21}, {}},
       {"@zekclass inlet @rect 60 70 30 30", {60, 70, 30, 30}, {}},
       {"@zekclass outlet @rect 160 70 25 25", {160, 70, 25, 25}, {}},
+      {"@zekclass inlet @presentation 1 @presentation_rect 5 6 70 22", {0, 0, 25, 25}, {5, 6, 70, 22}},
+      {"@zekclass newobj @text \"t 3\" @presentation 1 @presentation_rect 5 6 70 22", {0, 0, 100, 21}, {5, 6, 70, 21}},
       {"@zekclass inlet @patching_rect 10 10 25 25 @presentation 1 @presentation_rect 5 6 70 22",
        {10, 10, 25, 25},
        {5, 6, 70, 22}},
