@@ -44,10 +44,8 @@ t_jbox *holder(t_jinlet *x) { return x->patcher && x->patcher->box ? (t_jbox *)x
 long getindex(t_jinlet *x) {
   t_jbox *h = holder(x);
   if (!h || !x->connection) return 0;
-  long i = -1;
-  if (is_outlet_box(x)) i = jbox_getoutletindex(h, x->connection);
-  else i = jbox_getinletindex(h, x->connection);
-  return i >= 0 ? i + 1 : 0;
+  /* already counted from 1, and 0 for a connection the holder lacks */
+  return is_outlet_box(x) ? jbox_getoutletindex(h, x->connection) : jbox_getinletindex(h, x->connection);
 }
 
 void imbed(t_jinlet *x, t_jbox *h) {

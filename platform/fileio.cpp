@@ -92,6 +92,28 @@ short fileio_open(const char *path, int permission, int create, short *refnum) {
   return 0;
 }
 
+short fileio_open_regular(const char *path, short *refnum) {
+  if (!path || !refnum) return FILEIO_PARAM;
+  *refnum = 0;
+  /* a pipe's open would wait for a writer, a device's for its line */
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fileio_errcode(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return FILEIO_NOTFOUND;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  short ref = store(fd);
+  if (!ref) {
+    close(fd);
+    return FILEIO_TOOMANY;
+  }
+  *refnum = ref;
+  return 0;
+}
+
 short fileio_close(short refnum) {
   int fd;
   {

@@ -37,6 +37,9 @@ short fileio_errcode(int err);
 /* Opens a path for the permission (creating it when create is set, mode
    0666 less the umask); 0 and a reference number, or a result code. */
 short fileio_open(const char *path, int permission, int create, short *refnum);
+/* Opens a regular file for reading and nothing else: a pipe, socket or
+   device is refused (FILEIO_NOTFOUND) without being waited on. */
+short fileio_open_regular(const char *path, short *refnum);
 short fileio_close(short refnum);
 /* A short read at the end answers FILEIO_EOF with *count the bytes read. */
 short fileio_read(short refnum, long *count, void *buf, int nocache);

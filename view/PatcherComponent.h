@@ -380,6 +380,8 @@ private:
   juce::Component::SafePointer<juce::Component> mouseNearComponent;
   long mouseNearPlace = 0, mouseNearIndex = 0;
   juce::Component::SafePointer<juce::Component> mouseDownBox;
+  /* the box a press went to, played or edited, until its release */
+  juce::Component::SafePointer<class BoxComponent> pressedBox;
   long mouseDownPlace = 0, mouseDownIndex = 0, lastMouseDownPlace = 0;
   juce::ModifierKeys mouseDownModifiers;
   int mouseDownX = 0, mouseDownY = 0, lastMouseX = 0, lastMouseY = 0;

@@ -118,6 +118,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   t_object *b = box->getBox();
   const bool ignore = jbox_get_ignoreclick(b);
   mouseIsDown = true;
+  pressedBox = box;
   selectionChangedDuringPress = false;
   dragNotified = true;
   if (patcherView) object_notify(patcherView, S("startdrag"), nullptr);
@@ -212,6 +213,7 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *) {
 bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *) {
   auto endDrag = [this] {
     mouseIsDown = false;
+    pressedBox = nullptr;
     if (!dragNotified) return;
     dragNotified = false;
     if (patcherView) object_notify(patcherView, S("enddrag"), nullptr);

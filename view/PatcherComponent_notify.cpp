@@ -105,6 +105,22 @@ void PatcherComponent::boxnotify_ignoreclick(t_object *box) {
 
 void PatcherComponent::boxnotify_free(t_object *box) {
   if (auto *c = boxComponentFromBox(box)) {
+    auto *bc = dynamic_cast<BoxComponent *>(c);
+    currentBoxes.erase(std::remove_if(currentBoxes.begin(), currentBoxes.end(),
+                                      [bc](const juce::Component::SafePointer<BoxComponent> &p) {
+                                        return p.getComponent() == bc;
+                                      }),
+                       currentBoxes.end());
+    /* the press on it ends as though the button had come up: no release
+       will reach a component that is gone */
+    if (mouseIsDown && (mouseDownBox.getComponent() == c || (bc && pressedBox.getComponent() == bc))) {
+      const juce::Point<float> at = c->getLocalPoint(worldComponent, juce::Point<int>(mouseDownX, mouseDownY)).toFloat();
+      const juce::Time now = juce::Time::getCurrentTime();
+      juce::MouseEvent up(juce::Desktop::getInstance().getMainMouseSource(), at, mouseDownModifiers,
+                          juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, c, c, now, at, now, 1, false);
+      mouseUp(up, bc);
+    }
+    if (mouseNearComponent.getComponent() == c) updateMouseNearParameters(0, nullptr, 0);
     fade_out(c, (int)boxFadeTime());
     selectedBoxes.deselect(c);
     boxComponentTable.erase(box);
@@ -221,6 +237,7 @@ void PatcherComponent::linenotify_hidden(t_object *line) {
 
 void PatcherComponent::linenotify_free(t_object *line) {
   if (auto *c = madeLineComponent(line)) {
+    if (mouseNearComponent.getComponent() == c) updateMouseNearParameters(0, nullptr, 0);
     for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) (*it)->freeingLine(this, c);
     fade_out(c, (int)boxFadeTime());
     c->repaintPlaceWhenOffScreen();

@@ -4,6 +4,7 @@
    sniffer per type: the first installed wins. */
 #include "zek/zek.h"
 #include "zek/zek_fileformat.h"
+#include "files/io/fileops_private.h"
 
 #include <strings.h>
 
@@ -161,7 +162,8 @@ struct SniffContext {
     if (count > SNIFF_MAXBYTES) count = SNIFF_MAXBYTES;
     if (from_memory) return true;
     if (!f) {
-      if (failed || path_opensysfile(name, id, &f, PATH_READ_PERM)) {
+      /* only a regular file: a folder may list pipes, sockets and devices */
+      if (failed || path_openregularfile(name, id, &f)) {
         f = nullptr;
         failed = true;
         return false;

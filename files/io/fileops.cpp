@@ -333,6 +333,23 @@ extern "C" short path_opensysfile(const char *name, short id, t_filehandle *f, s
   return open_path(path, perm, 0, f);
 }
 
+short path_openregularfile(const char *name, short id, t_filehandle *f) {
+  if (!f) return -1;
+  *f = nullptr;
+  if (id > 0) return name ? xpcoll_entryopen(name, id, f) : -1;
+  std::string path;
+  if (!file_path(name, id, &path)) return -1;
+  short ref = 0;
+  if (short err = fileio_open_regular(path.c_str(), &ref)) return err;
+  t_filehandle rec = sysfile_fromrefnum(ref, 0);
+  if (!rec) {
+    fileio_close(ref);
+    return -1;
+  }
+  *f = rec;
+  return 0;
+}
+
 extern "C" short path_createsysfile(const char *name, short id, t_fourcc type, t_filehandle *f) {
   (void)type; /* the registry types files by name and contents */
   if (!f || !name || !*name) return -1;

@@ -15,4 +15,9 @@ bool path_fullname(const char *name, short id, std::string *out);
    creation failure from a write one. */
 short path_replacenative(const std::string &target, const char *bytes, long n, bool *created);
 
+/* Opens a regular file of a (name, path id) pair, or a collective entry,
+   for reading: what a content test may open.  Anything else that a folder
+   lists (pipes, sockets, devices) answers an error at once. */
+short path_openregularfile(const char *name, short id, struct _filestruct **f);
+
 #endif

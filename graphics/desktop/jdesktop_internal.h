@@ -37,6 +37,9 @@ long juce_textcharacter_from_zek_character(long c);
 /* The standard cursor of a host cursor type (the normal one for numbers
    out of range). */
 juce::MouseCursor::StandardCursorType zek_standard_cursor_for_type(long type);
+/* The cursor of a type as boxes get it: the toolkit's standard one, but
+   for the copying and dragging hands, drawn by the program itself. */
+juce::MouseCursor zek_cursor_for_type(long type);
 
 /* What the desktop calls ask of the views and boxes.  Every entry may be
    null; until the view subsystem installs its table every answer is

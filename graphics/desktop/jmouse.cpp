@@ -39,6 +39,42 @@ void apply_cursor(t_object *view, t_object *box, const juce::MouseCursor &cursor
 
 } // namespace
 
+namespace {
+
+/* The toolkit makes the copying and dragging hands from pictures that its
+   own decoder reads from before their first byte; these two are drawn
+   here instead.  'X' black, 'o' white, '.' clear; 16 by 16. */
+const char *const kDraggingHand[16] = {
+    "......XX........", "...XX.XooXXX....", "..XooXXooXooX...", "..XooXXooXooX.X.",
+    "...XooXooXooXXoX", "...XooXooXooXooX", ".XX.XooooooooooX", "XooXXooooooooooX",
+    "XoooXoooooooooX.", ".XoooooooooooX..", "..XooooooooooX..", "..XoooooooooX...",
+    "...XoooooooX....", "....XooooooX....", "....XooooooX....", "....XXXXXXXX....",
+};
+const char *const kCopying[16] = {
+    "X...............", "XX..............", "XoX.............", "XooX............",
+    "XoooX...........", "XooooX..........", "XoooooX.........", "XooooooX........",
+    "XoooooooX.......", "XooooooooXXXXXXX", "XoooooXXXXoooooX", "XooXooX..XooXooX",
+    "XoX.XooX.XoXXXoX", "XX..XooX.XooXooX", "X....XooXXoooooX", ".....XXX.XXXXXXX",
+};
+
+juce::MouseCursor drawn_cursor(const char *const *rows, int hotx, int hoty) {
+  juce::Image im(juce::Image::ARGB, 16, 16, true);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (rows[y][x] != '.') im.setPixelAt(x, y, rows[y][x] == 'X' ? juce::Colours::black : juce::Colours::white);
+  return juce::MouseCursor(im, hotx, hoty);
+}
+
+} // namespace
+
+juce::MouseCursor zek_cursor_for_type(long type) {
+  switch (zek_standard_cursor_for_type(type)) {
+    case juce::MouseCursor::DraggingHandCursor: return drawn_cursor(kDraggingHand, 8, 7);
+    case juce::MouseCursor::CopyingCursor: return drawn_cursor(kCopying, 0, 0);
+    default: return juce::MouseCursor(zek_standard_cursor_for_type(type));
+  }
+}
+
 juce::MouseCursor::StandardCursorType zek_standard_cursor_for_type(long type) {
   // The toolkit lists "the parent's cursor" first; ours starts at "none".
   if (type < JMOUSE_CURSOR_NONE || type > JMOUSE_CURSOR_RESIZE_BOTTOMRIGHTCORNER)
@@ -76,7 +112,7 @@ extern "C" void jmouse_setposition_box(t_object *view, t_object *box, double x, 
 
 extern "C" void jmouse_setcursor(t_object *view, t_object *box, long type) {
   if (!view && !box) return;
-  apply_cursor(view, box, juce::MouseCursor(zek_standard_cursor_for_type(type)));
+  apply_cursor(view, box, zek_cursor_for_type(type));
 }
 
 namespace {

@@ -811,6 +811,16 @@ extern "C" t_zek_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c)
   t_object *first = patcher_defaults ? patcher_defaults : global;
   t_object *second = patcher_defaults ? global : nullptr;
   t_symbol *cname = class_nameget(c);
+  /* "rect" is a box's old name of "patching_rect": a box that gives only
+     the old name keeps its own place, not the class's default one (a
+     patcher's "rect" is its window) */
+  if (dictionary_hasentry(proto, ZEK_LITERAL_SYMBOL("patching_rect")) &&
+      !dictionary_hasentry(d, ZEK_LITERAL_SYMBOL("patching_rect"))) {
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, ZEK_LITERAL_SYMBOL("rect"), &ac, &av) == 0 && ac > 0)
+      dictionary_appendatoms(d, ZEK_LITERAL_SYMBOL("patching_rect"), ac, av);
+  }
   each_entry(proto, [&](t_dictionary_entry *e) {
     if (dictionary_hasentry(d, e->key)) return;
     t_atom v = e->value;

@@ -8,6 +8,9 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 #include "zek/zek_refpage.h"
 
 namespace zek {
@@ -149,6 +152,41 @@ struct AddTables {
 thread_local AddTables t_add_tables __attribute__((tls_model("initial-exec")));
 }  // namespace
 
+namespace {
+/* Method lists a class has outgrown.  An instance points into the list it
+   was made with and finds its class through the entry before, so a list
+   stays, unchanged, until its class goes: an instance made before a late
+   method was added must not read its class from a freed block.  Growth
+   is rare; the lock is held only to note a list. */
+std::mutex s_retired_lock;
+std::unordered_map<const t_class *, std::vector<t_messlist *>> &retired_lists() {
+  static auto *lists = new std::unordered_map<const t_class *, std::vector<t_messlist *>>;
+  return *lists;
+}
+
+t_messlist *grow_messlist(t_class *c, long size) {
+  t_messlist *grown = (t_messlist *)sysmem_newptrclear(size);
+  if (!grown) return nullptr;
+  long had = sysmem_ptrsize(c->c_messlist);
+  if (had > 0) std::memcpy(grown, c->c_messlist, (size_t)(had < size ? had : size));
+  std::lock_guard<std::mutex> hold(s_retired_lock);
+  retired_lists()[c].push_back(c->c_messlist);
+  return grown;
+}
+
+void free_retired_lists(const t_class *c) {
+  std::vector<t_messlist *> lists;
+  {
+    std::lock_guard<std::mutex> hold(s_retired_lock);
+    auto it = retired_lists().find(c);
+    if (it == retired_lists().end()) return;
+    lists.swap(it->second);
+    retired_lists().erase(it);
+  }
+  for (t_messlist *l : lists) sysmem_freeptr(l);
+}
+}  // namespace
+
 static t_zek_err add_entry(t_class *c, const t_messlist &m) {
   t_hashtab *extra = extra_table(c, true);
   uint64_t generation = sticky_generation();
@@ -175,7 +213,7 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
       if (have < need) {
         /* doubled, so a class of n methods is copied about log n times */
         long size = have * 2 > need ? have * 2 : need;
-        t_messlist *grown = (t_messlist *)sysmem_resizeptrclear(c->c_messlist, size);
+        t_messlist *grown = grow_messlist(c, size);
         if (!grown) return -1;
         c->c_messlist = grown;
       }
@@ -264,6 +302,7 @@ extern "C" t_zek_err class_free(t_class *c) {
   sticky_changed();
   sysmem_freeptr(c->c_messlist);
   c->c_messlist = nullptr;
+  free_retired_lists(c);
   if (c->c_attributes) object_free(c->c_attributes);
   c->c_attributes = nullptr;
   c->c_methods = nullptr; /* owned by the extra table */
@@ -532,8 +571,7 @@ extern "C" void method_object_setmesslist(t_method_object *x, t_messlist *m) {
 
 static void reserve_methods(t_class *c, long entries) {
   if (c && sysmem_ptrsize(c->c_messlist) < entries * (long)sizeof(t_messlist))
-    if (t_messlist *m = (t_messlist *)sysmem_resizeptrclear(c->c_messlist, entries * (long)sizeof(t_messlist)))
-      c->c_messlist = m;
+    if (t_messlist *m = grow_messlist(c, entries * (long)sizeof(t_messlist))) c->c_messlist = m;
 }
 
 static void method_object_initclass_reserve() {

@@ -369,6 +369,41 @@ TEST(DisplayWindows, SystemModalBlocksTheMenuBar) {
   }
 }
 
+/* Every cursor type of a box, made against the X server: each standard
+   type is the toolkit's cursor of that place in the list, the copying
+   and dragging hands (a press with command and shift on a picture or a
+   bpatcher) are pictures of the program's own, any other number is the
+   arrow.  None may read outside what it is made from. */
+TEST(DisplayCursor, EveryTypeOfABoxCursor) {
+  static Window *shown;
+  Window w({100, 100, 120, 80});
+  shown = &w;
+  ASSERT_TRUE(pump_until([&] { return w.isShowing(); }));
+  t_zek_desktop_services s = {};
+  s.box_component = [](t_object *, t_object *) -> juce::Component * { return shown; };
+  zek_desktop_services_set(&s);
+  t_object *view = (t_object *)&w, *box = (t_object *)&s;
+  using C = juce::MouseCursor;
+  std::vector<C> seen;
+  for (long type = JMOUSE_CURSOR_NONE; type <= JMOUSE_CURSOR_RESIZE_BOTTOMRIGHTCORNER; ++type) {
+    jmouse_setcursor(view, box, type);
+    C got = w.getMouseCursor();
+    if (type == JMOUSE_CURSOR_COPYING || type == JMOUSE_CURSOR_DRAGGINGHAND)
+      EXPECT_FALSE(got == C::NormalCursor) << type;
+    else
+      EXPECT_TRUE(got == (C::StandardCursorType)(type + 1)) << type;
+    for (const C &before : seen) EXPECT_FALSE(got == before) << type << " looks like an earlier type";
+    seen.push_back(got);
+  }
+  /* shown over the window, the way a press on a picture shows it */
+  jmouse_setcursor(view, box, JMOUSE_CURSOR_DRAGGINGHAND);
+  xdo("mousemove " + w.click_spot());
+  pump();
+  jmouse_setcursor(view, box, 42);
+  EXPECT_TRUE(w.getMouseCursor() == C::NormalCursor);
+  zek_desktop_services_set(nullptr);
+}
+
 TEST(DisplayWindows, TemporaryWindowsAndAcceptableLookup) {
   Window document({40, 40, 200, 200});
   Window temporary({60, 60, 80, 80}, juce::ComponentPeer::windowIsTemporary);

@@ -330,3 +330,35 @@ TEST(Dispatch, FunctionLookupsFollowMethodsAddedAfterAFirstAsk) {
   EXPECT_EQ(class_free(a), 0);
   EXPECT_EQ(class_free(b), 0);
 }
+
+/* An instance made before its class outgrew its method list still finds
+   its class, and its methods, once the memory around that list is used
+   again: the list it points into is not given back while the class
+   lives. */
+TEST(Dispatch, AnInstanceMadeBeforeItsClassGrewKeepsItsClass) {
+  zek_kernel_init();
+  t_class *c = class_new("dispgrown", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+  ASSERT_TRUE(c);
+  t_object *x = (t_object *)object_alloc(c);
+  long first = sysmem_ptrsize(c->c_messlist);
+  for (int i = 0; i < 40; i++) {
+    char name[24];
+    snprintf(name, sizeof name, "dispgrown_m%d", i);
+    class_addmethod(c, (method)m_second, name, 0);
+  }
+  ASSERT_GT(sysmem_ptrsize(c->c_messlist), first) << "the list has moved";
+  /* blocks of the first list's size, filled: one of them would be it */
+  std::vector<void *> reused;
+  for (int i = 0; i < 256; i++) {
+    void *p = getbytes((short)first);
+    memset(p, 0xA5, (size_t)first);
+    reused.push_back(p);
+  }
+  EXPECT_EQ(object_class(x), c);
+  EXPECT_EQ(object_classname(x), gensym("dispgrown"));
+  EXPECT_EQ(zgetfn(x, gensym("dispgrown_m0")), (method)m_second);
+  EXPECT_EQ(zgetfn(x, gensym("dispgrown_m39")), (method)m_second);
+  for (void *p : reused) freebytes(p, (short)first);
+  object_free(x);
+  EXPECT_EQ(class_free(c), 0);
+}

@@ -265,9 +265,16 @@ TEST(BoxInput, ObjectsFreeingTheirBoxInTheirHandlers) {
     g_quirk = quirk;
     juce::Component::SafePointer<BoxComponent> alive(c);
     c->mouseDown(v.at(c, 55, 65, LEFT));
+    if (quirk == FREE_IN_DOWN) {
+      /* the box went under the pressed button: its press ends at once */
+      EXPECT_FALSE(alive);
+      EXPECT_EQ(g_heard, (std::vector<std::string>{"startdrag", "mousedown 5 5 16", "enddrag"}));
+      EXPECT_FALSE(v.pc->getMouseIsDown());
+      EXPECT_FALSE(object_attr_getchar(v.view, gensym("unlockedinteraction")));
+    }
     if (alive) c->mouseUp(v.at(c, 55, 65, juce::ModifierKeys()));
     EXPECT_FALSE(alive) << quirk;
-    /* the next press closes the gesture left open */
+    /* the next press is a gesture of its own */
     g_quirk = PLAIN;
     t_object *b2 = v.box("inputbox", 150, 60);
     BoxComponent *c2 = v.of(b2);
@@ -374,6 +381,41 @@ TEST(Cords, HoveringACordTellsItsEntryAndExitOnce) {
   v.pc->mouseMove(v.at(content, v.mx + 60, v.my - 60, juce::ModifierKeys()));
   EXPECT_EQ(enters, 1);
   EXPECT_EQ(exits, 1);
+  EXPECT_EQ(v.pc->getMouseNearComponent(), nullptr);
+}
+
+/* counts what the view tells its listeners of boxes and cords going */
+struct LeaveListener : zek::view::PatcherComponentListener {
+  std::vector<std::string> *heard;
+  explicit LeaveListener(std::vector<std::string> *h) : heard(h) {}
+  void freeingPatcherComponent(PatcherComponent *) override { delete this; }
+  void mouseEnterLine(PatcherComponent *) override { heard->push_back("enter line"); }
+  void mouseExitLine(PatcherComponent *) override { heard->push_back("exit line"); }
+  void mouseEnterBox(PatcherComponent *) override { heard->push_back("enter box"); }
+  void mouseExitBox(PatcherComponent *) override { heard->push_back("exit box"); }
+  void freeingLine(PatcherComponent *, juce::Component *) override { heard->push_back("freeing line"); }
+};
+
+/* A cord or a box freed while the mouse lies over it: the listeners hear
+   the mouse leave it first, and nothing near is kept. */
+TEST(Cords, FreeingWhatTheMouseIsNearTellsTheListenersItLeft) {
+  CordView v;
+  std::vector<std::string> heard;
+  v.pc->addPatcherComponentListener(new LeaveListener(&heard));
+  juce::Component *content = v.pc->getPatcherContentComponent();
+  v.pc->mouseMove(v.at(content, v.mx, v.my, juce::ModifierKeys()));
+  ASSERT_EQ(v.pc->getMouseNearPlace(), zek::view::HITTEST_PATCHLINE);
+  object_free((t_object *)v.line);
+  EXPECT_EQ(heard, (std::vector<std::string>{"enter line", "exit line", "freeing line"}));
+  EXPECT_EQ(v.pc->getMouseNearPlace(), 0);
+  EXPECT_EQ(v.pc->getMouseNearComponent(), nullptr);
+
+  /* a box the mouse is near, as a press on its sizing handle leaves it */
+  heard.clear();
+  v.pc->updateMouseNearParameters(zek::view::HITTEST_BOX, v.of(v.a), 0);
+  jpatcher_deleteobj((t_jpatcher *)v.patcher, (t_jbox *)v.a);
+  EXPECT_EQ(heard, (std::vector<std::string>{"enter box", "exit box"}));
+  EXPECT_EQ(v.pc->getMouseNearPlace(), 0);
   EXPECT_EQ(v.pc->getMouseNearComponent(), nullptr);
 }
 

@@ -564,6 +564,110 @@ TEST(BoxPaint, InletAndOutletBoxesDrawTheirLabel) {
   }
 }
 
+/* The white of an inlet or outlet box label in a w-wide square: as the
+   picture of a box, or as the label alone drawn the way the box draws it */
+std::vector<bool> label_mask(const juce::Image &im, int w) {
+  std::vector<bool> m;
+  for (int y = (int)(0.2 * w); y < (int)(0.8 * w); y++)
+    for (int x = (int)(0.2 * w); x < (int)(0.8 * w); x++) m.push_back(near(px(im, x, y), WHITE, 60));
+  return m;
+}
+std::vector<bool> label_mask(const char *label, int w) {
+  t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, w, w);
+  t_jgraphics *g = jgraphics_create(s);
+  t_jrgba grey = {164 / 255.0, 164 / 255.0, 164 / 255.0, 1}, white = {1, 1, 1, 1};
+  t_jfont *font = jfont_create("Arial", 0, 1, 0.45 * w);
+  t_jtextlayout *l = jtextlayout_withbgcolor(g, &grey);
+  jtextlayout_set(l, label, font, 0.2 * w, 0.2 * w, 0.6 * w, 0.6 * w, 36, 0);
+  jtextlayout_settextcolor(l, &white);
+  jtextlayout_draw(l, g);
+  jtextlayout_destroy(l);
+  jfont_destroy(font);
+  jgraphics_destroy(g);
+  std::vector<bool> m;
+  for (int y = (int)(0.2 * w); y < (int)(0.8 * w); y++)
+    for (int x = (int)(0.2 * w); x < (int)(0.8 * w); x++) {
+      t_jrgba c;
+      jgraphics_image_surface_get_pixel(s, x, y, &c);
+      m.push_back(c.red > 0.76 && c.green > 0.76 && c.blue > 0.76 && c.alpha > 0.5);
+    }
+  jgraphics_surface_destroy(s);
+  return m;
+}
+/* which of the labels a box could draw its picture reads as */
+std::string label_read(const juce::Image &im, int w) {
+  std::vector<bool> seen = label_mask(im, w);
+  std::string best;
+  long fewest = -1;
+  for (const char *label : {"i", "o", "1", "2", "3", "4"}) {
+    std::vector<bool> want = label_mask(label, w);
+    long differ = 0;
+    for (size_t i = 0; i < seen.size(); i++) differ += seen[i] != want[i];
+    if (fewest < 0 || differ < fewest) fewest = differ, best = label;
+  }
+  return best;
+}
+
+/* Inside a subpatcher the inlet and outlet boxes draw their numbers on
+   the holding box, counted from 1 in left-to-right order, and renumber
+   when a box moves; at the top level they draw i and o. */
+TEST(BoxPaint, InletAndOutletBoxLabelsCountFromOneLeftToRight) {
+  patchercomponent_setboxfadetime(nullptr, nullptr, 1, View::one_long(0));
+  t_object *top = test_patcher();
+  t_object *holder = text_box(top, "p sub");
+  ASSERT_TRUE(holder);
+  t_object *inner = jbox_get_object(holder);
+  ASSERT_EQ(object_classname(inner), S("jpatcher"));
+  t_object *view = make_view(inner);
+  PatcherComponent *pc = component(view);
+  pc->setSize(400, 300);
+  /* the patcher's redraws wait in the system queue */
+  sysqelem_setflushinterval(0, nullptr);
+  auto read = [&](t_object *box) {
+    sysqelem_dequeue();
+    pump();
+    t_rect r;
+    jbox_get_patching_rect(box, &r);
+    t_rect area = {r.x, r.y, r.width, r.height};
+    return label_read(pc->createPatcherSnapshot(&area), (int)r.width);
+  };
+  auto io_box = [&](const char *cls, double x, double y) {
+    char attrs[128];
+    snprintf(attrs, sizeof attrs, "@zekclass %s @patching_rect %g %g 30 30", cls, x, y);
+    t_object *b = dict_box(inner, attrs);
+    pump();
+    return b;
+  };
+  std::vector<t_object *> ins;
+  t_object *out = io_box("outlet", 20, 200);
+  for (double x : {20, 100, 180}) {
+    ins.push_back(io_box("inlet", x, 20));
+    for (size_t i = 0; i < ins.size(); i++)
+      EXPECT_EQ(read(ins[i]), std::to_string(i + 1)) << ins.size() << " inlets, box " << i;
+    EXPECT_EQ(read(out), "1") << ins.size() << " inlets";
+  }
+  EXPECT_EQ(jbox_numinlets((t_jbox *)holder), 3);
+  /* the last one moves to the left: it is the first now */
+  t_rect r = {5, 20, 30, 30};
+  jbox_set_patching_rect(ins[2], &r);
+  pump();
+  EXPECT_EQ(read(ins[2]), "1");
+  EXPECT_EQ(read(ins[0]), "2");
+  EXPECT_EQ(read(ins[1]), "3");
+  object_free(view);
+  object_free(top);
+
+  /* a top-level patcher holds no box */
+  View v;
+  t_object *alone = dict_box(v.patcher, "@zekclass inlet @patching_rect 20 20 30 30");
+  t_object *alone_out = dict_box(v.patcher, "@zekclass outlet @patching_rect 80 20 30 30");
+  pump();
+  t_rect a = {20, 20, 30, 30}, b = {80, 20, 30, 30};
+  EXPECT_EQ(label_read(v.pc->createPatcherSnapshot(&a), 30), "i");
+  EXPECT_EQ(label_read(v.pc->createPatcherSnapshot(&b), 30), "o");
+  (void)alone, (void)alone_out;
+}
+
 /* Factory colours reach a loaded document: the box frame, fill and cords
    come from the class and patcher defaults, not from a test. */
 TEST(BoxPaint, ALoadedPatcherShowsFramesAndCordsInTheFactoryColours) {

@@ -218,3 +218,83 @@ TEST(BoxDictionary, InstanceAttributesAndSavedAttributeAttributes) {
   object_free(inner);
   object_free(p);
 }
+
+namespace {
+/* A box of a built-in class made as a box dictionary is made anywhere
+   (object_new_typed with the dictionary and its patcher). */
+t_jbox *typed_box(t_object *p, t_dictionary *d) {
+  dictionary_appendobject_flags(d, S("#P"), p, 1);
+  t_symbol *cls = nullptr;
+  dictionary_getsym(d, S("zekclass"), &cls);
+  t_atom a;
+  atom_setobj(&a, d);
+  t_jbox *b = (t_jbox *)object_new_typed(S("box"), cls, 1, &a);
+  dictionary_chuckentry(d, S("#P"));
+  return b;
+}
+
+/* the box's dictionary as JSON text, without its id (a reload takes a new one) */
+std::string saved_json(t_jbox *b) {
+  t_dictionary *d = written(b);
+  dictionary_deleteentry(d, S("id"));
+  t_object *w = jsonwriter_new();
+  jsonwriter_writedictionary(w, d);
+  t_handle h = nullptr;
+  jsonwriter_getoutput(w, &h);
+  std::string out = h ? *h : "";
+  object_free(w);
+  object_free(d);
+  return out;
+}
+}  // namespace
+
+/* Boxes of the built-in classes keep the presentation rectangle and the
+   place the old key "rect" gave them across a save, a reload and a save:
+   the class defaults copied in first do not stand in for either. */
+TEST(BoxDictionary, OldRectAndPresentationRectSurviveSaveReloadSave) {
+  t_object *p = test_patcher();
+  struct Case {
+    const char *text;
+    t_rect patching, presentation; /* a presentation rect of width 0: none */
+  };
+  const Case cases[] = {
+      {"@zekclass newobj @text \"t 2\" @rect 30 40 50 20", {30, 40, 50, 21}, {}},
+      {"@zekclass inlet @rect 60 70 30 30", {60, 70, 30, 30}, {}},
+      {"@zekclass outlet @rect 160 70 25 25", {160, 70, 25, 25}, {}},
+      {"@zekclass inlet @presentation 1 @presentation_rect 5 6 70 22", {0, 0, 25, 25}, {5, 6, 70, 22}},
+      {"@zekclass newobj @text \"t 3\" @presentation 1 @presentation_rect 5 6 70 22", {0, 0, 100, 21}, {5, 6, 70, 21}},
+      {"@zekclass inlet @patching_rect 10 10 25 25 @presentation 1 @presentation_rect 5 6 70 22",
+       {10, 10, 25, 25},
+       {5, 6, 70, 22}},
+      {"@zekclass newobj @text \"t 1\" @patching_rect 10 10 40 20 @presentation 1 @presentation_rect 5 6 70 22",
+       {10, 10, 40, 21},
+       {5, 6, 70, 21}},
+  };
+  for (const Case &c : cases) {
+    t_dictionary *d = box_dict(c.text);
+    t_jbox *b = typed_box(p, d);
+    object_free(d);
+    ASSERT_NE(b, nullptr) << c.text;
+    std::string once = saved_json(b);
+    t_dictionary *again = json_dict(once.c_str());
+    ASSERT_NE(again, nullptr) << once;
+    t_jbox *reloaded = typed_box(p, again);
+    object_free(again);
+    ASSERT_NE(reloaded, nullptr) << once;
+    EXPECT_EQ(saved_json(reloaded), once) << c.text;
+    for (t_jbox *x : {b, reloaded}) {
+      const t_rect &r = x->b_patching_rect;
+      EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}),
+                (std::vector<double>{c.patching.x, c.patching.y, c.patching.width, c.patching.height}))
+          << c.text;
+      if (c.presentation.width > 0) {
+        const t_rect &q = x->b_presentation_rect;
+        EXPECT_EQ((std::vector<double>{q.x, q.y, q.width, q.height}),
+                  (std::vector<double>{c.presentation.x, c.presentation.y, c.presentation.width,
+                                       c.presentation.height}))
+            << c.text;
+      }
+    }
+  }
+  object_free(p);
+}
