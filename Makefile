@@ -65,6 +65,7 @@ bench-instr: deps
 	cmake --build build-bench -j $(JOBS) --target network_bench zekruntime
 	bench/instr_count.sh build-bench
 	bench/open_bench.sh build-bench
+	bench/window_bench.sh build-bench
 
 FUZZ_SECONDS ?= 30
 fuzz: deps
