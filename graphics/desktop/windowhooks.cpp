@@ -180,8 +180,17 @@ MenuBar::MenuBar(juce::MenuBarModel *model) : juce::MenuBarComponent(model) {
 
 MenuBar::~MenuBar() { juce::Desktop::getInstance().removeGlobalMouseListener(gate.get()); }
 
+/* A menu is modal while it is up: the bar that opened it hears the same
+   press again as a global listener, and telling the menu of an input
+   attempt then would close it as it opens. */
+static bool modal_is_menu() {
+  auto *mc = juce::Component::getCurrentlyModalComponent();
+  auto *peer = mc ? mc->getPeer() : nullptr;
+  return peer && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary);
+}
+
 void MenuBar::mouseDown(const juce::MouseEvent &e) {
-  if (menuBarClickAllowed()) juce::MenuBarComponent::mouseDown(e);
+  if (modal_is_menu() || menuBarClickAllowed()) juce::MenuBarComponent::mouseDown(e);
 }
 
 void MenuBar::openFromBlockedClick(const juce::MouseEvent &e) { juce::MenuBarComponent::mouseDown(e); }

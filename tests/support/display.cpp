@@ -26,6 +26,23 @@ Display *dpy() {
   return d;
 }
 
+/* Windows of other programs come and go while they are read: their
+   errors are expected (Xlib's own handler would end the test). */
+class IgnoreXErrors {
+ public:
+  IgnoreXErrors() {
+    XSync(dpy(), False);
+    old_ = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+  }
+  ~IgnoreXErrors() {
+    XSync(dpy(), False);
+    XSetErrorHandler(old_);
+  }
+
+ private:
+  XErrorHandler old_;
+};
+
 bool is_temporary(juce::Component *c) {
   auto *peer = c->getPeer();
   return c->isVisible() && peer && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary);
@@ -36,6 +53,7 @@ bool read_property(::Window w, const char *name, Atom want, std::vector<unsigned
                    unsigned long &items, Atom &type) {
   Display *d = dpy();
   if (!d || !w) return false;
+  IgnoreXErrors quiet;
   Atom prop = XInternAtom(d, name, True);
   if (prop == None) return false;
   unsigned long after = 0;
@@ -122,7 +140,7 @@ bool show_and_focus(juce::Component *top, int ms) {
 unsigned long x_window_named(const std::string &title) {
   Display *d = dpy();
   if (!d) return 0;
-  XSync(d, False);
+  IgnoreXErrors quiet;
   return find_named(DefaultRootWindow(d), title, 0);
 }
 
@@ -152,12 +170,50 @@ std::vector<long> x_long_property(unsigned long window, const char *property) {
 
 std::vector<std::string> x_atom_names_property(unsigned long window, const char *property) {
   std::vector<std::string> names;
+  IgnoreXErrors quiet;
   for (long a : x_long_property(window, property))
     if (char *n = XGetAtomName(dpy(), (Atom)a)) {
       names.emplace_back(n);
       XFree(n);
     }
   return names;
+}
+
+juce::Rectangle<int> x_window_bounds(unsigned long window) {
+  Display *d = dpy();
+  if (!d || !window) return {};
+  IgnoreXErrors quiet;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, (::Window)window, &a)) return {};
+  int x = 0, y = 0;
+  ::Window child = 0;
+  if (!XTranslateCoordinates(d, (::Window)window, DefaultRootWindow(d), 0, 0, &x, &y, &child)) return {};
+  return {x, y, a.width, a.height};
+}
+
+bool x_window_viewable(unsigned long window) {
+  Display *d = dpy();
+  if (!d || !window) return false;
+  IgnoreXErrors quiet;
+  XWindowAttributes a;
+  return XGetWindowAttributes(d, (::Window)window, &a) && a.map_state == IsViewable;
+}
+
+unsigned long x_focus_window() {
+  Display *d = dpy();
+  if (!d) return 0;
+  ::Window w = 0;
+  int revert = 0;
+  XGetInputFocus(d, &w, &revert);
+  return w == PointerRoot || w == None ? 0 : (unsigned long)w;
+}
+
+juce::Point<int> x_screen_centre(const juce::Component *c) {
+  const juce::Component *top = c ? c->getTopLevelComponent() : nullptr;
+  if (!top) return {};
+  juce::Point<int> local = top->getLocalPoint(c, c->getLocalBounds().getCentre());
+  juce::Rectangle<int> at = x_window_bounds(x_window_of(top));
+  return at.isEmpty() ? c->localPointToGlobal(c->getLocalBounds().getCentre()) : at.getPosition() + local;
 }
 
 juce::Image screen_image(juce::Rectangle<int> area) {

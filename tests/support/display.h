@@ -4,7 +4,8 @@
    other programs found by title with their properties, pictures of what
    the screen shows and its pixels, and a window manager started beside the
    test.  No X header is included, so this may come before the toolkit's
-   headers or after them.  Main thread. */
+   headers or after them.  Pictures for a person to look at go to
+   build/test-output (save_test_png).  Main thread. */
 #ifndef ZEK_TESTS_SUPPORT_DISPLAY_H
 #define ZEK_TESTS_SUPPORT_DISPLAY_H
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/message_loop.h"
+#include "tests/support/test_output_png.h"
 #include "tests/support/xdo.h"
 
 namespace zektest {
@@ -47,6 +49,17 @@ std::string x_text_property(unsigned long window, const char *property);
 std::vector<long> x_long_property(unsigned long window, const char *property);
 /* an atom list property (_NET_WM_STATE, _NET_WM_ALLOWED_ACTIONS) as names */
 std::vector<std::string> x_atom_names_property(unsigned long window, const char *property);
+/* where a window is on the screen (its inside, without a manager's
+   frame); empty when it is not there */
+juce::Rectangle<int> x_window_bounds(unsigned long window);
+/* whether a window is mapped and all its ancestors are (on the screen) */
+bool x_window_viewable(unsigned long window);
+/* the window that has the keyboard focus, 0 for none or the pointer's */
+unsigned long x_focus_window();
+/* the middle of one of our components where the server has its window:
+   the toolkit's own idea of a framed window's place can lag behind a
+   window manager's */
+juce::Point<int> x_screen_centre(const juce::Component *c);
 
 /* ---- what the screen shows ---- */
 
