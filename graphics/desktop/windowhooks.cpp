@@ -173,8 +173,34 @@ private:
   MenuBar &bar;
 };
 
+// A press on a window asks the server for its focus, which the toolkit
+// hears a moment later; a menu already up then (the modal component) is
+// handed that focus, and as it closes it leaves none of our windows with
+// it, so that the next menu closes at once and keys go nowhere.  The menu
+// drops a few polls after the press, once any such news is in.
+class MenuBarFocusWait : private juce::Timer {
+public:
+  explicit MenuBarFocusWait(MenuBar &b) : bar(b) {}
+  void open(int index) {
+    item = index;
+    polls = 0;
+    startTimer(10);
+  }
+
+private:
+  enum { SETTLE_POLLS = 5 };
+  void timerCallback() override {
+    if (++polls < SETTLE_POLLS) return;
+    stopTimer();
+    bar.showMenu(item);
+  }
+  MenuBar &bar;
+  int item = -1, polls = 0;
+};
+
 MenuBar::MenuBar(juce::MenuBarModel *model) : juce::MenuBarComponent(model) {
   gate = std::make_unique<MenuBarModalGate>(*this);
+  focusWait = std::make_unique<MenuBarFocusWait>(*this);
   juce::Desktop::getInstance().addGlobalMouseListener(gate.get());
 }
 
@@ -190,7 +216,18 @@ static bool modal_is_menu() {
 }
 
 void MenuBar::mouseDown(const juce::MouseEvent &e) {
-  if (modal_is_menu() || menuBarClickAllowed()) juce::MenuBarComponent::mouseDown(e);
+  if (modal_is_menu()) {
+    juce::MenuBarComponent::mouseDown(e);
+    return;
+  }
+  if (!menuBarClickAllowed()) return;
+  juce::Point<int> at = e.getEventRelativeTo(this).getPosition();
+  for (int i = 0; i < getNumChildComponents(); i++)
+    if (getChildComponent(i)->getBounds().contains(at)) {
+      focusWait->open(i);
+      return;
+    }
+  juce::MenuBarComponent::mouseDown(e);
 }
 
 void MenuBar::openFromBlockedClick(const juce::MouseEvent &e) { juce::MenuBarComponent::mouseDown(e); }

@@ -3,8 +3,9 @@
    click on a title drops its menu down; the menu shows each command's
    state (a check mark, a greyed item); the arrow keys move through it,
    Return runs the item they reached and Escape closes it with nothing
-   run; a click on an item runs it; and the Preferences item of the first
-   menu is processed through its fixed id. */
+   run; a click on an item runs it; the Preferences item of the first menu
+   is processed through its fixed id; and a menu dropped from a window that
+   had no focus leaves the focus with that window. */
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -91,10 +92,11 @@ float strongest_in(const juce::Image &row, juce::Rectangle<int> part) {
 class MenusDisplay : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    if (GetParam()) {
-      wm = std::make_unique<zektest::WindowManager>();
-      ASSERT_TRUE(wm->running()) << "openbox did not come up";
-    }
+    /* one manager for all the tests under one, none for the others */
+    static std::unique_ptr<zektest::WindowManager> wm;
+    if (!GetParam()) wm.reset();
+    else if (!wm) wm = std::make_unique<zektest::WindowManager>();
+    if (GetParam()) ASSERT_TRUE(wm->running()) << "openbox did not come up";
     zek = receiver_new("dp_target");
     (*zek->answers)["dp_off"] = 0; /* its receiver disables it */
     zek::sysmenu_setcommandhandler(handler);
@@ -117,7 +119,6 @@ class MenusDisplay : public ::testing::TestWithParam<bool> {
     w.reset();
     zek::sysmenu_setcommandhandler(nullptr);
     if (zek) receiver_free(zek);
-    wm.reset();
   }
   /* a real click on the title: the menu drops down and stays */
   juce::Component *open(int index) {
@@ -135,7 +136,6 @@ class MenusDisplay : public ::testing::TestWithParam<bool> {
     }
     return false;
   }
-  std::unique_ptr<zektest::WindowManager> wm;
   std::unique_ptr<BarWindow> w;
   Receiver *zek = nullptr; /* the commands' receiver */
 };
@@ -210,7 +210,35 @@ TEST_P(MenusDisplay, AClickOnAnItemRunsItAndPreferencesGoesByItsFixedId) {
   EXPECT_EQ(zek->sent->at(0).selector, "preferences");
 }
 
-INSTANTIATE_TEST_SUITE_P(BareServerAndWindowManager, MenusDisplay, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "WindowManager" : "BareServer"; });
+/* a press on the bar of a window that another of ours has the focus
+   from: the menu drops, and leaving it for the next one (Right) keeps a
+   menu up and the focus in our window */
+TEST_P(MenusDisplay, AMenuFromAnUnfocusedWindowLeavesTheFocusInIt) {
+  struct Other : juce::Component {
+    Other() {
+      setBounds(600, 60, 200, 120);
+      setWantsKeyboardFocus(true);
+      addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+      setVisible(true);
+    }
+    ~Other() override { removeFromDesktop(); }
+  } other;
+  ASSERT_TRUE(zektest::show_and_focus(&other));
+  other.grabKeyboardFocus();
+  zektest::run_loop(300);
+  ASSERT_NE(zektest::x_focus_window(), zektest::x_window_of(w.get()));
+  ASSERT_NE(open(0), nullptr);
+  ASSERT_TRUE(zektest::key("Right"));
+  zektest::run_loop(500);
+  EXPECT_NE(zektest::popup_menu_window(), nullptr) << "the next menu stays";
+  EXPECT_EQ(zektest::x_focus_window(), zektest::x_window_of(w.get()));
+  ASSERT_TRUE(zektest::key("Escape"));
+  ASSERT_TRUE(zektest::wait_for([] { return !zektest::popup_menu_window(); }));
+  EXPECT_EQ(zektest::x_focus_window(), zektest::x_window_of(w.get())) << "the focus stays home";
+}
+
+/* all the tests on a bare server first, then all under a manager */
+INSTANTIATE_TEST_SUITE_P(BareServer, MenusDisplay, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(WindowManager, MenusDisplay, ::testing::Values(true));
 
 }  // namespace

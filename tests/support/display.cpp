@@ -75,17 +75,41 @@ std::string title_of(::Window w) {
   return t.empty() ? x_text_property(w, "WM_NAME") : t;
 }
 
-::Window find_named(::Window w, const std::string &title, int depth) {
-  if (title_of(w) == title) return w;
+bool viewable(::Window w) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(dpy(), w, &a) && a.map_state == IsViewable;
+}
+
+::Window find_named(::Window w, const std::string &title, int depth, bool shown_only) {
+  if (title_of(w) == title && (!shown_only || viewable(w))) return w;
   if (depth > 4) return 0;
   ::Window root = 0, parent = 0, *children = nullptr;
   unsigned int n = 0;
   if (!XQueryTree(dpy(), w, &root, &parent, &children, &n)) return 0;
   ::Window found = 0;
   /* the top of the stacking order first */
-  for (unsigned int i = n; i-- > 0 && !found;) found = find_named(children[i], title, depth + 1);
+  for (unsigned int i = n; i-- > 0 && !found;) found = find_named(children[i], title, depth + 1, shown_only);
   if (children) XFree(children);
   return found;
+}
+
+/* whether some client holds the root's redirection, as a manager does:
+   asking for it ourselves fails then */
+bool root_redirected() {
+  Display *d = dpy();
+  static bool refused;
+  refused = false;
+  XSync(d, False);
+  XErrorHandler old = XSetErrorHandler([](Display *, XErrorEvent *e) {
+    if (e->error_code == BadAccess) refused = true;
+    return 0;
+  });
+  XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+  XSync(d, False);
+  if (!refused) XSelectInput(d, DefaultRootWindow(d), NoEventMask); /* it was ours: give it back */
+  XSync(d, False);
+  XSetErrorHandler(old);
+  return refused;
 }
 
 bool wm_manages_screen(pid_t pid) {
@@ -96,7 +120,7 @@ bool wm_manages_screen(pid_t pid) {
   /* a manager that has gone leaves the root's word behind: its window must
      still name itself */
   std::vector<long> self = x_long_property((unsigned long)check[0], "_NET_SUPPORTING_WM_CHECK");
-  return !self.empty() && self[0] == check[0];
+  return !self.empty() && self[0] == check[0] && root_redirected();
 }
 
 }  // namespace
@@ -131,7 +155,15 @@ bool show_and_focus(juce::Component *top, int ms) {
         auto *peer = top->getPeer();
         if (!peer) return false;
         if (peer->isFocused()) return true;
-        if (waited++ % 50 == 0) peer->grabFocus(); /* about once a second */
+        /* about once a second; the toolkit asks with the window's last user
+           time, which the server ignores once a manager has moved the focus
+           later, so the second ask is the server's own */
+        if (waited % 50 == 0) peer->grabFocus();
+        if (waited % 50 == 25 && dpy()) {
+          XSetInputFocus(dpy(), (::Window)x_window_of(top), RevertToParent, CurrentTime);
+          XSync(dpy(), False);
+        }
+        waited++;
         return false;
       },
       ms);
@@ -141,7 +173,8 @@ unsigned long x_window_named(const std::string &title) {
   Display *d = dpy();
   if (!d) return 0;
   IgnoreXErrors quiet;
-  return find_named(DefaultRootWindow(d), title, 0);
+  if (::Window w = find_named(DefaultRootWindow(d), title, 0, true)) return w;
+  return find_named(DefaultRootWindow(d), title, 0, false);
 }
 
 unsigned long x_window_of(const juce::Component *top) {
@@ -290,6 +323,8 @@ WindowManager::WindowManager() {
   pid_ = spawn({"openbox", "--sm-disable"});
   if (pid_ <= 0) return;
   running_ = eventually([&] { return wm_manages_screen(pid_); }, 150);
+  /* it takes over the windows already there before it reads requests */
+  if (running_) std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
 WindowManager::~WindowManager() {

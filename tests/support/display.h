@@ -38,7 +38,7 @@ int popup_menu_count();
 /* ---- windows of the X server, ours or another program's ---- */
 
 /* a top-level client window whose title (_NET_WM_NAME, else WM_NAME) is
-   the text; 0 when none */
+   the text, one on the screen first; 0 when none */
 unsigned long x_window_named(const std::string &title);
 /* the native window of one of ours (its peer's), 0 without a peer */
 unsigned long x_window_of(const juce::Component *top);
