@@ -241,6 +241,40 @@ unsigned long x_focus_window() {
   return w == PointerRoot || w == None ? 0 : (unsigned long)w;
 }
 
+namespace {
+
+/* the child of the root that holds the window (its frame, under a manager) */
+::Window top_of(::Window w) {
+  Display *d = dpy();
+  for (int depth = 0; w && depth < 16; depth++) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+    if (children) XFree(children);
+    if (parent == root) return w;
+    w = parent;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool x_window_above(unsigned long a, unsigned long b) {
+  Display *d = dpy();
+  if (!d || !a || !b) return false;
+  IgnoreXErrors quiet;
+  ::Window ta = top_of((::Window)a), tb = top_of((::Window)b), root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (!ta || !tb || !XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return false;
+  int ia = -1, ib = -1; /* bottom first */
+  for (unsigned int i = 0; i < n; i++) {
+    if (children[i] == ta) ia = (int)i;
+    if (children[i] == tb) ib = (int)i;
+  }
+  if (children) XFree(children);
+  return ia >= 0 && ib >= 0 && ia > ib;
+}
+
 juce::Point<int> x_screen_centre(const juce::Component *c) {
   const juce::Component *top = c ? c->getTopLevelComponent() : nullptr;
   if (!top) return {};

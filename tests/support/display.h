@@ -56,6 +56,9 @@ juce::Rectangle<int> x_window_bounds(unsigned long window);
 bool x_window_viewable(unsigned long window);
 /* the window that has the keyboard focus, 0 for none or the pointer's */
 unsigned long x_focus_window();
+/* whether window a is stacked above window b (their frames, under a
+   manager) */
+bool x_window_above(unsigned long a, unsigned long b);
 /* the middle of one of our components where the server has its window:
    the toolkit's own idea of a framed window's place can lag behind a
    window manager's */
