@@ -15,6 +15,8 @@
 #include "scheduling/timesource.h"
 #include "tests/dialogs/web/fake_webengine.h"
 #include "tests/dialogs/web/recorder.h"
+#include "tests/files/file_fixture.h"
+#include "tests/support/replace_seam.h"
 #include "tests/scheduling/sched_fixture.h"
 #include "tests/view/view_fixture.h"
 
@@ -360,6 +362,26 @@ TEST_F(Web, GetHistoryAndItsFile) {
   EXPECT_EQ(xml.find("last_access=\"-"), std::string::npos) << xml;
   unsetenv("XDG_DATA_HOME");
   system(("rm -rf '" + std::string(dir) + "'").c_str());
+}
+
+/* The history file is replaced whole: a full, read-only or failing disk
+   keeps the old one and says why. */
+TEST_F(Web, AHistoryFileThatCannotBeWrittenKeepsTheOldOne) {
+  t_jweb *x = box();
+  view();
+  FakeEngine *e = FakeEngine::last();
+  for (int i = 0; i < 1500; i++) e->visit("http://example.org/a/rather/long/path/of/page/" + std::to_string(i));
+  TempDir dir;
+  setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  std::string file = dir.file("Quorlan/jweb_history.xml");
+  t_atom a;
+  atom_setsym(&a, S("_default"));
+  object_method_typed(x, S("writehistory"), 1, &a, nullptr);
+  seam_check(file, [&] {
+    object_method_typed(x, S("writehistory"), 1, &a, nullptr);
+    return seam_read(file) != seam_old_bytes();
+  }, "xmltree_document_write: could not write " + file);
+  unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(Web, TwoViewsGoBackOnce) {
