@@ -4,10 +4,14 @@
    own line, or on a row whose box has been freed since, does nothing; and
    the program lives on through all of them and quits cleanly.  The rows
    are found on the screen: the bands of the table's stripes that hold
-   text, in posting order. */
+   text, in posting order.  The console may close and come back before the
+   program quits, or never open: the quit reports nothing either way. */
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,8 +163,6 @@ TEST(ConsoleRows, ADoubleClickShowsThePostersBoxAndNothingForRowsWithoutOne) {
   EXPECT_EQ(app.exit_status(), 0);
   EXPECT_FALSE(app.sanitizer_reported()) << app.err();
 }
-
-}  // namespace
 
 }  // namespace
 
