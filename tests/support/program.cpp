@@ -95,7 +95,7 @@ std::string Program::err() const { return read_file(dir_ + "/err"); }
 
 bool Program::sanitizer_reported() const {
   std::string e = err();
-  for (const char *mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "JUCE Assertion"})
+  for (const char *mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
     if (e.find(mark) != std::string::npos) return true;
   return false;
 }

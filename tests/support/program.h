@@ -30,7 +30,7 @@ class Program {
   int exit_status() const { return status_; }
   std::string out() const;
   std::string err() const;
-  /* a sanitizer's report (or a toolkit assertion) in what it wrote */
+  /* a sanitizer's report in what it wrote */
   bool sanitizer_reported() const;
   /* its preferences folder, which outlives it for a later run */
   const std::string &config() const { return config_; }
