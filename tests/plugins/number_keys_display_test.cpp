@@ -106,8 +106,7 @@ TEST(NumberKeys, ADigitAfterEscapeStartsANewEdit) {
         << differing(text_of(marker, 1), expected) << " pixels differ from what was expected";
     EXPECT_EQ(differing(text_of(marker, 0), expected), 0);
     ASSERT_TRUE(app.running()) << app.err();
-    ASSERT_TRUE(zektest::key("ctrl+q"));
-    ASSERT_TRUE(app.wait_exit());
+    ASSERT_TRUE(zektest::quit_with_keys(app, patcher));
     EXPECT_FALSE(app.sanitizer_reported()) << app.err();
   }
 }

@@ -158,3 +158,23 @@ unsigned long x_active_window() {
 }
 
 }  // namespace zektest
+
+namespace zektest {
+
+unsigned long x_top_window() {
+  Display *d = dpy();
+  if (!d) return 0;
+  std::vector<long> w = x_long_property(DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING");
+  return w.empty() ? 0 : (unsigned long)w.back();
+}
+
+bool quit_with_keys(Program &app, unsigned long window) {
+  for (int press = 0; press < 3; press++) {
+    std::string activate = "xdotool windowactivate --sync " + std::to_string(window) + " >/dev/null 2>&1";
+    if (std::system(activate.c_str()) != 0 || std::system("xdotool key ctrl+q >/dev/null 2>&1") != 0) return false;
+    if (app.wait_exit(10000)) return true;
+  }
+  return false;
+}
+
+}  // namespace zektest

@@ -71,6 +71,13 @@ juce::Rectangle<int> x_window_rect(unsigned long window);
 bool x_window_viewable(unsigned long window);
 /* the window manager's active window (_NET_ACTIVE_WINDOW), 0 when none */
 unsigned long x_active_window();
+/* the top of the window manager's stacking order, 0 when none */
+unsigned long x_top_window();
+
+/* Quits the program as a user does: Ctrl+Q in one of its windows, pressed
+   again after a while when the first press went astray (a window manager
+   slow to hand over the focus).  True when it then ended. */
+bool quit_with_keys(Program &app, unsigned long window);
 
 }  // namespace zektest
 

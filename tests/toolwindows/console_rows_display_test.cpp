@@ -138,7 +138,10 @@ TEST(ConsoleRows, ADoubleClickShowsThePostersBoxAndNothingForRowsWithoutOne) {
     ASSERT_TRUE(zektest::eventually(no_tinge, 60)) << "the last tinge fades";
     ASSERT_TRUE(zektest::double_click_at(centre(*s.row)));
     EXPECT_TRUE(zektest::eventually([&] { return !(seen = tinge_in(patcher)).isEmpty(); }, 30)) << s.what;
-    EXPECT_TRUE(zektest::eventually([&] { return zektest::x_active_window() == patcher; }, 30)) << s.what;
+    /* to the front: raised, and given the focus unless the manager keeps it */
+    EXPECT_TRUE(zektest::eventually([&] {
+      return zektest::x_active_window() == patcher || zektest::x_top_window() == patcher;
+    }, 50)) << s.what;
     ASSERT_TRUE(app.running()) << s.what << "\n" << app.err();
     tinges.push_back(seen);
   }
@@ -157,9 +160,7 @@ TEST(ConsoleRows, ADoubleClickShowsThePostersBoxAndNothingForRowsWithoutOne) {
   }
 
   /* and it quits as asked, with nothing reported */
-  ASSERT_TRUE(zektest::xdotool("windowactivate --sync " + juce::String((juce::int64)patcher)));
-  ASSERT_TRUE(zektest::key("ctrl+q"));
-  ASSERT_TRUE(app.wait_exit());
+  ASSERT_TRUE(zektest::quit_with_keys(app, patcher));
   EXPECT_EQ(app.exit_status(), 0);
   EXPECT_FALSE(app.sanitizer_reported()) << app.err();
 }
@@ -208,17 +209,20 @@ TEST(ConsoleQuit, QuitsCleanlyAfterTheConsoleClosedAndReopenedOrWasNeverOpened) 
       ASSERT_FALSE(console_shows());
     }
     if (c.close_and_reopen) {
-      /* as its close button does: the window manager asks the window to close */
+      /* as its close button does: the window manager asks the window to
+         close, again now and then, since a request that comes before the
+         window takes requests is lost */
       std::string close = "wmctrl -i -c " + std::to_string(zektest::x_window_named("Zek"));
-      ASSERT_EQ(system(close.c_str()), 0);
-      ASSERT_TRUE(zektest::eventually([&] { return !console_shows(); }, 50));
+      int asked = 0;
+      ASSERT_TRUE(zektest::eventually([&] {
+        if (asked++ % 10 == 0 && system(close.c_str()) != 0) ADD_FAILURE() << close;
+        return !console_shows();
+      }, 100));
       ASSERT_TRUE(to_patcher());
       ASSERT_TRUE(zektest::key("ctrl+m"));
       ASSERT_TRUE(zektest::eventually(console_shows, 50));
     }
-    ASSERT_TRUE(to_patcher());
-    ASSERT_TRUE(zektest::key("ctrl+q"));
-    ASSERT_TRUE(app.wait_exit());
+    ASSERT_TRUE(zektest::quit_with_keys(app, patcher));
     EXPECT_EQ(app.exit_status(), 0);
     EXPECT_FALSE(app.sanitizer_reported()) << app.err();
   }

@@ -121,9 +121,7 @@ TEST(DocumentationWindow, ShowsItsToolbarTakesTypingAndOpensTheFindBar) {
       << "the find bar shows";
 
   ASSERT_TRUE(app.running()) << app.err();
-  ASSERT_TRUE(zektest::xdotool("windowactivate --sync " + juce::String((juce::int64)win)));
-  ASSERT_TRUE(zektest::key("ctrl+q"));
-  ASSERT_TRUE(app.wait_exit());
+  ASSERT_TRUE(zektest::quit_with_keys(app, win));
   EXPECT_EQ(app.exit_status(), 0);
   EXPECT_FALSE(app.sanitizer_reported()) << app.err();
 }

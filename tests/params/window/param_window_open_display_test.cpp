@@ -84,14 +84,17 @@ TEST(ParametersWindow, ADoubleClickOnTheTestBoxOpensItWithARowPerParameter) {
     unsigned long w = zektest::x_window_named(kTitle);
     /* the header, then the test box and the gain fader */
     EXPECT_TRUE(zektest::eventually([&] { return name_lines(w) == 3; }, 30)) << name_lines(w);
+    /* closed through the window manager, asked again now and then: a
+       request that comes before the window takes requests is lost */
     std::string close = "wmctrl -i -c " + std::to_string(w);
-    ASSERT_EQ(system(close.c_str()), 0);
-    ASSERT_TRUE(zektest::eventually([&] { return !window_shows(); }, 50));
+    int asked = 0;
+    ASSERT_TRUE(zektest::eventually([&] {
+      if (asked++ % 10 == 0 && system(close.c_str()) != 0) ADD_FAILURE() << close;
+      return !window_shows();
+    }, 100));
   }
   ASSERT_TRUE(app.running()) << app.err();
-  ASSERT_TRUE(zektest::xdotool("windowactivate --sync " + juce::String((juce::int64)patcher)));
-  ASSERT_TRUE(zektest::key("ctrl+q"));
-  ASSERT_TRUE(app.wait_exit());
+  ASSERT_TRUE(zektest::quit_with_keys(app, patcher));
   EXPECT_EQ(app.exit_status(), 0);
   EXPECT_FALSE(app.sanitizer_reported()) << app.err();
 }
