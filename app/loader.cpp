@@ -347,7 +347,12 @@ void *lowload_type(const char *name, short path, t_fourcc type, short ac, t_atom
         char full[ZEK_PATH_CHARS];
         if (path_topathname(path, name, full) == 0)
           if (t_object *zek = (t_object *)S("zek")->s_thing)
-            if (object_valid(zek)) object_method(zek, S("showdoc"), S(full));
+            if (object_valid(zek)) {
+              /* "showdoc" takes its location as an atom */
+              t_atom where;
+              atom_setsym(&where, S(full));
+              object_method_typed(zek, S("showdoc"), 1, &where, nullptr);
+            }
         doc = true;
       }
     }

@@ -79,6 +79,8 @@ extern "C" void param_tester_initclass(void) {
   class_addmethod(s_class, (method)tester_int, "int", ATOM_LONG, 0);
   class_addmethod(s_class, (method)tester_print, "print", 0);
   class_addmethod(s_class, (method)tester_dblclick, "dblclick", ATOM_UNTYPED, 0);
+  /* what a patcher view sends a box it holds on a double-click */
+  class_addmethod(s_class, (method)tester_dblclick, "mousedoubleclick", ATOM_UNTYPED, 0);
   class_parameter_init(s_class);
   class_register(S("box"), s_class);
 }

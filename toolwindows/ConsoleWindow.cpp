@@ -120,7 +120,9 @@ void console_release_view(jzekwindow *x) {
   }
   if (x->component) {
     auto *v = (zekviewer *)x->viewer;
-    if (v && zek::live(v) && v->dv) jdataview_patcherinvis(v->dv, x->view);
+    /* by the view it was made for: a console shown before the view classes
+       existed made it for none, and a view made later has its own */
+    if (v && zek::live(v) && v->dv) jdataview_patcherinvis(v->dv, x->component->getPatcherView());
     delete x->component;
     x->component = nullptr;
   }

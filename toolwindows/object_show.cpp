@@ -27,8 +27,15 @@ t_object *patcher_of(t_object *obj) {
   return nullptr;
 }
 
+/* a patcher answers "getassoc" through its out argument, not its result */
+t_object *patcher_assoc(t_object *p) {
+  t_object *assoc = nullptr;
+  object_method(p, S("getassoc"), &assoc);
+  return assoc;
+}
+
 t_object *open_assoc(t_object *p) {
-  t_object *assoc = (t_object *)object_method(p, S("getassoc"));
+  t_object *assoc = patcher_assoc(p);
   if (!assoc || !zek::live(assoc) || !zgetfn(assoc, S("openassoc"))) return nullptr;
   return (t_object *)object_method(assoc, S("openassoc"), p);
 }
@@ -69,7 +76,7 @@ extern "C" t_object *object_reveal(t_object *obj, long open) {
     view = jpatcher_get_firstview(p);
     if (!open) return view;
   }
-  t_object *assoc = (t_object *)object_method(p, S("getassoc"));
+  t_object *assoc = patcher_assoc(p);
   if (assoc && zek::live(assoc) && zgetfn(assoc, S("openassoc"))) {
     if (t_object *v = (t_object *)object_method(assoc, S("openassoc"), p)) return v;
   } else if (view) {

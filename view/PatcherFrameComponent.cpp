@@ -110,6 +110,10 @@ void PatcherFrameComponent::componentMovedOrResized(juce::Component &c, bool, bo
   if (&c == bar_.get() && wasResized) resized();
 }
 
+void PatcherFrameComponent::setFindMaster(t_object *master) {
+  if (find_) findcomponent_setfindmaster(find_.get(), master);
+}
+
 void PatcherFrameComponent::setFindVisible(bool show, bool selectAll) {
   if (!find_) return;
   bool before = find_->isVisible();

@@ -42,6 +42,8 @@ class PatcherFrameComponent : public juce::Component,
   ~PatcherFrameComponent() override;
 
   void setFindVisible(bool show, bool selectAll);
+  /* the object that receives the bar's messages: the view, or a box that took the find over */
+  void setFindMaster(t_object *master);
   void setToolbarVisible(bool flag);
   bool isToolbarVisible() const;
   int getCurrentToolbarHeight() const;

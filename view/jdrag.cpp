@@ -116,12 +116,11 @@ long choose_from_menu(t_jdrag *d) {
     auto *a = (t_dropaction *)linklist_getindex(d->actions, i);
     texts.push_back(fill(a->description, name));
   }
+  /* the application's menus turn light yellow, and stay so for later menus */
+  juce::LookAndFeel::getDefaultLookAndFeel().setColour(juce::PopupMenu::backgroundColourId, juce::Colours::lightyellow);
   if (test_menu_answer()) return test_menu_answer()(texts);
   t_jpopupmenu *m = jpopupmenu_create();
   if (!m) return 0;
-  /* light yellow for this menu only: later menus keep their own colours */
-  t_jrgba black = {0, 0, 0, 1}, yellow = {1, 1, 0.85, 1}, hilite = {0.85, 0.85, 0.6, 1};
-  jpopupmenu_setcolors(m, black, yellow, black, hilite);
   for (size_t i = 0; i < texts.size(); i++) jpopupmenu_additem(m, (long)i + 1, texts[i].c_str(), nullptr, 0, 0, nullptr);
   t_pt at = {(double)d->screenX, (double)d->screenY};
   long chosen = jpopupmenu_popup(m, at, 0);

@@ -695,6 +695,23 @@ void patcherview_insertboxtext(t_patcherview *x, t_object *box, char *text) {
   if (x->component) x->component->beginEditBox(box, text);
 }
 
+/* The edit-box messages take atoms; a box ending its own edit sends
+   "endeditbox" with no arguments at all, which is all that one reads. */
+void patcherview_begineditbox(t_patcherview *x, t_symbol *, long ac, t_atom *av) {
+  if (!x->component || ac < 1 || !av) return;
+  if (t_jbox *b = jpatcher_boxfromatom((t_jpatcher *)x->patcher, av)) x->component->beginEditBox((t_object *)b, nullptr);
+}
+void patcherview_endeditbox(t_patcherview *x) {
+  if (x->component) x->component->endEditBox();
+}
+void patcherview_seteditboxhighlightedregion(t_patcherview *x, t_symbol *, long ac, t_atom *av) {
+  if (x->component && ac >= 2 && av)
+    x->component->setEditBoxHighlightedRegion((int)atom_getlong(av), (int)atom_getlong(av + 1));
+}
+void patcherview_seteditboxcaretposition(t_patcherview *x, t_symbol *, long ac, t_atom *av) {
+  if (x->component && ac >= 1 && av) x->component->setEditBoxCaretPosition((int)atom_getlong(av));
+}
+
 long patcherview_popupmenu(t_patcherview *x, t_jmenu *menu, long px, long py) {
   t_object *wind = nullptr;
   patcherview_getwind(x, &wind);
@@ -1007,6 +1024,10 @@ extern "C" void patcherview_initclass(void) {
                                         "listboxcontextitems", "boxcontextitems", "atbclick", nullptr};
   add_methods(ignored, M_(patcherview_nothing));
   class_addmethod(s_class, M_(patcherview_insertboxtext), "insertboxtext", ATOM_UNTYPED, 0);
+  class_addmethod(s_class, M_(patcherview_begineditbox), "begineditbox", ATOM_VARIABLE, 0);
+  class_addmethod(s_class, M_(patcherview_endeditbox), "endeditbox", ATOM_VARIABLE, 0);
+  class_addmethod(s_class, M_(patcherview_seteditboxhighlightedregion), "seteditboxhighlightedregion", ATOM_VARIABLE, 0);
+  class_addmethod(s_class, M_(patcherview_seteditboxcaretposition), "seteditboxcaretposition", ATOM_VARIABLE, 0);
   class_addmethod(s_class, M_(patcherview_setcontainedcomponent), "setcontainedcomponent", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_getcontainedcomponent), "getcontainedcomponent", ATOM_UNTYPED, 0);
   class_addmethod(s_class, M_(patcherview_addmouselistener), "addmouselistener", ATOM_UNTYPED, 0);

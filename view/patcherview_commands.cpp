@@ -1,8 +1,9 @@
-/* The view's commands: six clipboard and duplication commands, each with
-   an enable test, dispatched owner first.  Every view is locked, so a test
+/* The view's commands: six clipboard and duplication commands and the
+   Parameters window, each with an enable test, dispatched owner first.  Every view is locked, so a test
    asks the edited text or else the focused box.  Main thread. */
 #include "view/BoxComponent.h"
 #include "view/PatcherComponent.h"
+#include "params/params.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_jpatcher_helpers.h"
 
@@ -77,6 +78,18 @@ long patcherview_dup(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
   return 0;
 }
 
+/* The Parameters window of the view's top-level patcher, which its hub
+   opens; there is none to open while no box of it is a parameter. */
+t_object *parameter_hub_of(t_patcherview *x) {
+  t_object *top = x && x->patcher ? jpatcher_get_toppatcher(x->patcher) : nullptr;
+  return top ? parameter_get_hub_for_patcher(top, 0) : nullptr;
+}
+long patcherview_show_window_enable(t_patcherview *x, t_symbol *) { return parameter_hub_of(x) ? 1 : 0; }
+long patcherview_show_window(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
+  if (t_object *hub = parameter_hub_of(x)) object_method(hub, S("show_window"));
+  return 0;
+}
+
 long patcherview_command(t_patcherview *x, t_symbol *s, long argc, t_atom *argv, t_atom *) {
   /* the caller's result atom is left as it was */
   t_atom local;
@@ -110,6 +123,7 @@ void patcherview_addcommands(t_class *c) {
   patcherview_addcommand(c, (method)patcherview_paste, (method)patcherview_paste_enable, "paste");
   patcherview_addcommand(c, (method)patcherview_clear, (method)patcherview_clear_enable, "clr");
   patcherview_addcommand(c, (method)patcherview_dup, (method)patcherview_dup_enable, "dup");
+  patcherview_addcommand(c, (method)patcherview_show_window, (method)patcherview_show_window_enable, "show_window");
   class_addmethod(c, (method)patcherview_command, "command", ATOM_VARIABLE_RESULT, 0);
   class_addmethod(c, (method)patcherview_command, "anything", ATOM_VARIABLE_RESULT, 0);
   class_addmethod(c, (method)patcherview_updatecommand, "updatecommand", ATOM_UNTYPED, 0);

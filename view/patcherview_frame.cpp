@@ -32,6 +32,20 @@ void m_finddone(t_patcherview *x) {
   if (PatcherFrameComponent *f = frame_of(x)) f->setFindVisible(false, false);
 }
 
+/* A locked view searches nothing itself: the find goes to the object in
+   its "findmaster" (a web view box), which becomes the bar's master when
+   it takes it; without one the bar stays hidden. */
+void m_rawfind(t_patcherview *x, t_symbol *, long, t_atom *) {
+  PatcherFrameComponent *f = frame_of(x);
+  t_object *master = x->findmaster;
+  if (!f || !f->getFindComponent() || !master || !object_valid(master) || !zgetfn(master, S("showfind"))) return;
+  long take = 0;
+  object_method(master, S("showfind"), master, &take);
+  if (!take) return;
+  f->setFindMaster(master);
+  f->setFindVisible(true, false);
+}
+
 void m_getfindtext(t_patcherview *x, char **out) {
   juce::Component *c = find_of(x);
   if (!c || !out) return;
@@ -115,6 +129,7 @@ void patcherview_addframemethods(t_class *c) {
                         "findresults1clicked", "findresults2clicked"})
     class_addmethod(c, M_(m_nothing), n, ATOM_UNTYPED, 0);
   class_addmethod(c, M_(m_finddone), "finddoneclicked", ATOM_UNTYPED, 0);
+  class_addmethod(c, M_(m_rawfind), "rawfind", ATOM_VARIABLE, 0);
   class_addmethod(c, M_(m_one), "find_enableselectall", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(m_getfindtext), "getfindtext", ATOM_UNTYPED, 0);
   class_addmethod(c, M_(m_setfindtext), "setfindtext", ATOM_UNTYPED, 0);

@@ -162,7 +162,9 @@ void MyWebComponent::boxScreenRectChanged() {
     showNative(false);
     return;
   }
-  if (webView && webView->component()) webView->component()->setBounds(getLocalBounds());
+  /* a native view is not clipped by the components over it (a window's
+     toolbar): it takes only the part of the box that shows */
+  if (webView && webView->component()) webView->component()->setBounds(visible.getBounds());
   showNative(box->j_url == box->j_loadedurl && patcherview_get_locked(attachedTopView));
 }
 

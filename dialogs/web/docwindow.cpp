@@ -200,7 +200,8 @@ void ensure_related() {
 long can_ask(t_docwindow *x, const char *question) {
   if (!x->d_webbox) return 0;
   char can = 0;
-  object_method(x->d_webbox, S(question), &can);
+  /* the box's answering messages take the box, then the address */
+  object_method(x->d_webbox, S(question), x->d_webbox, &can);
   return can != 0;
 }
 

@@ -329,8 +329,10 @@ void *jweb_new(t_symbol *, long ac, t_atom *av) {
   linklist_flags(x->j_views, OBJ_FLAG_DATA);
   x->j_pushnext = 1;
   x->j_patcher_title_prefix = empty();
-  x->j_box.b_firstin = (t_object *)x;
   t_zek_err made = jbox_new(&x->j_box, JWEB_BOX_FLAGS, ac, av);
+  /* after jbox_new, which clears the record: the box holds itself, so the
+     cords the patcher makes next find its outlet */
+  x->j_box.b_firstin = (t_object *)x;
   x->j_outlet = outlet_new(x, nullptr);
   object_attach_byptr(x, x);
   attr_dictionary_process(x, d);

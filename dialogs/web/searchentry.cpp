@@ -12,7 +12,8 @@
 
 namespace {
 
-enum { SEARCHENTRY_CLASS_FLAGS = 0x82000, SEARCHENTRY_BOX_FLAGS = 0x50029 };
+/* the box takes the keyboard focus (JBOX_HILITE): typing reaches it */
+enum { SEARCHENTRY_CLASS_FLAGS = 0x82000, SEARCHENTRY_BOX_FLAGS = 0x50029 | JBOX_HILITE };
 
 t_class *s_class;
 t_symbol *S(const char *s) { return gensym(s); }

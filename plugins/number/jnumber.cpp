@@ -500,15 +500,17 @@ void common_attributes(t_class *c) {
     uibox_role(c, k.name, k.role);
     if (k.rgb) {
       uibox_rgb_alias(c, k.name, k.rgb, true);
-      if (t_object *a = class_attr_get(c, gensym(k.name))) {
-        if (auto *copy = (t_object *)object_clone(a)) {
-          object_method(copy, gensym("setname"), gensym(k.rgba));
-          class_addattr(c, copy);
-          uibox_symmeta(c, k.rgba, "alias", k.name);
-          uibox_meta(c, k.rgba, "invisible", "long", "1");
-          uibox_meta(c, k.rgba, "save", "long", "0");
-        }
-      }
+      /* made fresh, not cloned: a clone carries the colour's default into
+         the class's prototype, and that default, coming after a saved
+         colour in a new box's dictionary, would put the colour back */
+      bool text = k.name == colours[1].name;
+      class_addattr(c, attr_offset_array_new(k.rgba, gensym("float64"), 4, 0, nullptr,
+                                             text ? (method)textcolor_set : (method)jgraphics_attr_setrgba, 0,
+                                             k.offset));
+      uibox_symmeta(c, k.rgba, "style", "rgba");
+      uibox_symmeta(c, k.rgba, "alias", k.name);
+      uibox_meta(c, k.rgba, "invisible", "long", "1");
+      uibox_meta(c, k.rgba, "save", "long", "0");
     }
   }
   char_attr(c, "mouseup", (long)offsetof(t_jnumber, mouseup), "0", "Send Value on Mouse Up", "Tracking");

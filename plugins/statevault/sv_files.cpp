@@ -513,16 +513,16 @@ long statevault_xml_parse(t_statevault *x, const char *text, long len) {
   }
   XML_SetElementHandler(p, XmlReader::on_start, XmlReader::on_end);
   XML_SetUserData(p, &r);
+  /* the store is emptied before the parse; a fault keeps what came before it */
+  sv_slots_reset(x);
   bool ok = XML_Parse(p, text, (int)len, 1) != XML_STATUS_ERROR;
   if (!ok)
     object_error((t_object *)x, "error reading file at byte offset %lld / %s",
                  (long long)XML_GetCurrentByteIndex(p), XML_ErrorString(XML_GetErrorCode(p)));
   XML_ParserFree(p);
-  if (!ok) return 0;
-  sv_slots_reset(x);
   r.apply();
   x->clientstate_started = 0;
-  return 1;
+  return ok ? 1 : 0;
 }
 
 t_dictionary *statevault_json_get(t_statevault *x) {
@@ -845,8 +845,11 @@ long statevault_read_file(t_statevault *x, t_symbol *file, short folder) {
     object_error((t_object *)x, "incompatible file type");
     return 0;
   }
-  if (!statevault_xml_parse(x, text.data(), (long)text.size())) return 0;
+  /* prepared as for JSON: the file is the store's before the parse */
   x->xml = 1;
+  x->defaultname = file;
+  statevault_autowatch_update(x, file, folder);
+  if (!statevault_xml_parse(x, text.data(), (long)text.size())) return 0;
   finish();
   return 1;
 }

@@ -1,6 +1,6 @@
 /* statevault files: golden XML and JSON layouts read into the expected
    slots and rewritten byte for byte, the choice of file name and format,
-   backups, activity, and the failures (bad slots, truncated and foreign
+   backups, activity, and the failures (bad slots, damaged and foreign
    files, a write that cannot replace its file). */
 #include <sys/stat.h>
 
@@ -180,7 +180,6 @@ TEST_F(Files, ReadFailuresLeaveTheStoreAlone) {
   };
   std::string gold = kGoldXml;
   const Case kCases[] = {
-      {"cut.xml", gold.substr(0, gold.size() / 2), "error reading file at byte offset "},
       {"plain.xml", "<?xml version=\"1.0\"?>\n<other></other>\n", "incompatible file type"},
       {"late.xml", "<?xml version=\"1.0\"?>\n" + std::string(140, ' ') + "<statevault/>", "incompatible file type"},
       {"junk.json", "{ \"statevault\": ", "incompatible file type"},
@@ -194,6 +193,22 @@ TEST_F(Files, ReadFailuresLeaveTheStoreAlone) {
     EXPECT_EQ(stored("a", 1), "a 1 2.5 foo") << k.name;
   }
   EXPECT_EQ(store->run("read missing.json"), "read missing.json 0");
+}
+
+TEST_F(Files, ADamagedXmlFileClearsTheStoreAndKeepsWhatWasReadBeforeTheFault) {
+  fill();
+  set_atoms(a, {lng(9)});
+  store->run("store 5");
+  std::string gold = kGoldXml;
+  size_t second = gold.find("\t<slot number = \"3\"");
+  ASSERT_NE(second, std::string::npos);
+  dir.write("damaged.xml", gold.substr(0, second) + "\t<slot number = \"3\" lock = <<\n");
+  ConsoleCapture console;
+  EXPECT_EQ(store->run("read damaged.xml"), "read damaged.xml 0");
+  EXPECT_NE(errors_of(console).find("error reading file at byte offset "), std::string::npos) << errors_of(console);
+  EXPECT_EQ(slots(), "slotlist 1 / lockedslots") << "the old slots are gone, the first one read stays";
+  EXPECT_EQ(stored("a", 1), "a 1 2.5 foo");
+  EXPECT_EQ(stored("sub::c", 1), "sub::c 7");
 }
 
 TEST_F(Files, BadSlotsAndUnmatchedClients) {

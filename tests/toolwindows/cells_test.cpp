@@ -15,7 +15,8 @@
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/cells/CellComponents.h"
-#include "toolwindows/cells/cell_standins.h"
+#include "dialogs/JColourSelector.h"
+#include "zek/zek_dialogs.h"
 #include "files/io/dialogs.h"
 #include "files/paths/pathcache_private.h"
 #include "tests/files/file_fixture.h"
@@ -29,6 +30,10 @@ using namespace zek;
 t_symbol *S(const char *s) { return gensym(s); }
 
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::ToolkitEnvironment);
+
+/* the modal tools as the cells call them, put back after each test */
+const auto s_showPicker = ColorCustomComponent::showPicker;
+const auto s_editText = LabelCustomComponent::editText;
 
 struct Client {
   t_object ob;
@@ -158,8 +163,8 @@ class Cells : public ::testing::Test {
     dataview_setcomponentfactory(console_makecomponent);
   }
   void TearDown() override {
-    cell_picker_hook = nullptr;
-    cell_editor_hook = nullptr;
+    ColorCustomComponent::showPicker = s_showPicker;
+    LabelCustomComponent::editText = s_editText;
     MenuCustomComponent::chooser = [](juce::PopupMenu &, juce::Component *) { return 0; };
     BoxyLabel::warpPointer = nullptr;
     if (comp) {
@@ -359,6 +364,31 @@ TEST_F(Cells, ChooseButtonAsksForAFolderOrAFile) {
   g_types.clear();
 }
 
+TEST_F(Cells, EditButtonEditsTheTextInTheModalEditorOverTheTable) {
+  auto *l = cell<LabelCustomComponent>(2, 0x8 | 0x40, "old");
+  ASSERT_NE(l, nullptr);
+  ASSERT_NE(l->button(), nullptr);
+  juce::Component *over = nullptr;
+  juce::String given;
+  bool ok = true;
+  LabelCustomComponent::editText = [&](juce::Component *c, const juce::String &, juce::String &text) {
+    over = c;
+    given = text;
+    text = "new words";
+    return ok;
+  };
+  g_log.clear();
+  l->buttonClicked(l->button());
+  EXPECT_EQ(over, comp) << "the editor stands over the table";
+  EXPECT_EQ(given, "old");
+  EXPECT_EQ(g_log, (std::vector<std::string>{"begin", "set new words", "end"}));
+  /* Cancel writes nothing */
+  ok = false;
+  g_log.clear();
+  l->buttonClicked(l->button());
+  EXPECT_TRUE(g_log.empty());
+}
+
 TEST_F(Cells, DragsStepAndAreReadBackAndWarpAtTheEdge) {
   std::vector<juce::Point<int>> warps;
   BoxyLabel::warpPointer = [&](juce::Point<int> p) { warps.push_back(p); };
@@ -434,13 +464,17 @@ TEST_F(Cells, ColourReadsThreeOrFourAtomsAndOnePickerAtATime) {
       comp->getCellComponent(0, (int)jcolumn_getid(jdataview_getnthcolumn(dv, 1))));
   ASSERT_NE(other, nullptr);
   int opened = 0;
-  cell_picker_hook = [&](CellColourPicker *p) {
+  /* each change reaches the cell as the picker's modal loop would hand it on */
+  ColorCustomComponent::showPicker = [&](dialogs::JColourSelector &p, juce::Component *near) {
     opened++;
-    EXPECT_EQ(p->sections(), 29);
+    EXPECT_EQ(p.getFlags(), 29);
+    EXPECT_EQ(near, c);
     EXPECT_TRUE(ColorCustomComponent::pickerOpen());
     other->popUpColourSelector(); /* a second cell opens nothing */
-    p->setCurrentColour(juce::Colours::blue);
-    p->setCurrentColour(juce::Colours::green);
+    p.setCurrentColour(juce::Colours::blue);
+    p.dispatchPendingMessages();
+    p.setCurrentColour(juce::Colours::green);
+    p.dispatchPendingMessages();
   };
   g_log.clear();
   c->popUpColourSelector();
@@ -485,9 +519,11 @@ TEST_F(Cells, IndexedAndValueMenus) {
 }
 
 TEST_F(Cells, FontMenuIdsAndFavourites) {
-  cell_fontforget();
-  cell_fontaddfavorite(S("Zeta"));
-  cell_fontaddfavorite(S("Alpha"));
+  /* the font panel's own lists, emptied first */
+  dictionary_clear(fontpanel_getrecent());
+  dictionary_clear(fontpanel_getfavorites());
+  fontpanel_addfavorite(S("Zeta"));
+  fontpanel_addfavorite(S("Alpha"));
   std::vector<std::pair<int, std::string>> shown;
   int pick = 1000;
   MenuCustomComponent::chooser = [&](juce::PopupMenu &m, juce::Component *) {

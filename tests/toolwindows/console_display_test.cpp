@@ -1,7 +1,7 @@
 /* The console on screen under an X server: its window at the saved
-   place with its rows in their colours, a double-click that tints the
-   poster's box in its patcher's window (read back from the screen), and
-   copy onto the system clipboard. */
+   place with its rows in their colours, and copy onto the system
+   clipboard.  (A double-click on its rows is played on the program's own
+   console, in console_rows_display_test.) */
 #include "tests/view/view_fixture.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "tests/support/test_output_png.h"
@@ -39,8 +39,9 @@ juce::Colour screen_pixel(int x, int y) {
   return juce::Colour((juce::uint8)((p >> 16) & 0xff), (juce::uint8)((p >> 8) & 0xff), (juce::uint8)(p & 0xff));
 }
 
-TEST(ConsoleWindow, OpensWithItsRowsAndADoubleClickTintsThePoster) {
-  if (!g_atoms->dpy || !juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+TEST(ConsoleWindow, OpensWithItsRowsInTheirColoursAndCopies) {
+  ASSERT_TRUE(g_atoms->dpy && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+      << "no X display: run this test under xvfb-run -a";
   jzekwindow_setdisplay(true);
   jzekwindow_setsink(true);
   jzekwindow_show();
@@ -76,44 +77,12 @@ TEST(ConsoleWindow, OpensWithItsRowsAndADoubleClickTintsThePoster) {
   EXPECT_NEAR(err.getGreen(), 0.75 * 255 / 1.07, 2);
   EXPECT_NEAR(err.getBlue(), 0.74 * 255 / 1.07, 2);
 
-  /* the poster's patcher in a window of its own */
-  t_object *view = make_view(p);
-  ASSERT_TRUE(view);
-  juce::Component *c = nullptr;
-  object_method(view, S("getcomponent"), &c);
-  ASSERT_TRUE(c);
-  juce::DocumentWindow window("patcher", juce::Colours::white, juce::DocumentWindow::allButtons, false);
-  window.setUsingNativeTitleBar(false);
-  window.setContentNonOwned(c, false);
-  window.setBounds(100, 100, 400, 300);
-  window.addToDesktop();
-  window.setVisible(true);
-  auto *pc = component(view);
-  ASSERT_TRUE(wait_for([&] { return window.getPeer() && pc->isShowing(); }));
-  run_loop(100);
-  double bx = 0, by = 0;
-  int sx = 0, sy = 0;
-  pc->canvasToScreen(45, 45, sx, sy);
-  (void)bx, (void)by;
-  juce::Colour before = screen_pixel(sx, sy);
-
-  jdataview_doubleclick(v->dv, S("message"), (*v->rows)[1]);
-  auto *tools = pc->getToolsLayer();
-  ASSERT_EQ(tools->getNumChildComponents(), 1);
-  run_loop(150);
-  juce::Colour tinted = screen_pixel(sx, sy);
-  EXPECT_GT((int)tinted.getGreen() - (int)tinted.getBlue(), 40) << before.toString() << " -> " << tinted.toString();
-  EXPECT_NE(tinted, before);
-
   /* copy: the selected row as the clipboard text */
   comp->table()->selectRow(1);
   t_atom rv;
   object_handlecommand((t_object *)x, S("copy"), 0, nullptr, &rv);
   EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), "+: a fault\r");
 
-  window.clearContentComponent();
-  window.removeFromDesktop();
-  object_free(view);
   object_free(p);
   jzekwindow_shutdown();
   jzekwindow_setsink(false);

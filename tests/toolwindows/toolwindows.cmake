@@ -38,3 +38,10 @@ if(TARGET toolwindows_attrpanel_display_test)
     target_compile_definitions(toolwindows_attrpanel_display_test PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
   endif()
 endif()
+# The program's console, played as a user plays it (a window manager,
+# xdotool) under an X server.
+if(TARGET toolwindows_console_rows_display_test)
+  set_tests_properties(toolwindows_console_rows_display_test PROPERTIES LABELS display TIMEOUT 180)
+  add_dependencies(toolwindows_console_rows_display_test zekruntime)
+  target_compile_definitions(toolwindows_console_rows_display_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
+endif()

@@ -151,13 +151,17 @@ TEST_F(Drop, AltChoosesTheSecondOfTwoOrAsksWithAMenu) {
       return c.answer;
     });
     zek::drag::setTestModifiers(c.mods);
+    juce::LookAndFeel::getDefaultLookAndFeel().setColour(juce::PopupMenu::backgroundColourId, juce::Colours::white);
     taken().clear();
     jdrag_process_drop(drag, t, view, S("dropaction"), 0, 0);
     EXPECT_EQ(taken().empty() ? "" : taken()[0], c.ran) << c.actions << " " << c.mods;
-    if (c.actions > 2 && c.mods)
+    juce::Colour menus = juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::PopupMenu::backgroundColourId);
+    if (c.actions > 2 && c.mods) {
       EXPECT_EQ(shown, (std::vector<std::string>{"Take a.wav", "Take a.wav", "Take a.wav"}));
-    else
+      EXPECT_EQ(menus, juce::Colours::lightyellow) << "the menu's yellow stays for later menus";
+    } else {
       EXPECT_TRUE(shown.empty()) << "no menu";
+    }
     drag_fixture_free(drag);
   }
   object_free(t);

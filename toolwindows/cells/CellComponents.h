@@ -16,6 +16,10 @@
 
 namespace zek {
 
+namespace dialogs {
+class JColourSelector;
+}
+
 class DataViewComponent;
 
 /* Option bits; one bit means different things to different kinds. */
@@ -187,6 +191,11 @@ class LabelCustomComponent : public DataTableCellComponent,
   /* the unit or value menu at the right: what mouseDown opens */
   void openRightMenu();
 
+  /* Edits a text under a title over a component, answering true and the
+     text on OK.  Tests put one of their own here; the default runs the
+     modal text editor window. */
+  static std::function<bool(juce::Component *over, const juce::String &title, juce::String &text)> editText;
+
  private:
   std::unique_ptr<BoxyLabel> label_;
   std::unique_ptr<BoxyTextButton> button_;
@@ -209,6 +218,7 @@ class SliderCustomComponent : public DataTableCellComponent, public juce::Slider
 class ColorCustomComponent : public DataTableCellComponent, public juce::ChangeListener {
  public:
   ColorCustomComponent(DataViewComponent *owner, long options);
+  ~ColorCustomComponent() override;
   void mouseDown(const juce::MouseEvent &) override;
   void paint(juce::Graphics &g) override;
   void resized() override {}
@@ -220,9 +230,14 @@ class ColorCustomComponent : public DataTableCellComponent, public juce::ChangeL
   void popUpColourSelector();
   static bool pickerOpen() { return s_pickerOpen; }
 
+  /* Runs the open colour picker until it closes.  Tests put one of their
+     own here; the default shows it next to the cell as a modal loop. */
+  static std::function<void(dialogs::JColourSelector &, juce::Component *)> showPicker;
+
  private:
   juce::Colour colour_ = juce::Colours::black;
   static bool s_pickerOpen;
+  static dialogs::JColourSelector *s_picker; /* the one open, whose changes a cell hears */
 };
 
 class MenuCustomComponent : public DataTableCellComponent {

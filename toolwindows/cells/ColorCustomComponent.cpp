@@ -1,14 +1,17 @@
 /* The colour cell: a swatch over a checkerboard, and one picker for the
    whole class at a time, whose changes form one gesture while it is open.
    Main thread. */
+#include "dialogs/JColourSelector.h"
 #include "graphics/drawing/jgraphics_internal.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/cells/CellComponents.h"
-#include "toolwindows/cells/cell_standins.h"
 
 namespace zek {
 
 bool ColorCustomComponent::s_pickerOpen = false;
+dialogs::JColourSelector *ColorCustomComponent::s_picker = nullptr;
+std::function<void(dialogs::JColourSelector &, juce::Component *)> ColorCustomComponent::showPicker =
+    [](dialogs::JColourSelector &picker, juce::Component *near) { picker.showAt(near); };
 
 namespace {
 enum { CHECK = 10 };
@@ -16,6 +19,11 @@ enum { CHECK = 10 };
 
 ColorCustomComponent::ColorCustomComponent(DataViewComponent *owner, long options)
     : DataTableCellComponent(owner, options) {}
+
+/* a cell freed while its picker is open (with its table) hears no more */
+ColorCustomComponent::~ColorCustomComponent() {
+  if (s_picker) s_picker->removeChangeListener(this);
+}
 
 void ColorCustomComponent::setState() {
   DataViewComponent *o = owner();
@@ -56,11 +64,19 @@ bool ColorCustomComponent::returnKeyPressed() {
 void ColorCustomComponent::popUpColourSelector() {
   if (s_pickerOpen) return;
   juce::Component::SafePointer<ColorCustomComponent> self(this);
+  dialogs::ColourSelectorWithSwatches picker(CELL_PICKER_SECTIONS, 4, 7);
+  picker.setCurrentColour(colour_);
+  picker.addChangeListener(this);
+  s_picker = &picker;
   s_pickerOpen = true;
-  cell_showcolourpicker(this, colour_, CELL_PICKER_SECTIONS, this);
+  showPicker(picker, this);
+  /* changes still on their way belong to this gesture */
+  picker.dispatchPendingMessages();
   s_pickerOpen = false;
+  s_picker = nullptr;
   /* the modal loop may have freed the cell with its table */
   if (!self) return;
+  picker.removeChangeListener(this);
   if (!changeFinished_) {
     endChange();
     changeFinished_ = true;
@@ -68,7 +84,7 @@ void ColorCustomComponent::popUpColourSelector() {
 }
 
 void ColorCustomComponent::changeListenerCallback(juce::ChangeBroadcaster *source) {
-  auto *picker = dynamic_cast<CellColourPicker *>(source);
+  auto *picker = dynamic_cast<dialogs::JColourSelector *>(source);
   if (!picker) return;
   if (changeFinished_) {
     beginChange();

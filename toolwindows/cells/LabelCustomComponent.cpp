@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/interface.h"
+#include "dialogs/ModalEditorWindow.h"
 #include "graphics/drawing/jgraphics_internal.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/cells/CellComponents.h"
-#include "toolwindows/cells/cell_standins.h"
 #include "view/ZoomController.h"
 #include "zek/zek_atomformat.h"
 #include "zek/zek_atomutils.h"
@@ -67,6 +67,15 @@ int saturating_add(int a, int b) {
 std::function<void(juce::Point<int>)> BoxyLabel::warpPointer = [](juce::Point<int> p) {
   juce::Desktop::setMousePosition(p);
 };
+
+/* the box editor window, its title in its label; Return types a new line */
+std::function<bool(juce::Component *, const juce::String &, juce::String &)> LabelCustomComponent::editText =
+    [](juce::Component *over, const juce::String &title, juce::String &text) {
+      ModalEditorWindow w(over, text, title, false);
+      if (w.runModalLoop() != 1) return false;
+      w.getEditorText(text);
+      return true;
+    };
 
 /* ---- BoxyTextButton ---- */
 
@@ -380,7 +389,7 @@ void LabelCustomComponent::buttonClicked(juce::Button *) {
     char description[CELL_TEXT_SIZE];
     o->getCellDescription(row_, column_, description);
     juce::String text = label_->getText();
-    if (cell_modaleditor(o, zek::fromUTF8(description), text) && self) label_->setText(text, true);
+    if (editText(o, zek::fromUTF8(description), text) && self) label_->setText(text, true);
   }
 }
 

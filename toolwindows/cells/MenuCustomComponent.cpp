@@ -4,7 +4,7 @@
    font lists kept with it.  Main thread. */
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/cells/CellComponents.h"
-#include "toolwindows/cells/cell_standins.h"
+#include "zek/zek_dialogs.h"
 #include "zek/zek_atomformat.h"
 #include "graphics/text/utf8text.h"
 
@@ -31,6 +31,14 @@ void free_fonts(t_symbol **&list, long &n) {
   if (list) sysmem_freeptr(list);
   list = nullptr;
   n = 0;
+}
+
+/* the font panel's list of fonts as a new array of its names */
+void font_list(t_dictionary *d, t_symbol **&list, long &n) {
+  list = nullptr;
+  n = 0;
+  if (d && dictionary_getkeys(d, &n, &list) != 0) list = nullptr, n = 0;
+  if (!list) n = 0;
 }
 }  // namespace
 
@@ -91,10 +99,10 @@ void MenuCustomComponent::populateFontMenu(juce::PopupMenu &menu, t_symbol *font
   bool clear = options_ & CELL_FONT_CLEAR;
   menu.addItem(FONT_SHOW, "Show Fonts", !(options_ & CELL_FONT_NOSHOW), false);
   if (clear) menu.addItem(FONT_CLEAR, "Clear", true, false);
-  if (font) cell_fontaddrecent(font);
+  if (font) fontpanel_addrecent(font);
   free_fonts(recent_, nrecent_);
   free_fonts(favorites_, nfavorites_);
-  cell_fontrecent(&nrecent_, &recent_);
+  font_list(fontpanel_getrecent(), recent_, nrecent_);
   if (nrecent_ > 0) {
     symbolarray_sort(nrecent_, recent_);
     menu.addSeparator();
@@ -102,7 +110,7 @@ void MenuCustomComponent::populateFontMenu(juce::PopupMenu &menu, t_symbol *font
     for (long k = 0; k < nrecent_; k++)
       menu.addItem((int)(k + (clear ? 3 : 2)), zek::fromUTF8(recent_[k]->s_name), true, recent_[k] == font);
   }
-  cell_fontfavorites(&nfavorites_, &favorites_);
+  font_list(fontpanel_getfavorites(), favorites_, nfavorites_);
   bool isfavorite = false;
   if (nfavorites_ > 0) {
     symbolarray_sort(nfavorites_, favorites_);
@@ -178,7 +186,7 @@ void MenuCustomComponent::chosen(int r) {
   } else if (clear && r == FONT_CLEAR) {
     pick = gensym("");
   } else if (r == FONT_ADD_FAVORITE) {
-    cell_fontaddfavorite(font_);
+    fontpanel_addfavorite(font_);
   } else if (r < FONT_FAVORITE_BASE) {
     long k = r - (clear ? 3 : 2);
     if (k >= 0 && k < nrecent_) pick = recent_[k];

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "kernel/objects/class_pending.h"
-#include "toolwindows/cells/cell_standins.h"
+#include "zek/zek_dialogs.h"
 #include "toolwindows/watchpoints/wiretap_private.h"
 #include "zek/zek_atomformat.h"
 #include "zek/zek_jpatchline.h"
@@ -200,7 +200,10 @@ void wiretap_openhistory(t_wiretap *x) {
   if (text && *text) {
     char title[512];
     snprintf(title, sizeof title, "Wiretap History (%s)", x->senderclass ? x->senderclass->s_name : "");
-    zek::cell_textwindow(text, title);
+    if (t_object *ed = jed_new(nullptr, 0)) {
+      object_method(ed, gensym("settext"), text, gensym("utf-8"));
+      object_attr_setsym(ed, gensym("title"), gensym(title));
+    }
   }
   if (text) sysmem_freeptr(text);
 }

@@ -1,7 +1,7 @@
 /* The web view box on the fake engine: link atoms, product-scheme links
    and where they may come from, the request and its undoing, the pending
    URL on a simulated clock, the history and its file, two views, and the
-   autosize arithmetic. */
+   autosize arithmetic, and a cord from the box made as its patcher loads. */
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -551,4 +551,36 @@ TEST_F(Web, WithoutAnEngineTheBoxShowsItsPlaceholder) {
   for (int px = 10; px < im.getWidth() - 10; px++)
     ink |= im.getPixelAt(px, 3 + 20).getBrightness() < 0.5f * (float)(fill.red + fill.green + fill.blue) / 3.0f;
   EXPECT_TRUE(ink);
+}
+
+TEST_F(Web, ACordFromItsOutletIsMadeWhenItsPatcherLoads) {
+  const char *json = R"({"patcher": {"boxes": [
+      {"box": {"id": "web", "zekclass": "jweb", "patching_rect": [20, 20, 200, 100]}},
+      {"box": {"id": "show", "zekclass": "newobj", "text": "print web", "patching_rect": [20, 160, 70, 20]}}],
+    "lines": [{"patchline": {"source": ["web", 0], "destination": ["show", 0]}}]}})";
+  t_object *reader = jsonreader_new();
+  t_atom parsed;
+  atom_setobj(&parsed, nullptr);
+  jsonreader_parse(reader, json, &parsed);
+  object_free(reader);
+  auto *d = (t_dictionary *)atom_getobj(&parsed);
+  ASSERT_TRUE(d);
+  t_object *inner = nullptr;
+  dictionary_getdictionary(d, S("patcher"), &inner);
+  ASSERT_TRUE(inner);
+  t_atom a;
+  atom_setobj(&a, inner);
+  ConsoleCapture console;
+  t_object *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
+  object_free(d);
+  ASSERT_TRUE(p);
+  t_object *web = (t_object *)jpatcher_getboxfromid((t_jpatcher *)p, S("web"));
+  ASSERT_TRUE(web);
+  EXPECT_EQ(jbox_numoutlets((t_jbox *)web), 1);
+  t_object *cord = jpatcher_get_firstline(p);
+  ASSERT_TRUE(cord);
+  EXPECT_EQ(jpatchline_get_box1(cord), web);
+  for (const std::string &line : console.texts())
+    EXPECT_EQ(line.find("jpatchline"), std::string::npos) << line;
+  object_free(p);
 }

@@ -18,3 +18,9 @@ if(TARGET dialogs_web_jweb_pages_display_test)
   target_compile_definitions(dialogs_web_jweb_pages_display_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>"
                              ZEK_PAGES_FIXTURES="${CMAKE_SOURCE_DIR}/tests/dialogs/web/jweb-history-back")
 endif()
+# The program's documentation window under an X server.
+if(TARGET dialogs_web_docwindow_display_test)
+  set_tests_properties(dialogs_web_docwindow_display_test PROPERTIES LABELS display TIMEOUT 180)
+  add_dependencies(dialogs_web_docwindow_display_test zekruntime)
+  target_compile_definitions(dialogs_web_docwindow_display_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
+endif()
