@@ -66,6 +66,7 @@ bench-instr: deps
 	bench/instr_count.sh build-bench
 	bench/signal_instr.sh build-bench
 	bench/open_bench.sh build-bench
+	bench/window_bench.sh build-bench
 
 FUZZ_SECONDS ?= 30
 fuzz: deps

@@ -50,6 +50,7 @@ ZekTopLevelWindow::ZekTopLevelWindow(t_jwind *jwind, t_object *owner)
   setMenuBarComponent(new zek::MenuBar(zek::sysmenu_barmodel()));
   addKeyListener(this);
   s_order.push_back(this);
+  zek::desktop_keep_window_states();
   addToDesktop(getDesktopWindowStyleFlags());
   placeInCascade();
   updateTitle();

@@ -79,6 +79,10 @@ bool desktop_connected();
 /* Our own connection to the display, for the calls the toolkit's Linux
    peer leaves to a window manager; null without one. */
 void *desktop_x_display();
+/* From now on whether a toolkit window is minimised is read from its own
+   events, not asked of the server at every question (once per process;
+   nothing without a display). */
+void desktop_keep_window_states();
 
 /* The displays as the queries see them: a list set by a test, else the
    toolkit's displays with the root window's work area clipped to each.

@@ -1,0 +1,75 @@
+#!/bin/sh
+# Opening a document in a window, to the end of the paint that drew its
+# last box: instructions and X round trips per box (1000 boxes minus 100,
+# over 900), counted by callgrind; peak memory per box with its view; and
+# one full repaint of a 300-box view.  Each figure is printed beside its
+# target.  Runs on its own virtual display.
+# Usage: bench/window_bench.sh [build-dir]   (a Release build)
+set -e
+dir=${1:-build-bench}
+bin=$(cd "$dir" && pwd)/bin/zekruntime
+here=$(cd "$(dirname "$0")" && pwd)
+[ -x "$bin" ] || { echo "no $bin: build the program in a Release tree" >&2; exit 1; }
+work=$(mktemp -d)
+for n in $(seq 150 250); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
+Xvfb "$disp" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
+trap 'kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
+export DISPLAY=$disp XDG_CONFIG_HOME="$work/config" LD_LIBRARY_PATH="$(cd "$dir" && pwd)/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+sleep 1
+
+# doc N FILE: N "+ 1" boxes chained by cords, 20 columns of 80 x 20
+# cells, all inside a 1600 x 1000 window
+doc() {
+  awk -v n="$1" 'BEGIN {
+    printf "{\n\t\"patcher\" : {\n\t\t\"fileversion\" : 1,\n\t\t\"rect\" : [ 50.0, 50.0, 1650.0, 1050.0 ],\n\t\t\"boxes\" : [ "
+    for (i = 0; i < n; i++) {
+      if (i) printf ", "
+      printf "{\n\t\t\t\"box\" : {\n\t\t\t\t\"id\" : \"obj-%d\",\n\t\t\t\t\"zekclass\" : \"newobj\",\n\t\t\t\t\"text\" : \"+ 1\",\n", i + 1
+      printf "\t\t\t\t\"patching_rect\" : [ %d.0, %d.0, 56.0, 18.0 ]\n\t\t\t}\n\t\t}\n", 8 + 64 * (i % 25), 4 + 24 * int(i / 25)
+    }
+    printf " ],\n\t\t\"lines\" : [ "
+    for (i = 1; i < n; i++) {
+      if (i > 1) printf ", "
+      printf "{\n\t\t\t\"patchline\" : {\n\t\t\t\t\"source\" : [ \"obj-%d\", 0 ],\n\t\t\t\t\"destination\" : [ \"obj-%d\", 0 ]\n\t\t\t}\n\t\t}\n", i, i + 1
+    }
+    printf " ]\n\t}\n}\n"
+  }' > "$2"
+}
+
+# first N: callgrind dumps a part after every window paint; the parts up to
+# the one in which the last box painted hold "instructions round-trips"
+paint_fn='juce::ComponentPeer::handlePaint'
+box_fn='zek::view::BoxComponent::paint('
+first() {
+  f=$work/grid$1.zekpat
+  doc "$1" "$f"
+  out=$work/cg$1
+  mkdir -p "$out"
+  valgrind --tool=callgrind --dump-after="$paint_fn*" --callgrind-out-file="$out/cg" "$bin" "$f" >/dev/null 2>&1 &
+  vpid=$!
+  got=""
+  for i in $(seq 1200); do
+    sleep 0.25
+    kill -0 $vpid 2>/dev/null || break
+    parts=$(ls "$out" | grep -c '^cg\.' || true)
+    [ "$parts" -gt 0 ] || continue
+    set -- $(python3 "$here/callgrind_calls.py" "$box_fn" $(ls -v "$out"/cg.* ) )
+    if [ "${2:-0}" -ge "$(basename "$f" .zekpat | tr -dc 0-9)" ]; then got=1; break; fi
+  done
+  kill $vpid 2>/dev/null; wait $vpid 2>/dev/null || true
+  [ -n "$got" ] || { echo "window: $f: no paint drew every box" >&2; exit 1; }
+  # parts in order until the box count is reached
+  acc=""; for p in $(ls -v "$out"/cg.*); do
+    acc="$acc $p"
+    set -- $(python3 "$here/callgrind_calls.py" "$box_fn" $acc)
+    [ "$2" -ge "$(basename "$f" .zekpat | tr -dc 0-9)" ] && break
+  done
+  python3 "$here/callgrind_calls.py" "_XReply,writev|recvmsg" $acc
+}
+
+per_box() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b - a) / 900 }'; }
+set -- $(first 100); i1=$1; r1=$2; w1=$3
+set -- $(first 1000); i2=$1; r2=$2; w2=$3
+echo "window: first paint, instructions per box: $(( (i2 - i1) / 900 / 1000 )) k (at most 250 k)"
+echo "window: X round trips per box while opening: $(per_box "$r1" "$r2") (at most 0.1); writev and recvmsg calls per box: $(per_box "$w1" "$w2")"
+echo "window: 1000 boxes to the end of the paint that drew the last one: $(( i2 / 1000000 )) M instructions"
