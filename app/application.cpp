@@ -173,11 +173,32 @@ juce::JUCEApplicationBase *make_application() { return new ZekApplication(); }
 
 /* ---- application events ------------------------------------------------------ */
 
-/* Focus moving into or out of our windows stands for activation. */
-class FocusWatch : public juce::FocusChangeListener {
+/* Focus moving into or out of our windows stands for activation.  Moving
+   from one of our windows to another passes through no focus at all (a
+   click on an unfocused window's menu bar drops its menu just then), so
+   the going is believed only when the focus has not come back shortly. */
+class FocusWatch : public juce::FocusChangeListener, private juce::Timer {
  public:
   void globalFocusChanged(juce::Component *focused) override {
-    bool active = focused != nullptr;
+    if (focused || ours_focused()) {
+      stopTimer();
+      set_active(true);
+    } else if (active_) {
+      startTimer(150);
+    }
+  }
+
+ private:
+  static bool ours_focused() {
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+      if (juce::ComponentPeer::getPeer(i)->isFocused()) return true;
+    return false;
+  }
+  void timerCallback() override {
+    stopTimer();
+    set_active(juce::Component::getCurrentlyFocusedComponent() != nullptr || ours_focused());
+  }
+  void set_active(bool active) {
     if (active == active_) return;
     active_ = active;
     if (active) sched_resume();
@@ -186,12 +207,46 @@ class FocusWatch : public juce::FocusChangeListener {
       jwind_close_temporaries();
     }
   }
-
- private:
   bool active_ = false;
 };
 
 FocusWatch *s_focus;
+
+/* A window of ours that the user can see or bring back: menus, tooltips
+   and other temporary windows do not count, minimised ones do. */
+bool any_window_shown() {
+  auto &desk = juce::Desktop::getInstance();
+  for (int i = 0; i < desk.getNumComponents(); i++) {
+    auto *c = desk.getComponent(i);
+    auto *peer = c ? c->getPeer() : nullptr;
+    if (peer && c->isVisible() && !(peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary)) return true;
+  }
+  return false;
+}
+
+/* Here every menu lives in a window, so a program with none left could
+   only be ended by a signal: once the last window has gone it quits as
+   "quit" does, asking about dirty documents first.  Only the going of the
+   last window counts, so a refused quit, which shows its window again,
+   waits for the next. */
+class LastWindowWatch : public juce::Timer {
+ public:
+  LastWindowWatch() { startTimer(200); }
+  void timerCallback() override {
+    if (any_window_shown()) {
+      seen_ = true;
+      return;
+    }
+    if (!seen_) return;
+    seen_ = false;
+    if (t_object *z = gensym("zek")->s_thing) typedmess(z, gensym("quit"), 0, nullptr);
+  }
+
+ private:
+  bool seen_ = false;
+};
+
+LastWindowWatch *s_lastwindow;
 
 }  // namespace
 
@@ -286,6 +341,7 @@ extern "C" void app_setup(void) {
   zek::gui_dialogs_install();
   s_focus = new FocusWatch();
   juce::Desktop::getInstance().addFocusChangeListener(s_focus);
+  s_lastwindow = new LastWindowWatch();
 }
 
 /* The message debugger leaves its nested loop through this. */

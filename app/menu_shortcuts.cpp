@@ -6,6 +6,7 @@
 
 #include "app/SysMenuBarModel.h"
 #include "app/sysmenu_internal.h"
+#include "graphics/desktop/jdesktop_internal.h"
 
 namespace zek {
 
@@ -74,6 +75,15 @@ bool sysmenu_processkey(const juce::KeyPress &key) {
   if (!id) return false;
   sysmenu_sendcommand(id);
   return true;
+}
+
+void sysmenu_attachbar(juce::DocumentWindow &window) {
+  struct Shortcuts : juce::KeyListener {
+    bool keyPressed(const juce::KeyPress &key, juce::Component *) override { return sysmenu_processkey(key); }
+  };
+  static Shortcuts shortcuts;
+  window.setMenuBarComponent(new MenuBar(sysmenu_barmodel()));
+  window.addKeyListener(&shortcuts);
 }
 
 }  // namespace zek

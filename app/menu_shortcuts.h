@@ -18,6 +18,10 @@ long sysmenu_commandforkey(const juce::KeyPress &key);
 /* Runs the command of the key's item; true when there was one. */
 bool sysmenu_processkey(const juce::KeyPress &key);
 
+/* Gives a plain toolkit window of ours the bar and its shortcuts, as the
+   document windows have them: here the bar lives in each window. */
+void sysmenu_attachbar(juce::DocumentWindow &window);
+
 }  // namespace zek
 
 #endif

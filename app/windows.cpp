@@ -42,9 +42,28 @@ void set_quitting(long v) {
 
 }  // namespace
 
+namespace {
+
+struct Traversal {
+  method fn;
+  void *arg;
+};
+
+/* every window once: the class walk stops at the first non-zero answer,
+   and the callers' functions answer nothing */
+long traverse_one(t_object *owner, void *t, t_object *window) {
+  auto *x = (Traversal *)t;
+  ((void (*)(t_object *, void *, t_object *))(void (*)(void))x->fn)(owner, x->arg, window);
+  return 0;
+}
+
+}  // namespace
+
 extern "C" void windowlist_traverse(method fn, void *arg) {
   if (!fn) return;
-  if (method iterate = jwind_classmethod("iterate")) ((void (*)(void *, method, void *))iterate)(nullptr, fn, arg);
+  Traversal t = {fn, arg};
+  if (method iterate = jwind_classmethod("iterate"))
+    ((void (*)(void *, method, void *))iterate)(nullptr, (method)(void (*)(void))traverse_one, &t);
 }
 
 extern "C" void windowlist_hidesubwindows(void) {}

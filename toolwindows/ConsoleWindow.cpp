@@ -8,9 +8,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/menu_shortcuts.h"
 #include "kernel/objects/live_objects.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/ToolWindow.h"
+#include "view/ZekTopLevelWindow.h"
 #include "zek/zek_jpatcher_api.h"
 #include "graphics/text/utf8text.h"
 
@@ -24,12 +26,19 @@ class ConsoleWindow : public juce::DocumentWindow {
         console_(x) {
     setUsingNativeTitleBar(true);
     setResizable(true, false);
+    sysmenu_attachbar(*this);
   }
   void closeButtonPressed() override {
     juce::Rectangle<int> b = getBounds();
     double r[4] = {(double)b.getX(), (double)b.getY(), (double)b.getWidth(), (double)b.getHeight()};
     jzekwindow_viewclosed(console_, r);
     setVisible(false);
+  }
+  /* the toolkit names the window only in the old property, which window
+     managers and window lists read last */
+  void visibilityChanged() override {
+    juce::DocumentWindow::visibilityChanged();
+    if (isVisible()) view::set_net_wm_name(getPeer(), getName());
   }
 
  private:

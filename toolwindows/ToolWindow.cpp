@@ -10,6 +10,7 @@
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/jzekwindow_private.h"
 #include "view/BoxComponent.h"
+#include "view/ZekTopLevelWindow.h"
 #include "zek/zek_jpatcher_api.h"
 #include "graphics/text/utf8text.h"
 
@@ -30,6 +31,11 @@ class ToolDocumentWindow : public juce::DocumentWindow {
     double r[4] = {(double)b.getX(), (double)b.getY(), (double)b.getWidth(), (double)b.getHeight()};
     setVisible(false);
     if (host_.closed) host_.closed(r);
+  }
+  /* the toolkit names the window only in the old property */
+  void visibilityChanged() override {
+    juce::DocumentWindow::visibilityChanged();
+    if (isVisible()) view::set_net_wm_name(getPeer(), getName());
   }
 
  private:

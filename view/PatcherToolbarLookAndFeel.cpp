@@ -21,4 +21,22 @@ void PatcherToolbarLookAndFeel::drawPopupMenuBackgroundWithOptions(juce::Graphic
   else juce::LookAndFeel_V1::drawPopupMenuBackgroundWithOptions(g, width, height, options);
 }
 
+void PatcherToolbarLookAndFeel::drawToggleButton(juce::Graphics &g, juce::ToggleButton &button, bool highlighted,
+                                                 bool down) {
+  /* the old look lays its text out after the box whatever the room, and a
+     negative width is a fault to the toolkit */
+  const int tick = juce::jmin(20, button.getHeight() - 4);
+  if (!button.getButtonText().isEmpty() && button.getWidth() > tick + 7 && button.getHeight() > 8) {
+    juce::LookAndFeel_V1::drawToggleButton(g, button, highlighted, down);
+    return;
+  }
+  if (button.hasKeyboardFocus(true)) {
+    g.setColour(button.findColour(juce::TextEditor::focusedOutlineColourId));
+    g.drawRect(0, 0, button.getWidth(), button.getHeight());
+  }
+  if (tick <= 0) return;
+  drawTickBox(g, button, 4.0f, (float)(button.getHeight() - tick) * 0.5f, (float)tick, (float)tick,
+              button.getToggleState(), button.isEnabled(), highlighted, down);
+}
+
 }  // namespace zek::view

@@ -17,6 +17,9 @@ class PatcherToolbarLookAndFeel : public zek::TypefaceLookAndFeel<juce::LookAndF
   static void drawOverflowBackground(juce::Graphics &g, int width, int height);
   void drawPopupMenuBackgroundWithOptions(juce::Graphics &g, int width, int height,
                                           const juce::PopupMenu::Options &options) override;
+  /* a toggle without text, or too narrow for any (a table's check cell),
+     is its box alone */
+  void drawToggleButton(juce::Graphics &g, juce::ToggleButton &button, bool highlighted, bool down) override;
 };
 
 }  // namespace zek::view

@@ -296,6 +296,7 @@ void ZekTopLevelWindow::setFloating(bool flag) {
   if (flag == floating_) return;
   floating_ = flag;
   recreateDesktopWindow();
+  showMenuBar(!flag);
 }
 
 void ZekTopLevelWindow::setPlainBorder(bool flag) {
@@ -304,8 +305,10 @@ void ZekTopLevelWindow::setPlainBorder(bool flag) {
   recreateDesktopWindow();
 }
 
+/* a floating window (a palette, the clue window) is too small for the bar
+   and always stands beside a window that has one */
 void ZekTopLevelWindow::showMenuBar(bool show) {
-  if (toolWindow_) show = false;
+  if (toolWindow_ || floating_) show = false;
   if (show == (getMenuBarComponent() != nullptr)) return;
   setMenuBarComponent(show ? new zek::MenuBar(zek::sysmenu_barmodel()) : nullptr);
 }

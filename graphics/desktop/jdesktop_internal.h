@@ -125,8 +125,10 @@ void setSystemWindowModality(juce::ComponentPeer *peer, bool state);
 bool menuBarClickAllowed();
 
 /* A menu bar that opens only when menuBarClickAllowed() lets it.  A plain
-   modal component lets the bar through. */
+   modal component lets the bar through.  The menu drops a moment after
+   the press, once the window's new focus is in. */
 class MenuBarModalGate;
+class MenuBarFocusWait;
 class MenuBar : public juce::MenuBarComponent {
 public:
   explicit MenuBar(juce::MenuBarModel *model = nullptr);
@@ -136,6 +138,7 @@ public:
 
 private:
   std::unique_ptr<MenuBarModalGate> gate;
+  std::unique_ptr<MenuBarFocusWait> focusWait;
 };
 
 /* Hides every desktop component whose window has the temporary style,

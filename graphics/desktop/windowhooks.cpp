@@ -173,15 +173,61 @@ private:
   MenuBar &bar;
 };
 
+// A press on a window asks the server for its focus, which the toolkit
+// hears a moment later; a menu already up then (the modal component) is
+// handed that focus, and as it closes it leaves none of our windows with
+// it, so that the next menu closes at once and keys go nowhere.  The menu
+// drops a few polls after the press, once any such news is in.
+class MenuBarFocusWait : private juce::Timer {
+public:
+  explicit MenuBarFocusWait(MenuBar &b) : bar(b) {}
+  void open(int index) {
+    item = index;
+    polls = 0;
+    startTimer(10);
+  }
+
+private:
+  enum { SETTLE_POLLS = 5 };
+  void timerCallback() override {
+    if (++polls < SETTLE_POLLS) return;
+    stopTimer();
+    bar.showMenu(item);
+  }
+  MenuBar &bar;
+  int item = -1, polls = 0;
+};
+
 MenuBar::MenuBar(juce::MenuBarModel *model) : juce::MenuBarComponent(model) {
   gate = std::make_unique<MenuBarModalGate>(*this);
+  focusWait = std::make_unique<MenuBarFocusWait>(*this);
   juce::Desktop::getInstance().addGlobalMouseListener(gate.get());
 }
 
 MenuBar::~MenuBar() { juce::Desktop::getInstance().removeGlobalMouseListener(gate.get()); }
 
+/* A menu is modal while it is up: the bar that opened it hears the same
+   press again as a global listener, and telling the menu of an input
+   attempt then would close it as it opens. */
+static bool modal_is_menu() {
+  auto *mc = juce::Component::getCurrentlyModalComponent();
+  auto *peer = mc ? mc->getPeer() : nullptr;
+  return peer && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary);
+}
+
 void MenuBar::mouseDown(const juce::MouseEvent &e) {
-  if (menuBarClickAllowed()) juce::MenuBarComponent::mouseDown(e);
+  if (modal_is_menu()) {
+    juce::MenuBarComponent::mouseDown(e);
+    return;
+  }
+  if (!menuBarClickAllowed()) return;
+  juce::Point<int> at = e.getEventRelativeTo(this).getPosition();
+  for (int i = 0; i < getNumChildComponents(); i++)
+    if (getChildComponent(i)->getBounds().contains(at)) {
+      focusWait->open(i);
+      return;
+    }
+  juce::MenuBarComponent::mouseDown(e);
 }
 
 void MenuBar::openFromBlockedClick(const juce::MouseEvent &e) { juce::MenuBarComponent::mouseDown(e); }

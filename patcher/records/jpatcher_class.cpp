@@ -241,7 +241,8 @@ t_zek_err g_boguscolor(t_jpatcher *x, void *, long *ac, t_atom **av) {
 t_zek_err s_title(t_jpatcher *x, void *, long ac, t_atom *av) {
   char *text = nullptr;
   long size = 0;
-  if (ac && av && atom_gettext(ac, av, &size, &text, 0) == 0 && text) {
+  /* the title is shown as it is: a name with spaces is not quoted */
+  if (ac && av && atom_gettext(ac, av, &size, &text, ATOM_GETTEXT_NOQUOTE) == 0 && text) {
     if (strlen(text) > 511) text[511] = 0;
     jpatcher_settitle(x, gensym(text));
     sysmem_freeptr(text);

@@ -7,6 +7,7 @@
 #include "dialogs/TrackingTooltipWindow.h"
 #include "dialogs/dialogs_private.h"
 #include "graphics/desktop/jdesktop_internal.h"
+#include "tests/support/display.h"
 #include "tests/view/view_fixture.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jwind.h"
@@ -20,19 +21,16 @@ namespace {
 
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
 
-void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+using zektest::run_loop;
 
+/* the main-thread queue runs between the polls too */
 template <typename F>
 bool wait_for(F done, int ms = 8000) {
-  for (int waited = 0; waited < ms; waited += 20) {
+  return zektest::wait_for([&] {
     pump();
-    if (done()) return true;
-    run_loop(20);
-  }
-  return done();
+    return done();
+  }, ms);
 }
-
-bool xdotool(const std::string &args) { return system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
 
 struct Display : ::testing::Test {
   void SetUp() override {
@@ -82,7 +80,6 @@ TEST_F(Display, ClueWindowKeepsItsHeadLineOnResize) {
 struct Tipped : juce::Component, juce::SettableTooltipClient {};
 
 TEST_F(Display, TrackingTooltipStaysWhileTheMouseMoves) {
-  if (system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
   juce::DocumentWindow window("tips", juce::Colours::white, 0, false);
   window.setUsingNativeTitleBar(false);
   window.setTitleBarHeight(0);
@@ -95,13 +92,13 @@ TEST_F(Display, TrackingTooltipStaysWhileTheMouseMoves) {
   window.setVisible(true);
   ASSERT_TRUE(wait_for([&] { return c.isShowing(); }));
   TrackingTooltipWindow tips(nullptr, 700);
-  ASSERT_TRUE(xdotool("mousemove 120 120"));
+  ASSERT_TRUE(zektest::move_to({120, 120}));
   run_loop(100);
   tips.startTracking();
   tips.trackMouse(&c);
   ASSERT_TRUE(tips.isTipShown());
   for (int i = 0; i < 6; i++) {
-    ASSERT_TRUE(xdotool("mousemove " + std::to_string(130 + 25 * i) + " " + std::to_string(130 + 10 * i)));
+    ASSERT_TRUE(zektest::move_to({130 + 25 * i, 130 + 10 * i}));
     run_loop(150);
     EXPECT_TRUE(tips.isTipShown()) << "move " << i;
   }
@@ -109,7 +106,7 @@ TEST_F(Display, TrackingTooltipStaysWhileTheMouseMoves) {
   EXPECT_FALSE(tips.isTipShown());
   tips.showFor(&c);
   ASSERT_TRUE(tips.isTipShown());
-  ASSERT_TRUE(xdotool("mousemove 320 240"));
+  ASSERT_TRUE(zektest::move_to({320, 240}));
   EXPECT_TRUE(wait_for([&] { return !tips.isTipShown(); })) << "without tracking a move hides the tip";
   window.clearContentComponent();
   window.removeFromDesktop();

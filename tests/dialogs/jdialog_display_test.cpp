@@ -7,6 +7,7 @@
 
 #include "dialogs/ModalEditorWindow.h"
 #include "dialogs/ModelessProgressDialog.h"
+#include "tests/support/message_loop.h"
 #include "tests/view/view_fixture.h"
 #include "zek/zek_jdialog.h"
 
@@ -94,9 +95,7 @@ struct ViewWindow {
   }
   juce::Component *boxComponent() { return component(view)->boxComponentFromBox(box); }
   bool shown() {
-    for (int i = 0; i < 150 && !(boxComponent() && boxComponent()->isShowing()); i++)
-      juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    return boxComponent() && boxComponent()->isShowing();
+    return zektest::wait_for([&] { return boxComponent() && boxComponent()->isShowing(); }, 3000);
   }
 };
 
@@ -181,7 +180,7 @@ TEST(ProgressDialog, CancelCallsBackAndNoCallbackMeansNoButton) {
   EXPECT_EQ(with.getX(), zek::ModelessProgressDialog::X);
   ASSERT_NE(with.cancelButton(), nullptr);
   with.cancelButton()->triggerClick();
-  for (int i = 0; i < 50 && !cancelled; i++) juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+  zektest::wait_for([&] { return cancelled != 0; }, 500);
   EXPECT_EQ(cancelled, 1);
   zek::ModelessProgressDialog without("Working", "Reading files", nullptr);
   EXPECT_EQ(without.cancelButton(), nullptr);

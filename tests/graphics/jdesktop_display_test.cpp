@@ -13,8 +13,7 @@
 
 #include "graphics/desktop/jdesktop_internal.h"
 #include "tests/support/display_environment.h"
-#include "tests/support/message_loop.h"
-#include "tests/support/xdo.h"
+#include "tests/support/display.h"
 
 namespace {
 
@@ -27,9 +26,7 @@ using zektest::xdo;
 // Runs the message loop until the condition holds, at most ~5 s of polls.
 bool pump_until(const std::function<bool()> &done) { return zektest::wait_for(done, 5000); }
 
-void pump(int polls = 10) {
-  for (int i = 0; i < polls; ++i) juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-}
+void pump(int polls = 10) { zektest::run_loop(polls * 10); }
 
 struct Window : juce::Component {
   explicit Window(juce::Rectangle<int> r, int style = 0) {
@@ -41,10 +38,7 @@ struct Window : juce::Component {
   ~Window() override { removeFromDesktop(); }
   void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::grey); }
   bool focused() { return getPeer() && getPeer()->isFocused(); }
-  juce::String click_spot() const {
-    auto c = getScreenBounds().getCentre();
-    return juce::String(c.x) + " " + juce::String(c.y);
-  }
+  juce::String click_spot() const { return zektest::at(zektest::centre_on_screen(this)); }
 };
 
 struct KeyWindow : Window {
@@ -116,22 +110,12 @@ TEST(DisplayScreens, WorkAreaLeavesOutTheBar) {
   jmonitor_getdisplayrect_forpoint(1, {whole.x + 5, whole.y + 5}, &work);
 }
 
-/* The open menu's window: the visible temporary desktop window. */
-juce::Component *menu_window() {
-  auto &d = juce::Desktop::getInstance();
-  for (int i = 0; i < d.getNumComponents(); ++i) {
-    auto *c = d.getComponent(i);
-    if (c->isVisible() && c->getPeer() && (c->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary))
-      return c;
-  }
-  return nullptr;
-}
+using zektest::popup_menu_window;
 
 juce::String item_spot(int index) {
-  auto *w = menu_window();
+  auto *w = popup_menu_window();
   if (!w || index >= w->getNumChildComponents()) return "0 0";
-  auto c = w->getChildComponent(index)->getScreenBounds().getCentre();
-  return juce::String(c.x) + " " + juce::String(c.y);
+  return zektest::at(zektest::centre_on_screen(w->getChildComponent(index)));
 }
 
 /* Steps run one per poll while a menu is up, each once the one before it
@@ -171,7 +155,7 @@ struct MenuScript : juce::Timer {
   int pressed_at = 0;
   bool held = false; /* a press that closed the menu is released after it */
   void timerCallback() override {
-    if (!menu_window() || !menu_window()->isShowing()) return;
+    if (!popup_menu_window() || !popup_menu_window()->isShowing()) return;
     if (++polls > 400) { // the menu did not react: close it rather than hang
       stalled = true;
       jpopupmenu_closeall();
@@ -241,7 +225,7 @@ TEST(DisplayPopup, OutsideClickDisabledItemAndTick) {
   {
     MenuScript s;
     s.add([&] {
-      auto *w = menu_window();
+      auto *w = popup_menu_window();
       auto a = w->getChildComponent(0)->createComponentSnapshot(w->getChildComponent(0)->getLocalBounds());
       auto b = w->getChildComponent(1)->createComponentSnapshot(w->getChildComponent(1)->getLocalBounds());
       for (int y = 0; y < a.getHeight() && !tick_differs; ++y)

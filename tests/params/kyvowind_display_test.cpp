@@ -13,6 +13,7 @@
 #include "params/KyvoDeviceComponent.h"
 #include "params/kyvowind.h"
 #include "tests/support/display_environment.h"
+#include "tests/support/message_loop.h"
 #include "zek/zek.h"
 
 namespace {
@@ -101,7 +102,7 @@ struct Host {
   zek::OverlayWindow *overlay() { return wind->component->getOverlayWindow(); }
 };
 
-void pump(int ms = 50) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+void pump(int ms = 50) { zektest::run_loop(ms); }
 
 TEST(Kyvowind, NoObjectNoWindow) {
   t_atom a;

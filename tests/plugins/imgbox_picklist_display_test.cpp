@@ -11,8 +11,7 @@
 #include "graphics/desktop/jdesktop_internal.h"
 #include "tests/plugins/uibox_fixture.h"
 #include "tests/support/display_environment.h"
-#include "tests/support/message_loop.h"
-#include "tests/support/xdo.h"
+#include "tests/support/display.h"
 
 /* The cursor of a box in a stand-in view: logged, since no patcher view
    holds the box. */
@@ -30,15 +29,7 @@ using zektest::xdo;
 
 bool pump_until(const std::function<bool()> &done, int polls = 1000) { return zektest::wait_for(done, polls * 10); }
 
-juce::Component *menu_window() {
-  auto &d = juce::Desktop::getInstance();
-  for (int i = 0; i < d.getNumComponents(); ++i) {
-    auto *c = d.getComponent(i);
-    if (c->isVisible() && c->getPeer() && (c->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary))
-      return c;
-  }
-  return nullptr;
-}
+using zektest::popup_menu_window;
 
 /* Hands the pointer to a box as a view does: box coordinates and the
    host's modifier bits. */
@@ -64,10 +55,7 @@ struct BoxWindow : juce::Component {
     if (box) jbox_call_mouse(box, "mouseup", view, {(double)e.x, (double)e.y}, mods(e));
   }
   bool focused() { return getPeer() && getPeer()->isFocused(); }
-  juce::String spot(int dx, int dy) const {
-    auto p = getScreenPosition();
-    return juce::String(p.x + dx) + " " + juce::String(p.y + dy);
-  }
+  juce::String spot(int dx, int dy) const { return zektest::at(getScreenPosition() + juce::Point<int>(dx, dy)); }
 };
 
 struct Hover {
@@ -91,7 +79,7 @@ struct MenuScript : juce::Timer {
     if (stage == 2) xdo("mouseup 1");
   }
   void timerCallback() override {
-    auto *w = menu_window();
+    auto *w = popup_menu_window();
     if (!w || !w->isShowing()) return;
     if (++polls > 500) {
       stalled = true;
@@ -134,7 +122,7 @@ TEST_F(Display, AClickOpensTheMenuAndChoosingBSendsIt) {
     s.ready = [&] { return !hovered.empty() && hovered.back().id == 3; };
     /* the click itself runs the modal menu inside mouseDown */
     xdo("mousemove " + w.spot(10, 10) + " click 1");
-    ASSERT_TRUE(pump_until([&] { return s.stage == 3 && !menu_window(); }));
+    ASSERT_TRUE(pump_until([&] { return s.stage == 3 && !popup_menu_window(); }));
     EXPECT_FALSE(s.stalled);
   }
   jpopupmenu_setitemcallback(nullptr, nullptr);
@@ -153,7 +141,7 @@ TEST_F(Display, ACtrlShiftDragMovesThePicture) {
   w.view = view;
   /* keys and the button are let go whatever happens, for the tests after */
   struct Release {
-    ~Release() { (void)std::system("xdotool mouseup 1 keyup shift keyup ctrl"); }
+    ~Release() { (void)zektest::xdotool("mouseup 1 keyup shift keyup ctrl"); }
   } release;
   xdo("mousemove " + w.spot(10, 10));
   pump_until([] { return false; }, 10);

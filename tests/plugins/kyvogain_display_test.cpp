@@ -11,8 +11,8 @@
 #include "graphics/desktop/jdesktop_internal.h"
 #include "plugins/kyvo.gain~/kyvogain.h"
 #include "tests/plugins/plugin_fixture.h"
+#include "tests/support/display.h"
 #include "tests/support/wm_atoms.h"
-#include "tests/support/xdo.h"
 
 using zek::view::BoxComponent;
 
@@ -23,14 +23,12 @@ const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environmen
 
 using zektest::xdo;
 
-/* polls the message loop with a generous budget: the machine may be loaded */
+/* the kernel's tick runs between the polls too */
 bool wait_for(const std::function<bool()> &done, int ms = 10000) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (done()) return true;
+  return zektest::wait_for([&] {
     test_tick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-  }
-  return done();
+    return done();
+  }, ms);
 }
 
 double value_of(t_object *box) {
@@ -60,8 +58,7 @@ struct Window {
     window.setVisible(true);
     if (!wait_for([&] { return window.getPeer() && pc->isShowing(); })) return false;
     patcherview_set_locked(view, 1); /* boxes are played, not edited */
-    zek::windowGrabFocus(&window);
-    return wait_for([&] { return window.getPeer()->isFocused(); });
+    return zektest::show_and_focus(&window);
   }
   ~Window() {
     window.clearContentComponent();
@@ -124,7 +121,7 @@ TEST(GainWindow, ACtrlDragIsTenTimesFiner) {
 
   boxtest::send_text(jbox_get_object(b), "float -70");
   /* past the double-click time, and Ctrl after the press */
-  juce::MessageManager::getInstance()->runDispatchLoopUntil(800);
+  zektest::run_loop(800);
   xdo("mousemove " + at(press + juce::Point<int>(0, 10)) + " mousedown 1");
   ASSERT_TRUE(wait_for([] { return juce::ModifierKeys::currentModifiers.isLeftButtonDown(); }));
   xdo("keydown ctrl");

@@ -15,7 +15,7 @@
 #include "tests/support/toolkit_environment.h"
 #include "tests/support/wm_atoms.h"
 
-#include "tests/support/message_loop.h"
+#include "tests/support/display.h"
 
 namespace {
 
@@ -51,21 +51,16 @@ using zektest::wait_for;
 
 class WordkeyWindow : public uitest::UiBoxTest {
  protected:
-  void xdo(const std::string &args) {
-    std::string command = "xdotool " + args;
-    ASSERT_EQ(system(command.c_str()), 0) << command;
-  }
   /* moves the pointer to (x, y) of the component and waits for the event */
   void move(BoxHarness &h, int x, int y) {
-    juce::Point<int> at = h.localPointToGlobal(juce::Point<int>(x, y));
     int before = h.events;
-    xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+    ASSERT_TRUE(zektest::move_to(zektest::on_screen(&h, {x, y})));
     wait_for([&] { return h.events > before; });
     run_loop(60);
   }
   void button(BoxHarness &h, bool down) {
     int before = h.events;
-    xdo(down ? "mousedown 1" : "mouseup 1");
+    ASSERT_TRUE(zektest::xdotool(down ? "mousedown 1" : "mouseup 1"));
     wait_for([&] { return h.events > before; });
     run_loop(60);
   }

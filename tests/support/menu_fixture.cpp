@@ -56,7 +56,7 @@ Receiver *receiver_new(const char *name) {
 }
 
 void receiver_free(Receiver *r) {
-  for (const char *n : {"zek", "menutarget", "enumsource"})
+  for (const char *n : {"zek", "menutarget", "enumsource", "dp_target"})
     if (gensym(n)->s_thing == (t_object *)r) gensym(n)->s_thing = nullptr;
   object_free(r);
 }

@@ -34,7 +34,7 @@
 /* after the toolkit: the X headers define None */
 #include "tests/support/wm_atoms.h"
 
-#include "tests/support/message_loop.h"
+#include "tests/support/display.h"
 #include "tests/support/spawn.h"
 
 namespace {
@@ -279,40 +279,15 @@ TEST(InspectorDisplay, SelectionInAPatcherWindowFillsTheInspector) {
   run_loop(100);
 }
 
-/* xdotool from a thread: the main thread keeps running the toolkit's
-   loop meanwhile */
-std::thread xdo(std::vector<std::string> steps) {
-  return std::thread([steps] {
-    for (const std::string &st : steps) {
-      if (st.rfind("sleep ", 0) == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(st.c_str() + 6)));
-        continue;
-      }
-      std::string cmd = "xdotool " + st + " >/dev/null 2>&1";
-      (void)std::system(cmd.c_str());
-    }
-  });
-}
+using zektest::click_steps;
+using zektest::play;
 
-/* runs the steps and polls until done holds (generous: a loaded machine) */
-bool play(std::vector<std::string> steps, const std::function<bool()> &done) {
-  std::thread t = xdo(std::move(steps));
-  bool ok = wait_for(done, 20000);
-  t.join();
-  run_loop(100);
-  return ok || done();
-}
-
-std::string at(juce::Point<int> p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+std::string at(juce::Point<int> p) { return zektest::at(p).toStdString(); }
 
 juce::Point<int> centre_of(t_object *view, t_object *box) {
   juce::Component *c = nullptr;
   object_method(view, S("boxcomponent"), box, &c);
   return c ? c->getScreenBounds().getCentre() : juce::Point<int>();
-}
-
-std::vector<std::string> click(juce::Point<int> p) {
-  return {"mousemove " + at(p), "sleep 150", "mousedown 1", "sleep 100", "mouseup 1", "sleep 150"};
 }
 
 t_object *first_inspected(t_inspectorcontroller *ic) { return ic->objects ? objectlist_getfirst(ic->objects) : nullptr; }
@@ -366,7 +341,7 @@ TEST(InspectorDisplay, MouseAndKeysFollowFilterAndEdit) {
   run_loop(200);
   EXPECT_EQ(first_inspected(ic), toggle);
   long before = object_attr_getlong(toggle, S("state"));
-  ASSERT_TRUE(play(click(centre_of(pview, toggle)), [&] { return first_inspected(ic) == box && ic->inspector; }))
+  ASSERT_TRUE(play(click_steps(centre_of(pview, toggle)), [&] { return first_inspected(ic) == box && ic->inspector; }))
       << "the inspector did not follow the selection at the end of a click at " << at(tp) << "; inspector window at "
       << top->getScreenBounds().toString() << ", dragging " << (int)ic->dragging << ", following the view "
       << (ic->view == pview) << ", toggle " << before << " -> " << object_attr_getlong(toggle, S("state"));
@@ -384,12 +359,12 @@ TEST(InspectorDisplay, MouseAndKeysFollowFilterAndEdit) {
   object_method(view, S("boxcomponent"), ic->tabbar, &tabc);
   ASSERT_NE(tabc, nullptr);
   juce::Rectangle<int> tr = tabc->getScreenBounds();
-  ASSERT_TRUE(play(click({tr.getRight() - 8, tr.getCentreY()}),
+  ASSERT_TRUE(play(click_steps({tr.getRight() - 8, tr.getCentreY()}),
                    [&] { return object_attr_getsym(ic->tabbar, S("activetabname")) == last; }))
       << "a click on the last tab did not choose it";
   EXPECT_LT(rows_shown(insp), all);
   EXPECT_GT(rows_shown(insp), 0);
-  ASSERT_TRUE(play(click({tr.getX() + 8, tr.getCentreY()}), [&] { return rows_shown(insp) == all; }))
+  ASSERT_TRUE(play(click_steps({tr.getX() + 8, tr.getCentreY()}), [&] { return rows_shown(insp) == all; }))
       << "All shows every row";
 
   /* a value typed into its cell */
@@ -415,8 +390,7 @@ TEST(InspectorDisplay, MouseAndKeysFollowFilterAndEdit) {
 
   /* Ctrl+Z in the inspector window: its undo is disabled, nothing changes */
   EXPECT_FALSE(object_commandenabled((t_object *)ic, S("undo")));
-  std::thread t = xdo({"mousemove " + at(cp), "sleep 150", "key ctrl+z", "sleep 300"});
-  t.join();
+  EXPECT_EQ(zektest::XdoScript({"mousemove " + at(cp), "sleep 150", "key ctrl+z", "sleep 300"}).join(), 0);
   run_loop(500);
   EXPECT_EQ(width(), 90);
   /* the edit is one step of the patcher's undo */

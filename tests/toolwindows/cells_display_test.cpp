@@ -23,7 +23,7 @@
 /* after the toolkit: the X headers define None */
 #include "tests/support/wm_atoms.h"
 
-#include "tests/support/message_loop.h"
+#include "tests/support/display.h"
 
 namespace {
 
@@ -83,20 +83,9 @@ using zektest::wait_for;
 
 /* xdotool from a thread: the main thread keeps running the toolkit's loop
    (and the menu's modal loop) meanwhile */
-std::thread xdo(std::vector<std::string> steps) {
-  return std::thread([steps] {
-    for (const std::string &s : steps) {
-      if (s.rfind("sleep ", 0) == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(s.c_str() + 6)));
-        continue;
-      }
-      std::string cmd = "xdotool " + s + " >/dev/null 2>&1";
-      (void)std::system(cmd.c_str());
-    }
-  });
-}
+using zektest::XdoScript;
 
-std::string at(juce::Point<int> p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+std::string at(juce::Point<int> p) { return zektest::at(p).toStdString(); }
 
 class CellsOnScreen : public ::testing::Test {
  protected:
@@ -168,7 +157,7 @@ TEST_F(CellsOnScreen, FloatLabelDraggedUpRisesByAHundredthAPixel) {
   std::vector<std::string> steps = {"mousemove " + at(p), "sleep 150", "mousedown 1", "sleep 150"};
   for (int dy = 5; dy <= 25; dy += 5) steps.insert(steps.end(), {"mousemove " + at(p - juce::Point<int>(0, dy)), "sleep 60"});
   steps.insert(steps.end(), {"sleep 150", "mouseup 1"});
-  std::thread t = xdo(steps);
+  XdoScript t(steps);
   ASSERT_TRUE(wait_for([&] { return g_ends.load() == 1; }));
   t.join();
   EXPECT_NEAR(g_f.load(), 1.25, 1e-4);
@@ -182,8 +171,8 @@ TEST_F(CellsOnScreen, IntegerLabelDraggedDownAndOnPastTheScreenEdge) {
   g_begins = g_ends = 0;
   juce::Point<int> p = centre("i");
   ASSERT_NE(p, juce::Point<int>());
-  std::thread t = xdo({"mousemove " + at(p), "sleep 150", "mousedown 1", "sleep 150", "mousemove " + at(p + juce::Point<int>(0, 3)),
-                       "sleep 300", "mouseup 1"});
+  XdoScript t({"mousemove " + at(p), "sleep 150", "mousedown 1", "sleep 150", "mousemove " + at(p + juce::Point<int>(0, 3)),
+               "sleep 300", "mouseup 1"});
   ASSERT_TRUE(wait_for([&] { return g_ends.load() == 1; }));
   t.join();
   EXPECT_EQ((long)g_i.load(), -3);
@@ -193,11 +182,11 @@ TEST_F(CellsOnScreen, IntegerLabelDraggedDownAndOnPastTheScreenEdge) {
   juce::Rectangle<int> screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
   g_i = 0;
   g_ends = 0;
-  t = xdo({"mousemove " + at(p), "sleep 150", "mousedown 1", "sleep 150",
-           "mousemove " + std::to_string(p.x) + " " + std::to_string(screen.getBottom() - 2), "sleep 400",
-           "mousemove_relative -- 0 100", "sleep 400", "mouseup 1"});
+  XdoScript past({"mousemove " + at(p), "sleep 150", "mousedown 1", "sleep 150",
+                  "mousemove " + at({p.x, screen.getBottom() - 2}), "sleep 400", "mousemove_relative -- 0 100",
+                  "sleep 400", "mouseup 1"});
   ASSERT_TRUE(wait_for([&] { return g_ends.load() == 1; }));
-  t.join();
+  past.join();
   long moved = screen.getBottom() - 2 - p.y;
   EXPECT_LT((long)g_i.load(), -moved - 50) << "the drag went on past the edge";
   run_loop(100);
@@ -209,8 +198,8 @@ TEST_F(CellsOnScreen, IndexedMenuChosenFromItsPopUp) {
   g_begins = g_ends = 0;
   juce::Point<int> p = centre("m");
   ASSERT_NE(p, juce::Point<int>());
-  std::thread t = xdo({"mousemove " + at(p), "sleep 150", "click 1", "sleep 800", "key Down", "sleep 150", "key Down",
-                       "sleep 150", "key Down", "sleep 150", "key Return"});
+  XdoScript t({"mousemove " + at(p), "sleep 150", "click 1", "sleep 800", "key Down", "sleep 150", "key Down",
+               "sleep 150", "key Down", "sleep 150", "key Return"});
   ASSERT_TRUE(wait_for([&] { return g_ends.load() == 1; }, 12000));
   t.join();
   EXPECT_EQ(g_m.load(), 2) << "the third item from the top";
@@ -247,8 +236,8 @@ TEST_F(CellsOnScreen, OneColourPickerAtATime) {
   juce::Point<int> title(window->getScreenX() + 60, window->getScreenY() + 8);
   std::atomic<bool> done{false};
   std::thread t([&] {
-    xdo({"mousemove " + at(p), "sleep 150", "click 1", "sleep 1200", "mousemove " + at(title), "sleep 150",
-         "click 1", "sleep 600"})
+    XdoScript({"mousemove " + at(p), "sleep 150", "click 1", "sleep 1200", "mousemove " + at(title), "sleep 150",
+               "click 1", "sleep 600"})
         .join();
     done = true;
   });
@@ -262,8 +251,8 @@ TEST_F(CellsOnScreen, OneColourPickerAtATime) {
   seen.clear();
   std::atomic<bool> again{false};
   std::thread t2([&] {
-    xdo({"mousemove " + at(p), "sleep 150", "click 1", "sleep 1000", "mousemove " + at(title), "sleep 150",
-         "click 1", "sleep 600"})
+    XdoScript({"mousemove " + at(p), "sleep 150", "click 1", "sleep 1000", "mousemove " + at(title), "sleep 150",
+               "click 1", "sleep 600"})
         .join();
     again = true;
   });

@@ -20,7 +20,7 @@
 /* after the toolkit: the X headers define None */
 #include "tests/support/wm_atoms.h"
 
-#include "tests/support/message_loop.h"
+#include "tests/support/display.h"
 
 namespace {
 
@@ -34,15 +34,9 @@ const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environmen
 using zektest::run_loop;
 using zektest::wait_for;
 
-juce::Image shot(juce::Component *c, const char *name) {
-  juce::Image img = c->createComponentSnapshot(c->getLocalBounds(), true, 1.0f);
-  zektest::save_test_png(img, name);
-  return img;
-}
+using zektest::snapshot;
 
-bool near(juce::Colour c, int r, int g, int b) {
-  return std::abs(c.getRed() - r) <= 3 && std::abs(c.getGreen() - g) <= 3 && std::abs(c.getBlue() - b) <= 3;
-}
+bool near(juce::Colour c, int r, int g, int b) { return zektest::colour_near(c, juce::Colour((juce::uint8)r, (juce::uint8)g, (juce::uint8)b), 3); }
 
 bool display() { return g_atoms->dpy && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(); }
 
@@ -69,7 +63,7 @@ TEST(ToolWindows, WatchpointNumbersInTheColoursOfTheirActions) {
   auto *dvc = dynamic_cast<zek::DataViewComponent *>(c);
   ASSERT_TRUE(wait_for([&] { return dvc->table()->getNumRows() == 4; }));
   run_loop(300);
-  juce::Image img = shot(c, "watchpoints.png");
+  juce::Image img = snapshot(c, "watchpoints.png");
   t_tapviewer *v = tapviewer_instance();
   int number = (int)jdataview_colname2id(v->dv, S("number"));
   const int expect[4][3] = {{204, 219, 204}, {235, 161, 88}, {221, 70, 82}, {235, 161, 88}};
@@ -95,7 +89,7 @@ TEST(ToolWindows, MidiSetupShowsInputsThenOutputs) {
   ASSERT_TRUE(dvc);
   ASSERT_TRUE(wait_for([&] { return dvc->isShowing() && dvc->table()->getNumRows() == 4; }));
   run_loop(300);
-  juce::Image img = shot(dvc, "midisetup.png");
+  juce::Image img = snapshot(dvc, "midisetup.png");
   /* an input row's stripe and an output row's, beside their text */
   int kind = (int)jdataview_colname2id(dv, S("kind"));
   juce::Rectangle<int> in = dvc->table()->getCellPosition(kind, 0, true);

@@ -82,10 +82,7 @@ t_object *box(t_object *p, const char *cls, double x, double y, const char *more
 
 bool heard(const std::string &s) { return std::find(g_heard.begin(), g_heard.end(), s) != g_heard.end(); }
 
-std::string centre_of(juce::Component *c) {
-  auto p = c->getScreenBounds().getCentre();
-  return std::to_string(p.x) + " " + std::to_string(p.y);
-}
+juce::String centre_of(juce::Component *c) { return zektest::at(zektest::centre_on_screen(c)); }
 
 std::vector<long> g_keydowns, g_keyups;
 void key_down(long key, long, long, long) { g_keydowns.push_back(key); }
@@ -161,7 +158,7 @@ TEST(InputWindow, ADeltaDragHidesThePointerAndPutsItBackAtTheRelease) {
   long seen = g_deltas;
   /* near the edge the pointer goes back to the middle of the screen */
   auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.reduced(10);
-  xdo("mousemove " + std::to_string(area.getX() - 5) + " " + std::to_string(press.y));
+  xdo("mousemove " + zektest::at({area.getX() - 5, press.y}));
   ASSERT_TRUE(wait_for([&] { return g_deltas > seen; }));
   EXPECT_TRUE(wait_for([&] { return juce::Desktop::getMousePosition().getDistanceFrom(area.getCentre()) < 3; }))
       << juce::Desktop::getMousePosition().toString() << " " << area.toString() << " " << g_dx;
@@ -195,14 +192,14 @@ TEST(InputWindow, BoxListenersHearThePointerEnterMoveOverAndLeaveABox) {
   ASSERT_EQ(jpatcher_addboxlistener((t_jpatcher *)w.patcher, listener), 0);
   ASSERT_TRUE(w.open());
   juce::Point<int> centre = w.of(a)->getScreenBounds().getCentre();
-  xdo("mousemove " + std::to_string(centre.x + 200) + " " + std::to_string(centre.y + 150));
+  xdo("mousemove " + zektest::at(centre + juce::Point<int>(200, 150)));
   settle(300);
   g_heard.clear();
-  xdo("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y));
+  xdo("mousemove " + zektest::at(centre));
   ASSERT_TRUE(wait_for([] { return heard("boxmouseenter aa"); }));
   xdo("mousemove_relative -- 5 0");
   ASSERT_TRUE(wait_for([] { return heard("boxmousemove aa"); }));
-  xdo("mousemove " + std::to_string(centre.x + 200) + " " + std::to_string(centre.y + 150));
+  xdo("mousemove " + zektest::at(centre + juce::Point<int>(200, 150)));
   ASSERT_TRUE(wait_for([] { return heard("boxmouseleave aa"); }));
   EXPECT_EQ(g_heard.front(), "boxmouseenter aa");
   jpatcher_removeboxlistener((t_jpatcher *)w.patcher, listener);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "tests/support/display.h"
 #include "tests/support/spawn.h"
 #include "tests/view/view_fixture.h"
 #include "view/BoxComponent.h"
@@ -38,15 +39,8 @@ void fd_drop(t_object *, t_object *, double, double, long count, t_atom *atoms) 
   g_heard.push_back(line);
 }
 
-bool wait_for(const std::function<bool()> &done, int ms = 40000) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (done()) return true;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-  }
-  return done();
-}
-
-std::string at(juce::Point<int> p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+/* a drag between two programs is slow on a loaded machine */
+bool wait_for(const std::function<bool()> &done, int ms = 40000) { return zektest::wait_for(done, ms); }
 
 }  // namespace
 
@@ -102,7 +96,7 @@ TEST(FileDropWindow, ThreeFilesFromAnotherProgramReachTheBoxInOrder) {
   const std::vector<std::string> files = {"/tmp/zek drop one.wav", "/tmp/d\xc3\xa9j\xc3\xa0.aif", "/tmp/three"};
   juce::Point<int> to = box->getScreenBounds().getCentre();
   /* the pointer goes there too, as a dragging hand would */
-  if (zektest::have("xdotool")) std::system(("xdotool mousemove " + at(to)).c_str());
+  ASSERT_TRUE(zektest::move_to(to));
   g_heard.clear();
   std::string win = std::to_string((unsigned long)(uintptr_t)window.getPeer()->getNativeHandle());
   std::string mark = std::filesystem::temp_directory_path() / ("filedrop_" + std::to_string(getpid()));

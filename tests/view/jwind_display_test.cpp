@@ -28,6 +28,7 @@
 
 #include <X11/Xlib.h>
 
+#include "tests/support/display.h"
 #include "tests/support/spawn.h"
 #include "tests/support/wm_atoms.h"
 #include "zek/zek_object.h"
@@ -707,11 +708,8 @@ TEST_F(JWind, RepaintsFromManyThreadsCoalesce) {
 /* Last in the file: the window manager it starts is gone before the
    program ends, and every test before it runs without one. */
 TEST_F(JWind, TheActiveWindowFollowsFocusMovedUnderAWindowManager) {
-  using zektest::have;
-  if (!have("openbox") || !have("xdotool") || !have("wmctrl")) GTEST_SKIP() << "no window manager or xdotool";
-  pid_t wm = zektest::spawn({"openbox"});
-  ASSERT_GT(wm, 0);
-  ASSERT_TRUE(zektest::eventually([] { return system("wmctrl -m >/dev/null 2>&1") == 0; }));
+  zektest::WindowManager wm;
+  ASSERT_TRUE(wm.running()) << "openbox did not come up";
   m_obj_init();
   t_object *zek = S("zek")->s_thing;
   ASSERT_TRUE(zek);
@@ -727,13 +725,7 @@ TEST_F(JWind, TheActiveWindowFollowsFocusMovedUnderAWindowManager) {
     ASSERT_TRUE(winds[i]);
     object_method(winds[i], S("vis"));
   }
-  auto pump_until = [](const std::function<bool()> &f) {
-    for (int i = 0; i < 1500; i++) {
-      if (f()) return true;
-      juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    }
-    return f();
-  };
+  auto pump_until = [](const std::function<bool()> &f) { return zektest::wait_for(f, 15000); };
   for (int i : {0, 1, 0}) {
     ASSERT_TRUE(pump_until([&] { return object_method(winds[i], S("getsyswind")) != nullptr; }));
     auto id = (unsigned long)(uintptr_t)object_method(winds[i], S("getsyswind"));
@@ -741,7 +733,7 @@ TEST_F(JWind, TheActiveWindowFollowsFocusMovedUnderAWindowManager) {
     bool active = pump_until([&] {
       /* asked again now and then: a request before the manager maps the
          window is dropped */
-      if (tries++ % 100 == 0) system(("xdotool windowactivate " + std::to_string(id) + " 2>/dev/null").c_str());
+      if (tries++ % 50 == 0) zektest::XdoScript({"windowactivate " + std::to_string(id)}).join();
       return jwind_getactive() == winds[i];
     });
     EXPECT_TRUE(active) << "window " << i;
@@ -753,8 +745,6 @@ TEST_F(JWind, TheActiveWindowFollowsFocusMovedUnderAWindowManager) {
     object_free(winds[i]);
     object_free(owners[i]);
   }
-  kill(wm, SIGTERM);
-  waitpid(wm, nullptr, 0);
 }
 
 }  // namespace

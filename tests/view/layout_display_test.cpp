@@ -27,7 +27,7 @@ const auto *g_atoms = ::testing::AddGlobalTestEnvironment(new zektest::WindowMan
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
 
 
-std::string at(juce::Point<int> p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+using zektest::at;
 
 t_rect prect(t_object *b) {
   t_rect r = {0, 0, 0, 0};

@@ -11,14 +11,10 @@
 #include "tests/support/figure_box.h"
 #include "tests/view/view_fixture.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
+#include "tests/support/display.h"
 #include "tests/support/wm_atoms.h"
 
 using namespace viewtest;
-
-#include "tests/support/message_loop.h"
 
 namespace {
 
@@ -85,9 +81,7 @@ TEST(ViewWindow, ScrollBarsAsAskedAndAnOutsideResizeKeepsTheTopLeftPoint) {
   pc->getVisibleCanvasRect(l, t, r, b);
   log().clear();
   int before = pc->getWidth();
-  char command[128];
-  snprintf(command, sizeof command, "xdotool windowsize %lu 640 480", (unsigned long)(uintptr_t)window.getPeer()->getNativeHandle());
-  ASSERT_EQ(system(command), 0);
+  ASSERT_TRUE(zektest::xdotool("windowsize " + juce::String(zektest::x_window_of(&window)) + " 640 480"));
   EXPECT_TRUE(wait_for([&] { return pc->getWidth() != before; }));
   EXPECT_NE(std::find(log().begin(), log().end(), "modified rect"), log().end());
   double l2, t2, r2, b2;
@@ -123,25 +117,18 @@ TEST(ViewWindow, APatcherOfBoxesAndCordsOnScreenMatchesItsSnapshot) {
   ASSERT_TRUE(wait_for([&] { return window.getPeer() && pc->isShowing(); }));
   run_loop(300);
   juce::Image expected = pc->createComponentSnapshot(pc->getLocalBounds());
-  juce::Point<int> at = pc->getScreenPosition();
-  Display *dpy = XOpenDisplay(nullptr);
-  ASSERT_TRUE(dpy);
-  XImage *shot = XGetImage(dpy, DefaultRootWindow(dpy), at.x, at.y, (unsigned)pc->getWidth(), (unsigned)pc->getHeight(),
-                           AllPlanes, ZPixmap);
-  ASSERT_TRUE(shot);
+  juce::Image shot = zektest::screen_image_of(pc);
+  ASSERT_EQ(shot.getBounds(), expected.getBounds());
   int worst = 0;
   for (int y = 0; y < pc->getHeight(); y++)
     for (int x = 0; x < pc->getWidth(); x++) {
-      unsigned long v = XGetPixel(shot, x, y);
-      juce::Colour e = expected.getPixelAt(x, y);
-      worst = std::max({worst, std::abs((int)((v >> 16) & 0xff) - e.getRed()),
-                        std::abs((int)((v >> 8) & 0xff) - e.getGreen()), std::abs((int)(v & 0xff) - e.getBlue())});
+      juce::Colour v = shot.getPixelAt(x, y), e = expected.getPixelAt(x, y);
+      worst = std::max({worst, std::abs(v.getRed() - e.getRed()), std::abs(v.getGreen() - e.getGreen()),
+                        std::abs(v.getBlue() - e.getBlue())});
     }
   EXPECT_LE(worst, 1);
   /* the figures and cords are there at all */
   EXPECT_EQ(expected.getPixelAt(30 + 10, 30 + 15), juce::Colour(40, 120, 200));
-  XDestroyImage(shot);
-  XCloseDisplay(dpy);
   window.clearContentComponent();
   window.removeFromDesktop();
   object_free(view);

@@ -12,8 +12,7 @@
 
 #include "graphics/desktop/jdesktop_internal.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/display.h"
 
 #include "tests/support/wm_atoms.h"
 
@@ -27,19 +26,8 @@ namespace {
 const auto *g_atoms = ::testing::AddGlobalTestEnvironment(new zektest::WindowManagerAtoms);
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
 
-void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
-/* generous: the machine may be loaded */
-template <typename F>
-bool wait_for(F done, int ms = 8000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    run_loop(20);
-  }
-  return done();
-}
-
-bool xdo(const std::string &args) { return system(("xdotool " + args).c_str()) == 0; }
+using zektest::run_loop;
+using zektest::wait_for;
 
 struct Shown {
   t_object *patcher = test_patcher();
@@ -57,8 +45,7 @@ struct Shown {
     window.addToDesktop();
     window.setVisible(true);
     if (!wait_for([&] { return window.getPeer() && pc->isShowing(); })) return false;
-    zek::windowGrabFocus(&window);
-    return wait_for([&] { return window.getPeer()->isFocused(); });
+    return zektest::show_and_focus(&window);
   }
   ~Shown() {
     window.clearContentComponent();
@@ -69,16 +56,7 @@ struct Shown {
   BoxComponent *of(t_object *box) { return dynamic_cast<BoxComponent *>(pc->boxComponentFromBox(box)); }
 };
 
-/* the bounding box of the dark pixels */
-juce::Rectangle<int> ink(const juce::Image &im) {
-  int x0 = im.getWidth(), y0 = im.getHeight(), x1 = -1, y1 = -1;
-  for (int y = 0; y < im.getHeight(); y++)
-    for (int x = 0; x < im.getWidth(); x++)
-      if (im.getPixelAt(x, y).getPerceivedBrightness() < 0.5f) {
-        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-      }
-  return x1 < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-}
+using zektest::ink_bounds;
 
 }  // namespace
 
@@ -93,21 +71,21 @@ TEST(TextEditWindow, ClickTypeReturn) {
   ASSERT_TRUE(bc);
   log().clear();
   juce::Point<int> at = bc->getTextfieldComponent()->getScreenBounds().getCentre();
-  ASSERT_TRUE(xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+  ASSERT_TRUE(zektest::click_at(at));
   ASSERT_TRUE(wait_for([&] { return bc->isEditing(); })) << "a click on the text starts editing";
-  ASSERT_TRUE(xdo("type --delay 30 ab"));
+  ASSERT_TRUE(zektest::type_text("ab"));
   ASSERT_TRUE(wait_for([&] { return log().size() >= 2; }));
 
   auto *tfc = bc->getTextfieldComponent();
   tfc->getTextEditor()->setCaretVisible(false);
   juce::Image edited = tfc->createComponentSnapshot(tfc->getLocalBounds());
 
-  ASSERT_TRUE(xdo("key Return"));
+  ASSERT_TRUE(zektest::key("Return"));
   ASSERT_TRUE(wait_for([&] { return !bc->isEditing(); }));
   EXPECT_EQ(log(), (std::vector<std::string>{"settext a", "settext ab", "enter"}));
 
   juce::Image painted = tfc->createComponentSnapshot(tfc->getLocalBounds());
-  juce::Rectangle<int> a = ink(edited), b = ink(painted);
+  juce::Rectangle<int> a = ink_bounds(edited), b = ink_bounds(painted);
   ASSERT_FALSE(a.isEmpty());
   ASSERT_FALSE(b.isEmpty());
   EXPECT_LE(std::abs(a.getX() - b.getX()), 1) << a.toString() << " / " << b.toString();
@@ -201,22 +179,7 @@ void digitbox_class() {
 
 /* the bounding box of the dark pixels on screen under c, or of the dark
    opaque ones in a picture of c */
-juce::Rectangle<int> screen_ink(juce::Component *c) {
-  Display *dpy = XOpenDisplay(nullptr);
-  if (!dpy) return {};
-  juce::Point<int> at = c->getScreenPosition();
-  XImage *shot = XGetImage(dpy, DefaultRootWindow(dpy), at.x, at.y, (unsigned)c->getWidth(), (unsigned)c->getHeight(),
-                           AllPlanes, ZPixmap);
-  juce::Image im(juce::Image::RGB, c->getWidth(), c->getHeight(), true);
-  for (int y = 0; shot && y < c->getHeight(); y++)
-    for (int x = 0; x < c->getWidth(); x++) {
-      unsigned long v = XGetPixel(shot, x, y);
-      im.setPixelAt(x, y, juce::Colour((juce::uint8)(v >> 16), (juce::uint8)(v >> 8), (juce::uint8)v));
-    }
-  if (shot) XDestroyImage(shot);
-  XCloseDisplay(dpy);
-  return ink(im);
-}
+juce::Rectangle<int> screen_ink(juce::Component *c) { return ink_bounds(zektest::screen_image_of(c)); }
 juce::Rectangle<int> picture_ink(juce::Component *c) {
   juce::Image im(juce::Image::RGB, c->getWidth(), c->getHeight(), false);
   im.clear(im.getBounds(), juce::Colours::white);
@@ -224,7 +187,7 @@ juce::Rectangle<int> picture_ink(juce::Component *c) {
     juce::Graphics g(im);
     g.drawImageAt(c->createComponentSnapshot(c->getLocalBounds()), 0, 0);
   }
-  return ink(im);
+  return ink_bounds(im);
 }
 bool same_ink(const juce::Rectangle<int> &a, const juce::Rectangle<int> &b) {
   return !a.isEmpty() && std::abs(a.getX() - b.getX()) <= 1 && std::abs(a.getY() - b.getY()) <= 1 &&
@@ -248,16 +211,16 @@ TEST(TextEditWindow, EachTypedDigitShowsWithoutAnotherEvent) {
   BoxComponent *bc = s.of(box);
   ASSERT_TRUE(bc);
   juce::Point<int> at = bc->getScreenBounds().getCentre();
-  ASSERT_TRUE(xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+  ASSERT_TRUE(zektest::click_at(at));
   ASSERT_TRUE(wait_for([&] { return s.pc->getFocusedChildBoxComponent() == bc; })) << "a click gives the box the focus";
   /* the pointer in the window (where the keys go) but off the box, and
      still from here on */
   juce::Point<int> rest = s.pc->getScreenBounds().getBottomRight() - juce::Point<int>(30, 30);
-  ASSERT_TRUE(xdo("mousemove " + std::to_string(rest.x) + " " + std::to_string(rest.y)));
+  ASSERT_TRUE(zektest::move_to(rest));
   run_loop(200);
   ASSERT_FALSE(bc->isEditing());
   log().clear();
-  ASSERT_TRUE(xdo("key 4"));
+  ASSERT_TRUE(zektest::key("4"));
   ASSERT_TRUE(wait_for([&] { return bc->isEditing(); })) << "the digit opens the editor";
   auto *tfc = bc->getTextfieldComponent();
   tfc->getTextEditor()->setCaretVisible(false);
@@ -267,7 +230,7 @@ TEST(TextEditWindow, EachTypedDigitShowsWithoutAnotherEvent) {
     return same_ink(screen_ink(tfc), one);
   })) << "the first digit on screen: " << screen_ink(tfc).toString() << " for " << one.toString();
 
-  ASSERT_TRUE(xdo("key 7"));
+  ASSERT_TRUE(zektest::key("7"));
   ASSERT_TRUE(wait_for([&] { return tfc->getTextEditor() && tfc->getTextEditor()->getText() == "47"; }))
       << (tfc->getTextEditor() ? tfc->getTextEditor()->getText() : juce::String("no editor")) << " focus "
       << (juce::Component::getCurrentlyFocusedComponent() ? juce::Component::getCurrentlyFocusedComponent()->getName() : "none");
@@ -280,7 +243,7 @@ TEST(TextEditWindow, EachTypedDigitShowsWithoutAnotherEvent) {
   tfc->getTextEditor()->setCaretVisible(true);
   EXPECT_TRUE(wait_for([&] { return screen_ink(tfc).getRight() > two.getRight() + 1; }, 4000)) << "the caret shows";
   EXPECT_TRUE(wait_for([&] { return same_ink(screen_ink(tfc), two); }, 4000)) << "the caret blinks off";
-  ASSERT_TRUE(xdo("key Return"));
+  ASSERT_TRUE(zektest::key("Return"));
   ASSERT_TRUE(wait_for([&] { return !bc->isEditing(); }));
   EXPECT_EQ(log().back(), "enter");
 }

@@ -12,6 +12,7 @@
 
 #include "dialogs/web/jweb.h"
 #include "tests/dialogs/web/recorder.h"
+#include "tests/support/message_loop.h"
 #include "tests/view/view_fixture.h"
 
 #include "tests/support/wm_atoms.h"
@@ -25,16 +26,8 @@ namespace {
 const auto *g_atoms = ::testing::AddGlobalTestEnvironment(new zektest::WindowManagerAtoms);
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environment(false));
 
-void run_loop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
-template <typename F>
-bool wait_for(F done, int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
-    if (done()) return true;
-    run_loop(50);
-  }
-  return done();
-}
+using zektest::run_loop;
+using zektest::wait_for;
 
 /* our live child processes (zombies excluded) */
 std::vector<int> children() {
