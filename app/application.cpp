@@ -28,6 +28,7 @@
 #include "zek/zek_menubar.h"
 #include "zek/zek_jwind.h"
 #include "app/gui_dialogs.h"
+#include "platform/x11_loss.h"
 
 
 namespace {
@@ -338,6 +339,8 @@ extern "C" int zek_app_main(int argc, char **argv, void (*started)(void)) {
 
 extern "C" void app_setup(void) {
   if (s_focus || !zek::desktop_x_display()) return;
+  /* the toolkit's own connection too: its loss ends the main loop instead */
+  zek::platform::x11_outlive_toolkit_loss();
   zek::gui_dialogs_install();
   s_focus = new FocusWatch();
   juce::Desktop::getInstance().addFocusChangeListener(s_focus);

@@ -1,7 +1,7 @@
 /* Outside requests: open application, open documents, print documents
-   and quit.  The signal handlers only write the signal's number into a
-   self-pipe; the quit itself runs on the main thread when the pipe is
-   read.  The reply record is the one of the request being handled (null
+   and quit.  The signal handlers (and the loss of the display) only write
+   the signal's number into a self-pipe; the quit itself runs on the main
+   thread when the pipe is read.  The reply record is the one of the request being handled (null
    between requests).  Main thread, except the handlers. */
 #include "app/outside_requests.h"
 
@@ -19,6 +19,7 @@
 
 #include "app/loader.h"
 #include "app/shell.h"
+#include "platform/x11_loss.h"
 #include "zek/zek_path.h"
 
 extern char g_app_quitting;
@@ -37,6 +38,9 @@ extern "C" void on_signal(int sig) {
   if (s_pipe[1] >= 0) (void)!write(s_pipe[1], &b, 1);
   errno = saved;
 }
+
+/* A display that went away is a hang-up: the program quits as it does then. */
+void on_display_lost() { on_signal(SIGHUP); }
 
 bool make_pipe() {
   if (pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) == 0) return true;
@@ -98,6 +102,7 @@ extern "C" long ae_init(void) {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   for (int sig : kSignals) failed |= sigaction(sig, &sa, nullptr) != 0;
+  zek::platform::x11_set_losthook(on_display_lost);
   s_installed = true;
   /* the toolkit's loop reads the pipe when it runs; tests call ae_poll */
   if (juce::MessageManager::getInstanceWithoutCreating())

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/loader.h"
+#include "files/io/fileops_private.h"
 #include "app/zek_handlers.h"
 #include "zek/zek.h"
 #include "zek/zek_builtins.h"
@@ -197,27 +198,6 @@ void put_le32(unsigned char *b, uint32_t v) {
   for (int i = 0; i < 4; i++) b[i] = (unsigned char)(v >> (8 * i));
 }
 
-/* A new file's bytes go to a temporary file beside it and replace it by
-   rename, so a failed write never leaves a cut-off device file. */
-bool write_replacing(const std::string &full, const unsigned char *data, size_t size) {
-  static unsigned s_serial;
-  std::string tmp = full + ".tmp" + std::to_string(getpid()) + "." + std::to_string(++s_serial);
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < size;) {
-    ssize_t w = write(fd, data + done, size - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) ok = false;
-    else done += (size_t)w;
-  }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(tmp.c_str(), full.c_str()) == 0) return true;
-  unlink(tmp.c_str());
-  return false;
-}
-
 }  // namespace
 
 extern "C" void zek_msg_makeaqzd(t_zek *, t_symbol *, long ac, t_atom *av) {
@@ -292,7 +272,9 @@ extern "C" void zek_msg_makeaqzd(t_zek *, t_symbol *, long ac, t_atom *av) {
   if (ok) {
     std::string full = source;
     size_t slash = full.rfind('/');
-    ok = slash != std::string::npos && write_replacing(full.substr(0, slash + 1) + out, buf, (size_t)n + AQZD_HEADER);
+    /* whole or not at all: a failed write never leaves a cut-off device file */
+    ok = slash != std::string::npos &&
+         path_replacenative(full.substr(0, slash + 1) + out, (const char *)buf, n + AQZD_HEADER, nullptr) == 0;
   }
   if (!ok) error("Could not open %s for writing", out.c_str());
   sysmem_freeptr(buf);

@@ -127,6 +127,9 @@ uint64_t s_order = 0;
 /* the chain being compiled and the object whose "dsp" runs */
 Chain *s_building = nullptr;
 t_object *s_building_owner = nullptr;
+/* what that object's "dsp" asked of the output buffers; the compiling
+   thread's own, as another thread may ask for the buffers meanwhile */
+thread_local bool t_took_buffers = false, t_took_states = false;
 
 void setup_common(t_object *x, SigHdr *h, long n, bool box) {
   dsp_engine();
@@ -379,7 +382,10 @@ Chain *compile_chain(t_object *window) {
     if (dsp) {
       s_building = c;
       s_building_owner = nd.obj;
+      t_took_buffers = t_took_states = false;
       ((t_dspmethod)(void (*)(void))dsp)(nd.obj, sp.data(), counts.data());
+      if (t_took_buffers && !t_took_states) c->clears_outputs = true;
+      t_took_buffers = t_took_states = false;
       s_building = nullptr;
       s_building_owner = nullptr;
     }
@@ -411,22 +417,76 @@ void publish_chain(Chain *c) {
 
 void drop_chains() { publish_chain(nullptr); }
 
-void process_vector() {
-  Engine &e = engine();
+void note_output_buffers() { t_took_buffers = true; }
+void note_output_states() { t_took_states = true; }
+
+namespace {
+
+/* Silences the channels among the eight from at that no one wrote in a
+   vector but hold an older one's output. */
+__attribute__((noinline)) void silence_stale(Engine &e, int at) {
+  for (int ch = at; ch < at + 8 && ch < e.nout; ++ch)
+    if (e.outstate[ch] == OUT_STALE) {
+      std::memset(e.outbuf[ch], 0, sizeof(float) * (size_t)e.vs);
+      e.outstate[ch] = OUT_SILENT;
+    }
+}
+
+/* After a vector: a channel no one wrote is silenced once, and what each
+   other channel holds becomes the last vector's for its next writer.
+   Eight states a word: written (0) becomes stale (1), silent (2) stays;
+   the states past the last channel are silent. */
+inline void settle_word(Engine &e, int at) {
+  constexpr uint64_t ONES = 0x0101010101010101ull;
+  uint64_t s;
+  std::memcpy(&s, e.outstate + at, sizeof s);
+  if (s & ONES) [[unlikely]] {
+    silence_stale(e, at);
+    std::memcpy(&s, e.outstate + at, sizeof s);
+  }
+  s |= (~s >> 1) & ONES;
+  std::memcpy(e.outstate + at, &s, sizeof s);
+}
+__attribute__((noinline)) void settle_more(Engine &e) {
+  for (int at = 8, n = e.nout; at < n; at += 8) settle_word(e, at);
+}
+inline void settle_outputs(Engine &e) {
+  settle_word(e, 0);
+  if (e.nout > 8) [[unlikely]] settle_more(e);
+}
+
+/* A writer that does not ask for the states adds: every channel starts
+   the vector silent and is taken as written. */
+__attribute__((noinline)) void clear_outputs(Engine &e) {
+  if (e.outblock) std::memset(e.outblock, 0, sizeof(float) * e.outlen);
+  std::memset(e.outstate, OUT_WRITTEN, (size_t)e.nout);
+}
+
+inline void one_vector(Engine &e) {
   // the poll may free objects or change the chain: it runs outside the vector
-  if (e.claimed.load(std::memory_order_relaxed)) {
+  if (e.claimed.load(std::memory_order_relaxed)) [[unlikely]] {
     g_takeover.t_schedtime += 1000.0 * e.vs / e.sr;
     if (g_takeover.t_poll) g_takeover.t_poll();
   }
   enter_vector();
-  // the outputs start silent: the objects feeding them add
-  if (e.outblock) std::memset(e.outblock, 0, sizeof(float) * e.outlen);
   // hold is read as the other side of its waiter's busy check
-  if (Chain *c = e.hold.load() ? nullptr : e.current.load(std::memory_order_relaxed))
+  if (Chain *c = e.hold.load() ? nullptr : e.current.load(std::memory_order_relaxed)) {
+    if (c->clears_outputs) [[unlikely]] clear_outputs(e);
     for (intptr_t *w = c->words.data(); *w;) w = ((t_perfroutine)*w)(w);
+  }
+  settle_outputs(e);
   // release: a reader of the vector count sees everything the vector did
   e.vectors.fetch_add(1, std::memory_order_release);
   leave_vector();
+}
+
+}  // namespace
+
+void process_vector() { one_vector(engine()); }
+
+void process_vectors(long n) {
+  Engine &e = engine();
+  for (long i = 0; i < n; ++i) one_vector(e);
 }
 
 std::vector<t_object *> signal_objects() {

@@ -44,6 +44,7 @@ struct Chain {
   std::unordered_set<t_object *> objects;
   std::unordered_multimap<t_object *, float *> outlets;  // silenced once their object is freed
   int n = 0;                                               // vector size
+  bool clears_outputs = false;  // a writer of the outputs adds into them without asking their state
   ~Chain();
 };
 
@@ -83,6 +84,11 @@ struct Engine {
   float *outbuf[MAX_CHANNELS] = {};
   float *outblock = nullptr;  // outbuf[0 .. nout) lie in it, vs samples each
   size_t outlen = 0;
+  /* Per physical channel, audio thread (main side only while stopped):
+     the first writer of a vector stores where the state is not
+     OUT_WRITTEN, so no vector clears what is overwritten anyway. */
+  alignas(8) unsigned char outstate[MAX_CHANNELS] = {};
+  t_dsp_outstate outstates = {outbuf, outstate, 0};  // count: nout
   short outmap[MAX_CHANNELS] = {};
   short inmap[MAX_CHANNELS] = {};
   long takeover = 0, cpulimit = 0, optimize = 0, timecode = 0;
@@ -97,14 +103,24 @@ struct Engine {
 extern Engine g_engine __attribute__((visibility("hidden")));
 inline Engine &engine() { return g_engine; }
 
-/* Runs one vector of the current chain into the output buffers. */
+/* Runs one vector (n vectors) of the current chain into the output buffers. */
 void process_vector();
+void process_vectors(long n);
 bool on_audio_thread();
 void set_audio_thread(bool on);
 
 /* Devices other than offline: 0 or -1 with a line posted. */
 int device_open(long device);
 void device_close();
+
+/* What a channel's buffer holds before a writer of the vector: this
+   vector's output so far, the last vector's, or zeros. */
+enum { OUT_WRITTEN = DSP_OUT_WRITTEN, OUT_STALE = 1, OUT_SILENT = 2 };
+
+/* While a chain is compiled: the object whose "dsp" runs took the output
+   buffers, or asked for their states too. */
+void note_output_buffers();
+void note_output_states();
 
 /* The shared silence: MAX_VECTOR zeros that every inlet without a cord
    reads, filled once and never written (read-only memory in the

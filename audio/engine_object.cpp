@@ -110,6 +110,10 @@ void ensure_outbuffers() {
   for (int ch = 0; ch < e.nout; ++ch) e.outbuf[ch] = b + (size_t)ch * (size_t)e.vs;
   e.outblock = b;
   e.outlen = need;
+  // a new layout leaves anything in the block: the first vector overwrites or clears it
+  std::memset(e.outstate, OUT_SILENT, sizeof e.outstate);
+  std::memset(e.outstate, OUT_STALE, (size_t)e.nout);
+  e.outstates.count = e.nout;
 }
 
 void send_dspstate(long on) {
@@ -278,6 +282,7 @@ void m_outputbuffers(t_dspengine *, float ***buffers, short **map, long *count, 
                      long *sr) {
   Engine &e = engine();
   ensure_outbuffers();
+  note_output_buffers();
   if (buffers) *buffers = e.outbuf;
   if (map) *map = e.outmap;
   if (count) *count = e.nout;
@@ -286,6 +291,10 @@ void m_outputbuffers(t_dspengine *, float ***buffers, short **map, long *count, 
   if (sr) *sr = (long)e.sr;
 }
 void m_outdevused(t_dspengine *, long) {}
+t_dsp_outstate *m_outputfresh(t_dspengine *) {
+  note_output_states();
+  return &engine().outstates;
+}
 
 void m_setdriver(t_dspengine *, t_symbol *, long ac, t_atom *av) {
   t_symbol *name = ac > 0 && av[0].a_type == ATOM_SYMBOL ? av[0].a_w.w_sym : gensym("");
@@ -344,6 +353,7 @@ void make_class() {
   class_addmethod(c, (method)m_xgetoption, "xgetoption", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_outputbuffers, "outputbuffers", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_outdevused, "outdevused", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)m_outputfresh, "outputfresh", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)m_setdriver, "setdriver", ATOM_VARIABLE, 0);
   class_addmethod(c, (method)m_setoption, "setoption", ATOM_VARIABLE, 0);
   class_addmethod(c, (method)m_override, "override", ATOM_VARIABLE, 0);
@@ -447,10 +457,10 @@ long dsp_offline_run(long n) {
   Engine &e = engine();
   if (!e.running.load() || e.active_device != DSP_DEVICE_OFFLINE) return 0;
   set_audio_thread(true);
-  long i = 0;
-  for (; i < n; ++i) process_vector();
+  if (n < 0) n = 0;
+  process_vectors(n);
   set_audio_thread(false);
-  return i;
+  return n;
 }
 void dsp_offline_stop(void) { engine_stop(); }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include <mutex>
@@ -23,6 +24,26 @@ int fd_of(short refnum) {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (refnum <= 0 || refnum >= (long)g_fds.size()) return -1;
   return g_fds[(size_t)refnum];
+}
+
+/* The test seam: calls left before the armed one fails (0: unarmed). */
+struct Fault {
+  std::atomic<long> left{0};
+  std::atomic<int> err{0};
+  std::atomic<long> calls{0};
+};
+Fault g_faults[3];
+
+/* True (errno set) when this call is the armed one. */
+bool faulted(int kind) {
+  Fault &f = g_faults[kind];
+  f.calls.fetch_add(1);
+  long n = f.left.load();
+  while (n > 0 && !f.left.compare_exchange_weak(n, n - 1)) {
+  }
+  if (n != 1) return false;
+  errno = f.err.load();
+  return true;
 }
 
 short store(int fd) {
@@ -154,6 +175,14 @@ short fileio_write(short refnum, long *count, const void *buf, int nocache) {
   if (fd < 0) return FILEIO_BADREF;
   if (!count || *count < 0 || (!buf && *count)) return FILEIO_PARAM;
   long want = *count, put = 0;
+  if (faulted(FILEIO_FAULT_WRITE)) {
+    int err = errno;
+    long half = want / 2;
+    ssize_t n = half > 0 ? write(fd, buf, (size_t)half) : 0;
+    *count = n > 0 ? (long)n : 0;
+    errno = err;
+    return fileio_errcode(err);
+  }
   while (put < want) {
     ssize_t n = write(fd, (const char *)buf + put, (size_t)(want - put));
     if (n < 0) {
@@ -167,8 +196,9 @@ short fileio_write(short refnum, long *count, const void *buf, int nocache) {
     }
     put += n;
   }
-  if (nocache && put > 0) fdatasync(fd);
   *count = put;
+  /* the uncached transfer only counts once it is on the disk */
+  if (nocache && put > 0 && fdatasync(fd) != 0) return fileio_errcode(errno);
   return 0;
 }
 
@@ -244,7 +274,22 @@ short fileio_createtemp(const char *folder, const char *leaf, short *refnum, cha
 short fileio_sync(short refnum) {
   int fd = fd_of(refnum);
   if (fd < 0) return FILEIO_BADREF;
+  if (faulted(FILEIO_FAULT_SYNC)) return fileio_errcode(errno);
   return fdatasync(fd) == 0 ? 0 : fileio_errcode(errno);
+}
+
+short fileio_rename(const char *from, const char *to) {
+  if (!from || !to) return FILEIO_PARAM;
+  if (faulted(FILEIO_FAULT_RENAME)) return fileio_errcode(errno);
+  return rename(from, to) == 0 ? 0 : fileio_errcode(errno);
+}
+
+long fileio_faultcalls(int kind) { return kind >= 0 && kind <= FILEIO_FAULT_RENAME ? g_faults[kind].calls.load() : 0; }
+
+void fileio_setfault(int kind, long nth, int err) {
+  if (kind < 0 || kind > FILEIO_FAULT_RENAME) return;
+  g_faults[kind].err.store(err);
+  g_faults[kind].left.store(nth > 0 ? nth : 0);
 }
 
 int fileio_fd(short refnum) { return fd_of(refnum); }

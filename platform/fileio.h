@@ -57,9 +57,19 @@ short fileio_setpos(short refnum, int mode, long offset);
 short fileio_createtemp(const char *folder, const char *leaf, short *refnum, char *path, long size);
 /* Flushes the file's data to the disk. */
 short fileio_sync(short refnum);
+/* Renames from over to (an existing to is replaced at once). */
+short fileio_rename(const char *from, const char *to);
 /* The descriptor behind a reference number, or -1. */
 int fileio_fd(short refnum);
 /* Open reference numbers (for tests and leak reports). */
 long fileio_opencount(void);
+
+/* Tests: the nth call from now (1 the next) of a kind fails with the
+   errno err, as a full or failing disk would: a write stops after half
+   its bytes, a sync or rename does nothing.  nth 0 disarms the kind. */
+enum { FILEIO_FAULT_WRITE = 0, FILEIO_FAULT_SYNC = 1, FILEIO_FAULT_RENAME = 2 };
+void fileio_setfault(int kind, long nth, int err);
+/* Tests: the calls of a kind made so far, to aim a fault at one of them. */
+long fileio_faultcalls(int kind);
 
 #endif

@@ -6,6 +6,7 @@
    the owned data and the transfers under way; the reader holds it while it
    waits and answers requests that arrive meanwhile. */
 #include "platform/x11_clipboard.h"
+#include "platform/x11_loss.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -183,7 +184,8 @@ bool wait_readable(State &s, int ms) {
 }
 
 void serve(State *s) {
-  for (;;) {
+  /* a server that went away has nothing more to ask */
+  while (!x11_display_lost()) {
     wait_readable(*s, 50);
     std::lock_guard<std::mutex> g(s->lock);
     while (XPending(s->dpy)) {
@@ -213,6 +215,7 @@ void init_locked(State &s) {
   s.dpy = XOpenDisplay(nullptr);
   if (!s.dpy) return;
   s_previous_handler = XSetErrorHandler(on_x_error);
+  x11_outlive_loss(s.dpy);
   s.win = XCreateSimpleWindow(s.dpy, DefaultRootWindow(s.dpy), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(s.dpy, s.win, PropertyChangeMask);
   s.clipboard = XInternAtom(s.dpy, "CLIPBOARD", False);
@@ -305,7 +308,8 @@ std::vector<Atom> foreign_targets(State &s) {
   return list;
 }
 
-bool use_inprocess(const State &s) { return !s.dpy || s.forced; }
+/* after the server has gone, a call on its connection would never return */
+bool use_inprocess(const State &s) { return !s.dpy || s.forced || x11_display_lost(); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/loader.h"
+#include "files/io/fileops_private.h"
 #include "kernel/objects/method_cast.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/ToolPatcher.h"
@@ -341,7 +342,8 @@ void console_invis(jzekwindow *x, t_object *view) {
   jzekwindow_viewclosed(x, have ? r : nullptr);
 }
 
-/* Save format: the rows as copy gives them; nothing at all for no text. */
+/* Save format: the rows as copy gives them; nothing at all for no text.
+   The file is replaced whole or not at all. */
 t_zek_err m_saveto(jzekwindow *x, char *filename, short path) {
   zekviewer *v = viewer_of(x);
   if (!v || !filename) return -1;
@@ -349,12 +351,12 @@ t_zek_err m_saveto(jzekwindow *x, char *filename, short path) {
   std::string text = rows_text(x, rows);
   if (rows) sysmem_freeptr(rows);
   if (text.empty()) return 0;
-  t_filehandle f = nullptr;
-  if (path_createsysfile(filename, path, ZEK_FOURCC('T', 'E', 'X', 'T'), &f) != 0 || !f) return -1;
-  long count = (long)text.size();
-  sysfile_write(f, &count, text.data());
-  sysfile_seteof(f, count);
-  sysfile_close(f);
+  std::string target, why;
+  if (!path_createpath(filename, path, &target)) return -1;
+  if (path_replacenative(target, text.data(), (long)text.size(), nullptr, &why)) {
+    error("console: could not write %s: %s", target.c_str(), why.c_str());
+    return -1;
+  }
   return 0;
 }
 

@@ -178,7 +178,11 @@ long remote_parse(RemoteSource &src, RemoteMessage &out) {
     const char *s = m + 8;
     const char *e = strchr(s, ' ');
     size_t n = e ? (size_t)(e - s) : strlen(s);
-    std::string name(s, std::min(n, (size_t)ZEKREMOTE_MAXSELECTOR));
+    /* a zero byte inside the selector word leaves no selector at all:
+       its first part must not pass for a request of that name */
+    size_t at = (size_t)(s - line.c_str()) + n;
+    bool split = !e && at + 1 < line.size() && line[at] == '\0' && line[at + 1] != '\0' && line[at + 1] != ' ';
+    std::string name(s, split ? 0 : std::min(n, (size_t)ZEKREMOTE_MAXSELECTOR));
     selector = gensym(name.c_str());
     if (e) atom_setparse(&argc, &argv, e + 1);
   }

@@ -72,6 +72,8 @@ void remote_setpeeruid_override(long uid);
 /* Tests: the command line the server reads "/sms" from (overridden
    false: the program's own). */
 void remote_setcommandline(const char *text, bool overridden);
+/* Tests: the object table's cap in place of 65,536 (0 restores it). */
+void remote_settablemax(long n);
 /* Pending requests that may be served from a main-thread read; the
    caller holds the server lock. */
 long remote_servable_pending();

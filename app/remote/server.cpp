@@ -1,8 +1,11 @@
 /* The remote-control server: each connection's thread reads a request and
    queues it; the main thread executes the queue in arrival order and
-   writes the responses.  The object table holds what clients made or
-   looked up, by id.  Only live objects are served, and only objects a
-   call made for the caller are freed after being sent back. */
+   writes the responses.  A connection is closed as soon as its request
+   is done (or cannot be read), so that no client holds a slot by staying.
+   The object table holds what clients made or looked up, by id, up to
+   OBJECT_TABLE_MAX entries; stopping the server frees them.  Only live
+   objects are served, and only objects a call made for the caller are
+   freed after being sent back. */
 #include <pthread.h>
 
 #include <cstddef>
@@ -25,6 +28,9 @@ t_object *s_zekserver_instance = nullptr;
 
 namespace {
 
+constexpr long OBJECT_TABLE_MAX = 65536;
+long s_tablemax = OBJECT_TABLE_MAX;
+
 struct Context;
 
 struct Server {
@@ -41,6 +47,7 @@ struct Server {
   pthread_cond_t cond;
   bool stopping;
   int entercount;
+  bool tablefull; /* the full table's line was posted */
 };
 
 struct Context {
@@ -148,6 +155,21 @@ t_object *object_for(Server *s, long id, ServerObject **so_out = nullptr) {
 
 bool is_name(const t_atom *a) { return a->a_type == ATOM_SYMBOL && a->a_w.w_sym && a->a_w.w_sym != empty(); }
 
+/* Entries live until freed by a client, so a table that may grow without
+   end is capped: false (and one line while it stays full) at the cap. */
+bool has_room(Server *s) {
+  if ((long)s->table->size() < s_tablemax) {
+    s->tablefull = false;
+    return true;
+  }
+  if (!s->tablefull)
+    error("remote control: the object table is full (%ld entries); object_get and object_new_typed are refused "
+          "until clients free objects",
+          s_tablemax);
+  s->tablefull = true;
+  return false;
+}
+
 long store(Server *s, t_symbol *bound, long owned) {
   long id = s->nextid++;
   ServerObject *so = serverobject_new(bound, id, owned);
@@ -159,7 +181,7 @@ long store(Server *s, t_symbol *bound, long owned) {
 long req_new(Context *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
   Server *s = x->server;
   long id = 0;
-  if (argc >= 2 && is_name(argv) && is_name(argv + 1)) {
+  if (argc >= 2 && is_name(argv) && is_name(argv + 1) && has_room(s)) {
     t_object *o = (t_object *)object_new_typed(argv[0].a_w.w_sym, argv[1].a_w.w_sym, argc - 2, argv + 2);
     if (!o) {
       printf("loading audio lib!\n");
@@ -191,7 +213,8 @@ long req_new(Context *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
 
 long req_get(Context *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
   long id = 0;
-  if (argc >= 1 && is_name(argv) && zek::live(argv[0].a_w.w_sym->s_thing)) id = store(x->server, argv[0].a_w.w_sym, 0);
+  if (argc >= 1 && is_name(argv) && zek::live(argv[0].a_w.w_sym->s_thing) && has_room(x->server))
+    id = store(x->server, argv[0].a_w.w_sym, 0);
   t_atom out[2];
   atom_setlong(out, id ? 0 : -1);
   atom_setlong(out + 1, id);
@@ -311,8 +334,16 @@ const struct {
     {"object_attr_setvalueof", req_setattr}, {"object_attr_getvalueof", req_getattr},
 };
 
-/* Only the six requests: a peer's selector never reaches other messages. */
+/* Only the six requests: a peer's selector never reaches other messages.
+   A request without a selector (empty, or split by a zero byte) is
+   malformed and answered with -1; one with another name runs nothing. */
 void execute(Context *x) {
+  if (!x->selector || x->selector == empty()) {
+    t_atom out;
+    atom_setlong(&out, -1);
+    respond(x, "_response", 1, &out);
+    return;
+  }
   for (auto &r : k_requests)
     if (x->selector == sym(r.name)) {
       t_atom rv;
@@ -359,6 +390,7 @@ void server_handleconnection(Server *s, t_object *conn) {
   zek::RemoteMessage m;
   long err = zekremote_readmessage(conn, &m.selector, &m.argc, &m.argv, &m.flags, &m.contentlength, &m.content);
   if (err) {
+    object_method(conn, sym("disconnect"));
     hand_to_main(s, conn);
     return;
   }
@@ -366,6 +398,7 @@ void server_handleconnection(Server *s, t_object *conn) {
   if (!c) {
     sysmem_freeptr(m.argv);
     sysmem_freeptr(m.content);
+    object_method(conn, sym("disconnect"));
     hand_to_main(s, conn);
     return;
   }
@@ -381,8 +414,9 @@ void server_handleconnection(Server *s, t_object *conn) {
     pthread_mutex_lock(&c->m);
     while (!c->done) pthread_cond_wait(&c->c, &c->m);
     pthread_mutex_unlock(&c->m);
-    object_method(conn, sym("waitforclientdisconnect"));
   }
+  /* the response is out (or there is none): the slot is free at once */
+  object_method(conn, sym("disconnect"));
   hand_to_main(s, (t_object *)c);
 }
 
@@ -405,6 +439,7 @@ void *server_new() {
   pthread_cond_init(&x->cond, nullptr);
   x->stopping = false;
   x->entercount = 0;
+  x->tablefull = false;
   quittask_install((method)server_quittask, x);
   return x;
 }
@@ -423,6 +458,11 @@ long server_stop(Server *x) {
   object_free(x->transport);
   x->transport = nullptr;
   free_finished(x);
+  /* what clients made or looked up goes with the server that served it */
+  std::map<long, t_object *> entries;
+  entries.swap(*x->table);
+  for (auto &e : entries) object_free(e.second);
+  x->tablefull = false;
   pthread_mutex_lock(&x->lock);
   x->stopping = false;
   pthread_mutex_unlock(&x->lock);
@@ -476,6 +516,8 @@ long server_start(Server *x, t_symbol *, long argc, t_atom *argv) {
 }
 
 }  // namespace
+
+void zek::remote_settablemax(long n) { s_tablemax = n > 0 ? n : OBJECT_TABLE_MAX; }
 
 void zek::remote_setcommandline(const char *text, bool overridden) {
   s_commandline_override = text;

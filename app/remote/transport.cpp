@@ -4,7 +4,9 @@
    must be ours, no symbolic link, mode 0700; peers of another user are
    closed.  Connections accepted by a listener are served by one joinable
    thread each (at most ZEKREMOTE_MAXCONNECTIONS at once), all joined when
-   the listener stops. */
+   the listener stops.  When every slot is taken, the oldest connection
+   that has sent no whole header for a second gives its slot to the new
+   one; a request that is arriving keeps its slot to the request limit. */
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -209,6 +211,9 @@ struct Slot {
   std::mutex m;
   int fd = -1;
   std::atomic<bool> done{false};
+  std::atomic<bool> header{false};  /* a whole header line has come in */
+  std::atomic<bool> evicted{false}; /* closed to make room: no longer counted */
+  uint64_t accepted_at = 0;
   std::thread thread;
 };
 
@@ -241,7 +246,7 @@ struct Conn {
   long refused_unposted;
 };
 
-enum { REFUSED_LINE_INTERVAL_MS = 1000 };
+enum { REFUSED_LINE_INTERVAL_MS = 1000, IDLE_MS = 1000 };
 
 enum { RBUF_SIZE = 4096 };
 
@@ -391,8 +396,22 @@ long m_connect(Conn *x, t_symbol *url) {
   return 0;
 }
 
+/* What the peer sent and nobody read goes first: closing over unread
+   bytes would reset the connection and could drop the response. */
+void drain_pending(int fd) {
+  char buf[4096];
+  for (int i = 0; i < 16; i++) {
+    ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n <= 0 && !(n < 0 && errno == EINTR)) break;
+  }
+}
+
 long m_disconnect(Conn *x) {
   if (x->fd < 0 && x->wfd < 0) return -1;
+  if (x->serverside && x->kind == KIND_TCP && x->fd >= 0) {
+    drain_pending(x->fd);
+    shutdown(x->fd, SHUT_WR);
+  }
   conn_close(x);
   return 0;
 }
@@ -520,6 +539,7 @@ long m_readline(Conn *x, char **text, long *length) {
   b[n] = 0;
   *text = b;
   *length = n;
+  if (n && x->slot) (*x->slot)->header.store(true);
   return 0;
 }
 
@@ -561,13 +581,33 @@ long active_count(Conn *x) {
   std::lock_guard<std::mutex> g(*x->slots_m);
   long n = 0;
   for (auto &s : *x->slots)
-    if (!s->done.load()) n++;
+    if (!s->done.load() && !s->evicted.load()) n++;
   return n;
+}
+
+/* Closes the oldest connection that has sent no whole header for a
+   second; its thread then ends on its own.  False when there is none. */
+bool evict_idle(Conn *x) {
+  uint64_t now = remote_now_ms();
+  std::shared_ptr<Slot> oldest;
+  {
+    std::lock_guard<std::mutex> g(*x->slots_m);
+    for (auto &s : *x->slots)
+      if (!s->done.load() && !s->evicted.load() && !s->header.load() && now - s->accepted_at >= IDLE_MS &&
+          (!oldest || s->accepted_at < oldest->accepted_at))
+        oldest = s;
+  }
+  if (!oldest) return false;
+  std::lock_guard<std::mutex> g(oldest->m);
+  oldest->evicted.store(true);
+  if (oldest->fd >= 0) shutdown(oldest->fd, SHUT_RDWR);
+  return true;
 }
 
 /* Hands an accepted connection to a thread of its own, within the cap. */
 std::shared_ptr<Slot> serve_accepted(Conn *x, int cfd, int rfd, int pushback) {
   reap(x, false);
+  if (active_count(x) >= ZEKREMOTE_MAXCONNECTIONS && x->kind == KIND_TCP) evict_idle(x);
   if (active_count(x) >= ZEKREMOTE_MAXCONNECTIONS) {
     if (!x->capped) error("remote control: %d connections already open; further ones are refused", (int)ZEKREMOTE_MAXCONNECTIONS);
     x->capped = true;
@@ -590,6 +630,7 @@ std::shared_ptr<Slot> serve_accepted(Conn *x, int cfd, int rfd, int pushback) {
   c->deadline = remote_now_ms() + ZEKREMOTE_REQUEST_TIMEOUT_MS;
   auto slot = std::make_shared<Slot>();
   slot->fd = cfd;
+  slot->accepted_at = remote_now_ms();
   c->slot = new std::shared_ptr<Slot>(slot);
   t_object *server = x->server;
   std::lock_guard<std::mutex> g(*x->slots_m);

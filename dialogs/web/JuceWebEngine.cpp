@@ -94,8 +94,34 @@ bool engine_can_start() {
    engine is made. */
 std::atomic<bool> s_forking_engine{false};
 void leave_now() { _exit(0); }
+
+/* "zek:" links are the application's.  As a local scheme the engine itself
+   refuses them to any page or frame that is not a local file, judging
+   each by the document that asks, so that neither a remote page (also
+   one going back to a local page) nor a remote frame on a local page
+   reaches the bridge; the toolkit tells the bridge nothing of frames.
+   Set in the engine's child as its loop starts (the engine cannot be
+   touched before the toolkit is up there), ahead of the first page the
+   parent asks for. */
+int keep_product_links_local(void *) {
+  using GetDefault = void *(*)();
+  using GetManager = void *(*)(void *);
+  using AsLocal = void (*)(void *, const char *);
+  auto context = (GetDefault)dlsym(RTLD_DEFAULT, "webkit_web_context_get_default");
+  auto manager = (GetManager)dlsym(RTLD_DEFAULT, "webkit_web_context_get_security_manager");
+  auto local = (AsLocal)dlsym(RTLD_DEFAULT, "webkit_security_manager_register_uri_scheme_as_local");
+  void *c = context ? context() : nullptr;
+  void *m = c && manager ? manager(c) : nullptr;
+  if (m && local) local(m, "zek");
+  return 0; /* once */
+}
+
 void after_fork_in_child() {
-  if (s_forking_engine.load()) atexit(leave_now);
+  if (!s_forking_engine.load()) return;
+  atexit(leave_now);
+  /* before the parent's requests, which come in at the default priority */
+  using IdleAdd = unsigned (*)(int, int (*)(void *), void *, void (*)(void *));
+  if (auto idle = (IdleAdd)dlsym(RTLD_DEFAULT, "g_idle_add_full")) idle(-100, keep_product_links_local, nullptr, nullptr);
 }
 
 std::unique_ptr<WebEngine> make_juce_engine() {

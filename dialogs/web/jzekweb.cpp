@@ -1,8 +1,12 @@
 /* The web engine bridge (see jzekweb.h).  A navigation to a "zek:" or
    "zekmessage:" URL never loads: it becomes the box's product-scheme
-   callback; a "zek:" one only while the page that asks is a local file,
-   since any page could otherwise send the application any message.  After
-   FreeZekWebInstance begins, engine callbacks are dropped.  Main thread. */
+   callback; a "zek:" one only when the page that asks is a local file,
+   since any page could otherwise send the application any message.  The
+   page that asks is the one the main frame has loaded, never a navigation
+   that is still under way (a remote page that goes back to a local one is
+   still the remote page until the local one has loaded); frames are the
+   engine's to tell apart (see webengine.h).  After FreeZekWebInstance
+   begins, engine callbacks are dropped.  Main thread. */
 #include "dialogs/web/jzekweb.h"
 
 #include <cstring>
@@ -63,8 +67,10 @@ struct ZekWeb {
   void *callbackContext = nullptr;
   int32_t freeing = 0;
   bool inHostWindow = false;
-  /* the newest navigation let through: the page a product-scheme link comes from */
-  std::string origin;
+  /* the newest navigation let through, which a plug-in may finish */
+  std::string requested;
+  /* the page the main frame has loaded: where a top-level link comes from */
+  std::string loaded;
 };
 
 bool starts_with(const std::string &s, const char *prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
@@ -72,6 +78,7 @@ bool starts_with(const std::string &s, const char *prefix) { return s.compare(0,
 bool is_local_page(const std::string &url) { return starts_with(url, "file://"); }
 
 void finish_load(ZekWeb *x, const std::string &url) {
+  x->loaded = url;
   if (x->gotTitle) return;
   if (x->titleCallback) x->titleCallback(x->callbackContext, url.empty() ? "Untitled" : url.c_str());
   if (!url.empty() && x->historyCallback) x->historyCallback(x->callbackContext, url.c_str());
@@ -91,15 +98,15 @@ bool decide_policy(ZekWeb *x, const std::string &url) {
     flag = 1;
     prefix = "zekmessage:";
   } else {
-    x->origin = url;
+    x->requested = url;
     x->gotTitle = 0;
     x->resourceCount = x->resourceFailedCount = x->resourceCompletedCount = 0;
     return true;
   }
   if (!starts_with(url, prefix)) return false;
   /* "zekmessage:" only reaches the box's own patch */
-  if (flag == 0 && !is_local_page(x->origin)) {
-    post("jweb: zek: link refused: %s is not a local file page", x->origin.empty() ? "the page" : x->origin.c_str());
+  if (flag == 0 && !is_local_page(x->loaded)) {
+    post("jweb: zek: link refused: %s is not a local file page", x->loaded.empty() ? "the page" : x->loaded.c_str());
     return false;
   }
   std::string rest = zekweb_unescape(url.substr(strlen(prefix)), true);
@@ -139,7 +146,7 @@ extern "C" void *NewZekWebInstance(void *webview, void *box) {
   };
   cb.networkError = [x](int code, const std::string &description) {
     if (x->freeing || code == WEBENGINE_ERR_CANCELLED) return;
-    if (code == WEBENGINE_ERR_PLUGIN_LOAD) finish_load(x, x->origin);
+    if (code == WEBENGINE_ERR_PLUGIN_LOAD) finish_load(x, x->requested);
     else if (x->errorCallback) x->errorCallback(x->callbackContext, description.c_str());
   };
   /* links that would open a window open in place */

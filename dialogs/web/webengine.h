@@ -20,9 +20,12 @@ namespace zek::web {
    a load was cancelled (also by our own policy) */
 enum { WEBENGINE_ERR_PLUGIN_LOAD = 204, WEBENGINE_ERR_CANCELLED = -999, WEBENGINE_ERR_OTHER = 1 };
 
+/* An engine keeps "zek:" links from every page and frame that is not a
+   local file itself; the bridge judges the main frame's page. */
 struct WebEngineCallbacks {
-  /* answer false to stop the navigation */
+  /* answer false to stop the navigation (of any frame) */
   std::function<bool(const std::string &url)> aboutToLoad;
+  /* the main frame has loaded url */
   std::function<void(const std::string &url)> finished;
   std::function<void(int code, const std::string &description)> networkError;
   std::function<void(const std::string &url)> newWindow;

@@ -64,6 +64,7 @@ void coll_free(t_xpcoll *x) {
   if (at != g_open.end()) g_open.erase(at);
   if (x->c_entries) object_free(x->c_entries);
   x->c_entries = nullptr;
+  xpcoll_forgetwrite(x);
   if (x->c_file) sysfile_close(x->c_file);
   x->c_file = nullptr;
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "files/collectives/collective_private.h"
+#include "files/io/fileops_private.h"
+#include "files/io/replace.h"
 
 using namespace zek;
 
@@ -83,13 +85,26 @@ t_filehandle open_named(t_xpcoll *x, const std::string &key, short *err) {
   return f;
 }
 
-short copy_to(t_filehandle src, short folder, const char *name, t_fourcc type) {
-  t_filehandle dst = nullptr;
-  if (short err = path_createsysfile(name, folder, type, &dst)) return err;
-  sysfile_setpos(src, SYSFILE_FROMSTART, 0);
-  short err = sysfile_spoolcopy(src, dst, 0);
-  if (short cerr = sysfile_close(dst)) err = err ? err : cerr;
-  return err;
+/* The entry's bytes replace the file whole: a failed read or write leaves
+   what was there before. */
+short copy_to(t_filehandle src, short folder, const char *name, t_fourcc) {
+  std::string target;
+  if (!path_createpath(name, folder, &target)) return -1;
+  FileReplacement out;
+  if (short err = out.begin(target)) return err;
+  long length = 0;
+  if (short err = (short)sysfile_geteof(src, &length)) out.fail(err);
+  if (short err = (short)sysfile_setpos(src, SYSFILE_FROMSTART, 0)) out.fail(err);
+  char block[65536];
+  for (long done = 0; !out.error() && done < length;) {
+    long n = length - done < (long)sizeof block ? length - done : (long)sizeof block;
+    long got = n;
+    short err = (short)sysfile_read(src, &got, block);
+    if (got > 0) out.write(block, got);
+    done += got > 0 ? got : 0;
+    if (got < n) out.fail(err ? err : (short)-1);
+  }
+  return out.commit();
 }
 
 }  // namespace

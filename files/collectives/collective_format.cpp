@@ -1,12 +1,20 @@
 /* Collective file format: the writer (header, raw entry data, then the
    'dlst' directory of 'dire' chunks) and the chunk reader.  Every number
-   is big-endian.  The reader never reads outside the bytes it holds: a
+   is big-endian.  A collective the writer creates replaces its file only
+   once it is whole; a failed write or seek stops the writing and makes
+   xpcoll_endwrite fail.  The reader never reads outside the bytes it holds: a
    chunk below 8 bytes, one running past its parent or the file, a string
    over 511 bytes or an entry past the end is an error, not a loop. */
+#include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "files/collectives/collective_private.h"
+#include "files/io/fileops_private.h"
+#include "files/io/replace.h"
+#include "platform/fileio.h"
 #include "zek/zek_systime.h"
 
 using namespace zek;
@@ -22,6 +30,39 @@ constexpr short MALFORMED = -2;
 
 bool g_debug = false;
 
+/* A collective being written: its replacement when the writer made the
+   file (null for a caller's open file) and the first failed write, which
+   stops the rest.  Main thread. */
+struct Writing {
+  std::unique_ptr<FileReplacement> replace;
+  short err = 0;
+  int sys = 0;
+};
+std::map<t_xpcoll *, Writing> g_writing;
+
+Writing *writing(t_xpcoll *x) {
+  auto it = g_writing.find(x);
+  return it == g_writing.end() ? nullptr : &it->second;
+}
+
+void failed(t_xpcoll *x, short err) {
+  Writing *w = writing(x);
+  if (w && !w->err) {
+    w->err = err ? err : -1;
+    w->sys = errno;
+  }
+}
+
+bool stopped(t_xpcoll *x) {
+  Writing *w = writing(x);
+  return w && w->err;
+}
+
+void seek(t_xpcoll *x, long mode, long offset) {
+  if (stopped(x)) return;
+  if (short err = (short)sysfile_setpos(x->c_file, mode, offset)) failed(x, err);
+}
+
 void store32(unsigned char *b, uint32_t v) {
   b[0] = (unsigned char)(v >> 24);
   b[1] = (unsigned char)(v >> 16);
@@ -33,9 +74,11 @@ uint32_t load32(const unsigned char *b) {
 }
 
 void put(t_xpcoll *x, const void *p, long n) {
-  if (!x || !x->c_file || n <= 0) return;
+  if (!x || !x->c_file || n <= 0 || stopped(x)) return;
   long count = n;
-  sysfile_write(x->c_file, &count, p);
+  short err = (short)sysfile_write(x->c_file, &count, p);
+  /* a short write without an error is a full disk */
+  if (err || count != n) failed(x, err ? err : (short)FILEIO_DISKFULL);
 }
 void put32(t_xpcoll *x, uint32_t v) {
   unsigned char b[4];
@@ -87,7 +130,7 @@ void directory_content(t_xpcoll *x, void *) {
 /* The end of the data, or -1 when n more bytes would pass 2 GiB. */
 long append_position(t_xpcoll *x, long n) {
   if (!x || !x->c_file) return -1;
-  sysfile_setpos(x->c_file, SYSFILE_FROMLEOF, 0);
+  seek(x, SYSFILE_FROMLEOF, 0);
   long pos = position(x);
   if (n < 0 || (int64_t)pos + n > MAX_COLLECTIVE) {
     error("%s: collective would pass 2 GB", x->c_name ? x->c_name->s_name : "");
@@ -232,6 +275,14 @@ short read_field(t_xpcoll_chunk *s, t_xpcentry *e) {
 
 namespace zek {
 bool xpcoll_debug() { return g_debug; }
+
+void xpcoll_forgetwrite(t_xpcoll *x) {
+  Writing *w = writing(x);
+  if (!w) return;
+  /* the replacement owns its file: dropping it removes the unfinished one */
+  if (w->replace) x->c_file = nullptr;
+  g_writing.erase(x);
+}
 }  // namespace zek
 
 extern "C" void xpcoll_setdebug(long on) { g_debug = on != 0; }
@@ -259,9 +310,9 @@ extern "C" void xpcoll_writechunk(t_xpcoll *x, t_fourcc type, void (*content)(t_
   xpcoll_writechunkheader(x, type, 0);
   if (content) content(x, arg);
   long end = position(x);
-  sysfile_setpos(x->c_file, SYSFILE_FROMSTART, start);
+  seek(x, SYSFILE_FROMSTART, start);
   xpcoll_writechunkheader(x, type, end - start);
-  sysfile_setpos(x->c_file, SYSFILE_FROMSTART, end);
+  seek(x, SYSFILE_FROMSTART, end);
 }
 
 extern "C" void xpcoll_write32bitchunk(t_xpcoll *x, t_fourcc type, int32_t value) {
@@ -299,11 +350,12 @@ extern "C" short xpcoll_beginwritetofilehandle(const char *name, short path, t_f
   if (!f || !out) return -1;
   t_xpcoll *x = xpcoll_newrecord(gensym(name ? name : ""));
   if (!x) return -1;
-  sysfile_seteof(f, 0);
-  sysfile_setpos(f, SYSFILE_FROMSTART, 0);
   x->c_file = f;
   x->c_path = path;
   x->c_volid = 0;
+  g_writing[x];
+  if (short err = (short)sysfile_seteof(f, 0)) failed(x, err);
+  seek(x, SYSFILE_FROMSTART, 0);
   xpcoll_writeheader(x, 0);
   *out = x;
   return 0;
@@ -312,16 +364,16 @@ extern "C" short xpcoll_beginwritetofilehandle(const char *name, short path, t_f
 extern "C" short xpcoll_beginwrite(const char *name, short path, t_xpcoll **out) {
   if (out) *out = nullptr;
   if (!name || !out) return -1;
-  t_filehandle f = nullptr;
-  short err = path_createsysfile(name, path, FOURCC_COLL, &f);
-  if (err || !f) {
-    error("%s: can't create file error %d", name, (int)(err ? err : -1));
+  /* the old file stays until the whole collective is written */
+  auto replace = std::make_unique<FileReplacement>();
+  std::string target;
+  short err = path_createpath(name, path, &target) ? replace->begin(target) : (short)-1;
+  if (err) {
+    error("%s: can't create file error %d", name, (int)err);
     return -1;
   }
-  if (xpcoll_beginwritetofilehandle(name, path, f, out)) {
-    sysfile_close(f);
-    return -1;
-  }
+  if (xpcoll_beginwritetofilehandle(name, path, replace->file(), out)) return -1;
+  g_writing[*out].replace = std::move(replace);
   return 0;
 }
 
@@ -348,7 +400,7 @@ extern "C" t_xpcentry *xpcoll_addfilehandle(t_xpcoll *x, const char *name, t_fil
   if (sysfile_geteof(f, &length)) return nullptr;
   long offset = append_position(x, length);
   if (offset < 0) return nullptr;
-  sysfile_setpos(f, SYSFILE_FROMSTART, 0);
+  if (short err = (short)sysfile_setpos(f, SYSFILE_FROMSTART, 0)) failed(x, err);
   char block[COPY_BLOCK];
   long copied = 0;
   while (copied < length) {
@@ -357,7 +409,11 @@ extern "C" t_xpcentry *xpcoll_addfilehandle(t_xpcoll *x, const char *name, t_fil
     short err = sysfile_read(f, &got, block);
     if (got > 0) put(x, block, got);
     copied += got > 0 ? got : 0;
-    if (err || got <= 0) break;
+    if (err || got <= 0) {
+      /* a source that cannot be read makes a collective without it */
+      failed(x, err ? err : (short)-1);
+      break;
+    }
   }
   /* a source that gave less than its length still gets a consistent entry */
   return append_entry(x, name, type, offset, copied, flags, moddate);
@@ -365,15 +421,34 @@ extern "C" t_xpcentry *xpcoll_addfilehandle(t_xpcoll *x, const char *name, t_fil
 
 extern "C" short xpcoll_endwrite(t_xpcoll *x) {
   if (!x || !x->c_file) return -1;
-  sysfile_setpos(x->c_file, SYSFILE_FROMLEOF, 0);
+  seek(x, SYSFILE_FROMLEOF, 0);
   long directory = position(x);
-  sysfile_setpos(x->c_file, SYSFILE_FROMSTART, 0);
+  seek(x, SYSFILE_FROMSTART, 0);
   xpcoll_writeheader(x, directory);
-  sysfile_setpos(x->c_file, SYSFILE_FROMSTART, directory);
+  seek(x, SYSFILE_FROMSTART, directory);
   xpcoll_writedirectory(x);
-  sysfile_close(x->c_file);
+  Writing w;
+  if (Writing *found = writing(x)) {
+    w = std::move(*found);
+    g_writing.erase(x);
+  }
+  t_filehandle f = x->c_file;
   x->c_file = nullptr;
-  return 0;
+  if (w.replace) {
+    if (w.err) w.replace->fail(w.err);
+    if (!w.replace->commit()) return 0;
+    replace_posterror("xpcoll_endwrite", *w.replace);
+    return -1;
+  }
+  short cerr = (short)sysfile_close(f);
+  if (!w.err && cerr) {
+    w.err = cerr;
+    w.sys = errno;
+  }
+  if (!w.err) return 0;
+  error("xpcoll_endwrite: could not write %s: %s", x->c_name ? x->c_name->s_name : "",
+        w.sys ? std::strerror(w.sys) : "error");
+  return -1;
 }
 
 /* The reader. */

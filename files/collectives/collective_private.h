@@ -27,6 +27,8 @@ t_xpcoll *xpcoll_newrecord(t_symbol *name);
 void xpcoll_freerecord(t_xpcoll *x);
 t_xpcentry *xpcentry_newrecord(t_xpcoll *owner);
 bool xpcoll_debug();
+/* A collective freed while being written: its unfinished file is dropped. */
+void xpcoll_forgetwrite(t_xpcoll *x);
 
 /* The name in lower case, or false when it does not fit 512 bytes. */
 bool xpcoll_lowername(const char *name, char *out);

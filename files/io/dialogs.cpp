@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "files/paths/pathnames.h"
+#include "files/io/fileops_private.h"
 #include "zek/zek_preferences.h"
 
 using namespace zek;
@@ -302,14 +303,13 @@ std::string dialogpaths_text() {
 
 }  // namespace zek
 
+/* At quit: a disk that is full or read-only keeps the old file. */
 extern "C" void fileutils_saveprefs(void) {
   short folder = 0;
   if (preferences_path(nullptr, 1, &folder) || !folder) return;
-  t_filehandle f = nullptr;
-  if (path_createsysfile(DIALOGPATHS_FILE, folder, TYPE_TEXT, &f) || !f) return;
+  std::string target, why;
+  if (!path_createpath(DIALOGPATHS_FILE, folder, &target)) return;
   std::string text = dialogpaths_text();
-  long n = (long)text.size();
-  if (n) sysfile_write(f, &n, text.data());
-  sysfile_seteof(f, n);
-  sysfile_close(f);
+  if (path_replacenative(target, text.data(), (long)text.size(), nullptr, &why))
+    error("fileutils_saveprefs: could not write %s: %s", target.c_str(), why.c_str());
 }

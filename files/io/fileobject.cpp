@@ -258,8 +258,10 @@ Result m_writeline(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
   t_symbol *s = sym_arg(ac, av);
   const Syms &y = syms();
   const char *lb = x->f_linebreak == y.dos ? "\r\n" : x->f_linebreak == y.mac ? "\r" : "\n";
-  long n = x->f_file ? write_bytes(x, s->s_name, (long)strlen(s->s_name)) : 0;
-  if (x->f_file) write_bytes(x, lb, (long)strlen(lb));
+  long len = (long)strlen(s->s_name);
+  long n = x->f_file ? write_bytes(x, s->s_name, len) : 0;
+  /* no line end after a line that did not all go */
+  if (x->f_file && n == len) write_bytes(x, lb, (long)strlen(lb));
   atom_setlong(rv, (t_atom_long)n);
   return 0;
 }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "files/io/fileops_private.h"
+#include "files/io/replace.h"
 #include "platform/fileio.h"
 
 /* collective ids (positive) answer through the open collectives */
@@ -28,51 +29,7 @@ constexpr uint32_t EPOCH_1904 = 2082844800u; /* seconds from 1904 to 1970 */
 
 bool file_path(const char *name, short id, std::string *out) { return path_fullname(name, id, out); }
 
-/* Read, never set: setting the umask to learn it would change the mode
-   of files other threads create meanwhile. */
-mode_t current_umask() {
-  mode_t mask = 022;
-  if (FILE *f = fopen("/proc/self/status", "r")) {
-    char line[256];
-    unsigned m;
-    while (fgets(line, sizeof line, f))
-      if (sscanf(line, "Umask: %o", &m) == 1) {
-        mask = (mode_t)(m & 0777);
-        break;
-      }
-    fclose(f);
-  }
-  return mask;
-}
 }  // namespace
-
-short path_replacenative(const std::string &target, const char *bytes, long n, bool *created) {
-  if (created) *created = false;
-  size_t cut = target.rfind('/');
-  std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : target.substr(0, cut);
-  std::string leaf = cut == std::string::npos ? target : target.substr(cut + 1);
-  if (leaf.empty()) return FILEIO_NOTFOUND;
-  char temp[ZEK_PATH_CHARS + 64];
-  short ref = 0;
-  if (short err = fileio_createtemp(folder.c_str(), leaf.c_str(), &ref, temp, (long)sizeof temp)) return err;
-  if (created) *created = true;
-  struct stat st;
-  mode_t mode;
-  if (stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode = 0666 & ~current_umask();
-  }
-  fchmod(fileio_fd(ref), mode);
-  long count = n;
-  short err = fileio_write(ref, &count, bytes, 0);
-  if (!err) err = fileio_sync(ref);
-  short cerr = fileio_close(ref);
-  if (!err) err = cerr;
-  if (!err && rename(temp, target.c_str())) err = fileio_errcode(errno);
-  if (err) unlink(temp);
-  return err;
-}
 
 bool path_fullname(const char *name, short id, std::string *out) {
   if (!name || !*name || !out) return false;
@@ -120,42 +77,31 @@ short remove_tree(const std::string &path) {
   return rc ? fileio_errcode(rc) : 0;
 }
 
+/* Copies an open source into a replacement, every read and write checked. */
+short spool_into(short in, zek::FileReplacement &out) {
+  char block[65536];
+  for (;;) {
+    long n = sizeof block;
+    short rerr = fileio_read(in, &n, block, 0);
+    if (n > 0 && out.write(block, n)) return out.error();
+    if (rerr == FILEIO_EOF || n == 0) return 0;
+    if (rerr) {
+      out.fail(rerr);
+      return rerr;
+    }
+  }
+}
+
 short copy_contents(const std::string &from, const std::string &to) {
   short in = 0;
   if (short err = fileio_open(from.c_str(), FILEIO_PERM_READ, 0, &in)) return err;
   struct stat st;
   mode_t mode = fstat(fileio_fd(in), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  std::string temp = to + ".zekcopy-XXXXXX";
-  std::string buf(temp);
-  int fd = mkstemp(buf.data());
-  if (fd < 0) {
-    fileio_close(in);
-    return fileio_errcode(errno);
-  }
-  fchmod(fd, mode);
-  char block[65536];
-  short result = 0;
-  for (;;) {
-    long n = sizeof block;
-    short rerr = fileio_read(in, &n, block, 0);
-    for (long put = 0; put < n && !result;) {
-      ssize_t w = write(fd, block + put, (size_t)(n - put));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) result = w < 0 ? fileio_errcode(errno) : (short)FILEIO_DISKFULL;
-      else put += w;
-    }
-    if (result || rerr == FILEIO_EOF || n == 0) break;
-    if (rerr) {
-      result = rerr;
-      break;
-    }
-  }
-  fileio_close(in);
-  if (close(fd) && !result) result = fileio_errcode(errno);
+  zek::FileReplacement out;
   /* the copy replaces the target only once it is whole */
-  if (!result && rename(buf.c_str(), to.c_str())) result = fileio_errcode(errno);
-  if (result) unlink(buf.c_str());
-  return result;
+  if (!out.begin(to, mode)) spool_into(in, out);
+  fileio_close(in);
+  return out.file() ? out.commit() : out.error();
 }
 
 short copy_object(const std::string &from, const std::string &to) {
@@ -350,12 +296,9 @@ short path_openregularfile(const char *name, short id, t_filehandle *f) {
   return 0;
 }
 
-extern "C" short path_createsysfile(const char *name, short id, t_fourcc type, t_filehandle *f) {
-  (void)type; /* the registry types files by name and contents */
-  if (!f || !name || !*name) return -1;
-  *f = nullptr;
+bool path_createpath(const char *name, short id, std::string *out) {
+  if (!name || !*name || !out) return false;
   if (id != 0 && id == path_resolvedefault(0)) id = 0;
-  std::string path;
   char last[ZEK_FILENAME_CHARS];
   short folder = id;
   const char *leaf = name;
@@ -363,7 +306,15 @@ extern "C" short path_createsysfile(const char *name, short id, t_fourcc type, t
     if (path_frompotentialpathname(name, &folder, last) == 0 && last[0]) leaf = last;
     else folder = 0;
   }
-  if (!file_path(leaf, folder, &path)) return -1;
+  return file_path(leaf, folder, out);
+}
+
+extern "C" short path_createsysfile(const char *name, short id, t_fourcc type, t_filehandle *f) {
+  (void)type; /* the registry types files by name and contents */
+  if (!f || !name || !*name) return -1;
+  *f = nullptr;
+  std::string path;
+  if (!path_createpath(name, id, &path)) return -1;
   return open_path(path, PATH_RW_PERM, 1, f);
 }
 
@@ -507,34 +458,29 @@ extern "C" void path_closefolder(t_folderstate *s) {
 extern "C" short path_overwritefile(const char *name, short id, const char *target, t_fourcc type) {
   if (!name || !target) return -1;
   if (!std::strcmp(name, target)) return 0;
-  t_filehandle src = nullptr, dst = nullptr;
-  short err = path_opensysfile(name, id, &src, PATH_READ_PERM);
+  std::string from, to;
+  if (!file_path(name, id, &from) || !file_path(target, id, &to)) return -1;
+  short in = 0;
+  short err = fileio_open(from.c_str(), FILEIO_PERM_READ, 0, &in);
   if (err) {
     error("%s: error %d renaming file", name, err);
     return err;
   }
-  if (path_opensysfile(target, id, &dst, PATH_RW_PERM)) {
-    err = path_createsysfile(target, id, type, &dst);
-    if (err) {
-      sysfile_close(src);
-      if (err == SYSFILE_READONLY)
-        error("%s: file is read-only", target);
-      else
-        error("%s: error %d creating file", target, err);
-      return err;
-    }
+  /* the target keeps its old contents until the copy is whole */
+  zek::FileReplacement out;
+  if ((err = out.begin(to))) {
+    fileio_close(in);
+    if (err == SYSFILE_READONLY)
+      error("%s: file is read-only", target);
+    else
+      error("%s: error %d creating file", target, err);
+    return err;
   }
-  long len = 0;
-  err = (short)sysfile_seteof(dst, 0);
-  if (!err) err = (short)sysfile_geteof(src, &len);
-  if (!err && len) err = (short)sysfile_spoolcopy(src, dst, len);
-  if (err) error("%s: error %d renaming file", name, err);
-  short cerr = (short)sysfile_close(dst);
-  sysfile_close(src);
-  if (err) return err;
-  if (cerr) {
-    error("%s: error %d renaming file", name, cerr);
-    return cerr;
+  spool_into(in, out);
+  fileio_close(in);
+  if ((err = out.commit())) {
+    error("%s: error %d renaming file", name, err);
+    return err;
   }
   t_fileinfo info;
   err = path_fileinfo(target, id, &info);

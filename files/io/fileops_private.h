@@ -8,12 +8,15 @@
    name; id 0 with no default folder takes an absolute name as it stands. */
 bool path_fullname(const char *name, short id, std::string *out);
 
-/* Replaces the file at a native path by the bytes: written to an
-   exclusively created file beside it, synced, then renamed over it, so a
-   failed or partial write never touches the old file, which keeps its
-   permissions.  0 or a file-layer code; *created (may be null) tells a
-   creation failure from a write one. */
-short path_replacenative(const std::string &target, const char *bytes, long n, bool *created);
+/* The native path path_createsysfile would make the file at. */
+bool path_createpath(const char *name, short id, std::string *out);
+
+/* Replaces the file at a native path by the bytes, whole or not at all
+   (files/io/replace.h).  0 or a file-layer code; *created (may be null)
+   tells a creation failure from a write one; *errtext (may be null) gets
+   the system's words for a failure. */
+short path_replacenative(const std::string &target, const char *bytes, long n, bool *created,
+                         std::string *errtext = nullptr);
 
 /* Opens a regular file of a (name, path id) pair, or a collective entry,
    for reading: what a content test may open.  Anything else that a folder

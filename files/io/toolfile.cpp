@@ -2,11 +2,16 @@
    time; memory readers walk the locked handle directly; writers stage 512
    bytes and hand them to the file or the end of the handle.  Invariants:
    buffer <= ptr <= end (readers) or ptr <= limit (writers); once at-end
-   is set every read answers -1 until a seek. */
+   is set every read answers -1 until a seek.  A file writer replaces its
+   file when it is freed, and only when every write went through. */
 #include "zek/zek.h"
 #include "zek/zek_toolfile.h"
 
 #include <cstring>
+#include <string>
+
+#include "files/io/fileops_private.h"
+#include "files/io/replace.h"
 
 struct _toolfile {
   t_small_object ob;
@@ -24,6 +29,7 @@ struct _toolfile {
   char lockstate;
   char frommemory;
   int32_t version;
+  zek::FileReplacement *replace; /* a file writer's new file, owning its record */
 };
 
 namespace {
@@ -85,11 +91,23 @@ extern "C" t_toolfile *toolfile_new(const char *name, short id, t_fourcc type) {
   if (type == 0) {
     if (path_opensysfile(name, id, &f, PATH_READ_PERM) || !f) return nullptr;
   } else {
-    if (path_createsysfile(name, id, type, &f) || !f) return nullptr;
-    if (sysfile_seteof(f, 0)) {
-      sysfile_close(f);
+    /* the old file stays until the new one is whole */
+    std::string target;
+    auto *r = new zek::FileReplacement;
+    if (!path_createpath(name, id, &target) || r->begin(target)) {
+      delete r;
       return nullptr;
     }
+    t_toolfile *t = make_stream();
+    if (!t) {
+      delete r;
+      return nullptr;
+    }
+    t->replace = r;
+    t->file = r->file();
+    t->writing = 1;
+    t->path = id;
+    return t;
   }
   t_toolfile *t = make_stream();
   if (!t) {
@@ -127,7 +145,13 @@ extern "C" t_toolfile *toolfile_tohandle(t_handle h) {
 
 extern "C" void toolfile_free(t_toolfile *t) {
   if (!t) return;
-  if (t->writing) {
+  if (t->writing && t->replace) {
+    send_buffer(t, t->err == 0);
+    if (t->err) t->replace->fail(t->err);
+    if (t->replace->commit()) zek::replace_posterror("toolfile", *t->replace);
+    delete t->replace;
+    t->replace = nullptr;
+  } else if (t->writing) {
     toolfile_flush(t);
     if (!is_memory(t) && t->file) sysfile_close(t->file);
   } else if (is_memory(t)) {

@@ -1,11 +1,13 @@
 /* XML documents on disk: "read" finds a file by name (or asks with the
-   open dialog) and parses it; "write" creates the file (or asks with the
-   save dialog) and writes the declaration, the processing instruction
-   and the tree through the document's encoding. */
+   open dialog) and parses it; "write" replaces the file (or asks with the
+   save dialog) with the declaration, the processing instruction and the
+   tree through the document's encoding, whole or not at all. */
 #include <cstring>
 #include <string>
 
 #include "files/paths/pathnames.h"
+#include "files/io/fileops_private.h"
+#include "files/io/replace.h"
 #include "files/xml/xmltree_internal.h"
 
 using namespace zek;
@@ -21,7 +23,10 @@ t_symbol *first_symbol(long ac, t_atom *av) {
 
 t_zek_err write_all(t_filehandle f, const std::string &text) {
   long n = (long)text.size();
-  return n ? sysfile_write(f, &n, text.data()) : 0;
+  if (!n) return 0;
+  long count = n;
+  t_zek_err err = sysfile_write(f, &count, text.data());
+  return err || count != n ? -1 : 0;
 }
 
 }  // namespace
@@ -54,26 +59,29 @@ t_zek_err xml_read_file(t_xmltree_document *x, const char *name, short id) {
   return err;
 }
 
-/* Creates the file and writes the document to it. */
+/* Replaces the file with the document, whole or not at all: -1 (and the
+   old file kept) when it cannot be written. */
 t_zek_err xml_write_file(t_xmltree_document *x, const char *name, short id) {
-  t_filehandle f = nullptr;
-  if (path_createsysfile(name, id, TYPE_TEXT, &f) || !f) {
+  std::string target;
+  FileReplacement file;
+  if (!path_createpath(name, id, &target) || file.begin(target)) {
     error("xmltree_document_write: could not open file %s", name);
-    return 0;
+    return -1;
   }
-  x->d_filename = gensym(name);
-  x->d_path = id;
   if (x->d_encoding && x->d_encoding != xml_syms().utf8)
     x->d_converter = charset_converter_new(xml_syms().utf8, x->d_encoding);
   std::string out;
   xml_write_prologue(x, x->d_converter, out);
   xml_write_node(&x->d_node, 0, x->d_converter, out);
-  write_all(f, out);
   if (x->d_converter) charset_converter_free(x->d_converter);
   x->d_converter = nullptr;
-  long pos = 0;
-  if (!sysfile_getpos(f, &pos)) sysfile_seteof(f, pos);
-  sysfile_close(f);
+  file.write(out.data(), (long)out.size());
+  if (file.commit()) {
+    replace_posterror("xmltree_document_write", file);
+    return -1;
+  }
+  x->d_filename = gensym(name);
+  x->d_path = id;
   return 0;
 }
 
@@ -117,6 +125,5 @@ extern "C" t_zek_err xmltree_node_write(t_xmltree_node *x, t_filehandle f, long 
   t_charset_converter *conv = owner ? ((t_xmltree_document *)owner)->d_converter : nullptr;
   std::string out;
   xml_write_node(x, depth, conv, out);
-  write_all(f, out);
-  return 0;
+  return write_all(f, out);
 }

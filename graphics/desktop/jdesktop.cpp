@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "graphics/desktop/jdesktop_internal.h"
+#include "platform/x11_loss.h"
 
 namespace {
 
@@ -36,8 +37,10 @@ void *desktop_x_display() {
     const char *name = std::getenv("DISPLAY");
     if (name && *name) g_display = XOpenDisplay(name);
     if (g_display) XSetErrorHandler(ignore_x_error);
+    platform::x11_outlive_loss(g_display);
   }
-  return g_display;
+  /* a lost connection answers nothing: callers see no display */
+  return platform::x11_display_lost() ? nullptr : g_display;
 }
 
 void desktop_show_pointer(bool show) {

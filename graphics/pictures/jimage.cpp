@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "files/io/fileops_private.h"
 #include "files/paths/pathname_private.h"
 #include "graphics/text/nativetext.h"
 #include "zek/zek_filewatch.h"
@@ -265,35 +266,6 @@ bool encode(t_jsurface *s, long type, juce::MemoryBlock *out) {
   return false;
 }
 
-/* Replaces the file whole or not at all: the bytes go to a new file beside
-   it, which is renamed over the old one once complete. */
-bool write_replacing(const std::string &target, const void *data, size_t size) {
-  std::string tmpl = target + ".XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back(0);
-  int fd = mkstemp(buf.data());
-  if (fd < 0) return false;
-  struct stat st;
-  fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  const char *p = (const char *)data;
-  size_t left = size;
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= (size_t)n;
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(buf.data(), target.c_str()) != 0) ok = false;
-  if (!ok) unlink(buf.data());
-  return ok;
-}
 
 long file_types[34] = {
     ZEK_FOURCC('M', 'o', 'o', 'V'), ZEK_FOURCC('s', 'o', 'o', 'V'), ZEK_FOURCC('T', 'V', 'e', 'x'),
@@ -574,7 +546,11 @@ extern "C" long jgraphics_image_surface_writepng(t_jsurface *s, const char *name
   juce::MemoryBlock png;
   if (!encode(s, 0, &png)) return -1;
   if (dpi > 0) insert_phys(png, dpi);
-  return write_replacing(target, png.getData(), png.getSize()) ? 0 : -1;
+  /* whole or not at all: a full disk keeps the old picture */
+  std::string why;
+  if (!path_replacenative(target, (const char *)png.getData(), (long)png.getSize(), nullptr, &why)) return 0;
+  error("jgraphics_image_surface_writepng: could not write %s: %s", target.c_str(), why.c_str());
+  return -1;
 }
 
 extern "C" void jgraphics_write_image_surface_to_filedata(t_jsurface *s, long type, void **data, long *size) {

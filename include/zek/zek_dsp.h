@@ -109,6 +109,21 @@ ZEK_API void z_patcher_for_dsp(t_object *patcher);
 typedef void (*t_dsp_outputbuffers_fn)(t_object *engine, float ***buffers, short **map, long *count,
                                        long *vectorsize, long *word, long *samplerate);
 typedef void (*t_dsp_outdevused_fn)(t_object *engine, long channel);
+/* "outputfresh"(engine): the state of each buffer that "outputbuffers"
+   gives, state[k] for buffers[k], k < count; the record lives as long as
+   the engine.  An object that asks for it in its "dsp" and then writes a
+   buffer whose state is not DSP_OUT_WRITTEN writes the whole vector
+   (storing, NaN as 0, what 0 + x would be) and sets the state to
+   DSP_OUT_WRITTEN; where the state is DSP_OUT_WRITTEN it adds.  While an
+   object of the chain takes the buffers in its "dsp" without asking for
+   their states, the engine clears them before each vector instead. */
+enum { DSP_OUT_WRITTEN = 0 };
+typedef struct _dsp_outstate {
+  float **buffers;
+  unsigned char *state;
+  long count;
+} t_dsp_outstate;
+typedef t_dsp_outstate *(*t_dsp_outputfresh_fn)(t_object *engine);
 typedef void (*t_dsp_xgetoption_fn)(t_object *engine, long index, t_atom_long *result);
 
 /* The host's loader (in the host library): opens libzekaudio from beside

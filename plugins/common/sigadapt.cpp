@@ -11,7 +11,7 @@ namespace ext {
 
 namespace {
 
-inline float finite_or_zero(float v) { return v != v ? 0.0f : v; }
+inline float finite_or_zero(float v) { return nan_as_zero(v); }
 
 /* The position wraps before writing, so a plan whose chunk divides V
    always writes inside [0, V). */
@@ -49,14 +49,21 @@ const char *sigadapt_plan(long n, double s, long V, double R, SigAdaptPlan *plan
 }
 
 /* in is a vector of the chain, out one of the engine's outputs */
-EXT_SIGNAL_LOOP void sigadapt_add_direct(const float *__restrict in, float *__restrict out, long n) {
+template <bool FIRST>
+inline void direct(const float *__restrict in, float *__restrict out, long n) {
   const long whole = whole_blocks(n);
 #pragma GCC ivdep
   for (long i = 0; i < whole; i += SIGNAL_BLOCK)
 #pragma GCC unroll 32
-    for (long k = i; k < i + SIGNAL_BLOCK; k++) out[k] += finite_or_zero(in[k]);
-#pragma GCC ivdep
-  for (long k = whole; k < n; k++) out[k] += finite_or_zero(in[k]);
+    for (long k = i; k < i + SIGNAL_BLOCK; k++) out[k] = FIRST ? zero_plus(in[k]) : out[k] + nan_as_zero(in[k]);
+  sigadapt_samples<FIRST>(in + whole, out + whole, n - whole);
+}
+
+EXT_SIGNAL_LOOP void sigadapt_add_direct(const float *__restrict in, float *__restrict out, long n) {
+  direct<false>(in, out, n);
+}
+EXT_SIGNAL_LOOP void sigadapt_put_direct(const float *__restrict in, float *__restrict out, long n) {
+  direct<true>(in, out, n);
 }
 
 int32_t sigadapt_add_down(const float *in, float *out, long n, long V, long q, int32_t pos) {
@@ -82,6 +89,14 @@ int32_t sigadapt_add_size(const float *in, float *out, long n, long V, int32_t p
   float *o = out + pos;
   for (long k = 0; k < n; k++) o[k] += finite_or_zero(in[k]);
   return pos + (int32_t)n;
+}
+
+t_dsp_outstate *sigadapt_outstates(t_object *engine) {
+  static t_symbol *s = gensym("outputfresh");
+  static t_dsp_outstate none = {nullptr, nullptr, 0};
+  auto fn = engine ? (t_dsp_outputfresh_fn)zgetfn(engine, s) : nullptr;
+  t_dsp_outstate *r = fn ? fn(engine) : nullptr;
+  return r ? r : &none;
 }
 
 void sigadapt_start(int32_t *current_inlet, bool local, void *window) {

@@ -2,12 +2,17 @@
    channels: the choice of routine for an input of another rate or vector
    size, and the arithmetic that adds one input vector into an engine
    output vector.  Adders never overwrite (several objects may feed one
-   channel) and count a NaN sample as 0.  Invariant kept by the plan: a
-   chunk written at a position never passes the engine vector. */
+   channel) and count a NaN sample as 0; the first writer of a vector
+   into a channel the engine has not cleared stores what 0 + x would be.
+   Invariant kept by the plan: a chunk written at a position never passes
+   the engine vector. */
 #ifndef ZEK_PLUGINS_SIGADAPT_H
 #define ZEK_PLUGINS_SIGADAPT_H
 
 #include <cstdint>
+
+#include "plugins/common/sigloops.h"
+#include "zek/zek_dsp.h"
 
 namespace ext {
 
@@ -27,8 +32,45 @@ struct SigAdaptPlan {
    engine vector at the wrap. */
 const char *sigadapt_plan(long n, double s, long V, double R, SigAdaptPlan *plan);
 
+inline float nan_as_zero(float v) { return v != v ? 0.0f : v; }
+/* 0 + v with NaN as 0: v, but +0 for -0 and NaN (one ordered compare) */
+inline float zero_plus(float v) { return __builtin_islessgreater(v, 0.0f) ? v : 0.0f; }
+
+/* out[k] += in[k] (FIRST: out[k] = 0 + in[k]), k < n, NaN as 0; inline,
+   so that a routine built for wider vectors gets them here too */
+template <bool FIRST>
+inline void sigadapt_samples(const float *__restrict in, float *__restrict out, long n) {
+  for (long k = 0; k < n; k++) out[k] = FIRST ? zero_plus(in[k]) : out[k] + nan_as_zero(in[k]);
+}
+/* The same for n a positive multiple of SIGNAL_WIDE. */
+constexpr long SIGNAL_WIDE = 2 * SIGNAL_BLOCK; /* the literal of the unroll pragma */
+template <bool FIRST>
+inline void sigadapt_wide(const float *__restrict in, float *__restrict out, long n) {
+  long i = 0;
+  do {
+#pragma GCC unroll 64
+    for (long k = i; k < i + SIGNAL_WIDE; k++) out[k] = FIRST ? zero_plus(in[k]) : out[k] + nan_as_zero(in[k]);
+  } while ((i += SIGNAL_WIDE) != n);
+}
+
+/* The engine's states of its output buffers, or, when it clears them
+   itself, states of no buffer. */
+t_dsp_outstate *sigadapt_outstates(t_object *engine);
+
+/* True when this writer is the first of the vector into the buffer of
+   entry (whose state it then marks written): it must write the whole
+   vector.  False for an entry not among the states. */
+inline bool sigadapt_first(t_dsp_outstate *s, float **entry) {
+  uintptr_t k = ((uintptr_t)entry - (uintptr_t)s->buffers) / sizeof(float *);
+  if (k >= (uintptr_t)s->count || s->state[k] == DSP_OUT_WRITTEN) return false;
+  s->state[k] = DSP_OUT_WRITTEN;
+  return true;
+}
+
 /* out[k] += in[k], k < n */
 void sigadapt_add_direct(const float *in, float *out, long n);
+/* out[k] = 0 + in[k], k < n */
+void sigadapt_put_direct(const float *in, float *out, long n);
 /* The adders below write at pos (0 when pos is at or past V) and answer
    the position after what they wrote; the caller keeps it. */
 /* Every q-th input sample, n / q of them. */

@@ -1,7 +1,13 @@
 /* dcval~: a constant signal, every sample the value last set by a number.
-   A signal into the inlet does not change the output. */
+   A signal into the inlet does not change the output.  The outlet's
+   vector is this object's alone and read-only for the rest of the chain,
+   so a vector whose value has not changed is left as the last one wrote
+   it; the bits last written live in the routine's own word, which a new
+   chain starts afresh. */
 #include <atomic>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #include "plugins/common/sigloops.h"
 #include "zek/zek.h"
@@ -16,13 +22,12 @@ struct t_dcval {
 
 t_class *s_dcval_class;
 
+/* no float's bits: the vector has not been filled in this chain */
+constexpr intptr_t NOT_FILLED = -1;
+
 void set_value(t_dcval *x, float v) { std::atomic_ref<float>(x->value).store(v, std::memory_order_relaxed); }
 
-EXT_SIGNAL_LOOP intptr_t *dcval_perform(intptr_t *w) {
-  float *value = (float *)w[1];
-  float *out = (float *)w[2];
-  long n = (long)w[3];
-  float v = std::atomic_ref<float>(*value).load(std::memory_order_relaxed);
+EXT_SIGNAL_LOOP __attribute__((noinline)) void fill(float *out, long n, float v) {
   const long whole = ext::whole_blocks(n);
 #pragma GCC ivdep
   for (long i = 0; i < whole; i += ext::SIGNAL_BLOCK)
@@ -30,11 +35,21 @@ EXT_SIGNAL_LOOP intptr_t *dcval_perform(intptr_t *w) {
     for (long j = i; j < i + ext::SIGNAL_BLOCK; j++) out[j] = v;
 #pragma GCC ivdep
   for (long j = whole; j < n; j++) out[j] = v;
-  return w + 4;
 }
 
+intptr_t *dcval_perform(intptr_t *w) {
+  float v = std::atomic_ref<float>(*(float *)w[1]).load(std::memory_order_relaxed);
+  const intptr_t bits = (intptr_t)std::bit_cast<uint32_t>(v);
+  if (bits != w[4]) [[unlikely]] {
+    w[4] = bits;
+    fill((float *)w[2], (long)w[3], v);
+  }
+  return w + 5;
+}
+
+/* (&value, output, n, bits last written) */
 void dcval_dsp(t_dcval *x, t_signal **sp, short *) {
-  dsp_add(dcval_perform, 3, &x->value, sp[1]->s_vec, (intptr_t)sp[1]->s_n);
+  dsp_add(dcval_perform, 4, &x->value, sp[1]->s_vec, (intptr_t)sp[1]->s_n, NOT_FILLED);
 }
 
 void dcval_float(t_dcval *x, double f) { set_value(x, (float)f); }

@@ -33,6 +33,7 @@ struct t_onoffout {
   int32_t inhost;
   char local;
   t_jrgba bgcolor, ongradcolor1, ongradcolor2, offgradcolor1, offgradcolor2;
+  std::atomic<t_dsp_outstate *> outstates; /* the engine's, from "dsp" (of no buffer: it clears) */
 };
 
 t_class *s_onoffout_class;
@@ -138,19 +139,31 @@ void onoffout_assist(t_onoffout *, void *, long kind, long index, char *dst) {
 
 inline bool silent(t_onoffout *x) { return x->ob.z_disabled != 0; }
 
+inline bool first_writer(t_onoffout *x, intptr_t entry) {
+  return ext::sigadapt_first(x->outstates.load(std::memory_order_relaxed), (float **)entry);
+}
+/* a first writer of part of the vector clears the rest */
+inline float *partial_output(t_onoffout *x, intptr_t entry, long V) {
+  float *out = *(float **)entry;
+  if (silent(x) || !out) return nullptr;
+  if (first_writer(x, entry)) std::memset(out, 0, sizeof(float) * (size_t)V);
+  return out;
+}
+
 /* (object, input, &engine buffer pointer, n) */
 intptr_t *perform_direct(intptr_t *w) {
   auto *x = (t_onoffout *)w[1];
   float *out = *(float **)w[3];
-  if (!silent(x) && out) ext::sigadapt_add_direct((const float *)w[2], out, (long)w[4]);
+  if (silent(x) || !out) return w + 5;
+  if (first_writer(x, w[3])) ext::sigadapt_put_direct((const float *)w[2], out, (long)w[4]);
+  else ext::sigadapt_add_direct((const float *)w[2], out, (long)w[4]);
   return w + 5;
 }
 
 /* (object, input, &engine buffer pointer, n, V, q, inlet) */
 intptr_t *perform_down(intptr_t *w) {
   auto *x = (t_onoffout *)w[1];
-  float *out = *(float **)w[3];
-  if (!silent(x) && out) {
+  if (float *out = partial_output(x, w[3], (long)w[5])) {
     t_position &pos = x->positions[w[7]];
     pos.store(ext::sigadapt_add_down((const float *)w[2], out, (long)w[4], (long)w[5], (long)w[6],
                                      pos.load(std::memory_order_relaxed)),
@@ -161,8 +174,7 @@ intptr_t *perform_down(intptr_t *w) {
 
 intptr_t *perform_up(intptr_t *w) {
   auto *x = (t_onoffout *)w[1];
-  float *out = *(float **)w[3];
-  if (!silent(x) && out) {
+  if (float *out = partial_output(x, w[3], (long)w[5])) {
     t_position &pos = x->positions[w[7]];
     pos.store(ext::sigadapt_add_up((const float *)w[2], out, (long)w[4], (long)w[5], (long)w[6],
                                    pos.load(std::memory_order_relaxed)),
@@ -174,8 +186,7 @@ intptr_t *perform_up(intptr_t *w) {
 /* (object, input, &engine buffer pointer, n, V, inlet) */
 intptr_t *perform_size(intptr_t *w) {
   auto *x = (t_onoffout *)w[1];
-  float *out = *(float **)w[3];
-  if (!silent(x) && out) {
+  if (float *out = partial_output(x, w[3], (long)w[5])) {
     t_position &pos = x->positions[w[6]];
     pos.store(ext::sigadapt_add_size((const float *)w[2], out, (long)w[4], (long)w[5],
                                      pos.load(std::memory_order_relaxed)),
@@ -193,6 +204,7 @@ void onoffout_dsp(t_onoffout *x, t_signal **sp, short *count) {
   short *map = nullptr;
   long nchannels = 0, V = 0, word = 0, R = 0;
   if (outputbuffers) outputbuffers(e, &buffers, &map, &nchannels, &V, &word, &R);
+  x->outstates.store(ext::sigadapt_outstates(outputbuffers ? e : nullptr), std::memory_order_relaxed);
   for (long i = 0; i < ONOFFOUT_INLETS; i++) {
     if (!outputbuffers || !count[i]) continue;
     long ch = map ? map[i] : -1;
@@ -263,6 +275,7 @@ void *onoffout_new(t_symbol *, long argc, t_atom *argv) {
   x->state = sys_getdspstate() ? 1 : 0;
   x->pressstate = 0;
   for (t_position &p : x->positions) new (&p) t_position(0);
+  new (&x->outstates) std::atomic<t_dsp_outstate *>(ext::sigadapt_outstates(nullptr));
   x->local = 0;
   t_jrgba *colors[5] = {&x->bgcolor, &x->ongradcolor1, &x->ongradcolor2, &x->offgradcolor1, &x->offgradcolor2};
   for (int i = 0; i < 5; i++) *colors[i] = {kDefaults[i][0], kDefaults[i][1], kDefaults[i][2], kDefaults[i][3]};

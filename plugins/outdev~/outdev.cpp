@@ -5,7 +5,9 @@
    with one atomic store and no new chain.  Write positions of the
    routines that change rate or vector size sit in counters allocated once
    for every inlet: a chain still running while "dsp" builds the next one
-   keeps valid counters (they are only zeroed, never replaced). */
+   keeps valid counters (they are only zeroed, never replaced).  The
+   engine's output states let the first writer of a vector store, where
+   the engine then clears nothing. */
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 
 #include "plugins/common/ext_common.h"
 #include "plugins/common/sigadapt.h"
+#include "plugins/common/sigloops.h"
 #include "zek/zek_dsp.h"
 
 namespace {
@@ -34,6 +37,7 @@ struct t_outdev {
   t_counter *counters;  /* one per inlet: a routine never needs more */
   int32_t inhost;
   t_object *patcher;
+  std::atomic<t_dsp_outstate *> outstates; /* the engine's, from "dsp" (of no buffer: it clears) */
 };
 
 t_messlist *s_outdev_class;
@@ -116,23 +120,48 @@ void outdev_list(t_outdev *x, t_symbol *, long ac, t_atom *av) {
 
 /* ---- perform routines ---- */
 
-inline float *output_of(t_outdev *x, intptr_t inlet) {
+/* The buffer this run writes, or null; a first writer of a routine that
+   writes part of the vector clears the rest. */
+inline float *output_of(t_outdev *x, intptr_t inlet, bool *first) {
   if (x->ob.z_disabled) return nullptr;
   float **entry = x->outputs[inlet].load(std::memory_order_acquire);
-  return entry ? *entry : nullptr;
+  float *out = entry ? *entry : nullptr;
+  if (out) *first = ext::sigadapt_first(x->outstates.load(std::memory_order_relaxed), entry);
+  return out;
+}
+inline float *partial_output_of(t_outdev *x, intptr_t inlet, long V) {
+  bool first = false;
+  float *out = output_of(x, inlet, &first);
+  if (out && first) std::memset(out, 0, sizeof(float) * (size_t)V);
+  return out;
 }
 
 /* (object, input, inlet, n) */
 intptr_t *perform_direct(intptr_t *w) {
   t_outdev *x = (t_outdev *)w[1];
-  if (float *out = output_of(x, w[3])) ext::sigadapt_add_direct((const float *)w[2], out, (long)w[4]);
+  bool first = false;
+  if (float *out = output_of(x, w[3], &first)) {
+    if (first) ext::sigadapt_put_direct((const float *)w[2], out, (long)w[4]);
+    else ext::sigadapt_add_direct((const float *)w[2], out, (long)w[4]);
+  }
+  return w + 5;
+}
+
+/* (object, input, inlet, n): n a multiple of the wide block, the usual vector */
+EXT_SIGNAL_LOOP intptr_t *perform_direct_wide(intptr_t *w) {
+  t_outdev *x = (t_outdev *)w[1];
+  bool first = false;
+  if (float *out = output_of(x, w[3], &first)) {
+    if (first) ext::sigadapt_wide<true>((const float *)w[2], out, (long)w[4]);
+    else ext::sigadapt_wide<false>((const float *)w[2], out, (long)w[4]);
+  }
   return w + 5;
 }
 
 /* (object, input, inlet, n, V, q, counter) */
 intptr_t *perform_down(intptr_t *w) {
   t_outdev *x = (t_outdev *)w[1];
-  if (float *out = output_of(x, w[3])) {
+  if (float *out = partial_output_of(x, w[3], (long)w[5])) {
     t_counter &pos = x->counters[w[7]];
     pos.store(ext::sigadapt_add_down((const float *)w[2], out, (long)w[4], (long)w[5], (long)w[6],
                                      pos.load(std::memory_order_relaxed)),
@@ -143,7 +172,7 @@ intptr_t *perform_down(intptr_t *w) {
 
 intptr_t *perform_up(intptr_t *w) {
   t_outdev *x = (t_outdev *)w[1];
-  if (float *out = output_of(x, w[3])) {
+  if (float *out = partial_output_of(x, w[3], (long)w[5])) {
     t_counter &pos = x->counters[w[7]];
     pos.store(ext::sigadapt_add_up((const float *)w[2], out, (long)w[4], (long)w[5], (long)w[6],
                                    pos.load(std::memory_order_relaxed)),
@@ -155,7 +184,7 @@ intptr_t *perform_up(intptr_t *w) {
 /* (object, input, inlet, n, V, counter) */
 intptr_t *perform_size(intptr_t *w) {
   t_outdev *x = (t_outdev *)w[1];
-  if (float *out = output_of(x, w[3])) {
+  if (float *out = partial_output_of(x, w[3], (long)w[5])) {
     t_counter &pos = x->counters[w[6]];
     pos.store(ext::sigadapt_add_size((const float *)w[2], out, (long)w[4], (long)w[5],
                                      pos.load(std::memory_order_relaxed)),
@@ -174,6 +203,7 @@ void outdev_dsp(t_outdev *x, t_signal **sp, short *count) {
   if (x->inhost || !e) return;
   Buffers b;
   bool answered = output_buffers(e, &b);
+  x->outstates.store(ext::sigadapt_outstates(answered ? e : nullptr), std::memory_order_relaxed);
   auto used = (t_dsp_outdevused_fn)zgetfn(e, ps_outdevused);
   long c = 0;
   for (long i = 0; i < x->count; i++) {
@@ -192,7 +222,8 @@ void outdev_dsp(t_outdev *x, t_signal **sp, short *count) {
     x->outputs[i].store(entry, std::memory_order_release);
     switch (plan.kind) {
       case ext::SIGADAPT_DIRECT:
-        dsp_add(perform_direct, 4, x, in->s_vec, (intptr_t)i, (intptr_t)in->s_n);
+        dsp_add(in->s_n % ext::SIGNAL_WIDE ? perform_direct : perform_direct_wide, 4, x, in->s_vec, (intptr_t)i,
+                (intptr_t)in->s_n);
         break;
       case ext::SIGADAPT_DOWN:
       case ext::SIGADAPT_UP:
@@ -262,6 +293,7 @@ void *outdev_new(t_symbol *, long argc, t_atom *argv) {
     new (&x->outputs[i]) t_outentry(nullptr);
     new (&x->counters[i]) t_counter(0);
   }
+  new (&x->outstates) std::atomic<t_dsp_outstate *>(ext::sigadapt_outstates(nullptr));
   z_dsp_setup(&x->ob, n);
   x->ncounters = 0;
   x->inhost = in_plugin_host(&x->ob.z_ob) ? 1 : 0;

@@ -440,35 +440,29 @@ bool slurp(const std::string &path, std::string &text) {
   return ok;
 }
 
-/* the bytes as the file's whole new content, or an error number */
-int replace_file(const std::string &path, const std::string &bytes) {
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  std::string tmp;
-  int fd = -1;
-  for (int i = 0; i < 100 && fd < 0; i++) {
-    tmp = folder + "/.sv" + std::to_string(getpid()) + "_" + std::to_string(i) + ".tmp";
-    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno != EEXIST) return errno;
-  }
-  if (fd < 0) return EEXIST;
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-  size_t done = 0;
-  int err = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += (size_t)n;
-  }
-  if (!err && fsync(fd)) err = errno;
-  if (close(fd) && !err) err = errno;
-  if (!err && rename(tmp.c_str(), path.c_str())) err = errno;
-  if (err) unlink(tmp.c_str());
+/* The bytes as the file's whole new content, or the file as it was: they
+   go to a scratch file beside it, which the host's copy puts in place
+   whole (a full disk or a failed write keeps the old file); 0 or a file
+   error code. */
+short replace_file(const std::string &path, const std::string &bytes) {
+  short folder = 0;
+  char leaf[ZEK_FILENAME_CHARS];
+  if (path_frompotentialpathname(path.c_str(), &folder, leaf) || !leaf[0]) return -1;
+  char scratch[ZEK_FILENAME_CHARS];
+  snprintf(scratch, sizeof scratch, ".%.200s.sv%ld", leaf, (long)getpid());
+  /* a leftover of ours, or a link planted there, goes: never written through */
+  path_deletefile(scratch, folder);
+  t_filehandle f = nullptr;
+  short err = path_createsysfile(scratch, folder, TYPE_PSTX, &f);
+  if (err || !f) return err ? err : (short)-1;
+  err = (short)sysfile_seteof(f, 0);
+  long n = (long)bytes.size(), count = n;
+  if (!err && n) err = (short)sysfile_write(f, &count, bytes.data());
+  if (!err && count != n) err = -34;
+  short cerr = (short)sysfile_close(f);
+  if (!err) err = cerr;
+  if (!err) err = path_copyfile(folder, scratch, folder, leaf);
+  path_deletefile(scratch, folder);
   return err;
 }
 
@@ -748,8 +742,8 @@ void statevault_do_file_write(t_statevault *x, t_symbol *s, long ac, t_atom *av)
   long ok = 0;
   if (x->xml) {
     std::string doc = statevault_xml_get(x);
-    int err = replace_file(target, doc);
-    if (err) object_error((t_object *)x, "could not write %s (%s): the old file is kept", file->s_name, strerror(err));
+    short err = replace_file(target, doc);
+    if (err) object_error((t_object *)x, "could not write %s (error %d): the old file is kept", file->s_name, (int)err);
     ok = err == 0;
   } else {
     t_dictionary *d = statevault_json_get(x);

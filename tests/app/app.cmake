@@ -45,3 +45,10 @@ if(TARGET app_windows_wm_test)
   target_compile_definitions(app_windows_wm_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
   set_tests_properties(app_windows_wm_test PROPERTIES LABELS display TIMEOUT 180)
 endif()
+
+# the program whose display goes away: its own X servers, the program beside it
+if(TARGET app_display_loss_test)
+  add_dependencies(app_display_loss_test zekruntime)
+  target_compile_definitions(app_display_loss_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
+  set_tests_properties(app_display_loss_test PROPERTIES TIMEOUT 300)
+endif()

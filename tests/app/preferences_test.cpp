@@ -15,6 +15,7 @@
 
 #include "tests/app/prefs_fixture.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/replace_seam.h"
 #include "zek/zek_jgraphics_text.h"
 
 using namespace prefs_test;
@@ -429,4 +430,15 @@ TEST(Preferences, SavingAnyObjectsAttributes) {
   EXPECT_EQ(file, nullptr);
   object_free(x);
   object_free(y);
+}
+
+/* The preferences file is replaced whole: under a full, read-only or
+   failing disk the old one stays, the error is answered and posted. */
+TEST(Preferences, AFailedSaveKeepsTheOldFile) {
+  zek();
+  short path = 0;
+  ASSERT_EQ(preferences_path("", 1, &path), 0);
+  seam_check(folder() + "/zekkept.zekpref", [&] {
+    return preferences_savefile(zek(), gensym("preferences"), "zekkept.zekpref", path, 0) == 0;
+  }, "writing zekkept.zekpref", false);
 }

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,11 +46,22 @@ struct Server {
     setenv("DISPLAY", "", 1);
     pid = spawn({ZEK_REMOTE_PROBE, "/sms", endpoint});
   }
+  /* Ends as a user's quit would, which removes its socket; a process that
+     does not end in ten seconds is killed and the test fails. */
   ~Server() {
-    if (pid > 0) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; i++) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) usleep(10000);
+    }
+    if (!ended) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
+    EXPECT_TRUE(ended) << "the server ignored SIGTERM";
   }
   /* Start-up takes a while: ask for the zek object until it answers. */
   bool ready() {
@@ -116,10 +128,14 @@ void exercise(t_symbol *url) {
 
 TEST_F(RemoteProcess, LocalSocket) {
   std::string name = "proc" + std::to_string(getpid());
-  Server s(name, gensym(name.c_str()));
-  ASSERT_TRUE(s.ready());
-  std::thread t([&] { exercise(s.url); });
-  t.join();
+  {
+    Server s(name, gensym(name.c_str()));
+    ASSERT_TRUE(s.ready());
+    std::thread t([&] { exercise(s.url); });
+    t.join();
+  }
+  struct stat st;
+  EXPECT_NE(lstat(zek::remote_socketpath(name.c_str()).c_str(), &st), 0) << "the ended server left its socket";
 }
 
 TEST_F(RemoteProcess, Tcp) {

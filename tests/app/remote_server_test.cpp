@@ -640,3 +640,195 @@ TEST_F(RemoteServer, SlowMainThreadStillAnswers) {
 }
 
 }  // namespace
+
+/* ---- connections that must not hold a slot ---- */
+
+namespace {
+
+/* A client socket to a server's URL: the local socket or loopback TCP. */
+int connect_to(t_symbol *url) {
+  std::string u = url->s_name;
+  size_t colon = u.rfind(':');
+  if (u.rfind("zekremote://", 0) == 0 && colon != std::string::npos) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons((uint16_t)atoi(u.c_str() + colon + 1));
+    if (connect(fd, (sockaddr *)&a, sizeof a) == 0) return fd;
+    close(fd);
+    return -1;
+  }
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  strcpy(a.sun_path, zek::remote_socketpath(u.c_str()).c_str());
+  if (connect(fd, (sockaddr *)&a, sizeof a) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+struct Answer {
+  std::string bytes;
+  bool closed = false;
+};
+
+/* Reads what comes back while the main thread serves, the client staying
+   connected, until the server closes or about five seconds pass (a guard
+   only: the request time-out runs on the simulated clock, which stands). */
+Answer read_until_closed(int fd) {
+  Answer a;
+  for (int round = 0; round < 5000 && !a.closed; round++) {
+    sched_dequeue();
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 1) != 1) continue;
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) a.bytes.append(buf, (size_t)n);
+    else a.closed = true;
+  }
+  return a;
+}
+
+Answer stay_and_send(t_symbol *url, const std::string &bytes) {
+  int fd = connect_to(url);
+  if (fd < 0) return {"<no connection>", false};
+  (void)!send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  Answer a = read_until_closed(fd);
+  close(fd);
+  return a;
+}
+
+}  // namespace
+
+/* A request the server will not run, or cannot read, is closed as soon as
+   it is done with, whether or not the client goes: on the local socket and
+   on loopback TCP alike. */
+TEST_F(RemoteServer, RequestsThatRunNothingAreClosedAtOnce) {
+  zek::remote_setclock(fake_now);
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::string reply;
+  } cases[] = {
+      {"unknown selector", "remote message no_such_request \"zek\"\0\r\n"s, ""},
+      {"empty selector", "remote message \r\n", "remote message _response -1\0\r\n"s},
+      {"selector split by a zero byte", "remote message object_\0get \"zek\"\0\r\n"s,
+       "remote message _response -1\0\r\n"s},
+      {"answered request", "remote message object_free 999999\0\r\n"s, "remote message object_free_response -1\0\r\n"s},
+  };
+  for (int kind = 0; kind < 2; kind++) {
+    if (s_zekserver_instance) object_free(s_zekserver_instance);
+    t_symbol *url = kind ? start_tcp() : start_local("closing");
+    for (auto &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + url->s_name);
+      Answer a = stay_and_send(url, c.bytes);
+      EXPECT_TRUE(a.closed) << "the connection stays open";
+      EXPECT_EQ(a.bytes, c.reply);
+    }
+    /* a body shorter than its length is a request still arriving: it keeps
+       its slot to the time-out, then is closed without an answer */
+    int fd = connect_to(url);
+    std::string head = "remote content-length 100 message object_get \"zek\"\0\r\n"s + std::string(10, 'b');
+    (void)!send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    usleep(20000);
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "an arriving request is not cut off";
+    g_now += ZEKREMOTE_REQUEST_TIMEOUT_MS + 100;
+    Answer a = read_until_closed(fd);
+    close(fd);
+    EXPECT_TRUE(a.closed);
+    EXPECT_EQ(a.bytes, "");
+    exercise(url);
+  }
+}
+
+/* Connections that never send a header give their slots to a request
+   once they have been idle a second; arriving requests keep theirs. */
+TEST_F(RemoteServer, IdleConnectionsGiveWayToARequest) {
+  zek::remote_setclock(fake_now);
+  ConsoleCapture console;
+  for (int kind = 0; kind < 2; kind++) {
+    if (s_zekserver_instance) object_free(s_zekserver_instance);
+    t_symbol *url = kind ? start_tcp() : start_local("idle");
+    SCOPED_TRACE(url->s_name);
+    std::vector<int> idle;
+    for (int i = 0; i < ZEKREMOTE_MAXCONNECTIONS; i++) idle.push_back(connect_to(url));
+    usleep(50000);  // all accepted
+    Answer refused = stay_and_send(url, "remote message object_get \"zek\"\0\r\n"s);
+    EXPECT_EQ(refused.bytes, "") << "idle for less than a second: the slots are theirs";
+    g_now += 1001;
+    Answer served = stay_and_send(url, "remote message object_get \"zek\"\0\r\n"s);
+    EXPECT_EQ(served.bytes.rfind("remote message object_get_response 0 ", 0), 0u) << served.bytes;
+    size_t gone = 0;
+    for (int fd : idle) {
+      pollfd p{fd, POLLIN, 0};
+      gone += poll(&p, 1, 0) == 1;
+    }
+    EXPECT_GE(gone, 1u) << "the oldest idle connection made room";
+    for (int fd : idle) close(fd);
+
+    std::vector<int> arriving;
+    for (int i = 0; i < ZEKREMOTE_MAXCONNECTIONS; i++) {
+      int fd = connect_to(url);
+      std::string head = "remote content-length 100 message object_get \"zek\"\0\r\n"s;
+      (void)!send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+      arriving.push_back(fd);
+    }
+    for (int round = 0; round < 200; round++) sched_dequeue(), usleep(1000);  // the idle ones' threads end
+    g_now += 1001;
+    EXPECT_EQ(stay_and_send(url, "remote message object_get \"zek\"\0\r\n"s).bytes, "")
+        << "a request that is arriving keeps its slot";
+    g_now += ZEKREMOTE_REQUEST_TIMEOUT_MS;
+    for (int fd : arriving) EXPECT_TRUE(read_until_closed(fd).closed);
+    for (int fd : arriving) close(fd);
+    exercise(url);
+  }
+}
+
+/* Every object_get is kept until freed: the table stops at its cap with
+   one line, and stopping the server frees what it holds. */
+TEST_F(RemoteServer, TheObjectTableIsCappedAndEmptiedAtStop) {
+  t_symbol *url = start_local("table");
+  zek::remote_settablemax(3);
+  ConsoleCapture console;
+  int live = remotetest_live();
+  t_object *made = remote_object_new_typed(url, gensym("nobox"), gensym("remotetest"), 0, nullptr, 0, nullptr);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(remotetest_live(), live + 1);
+  t_object *got[2];
+  for (t_object *&g : got) ASSERT_TRUE(g = remote_object_get(url, gensym("zek"), 0, nullptr));
+  EXPECT_EQ(remote_object_get(url, gensym("zek"), 0, nullptr), nullptr);
+  EXPECT_EQ(remote_object_new_typed(url, gensym("nobox"), gensym("remotetest"), 0, nullptr, 0, nullptr), nullptr);
+  EXPECT_EQ(remotetest_live(), live + 1) << "a full table makes nothing";
+  size_t lines = 0;
+  for (auto &l : console.texts()) lines += l.find("the object table is full (3 entries)") != std::string::npos;
+  EXPECT_EQ(lines, 1u);
+  object_free(got[1]);
+  got[1] = remote_object_get(url, gensym("zek"), 0, nullptr);
+  EXPECT_TRUE(got[1]) << "a freed entry makes room";
+  EXPECT_EQ(zekserver_stop(s_zekserver_instance), 0);
+  EXPECT_EQ(remotetest_live(), live) << "the created object goes with the stopped server";
+  zek::remote_settablemax(0);
+  for (t_object *o : {made, got[0], got[1]}) {
+    ((t_remoteobject *)o)->ro_id = 0;  // its server is gone
+    object_free(o);
+  }
+}
+
+/* A socket left by a server that did not stop (a killed process) is
+   taken over at start, and a stopped server leaves none. */
+TEST_F(RemoteServer, StaleSocketsAreReplacedAndStoppedOnesRemoved) {
+  ASSERT_EQ(zek::remote_checkfolder(true), 0);
+  std::string path = zek::remote_socketpath("stale");
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  strcpy(a.sun_path, path.c_str());
+  ASSERT_EQ(bind(fd, (sockaddr *)&a, sizeof a), 0);
+  close(fd);  // no one listens: the connect fails
+  exercise(start_local("stale"));
+  object_free(s_zekserver_instance);
+  struct stat st;
+  EXPECT_NE(lstat(path.c_str(), &st), 0) << "the socket file is removed";
+}

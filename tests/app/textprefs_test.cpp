@@ -7,6 +7,7 @@
 #include "tests/app/prefs_fixture.h"
 #include "tests/support/atom_values.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/replace_seam.h"
 #include "zek/zek_jmenu.h"
 
 using namespace prefs_test;
@@ -193,4 +194,17 @@ TEST(BoxColours, TablesAndTheirFile) {
   EXPECT_EQ(boxcolor_rgb2index(&seven), 7);
   // reading never rewrites the file
   EXPECT_EQ(read_file("zekboxcolors.txt"), file);
+}
+
+/* A text preference file is replaced whole: a full, read-only or failing
+   disk keeps the old one and leaves no temporary file. */
+TEST(TextPreferences, AFailedCloseKeepsTheOldFile) {
+  zek();
+  short path = 0;
+  ASSERT_EQ(preferences_path("", 1, &path), 0);
+  seam_check(folder() + "/zekkept.txt", [&] {
+    t_binbuf *b = textpreferences_open();
+    for (long i = 0; i < 3000; i++) textpreferences_addoption(b, "sl", gensym("someoption"), i);
+    return textpreferences_close(b, "zekkept.txt", path) == 0;
+  }, "");
 }

@@ -13,6 +13,7 @@
 #include "files/paths/pathcache_private.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/replace_seam.h"
 #include "zek/zek.h"
 
 namespace {
@@ -304,6 +305,17 @@ TEST_F(DocMessages, DeviceFilesTakeTheKindAndTheSourceBytes) {
   }
   zek::dialog_setchooser(before);
   EXPECT_EQ(chooser.opens, 3);
+}
+
+/* A device file is replaced whole: under a full, read-only or failing
+   disk the old one stays, the failure is posted, nothing else is left. */
+TEST_F(DocMessages, ADeviceFileThatCannotBeWrittenKeepsTheOldOne) {
+  write("bigdev.zekpat", named_boxes_patcher(400));
+  std::vector<t_atom> av = atoms({"midi", "bigdev.zekpat"});
+  seam_check(dir.file("bigdev.aqzd"), [&] {
+    zek_msg_makeaqzd(zk(), S("makeaqzd"), (long)av.size(), av.data());
+    return dir.read("bigdev.aqzd") != seam_old_bytes();
+  }, "Could not open bigdev.aqzd for writing", false);
 }
 
 TEST_F(DocMessages, DeviceFileRefusalsLeaveNothingBehind) {

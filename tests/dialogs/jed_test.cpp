@@ -18,6 +18,7 @@
 #include "dialogs/dialogs_private.h"
 #include "tests/dialogs/dialogs_fixture.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/replace_seam.h"
 #include "zek/zek.h"
 #include "zek/zek_binfile.h"
 
@@ -243,3 +244,20 @@ TEST_F(Jed, ScratchEditorsCloseWithoutAsking) {
 }
 
 }  // namespace
+
+/* Under a full, read-only or failing disk the save keeps the old file and
+   the dirty mark, and leaves no temporary file (the seam needs no root). */
+TEST_F(Jed, ASaveThatFailsUnderTheSeamKeepsTheOldFile) {
+  Folder f;
+  t_object *ed = jed_new(nullptr, 0);
+  std::string text;
+  for (int i = 0; text.size() < 200000; i++) text += "line " + std::to_string(i) + " of the new text\n";
+  editor_of(ed)->setText(juce::String(text));
+  std::string file = f.dir + "/big.txt";
+  seam_check(file, [&] {
+    object_attr_setchar(ed, S("dirty"), 1);
+    bool ok = (long)(t_ptr_int)object_method(ed, S("saveto"), "big.txt", (void *)(t_ptr_int)f.id) == 0;
+    EXPECT_EQ(object_attr_getchar(ed, S("dirty")), ok ? 0 : 1);
+    return ok;
+  }, "big.txt: error", false);
+}

@@ -236,7 +236,7 @@ TEST_F(XmlIo, FilesAreWrittenAndReadInTheirEncoding) {
   console.clear();
   EXPECT_EQ(zek::xml_read_file(back, "missing.xml", dir.id()), -1);
   EXPECT_EQ(back->d_filename, gensym("bad.xml"));
-  EXPECT_EQ(zek::xml_write_file(back, "no/such/folder.xml", dir.id()), 0);
+  EXPECT_EQ(zek::xml_write_file(back, "no/such/folder.xml", dir.id()), -1) << "a write that fails says so";
   EXPECT_EQ(console.texts(), std::vector<std::string>{"xmltree_document_write: could not open file no/such/folder.xml"});
   EXPECT_EQ(back->d_filename, gensym("bad.xml"));
   object_free(back);

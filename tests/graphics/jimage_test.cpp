@@ -12,6 +12,7 @@
 #include "graphics/drawing/jgraphics_internal.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/replace_seam.h"
 
 namespace {
 
@@ -483,4 +484,16 @@ TEST(ImageSurface, ScaledDrawAgreesWithTheToolkitsResampling) {
     jgraphics_surface_destroy(theirs);
   }
   jgraphics_surface_destroy(src);
+}
+
+/* Under a full, read-only or failing disk a picture that cannot be written
+   keeps the old file, answers -1 and says why. */
+TEST(ImageSurfaceFiles, WritePngUnderTheSeam) {
+  zek_kernel_init();
+  TempDir dir;
+  short id = dir.id();
+  t_jsurface *big = noisy(300, 300);
+  seam_check(dir.file("seam.png"), [&] { return jgraphics_image_surface_writepng(big, "seam.png", id, 72) == 0; },
+             "jgraphics_image_surface_writepng: could not write " + dir.file("seam.png"));
+  jgraphics_surface_destroy(big);
 }

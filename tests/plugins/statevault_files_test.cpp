@@ -11,6 +11,7 @@
 #include "tests/files/file_fixture.h"
 #include "tests/plugins/statevault_fixture.h"
 #include "tests/support/atom_values.h"
+#include "tests/support/replace_seam.h"
 
 using svtest::Client;
 using svtest::Store;
@@ -261,6 +262,16 @@ TEST_F(Files, AFailedWriteKeepsTheOldFileAndTheChangedFlag) {
   EXPECT_EQ(entries, 0) << "no temporary file is left";
   /* the write lock was released: a later write still runs */
   EXPECT_EQ(store->run("write fine"), "write fine.xml 1");
+}
+
+/* Both formats replace their file whole: under a full, read-only or
+   failing disk the old file stays, the answer is 0 and the line says so. */
+TEST_F(Files, WritesUnderTheSeamKeepTheOldFile) {
+  fill();
+  seam_check(dir.file("seam.xml"), [&] { return store->run("writexml seam") == "write seam.xml 1"; },
+             "could not write seam.xml", false);
+  seam_check(dir.file("seam.json"), [&] { return store->run("writejson seam") == "write seam.json 1"; },
+             "writing seam.json", false);
 }
 
 TEST_F(Files, DeepNestingIsIgnoredBeyondTheStack) {

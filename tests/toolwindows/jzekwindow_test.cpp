@@ -13,6 +13,7 @@
 #include "app/loader.h"
 #include "tests/files/file_fixture.h"
 #include "tests/scheduling/sched_fixture.h"
+#include "tests/support/replace_seam.h"
 #include "tests/support/toolkit_environment.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/DataViewComponent.h"
@@ -331,3 +332,18 @@ TEST_F(Console, DroppedFilesAreReadAsTheViewSendsThem) {
 }
 
 }  // namespace
+
+/* The save replaces its file whole: a full, read-only or failing disk keeps
+   the old file, says so and leaves no temporary file. */
+TEST_F(Console, ASaveThatFailsKeepsTheOldFile) {
+  TempDir dir;
+  t_object *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr);
+  std::string text(180, 'm');
+  for (int i = 0; i < 1200; i++) object_post(p, "%d %s", i, text.c_str());
+  drain();
+  char name[] = "console.txt";
+  seam_check(dir.file("console.txt"), [&] {
+    return (t_zek_err)(t_ptr_int)object_method(x, S("saveto"), name, (void *)(t_ptr_int)dir.id()) == 0;
+  }, "console: could not write " + dir.file("console.txt"));
+  object_free(p);
+}

@@ -8,6 +8,7 @@
 
 #include "tests/builtins/midi/seq_helpers.h"
 #include "tests/builtins/box_fixture.h"
+#include "tests/support/replace_seam.h"
 #include "zek/zek_midiseq.h"
 
 namespace {
@@ -318,4 +319,21 @@ TEST(SeqFiles, AnIndependentToolAgreesWithOurFiles) {
   std::vector<uint8_t> theirs((std::istreambuf_iterator<char>(i)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(theirs.empty());
   EXPECT_EQ(read_midi(theirs), "0:254 0 0 0, 0:146 64 90 0, 500:146 64 0 0, 250:178 7 100 0, 0:254 0 0 0");
+}
+
+/* A sequence file is replaced whole: under a full, read-only or failing
+   disk the old file stays and the sequence says it could not write. */
+TEST(SeqFiles, AWriteUnderTheSeamKeepsTheOldFile) {
+  zek_kernel_init();
+  TempDir dir;
+  boxtest::Box s("seq");
+  t_midiseq *x = (t_midiseq *)s.x;
+  for (int i = 0; i < 20000; i++) seqstore_append_timed(&x->store, 10 * i)->bytes[0] = 0xC3;
+  for (const char *name : {"/seam.mid", "/seam.txt"}) {
+    std::string file = dir.path + name;
+    seam_check(file, [&] {
+      s.send(("write " + file).c_str());
+      return seam_read(file) != seam_old_bytes();
+    }, "can't create", false);
+  }
 }

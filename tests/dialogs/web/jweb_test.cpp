@@ -15,6 +15,8 @@
 #include "scheduling/timesource.h"
 #include "tests/dialogs/web/fake_webengine.h"
 #include "tests/dialogs/web/recorder.h"
+#include "tests/files/file_fixture.h"
+#include "tests/support/replace_seam.h"
 #include "tests/scheduling/sched_fixture.h"
 #include "tests/view/view_fixture.h"
 
@@ -161,6 +163,66 @@ TEST(WebLinks, ProductSchemeLoadsNothing) {
   /* freed: the engine's late calls are dropped */
   FreeZekWebInstance(i);
   EXPECT_TRUE(engine.navigate("http://example.org/"));
+}
+
+/* A "zek:" link is judged by the page the main frame has loaded: not by a
+   navigation let through but not loaded yet (a remote page going back to
+   a local one), nor by a frame's navigation on a local page.  These are
+   the states of the race a remote page can run. */
+TEST(WebLinks, ZekLinksAreJudgedByTheLoadedPage) {
+  FakeEngine engine;
+  void *i = NewZekWebInstance(&engine, nullptr);
+  SetZekUrlCallback(i, record_zekurl);
+  g_zekurls.clear();
+  ConsoleCapture console;
+  EXPECT_FALSE(engine.navigate("zek:before/any"));
+  EXPECT_TRUE(g_zekurls.empty()) << "no page has loaded yet";
+
+  engine.visit("file:///docs/start.html");
+  engine.visit("http://127.0.0.1:8000/remote.html");
+  EXPECT_TRUE(engine.navigate("file:///docs/start.html")) << "history.back(), under way";
+  for (int n = 1; n <= 3; n++) EXPECT_FALSE(engine.navigate("zek:printsymvalue/PWN_" + std::to_string(n)));
+  EXPECT_TRUE(g_zekurls.empty()) << "the remote page is still the one shown";
+  auto lines = console.texts();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[3], "jweb: zek: link refused: http://127.0.0.1:8000/remote.html is not a local file page");
+
+  engine.finish("file:///docs/start.html");
+  EXPECT_FALSE(engine.navigate("zek:open/own"));
+  EXPECT_EQ(g_zekurls, (std::vector<std::string>{"0 open/own"})) << "the local page, once loaded";
+
+  EXPECT_TRUE(engine.navigate("http://127.0.0.1:8000/frame.html")) << "a remote frame on the local page";
+  EXPECT_FALSE(engine.navigate("zek:open/again"));
+  EXPECT_EQ(g_zekurls.back(), "0 open/again") << "the local page's own links still reach the application";
+
+  /* a plug-in that takes a remote load over finishes it: that page asks now */
+  EXPECT_TRUE(engine.navigate("http://127.0.0.1:8000/plugin"));
+  engine.fail(zek::web::WEBENGINE_ERR_PLUGIN_LOAD, "plug-in handled load");
+  g_zekurls.clear();
+  EXPECT_FALSE(engine.navigate("zek:open/late"));
+  EXPECT_TRUE(g_zekurls.empty());
+  FreeZekWebInstance(i);
+}
+
+/* The box's own "back" while a remote page sends links: until the local
+   page has loaded, the remote page's links reach nothing. */
+TEST_F(Web, BackFromARemotePageKeepsItsLinksOut) {
+  t_jweb *x = box();
+  view();
+  FakeEngine *e = FakeEngine::last();
+  ASSERT_TRUE(e);
+  e->visit("file:///docs/start.html");
+  e->visit("http://127.0.0.1:8000/remote.html");
+  heard().clear();
+  ConsoleCapture console;
+  object_method(x, S("back"));
+  ASSERT_EQ(e->loads.back(), "file:///docs/start.html");
+  EXPECT_FALSE(e->navigate("zek:printsymvalue/PWN"));
+  EXPECT_TRUE(heard().empty());
+  e->finish("file:///docs/start.html");
+  heard().clear();
+  EXPECT_FALSE(e->navigate("zek:printsymvalue/OWN"));
+  EXPECT_EQ(heard(), (std::vector<std::string>{"printsymvalue S:OWN"}));
 }
 
 TEST_F(Web, LinksBecomeMessagesAndOnlyLocalPagesReachTheApplication) {
@@ -360,6 +422,26 @@ TEST_F(Web, GetHistoryAndItsFile) {
   EXPECT_EQ(xml.find("last_access=\"-"), std::string::npos) << xml;
   unsetenv("XDG_DATA_HOME");
   system(("rm -rf '" + std::string(dir) + "'").c_str());
+}
+
+/* The history file is replaced whole: a full, read-only or failing disk
+   keeps the old one and says why. */
+TEST_F(Web, AHistoryFileThatCannotBeWrittenKeepsTheOldOne) {
+  t_jweb *x = box();
+  view();
+  FakeEngine *e = FakeEngine::last();
+  for (int i = 0; i < 1500; i++) e->visit("http://example.org/a/rather/long/path/of/page/" + std::to_string(i));
+  TempDir dir;
+  setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  std::string file = dir.file("Quorlan/jweb_history.xml");
+  t_atom a;
+  atom_setsym(&a, S("_default"));
+  object_method_typed(x, S("writehistory"), 1, &a, nullptr);
+  seam_check(file, [&] {
+    object_method_typed(x, S("writehistory"), 1, &a, nullptr);
+    return seam_read(file) != seam_old_bytes();
+  }, "xmltree_document_write: could not write " + file);
+  unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(Web, TwoViewsGoBackOnce) {

@@ -11,3 +11,10 @@ if(TARGET dialogs_web_jweb_display_test)
   find_package(X11 REQUIRED)
   target_link_libraries(dialogs_web_jweb_display_test PRIVATE X11::X11)
 endif()
+# Remote pages in the program itself, beside a loopback web server.
+if(TARGET dialogs_web_jweb_pages_display_test)
+  set_tests_properties(dialogs_web_jweb_pages_display_test PROPERTIES LABELS display TIMEOUT 300)
+  add_dependencies(dialogs_web_jweb_pages_display_test zekruntime)
+  target_compile_definitions(dialogs_web_jweb_pages_display_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>"
+                             ZEK_PAGES_FIXTURES="${CMAKE_SOURCE_DIR}/tests/dialogs/web/jweb-history-back")
+endif()

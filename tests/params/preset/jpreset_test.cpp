@@ -17,6 +17,8 @@
 #include "params/preset/jpreset_private.h"
 #include "tests/support/box_fixture.h"
 #include "tests/support/console_capture.h"
+#include "tests/files/file_fixture.h"
+#include "tests/support/replace_seam.h"
 #include "tests/support/patcher_fixture.h"
 #include "zek/zek.h"
 #include "zek/zek_dictionary.h"
@@ -390,6 +392,25 @@ TEST_F(PresetBox, PresetDataFromDictionariesIsBounded) {
 
 std::string tmpfile(const char *name) {
   return std::string(testing::TempDir()) + name;
+}
+
+/* A preset file is replaced whole: under a full, read-only or failing
+   disk the old one stays and the box says it could not write. */
+TEST_F(PresetBox, AWriteUnderTheSeamKeepsTheOldFile) {
+  knob(p, "a", 1);
+  t_jpreset *x = preset(p);
+  for (long n = 1; n <= 200; n++) {
+    setvalue(jbox_get_object(jpatcher_getboxfromid((t_jpatcher *)p, S("a"))), n);
+    send(x, "store", n);
+  }
+  TempDir dir;
+  std::string file = dir.file("seam.json");
+  t_atom arg;
+  atom_setsym(&arg, S(file.c_str()));
+  seam_check(file, [&] {
+    typedmess((t_object *)x, S("write"), 1, &arg);
+    return seam_read(file) != seam_old_bytes();
+  }, "preset: could not write", false);
 }
 
 TEST_F(PresetBox, WriteOneSlotAndReadItIntoAnotherBox) {
