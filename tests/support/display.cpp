@@ -228,6 +228,7 @@ bool x_window_viewable(unsigned long window) {
   Display *d = dpy();
   if (!d || !window) return false;
   IgnoreXErrors quiet;
+  XSync(d, False);
   XWindowAttributes a;
   return XGetWindowAttributes(d, (::Window)window, &a) && a.map_state == IsViewable;
 }

@@ -142,14 +142,6 @@ juce::Rectangle<int> x_window_rect(unsigned long window) {
   return {x, y, a.width, a.height};
 }
 
-bool x_window_viewable(unsigned long window) {
-  Display *d = dpy();
-  XWindowAttributes a;
-  if (!d || !window) return false;
-  XSync(d, False);
-  return XGetWindowAttributes(d, (::Window)window, &a) && a.map_state == IsViewable;
-}
-
 unsigned long x_active_window() {
   Display *d = dpy();
   if (!d) return 0;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/display.h"
+
 namespace zektest {
 
 class Program {
@@ -67,8 +69,6 @@ std::string patcher_document(juce::Rectangle<int> window, const std::vector<DocB
 
 /* the screen rectangle of an X window's contents (inside any frame) */
 juce::Rectangle<int> x_window_rect(unsigned long window);
-/* whether the window is mapped and shows */
-bool x_window_viewable(unsigned long window);
 /* the window manager's active window (_NET_ACTIVE_WINDOW), 0 when none */
 unsigned long x_active_window();
 /* the top of the window manager's stacking order, 0 when none */
