@@ -134,6 +134,9 @@ bool read_file(const char *name, short path, std::string *text) {
   }
   long eof = 0;
   sysfile_geteof(f, &eof);
+  /* room for the terminating zero now: adding it later would double the
+     buffer */
+  text->reserve((size_t)eof + 1);
   text->resize((size_t)eof);
   long count = eof;
   short err = eof ? sysfile_read(f, &count, text->data()) : 0;
@@ -306,17 +309,18 @@ t_object *jpatcher_load(const char *name, short path, long ac, t_atom *av) {
   }
   t_object *made = nullptr;
   if (!d) {
-    std::string text;
-    if (read_file(name, path, &text)) {
-      d = parse(text.data(), (long)text.size(), name);
-      /* the outermost document is read once (it cannot contain itself):
-         it is built from the parse itself, never copied */
-      if (d && key && s.cache && !owner) hashtab_store(s.cache, key, (t_object *)d);
-      else if (d) {
-        made = patcher_from(d, name, path, ac, av);
-        object_free(d);
-        d = nullptr;
-      }
+    {
+      std::string text;
+      if (read_file(name, path, &text)) d = parse(text.data(), (long)text.size(), name);
+    }
+    /* the text is gone before any box is made: the document is held once,
+       as its dictionary.  The outermost document is read once (it cannot
+       contain itself): it is built from the parse itself, never copied */
+    if (d && key && s.cache && !owner) hashtab_store(s.cache, key, (t_object *)d);
+    else if (d) {
+      made = patcher_from(d, name, path, ac, av);
+      object_free(d);
+      d = nullptr;
     }
   }
   /* each instance is made from its own copy: a patcher made from a
