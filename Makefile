@@ -67,6 +67,7 @@ bench-instr: deps
 	bench/signal_instr.sh build-bench
 	bench/open_bench.sh build-bench
 	bench/window_bench.sh build-bench
+	bench/idle_bench.sh build-bench
 
 FUZZ_SECONDS ?= 30
 fuzz: deps

@@ -3,7 +3,10 @@
    object (nested run loops for the message debugger, the timer, which it
    reinstalls when the zek object's "eventinterval" changes), the command
    line, and the shutdown.  Main thread.  Without a display the toolkit's
-   loop runs headless: nothing here asks for a window. */
+   loop runs headless: nothing here asks for a window.  The timer keeps
+   its interval while anything is due and stops when a tick finds the
+   scheduler at rest; whatever makes something due starts it again, so an
+   idle program does not wake a thousand times a second. */
 #include "app/application.h"
 
 #include <climits>
@@ -29,26 +32,53 @@
 #include "zek/zek_jwind.h"
 #include "app/gui_dialogs.h"
 #include "platform/x11_loss.h"
+#include "scheduling/schedrest.h"
 
 
 namespace {
 
 /* ---- the toolkit's services ------------------------------------------------ */
 
+class EventLoopTimer;
+EventLoopTimer *s_looptimer; /* the installed one; main thread */
+
 class EventLoopTimer : public juce::Timer {
  public:
-  EventLoopTimer(int first, int interval) : interval_(interval) { startTimer(first); }
-  ~EventLoopTimer() override { stopTimer(); }
+  EventLoopTimer(int first, int interval) : interval_(interval) {
+    s_looptimer = this;
+    startTimer(first);
+  }
+  ~EventLoopTimer() override {
+    stopTimer();
+    if (s_looptimer == this) s_looptimer = nullptr;
+  }
   void timerCallback() override {
     if (getTimerInterval() != interval_) startTimer(interval_);
     zek_tick();
+    if (sched_rest()) stopTimer();
+  }
+  void wake() {
+    if (!isTimerRunning()) startTimer(interval_);
   }
 
  private:
   int interval_;
 };
 
+void wake_looptimer() {
+  if (s_looptimer) s_looptimer->wake();
+}
+
+/* Any thread: the rest ended. */
+void loop_wakehook() {
+  auto *mm = juce::MessageManager::getInstanceWithoutCreating();
+  if (!mm) return;
+  if (mm->isThisTheMessageThread()) wake_looptimer();
+  else juce::MessageManager::callAsync(wake_looptimer);
+}
+
 void *toolkit_timer_install(double first_ms, double interval_ms) {
+  sched_setwakehook(loop_wakehook);
   return new EventLoopTimer(juce::jmax(1, (int)first_ms), juce::jmax(1, (int)interval_ms));
 }
 void toolkit_timer_remove(void *t) { delete (EventLoopTimer *)t; }

@@ -170,6 +170,7 @@ extern "C" void clock_insert2(t_clock *c, double time, double offset) {
   list_insert(list_of_head(clock_listhead(c)), c);
   critical_exit(r);
   sched_lockout_restore(old);
+  sched_wake();
 }
 
 extern "C" void clock_insert(t_clock *c, double time) { clock_insert2(c, time, 0.0); }

@@ -67,6 +67,14 @@ extern "C" void qelem_set(t_qelem *q) {
   }
   qelem_unlock();
   sched_lockout_restore(old);
+  sched_wake();
+}
+
+bool qelem_pending() {
+  qelem_lock();
+  bool any = g_tail != &g_stub;
+  qelem_unlock();
+  return any;
 }
 
 extern "C" void qelem_front(t_qelem *q) {
@@ -79,6 +87,7 @@ extern "C" void qelem_front(t_qelem *q) {
   if (g_tail == &g_stub) g_tail = q;
   qelem_unlock();
   sched_lockout_restore(old);
+  sched_wake();
 }
 
 extern "C" void qelem_unset_nolock(t_qelem *q) { unlink_locked(q); }

@@ -335,4 +335,5 @@ extern "C" void sched_reset(void) {
   g_cmdperiodprobe.store(nullptr);
   g_sched_suspendoutlet = nullptr;
   sched_settime_to(0.0);
+  g_sched_resting.store(0);
 }

@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+#include "scheduling/schedrest.h"
+
 template <class F>
 inline F as_fn(method m) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
@@ -61,7 +63,11 @@ inline std::atomic_ref<unsigned char> sched_flag(unsigned char &f) {
 }
 /* The global scheduler time lives in the takeover record; every thread
    reads and writes it atomically. */
+/* At rest nothing sets it, so it follows the timer's real time. */
+extern std::atomic<char> g_sched_resting;
+double systimer_currenttime(void);
 inline double sched_time() {
+  if (g_sched_resting.load(std::memory_order_relaxed)) return systimer_currenttime();
   return std::atomic_ref<double>(g_takeover.t_schedtime).load(std::memory_order_acquire);
 }
 inline void sched_settime_to(double t) {
@@ -98,6 +104,13 @@ double systimer_currenttime(void);
    overdrive, advances; returns the next period in whole milliseconds and
    sets *resync when the wake-up anchor was cleared. */
 double mactimer_tick(double now, bool *resync);
+
+/* The timer's task sleeps at rest; this wakes it, resynchronised to now. */
+void systimer_resume(void);
+void systimer_resync(void);
+/* Whether a queue holds anything (main thread, rest check). */
+bool qelem_pending();
+bool sysqelem_pending();
 
 /* Queue-lock order: timer region, clock region, then this lock. */
 void qelem_lock();
@@ -142,5 +155,6 @@ ZEK_API void sched_setcmdperiodprobe(long (*probe)(void));
    value (tests run one scheduler state after another). */
 ZEK_API void sched_reset(void);
 }
+
 
 #endif

@@ -54,6 +54,14 @@ extern "C" void sysqelem_set(t_sysqelem *x) {
     g_sysq.push_back(x);
   }
   critical_exit(region());
+  sched_wake();
+}
+
+bool sysqelem_pending() {
+  critical_enter(region());
+  bool any = !g_sysq.empty();
+  critical_exit(region());
+  return any;
 }
 
 extern "C" void sysqelem_unset(t_sysqelem *x) {

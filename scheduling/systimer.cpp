@@ -1,7 +1,9 @@
 /* The system timer: a periodic task on a thread of its own, measured
    from a drift-free wake-up anchor, keeping the timer's current time in
    exact steps of the increment until it drifts past one increment from
-   real time.  In overdrive the task polls the scheduler. */
+   real time.  In overdrive the task polls the scheduler.  While the
+   main loop rests the task sleeps until woken, and the current time is
+   the real time (where a resynchronisation would put it). */
 #include "scheduling/sched_internal.h"
 #include "scheduling/timesource.h"
 
@@ -10,6 +12,8 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <mutex>
+#include <condition_variable>
 
 void takeover_resetstate();
 
@@ -36,6 +40,14 @@ struct Task {
   bool threaded = false;
 } g_task;
 
+std::mutex g_restlock;
+std::condition_variable g_restcv;
+
+void sleep_while_resting() {
+  std::unique_lock<std::mutex> lk(g_restlock);
+  g_restcv.wait(lk, [] { return !g_sched_resting.load() || !g_task.running.load(); });
+}
+
 void timespec_add_ms(struct timespec &ts, double ms) {
   long long ns = (long long)ts.tv_nsec + (long long)std::llround(ms * 1e6);
   ts.tv_sec += (time_t)(ns / 1000000000LL);
@@ -46,6 +58,11 @@ void *task_main(void *) {
   struct timespec anchor;
   clock_gettime(CLOCK_MONOTONIC, &anchor);
   while (g_task.running.load(std::memory_order_acquire)) {
+    if (g_sched_resting.load()) {
+      sleep_while_resting();
+      g_task.anchor_cleared.store(true);
+      continue;
+    }
     bool resync = false;
     double period = mactimer_tick(mactimer_gettime(), &resync);
     if (resync || g_task.anchor_cleared.exchange(false)) clock_gettime(CLOCK_MONOTONIC, &anchor);
@@ -116,7 +133,11 @@ extern "C" void mactimer_start(void) {
 
 extern "C" void mactimer_stop(void) {
   if (!g_task.acquired.exchange(false)) return;
-  g_task.running.store(false, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lk(g_restlock);
+    g_task.running.store(false, std::memory_order_release);
+  }
+  g_restcv.notify_all();
   if (!g_task.threaded) return;
   if (pthread_equal(pthread_self(), g_task.thread)) pthread_detach(g_task.thread);
   else pthread_join(g_task.thread, nullptr);
@@ -141,7 +162,23 @@ extern "C" long systimer_started(void) { return g_started.load(); }
 extern "C" void systimer_settime(double ms) { g_current.store(ms); }
 extern "C" void systimer_reset(void) { g_current.store(0.0); }
 extern "C" double systimer_gettime(void) { return mactimer_gettime(); }
-double systimer_currenttime(void) { return g_current.load(); }
+double systimer_currenttime(void) {
+  if (g_sched_resting.load(std::memory_order_relaxed)) return mactimer_gettime();
+  return g_current.load();
+}
+
+void systimer_resync(void) {
+  /* what the task's first tick would find: drifted, so resynchronised */
+  double now = mactimer_gettime();
+  g_current.store(now);
+  std::atomic_ref<double>(g_takeover.t_schedtime).store(now, std::memory_order_release);
+}
+
+void systimer_resume(void) {
+  /* the lock orders this after a task that saw the rest and is going to sleep */
+  { std::lock_guard<std::mutex> lk(g_restlock); }
+  g_restcv.notify_all();
+}
 
 extern "C" void systimer_setinterval(double ms) { g_increment.store(ms < kMinIncrement ? kMinIncrement : ms); }
 extern "C" double systimer_getinterval(void) { return g_increment.load(); }

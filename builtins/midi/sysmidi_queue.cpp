@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "builtins/midi/sysmidi_internal.h"
+#include "scheduling/schedrest.h"
 
 namespace {
 
@@ -112,6 +113,8 @@ extern "C" long sysmidi_enqbigpacket(t_midiportinfo *port, const unsigned char *
   }
   unlock();
   g_writers.fetch_sub(1, std::memory_order_acq_rel);
+  /* the main loop may be resting: input must not wait for a timer */
+  if (rc == 0) sched_wake();
   return rc;
 }
 

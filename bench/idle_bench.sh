@@ -1,0 +1,44 @@
+#!/bin/sh
+# CPU of a window of 300 boxes open with nothing running: the process's
+# user and system ticks over a fixed span once the window has settled,
+# as a share of one core, beside its target.  Runs on its own virtual
+# display.
+# Usage: bench/idle_bench.sh [build-dir] [seconds]   (a Release build)
+set -e
+dir=${1:-build-bench}
+span=${2:-10}
+bin=$(cd "$dir" && pwd)/bin/zekruntime
+[ -x "$bin" ] || { echo "no $bin: build the program in a Release tree" >&2; exit 1; }
+work=$(mktemp -d)
+for n in $(seq 150 250); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
+Xvfb "$disp" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
+trap 'kill $ppid $xpid 2>/dev/null; rm -rf "$work"' EXIT
+export DISPLAY=$disp XDG_CONFIG_HOME="$work/config" LD_LIBRARY_PATH="$(cd "$dir" && pwd)/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+sleep 1
+
+# 300 "+ 1" boxes chained by cords in a 1600 x 1000 window
+awk 'BEGIN {
+  n = 300
+  printf "{\n\t\"patcher\" : {\n\t\t\"fileversion\" : 1,\n\t\t\"rect\" : [ 50.0, 50.0, 1650.0, 1050.0 ],\n\t\t\"boxes\" : [ "
+  for (i = 0; i < n; i++) {
+    if (i) printf ", "
+    printf "{ \"box\" : { \"id\" : \"obj-%d\", \"zekclass\" : \"newobj\", \"text\" : \"+ 1\", ", i + 1
+    printf "\"patching_rect\" : [ %d.0, %d.0, 56.0, 18.0 ] } }\n", 8 + 64 * (i % 25), 4 + 24 * int(i / 25)
+  }
+  printf " ],\n\t\t\"lines\" : [ "
+  for (i = 1; i < n; i++) {
+    if (i > 1) printf ", "
+    printf "{ \"patchline\" : { \"source\" : [ \"obj-%d\", 0 ], \"destination\" : [ \"obj-%d\", 0 ] } }\n", i, i + 1
+  }
+  printf " ]\n\t}\n}\n"
+}' > "$work/idle300.zekpat"
+
+"$bin" "$work/idle300.zekpat" >/dev/null 2>&1 & ppid=$!
+sleep 4
+kill -0 $ppid 2>/dev/null || { echo "idle: the program ended early" >&2; exit 1; }
+# fields 14 and 15 of /proc/PID/stat: user and system ticks
+ticks() { awk '{ print $14 + $15 }' /proc/$ppid/stat; }
+hz=$(getconf CLK_TCK)
+t0=$(ticks); sleep "$span"; t1=$(ticks)
+awk -v d=$((t1 - t0)) -v hz="$hz" -v s="$span" 'BEGIN {
+  printf "idle: CPU with a 300-box window open and nothing running: %.2f%% of a core (%d ticks in %d s; at most 1%%)\n", 100 * d / hz / s, d, s }'
