@@ -426,6 +426,54 @@ void clamp_tree(juce::XmlElement &e, const Affine &parent) {
 
 void clamp_geometry(juce::XmlElement *root) { svg_clamp::clamp_tree(*root, svg_clamp::Affine{}); }
 
+/* The toolkit's composites take their bounds from their children's
+   transformed bounds and feed them back into the children's transforms
+   whenever the hierarchy changes (removing a child on destruction too):
+   a text box can grow that way far past anything its numbers say, until
+   the integer bounds overflow.  Drawables are bounded as the numbers are:
+   one whose extent passes the screen bound is dropped, and a tree is
+   taken apart leaves first, so that no composite works its bounds out
+   again on the way. */
+namespace svg_extent {
+
+bool within(const juce::Rectangle<float> &r) {
+  const double lim = svg_clamp::MAX_SCREEN;
+  for (double v : {(double)r.getX(), (double)r.getY(), (double)r.getRight(), (double)r.getBottom()})
+    if (!std::isfinite(v) || std::fabs(v) > lim) return false;
+  return true;
+}
+
+/* what the drawable covers in its parent's space, as the composite counts it */
+juce::Rectangle<float> extent(const juce::Drawable &d) {
+  juce::Rectangle<float> b = d.getDrawableBounds();
+  return d.isTransformed() ? b.transformedBy(d.getTransform()) : b;
+}
+
+/* a child deleted while still in its parent leaves it quietly: the
+   parent is not on screen, so nothing is told of the change */
+void take_apart(juce::Component *c) {
+  for (int i = c->getNumChildComponents(); --i >= 0;) take_apart(c->getChildComponent(i));
+  delete c;
+}
+
+/* true when something below d was dropped (its bounds are then made again) */
+bool prune(juce::Drawable &d) {
+  bool changed = false;
+  for (int i = d.getNumChildComponents(); --i >= 0;) {
+    juce::Component *c = d.getChildComponent(i);
+    auto *cd = dynamic_cast<juce::Drawable *>(c);
+    if (cd && prune(*cd)) changed = true;
+    if (!cd || !within(extent(*cd)) || !within(c->getBounds().toFloat())) {
+      take_apart(c);
+      changed = true;
+    }
+  }
+  if (changed) d.childrenChanged();
+  return changed;
+}
+
+}  // namespace svg_extent
+
 /* A radial gradient in object-bounding-box units (the default) may give
    its radius as a plain fraction ("0.5"); the toolkit's reader takes such
    a radius as a length in user space, a fraction of a pixel, and the fill
@@ -525,6 +573,11 @@ t_jsvgimage *svg_from_text(const char *text) {
   clamp_geometry(root.get());
   std::unique_ptr<juce::Drawable> d = juce::Drawable::createFromSVG(*root);
   if (!d) return nullptr;
+  svg_extent::prune(*d);
+  if (!svg_extent::within(svg_extent::extent(*d)) || !svg_extent::within(d->getBounds().toFloat())) {
+    svg_extent::take_apart(d.release());
+    return nullptr;
+  }
   auto *svg = new t_jsvgimage;
   svg->drawable = d.release();
   return svg;
@@ -603,6 +656,6 @@ extern "C" void jsvg_render(t_jsvgimage *svg, t_jgraphics *g) {
 
 extern "C" void jsvg_destroy(t_jsvgimage *svg) {
   if (!svg) return;
-  delete svg->drawable;
+  if (svg->drawable) svg_extent::take_apart(svg->drawable);
   delete svg;
 }

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <atomic>
 #include <thread>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "graphics/drawing/jgraphics_internal.h"
 #include "tests/files/file_fixture.h"
@@ -265,6 +268,31 @@ TEST(Svg, HugeCoordinatesAreClampedBeforeTheToolkitSeesThem) {
   EXPECT_EQ(pixels(img)[8 * 16 + 8], 0xff5e1200u);
   jgraphics_surface_destroy(img);
   jsvg_destroy(near);
+}
+
+/* A text whose box the toolkit's composites grow past the integer range:
+   the drawable is dropped when the picture is made, the path beside it
+   stays, and drawing and destroying stay in range. */
+TEST(Svg, DrawablesGrownPastTheBoundAreDropped) {
+  std::ifstream in("fuzz/corpus/jsvg_fuzz/svg-huge-extent.svg", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  t_jsvgimage *svg = jsvg_create_from_xmlstring(text.c_str());
+  ASSERT_TRUE(svg);
+  double w = 0, h = 0;
+  jsvg_get_size(svg, &w, &h);
+  /* the triangle (scaled 60 times) stays; the far text went, so the
+     picture is small enough to draw */
+  EXPECT_GE(w, 300);
+  EXPECT_GE(h, 240);
+  EXPECT_LT(w, 1 << 20);
+  EXPECT_LT(h, 1 << 20);
+  t_jsurface *s = jgraphics_image_surface_create(0, 64, 64);
+  t_jgraphics *g = jgraphics_create(s);
+  jsvg_render(svg, g);
+  jgraphics_destroy(g);
+  jgraphics_surface_destroy(s);
+  jsvg_destroy(svg);
 }
 
 /* Gradients in the shape's own units: a radius given as a fraction of the
