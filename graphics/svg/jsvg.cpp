@@ -463,7 +463,7 @@ bool prune(juce::Drawable &d) {
     juce::Component *c = d.getChildComponent(i);
     auto *cd = dynamic_cast<juce::Drawable *>(c);
     if (cd && prune(*cd)) changed = true;
-    if (!cd || !within(extent(*cd)) || !within(c->getBounds().toFloat())) {
+    if (cd && (!within(extent(*cd)) || !within(c->getBounds().toFloat()))) {
       take_apart(c);
       changed = true;
     }
