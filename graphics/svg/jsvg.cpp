@@ -426,6 +426,210 @@ void clamp_tree(juce::XmlElement &e, const Affine &parent) {
 
 void clamp_geometry(juce::XmlElement *root) { svg_clamp::clamp_tree(*root, svg_clamp::Affine{}); }
 
+/* The toolkit lays a text out in a box of its own and carries that box
+   through the text's map once more each time a group around it works out
+   its bounds: under a map that enlarges, the bounds grow by the scale at
+   every such pass until they overflow (the glyphs themselves are drawn
+   right).  A text under an enlarging map is therefore written at its size
+   times the scale inside a group that divides by the scale: the same
+   glyphs in the same place, under a map that enlarges nothing.  A text
+   whose size a style sheet may set, or that a <use> draws (the toolkit
+   draws that one from the text as written), is dropped instead. */
+namespace svg_text {
+
+using svg_clamp::Affine;
+
+bool is(const juce::XmlElement &e, const char *tag) { return e.hasTagNameIgnoringNamespace(tag); }
+
+/* the toolkit's own reading of a style list entry */
+juce::String style_value(const juce::String &list, const juce::String &name) {
+  auto ident = [](juce::juce_wchar c) { return juce::CharacterFunctions::isLetter(c) || c == '-'; };
+  for (int i = 0;; ++i) {
+    i = list.indexOf(i, name);
+    if (i < 0) return {};
+    if ((i == 0 || !ident(list[i - 1])) && !ident(list[i + name.length()])) {
+      i = list.indexOfChar(i, ':');
+      if (i < 0) return {};
+      int end = list.indexOfChar(i, ';');
+      return list.substring(i + 1, end < 0 ? 0x7ffff : end).trim();
+    }
+  }
+}
+
+/* the font size the toolkit gives the innermost element of the chain;
+   false when a style sheet may set it */
+bool font_size(const std::vector<juce::XmlElement *> &chain, bool css, double *size) {
+  juce::String v = "15";
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const juce::XmlElement &x = **it;
+    if (x.hasAttribute("font-size")) {
+      v = x.getStringAttribute("font-size");
+      break;
+    }
+    juce::String style = x.getStringAttribute("style");
+    if (style.isNotEmpty()) {
+      juce::String found = style_value(style, "font-size");
+      if (found.isNotEmpty()) {
+        v = found;
+        break;
+      }
+    } else if (x.hasAttribute("class") && css) {
+      return false;
+    }
+  }
+  double n = v.getFloatValue();
+  if (!std::isfinite(n)) n = 0;
+  if (v.length() > 2) {
+    juce::juce_wchar a = v[v.length() - 2], b = v[v.length() - 1];
+    if (a == 'i' && b == 'n') n *= 96;
+    else if (a == 'm' && b == 'm') n *= 96 / 25.4;
+    else if (a == 'c' && b == 'm') n *= 96 / 2.54;
+    else if (a == 'p' && b == 'c') n *= 15;
+    else if (b == '%') n *= 0.01;
+  }
+  *size = n;
+  return true;
+}
+
+/* every number of a coordinate list times f, its unit kept */
+juce::String scaled(const juce::String &list, double f) {
+  std::string in = list.toStdString(), out;
+  size_t i = 0;
+  while (i < in.size()) {
+    char *end = nullptr;
+    bool starts = svg_clamp::digit(in[i]) || in[i] == '.' || in[i] == '-' || in[i] == '+';
+    double v = starts ? std::strtod(in.c_str() + i, &end) : 0;
+    if (!starts || end == in.c_str() + i) {
+      out += in[i++];
+      continue;
+    }
+    char b[40];
+    snprintf(b, sizeof b, "%.9g", v * f);
+    out += b;
+    i = (size_t)(end - in.c_str());
+  }
+  return juce::String(out);
+}
+
+/* the value the toolkit finds for an attribute that inherits */
+juce::String inherited(const std::vector<juce::XmlElement *> &chain, const char *name) {
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if ((*it)->hasAttribute(name)) return (*it)->getStringAttribute(name);
+  return {};
+}
+
+/* a transform that enlarges nothing (spans cannot be wrapped in a group) */
+bool never_enlarges(const juce::XmlElement &e) {
+  return !e.hasAttribute("transform") ||
+         svg_clamp::parse_transform(e.getStringAttribute("transform").toStdString()).norm() <= 1;
+}
+
+struct Walk {
+  bool css = false;               /* a style sheet may set font sizes */
+  std::vector<juce::String> used; /* ids of texts that a <use> draws */
+
+  bool drawn_by_use(const juce::XmlElement &t) const {
+    juce::String id = t.getStringAttribute("id");
+    return id.isNotEmpty() && std::find(used.begin(), used.end(), id) != used.end();
+  }
+
+  /* the last element of the chain (a text or a span) written f times
+     larger, with its spans; false when that cannot be done as the toolkit
+     reads it */
+  bool enlarge(std::vector<juce::XmlElement *> &chain, double f, bool text) {
+    juce::XmlElement &t = *chain.back();
+    /* a span without a size of its own takes its text's, already larger */
+    bool own_size = text || t.hasAttribute("font-size") ||
+                    style_value(t.getStringAttribute("style"), "font-size").isNotEmpty() ||
+                    (css && t.getStringAttribute("style").isEmpty() && t.hasAttribute("class"));
+    if (own_size) {
+      double size = 0;
+      if (!font_size(chain, css, &size)) return false;
+      t.setAttribute("font-size", juce::String(size * f, 9));
+    }
+    for (const char *xy : {"x", "y"}) {
+      juce::String v = text ? inherited(chain, xy) : t.getStringAttribute(xy);
+      if (v.isNotEmpty()) t.setAttribute(xy, scaled(v, f));
+    }
+    for (auto *c : t.getChildIterator()) {
+      if (c->isTextElement() || !is(*c, "tspan")) continue;
+      if (!never_enlarges(*c)) return false;
+      chain.push_back(c);
+      bool ok = enlarge(chain, f, false);
+      chain.pop_back();
+      if (!ok) return false;
+    }
+    return true;
+  }
+
+  void walk(juce::XmlElement &e, const Affine &parent, std::vector<juce::XmlElement *> &chain) {
+    Affine m = parent.then_local(svg_clamp::local_map(e));
+    chain.push_back(&e);
+    for (int i = e.getNumChildElements(); --i >= 0;) {
+      juce::XmlElement *c = e.getChildElement(i);
+      if (c->isTextElement()) continue;
+      double n = m.then_local(svg_clamp::local_map(*c)).norm();
+      bool enlarging = !(n <= 1);
+      if (enlarging && is(*c, "use")) {
+        juce::String link = c->getStringAttribute("xlink:href", c->getStringAttribute("href"));
+        if (link.startsWithChar('#') && std::find(used.begin(), used.end(), link.substring(1)) != used.end()) {
+          e.removeChildElement(c, true);
+          continue;
+        }
+      }
+      if (enlarging && is(*c, "tspan")) {
+        e.removeChildElement(c, true);
+        continue;
+      }
+      if (enlarging && is(*c, "text")) {
+        chain.push_back(c);
+        bool ok = std::isfinite(n) && !drawn_by_use(*c) && enlarge(chain, n, true);
+        chain.pop_back();
+        if (!ok) {
+          e.removeChildElement(c, true);
+          continue;
+        }
+        e.removeChildElement(c, false);
+        auto *g = new juce::XmlElement("g");
+        g->setAttribute("transform", "scale(" + juce::String(1.0 / n, 12) + ")");
+        g->addChildElement(c);
+        e.insertChildElement(g, i);
+        continue;
+      }
+      walk(*c, m, chain);
+    }
+    chain.pop_back();
+  }
+};
+
+void find(const juce::XmlElement &e, Walk &w, std::map<juce::String, const juce::XmlElement *> &ids,
+          std::vector<juce::String> &links) {
+  if (is(e, "style")) w.css = true;
+  juce::String id = e.getStringAttribute("id");
+  if (id.isNotEmpty() && !ids.count(id)) ids[id] = &e;
+  if (is(e, "use")) {
+    juce::String link = e.getStringAttribute("xlink:href", e.getStringAttribute("href"));
+    if (link.startsWithChar('#')) links.push_back(link.substring(1));
+  }
+  for (auto *c : e.getChildIterator())
+    if (!c->isTextElement()) find(*c, w, ids, links);
+}
+
+void normalise(juce::XmlElement *root) {
+  Walk w;
+  std::map<juce::String, const juce::XmlElement *> ids;
+  std::vector<juce::String> links;
+  find(*root, w, ids, links);
+  for (const juce::String &l : links) {
+    auto it = ids.find(l);
+    if (it != ids.end() && is(*it->second, "text")) w.used.push_back(l);
+  }
+  std::vector<juce::XmlElement *> chain;
+  w.walk(*root, Affine{}, chain);
+}
+
+}  // namespace svg_text
+
 /* The toolkit's composites take their bounds from their children's
    transformed bounds and feed them back into the children's transforms
    whenever the hierarchy changes (removing a child on destruction too):
@@ -571,6 +775,7 @@ t_jsvgimage *svg_from_text(const char *text) {
   check.all(root.get());
   bounding_box_gradient_units(root.get());
   clamp_geometry(root.get());
+  svg_text::normalise(root.get());
   std::unique_ptr<juce::Drawable> d = juce::Drawable::createFromSVG(*root);
   if (!d) return nullptr;
   svg_extent::prune(*d);
