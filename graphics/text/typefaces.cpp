@@ -121,7 +121,8 @@ bool plainFontConfigDirs(const std::string &x, std::vector<std::pair<std::string
     }
     /* a declaration first, then a document type, before anything else */
     if (starts("<?")) {
-      size_t e = x.find("?>", lt);
+      /* the toolkit looks for the end past the opening "<?" */
+      size_t e = x.find("?>", lt + 2);
       if (e == std::string::npos || !prolog || declared) return false;
       p = e + 2;
       declared = true;
