@@ -87,18 +87,27 @@ TEST(Placeholder, GrowsOutletsAndInletsAsCordsAsk) {
   object_free(p);
 }
 
-/* A key of a missing class whose array holds a dictionary (a damaged
-   document): the placeholder writes the dictionary back, so a second save
-   is the first one. */
+/* Damaged documents: a key of a missing class whose array holds a
+   dictionary, and a box of the empty class name.  The placeholder writes
+   back what it read (the dictionary, the empty name and its other keys),
+   so a second save is the first one. */
 TEST(Placeholder, KeepsDictionariesInsideArraysItWritesBack) {
   object_free(test_patcher());
-  std::ifstream in("fuzz/corpus/patcher_document_fuzz/patcher-document-roundtrip.zekpat", std::ios::binary);
-  ASSERT_TRUE(in);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string once = load_and_save(text);
-  ASSERT_FALSE(once.empty());
-  EXPECT_NE(once.find("\"zeksource\" : [ \"obj-1\", 1 ]"), std::string::npos) << once;
-  EXPECT_EQ(load_and_save(once), once);
+  const struct {
+    const char *file, *kept;
+  } docs[] = {
+      {"patcher-document-roundtrip.zekpat", "\"zeksource\" : [ \"obj-1\", 1 ]"},
+      {"empty_class_name.zekpat", "\"zekclass\" : \"\""},
+  };
+  for (const auto &doc : docs) {
+    std::ifstream in(std::string("fuzz/corpus/patcher_document_fuzz/") + doc.file, std::ios::binary);
+    ASSERT_TRUE(in) << doc.file;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string once = load_and_save(text);
+    ASSERT_FALSE(once.empty()) << doc.file;
+    EXPECT_NE(once.find(doc.kept), std::string::npos) << once;
+    EXPECT_EQ(load_and_save(once), once) << doc.file;
+  }
 
   t_dictionary *d = json_dict(
       "{\"box\":{\"zekclass\":\"missingthing\",\"patching_rect\":[0,0,50,20],\"kept\":[{\"a\":1},2]}}");
