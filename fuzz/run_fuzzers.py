@@ -38,6 +38,8 @@ def main():
     failed = []
     lock = threading.Lock()
     print(f"{len(targets)} targets, {seconds} s each, {jobs} at a time on cores {cores[:jobs]}", flush=True)
+    # a report names where it happened
+    os.environ.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
 
     def worker(core):
         while True:
