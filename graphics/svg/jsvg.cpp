@@ -7,6 +7,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -306,38 +307,86 @@ std::vector<double> numbers_in(const std::string &s) {
   return v;
 }
 
-/* A transform list: matrix, translate, scale, rotate, skewX, skewY. */
-Affine parse_transform(const std::string &t) {
+/* A number as the toolkit reads one: its leading number (white space,
+   sign, digits, point, exponent), 0 for anything else, kept as a float
+   and 0 when that is not finite. */
+double toolkit_number(const std::string &s) {
+  size_t i = 0, n = s.size();
+  while (i < n && (s[i] == ' ' || (s[i] >= 9 && s[i] <= 13))) i++;
+  size_t start = i;
+  if (i < n && (s[i] == '-' || s[i] == '+')) i++;
+  size_t digits = 0;
+  while (i < n && digit(s[i])) i++, digits++;
+  if (i < n && s[i] == '.') {
+    i++;
+    while (i < n && digit(s[i])) i++, digits++;
+  }
+  if (!digits) return 0;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    size_t k = i + 1;
+    if (k < n && (s[k] == '+' || s[k] == '-')) k++;
+    if (k < n && digit(s[k])) {
+      while (k < n && digit(s[k])) k++;
+      i = k;
+    }
+  }
+  double v = std::strtod(s.substr(start, i - start).c_str(), nullptr);
+  if (!std::isfinite(v) || std::fabs(v) > 3.4028234663852886e38) return 0;
+  return (double)(float)v;
+}
+
+bool starts_with_nocase(const std::string &t, const char *word) {
+  for (size_t k = 0; word[k]; k++)
+    if (k >= t.size() || std::tolower((unsigned char)t[k]) != word[k]) return false;
+  return true;
+}
+
+/* A transform list read as the toolkit reads it: each step is named by
+   the start of what is left, its numbers are the words (split at commas
+   and blanks) between the next "(" and the ")" after it, and what is left
+   goes on after that ")".  Missing numbers are 0. */
+Affine parse_transform(const std::string &text) {
   Affine m;
-  size_t i = 0;
-  while (i < t.size()) {
-    size_t open = t.find('(', i);
-    if (open == std::string::npos) break;
-    size_t close = t.find(')', open);
-    if (close == std::string::npos) break;
-    std::string word = juce::String(t.substr(i, open - i)).trim().toLowerCase().toStdString();
-    size_t comma = word.find_last_of(", \t\r\n");
-    if (comma != std::string::npos) word = word.substr(comma + 1);
-    /* named by its start, in any case, as the toolkit reads it */
-    std::string name;
-    for (const char *known : {"matrix", "translate", "scale", "rotate", "skewx", "skewy"})
-      if (word.rfind(known, 0) == 0) name = known;
-    std::vector<double> v = numbers_in(t.substr(open + 1, close - open - 1));
-    auto at = [&](size_t k, double dflt) { return k < v.size() ? v[k] : dflt; };
+  std::string t = text;
+  while (!t.empty()) {
+    std::vector<double> v;
+    size_t open = t.find('(');
+    if (open != std::string::npos) {
+      std::string inside = t.substr(open + 1);
+      inside = inside.substr(0, inside.find(')'));
+      std::string word;
+      for (size_t k = 0; k <= inside.size(); k++) {
+        if (k == inside.size() || inside[k] == ',' || inside[k] == ' ') {
+          if (juce::String(word).trim().isNotEmpty()) v.push_back(toolkit_number(word));
+          word.clear();
+        } else {
+          word += inside[k];
+        }
+      }
+    }
+    auto at = [&](size_t k) { return k < v.size() ? v[k] : 0.0; };
     Affine l;
     const double rad = 3.14159265358979323846 / 180;
-    if (name == "matrix" && v.size() >= 6) l = {v[0], v[1], v[2], v[3], v[4], v[5]};
-    else if (name == "translate") l.e = at(0, 0), l.f = at(1, 0);
-    else if (name == "scale") l.a = at(0, 1), l.d = at(1, at(0, 1));
-    else if (name == "rotate") {
-      double r = at(0, 0) * rad, cx = at(1, 0), cy = at(2, 0);
+    if (starts_with_nocase(t, "matrix")) {
+      l = {at(0), at(1), at(2), at(3), at(4), at(5)};
+    } else if (starts_with_nocase(t, "translate")) {
+      l.e = at(0), l.f = at(1);
+    } else if (starts_with_nocase(t, "scale")) {
+      l.a = at(0), l.d = at(v.size() > 1 ? 1 : 0);
+    } else if (starts_with_nocase(t, "rotate")) {
+      double r = at(0) * rad, cx = at(1), cy = at(2);
       l = {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0};
       l.e = cx - l.a * cx - l.c * cy;
       l.f = cy - l.b * cx - l.d * cy;
-    } else if (name == "skewx") l.c = std::tan(at(0, 0) * rad);
-    else if (name == "skewy") l.b = std::tan(at(0, 0) * rad);
+    } else if (starts_with_nocase(t, "skewx")) {
+      l.c = std::tan(at(0) * rad);
+    } else if (starts_with_nocase(t, "skewy")) {
+      l.b = std::tan(at(0) * rad);
+    }
     m = m.then_local(l);
-    i = close + 1;
+    size_t close = t.find(')');
+    if (close == std::string::npos) break;
+    t = juce::String(t.substr(close + 1)).trimStart().toStdString();
   }
   return m;
 }
