@@ -260,8 +260,11 @@ std::string clamp_numbers(const std::string &in, double bound, bool path_data) {
       if (std::isfinite(v) && std::fabs(v) <= limit) {
         out.append(in, i, j - i);
       } else {
+        /* the bound keeps the number apart from the one before it (its
+           sign, or a blank after digits), so two never run together */
         char b[40];
-        snprintf(b, sizeof b, "%.9g", v < 0 ? -limit : limit);
+        snprintf(b, sizeof b, in[i] == '+' ? "%+.9g" : "%.9g", v < 0 ? -limit : limit);
+        if (!out.empty() && (digit(out.back()) || out.back() == '.') && b[0] != '-' && b[0] != '+') out += ' ';
         out += b;
       }
       i = j;
