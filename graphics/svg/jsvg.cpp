@@ -555,13 +555,18 @@ juce::String scaled(const juce::String &list, double f) {
       out += in[i++];
       continue;
     }
+    /* a sign, or a blank after digits, keeps it apart from the number before */
     char b[40];
-    snprintf(b, sizeof b, "%.9g", v * f);
+    snprintf(b, sizeof b, in[i] == '+' ? "%+.9g" : "%.9g", v * f);
+    if (!out.empty() && (svg_clamp::digit(out.back()) || out.back() == '.') && b[0] != '-' && b[0] != '+') out += ' ';
     out += b;
     i = (size_t)(end - in.c_str());
   }
   return juce::String(out);
 }
+
+/* a length the toolkit keeps in integer bounds once laid out */
+bool fits(double v) { return std::isfinite(v) && std::fabs(v) < svg_clamp::MAX_SCREEN / 4; }
 
 /* the value the toolkit finds for an attribute that inherits */
 juce::String inherited(const std::vector<juce::XmlElement *> &chain, const char *name) {
@@ -597,11 +602,16 @@ struct Walk {
     if (own_size) {
       double size = 0;
       if (!font_size(chain, css, &size)) return false;
+      /* a text that large would reach past the screen bound */
+      if (!fits(size * f * (t.getAllSubText().length() + 1))) return false;
       t.setAttribute("font-size", juce::String(size * f, 9));
     }
     for (const char *xy : {"x", "y"}) {
       juce::String v = text ? inherited(chain, xy) : t.getStringAttribute(xy);
-      if (v.isNotEmpty()) t.setAttribute(xy, scaled(v, f));
+      if (v.isEmpty()) continue;
+      juce::String larger = scaled(v, f);
+      if (!fits(svg_clamp::toolkit_number(larger.toStdString()))) return false;
+      t.setAttribute(xy, larger);
     }
     for (auto *c : t.getChildIterator()) {
       if (c->isTextElement() || !is(*c, "tspan")) continue;
