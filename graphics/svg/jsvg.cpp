@@ -740,6 +740,87 @@ bool prune(juce::Drawable &d) {
 
 }  // namespace svg_extent
 
+/* The toolkit reads numbers into int counters as it goes: an exponent or
+   an integer of ten digits and more overflows them.  Every such number
+   of an attribute (links aside, which hold no numbers for it) or of a
+   style sheet is written again by its value, short. */
+namespace svg_numbers {
+
+bool word_char(char c) { return svg_clamp::alnum(c) || c == '_' || c == '#'; }
+
+std::string tame(const std::string &in, bool *changed) {
+  std::string out;
+  size_t i = 0, n = in.size();
+  while (i < n) {
+    char c = in[i];
+    bool start = (svg_clamp::digit(c) || c == '.' || c == '+' || c == '-') && (i == 0 || !word_char(in[i - 1]));
+    if (!start) {
+      out += in[i++];
+      continue;
+    }
+    size_t j = i;
+    if (in[j] == '+' || in[j] == '-') j++;
+    size_t lead = j;
+    while (j < n && in[j] == '0') j++;
+    size_t sig = j;
+    while (j < n && svg_clamp::digit(in[j])) j++;
+    size_t int_digits = j - sig, digits = j - lead;
+    if (j < n && in[j] == '.') {
+      j++;
+      while (j < n && svg_clamp::digit(in[j])) j++, digits++;
+    }
+    if (digits == 0) {
+      out += in[i++];
+      continue;
+    }
+    size_t exp_digits = 0;
+    if (j < n && (in[j] == 'e' || in[j] == 'E')) {
+      size_t k = j + 1;
+      if (k < n && (in[k] == '+' || in[k] == '-')) k++;
+      while (k < n && in[k] == '0') k++;
+      size_t e0 = k;
+      while (k < n && svg_clamp::digit(in[k])) k++;
+      exp_digits = k - e0;
+      if (k > j + 1 && svg_clamp::digit(in[k - 1])) j = k;
+    }
+    if (int_digits < 10 && exp_digits < 4) {
+      out.append(in, i, j - i);
+    } else {
+      double v = std::strtod(in.substr(i, j - i).c_str(), nullptr);
+      char b[40];
+      if (std::isfinite(v)) snprintf(b, sizeof b, in[i] == '+' ? "%+.9g" : "%.9g", v);
+      else snprintf(b, sizeof b, "%s", v < 0 ? "-1e999" : "1e999");
+      out += b;
+      *changed = true;
+    }
+    i = j;
+  }
+  return out;
+}
+
+void tame_tree(juce::XmlElement &e) {
+  if (e.isTextElement()) return;
+  for (int i = 0; i < e.getNumAttributes(); i++) {
+    juce::String name = e.getAttributeName(i);
+    if (name == "href" || name == "xlink:href") continue;
+    bool changed = false;
+    std::string v = tame(e.getAttributeValue(i).toStdString(), &changed);
+    if (changed) e.setAttribute(name, juce::String(v));
+  }
+  bool sheet = e.hasTagNameIgnoringNamespace("style");
+  for (auto *c : e.getChildIterator()) {
+    if (sheet && c->isTextElement()) {
+      bool changed = false;
+      std::string v = tame(c->getText().toStdString(), &changed);
+      if (changed) c->setText(juce::String(v));
+    } else {
+      tame_tree(*c);
+    }
+  }
+}
+
+}  // namespace svg_numbers
+
 /* A radial gradient in object-bounding-box units (the default) may give
    its radius as a plain fraction ("0.5"); the toolkit's reader takes such
    a radius as a length in user space, a fraction of a pixel, and the fill
@@ -832,6 +913,7 @@ t_jsvgimage *svg_from_text(const char *text) {
   if (prepared.size() > (size_t)INT32_MAX) return nullptr;
   std::unique_ptr<juce::XmlElement> root = TreeBuilder().parse(prepared);
   if (!root) return nullptr;
+  svg_numbers::tame_tree(*root);
   UseCheck check;
   check.index(root.get());
   check.all(root.get());

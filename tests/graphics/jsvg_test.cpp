@@ -243,6 +243,10 @@ TEST(Svg, HugeCoordinatesAreClampedBeforeTheToolkitSeesThem) {
       "<g transform=\"translate(5.5e12 5.5e12)\"><rect width=\"1\" height=\"1\"/></g>",
       "<g transform=\"scale(5.5e12)\"><rect width=\"1\" height=\"1\"/></g>",
       "<g transform=\"matrix(5.5e12 0 0 5.5e12 5.5e12 5.5e12)\"><rect width=\"1\" height=\"1\"/></g>",
+      /* numbers whose digits would overflow the toolkit's reading of them */
+      "<rect x=\"0e030855893687140\" width=\"4\" height=\"4\" fill-opacity=\"1e0000000000001\"/>",
+      "<rect width=\"4\" height=\"4\" fill=\"rgb(99999999999,0,0)\"/>",
+      "<style>.a { opacity: 5e99999999999 }</style><rect class=\"a\" width=\"4\" height=\"4\"/>",
   };
   t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
   for (const char *shape : shapes)
