@@ -12,7 +12,7 @@ PACKAGES = cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-
            libwebkit2gtk-4.0-dev libgtk-3-dev
 CMAKE_GEN = -G Ninja
 
-.PHONY: deps build test test-asan test-tsan run bench bench-build bench-instr fuzz clean
+.PHONY: deps build test test-asan test-tsan test-replay run bench bench-build bench-instr fuzz fuzz-build clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -39,7 +39,7 @@ test-tsan: deps
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j $(JOBS)
 
-test: test-asan test-tsan
+test: test-asan test-tsan test-replay
 
 run: deps
 	cmake -S . -B build-run $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -70,11 +70,21 @@ bench-instr: deps
 	bench/idle_bench.sh build-bench
 
 FUZZ_SECONDS ?= 30
-fuzz: deps
+# targets fuzzed at once, each pinned to a core of its own
+FUZZ_JOBS ?= 1
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DZEK_SANITIZE=fuzzer >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
-	@for f in build-fuzz/fuzz/*_fuzz; do n=$$(basename $$f); mkdir -p build-fuzz/corpus/$$n; \
-	  echo "== $$n"; $$f -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$n fuzz/corpus/$$n || exit 1; done
+
+fuzz: fuzz-build
+	python3 fuzz/run_fuzzers.py build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# The fuzz targets replay their seeds in the fuzzer tree as well: its
+# compiler checks the dynamic type behind every downcast, which the
+# suite's compiler does not.
+test-replay: fuzz-build
+	cd build-fuzz && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -R '_replay$$'
 
 clean:
 	rm -rf build build-tsan build-run build-bench build-fuzz

@@ -1,9 +1,10 @@
 /* Legacy text patchers from outside: the same text loaded from a file and
    pasted into an open patcher from the clipboard.  Nothing may crash or
-   leak. */
+   leak; what an input opens is closed before the next. */
 #include <cstdint>
 #include <string>
 
+#include "fuzz/fuzz_documents.h"
 #include "fuzz/fuzz_folder.h"
 #include "app/loader.h"
 #include "fuzz/fuzz_support.h"
@@ -17,8 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return &f;
   }();
   if (!folder->id() || size > 1 << 16) return 0;
+  ZekFuzzDocuments opened;
   folder->write("fuzzold.txt", data, size);
-  if (t_object *p = (t_object *)fileload("fuzzold.txt", folder->id())) object_free(p);
+  /* a text that is no patcher opens no editor here (the loader target
+     covers that road) */
+  if (t_object *p = (t_object *)primload("fuzzold.txt", folder->id())) object_free(p);
 
   std::string text((const char *)data, size);
   jpatchercontroller_memoryclipboard_settext(text.c_str());

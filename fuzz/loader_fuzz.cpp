@@ -3,10 +3,12 @@
    contents), the rest is written to that file and opened with fileload.
    Class words reach plug-in and abstraction lookup; an abstraction beside
    the document and the document itself (a patcher loading itself) can be
-   named.  Nothing may crash or leak. */
+   named.  Nothing may crash or leak; what an input opens is closed
+   before the next. */
 #include <cstdint>
 #include <string>
 
+#include "fuzz/fuzz_documents.h"
 #include "fuzz/fuzz_folder.h"
 #include "app/loader.h"
 #include "fuzz/fuzz_support.h"
@@ -27,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return &f;
   }();
   if (!folder->id() || size < 1 || size > 1 << 16) return 0;
+  ZekFuzzDocuments opened;
   const char *name = NAMES[data[0] % (sizeof NAMES / sizeof NAMES[0])];
   folder->write(name, data + 1, size - 1);
   if (t_object *p = (t_object *)fileload(name, folder->id())) object_free(p);

@@ -77,6 +77,9 @@ void write_string(JsonWriter *w, const char *text) {
   for (; *p; p++) {
     switch (*p) {
       case '\b': q += "\\b"; break;
+      /* read back without marking the text as escaped, so that a dollar
+         symbol holding one stays a dollar symbol */
+      case '\f': q += "\\f"; break;
       case '\t': q += "\\t"; break;
       case '\n': q += "\\n"; break;
       case '\r': q += "\\r"; break;

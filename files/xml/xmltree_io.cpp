@@ -42,7 +42,60 @@ void on_xmldecl(void *ud, const XML_Char *, const XML_Char *encoding, int) {
   xmltree_document_createheader(doc_of(ud), gensym(name.c_str()));
 }
 
+/* Expat takes three characters as name characters in an ISO-8859-1 text
+   that no XML name may hold and that it refuses in UTF-8 (U+00AA, U+00B5,
+   U+00BA): a tree naming an element, attribute or instruction with one
+   could not be written back so that it reads.  The read refuses it, where
+   the UTF-8 reader would. */
+struct ParseRun {
+  XML_Parser parser;
+  const char *text;
+  long len;
+  long refused_at = -1;
+};
+thread_local ParseRun *t_run;
+
+bool writable_name(const char *name) {
+  for (const unsigned char *p = (const unsigned char *)name; p && *p; p++)
+    if (p[0] == 0xC2 && (p[1] == 0xAA || p[1] == 0xB5 || p[1] == 0xBA)) return false;
+  return true;
+}
+
+/* true when the parse was stopped here or before */
+bool refused(const char *const *names, size_t step) {
+  ParseRun *run = t_run;
+  if (!run) return false;
+  if (run->refused_at >= 0) return true;
+  for (const char *const *n = names; n && *n; n += step)
+    if (!writable_name(*n)) {
+      /* the offset of the character itself, as the UTF-8 reader gives it */
+      long at = (long)XML_GetCurrentByteIndex(run->parser);
+      if (at < 0) at = 0;
+      while (at < run->len && (unsigned char)run->text[at] != 0xAA && (unsigned char)run->text[at] != 0xB5 &&
+             (unsigned char)run->text[at] != 0xBA)
+        at++;
+      run->refused_at = at < run->len ? at : (long)XML_GetCurrentByteIndex(run->parser);
+      XML_StopParser(run->parser, XML_FALSE);
+      return true;
+    }
+  return false;
+}
+
+void on_element_start(void *ud, const XML_Char *name, const XML_Char **atts) {
+  const char *names[] = {name, nullptr};
+  if (refused(names, 1) || refused(atts, 2)) return;
+  xmltree_document_xmlparse_element_start(ud, name, atts);
+}
+
+void on_element_end(void *ud, const XML_Char *name) {
+  /* an empty element stopped at its start still ends */
+  if (t_run && t_run->refused_at >= 0) return;
+  xmltree_document_xmlparse_element_end(ud, name);
+}
+
 void on_pi(void *ud, const XML_Char *target, const XML_Char *data) {
+  const char *names[] = {target, nullptr};
+  if (refused(names, 1)) return;
   xmltree_document_createprocessinginstruction(doc_of(ud), gensym(target ? target : ""), gensym(data ? data : ""));
 }
 
@@ -266,11 +319,11 @@ extern "C" void xmltree_document_xmlparse_doctype_end(void *) {}
 
 namespace {
 
-void report_error(XML_Parser p, const char *text, long len, const char *pathname) {
-  long offset = (long)XML_GetCurrentByteIndex(p);
+void report_error(XML_Parser p, const char *text, long len, const char *pathname, long refused_at) {
+  long offset = refused_at >= 0 ? refused_at : (long)XML_GetCurrentByteIndex(p);
   if (offset < 0) offset = 0;
   if (offset > len) offset = len;
-  const char *why = XML_ErrorString(XML_GetErrorCode(p));
+  const char *why = XML_ErrorString(refused_at >= 0 ? XML_ERROR_INVALID_TOKEN : XML_GetErrorCode(p));
   if (pathname)
     error("xmltree_document: error reading file %s at byte offset %ld / %s", pathname, offset, why ? why : "");
   else
@@ -297,25 +350,29 @@ extern "C" t_zek_err xmltree_document_parse(t_xmltree_document *x, const char *t
   }
   XML_SetUserData(p, x);
   XML_SetXmlDeclHandler(p, on_xmldecl);
-  XML_SetElementHandler(p, xmltree_document_xmlparse_element_start, xmltree_document_xmlparse_element_end);
+  XML_SetElementHandler(p, on_element_start, on_element_end);
   XML_SetCharacterDataHandler(p, xmltree_document_xmlparse_characterdata);
   XML_SetCdataSectionHandler(p, xmltree_document_xmlparse_cdata_start, xmltree_document_xmlparse_cdata_end);
   XML_SetCommentHandler(p, xmltree_document_xmlparse_comment);
   XML_SetProcessingInstructionHandler(p, on_pi);
   XML_SetDoctypeDeclHandler(p, on_doctype_start, xmltree_document_xmlparse_doctype_end);
   t_zek_err err = 0;
+  ParseRun run{p, text, len};
+  ParseRun *outer = t_run;
+  t_run = &run;
   /* expat takes an int length: longer texts go in int-sized pieces */
   long done = 0;
   do {
     long piece = len - done > (1L << 30) ? (1L << 30) : len - done;
     bool final = done + piece == len;
     if (XML_Parse(p, text + done, (int)piece, final) == XML_STATUS_ERROR) {
-      report_error(p, text, len, pathname);
+      report_error(p, text, len, pathname, run.refused_at);
       err = -1;
       break;
     }
     done += piece;
   } while (done < len);
+  t_run = outer;
   XML_ParserFree(p);
   x->d_currentnode = nullptr;
   x->d_depth = 0;

@@ -226,6 +226,8 @@ bool draw_pixmap(State &s, Reader &r, unsigned op) {
   if (w <= 0 || h <= 0 || w > MAX_PIXMAP_SIDE || h > MAX_PIXMAP_SIDE || pm.rowBytes == 0) return false;
   unsigned bits = pm.pixelSize;
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 32) return false;
+  /* direct pixels carry their colours: there is no table to index */
+  if (direct && bits != 16 && bits != 32) return false;
   bool planar = bits == 32 && pm.packType == 4, dropped = bits == 32 && pm.packType == 2;
   if (planar && pm.cmpCount != 3 && pm.cmpCount != 4) return false;
   if (!planar && !dropped && (size_t)pm.rowBytes * 8 < (size_t)w * bits) return false;

@@ -7,6 +7,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -260,8 +261,11 @@ std::string clamp_numbers(const std::string &in, double bound, bool path_data) {
       if (std::isfinite(v) && std::fabs(v) <= limit) {
         out.append(in, i, j - i);
       } else {
+        /* the bound keeps the number apart from the one before it (its
+           sign, or a blank after digits), so two never run together */
         char b[40];
-        snprintf(b, sizeof b, "%.9g", v < 0 ? -limit : limit);
+        snprintf(b, sizeof b, in[i] == '+' ? "%+.9g" : "%.9g", v < 0 ? -limit : limit);
+        if (!out.empty() && (digit(out.back()) || out.back() == '.') && b[0] != '-' && b[0] != '+') out += ' ';
         out += b;
       }
       i = j;
@@ -307,38 +311,86 @@ std::vector<double> numbers_in(const std::string &s) {
   return v;
 }
 
-/* A transform list: matrix, translate, scale, rotate, skewX, skewY. */
-Affine parse_transform(const std::string &t) {
+/* A number as the toolkit reads one: its leading number (white space,
+   sign, digits, point, exponent), 0 for anything else, kept as a float
+   and 0 when that is not finite. */
+double toolkit_number(const std::string &s) {
+  size_t i = 0, n = s.size();
+  while (i < n && (s[i] == ' ' || (s[i] >= 9 && s[i] <= 13))) i++;
+  size_t start = i;
+  if (i < n && (s[i] == '-' || s[i] == '+')) i++;
+  size_t digits = 0;
+  while (i < n && digit(s[i])) i++, digits++;
+  if (i < n && s[i] == '.') {
+    i++;
+    while (i < n && digit(s[i])) i++, digits++;
+  }
+  if (!digits) return 0;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    size_t k = i + 1;
+    if (k < n && (s[k] == '+' || s[k] == '-')) k++;
+    if (k < n && digit(s[k])) {
+      while (k < n && digit(s[k])) k++;
+      i = k;
+    }
+  }
+  double v = std::strtod(s.substr(start, i - start).c_str(), nullptr);
+  if (!std::isfinite(v) || std::fabs(v) > 3.4028234663852886e38) return 0;
+  return (double)(float)v;
+}
+
+bool starts_with_nocase(const std::string &t, const char *word) {
+  for (size_t k = 0; word[k]; k++)
+    if (k >= t.size() || std::tolower((unsigned char)t[k]) != word[k]) return false;
+  return true;
+}
+
+/* A transform list read as the toolkit reads it: each step is named by
+   the start of what is left, its numbers are the words (split at commas
+   and blanks) between the next "(" and the ")" after it, and what is left
+   goes on after that ")".  Missing numbers are 0. */
+Affine parse_transform(const std::string &text) {
   Affine m;
-  size_t i = 0;
-  while (i < t.size()) {
-    size_t open = t.find('(', i);
-    if (open == std::string::npos) break;
-    size_t close = t.find(')', open);
-    if (close == std::string::npos) break;
-    std::string word = juce::String(t.substr(i, open - i)).trim().toLowerCase().toStdString();
-    size_t comma = word.find_last_of(", \t\r\n");
-    if (comma != std::string::npos) word = word.substr(comma + 1);
-    /* named by its start, in any case, as the toolkit reads it */
-    std::string name;
-    for (const char *known : {"matrix", "translate", "scale", "rotate", "skewx", "skewy"})
-      if (word.rfind(known, 0) == 0) name = known;
-    std::vector<double> v = numbers_in(t.substr(open + 1, close - open - 1));
-    auto at = [&](size_t k, double dflt) { return k < v.size() ? v[k] : dflt; };
+  std::string t = text;
+  while (!t.empty()) {
+    std::vector<double> v;
+    size_t open = t.find('(');
+    if (open != std::string::npos) {
+      std::string inside = t.substr(open + 1);
+      inside = inside.substr(0, inside.find(')'));
+      std::string word;
+      for (size_t k = 0; k <= inside.size(); k++) {
+        if (k == inside.size() || inside[k] == ',' || inside[k] == ' ') {
+          if (juce::String(word).trim().isNotEmpty()) v.push_back(toolkit_number(word));
+          word.clear();
+        } else {
+          word += inside[k];
+        }
+      }
+    }
+    auto at = [&](size_t k) { return k < v.size() ? v[k] : 0.0; };
     Affine l;
     const double rad = 3.14159265358979323846 / 180;
-    if (name == "matrix" && v.size() >= 6) l = {v[0], v[1], v[2], v[3], v[4], v[5]};
-    else if (name == "translate") l.e = at(0, 0), l.f = at(1, 0);
-    else if (name == "scale") l.a = at(0, 1), l.d = at(1, at(0, 1));
-    else if (name == "rotate") {
-      double r = at(0, 0) * rad, cx = at(1, 0), cy = at(2, 0);
+    if (starts_with_nocase(t, "matrix")) {
+      l = {at(0), at(1), at(2), at(3), at(4), at(5)};
+    } else if (starts_with_nocase(t, "translate")) {
+      l.e = at(0), l.f = at(1);
+    } else if (starts_with_nocase(t, "scale")) {
+      l.a = at(0), l.d = at(v.size() > 1 ? 1 : 0);
+    } else if (starts_with_nocase(t, "rotate")) {
+      double r = at(0) * rad, cx = at(1), cy = at(2);
       l = {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0};
       l.e = cx - l.a * cx - l.c * cy;
       l.f = cy - l.b * cx - l.d * cy;
-    } else if (name == "skewx") l.c = std::tan(at(0, 0) * rad);
-    else if (name == "skewy") l.b = std::tan(at(0, 0) * rad);
+    } else if (starts_with_nocase(t, "skewx")) {
+      l.c = std::tan(at(0) * rad);
+    } else if (starts_with_nocase(t, "skewy")) {
+      l.b = std::tan(at(0) * rad);
+    }
     m = m.then_local(l);
-    i = close + 1;
+    size_t close = t.find(')');
+    if (close == std::string::npos) break;
+    t = juce::String(t.substr(close + 1)).trimStart().toStdString();
   }
   return m;
 }
@@ -426,6 +478,349 @@ void clamp_tree(juce::XmlElement &e, const Affine &parent) {
 }  // namespace svg_clamp
 
 void clamp_geometry(juce::XmlElement *root) { svg_clamp::clamp_tree(*root, svg_clamp::Affine{}); }
+
+/* The toolkit lays a text out in a box of its own and carries that box
+   through the text's map once more each time a group around it works out
+   its bounds: under a map that enlarges, the bounds grow by the scale at
+   every such pass until they overflow (the glyphs themselves are drawn
+   right).  A text under an enlarging map is therefore written at its size
+   times the scale inside a group that divides by the scale: the same
+   glyphs in the same place, under a map that enlarges nothing.  A text
+   whose size a style sheet may set, or that a <use> draws (the toolkit
+   draws that one from the text as written), is dropped instead. */
+namespace svg_text {
+
+using svg_clamp::Affine;
+
+bool is(const juce::XmlElement &e, const char *tag) { return e.hasTagNameIgnoringNamespace(tag); }
+
+/* the toolkit's own reading of a style list entry */
+juce::String style_value(const juce::String &list, const juce::String &name) {
+  auto ident = [](juce::juce_wchar c) { return juce::CharacterFunctions::isLetter(c) || c == '-'; };
+  for (int i = 0;; ++i) {
+    i = list.indexOf(i, name);
+    if (i < 0) return {};
+    if ((i == 0 || !ident(list[i - 1])) && !ident(list[i + name.length()])) {
+      i = list.indexOfChar(i, ':');
+      if (i < 0) return {};
+      int end = list.indexOfChar(i, ';');
+      return list.substring(i + 1, end < 0 ? 0x7ffff : end).trim();
+    }
+  }
+}
+
+/* the font size the toolkit gives the innermost element of the chain;
+   false when a style sheet may set it */
+bool font_size(const std::vector<juce::XmlElement *> &chain, bool css, double *size) {
+  juce::String v = "15";
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const juce::XmlElement &x = **it;
+    if (x.hasAttribute("font-size")) {
+      v = x.getStringAttribute("font-size");
+      break;
+    }
+    juce::String style = x.getStringAttribute("style");
+    if (style.isNotEmpty()) {
+      juce::String found = style_value(style, "font-size");
+      if (found.isNotEmpty()) {
+        v = found;
+        break;
+      }
+    } else if (x.hasAttribute("class") && css) {
+      return false;
+    }
+  }
+  double n = v.getFloatValue();
+  if (!std::isfinite(n)) n = 0;
+  if (v.length() > 2) {
+    juce::juce_wchar a = v[v.length() - 2], b = v[v.length() - 1];
+    if (a == 'i' && b == 'n') n *= 96;
+    else if (a == 'm' && b == 'm') n *= 96 / 25.4;
+    else if (a == 'c' && b == 'm') n *= 96 / 2.54;
+    else if (a == 'p' && b == 'c') n *= 15;
+    else if (b == '%') n *= 0.01;
+  }
+  *size = n;
+  return true;
+}
+
+/* every number of a coordinate list times f, its unit kept */
+juce::String scaled(const juce::String &list, double f) {
+  std::string in = list.toStdString(), out;
+  size_t i = 0;
+  while (i < in.size()) {
+    char *end = nullptr;
+    bool starts = svg_clamp::digit(in[i]) || in[i] == '.' || in[i] == '-' || in[i] == '+';
+    double v = starts ? std::strtod(in.c_str() + i, &end) : 0;
+    if (!starts || end == in.c_str() + i) {
+      out += in[i++];
+      continue;
+    }
+    /* a sign, or a blank after digits, keeps it apart from the number before */
+    char b[40];
+    snprintf(b, sizeof b, in[i] == '+' ? "%+.9g" : "%.9g", v * f);
+    if (!out.empty() && (svg_clamp::digit(out.back()) || out.back() == '.') && b[0] != '-' && b[0] != '+') out += ' ';
+    out += b;
+    i = (size_t)(end - in.c_str());
+  }
+  return juce::String(out);
+}
+
+/* a length the toolkit keeps in integer bounds once laid out */
+bool fits(double v) { return std::isfinite(v) && std::fabs(v) < svg_clamp::MAX_SCREEN / 4; }
+
+/* the value the toolkit finds for an attribute that inherits */
+juce::String inherited(const std::vector<juce::XmlElement *> &chain, const char *name) {
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if ((*it)->hasAttribute(name)) return (*it)->getStringAttribute(name);
+  return {};
+}
+
+/* a transform that enlarges nothing (spans cannot be wrapped in a group) */
+bool never_enlarges(const juce::XmlElement &e) {
+  return !e.hasAttribute("transform") ||
+         svg_clamp::parse_transform(e.getStringAttribute("transform").toStdString()).norm() <= 1;
+}
+
+struct Walk {
+  bool css = false;               /* a style sheet may set font sizes */
+  std::vector<juce::String> used; /* ids of texts that a <use> draws */
+
+  bool drawn_by_use(const juce::XmlElement &t) const {
+    juce::String id = t.getStringAttribute("id");
+    return id.isNotEmpty() && std::find(used.begin(), used.end(), id) != used.end();
+  }
+
+  /* the last element of the chain (a text or a span) written f times
+     larger, with its spans; false when that cannot be done as the toolkit
+     reads it */
+  bool enlarge(std::vector<juce::XmlElement *> &chain, double f, bool text) {
+    juce::XmlElement &t = *chain.back();
+    /* a span without a size of its own takes its text's, already larger */
+    bool own_size = text || t.hasAttribute("font-size") ||
+                    style_value(t.getStringAttribute("style"), "font-size").isNotEmpty() ||
+                    (css && t.getStringAttribute("style").isEmpty() && t.hasAttribute("class"));
+    if (own_size) {
+      double size = 0;
+      if (!font_size(chain, css, &size)) return false;
+      /* a text that large would reach past the screen bound */
+      if (!fits(size * f * (t.getAllSubText().length() + 1))) return false;
+      t.setAttribute("font-size", juce::String(size * f, 9));
+    }
+    for (const char *xy : {"x", "y"}) {
+      juce::String v = text ? inherited(chain, xy) : t.getStringAttribute(xy);
+      if (v.isEmpty()) continue;
+      juce::String larger = scaled(v, f);
+      if (!fits(svg_clamp::toolkit_number(larger.toStdString()))) return false;
+      t.setAttribute(xy, larger);
+    }
+    for (auto *c : t.getChildIterator()) {
+      if (c->isTextElement() || !is(*c, "tspan")) continue;
+      if (!never_enlarges(*c)) return false;
+      chain.push_back(c);
+      bool ok = enlarge(chain, f, false);
+      chain.pop_back();
+      if (!ok) return false;
+    }
+    return true;
+  }
+
+  void walk(juce::XmlElement &e, const Affine &parent, std::vector<juce::XmlElement *> &chain) {
+    Affine m = parent.then_local(svg_clamp::local_map(e));
+    chain.push_back(&e);
+    for (int i = e.getNumChildElements(); --i >= 0;) {
+      juce::XmlElement *c = e.getChildElement(i);
+      if (c->isTextElement()) continue;
+      double n = m.then_local(svg_clamp::local_map(*c)).norm();
+      bool enlarging = !(n <= 1);
+      if (enlarging && is(*c, "use")) {
+        juce::String link = c->getStringAttribute("xlink:href", c->getStringAttribute("href"));
+        if (link.startsWithChar('#') && std::find(used.begin(), used.end(), link.substring(1)) != used.end()) {
+          e.removeChildElement(c, true);
+          continue;
+        }
+      }
+      if (enlarging && is(*c, "tspan")) {
+        e.removeChildElement(c, true);
+        continue;
+      }
+      if (enlarging && is(*c, "text")) {
+        chain.push_back(c);
+        bool ok = std::isfinite(n) && !drawn_by_use(*c) && enlarge(chain, n, true);
+        chain.pop_back();
+        if (!ok) {
+          e.removeChildElement(c, true);
+          continue;
+        }
+        e.removeChildElement(c, false);
+        auto *g = new juce::XmlElement("g");
+        g->setAttribute("transform", "scale(" + juce::String(1.0 / n, 12) + ")");
+        g->addChildElement(c);
+        e.insertChildElement(g, i);
+        continue;
+      }
+      walk(*c, m, chain);
+    }
+    chain.pop_back();
+  }
+};
+
+void find(const juce::XmlElement &e, Walk &w, std::map<juce::String, const juce::XmlElement *> &ids,
+          std::vector<juce::String> &links) {
+  if (is(e, "style")) w.css = true;
+  juce::String id = e.getStringAttribute("id");
+  if (id.isNotEmpty() && !ids.count(id)) ids[id] = &e;
+  if (is(e, "use")) {
+    juce::String link = e.getStringAttribute("xlink:href", e.getStringAttribute("href"));
+    if (link.startsWithChar('#')) links.push_back(link.substring(1));
+  }
+  for (auto *c : e.getChildIterator())
+    if (!c->isTextElement()) find(*c, w, ids, links);
+}
+
+void normalise(juce::XmlElement *root) {
+  Walk w;
+  std::map<juce::String, const juce::XmlElement *> ids;
+  std::vector<juce::String> links;
+  find(*root, w, ids, links);
+  for (const juce::String &l : links) {
+    auto it = ids.find(l);
+    if (it != ids.end() && is(*it->second, "text")) w.used.push_back(l);
+  }
+  std::vector<juce::XmlElement *> chain;
+  w.walk(*root, Affine{}, chain);
+}
+
+}  // namespace svg_text
+
+/* The toolkit's composites take their bounds from their children's
+   transformed bounds and feed them back into the children's transforms
+   whenever the hierarchy changes (removing a child on destruction too):
+   a text box can grow that way far past anything its numbers say, until
+   the integer bounds overflow.  Drawables are bounded as the numbers are:
+   one whose extent passes the screen bound is dropped, and a tree is
+   taken apart leaves first, so that no composite works its bounds out
+   again on the way. */
+namespace svg_extent {
+
+bool within(const juce::Rectangle<float> &r) {
+  const double lim = svg_clamp::MAX_SCREEN;
+  for (double v : {(double)r.getX(), (double)r.getY(), (double)r.getRight(), (double)r.getBottom()})
+    if (!std::isfinite(v) || std::fabs(v) > lim) return false;
+  return true;
+}
+
+/* what the drawable covers in its parent's space, as the composite counts it */
+juce::Rectangle<float> extent(const juce::Drawable &d) {
+  juce::Rectangle<float> b = d.getDrawableBounds();
+  return d.isTransformed() ? b.transformedBy(d.getTransform()) : b;
+}
+
+/* a child deleted while still in its parent leaves it quietly: the
+   parent is not on screen, so nothing is told of the change */
+void take_apart(juce::Component *c) {
+  for (int i = c->getNumChildComponents(); --i >= 0;) take_apart(c->getChildComponent(i));
+  delete c;
+}
+
+/* true when something below d was dropped (its bounds are then made again) */
+bool prune(juce::Drawable &d) {
+  bool changed = false;
+  for (int i = d.getNumChildComponents(); --i >= 0;) {
+    juce::Component *c = d.getChildComponent(i);
+    auto *cd = dynamic_cast<juce::Drawable *>(c);
+    if (cd && prune(*cd)) changed = true;
+    if (cd && (!within(extent(*cd)) || !within(c->getBounds().toFloat()))) {
+      take_apart(c);
+      changed = true;
+    }
+  }
+  if (changed) d.childrenChanged();
+  return changed;
+}
+
+}  // namespace svg_extent
+
+/* The toolkit reads numbers into int counters as it goes: an exponent or
+   an integer of ten digits and more overflows them.  Every such number
+   of an attribute (links aside, which hold no numbers for it) or of a
+   style sheet is written again by its value, short. */
+namespace svg_numbers {
+
+bool word_char(char c) { return svg_clamp::alnum(c) || c == '_' || c == '#'; }
+
+std::string tame(const std::string &in, bool *changed) {
+  std::string out;
+  size_t i = 0, n = in.size();
+  while (i < n) {
+    char c = in[i];
+    bool start = (svg_clamp::digit(c) || c == '.' || c == '+' || c == '-') && (i == 0 || !word_char(in[i - 1]));
+    if (!start) {
+      out += in[i++];
+      continue;
+    }
+    size_t j = i;
+    if (in[j] == '+' || in[j] == '-') j++;
+    size_t lead = j;
+    while (j < n && in[j] == '0') j++;
+    size_t sig = j;
+    while (j < n && svg_clamp::digit(in[j])) j++;
+    size_t int_digits = j - sig, digits = j - lead;
+    if (j < n && in[j] == '.') {
+      j++;
+      while (j < n && svg_clamp::digit(in[j])) j++, digits++;
+    }
+    if (digits == 0) {
+      out += in[i++];
+      continue;
+    }
+    size_t exp_digits = 0;
+    if (j < n && (in[j] == 'e' || in[j] == 'E')) {
+      size_t k = j + 1;
+      if (k < n && (in[k] == '+' || in[k] == '-')) k++;
+      while (k < n && in[k] == '0') k++;
+      size_t e0 = k;
+      while (k < n && svg_clamp::digit(in[k])) k++;
+      exp_digits = k - e0;
+      if (k > j + 1 && svg_clamp::digit(in[k - 1])) j = k;
+    }
+    if (int_digits < 10 && exp_digits < 4) {
+      out.append(in, i, j - i);
+    } else {
+      double v = std::strtod(in.substr(i, j - i).c_str(), nullptr);
+      char b[40];
+      if (std::isfinite(v)) snprintf(b, sizeof b, in[i] == '+' ? "%+.9g" : "%.9g", v);
+      else snprintf(b, sizeof b, "%s", v < 0 ? "-1e999" : "1e999");
+      out += b;
+      *changed = true;
+    }
+    i = j;
+  }
+  return out;
+}
+
+void tame_tree(juce::XmlElement &e) {
+  if (e.isTextElement()) return;
+  for (int i = 0; i < e.getNumAttributes(); i++) {
+    juce::String name = e.getAttributeName(i);
+    if (name == "href" || name == "xlink:href") continue;
+    bool changed = false;
+    std::string v = tame(e.getAttributeValue(i).toStdString(), &changed);
+    if (changed) e.setAttribute(name, juce::String(v));
+  }
+  bool sheet = e.hasTagNameIgnoringNamespace("style");
+  for (auto *c : e.getChildIterator()) {
+    if (sheet && c->isTextElement()) {
+      bool changed = false;
+      std::string v = tame(c->getText().toStdString(), &changed);
+      if (changed) c->setText(juce::String(v));
+    } else {
+      tame_tree(*c);
+    }
+  }
+}
+
+}  // namespace svg_numbers
 
 /* A radial gradient in object-bounding-box units (the default) may give
    its radius as a plain fraction ("0.5"); the toolkit's reader takes such
@@ -519,13 +914,20 @@ t_jsvgimage *svg_from_text(const char *text) {
   if (prepared.size() > (size_t)INT32_MAX) return nullptr;
   std::unique_ptr<juce::XmlElement> root = TreeBuilder().parse(prepared);
   if (!root) return nullptr;
+  svg_numbers::tame_tree(*root);
   UseCheck check;
   check.index(root.get());
   check.all(root.get());
   bounding_box_gradient_units(root.get());
   clamp_geometry(root.get());
+  svg_text::normalise(root.get());
   std::unique_ptr<juce::Drawable> d = juce::Drawable::createFromSVG(*root);
   if (!d) return nullptr;
+  svg_extent::prune(*d);
+  if (!svg_extent::within(svg_extent::extent(*d)) || !svg_extent::within(d->getBounds().toFloat())) {
+    svg_extent::take_apart(d.release());
+    return nullptr;
+  }
   auto *svg = new t_jsvgimage;
   svg->drawable = d.release();
   return svg;
@@ -604,6 +1006,6 @@ extern "C" void jsvg_render(t_jsvgimage *svg, t_jgraphics *g) {
 
 extern "C" void jsvg_destroy(t_jsvgimage *svg) {
   if (!svg) return;
-  delete svg->drawable;
+  if (svg->drawable) svg_extent::take_apart(svg->drawable);
   delete svg;
 }

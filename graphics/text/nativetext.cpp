@@ -314,10 +314,14 @@ void blend(juce::Image::BitmapData &bd, const GlyphBits &bm, int left, int top, 
 }
 
 /* Reaches the software renderer's current state: its image, clip and
-   transform are what the drawing goes into. */
+   transform are what the drawing goes into.  The renderer keeps its state
+   stack for classes built on it; a member pointer formed in one reads the
+   stack of the toolkit's own renderer, which is never taken for an object
+   of another class.  (The toolkit makes renderers of its own for cached
+   component images, so one of ours could not stand in everywhere.) */
 struct RendererPeek : juce::LowLevelGraphicsSoftwareRenderer {
   static juce::RenderingHelpers::SoftwareRendererSavedState *state(juce::LowLevelGraphicsSoftwareRenderer &r) {
-    return &*(static_cast<RendererPeek &>(r).stack);
+    return &*(r.*(&RendererPeek::stack));
   }
 };
 

@@ -122,7 +122,8 @@ bool plainFontConfigDirs(const std::string &x, std::vector<std::pair<std::string
     }
     /* a declaration first, then a document type, before anything else */
     if (starts("<?")) {
-      size_t e = x.find("?>", lt);
+      /* the toolkit looks for the end past the opening "<?" */
+      size_t e = x.find("?>", lt + 2);
       if (e == std::string::npos || !prolog || declared) return false;
       p = e + 2;
       declared = true;
@@ -167,12 +168,15 @@ bool plainFontConfigDirs(const std::string &x, std::vector<std::pair<std::string
     const size_t name_end = std::min(tag.find_first_of(space), tag.size());
     const std::string name = tag.substr(0, name_end);
     if (!valid_name(name)) return false;
+    /* the toolkit finds its dirs ignoring case: any other spelling is left to it */
+    if (depth == 1 && name != "dir" && strcasecmp(name.c_str(), "dir") == 0) return false;
     if (depth == 0) {
       if (had_root || empty) return false;
       had_root = true;
     }
     /* attributes: name = "value" */
     std::string pre;
+    bool has_pre = false;
     for (size_t at = tag.find_first_not_of(space, name_end); at != std::string::npos;
          at = tag.find_first_not_of(space, at)) {
       const size_t eq = tag.find('=', at);
@@ -184,7 +188,8 @@ bool plainFontConfigDirs(const std::string &x, std::vector<std::pair<std::string
       if (q == std::string::npos || (tag[q] != '"' && tag[q] != '\'')) return false;
       const size_t close = tag.find(tag[q], q + 1);
       if (close == std::string::npos) return false;
-      if (an == "prefix") pre = tag.substr(q + 1, close - q - 1);
+      /* the toolkit answers the first of repeated attributes */
+      if (an == "prefix" && !has_pre) pre = tag.substr(q + 1, close - q - 1), has_pre = true;
       at = close + 1;
     }
     const bool dir = depth == 1 && name == "dir";

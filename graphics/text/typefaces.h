@@ -36,9 +36,9 @@ void installTypefaceLookAndFeel();
 /* The text and "prefix" attribute of each <dir> child of the root element
    of a font configuration file, read straight from a plain one (comments,
    declarations, attributes); false for anything more (entities, CDATA, a
-   document type with its own subset, markup inside a dir, a byte-order
-   mark, broken nesting, text outside the root), which the toolkit's own
-   parser then reads. */
+   document type with its own subset, markup inside a dir, a dir spelt in
+   another case, a byte-order mark, broken nesting, text outside the
+   root), which the toolkit's own parser then reads. */
 bool plainFontConfigDirs(const std::string &xml, std::vector<std::pair<std::string, std::string>> &dirs);
 
 }  // namespace zek

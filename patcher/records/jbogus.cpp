@@ -77,18 +77,30 @@ void juibogus_paint(t_juibogus *x, t_object *view) {
 
 void *juibogus_classnew(t_symbol *s, long argc, t_atom *argv) { return juibogus_new(s, argc, argv); }
 
-/* the value of one atom, taken for the box to keep: held objects are
-   copied so the attribute never points into the caller's dictionary */
+/* the value of one entry, taken for the box to keep: held objects are
+   copied so the attribute never points into the caller's dictionary (an
+   array's elements too: a dictionary inside one would be freed with the
+   document and written back as nothing) */
 void take_entry(t_object *box, t_symbol *key, long ac, t_atom *av) {
   t_atom one;
-  if (ac == 1 && atom_gettype(av) == ATOM_OBJECT && atom_getobj(av)) {
+  char ownkey[300];
+  snprintf(ownkey, sizeof ownkey, "bogus_value_%s", key->s_name);
+  bool holds = false;
+  for (long i = 0; i < ac; i++) holds = holds || (atom_gettype(av + i) == ATOM_OBJECT && atom_getobj(av + i));
+  if (ac == 1 && holds) {
     t_object *copy = (t_object *)object_clone((t_object *)atom_getobj(av));
     if (!copy) return;
-    char ownkey[300];
-    snprintf(ownkey, sizeof ownkey, "bogus_value_%s", key->s_name);
     object_obex_store(box, S(ownkey), copy);
     atom_setobj(&one, copy);
     av = &one;
+  } else if (holds) {
+    t_atomarray *view = atomarray_new(ac, av);
+    t_atomarray *copy = view ? atomarray_clone(view) : nullptr;
+    if (view) object_free(view);
+    if (!copy) return;
+    atomarray_flags(copy, ATOMARRAY_OWNS_OBJECTS);
+    object_obex_store(box, S(ownkey), (t_object *)copy);
+    atomarray_getatoms(copy, &ac, &av);
   }
   object_addattr_atoms(box, key->s_name, S("atom"), 0, ac, av);
 }

@@ -483,7 +483,9 @@ extern "C" void jbox_appendtodictionary(t_jbox *b, t_dictionary *d) {
   if (!b || !d) return;
   t_symbol *cls = nullptr;
   if (has_attr(b, SYM("realclass"))) cls = object_attr_getsym(b, SYM("realclass"));
-  if (!cls || !cls->s_name[0]) cls = object_classname(b);
+  /* a placeholder names the class it stands for, even the empty name, so
+     that reading it again asks for the same class */
+  if (!cls || (!cls->s_name[0] && !b->b_bogus)) cls = object_classname(b);
   dictionary_appendsym(d, SYM("zekclass"), cls);
   if (b->b_hint) dictionary_appendattribute(d, SYM("hint"), SYM("hint"), b);
   if (b->b_annotation) dictionary_appendattribute(d, SYM("annotation"), SYM("annotation"), b);

@@ -2,6 +2,8 @@
    byte in its own encoding, text pieces join, errors name their place. */
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "files/paths/pathnames.h"
@@ -173,6 +175,41 @@ TEST_F(XmlIo, MalformedTextPostsBothLines) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("xmltree_document: error reading file /tmp/empty.xml at byte offset 0 / ", 0), 0u);
   EXPECT_EQ(lines[1], "line (1): ");
+  object_free(d);
+}
+
+/* Three characters expat takes in an ISO-8859-1 name that no XML name may
+   hold: a tree naming anything with one could not be written so that it
+   reads, so the read refuses it as the UTF-8 reader would; in values and
+   text they are plain characters. */
+TEST_F(XmlIo, NamesThatCannotBeWrittenBackAreRefused) {
+  ConsoleCapture console;
+  std::ifstream in("fuzz/corpus/xmltree_fuzz/xml-latin1-attribute-name.xml", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(read(fixture), -1);
+  auto lines = console.texts();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "xmltree_document: error reading buffer at byte offset 67 / not well-formed (invalid token)");
+  EXPECT_EQ(lines[1].rfind("line (3): \xbai-d=", 0), 0u) << lines[1];
+  EXPECT_EQ(root(), nullptr);
+
+  const char *decl = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>";
+  for (const char *body : {"<a\xaa/>", "<a><b \xb5=\"1\"/></a>", "<?p\xba x?><a/>", "<a><\xba/></a>"}) {
+    t_xmltree_document *d = xmltree_document_new();
+    std::string text = std::string(decl) + body;
+    EXPECT_EQ(xmltree_document_read_frombuffer(d, text.data(), (long)text.size()), -1) << body;
+    object_free(d);
+  }
+  std::string plain = std::string(decl) + "<a\xe9 k=\"\xaa\xb5\xba\">\xba</a\xe9>";
+  t_xmltree_document *d = xmltree_document_new();
+  ASSERT_EQ(xmltree_document_read_frombuffer(d, plain.data(), (long)plain.size()), 0);
+  std::string out;
+  zek::xml_write_node(&d->d_node, 0, nullptr, out);
+  EXPECT_EQ(out, "<a\xc3\xa9 k=\"\xc2\xaa\xc2\xb5\xc2\xba\">\n\t\xc2\xba\n</a\xc3\xa9>\n");
+  t_xmltree_document *again = xmltree_document_new();
+  EXPECT_EQ(xmltree_document_read_frombuffer(again, out.data(), (long)out.size()), 0);
+  object_free(again);
   object_free(d);
 }
 

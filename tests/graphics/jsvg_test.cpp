@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <atomic>
 #include <thread>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "graphics/drawing/jgraphics_internal.h"
 #include "tests/files/file_fixture.h"
@@ -65,6 +68,21 @@ std::vector<uint32_t> render_ours(const char *text) {
   jgraphics_surface_destroy(s);
   jsvg_destroy(svg);
   return out;
+}
+
+/* where an SVG draws, in a 128 x 128 image */
+juce::Rectangle<int> render_ours_svg(t_jsvgimage *svg) {
+  t_jsurface *s = jgraphics_image_surface_create(0, 128, 128);
+  t_jgraphics *g = jgraphics_create(s);
+  jsvg_render(svg, g);
+  jgraphics_destroy(g);
+  auto px = pixels(s);
+  jgraphics_surface_destroy(s);
+  juce::Rectangle<int> r;
+  for (int y = 0; y < 128; y++)
+    for (int x = 0; x < 128; x++)
+      if ((px[(size_t)(y * 128 + x)] >> 24) > 25) r = r.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : r.getUnion({x, y, 1, 1});
+  return r;
 }
 
 /* parses text on this thread: false when that took more than five
@@ -225,6 +243,10 @@ TEST(Svg, HugeCoordinatesAreClampedBeforeTheToolkitSeesThem) {
       "<g transform=\"translate(5.5e12 5.5e12)\"><rect width=\"1\" height=\"1\"/></g>",
       "<g transform=\"scale(5.5e12)\"><rect width=\"1\" height=\"1\"/></g>",
       "<g transform=\"matrix(5.5e12 0 0 5.5e12 5.5e12 5.5e12)\"><rect width=\"1\" height=\"1\"/></g>",
+      /* numbers whose digits would overflow the toolkit's reading of them */
+      "<rect x=\"0e030855893687140\" width=\"4\" height=\"4\" fill-opacity=\"1e0000000000001\"/>",
+      "<rect width=\"4\" height=\"4\" fill=\"rgb(99999999999,0,0)\"/>",
+      "<style>.a { opacity: 5e99999999999 }</style><rect class=\"a\" width=\"4\" height=\"4\"/>",
   };
   t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
   for (const char *shape : shapes)
@@ -265,6 +287,79 @@ TEST(Svg, HugeCoordinatesAreClampedBeforeTheToolkitSeesThem) {
   EXPECT_EQ(pixels(img)[8 * 16 + 8], 0xff5e1200u);
   jgraphics_surface_destroy(img);
   jsvg_destroy(near);
+}
+
+/* A text whose box the toolkit's composites grow past the integer range:
+   the drawable is dropped when the picture is made, the path beside it
+   stays, and drawing and destroying stay in range. */
+TEST(Svg, DrawablesGrownPastTheBoundAreDropped) {
+  std::ifstream in("fuzz/corpus/jsvg_fuzz/svg-huge-extent.svg", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  t_jsvgimage *svg = jsvg_create_from_xmlstring(text.c_str());
+  ASSERT_TRUE(svg);
+  double w = 0, h = 0;
+  jsvg_get_size(svg, &w, &h);
+  /* the triangle (scaled 60 times) stays; the far text went, so the
+     picture is small enough to draw */
+  EXPECT_GE(w, 300);
+  EXPECT_GE(h, 240);
+  EXPECT_LT(w, 1 << 20);
+  EXPECT_LT(h, 1 << 20);
+  t_jsurface *s = jgraphics_image_surface_create(0, 64, 64);
+  t_jgraphics *g = jgraphics_create(s);
+  jsvg_render(svg, g);
+  jgraphics_destroy(g);
+  jgraphics_surface_destroy(s);
+  jsvg_destroy(svg);
+}
+
+/* Texts under maps that enlarge: the toolkit would grow their bounds by
+   the scale at every pass over the groups around them until they
+   overflowed; they are made, drawn and destroyed in range, and a text
+   still draws where it did. */
+TEST(Svg, TextsUnderEnlargingMapsStayInRange) {
+  const char *spans = "<text x=\"2\" y=\"8\" font-size=\"4\">Hi <tspan>th<tspan>er</tspan>e</tspan></text>"
+                      "<text x=\"3\" y=\"18\" style=\"font-size:4px\">Hi <tspan font-size=\"3\">x</tspan></text>";
+  const struct {
+    const char *transform, *body;
+  } cases[] = {
+      {"scale(100)", spans},
+      {"rotate(30) scale(80)", spans},
+      {"scale(1048576)", "<text>far</text>"},
+      {"scale(50)", "<defs><text id=\"t\" font-size=\"3\">used</text></defs><use href=\"#t\" x=\"4\"/>"},
+      {"scale(50)", "<text><tspan transform=\"scale(9)\">span</tspan>text</text>"},
+      {"scale(50)", "<style>.big { font-size: 9px }</style><text class=\"big\">classed</text>"},
+  };
+  t_jsurface *s = jgraphics_image_surface_create(0, 64, 64);
+  for (const auto &c : cases) {
+    std::string text = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"><g transform=\"") + c.transform +
+                       "\">" + c.body + "</g></svg>";
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(text.c_str());
+    ASSERT_TRUE(svg) << text;
+    t_jgraphics *g = jgraphics_create(s);
+    jsvg_render(svg, g);
+    jgraphics_destroy(g);
+    jsvg_destroy(svg);
+  }
+  jgraphics_surface_destroy(s);
+
+  /* a text four times larger draws where the same text written four
+     times larger does */
+  auto ink = [](const char *g, const char *text) {
+    std::string doc = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" height=\"128\"><g ") +
+                      g + ">" + text + "</g></svg>";
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
+    EXPECT_TRUE(svg);
+    juce::Rectangle<int> r = render_ours_svg(svg);
+    jsvg_destroy(svg);
+    return r;
+  };
+  juce::Rectangle<int> scaled = ink("transform=\"scale(4)\"", "<text x=\"5\" y=\"10\" font-size=\"6\">Hi</text>");
+  juce::Rectangle<int> written = ink("", "<text x=\"20\" y=\"40\" font-size=\"24\">Hi</text>");
+  ASSERT_FALSE(written.isEmpty());
+  EXPECT_LE(std::abs(scaled.getX() - written.getX()) + std::abs(scaled.getY() - written.getY()), 2);
+  EXPECT_LE(std::abs(scaled.getRight() - written.getRight()) + std::abs(scaled.getBottom() - written.getBottom()), 2);
 }
 
 /* Gradients in the shape's own units: a radius given as a fraction of the

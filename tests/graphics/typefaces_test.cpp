@@ -4,6 +4,10 @@
    styles a family lacks and a family that is not installed. */
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "graphics/text/typefaces.h"
 
 namespace {
@@ -131,6 +135,9 @@ TEST(Typefaces, FontConfigFoldersAsTheToolkitReadsThem) {
       {"<!-- first --><?xml version=\"1.0\"?><fontconfig/>", false},
       {"<fontconfig><dir>/a</dir ></fontconfig >", true},
       {"<fontconfig><dir> </dir><dir>/a<!-- c -->  <!-- d -->/b <!-- e --> /c</dir></fontconfig>", true},
+      /* the toolkit matches dir in any case and answers a repeated attribute's first value */
+      {"<fontconfig><dir>/a</dir><diR/></fontconfig>", false},
+      {"<fontconfig><dir prefix=\"xdg\" prefix=\"cwd\">fonts</dir></fontconfig>", true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.xml);
@@ -139,6 +146,13 @@ TEST(Typefaces, FontConfigFoldersAsTheToolkitReadsThem) {
     if (c.plain) {
       EXPECT_EQ(ours, toolkits_dirs(c.xml));
     }
+  }
+  /* the fuzz corpus (inputs that once disagreed among them) */
+  for (const auto &f : std::filesystem::directory_iterator("fuzz/corpus/fontconfig_dirs_fuzz")) {
+    std::ifstream in(f.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<std::string, std::string>> ours;
+    if (zek::plainFontConfigDirs(text, ours)) EXPECT_EQ(ours, toolkits_dirs(text)) << f.path();
   }
   /* the machine's own configuration reads plainly, to the same folders */
   juce::File conf("/etc/fonts/fonts.conf");

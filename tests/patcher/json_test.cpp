@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -365,7 +366,7 @@ TEST(JsonWriter, AtomsAndEscapes) {
   const AtomCase cases[] = {
       {sym(";"), "\"\\u003b\""},   {sym(","), "\"\\u002c\""},  {sym("$"), "\"\\u0024\""},
       {sym("$1"), "\"\\u00241\""}, {sym("$12"), "\"$12\""},    {sym("a/b\"c\\"), "\"a/b\\\"c\\\\\""},
-      {sym("\b\t\n\r"), "\"\\b\\t\\n\\r\""},                  {sym("\x01\x0c\x1f\x7f\xc3\xa9"), "\"\\u0001\\u000c\\u001f\x7f\xc3\xa9\""},
+      {sym("\b\t\n\r"), "\"\\b\\t\\n\\r\""},                  {sym("\x01\x0c\x1f\x7f\xc3\xa9"), "\"\\u0001\\f\\u001f\x7f\xc3\xa9\""},
       {semi, "\";\""},             {comma, "\",\""},           {dollar, "\"$3\""},
       {dsym, "\"$2x\""},           {none, "null"},             {odd, "null"},
   };
@@ -497,6 +498,34 @@ TEST(JsonRoundTrip, WriteReadWriteGivesIdenticalBytes) {
     object_free(d);
   }
   EXPECT_TRUE(cap.texts().empty());
+}
+
+/* Strings with backslashes, form feeds and bytes of 128 or more, one of
+   them a dollar symbol: what is written reads back to the same atoms (the
+   dollar symbol stays one) and writes the same bytes again. */
+TEST(JsonRoundTrip, ControlBytesInDollarSymbolsSurviveASaveCycle) {
+  start();
+  std::ifstream in("fuzz/corpus/jsonreader_fuzz/json-roundtrip-string.json", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto cycle = [](const std::string &t) {
+    t_object *r = jsonreader_new();
+    t_atom a;
+    EXPECT_EQ(jsonreader_parse_len(r, t.data(), (long)t.size(), &a), 0);
+    t_object *w = jsonwriter_new();
+    jsonwriter_writeatom(w, &a);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    std::string out = *h;
+    object_free(w);
+    if (a.a_type == ATOM_OBJECT) object_free(a.a_w.w_obj);
+    object_free(r);
+    return out;
+  };
+  std::string once = cycle(text);
+  EXPECT_EQ(parse(once).value, parse(text).value);
+  EXPECT_NE(parse(once).value.find("$s1\\\f\\\ft"), std::string::npos) << parse(once).value;
+  EXPECT_EQ(cycle(once), once);
 }
 
 /* The reader has a one-pass path for plain documents and the byte-by-

@@ -3,6 +3,8 @@
    measure, and the default and class-given assistance lines. */
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "patcher/records/jpatcher_record.h"
@@ -23,6 +25,37 @@ t_jbox *placeholder(t_object *p) {
 void measure(const char *text, t_symbol *, long, long, double size, double *w, double *h) {
   *w = 0.5 * size * (double)strlen(text);
   *h = size;
+}
+
+std::string json_text(t_dictionary *d) {
+  t_object *w = jsonwriter_new();
+  jsonwriter_writedictionary(w, d);
+  t_handle h = nullptr;
+  jsonwriter_getoutput(w, &h);
+  std::string out = h ? *h : "";
+  object_free(w);
+  return out;
+}
+
+/* a patcher made from a document's text, saved back (empty when none loads) */
+std::string load_and_save(const std::string &text) {
+  t_dictionary *doc = json_dict(text.c_str());
+  t_object *inner = nullptr;
+  if (!doc || dictionary_getdictionary(doc, S("patcher"), &inner) || !inner) {
+    if (doc) object_free(doc);
+    return "";
+  }
+  t_atom a;
+  atom_setobj(&a, inner);
+  t_object *p = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
+  object_free(doc);
+  if (!p) return "";
+  t_dictionary *d = dictionary_new();
+  jpatcher_appendtodictionary((t_jpatcher *)p, d);
+  std::string out = json_text(d);
+  object_free(d);
+  object_free(p);
+  return out;
 }
 
 std::string assist(t_jbox *b, long kind, long index) {
@@ -51,6 +84,45 @@ TEST(Placeholder, GrowsOutletsAndInletsAsCordsAsk) {
   char help[256];
   object_method(b, S("helpname"), help);
   EXPECT_STREQ(help, "missingthing");
+  object_free(p);
+}
+
+/* Damaged documents: a key of a missing class whose array holds a
+   dictionary, and a box of the empty class name.  The placeholder writes
+   back what it read (the dictionary, the empty name and its other keys),
+   so a second save is the first one. */
+TEST(Placeholder, KeepsDictionariesInsideArraysItWritesBack) {
+  object_free(test_patcher());
+  const struct {
+    const char *file, *kept;
+  } docs[] = {
+      {"patcher-document-roundtrip.zekpat", "\"zeksource\" : [ \"obj-1\", 1 ]"},
+      {"empty_class_name.zekpat", "\"zekclass\" : \"\""},
+  };
+  for (const auto &doc : docs) {
+    std::ifstream in(std::string("fuzz/corpus/patcher_document_fuzz/") + doc.file, std::ios::binary);
+    ASSERT_TRUE(in) << doc.file;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string once = load_and_save(text);
+    ASSERT_FALSE(once.empty()) << doc.file;
+    EXPECT_NE(once.find(doc.kept), std::string::npos) << once;
+    EXPECT_EQ(load_and_save(once), once) << doc.file;
+  }
+
+  t_dictionary *d = json_dict(
+      "{\"box\":{\"zekclass\":\"missingthing\",\"patching_rect\":[0,0,50,20],\"kept\":[{\"a\":1},2]}}");
+  ASSERT_NE(d, nullptr);
+  t_dictionary *box = nullptr;
+  ASSERT_EQ(dictionary_getdictionary(d, S("box"), (t_object **)&box), 0);
+  t_object *p = test_patcher();
+  t_jbox *b = (t_jbox *)newobject_fromdictionary(p, box);
+  object_free(d);
+  ASSERT_NE(b, nullptr);
+  t_dictionary *saved = dictionary_new();
+  object_method(b, S("appendtodictionary"), saved);
+  std::string written = json_text(saved);
+  EXPECT_NE(written.find("\"a\" : 1"), std::string::npos) << written;
+  object_free(saved);
   object_free(p);
 }
 

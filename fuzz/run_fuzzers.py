@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Runs every fuzz target of a fuzzer tree for a fixed time, several at once,
+each pinned to a core of its own: targets are handed out one after another
+to JOBS workers, so the whole run takes about targets x seconds / JOBS.
+
+usage: run_fuzzers.py BUILD_DIR SECONDS JOBS
+
+Each target grows its corpus in BUILD_DIR/corpus/<name> from the seeds in
+fuzz/corpus/<name>, writes its output to BUILD_DIR/fuzz-logs/<name>.log and
+what breaks it to BUILD_DIR/fuzz-artifacts/.  A line a target tells how it
+ended and how many inputs a second it ran; the run fails when any target
+did."""
+import os
+import queue
+import re
+import subprocess
+import sys
+import threading
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    build, seconds, jobs = sys.argv[1], int(sys.argv[2]), max(1, int(sys.argv[3]))
+    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    bindir = os.path.join(build, "fuzz")
+    targets = sorted(n for n in os.listdir(bindir)
+                     if n.endswith("_fuzz") and os.access(os.path.join(bindir, n), os.X_OK))
+    cores = sorted(os.sched_getaffinity(0))
+    jobs = min(jobs, len(cores), len(targets)) or 1
+    logs = os.path.join(build, "fuzz-logs")
+    artifacts = os.path.join(build, "fuzz-artifacts")
+    os.makedirs(logs, exist_ok=True)
+    os.makedirs(artifacts, exist_ok=True)
+    todo = queue.Queue()
+    for t in targets:
+        todo.put(t)
+    failed = []
+    lock = threading.Lock()
+    print(f"{len(targets)} targets, {seconds} s each, {jobs} at a time on cores {cores[:jobs]}", flush=True)
+    # a report names where it happened
+    os.environ.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
+
+    def worker(core):
+        while True:
+            try:
+                name = todo.get_nowait()
+            except queue.Empty:
+                return
+            corpus = os.path.join(build, "corpus", name)
+            os.makedirs(corpus, exist_ok=True)
+            log = os.path.join(logs, name + ".log")
+            cmd = [os.path.join(bindir, name), f"-max_total_time={seconds}",
+                   f"-artifact_prefix={os.path.join(artifacts, name)}-", corpus,
+                   os.path.join(source, "fuzz", "corpus", name)]
+            with open(log, "wb") as out:
+                rc = subprocess.call(cmd, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                     preexec_fn=lambda: os.sched_setaffinity(0, {core}))
+            with open(log, "rb") as f:
+                text = f.read().decode("utf-8", "replace")
+            done = re.findall(r"^Done (\d+) runs in (\d+) second", text, re.M)
+            rate = f", {int(done[-1][0]) // max(1, int(done[-1][1]))} inputs/s" if done else ""
+            with lock:
+                if rc == 0:
+                    print(f"== {name}: ok{rate}", flush=True)
+                else:
+                    failed.append(name)
+                    print(f"== {name}: FAILED (exit {rc}){rate}, see {log}", flush=True)
+                    for line in text.splitlines():
+                        if re.match(r"^(==\d+==ERROR|SUMMARY|.*runtime error|artifact_prefix|Test unit written)", line):
+                            print("   " + line, flush=True)
+
+    threads = [threading.Thread(target=worker, args=(c,)) for c in cores[:jobs]]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    if failed:
+        print("failed: " + " ".join(failed))
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
