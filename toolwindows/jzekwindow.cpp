@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "kernel/objects/class_pending.h"
+#include "scheduling/main_thread.h"
 #include "kernel/objects/method_cast.h"
 #include "kernel/text/console_sink.h"
 #include "toolwindows/ConsoleWindow.h"
@@ -347,6 +348,7 @@ t_object *jzekwindow_patcher_of(jzekwindow *x) { return x ? x->patcher : nullptr
 
 
 extern "C" void jzekwindow_show(void) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (!s_sink.load()) return; /* no display: standard output is the console */
   jzekwindow *x = s_instance;
   if (!x) {
