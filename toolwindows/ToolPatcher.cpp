@@ -140,6 +140,16 @@ void toolpatcher_addviewerattrs(t_class *c, size_t rowheight_off, const char *ro
   class_addattr(c, attr_offset_new("dv", gensym("object"), 0x202, nullptr, nullptr, (long)dv_off));
 }
 
+t_jbox *toolpatcher_allocviewer(t_class *c, long boxflags, long argc, t_atom *argv, t_dictionary **d) {
+  *d = (t_dictionary *)object_dictionaryarg(argc, argv);
+  if (!*d) return nullptr;
+  auto *b = (t_jbox *)object_alloc(c);
+  if (!b) return nullptr;
+  jbox_new(b, boxflags, argc, argv);
+  b->b_firstin = (t_object *)b;
+  return b;
+}
+
 void toolpatcher_freeviewer(t_jdataview *&dv, t_linklist *&rows) {
   if (dv) {
     jdataview_clear(dv);

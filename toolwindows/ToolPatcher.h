@@ -56,6 +56,10 @@ struct ToolColour {
    read-only "dv" attribute. */
 void toolpatcher_addviewerattrs(t_class *c, size_t rowheight_off, const char *rowheight, const ToolColour *colours,
                                 size_t ncolours, size_t dv_off);
+/* A viewer box's first steps: null without a box dictionary, else the
+   object of class c made a box with boxflags, the dictionary in *d.  The
+   caller sets its defaults, then has the dictionary's attributes. */
+t_jbox *toolpatcher_allocviewer(t_class *c, long boxflags, long argc, t_atom *argv, t_dictionary **d);
 /* Frees the viewer's data view and then its rows. */
 void toolpatcher_freeviewer(t_jdataview *&dv, t_linklist *&rows);
 

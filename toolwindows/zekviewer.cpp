@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "kernel/objects/method_cast.h"
+#include "toolwindows/ToolPatcher.h"
 #include "toolwindows/jzekwindow_private.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_types.h"
@@ -180,12 +181,9 @@ void make_dataview(zekviewer *x) {
 }
 
 void *viewer_new(t_symbol *, long argc, t_atom *argv) {
-  t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
-  if (!d) return nullptr;
-  zekviewer *x = (zekviewer *)object_alloc(s_viewer_class);
+  t_dictionary *d;
+  auto *x = (zekviewer *)zek::toolpatcher_allocviewer(s_viewer_class, 0x142, argc, argv, &d);
   if (!x) return nullptr;
-  jbox_new(&x->box, 0x142, argc, argv);
-  x->box.b_firstin = (t_object *)x;
   x->darkening = 0.07;
   x->brgba = {1, 1, 1, 1};
   x->frgba = {0.96, 0.96, 0.96, 1};

@@ -217,12 +217,9 @@ const zek::ToolColumn kColumns[] = {
 };
 
 void *viewer_new(t_symbol *, long argc, t_atom *argv) {
-  t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
-  if (!d) return nullptr;
-  auto *x = (rcviewer *)object_alloc(s_viewer_class);
+  t_dictionary *d;
+  auto *x = (rcviewer *)zek::toolpatcher_allocviewer(s_viewer_class, 0x47, argc, argv, &d);
   if (!x) return nullptr;
-  jbox_new(&x->box, 0x47, argc, argv);
-  x->box.b_firstin = (t_object *)x;
   x->brgba = {1, 1, 1, 1};
   x->frgba = {0.96, 0.96, 0.96, 1};
   x->frgba2 = {0.65, 0.67, 0.75, 1};

@@ -233,12 +233,9 @@ void initialize(deviceviewer *x) {
 }
 
 void *viewer_new(t_symbol *, long argc, t_atom *argv) {
-  t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
-  if (!d) return nullptr;
-  auto *x = (deviceviewer *)object_alloc(s_viewer_class);
+  t_dictionary *d;
+  auto *x = (deviceviewer *)zek::toolpatcher_allocviewer(s_viewer_class, 0x47, argc, argv, &d);
   if (!x) return nullptr;
-  jbox_new(&x->box, 0x47, argc, argv);
-  x->box.b_firstin = (t_object *)x;
   x->instripe1 = {.96, .97, .835, 1};
   x->instripe2 = {0.99, 0.99, 0.878, 1};
   x->outstripe1 = {.90, .95, .937, 1};
