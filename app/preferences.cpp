@@ -620,16 +620,13 @@ extern "C" t_object *preferences_class_define(t_class *c, const char *name, cons
   return attr;
 }
 
-extern "C" t_object *preferences_class_defineoption(t_class *c, const char *name, const char *label,
-                                                    const char *category, char *ptr, t_preference_notifier notify,
-                                                    long flags) {
-  if (!c || !name) return nullptr;
-  t_object *attr =
-      attribute_new(name, S("char"), 0, ptr ? M(option_get) : nullptr, ptr ? M(option_set) : nullptr);
-  if (!attr) return nullptr;
-  class_addattr(c, attr);
-  note_declared(c, S(name));
-  Meta m{c, nullptr, name};
+/* An option is a char attribute, read and written through its pointer
+   (none: no accessors), with the metas every option carries. */
+static t_object *option_new(const char *name, char *ptr) {
+  return attribute_new(name, S("char"), 0, ptr ? M(option_get) : nullptr, ptr ? M(option_set) : nullptr);
+}
+static void option_metas(Meta m, const char *label, const char *category, char *ptr, t_preference_notifier notify,
+                         long flags) {
   if (category) m.sym("category", category);
   if (label) m.parse("label", "symbol", label_text(label).c_str());
   m.sym("style", "onoff");
@@ -637,6 +634,17 @@ extern "C" t_object *preferences_class_defineoption(t_class *c, const char *name
   if (notify) m.ptr("notifier", (void *)notify);
   if (flags & PREFERENCES_FLAGS_INVISIBLE) m.lng("invisible", 1);
   if (!(flags & PREFERENCES_FLAGS_DONTSAVE)) m.lng("save", 1);
+}
+
+extern "C" t_object *preferences_class_defineoption(t_class *c, const char *name, const char *label,
+                                                    const char *category, char *ptr, t_preference_notifier notify,
+                                                    long flags) {
+  if (!c || !name) return nullptr;
+  t_object *attr = option_new(name, ptr);
+  if (!attr) return nullptr;
+  class_addattr(c, attr);
+  note_declared(c, S(name));
+  option_metas(Meta{c, nullptr, name}, label, category, ptr, notify, flags);
   return attr;
 }
 
@@ -644,20 +652,12 @@ extern "C" t_object *preferences_defineoption(const char *name, const char *labe
                                               t_preference_notifier notify, long flags) {
   t_object *z = zek::zek_object();
   if (!z || !name) return nullptr;
-  t_object *attr =
-      attribute_new(name, S("char"), 0, ptr ? M(option_get) : nullptr, ptr ? M(option_set) : nullptr);
+  t_object *attr = option_new(name, ptr);
   if (!attr) return nullptr;
   object_deleteattr(z, S(name));
   object_addattr(z, attr);
   note_declared(z, S(name));
-  Meta m{nullptr, z, name};
-  if (category) m.sym("category", category);
-  if (label) m.parse("label", "symbol", label_text(label).c_str());
-  m.sym("style", "onoff");
-  if (ptr) m.ptr("optionpointer", ptr);
-  if (notify) m.ptr("notifier", (void *)notify);
-  if (flags & PREFERENCES_FLAGS_INVISIBLE) m.lng("invisible", 1);
-  if (!(flags & PREFERENCES_FLAGS_DONTSAVE)) m.lng("save", 1);
+  option_metas(Meta{nullptr, z, name}, label, category, ptr, notify, flags);
   return attr;
 }
 

@@ -125,11 +125,6 @@ void v_cellclue(zekviewer *, t_symbol *col, void *rowref, char **name, char **te
   }
 }
 
-void v_newpatcherview(zekviewer *x, t_object *pv) { jdataview_patchervis(x->dv, pv); }
-void v_freepatcherview(zekviewer *x, t_object *pv) { jdataview_patcherinvis(x->dv, pv); }
-t_zek_err v_notify(zekviewer *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-  return jbox_notify(&x->box, s, msg, sender, data);
-}
 
 void make_dataview(zekviewer *x) {
   t_jdataview *dv = jdataview_new();
@@ -343,10 +338,6 @@ void zekviewer_initclass() {
   add_method(c, v_doubleclick, "doubleclick");
   add_method(c, v_columnclue, "columnclue");
   add_method(c, v_cellclue, "cellclue");
-  add_method(c, jdataview_containersizechange, "containersizechange");
-  add_method(c, v_newpatcherview, "newpatcherview");
-  add_method(c, v_freepatcherview, "freepatcherview");
-  add_method(c, v_notify, "notify");
-  class_register(S("box"), c);
+  zek::toolpatcher_endviewerclass<zekviewer>(c);
   s_viewer_class = c;
 }

@@ -241,11 +241,6 @@ void v_columnclue(t_tapviewer *, t_object *col, long, char **name, char **text, 
   if (ismsg) *ismsg = 1;
 }
 
-void v_newpatcherview(t_tapviewer *x, t_object *pv) { jdataview_patchervis(x->dv, pv); }
-void v_freepatcherview(t_tapviewer *x, t_object *pv) { jdataview_patcherinvis(x->dv, pv); }
-t_zek_err v_notify(t_tapviewer *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-  return jbox_notify(&x->box, s, msg, sender, data);
-}
 
 const zek::ToolColumn kColumns[] = {
     {"number", "", 22, 22, 22, false},          {"action", "Action", 50, 40, 80, true},
@@ -342,10 +337,6 @@ void tapviewer_initclass(void) {
   add_method(c, v_action_setvalue, "action_setvalue");
   add_method(c, v_number_paint, "number_paint");
   add_method(c, v_columnclue, "columnclue");
-  add_method(c, jdataview_containersizechange, "containersizechange");
-  add_method(c, v_newpatcherview, "newpatcherview");
-  add_method(c, v_freepatcherview, "freepatcherview");
-  add_method(c, v_notify, "notify");
-  class_register(S("box"), c);
+  zek::toolpatcher_endviewerclass<t_tapviewer>(c);
   s_viewer_class = c;
 }
