@@ -208,9 +208,24 @@ t_zek_err one_sym(long *ac, t_atom **av, t_symbol *v) {
   return 0;
 }
 
-t_zek_err fontsize_get(t_object *, t_object *, long *ac, t_atom **av) { return one_float(ac, av, s_default_fontsize); }
-t_zek_err fontsize_set(t_object *, t_object *, long ac, t_atom *av) {
-  if (ac > 0 && av) s_default_fontsize = (float)atom_getfloat(av);
+/* Preferences that are one variable and nothing more; a number is kept
+   at single precision whatever its variable. */
+template <auto *V>
+t_zek_err number_get(t_object *, t_object *, long *ac, t_atom **av) {
+  return one_float(ac, av, *V);
+}
+template <auto *V>
+t_zek_err number_set(t_object *, t_object *, long ac, t_atom *av) {
+  if (ac > 0 && av) *V = (float)atom_getfloat(av);
+  return 0;
+}
+template <t_symbol **V>
+t_zek_err symbol_get(t_object *, t_object *, long *ac, t_atom **av) {
+  return one_sym(ac, av, *V);
+}
+template <t_symbol **V>
+t_zek_err symbol_set(t_object *, t_object *, long ac, t_atom *av) {
+  if (ac > 0 && av) *V = atom_getsym(av);
   return 0;
 }
 
@@ -220,27 +235,14 @@ void refreshall_later() {
   }, nullptr, 0, nullptr);
 }
 
-t_zek_err sysfont_get(t_object *, t_object *, long *ac, t_atom **av) { return one_sym(ac, av, s_system_fontname); }
-t_zek_err sysfont_set(t_object *, t_object *, long ac, t_atom *av) {
+/* A font name repaints every box; the toolkit hears of it except while
+   the defaults are set up. */
+template <t_symbol **V, void (*TELL)(const char *)>
+t_zek_err fontname_set(t_object *, t_object *, long ac, t_atom *av) {
   if (ac <= 0 || !av) return 0;
-  s_system_fontname = atom_getsym(av);
+  *V = atom_getsym(av);
   refreshall_later();
-  if (!s_setting_defaults) jfont_set_juce_default_fontname(s_system_fontname->s_name);
-  return 0;
-}
-
-t_zek_err fallback_get(t_object *, t_object *, long *ac, t_atom **av) { return one_sym(ac, av, s_fallback_fontname); }
-t_zek_err fallback_set(t_object *, t_object *, long ac, t_atom *av) {
-  if (ac <= 0 || !av) return 0;
-  s_fallback_fontname = atom_getsym(av);
-  refreshall_later();
-  if (!s_setting_defaults) jfont_set_juce_fallback_fontname(s_fallback_fontname->s_name);
-  return 0;
-}
-
-t_zek_err twobyte_get(t_object *, t_object *, long *ac, t_atom **av) { return one_sym(ac, av, s_twobytesourcemode); }
-t_zek_err twobyte_set(t_object *, t_object *, long ac, t_atom *av) {
-  if (ac > 0 && av) s_twobytesourcemode = atom_getsym(av);
+  if (!s_setting_defaults) TELL((*V)->s_name);
   return 0;
 }
 
@@ -277,12 +279,6 @@ t_zek_err grid_set(t_object *, t_object *, long ac, t_atom *av) {
   atom_setfloat(grid, atom_getfloat(av));
   atom_setfloat(grid + 1, atom_getfloat(av + 1));
   patcher_setdefault(nullptr, S("gridsize"), 2, grid);
-  return 0;
-}
-
-t_zek_err fixwidth_get(t_object *, t_object *, long *ac, t_atom **av) { return one_float(ac, av, g_zek_fixwidthratio); }
-t_zek_err fixwidth_set(t_object *, t_object *, long ac, t_atom *av) {
-  if (ac > 0 && av) g_zek_fixwidthratio = (float)atom_getfloat(av);
   return 0;
 }
 
@@ -624,16 +620,13 @@ extern "C" t_object *preferences_class_define(t_class *c, const char *name, cons
   return attr;
 }
 
-extern "C" t_object *preferences_class_defineoption(t_class *c, const char *name, const char *label,
-                                                    const char *category, char *ptr, t_preference_notifier notify,
-                                                    long flags) {
-  if (!c || !name) return nullptr;
-  t_object *attr =
-      attribute_new(name, S("char"), 0, ptr ? M(option_get) : nullptr, ptr ? M(option_set) : nullptr);
-  if (!attr) return nullptr;
-  class_addattr(c, attr);
-  note_declared(c, S(name));
-  Meta m{c, nullptr, name};
+/* An option is a char attribute, read and written through its pointer
+   (none: no accessors), with the metas every option carries. */
+static t_object *option_new(const char *name, char *ptr) {
+  return attribute_new(name, S("char"), 0, ptr ? M(option_get) : nullptr, ptr ? M(option_set) : nullptr);
+}
+static void option_metas(Meta m, const char *label, const char *category, char *ptr, t_preference_notifier notify,
+                         long flags) {
   if (category) m.sym("category", category);
   if (label) m.parse("label", "symbol", label_text(label).c_str());
   m.sym("style", "onoff");
@@ -641,6 +634,17 @@ extern "C" t_object *preferences_class_defineoption(t_class *c, const char *name
   if (notify) m.ptr("notifier", (void *)notify);
   if (flags & PREFERENCES_FLAGS_INVISIBLE) m.lng("invisible", 1);
   if (!(flags & PREFERENCES_FLAGS_DONTSAVE)) m.lng("save", 1);
+}
+
+extern "C" t_object *preferences_class_defineoption(t_class *c, const char *name, const char *label,
+                                                    const char *category, char *ptr, t_preference_notifier notify,
+                                                    long flags) {
+  if (!c || !name) return nullptr;
+  t_object *attr = option_new(name, ptr);
+  if (!attr) return nullptr;
+  class_addattr(c, attr);
+  note_declared(c, S(name));
+  option_metas(Meta{c, nullptr, name}, label, category, ptr, notify, flags);
   return attr;
 }
 
@@ -648,20 +652,12 @@ extern "C" t_object *preferences_defineoption(const char *name, const char *labe
                                               t_preference_notifier notify, long flags) {
   t_object *z = zek::zek_object();
   if (!z || !name) return nullptr;
-  t_object *attr =
-      attribute_new(name, S("char"), 0, ptr ? M(option_get) : nullptr, ptr ? M(option_set) : nullptr);
+  t_object *attr = option_new(name, ptr);
   if (!attr) return nullptr;
   object_deleteattr(z, S(name));
   object_addattr(z, attr);
   note_declared(z, S(name));
-  Meta m{nullptr, z, name};
-  if (category) m.sym("category", category);
-  if (label) m.parse("label", "symbol", label_text(label).c_str());
-  m.sym("style", "onoff");
-  if (ptr) m.ptr("optionpointer", ptr);
-  if (notify) m.ptr("notifier", (void *)notify);
-  if (flags & PREFERENCES_FLAGS_INVISIBLE) m.lng("invisible", 1);
-  if (!(flags & PREFERENCES_FLAGS_DONTSAVE)) m.lng("save", 1);
+  option_metas(Meta{nullptr, z, name}, label, category, ptr, notify, flags);
   return attr;
 }
 
@@ -707,16 +703,18 @@ extern "C" void preferences_zekclass(t_class *c) {
   class_addmethod(c, (method)m_inspector_fontattr, "inspector_fontattr", ATOM_UNTYPED, 0);
 
   typed("default_fontname", "symbol", "Default Font", "Font", "font", nullptr, nullptr);
-  typed("default_fontsize", "float32", "Default Font Size", "Font", "enum", M(fontsize_get), M(fontsize_set));
+  typed("default_fontsize", "float32", "Default Font Size", "Font", "enum", M(number_get<&s_default_fontsize>), M(number_set<&s_default_fontsize>));
   meta_enum("default_fontsize", "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72");
-  typed("system_fontname", "symbol", "System Font", "Font", "font", M(sysfont_get), M(sysfont_set));
+  typed("system_fontname", "symbol", "System Font", "Font", "font", M(symbol_get<&s_system_fontname>),
+        M(fontname_set<&s_system_fontname, jfont_set_juce_default_fontname>));
   meta_font("system_fontname", false);
-  typed("fallback_fontname", "symbol", "Fallback Font", "Font", "font", M(fallback_get), M(fallback_set));
+  typed("fallback_fontname", "symbol", "Fallback Font", "Font", "font", M(symbol_get<&s_fallback_fontname>),
+        M(fontname_set<&s_fallback_fontname, jfont_set_juce_fallback_fontname>));
   meta_font("fallback_fontname", true);
   typed("export_dpi", "long", "Export Image Resolution (DPI)", "Interface", "enum", nullptr, nullptr);
   meta_enum("export_dpi", "72 96 150 300");
-  typed("twobytesourcemode", "symbol", "Two Byte Comment Import Encoding", "Font", "enum", M(twobyte_get),
-        M(twobyte_set));
+  typed("twobytesourcemode", "symbol", "Two Byte Comment Import Encoding", "Font", "enum", M(symbol_get<&s_twobytesourcemode>),
+        M(symbol_set<&s_twobytesourcemode>));
   meta_enum("twobytesourcemode", "Autodetect Shift-JIS Macroman");
 
   option("overdrive", "Overdrive", "Scheduler", &g_zek_wantpreempt, overdrive_notify);
@@ -753,7 +751,8 @@ extern "C" void preferences_zekclass(t_class *c) {
         nullptr, M(maxchar_get), M(maxchar_set));
   typed("gridsizedefault", "float64", "Grid Size (default for new patchers)", "Patching", nullptr, M(grid_get),
         M(grid_set));
-  typed("fixwidthratio", "float64", "Fix Width Ratio", "Patching", nullptr, M(fixwidth_get), M(fixwidth_set));
+  typed("fixwidthratio", "float64", "Fix Width Ratio", "Patching", nullptr, M(number_get<&g_zek_fixwidthratio>),
+        M(number_set<&g_zek_fixwidthratio>));
   typed("refreshrate", "float64", "Refresh Rate (ms)", "Scheduler", nullptr, M(refresh_get), M(refresh_set));
   option("enablerefresh", "Enable Refresh", "Scheduler", &g_zek_flush);
 

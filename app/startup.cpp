@@ -23,7 +23,7 @@
 #include "zek/zek_sysmenu.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
-#include "toolwindows/jzekwindow_private.h"
+#include "kernel/text/console_sink.h"
 #include "zek/zek_jwind.h"
 #include "patcher/jpatcher_private.h"
 

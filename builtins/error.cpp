@@ -12,7 +12,7 @@
 #include "zek/zek_through.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
-#include "toolwindows/jzekwindow_private.h"
+#include "kernel/text/console_sink.h"
 
 
 namespace {

@@ -4,6 +4,7 @@
    number out of the outlet of its menu.  One "mbreceiver", bound to
    "menubar", receives every command of these menus and tells the boxes
    attached to it.  Main thread (menus), any thread for "int". */
+#include "kernel/objects/method_table.h"
 #include "zek/zek_menubar.h"
 
 #include <algorithm>
@@ -104,15 +105,18 @@ RECEIVER_FORWARD(backtozek)
 void make_receiver() {
   s_receiver_class = class_new("mbreceiver", nullptr, nullptr, sizeof(t_mbreceiver), nullptr, 0);
   class_obexoffset_set(s_receiver_class, offsetof(t_mbreceiver, obex));
-  class_addmethod(s_receiver_class, (method)receiver_anything, "anything", ATOM_VARIABLE, 0);
-  class_addmethod(s_receiver_class, (method)receiver_windowmenuindex, "windowmenuindex", ATOM_VARIABLE, 0);
-  class_addmethod(s_receiver_class, (method)receiver_customabout, "customabout", ATOM_VARIABLE, 0);
-  class_addmethod(s_receiver_class, (method)receiver_customnew, "customnew", ATOM_VARIABLE, 0);
-  class_addmethod(s_receiver_class, (method)receiver_customopen, "customopen", ATOM_VARIABLE, 0);
-  class_addmethod(s_receiver_class, (method)receiver_customclose, "customclose", ATOM_VARIABLE, 0);
-  class_addmethod(s_receiver_class, (method)receiver_customsaveas, "customsaveas", ATOM_VARIABLE, 0);
-  class_addmethod(s_receiver_class, (method)receiver_customsave, "customsave", ATOM_VARIABLE, 0);
-  class_addmethod(s_receiver_class, (method)receiver_backtozek, "backtozek", ATOM_VARIABLE, 0);
+  static const t_method_row receiver_methods[] = {
+      {"anything", (method)receiver_anything, {ATOM_VARIABLE}},
+      {"windowmenuindex", (method)receiver_windowmenuindex, {ATOM_VARIABLE}},
+      {"customabout", (method)receiver_customabout, {ATOM_VARIABLE}},
+      {"customnew", (method)receiver_customnew, {ATOM_VARIABLE}},
+      {"customopen", (method)receiver_customopen, {ATOM_VARIABLE}},
+      {"customclose", (method)receiver_customclose, {ATOM_VARIABLE}},
+      {"customsaveas", (method)receiver_customsaveas, {ATOM_VARIABLE}},
+      {"customsave", (method)receiver_customsave, {ATOM_VARIABLE}},
+      {"backtozek", (method)receiver_backtozek, {ATOM_VARIABLE}},
+  };
+  class_addmethods(s_receiver_class, receiver_methods);
   class_register(S("nobox"), s_receiver_class);
   s_receiver = (t_object *)object_alloc(s_receiver_class);
   if (!s_receiver) return;
@@ -654,27 +658,30 @@ extern "C" void menubar_initclass(void) {
   t_class *c = class_new("menubar", (method)menubar_new, (method)menubar_free, sizeof(t_menubar), nullptr,
                          ATOM_VARIABLE, 0);
   class_obexoffset_set(c, offsetof(t_menubar, obex));
-  class_addmethod(c, (method)menubar_about, "about", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)menubar_about, "apple", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)menubar_file, "file", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)menubar_edit, "edit", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)menubar_menutitle, "menutitle", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)menubar_item, "item", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)menubar_open, "open", ATOM_LONG, 0);
-  class_addmethod(c, (method)menubar_newitem, "newitem", ATOM_LONG, 0);
-  class_addmethod(c, (method)menubar_saveas, "saveas", ATOM_LONG, 0);
-  class_addmethod(c, (method)menubar_closeitem, "closeitem", 0);
-  class_addmethod(c, (method)menubar_end, "end", 0);
-  class_addmethod(c, (method)menubar_int, "int", ATOM_LONG, 0);
-  class_addmethod(c, (method)menubar_append, "append", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)menubar_checkitem, "checkitem", ATOM_LONG, ATOM_LONG, ATOM_LONG, 0);
-  class_addmethod(c, (method)menubar_enableitem, "enableitem", ATOM_LONG, ATOM_LONG, ATOM_LONG, 0);
-  class_addmethod(c, (method)menubar_markitem, "markitem", ATOM_LONG, ATOM_LONG, ATOM_LONG, 0);
-  class_addmethod(c, (method)menubar_stop, "stop", 0);
-  class_addmethod(c, (method)menubar_dblclick, "dblclick", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)menubar_save, "save", ATOM_OBJECT, 0);
-  class_addmethod(c, (method)menubar_notify, "notify", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)menubar_assist, "assist", ATOM_UNTYPED, 0);
+  static const t_method_row methods[] = {
+      {"about", (method)menubar_about, {ATOM_VARIABLE}},
+      {"apple", (method)menubar_about, {ATOM_VARIABLE}},
+      {"file", (method)menubar_file, {ATOM_VARIABLE}},
+      {"edit", (method)menubar_edit, {ATOM_VARIABLE}},
+      {"menutitle", (method)menubar_menutitle, {ATOM_VARIABLE}},
+      {"item", (method)menubar_item, {ATOM_VARIABLE}},
+      {"open", (method)menubar_open, {ATOM_LONG}},
+      {"newitem", (method)menubar_newitem, {ATOM_LONG}},
+      {"saveas", (method)menubar_saveas, {ATOM_LONG}},
+      {"closeitem", (method)menubar_closeitem, {}},
+      {"end", (method)menubar_end, {}},
+      {"int", (method)menubar_int, {ATOM_LONG}},
+      {"append", (method)menubar_append, {ATOM_VARIABLE}},
+      {"checkitem", (method)menubar_checkitem, {ATOM_LONG, ATOM_LONG, ATOM_LONG}},
+      {"enableitem", (method)menubar_enableitem, {ATOM_LONG, ATOM_LONG, ATOM_LONG}},
+      {"markitem", (method)menubar_markitem, {ATOM_LONG, ATOM_LONG, ATOM_LONG}},
+      {"stop", (method)menubar_stop, {}},
+      {"dblclick", (method)menubar_dblclick, {ATOM_UNTYPED}},
+      {"save", (method)menubar_save, {ATOM_OBJECT}},
+      {"notify", (method)menubar_notify, {ATOM_UNTYPED}},
+      {"assist", (method)menubar_assist, {ATOM_UNTYPED}},
+  };
+  class_addmethods(c, methods);
   class_register(S("box"), c);
   s_menubar_class = c;
 }

@@ -15,10 +15,13 @@
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_qtimage.h"
-#include "params/preset/jpreset.h"
+#include "builtins/newobj_hooks.h"
 
 
 namespace {
+
+void *(*s_vpreset)(long);
+void *vpreset_make(long n) { return s_vpreset ? s_vpreset(n) : nullptr; }
 
 enum : char {
   V = ATOM_VARIABLE,
@@ -40,7 +43,7 @@ struct Row {
 const Row kRows[] = {
     {"anything", FN(newload), {V}},
     {"vpatcher", FN(vpatcher_new), {L, L, L, L, OL}},
-    {"vpreset", FN(vpreset_new), {OL}},
+    {"vpreset", FN(vpreset_make), {OL}},
     {"picture", FN(qpicture_new), {V}},
     {"comlet", FN(comlet_new), {V}},
     {"loadbang", FN(loadbang_new), {}},
@@ -136,6 +139,8 @@ static_assert(sizeof kRows / sizeof kRows[0] == 91, "the new-object table has 91
 t_messlist *qnew_class;
 zek_loader_fn g_loader;
 }  // namespace
+
+extern "C" void newobj_setvpreset(void *(*make)(long n)) { s_vpreset = make; }
 /* the application shell's loader, once it is linked */
 namespace {
 

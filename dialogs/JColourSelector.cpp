@@ -396,15 +396,20 @@ void ColourSelectorWithSwatches::setSwatchColour(int index, const juce::Colour &
   swatches_set(index, &v);
 }
 
+HsvPickerComponent::HsvPickerComponent(JColourSelector &owner, float &h, float &s, float &v, int gap,
+                                       std::unique_ptr<juce::Component> marker)
+    : owner_(owner), h_(h), s_(s), v_(v), gap_(gap), marker_(std::move(marker)) {
+  addAndMakeVisible(marker_.get());
+}
+
+HsvPickerComponent::~HsvPickerComponent() = default;
+
 /* ---- colour space ---- */
 
 JColourSpaceView::JColourSpaceView(JColourSelector &owner, float &h, float &s, float &v, int gap)
-    : owner_(owner), h_(h), s_(s), v_(v), gap_(gap), marker_(std::make_unique<SpaceMarker>()) {
-  addAndMakeVisible(marker_.get());
+    : HsvPickerComponent(owner, h, s, v, gap, std::make_unique<SpaceMarker>()) {
   setMouseCursor(juce::MouseCursor::CrosshairCursor);
 }
-
-JColourSpaceView::~JColourSpaceView() = default;
 
 void JColourSpaceView::paint(juce::Graphics &g) {
   const int e = gap_, w = getWidth(), h = getHeight();
@@ -421,8 +426,6 @@ void JColourSpaceView::paint(juce::Graphics &g) {
     }
   }
 }
-
-void JColourSpaceView::mouseDown(const juce::MouseEvent &e) { mouseDrag(e); }
 
 void JColourSpaceView::mouseDrag(const juce::MouseEvent &e) {
   const float w = (float)std::max(1, getWidth() - 2 * gap_), h = (float)std::max(1, getHeight() - 2 * gap_);
@@ -442,11 +445,7 @@ void JColourSpaceView::updateIfNeeded() {
 /* ---- hue strip ---- */
 
 JHueSelectorComp::JHueSelectorComp(JColourSelector &owner, float &h, float &s, float &v, int gap)
-    : owner_(owner), h_(h), s_(s), v_(v), gap_(gap), marker_(std::make_unique<HueMarker>()) {
-  addAndMakeVisible(marker_.get());
-}
-
-JHueSelectorComp::~JHueSelectorComp() = default;
+    : HsvPickerComponent(owner, h, s, v, gap, std::make_unique<HueMarker>()) {}
 
 void JHueSelectorComp::paint(juce::Graphics &g) {
   const int e = gap_, w = getWidth(), h = getHeight();
@@ -457,8 +456,6 @@ void JHueSelectorComp::paint(juce::Graphics &g) {
     g.fillRect(e, y, w - 2 * e, 1);
   }
 }
-
-void JHueSelectorComp::mouseDown(const juce::MouseEvent &e) { mouseDrag(e); }
 
 void JHueSelectorComp::mouseDrag(const juce::MouseEvent &e) {
   owner_.setHue((e.y - gap_) / (float)std::max(1, getHeight() - 2 * gap_));

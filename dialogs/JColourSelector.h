@@ -115,41 +115,42 @@ class ColourSelectorWithSwatches : public JColourSelector {
   void setSwatchColour(int index, const juce::Colour &c) override;
 };
 
-class JColourSpaceView : public juce::Component {
+/* A picking area over the selector's hue, saturation and value, with the
+   marker that shows them; a press picks as a drag does. */
+class HsvPickerComponent : public juce::Component {
  public:
-  JColourSpaceView(JColourSelector &owner, float &h, float &s, float &v, int gap);
-  ~JColourSpaceView() override;
-  void paint(juce::Graphics &g) override;
-  void mouseDown(const juce::MouseEvent &e) override;
-  void mouseDrag(const juce::MouseEvent &e) override;
+  HsvPickerComponent(JColourSelector &owner, float &h, float &s, float &v, int gap,
+                     std::unique_ptr<juce::Component> marker);
+  ~HsvPickerComponent() override;
+  void mouseDown(const juce::MouseEvent &e) override { mouseDrag(e); }
   void resized() override { updateIfNeeded(); }
-  void updateIfNeeded();
+  virtual void updateIfNeeded() = 0;
   juce::Component *getMarker() const { return marker_.get(); }
 
- private:
+ protected:
   JColourSelector &owner_;
   float &h_, &s_, &v_;
-  float lastHue_ = -1;
   int gap_;
   std::unique_ptr<juce::Component> marker_;
 };
 
-class JHueSelectorComp : public juce::Component {
+class JColourSpaceView : public HsvPickerComponent {
  public:
-  JHueSelectorComp(JColourSelector &owner, float &h, float &s, float &v, int gap);
-  ~JHueSelectorComp() override;
+  JColourSpaceView(JColourSelector &owner, float &h, float &s, float &v, int gap);
   void paint(juce::Graphics &g) override;
-  void mouseDown(const juce::MouseEvent &e) override;
   void mouseDrag(const juce::MouseEvent &e) override;
-  void resized() override { updateIfNeeded(); }
-  void updateIfNeeded();
-  juce::Component *getMarker() const { return marker_.get(); }
+  void updateIfNeeded() override;
 
  private:
-  JColourSelector &owner_;
-  float &h_, &s_, &v_;
-  int gap_;
-  std::unique_ptr<juce::Component> marker_;
+  float lastHue_ = -1;
+};
+
+class JHueSelectorComp : public HsvPickerComponent {
+ public:
+  JHueSelectorComp(JColourSelector &owner, float &h, float &s, float &v, int gap);
+  void paint(juce::Graphics &g) override;
+  void mouseDrag(const juce::MouseEvent &e) override;
+  void updateIfNeeded() override;
 };
 
 class SwatchComponent : public juce::Component {

@@ -2,6 +2,7 @@
    mutexes, conditions, keys, recursive critical regions (region 0 is the
    global timer region) and the 64-slot table of polling-thread stacks. */
 #include "scheduling/systhread.h"
+#include "scheduling/main_thread.h"
 
 #include "scheduling/critical_region.h"
 #include "kernel/memory/wordlock.h"
@@ -20,10 +21,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <cstdlib>
 #include <memory>
+
+#ifdef ZEK_THREAD_CHECKS
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 /* the C library's record of where the main thread's stack ends */
 extern "C" void *__libc_stack_end;
@@ -236,6 +242,20 @@ extern "C" void systhread_init(void) {
 
 extern "C" long systhread_ismainthread(void) {
   return pthread_equal(pthread_self(), g_main_thread.load()) ? 1 : 0;
+}
+
+extern "C" long zek_thread_ismain(void) {
+  pthread_t main = g_main_thread.load();
+  if (main) return pthread_equal(pthread_self(), main) ? 1 : 0;
+  return syscall(SYS_gettid) == getpid() ? 1 : 0;
+}
+
+extern "C" void zek_thread_offmain(const char *where) {
+  fprintf(stderr, "%s: called off the main thread\n", where ? where : "?");
+#ifdef ZEK_THREAD_CHECKS
+  __sanitizer_print_stack_trace();
+#endif
+  abort();
 }
 
 extern "C" long systhread_istimerthread(void) {

@@ -1,6 +1,7 @@
 /* The tool patchers' shared making and unmaking of patcher, viewer box,
    data view and rows.  Main thread. */
 #include "toolwindows/ToolPatcher.h"
+#include "scheduling/main_thread.h"
 
 #include <cstdio>
 
@@ -33,6 +34,7 @@ t_object *toolpatcher_fromtext(t_object *owner, const char *text) {
 }
 
 t_object *toolpatcher_new(t_object *owner, const char *title, const double *rect) {
+  ZEK_ASSERT_MAIN_THREAD();
   char text[512];
   std::snprintf(text, sizeof text,
                 "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @presentation 0 "
@@ -60,6 +62,7 @@ t_object *toolpatcher_newviewer(t_object *owner, t_object *patcher, const char *
 }
 
 void toolpatcher_free(t_object *owner, t_object *&patcher, t_object *&viewer) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (!patcher) return;
   object_detach_byptr(owner, patcher);
   if (viewer) object_detach_byptr(owner, viewer);
@@ -135,6 +138,16 @@ void toolpatcher_addviewerattrs(t_class *c, size_t rowheight_off, const char *ro
     class_attr_addattr_parse(c, k.name, "paint", gensym("long"), 0, "1");
   }
   class_addattr(c, attr_offset_new("dv", gensym("object"), 0x202, nullptr, nullptr, (long)dv_off));
+}
+
+t_jbox *toolpatcher_allocviewer(t_class *c, long boxflags, long argc, t_atom *argv, t_dictionary **d) {
+  *d = (t_dictionary *)object_dictionaryarg(argc, argv);
+  if (!*d) return nullptr;
+  auto *b = (t_jbox *)object_alloc(c);
+  if (!b) return nullptr;
+  jbox_new(b, boxflags, argc, argv);
+  b->b_firstin = (t_object *)b;
+  return b;
 }
 
 void toolpatcher_freeviewer(t_jdataview *&dv, t_linklist *&rows) {

@@ -6,8 +6,10 @@
 
 #include <cstddef>
 
+#include "kernel/objects/method_cast.h"
 #include "toolwindows/ToolWindow.h"
 #include "zek/zek.h"
+#include "zek/zek_jbox.h"
 #include "zek/zek_jdataview.h"
 #include "zek/zek_jgraphics.h"
 
@@ -56,6 +58,24 @@ struct ToolColour {
    read-only "dv" attribute. */
 void toolpatcher_addviewerattrs(t_class *c, size_t rowheight_off, const char *rowheight, const ToolColour *colours,
                                 size_t ncolours, size_t dv_off);
+/* A viewer box's first steps: null without a box dictionary, else the
+   object of class c made a box with boxflags, the dictionary in *d.  The
+   caller sets its defaults, then has the dictionary's attributes. */
+t_jbox *toolpatcher_allocviewer(t_class *c, long boxflags, long argc, t_atom *argv, t_dictionary **d);
+/* A viewer class V (a box with its data view in dv) ends alike: its data
+   view follows the patcher's views and resizes with its box, the box hears
+   the notifications, and the class is registered as a box. */
+template <class V>
+void toolpatcher_endviewerclass(t_class *c) {
+  auto add = [c](auto f, const char *name) { class_addmethod(c, as_method(f), name, ATOM_UNTYPED, 0); };
+  add(jdataview_containersizechange, "containersizechange");
+  add(+[](V *x, t_object *pv) { jdataview_patchervis(x->dv, pv); }, "newpatcherview");
+  add(+[](V *x, t_object *pv) { jdataview_patcherinvis(x->dv, pv); }, "freepatcherview");
+  add(+[](V *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
+    return jbox_notify(&x->box, s, msg, sender, data);
+  }, "notify");
+  class_register(gensym("box"), c);
+}
 /* Frees the viewer's data view and then its rows. */
 void toolpatcher_freeviewer(t_jdataview *&dv, t_linklist *&rows);
 

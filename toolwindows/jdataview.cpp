@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/objects/live_objects.h"
+#include "scheduling/main_thread.h"
 #include "kernel/objects/method_cast.h"
 #include "toolwindows/jdataview_private.h"
 #include "zek/zek_dictionary.h"
@@ -60,6 +61,7 @@ void deferred_init(t_jdataview *dv, t_symbol *, short argc, t_atom *argv) {
 void full_redraw(t_jdataview *dv) { notify(dv, "cellschanged"); }
 
 void *dataview_construct() {
+  ZEK_ASSERT_MAIN_THREAD();
   jdataview_initclass();
   t_jdataview *dv = (t_jdataview *)object_alloc(s_dataview_class);
   if (!dv) return nullptr;

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "kernel/objects/class_pending.h"
+#include "scheduling/main_thread.h"
 #include "kernel/objects/method_cast.h"
 #include "kernel/text/console_sink.h"
 #include "toolwindows/ConsoleWindow.h"
@@ -347,6 +348,7 @@ t_object *jzekwindow_patcher_of(jzekwindow *x) { return x ? x->patcher : nullptr
 
 
 extern "C" void jzekwindow_show(void) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (!s_sink.load()) return; /* no display: standard output is the console */
   jzekwindow *x = s_instance;
   if (!x) {
@@ -398,7 +400,7 @@ extern "C" void jzekwindow_shutdown(void) {
 
 /* The last step before the process ends: what is queued reaches the
    console, and what no console will ever show reaches standard output. */
-extern "C" void console_flush(void) {
+static void window_flush() {
   if (jzekwindow *x = s_instance) jzekwindow_qfn(x);
   bool overflowed = false;
   prepost *p = prepost_take(&overflowed);
@@ -413,16 +415,6 @@ extern "C" void console_flush(void) {
     std::snprintf(line, sizeof line, OVERFLOW_TEXT, (long)JZEKWINDOW_CAPACITY);
     zek_console_writeline(nullptr, 1, line);
   }
-}
-
-extern "C" t_symbol *postrow_refname(t_object *obj) {
-  if (!obj || !zek::live(obj) || !object_valid(obj)) return S("");
-  t_symbol *name = nullptr;
-  method fn = zgetfn(obj, S("postname"));
-  if (fn) fn(obj, &name);
-  if (name && name != S("")) return name;
-  t_symbol *cls = object_classname(obj);
-  return cls ? cls : S("");
 }
 
 extern "C" void post_getpos(short *x, short *y) {
@@ -445,6 +437,8 @@ extern "C" void jzekwindow_initclass(void) {
   jzekwindow_console_commands(c);
   class_register(S("nobox"), c);
   s_class = c;
+  static const t_zek_console_window window = {jzekwindow_show, window_flush};
+  zek_console_setwindow(&window);
   zek::dataview_setcomponentfactory(zek::console_makecomponent);
   const char *display = std::getenv("DISPLAY");
   s_display = display && *display;

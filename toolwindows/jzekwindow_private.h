@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/objects/live_objects.h"
+#include "kernel/text/console_sink.h"
 #include "zek/zek.h"
 #include "zek/zek_jdataview.h"
 
@@ -88,8 +89,6 @@ extern "C" {
 ZEK_API void jzekwindow_initclass(void);
 ZEK_API void jzekwindow_show(void);
 ZEK_API void jzekwindow_shutdown(void);
-ZEK_API void console_flush(void);
-ZEK_API t_symbol *postrow_refname(t_object *obj);
 }
 
 /* The console, or null.  Main thread. */

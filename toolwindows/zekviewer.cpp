@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "kernel/objects/method_cast.h"
+#include "toolwindows/ToolPatcher.h"
 #include "toolwindows/jzekwindow_private.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_types.h"
@@ -124,11 +125,6 @@ void v_cellclue(zekviewer *, t_symbol *col, void *rowref, char **name, char **te
   }
 }
 
-void v_newpatcherview(zekviewer *x, t_object *pv) { jdataview_patchervis(x->dv, pv); }
-void v_freepatcherview(zekviewer *x, t_object *pv) { jdataview_patcherinvis(x->dv, pv); }
-t_zek_err v_notify(zekviewer *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-  return jbox_notify(&x->box, s, msg, sender, data);
-}
 
 void make_dataview(zekviewer *x) {
   t_jdataview *dv = jdataview_new();
@@ -180,12 +176,9 @@ void make_dataview(zekviewer *x) {
 }
 
 void *viewer_new(t_symbol *, long argc, t_atom *argv) {
-  t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
-  if (!d) return nullptr;
-  zekviewer *x = (zekviewer *)object_alloc(s_viewer_class);
+  t_dictionary *d;
+  auto *x = (zekviewer *)zek::toolpatcher_allocviewer(s_viewer_class, 0x142, argc, argv, &d);
   if (!x) return nullptr;
-  jbox_new(&x->box, 0x142, argc, argv);
-  x->box.b_firstin = (t_object *)x;
   x->darkening = 0.07;
   x->brgba = {1, 1, 1, 1};
   x->frgba = {0.96, 0.96, 0.96, 1};
@@ -345,10 +338,6 @@ void zekviewer_initclass() {
   add_method(c, v_doubleclick, "doubleclick");
   add_method(c, v_columnclue, "columnclue");
   add_method(c, v_cellclue, "cellclue");
-  add_method(c, jdataview_containersizechange, "containersizechange");
-  add_method(c, v_newpatcherview, "newpatcherview");
-  add_method(c, v_freepatcherview, "freepatcherview");
-  add_method(c, v_notify, "notify");
-  class_register(S("box"), c);
+  zek::toolpatcher_endviewerclass<zekviewer>(c);
   s_viewer_class = c;
 }

@@ -2,6 +2,7 @@
    box talks to it through.  The inner view's window object is a
    "bpatcher_holder" made from (component, parent view).  Main thread. */
 #include "view/BPatcherComponent.h"
+#include "scheduling/main_thread.h"
 
 #include "view/BoxComponent.h"
 #include "view/PatcherComponent.h"
@@ -181,6 +182,7 @@ using zek::view::BPatcherComponent;
 
 /* placed in the box's component of that view, which then owns it */
 extern "C" t_object *bpatcherview_new(t_object *box, t_object *parentview) {
+  ZEK_ASSERT_MAIN_THREAD();
   juce::Component *found = nullptr;
   if (parentview) object_method(parentview, gensym("boxcomponent"), box, &found);
   auto *bc = dynamic_cast<zek::view::BoxComponent *>(found);

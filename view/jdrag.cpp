@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "view/jdrag_record.h"
+#include "scheduling/main_thread.h"
 #include "zek/zek_jpatchercontroller.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_patcherview.h"
@@ -179,6 +180,7 @@ std::vector<std::string> descriptions(t_object *drag) {
 extern "C" {
 
 t_object *jdrag_new(void) {
+  ZEK_ASSERT_MAIN_THREAD();
   init_classes();
   auto *d = (t_jdrag *)object_alloc(s_drag_class);
   if (!d) return nullptr;

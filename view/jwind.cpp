@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/menu_shortcuts.h"
+#include "scheduling/main_thread.h"
 #include "dialogs/ModalEditorWindow.h"
 #include "graphics/desktop/jdesktop_internal.h"
 #include "view/ZekTopLevelWindow.h"
@@ -88,6 +89,7 @@ void makewind(t_jwind *x) {
 }
 
 void *jwind_new(t_symbol *, long argc, t_atom *argv) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (argc < 1 || atom_gettype(argv) != ATOM_OBJECT || !atom_getobj(argv)) return nullptr;
   /* a native window needs a display; headless, owners go without */
   if (!zek::desktop_connected()) return nullptr;
@@ -111,6 +113,7 @@ void *jwind_new(t_symbol *, long argc, t_atom *argv) {
 }
 
 void jwind_free(t_jwind *x) {
+  ZEK_ASSERT_MAIN_THREAD();
   /* another thread may still ask for a repaint: the request dies first,
      its element goes after a main-thread pass */
   if (x->repaint) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "patcher/records/jpatcher_record.h"
+#include "scheduling/main_thread.h"
 #include "view/BoxComponent.h"
 #include "view/PatcherComponent.h"
 #include "view/TingeComponent.h"
@@ -374,6 +375,7 @@ void patcherview_init(t_patcherview *x) {
 }
 
 void *patcherview_new(t_symbol *, long argc, t_atom *argv) {
+  ZEK_ASSERT_MAIN_THREAD();
   t_symbol *windowclass = S("jwind");
   if (argc < 1 || atom_gettype(argv) != ATOM_OBJECT || !atom_getobj(argv)) return nullptr;
   t_object *patcher = (t_object *)atom_getobj(argv);
@@ -430,6 +432,7 @@ void *patcherview_new(t_symbol *, long argc, t_atom *argv) {
 }
 
 void patcherview_free(t_patcherview *x) {
+  ZEK_ASSERT_MAIN_THREAD();
   /* entering the text may re-make the box: it must see a whole view */
   if (x->component)
     if (zek::view::BoxComponent *e = x->component->getCurrentEditBox()) e->endEdit();

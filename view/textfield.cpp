@@ -3,6 +3,7 @@
    it for the views.  Nothing notifies before "ready": a box still being
    made sends no changes.  Main thread. */
 #include "view/textfield.h"
+#include "scheduling/main_thread.h"
 
 #include <cmath>
 #include <cstddef>
@@ -52,6 +53,7 @@ t_zek_err store(t_textfield *x, const std::string &s) {
 }
 
 void *textfield_new(t_symbol *, long argc, t_atom *argv) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (argc < 1 || !argv || atom_gettype(argv) != ATOM_OBJECT || !atom_getobj(argv)) {
     error("textfield_new: first parameter needs to be the owner.");
     return nullptr;
@@ -88,6 +90,7 @@ void *textfield_new(t_symbol *, long argc, t_atom *argv) {
 }
 
 void textfield_free(t_textfield *x) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (x->text) sysmem_freeptr(x->text);
   x->text = nullptr;
 }

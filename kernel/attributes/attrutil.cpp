@@ -239,6 +239,19 @@ extern "C" t_zek_err object_attr_addattr(void *x, t_symbol *attrname, void *meta
 
 /* ---- make and add in one call ---- */
 
+/* A format adder's value is built here once; the attribute keeps a copy. */
+static t_object *attribute_new_format_va(const char *name, t_symbol *type, long flags, const char *fmt, va_list va) {
+  Built b;
+  atom_setformat_va(&b.ac, &b.av, fmt, va);
+  return attribute_new_atoms(name, type, flags, b.ac, b.av);
+}
+
+/* A meta attribute onto the named attribute of a class or of an object. */
+static t_zek_err add_meta(void *owner, bool isclass, const char *attrname, t_object *meta) {
+  MetaTarget t = {owner, gensym(attrname), isclass};
+  return add_made(meta, meta_adder, &t);
+}
+
 extern "C" t_zek_err class_addattr_atoms(t_class *c, const char *name, t_symbol *type, long flags, long ac,
                                          t_atom *av) {
   return add_made(attribute_new_atoms(name, type, flags, ac, av), class_adder, c);
@@ -249,12 +262,11 @@ extern "C" t_zek_err class_addattr_parse(t_class *c, const char *name, t_symbol 
 }
 extern "C" t_zek_err class_addattr_format(t_class *c, const char *name, t_symbol *type, long flags,
                                           const char *fmt, ...) {
-  Built b;
   va_list va;
   va_start(va, fmt);
-  atom_setformat_va(&b.ac, &b.av, fmt, va);
+  t_object *attr = attribute_new_format_va(name, type, flags, fmt, va);
   va_end(va);
-  return add_made(attribute_new_atoms(name, type, flags, b.ac, b.av), class_adder, c);
+  return add_made(attr, class_adder, c);
 }
 extern "C" t_zek_err object_addattr_atoms(void *x, const char *name, t_symbol *type, long flags, long ac,
                                           t_atom *av) {
@@ -266,53 +278,44 @@ extern "C" t_zek_err object_addattr_parse(void *x, const char *name, t_symbol *t
 }
 extern "C" t_zek_err object_addattr_format(void *x, const char *name, t_symbol *type, long flags,
                                            const char *fmt, ...) {
-  Built b;
   va_list va;
   va_start(va, fmt);
-  atom_setformat_va(&b.ac, &b.av, fmt, va);
+  t_object *attr = attribute_new_format_va(name, type, flags, fmt, va);
   va_end(va);
-  return add_made(attribute_new_atoms(name, type, flags, b.ac, b.av), object_adder, x);
+  return add_made(attr, object_adder, x);
 }
 
 extern "C" t_zek_err class_attr_addattr_atoms(t_class *c, const char *attrname, const char *metaname,
                                               t_symbol *type, long flags, long ac, t_atom *av) {
-  MetaTarget t = {c, gensym(attrname), true};
-  return add_made(attribute_new_atoms(metaname, type, flags, ac, av), meta_adder, &t);
+  return add_meta(c, true, attrname, attribute_new_atoms(metaname, type, flags, ac, av));
 }
 extern "C" t_zek_err class_attr_addattr_parse(t_class *c, const char *attrname, const char *metaname,
                                               t_symbol *type, long flags, const char *text) {
-  MetaTarget t = {c, gensym(attrname), true};
-  return add_made(attribute_new_parse(metaname, type, flags, text), meta_adder, &t);
+  return add_meta(c, true, attrname, attribute_new_parse(metaname, type, flags, text));
 }
 extern "C" t_zek_err class_attr_addattr_format(t_class *c, const char *attrname, const char *metaname,
                                                t_symbol *type, long flags, const char *fmt, ...) {
-  Built b;
   va_list va;
   va_start(va, fmt);
-  atom_setformat_va(&b.ac, &b.av, fmt, va);
+  t_object *meta = attribute_new_format_va(metaname, type, flags, fmt, va);
   va_end(va);
-  MetaTarget t = {c, gensym(attrname), true};
-  return add_made(attribute_new_atoms(metaname, type, flags, b.ac, b.av), meta_adder, &t);
+  return add_meta(c, true, attrname, meta);
 }
 extern "C" t_zek_err object_attr_addattr_atoms(void *x, const char *attrname, const char *metaname,
                                                t_symbol *type, long flags, long ac, t_atom *av) {
-  MetaTarget t = {x, gensym(attrname), false};
-  return add_made(attribute_new_atoms(metaname, type, flags, ac, av), meta_adder, &t);
+  return add_meta(x, false, attrname, attribute_new_atoms(metaname, type, flags, ac, av));
 }
 extern "C" t_zek_err object_attr_addattr_parse(void *x, const char *attrname, const char *metaname,
                                                t_symbol *type, long flags, const char *text) {
-  MetaTarget t = {x, gensym(attrname), false};
-  return add_made(attribute_new_parse(metaname, type, flags, text), meta_adder, &t);
+  return add_meta(x, false, attrname, attribute_new_parse(metaname, type, flags, text));
 }
 extern "C" t_zek_err object_attr_addattr_format(void *x, const char *attrname, const char *metaname,
                                                 t_symbol *type, long flags, const char *fmt, ...) {
-  Built b;
   va_list va;
   va_start(va, fmt);
-  atom_setformat_va(&b.ac, &b.av, fmt, va);
+  t_object *meta = attribute_new_format_va(metaname, type, flags, fmt, va);
   va_end(va);
-  MetaTarget t = {x, gensym(attrname), false};
-  return add_made(attribute_new_atoms(metaname, type, flags, b.ac, b.av), meta_adder, &t);
+  return add_meta(x, false, attrname, meta);
 }
 
 /* ---- disabling, hiding and freezing ---- */

@@ -3,6 +3,7 @@
    never doubles it.  A capture hook (tests) receives the lines instead,
    and then mirroring writes them to standard output. */
 #include "kernel/text/console_sink.h"
+#include "kernel/objects/live_objects.h"
 
 #include <atomic>
 #include <cstring>
@@ -19,6 +20,7 @@ void *g_capture_data;
 /* the console window's sink, installed once at start-up where a display
    exists; read on every post, hence atomic */
 std::atomic<zek_console_sink_fn> g_sink;
+std::atomic<const t_zek_console_window *> g_window;
 
 /* The console shows who posted: the name a box answers to "postname"
    (print's name), else its class name. */
@@ -46,6 +48,26 @@ extern "C" void zek_console_setcapture(zek_console_capture_fn fn, void *data) {
 }
 
 extern "C" void zek_console_setsink(zek_console_sink_fn fn) { g_sink.store(fn); }
+
+extern "C" void zek_console_setwindow(const t_zek_console_window *window) { g_window.store(window); }
+
+extern "C" void zek_console_show(void) {
+  if (const t_zek_console_window *w = g_window.load()) w->show();
+}
+
+extern "C" void console_flush(void) {
+  if (const t_zek_console_window *w = g_window.load()) w->flush();
+}
+
+extern "C" t_symbol *postrow_refname(t_object *obj) {
+  if (!obj || !zek::live(obj) || !object_valid(obj)) return gensym("");
+  t_symbol *name = nullptr;
+  method fn = zgetfn(obj, gensym("postname"));
+  if (fn) fn(obj, &name);
+  if (name && name != gensym("")) return name;
+  t_symbol *cls = object_classname(obj);
+  return cls ? cls : gensym("");
+}
 
 extern "C" void zek_console_writeline(t_object *obj, long kind, const char *text) {
   write_stdout(obj, kind, text ? text : "");

@@ -12,7 +12,7 @@
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek.h"
 #include "kernel/text/utf8_cut.h"
-#include "toolwindows/jzekwindow_private.h"
+#include "kernel/text/console_sink.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -117,9 +117,7 @@ extern "C" long errorcount_get(void) { return g_errorcount.load(std::memory_orde
 extern "C" void errorcount_set(long n) { g_errorcount.store((int32_t)n, std::memory_order_relaxed); }
 
 extern "C" void post_init(void) {}
-extern "C" void post_shownew(void) {
-  jzekwindow_show();
-}
+extern "C" void post_shownew(void) { zek_console_show(); }
 extern "C" void post_mayshow(void) {
   if (g_zek_consoleatstartup) post_shownew();
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "builtins/newobj_hooks.h"
 #include "params/preset/jpreset_private.h"
 #include "zek/zek_dictionary.h"
 #include "zek/zek_jpatcher_api.h"
@@ -529,6 +530,7 @@ extern "C" void jpreset_registerfileformat(void) {
   static bool done = false;
   if (done) return;
   done = true;
+  newobj_setvpreset(vpreset_new);
   if (t_object *zek = S("zek")->s_thing) {
     t_atom av[2];
     atom_setsym(av, S(".zekpresets"));

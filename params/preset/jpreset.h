@@ -9,7 +9,7 @@
 extern "C" {
 ZEK_API void jpreset_initclass(void);
 /* jpreset_initclass's two halves: the classes, and the presets file
-   format (registered once) */
+   format with the new-object table's legacy collector (registered once) */
 void jpreset_makeclasses(void);
 void jpreset_registerfileformat(void);
 ZEK_API void *vpreset_new(long n);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "patcher/records/jbox_private.h"
+#include "scheduling/main_thread.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
@@ -62,6 +63,7 @@ bool class_named(t_jbox *b, std::initializer_list<const char *> names) {
 }  // namespace
 
 extern "C" t_zek_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (!b) return -1;
   t_object *newest = g_zek_newest;
   memset((char *)b + offsetof(t_jbox, b_patcher), 0, sizeof(t_jbox) - offsetof(t_jbox, b_patcher));
@@ -161,6 +163,7 @@ t_object *quiet_textfield(t_jbox *b, bool ready) {
 }  // namespace zek_patcher
 
 extern "C" void jbox_ready(t_jbox *b) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (!b) return;
   jbox_process_frozen_pendingattrs(b);
   jbox_getattrattributes(b);
@@ -174,6 +177,7 @@ extern "C" void jbox_ready(t_jbox *b) {
 }
 
 extern "C" void jbox_free(t_jbox *b) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (!b) return;
   if (b->b_patcher) {
     jpatcher_boxnotify(b->b_patcher, b, ZEK_LITERAL_SYMBOL("free"));

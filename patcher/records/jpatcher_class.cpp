@@ -206,28 +206,12 @@ t_zek_err g_fulltitle(t_jpatcher *x, void *, long *ac, t_atom **av) {
   return get_sym(t, ac, av);
 }
 t_zek_err g_filename(t_jpatcher *x, void *, long *ac, t_atom **av) { return get_sym(x->filename, ac, av); }
-t_zek_err g_emptysym(t_jpatcher *, void *, long *ac, t_atom **av) { return get_sym(gensym(""), ac, av); }
 t_zek_err g_noedit(t_jpatcher *x, void *, long *ac, t_atom **av) { return get_long(x->noedit, ac, av); }
 t_zek_err s_noedit(t_jpatcher *x, void *, long ac, t_atom *av) {
   if (ac && av) x->noedit = atom_getlong(av) != 0;
   return 0;
 }
-t_zek_err g_zero(t_jpatcher *, void *, long *ac, t_atom **av) { return get_long(0, ac, av); }
 t_zek_err s_ignore(t_jpatcher *, void *, long, t_atom *) { return 0; }
-t_zek_err g_rect(t_jpatcher *x, void *, long *ac, t_atom **av) {
-  if (!attr_out(ac, av, 4)) return -4;
-  for (int i = 0; i < 4; i++) atom_setfloat(*av + i, x->defrect[i]);
-  return 0;
-}
-t_zek_err s_rect(t_jpatcher *x, void *, long ac, t_atom *av) {
-  for (long i = 0; i < ac && i < 4; i++) x->defrect[i] = atom_getfloat(av + i);
-  return 0;
-}
-t_zek_err g_presentation(t_jpatcher *x, void *, long *ac, t_atom **av) { return get_long(x->presentation, ac, av); }
-t_zek_err s_presentation(t_jpatcher *x, void *, long ac, t_atom *av) {
-  if (ac && av) x->presentation = atom_getlong(av) != 0;
-  return 0;
-}
 t_zek_err g_boguscolor(t_jpatcher *x, void *, long *ac, t_atom **av) {
   t_jrgba c = {0.73, 0.62, 0.52, 0.35};
   jpatcher_getdefaultcolor(x, gensym("boguscolor"), &c);
@@ -252,15 +236,14 @@ t_zek_err s_title(t_jpatcher *x, void *, long ac, t_atom *av) {
   return 0;
 }
 
-method pick(method weak, method fallback) { return weak ? weak : fallback; }
 #define M_(f) ((method)(f))
 
 void add_attributes(t_class *c) {
   const long RO = 0x202;
   add(c, "box", "object", RO, nullptr, nullptr, F(box));
   add(c, "locked", "char", RO, nullptr, M_(jpatcher_attrsetlocked), F(locked));
-  add(c, "presentation", "char", 0, pick(M_(jpatcher_attrgetpresentation), M_(g_presentation)),
-      pick(M_(jpatcher_attrsetpresentation), M_(s_presentation)), F(presentation));
+  add(c, "presentation", "char", 0, M_(jpatcher_attrgetpresentation),
+      M_(jpatcher_attrsetpresentation), F(presentation));
   add(c, "openinpresentation", "char", 0, nullptr, nullptr, F(openinpresentation));
   label(c, "openinpresentation", "View", "onoff", "Open in Presentation");
   add(c, "count", "long", RO, M_(g_count), nullptr, 0);
@@ -277,18 +260,18 @@ void add_attributes(t_class *c) {
   add(c, "fulltitle", "symbol", RO, M_(g_fulltitle), nullptr, 0);
   add(c, "name", "symbol", RO, nullptr, nullptr, F(name));
   add(c, "filename", "symbol", 0, M_(g_filename), nullptr, F(filename));
-  add(c, "filepath", "symbol", RO, pick(M_(jpatcher_attrgetfilepath), M_(g_emptysym)), nullptr, 0);
-  add(c, "savefilepath", "symbol", RO, pick(M_(jpatcher_attrgetsavefilepath), M_(g_emptysym)), nullptr, 0);
-  add(c, "pathname", "symbol", 0x302, pick(M_(jpatcher_attrgetpathname), M_(g_emptysym)), nullptr, 0);
+  add(c, "filepath", "symbol", RO, M_(jpatcher_attrgetfilepath), nullptr, 0);
+  add(c, "savefilepath", "symbol", RO, M_(jpatcher_attrgetsavefilepath), nullptr, 0);
+  add(c, "pathname", "symbol", 0x302, M_(jpatcher_attrgetpathname), nullptr, 0);
   add(c, "fileversion", "long", 0, nullptr, nullptr, F(fileversion));
   add(c, "noedit", "char", 0, M_(g_noedit), M_(s_noedit), 0);
   add(c, "collective", "object", 0, nullptr, nullptr, F(collective));
   add(c, "cansave", "char", RO, nullptr, nullptr, F(cansave));
-  add(c, "dirty", "char", RO, pick(M_(jpatcher_attrgetdirty), M_(g_zero)), pick(M_(jpatcher_attrsetdirty), M_(s_ignore)),
+  add(c, "dirty", "char", RO, M_(jpatcher_attrgetdirty), M_(jpatcher_attrsetdirty),
       0);
   add(c, "bglocked", "char", 0, nullptr, nullptr, F(bglocked));
   add(c, "savingdefault", "char", 0, nullptr, nullptr, F(savingdefault));
-  add_array(c, "rect", 4, 0, pick(M_(jpatcher_attrgetrect), M_(g_rect)), pick(M_(jpatcher_attrsetrect), M_(s_rect)), 0);
+  add_array(c, "rect", 4, 0, M_(jpatcher_attrgetrect), M_(jpatcher_attrsetrect), 0);
   add_array(c, "defrect", 4, 0, nullptr, nullptr, F(defrect));
   add_array(c, "openrect", 4, 0, nullptr, nullptr, F(openrect));
   label(c, "openrect", "View", "rect", "Fixed Initial Window Location");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "patcher/records/jpatcher_record.h"
+#include "scheduling/main_thread.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
@@ -86,6 +87,7 @@ extern "C" t_zek_err jpatcher_restoredependencies(t_jpatcher *x, t_dictionary *p
 }
 
 extern "C" t_zek_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (!x || !d) return -1;
   bool started = !s_writing;
   if (started) s_writing = x;
@@ -129,6 +131,7 @@ extern "C" t_zek_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
 }
 
 extern "C" void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *p) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (!x || !p) return;
   jpatcher_initdefaults(x);
   long ac = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/objects/live_objects.h"
+#include "scheduling/main_thread.h"
 #include "patcher/records/jpatcher_record.h"
 #include "kernel/symbols/literal_symbol.h"
 
@@ -236,6 +237,7 @@ t_zek_err move_or_size(t_jpatcher *x, long ac, t_atom *av, bool move) {
 /* ---- lists ---- */
 
 extern "C" t_zek_err jpatcher_linkline(t_jpatcher *x, t_jpatchline *l) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (!x || !l || !x->lines || x->freeing) return -1;
   return linklist_insertindex(x->lines, l, 0) >= 0 ? 0 : -1;
 }
@@ -247,6 +249,7 @@ extern "C" void jpatcher_unlinkline(t_jpatcher *x, t_jpatchline *l) {
 }
 
 extern "C" t_zek_err jpatcher_linkview(t_jpatcher *x, t_object *view) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (!x || !view || !x->views) return -1;
   linklist_append(x->views, view);
   return 0;
@@ -299,6 +302,7 @@ void patcher_redraw_boxes(t_jpatcher *x) {
 /* ---- box messages ---- */
 
 extern "C" t_zek_err jpatcher_deleteobj(t_jpatcher *x, t_jbox *b) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (!x || !is_box(b)) return -1;
   jpatcher_boxnotify(x, b, SYM("free"));
   object_free(b);

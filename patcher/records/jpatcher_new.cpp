@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "patcher/records/jpatcher_record.h"
+#include "scheduling/main_thread.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
@@ -191,6 +192,7 @@ extern "C" void jpatcher_initdefaults(t_jpatcher *x) {
 }
 
 extern "C" t_jpatcher *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
+  ZEK_ASSERT_MAIN_THREAD();
   t_class *c = zek_patcher::patcher_class();
   if (!c) return nullptr;
   t_jpatcher *x = (t_jpatcher *)object_alloc(c);
@@ -280,6 +282,7 @@ extern "C" void *jpatcher_pop(t_jpatcher *x, long visible) {
 }
 
 extern "C" void jpatcher_free(t_jpatcher *x) {
+  ZEK_ASSERT_MAIN_THREAD();
   jpatcher_freebang(x);
   loadbang_deleteobject((t_object *)x);
   x->freed = 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/loader.h"
+#include "scheduling/main_thread.h"
 #include "patcher/records/jbox_private.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
@@ -265,6 +266,7 @@ void finish_box(t_jpatcher *x, t_object *box) {
 }  // namespace
 
 extern "C" t_zek_err jpatcher_newobject(t_jpatcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (!x) return -1;
   t_object *box = nullptr;
   t_zek_err err = 0;

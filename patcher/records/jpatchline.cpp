@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "patcher/records/jbox_private.h"
+#include "scheduling/main_thread.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
@@ -521,6 +522,7 @@ bool is_line(const void *x) { return s_class && x && object_class((void *)x) == 
 }  // namespace zek_patcher
 
 extern "C" t_jpatchline *jpatchline_new(t_symbol *, long argc, t_atom *argv) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (argc < 1 || !argv) return nullptr;
   if (atom_gettype(argv) != ATOM_OBJECT || !zek_patcher::is_patcher(atom_getobj(argv))) {
     error("jpatchline_new: missing patcher");
@@ -591,6 +593,7 @@ extern "C" t_jpatchline *jpatchline_new(t_symbol *, long argc, t_atom *argv) {
 }
 
 extern "C" void jpatchline_free(t_jpatchline *x) {
+  ZEK_ASSERT_MAIN_THREAD();
   if (!x) return;
   if (x->connected && x->box1 && x->box2) {
     m_endprobe(x);

@@ -5,6 +5,7 @@
    read or write of the count, values, peaks or range holds the recursive
    lock, and every output leaves after it is released, so a receiver may
    send straight back.  No operation touches missing arrays (size 0). */
+#include "kernel/objects/method_table.h"
 #include "plugins/barfield/barfield.h"
 
 #include <algorithm>
@@ -838,46 +839,49 @@ void barfield_initclass() {
                          nullptr, ATOM_VARIABLE, 0);
   jbox_initclass(c, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-  class_addmethod(c, (method)barfield_paint, "paint", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)barfield_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)barfield_output, "bang", 0);
-  class_addmethod(c, (method)barfield_int, "int", ATOM_LONG, 0);
-  class_addmethod(c, (method)barfield_float, "float", ATOM_FLOAT, 0);
-  class_addmethod(c, (method)barfield_list, "list", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)recall_preset, "recall_preset", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)barfield_set, "set", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)barfield_select, "select", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)barfield_setlist, "setlist", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)barfield_color, "color", ATOM_LONG, 0);
-  class_addmethod(c, (method)barfield_mousedown, "mousedown", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)barfield_mousedrag, "mousedrag", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)barfield_mouseup, "mouseup", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)barfield_oksize, "oksize", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)barfield_drawbars, "drawbars", ATOM_LONG, 0);
-  class_addmethod(c, (method)barfield_drawlines, "drawlines", ATOM_LONG, 0);
-  class_addmethod(c, (method)barfield_setborder, "setborder", ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, 0);
-  class_addmethod(c, (method)barfield_peakreset, "peakreset", 0);
-  class_addmethod(c, (method)barfield_interp, "interp", ATOM_LONG, 0);
-  class_addmethod(c, (method)barfield_echo, "echo", ATOM_LONG, 0);
-  class_addmethod(c, (method)barfield_rir, "rir", 0);
-  class_addmethod(c, (method)barfield_min, "min", 0);
-  class_addmethod(c, (method)barfield_range, "range", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)barfield_setmin, "setmin", ATOM_FLOAT, 0);
-  class_addmethod(c, (method)barfield_setmax, "setmax", ATOM_FLOAT, 0);
-  class_addmethod(c, (method)barfield_fetch, "fetch", ATOM_LONG, 0);
-  class_addmethod(c, (method)barfield_maximum, "maximum", 0);
-  class_addmethod(c, (method)barfield_minimum, "minimum", 0);
-  class_addmethod(c, (method)barfield_sum, "sum", 0);
-  class_addmethod(c, (method)barfield_normalize, "normalize", ATOM_FLOAT, 0);
-  class_addmethod(c, (method)barfield_quantiles, "quantiles", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)barfield_anything, "anything", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)barfield_preset, "preset", 0);
-  class_addmethod(c, (method)barfield_assist, "assist", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)barfield_info, "info", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)barfield_getvalueof, "getvalueof", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)barfield_setvalueof, "setvalueof", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)barfield_notify, "notify", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)barfield_stdargs, "stdargs", ATOM_UNTYPED, 0);
+  static const t_method_row methods[] = {
+      {"paint", (method)barfield_paint, {ATOM_UNTYPED}},
+      {"getdrawparams", (method)barfield_getdrawparams, {ATOM_UNTYPED}},
+      {"bang", (method)barfield_output, {}},
+      {"int", (method)barfield_int, {ATOM_LONG}},
+      {"float", (method)barfield_float, {ATOM_FLOAT}},
+      {"list", (method)barfield_list, {ATOM_VARIABLE}},
+      {"recall_preset", (method)recall_preset, {ATOM_VARIABLE}},
+      {"set", (method)barfield_set, {ATOM_VARIABLE}},
+      {"select", (method)barfield_select, {ATOM_VARIABLE}},
+      {"setlist", (method)barfield_setlist, {ATOM_VARIABLE}},
+      {"color", (method)barfield_color, {ATOM_LONG}},
+      {"mousedown", (method)barfield_mousedown, {ATOM_UNTYPED}},
+      {"mousedrag", (method)barfield_mousedrag, {ATOM_UNTYPED}},
+      {"mouseup", (method)barfield_mouseup, {ATOM_UNTYPED}},
+      {"oksize", (method)barfield_oksize, {ATOM_UNTYPED}},
+      {"drawbars", (method)barfield_drawbars, {ATOM_LONG}},
+      {"drawlines", (method)barfield_drawlines, {ATOM_LONG}},
+      {"setborder", (method)barfield_setborder, {ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG}},
+      {"peakreset", (method)barfield_peakreset, {}},
+      {"interp", (method)barfield_interp, {ATOM_LONG}},
+      {"echo", (method)barfield_echo, {ATOM_LONG}},
+      {"rir", (method)barfield_rir, {}},
+      {"min", (method)barfield_min, {}},
+      {"range", (method)barfield_range, {ATOM_VARIABLE}},
+      {"setmin", (method)barfield_setmin, {ATOM_FLOAT}},
+      {"setmax", (method)barfield_setmax, {ATOM_FLOAT}},
+      {"fetch", (method)barfield_fetch, {ATOM_LONG}},
+      {"maximum", (method)barfield_maximum, {}},
+      {"minimum", (method)barfield_minimum, {}},
+      {"sum", (method)barfield_sum, {}},
+      {"normalize", (method)barfield_normalize, {ATOM_FLOAT}},
+      {"quantiles", (method)barfield_quantiles, {ATOM_VARIABLE}},
+      {"anything", (method)barfield_anything, {ATOM_VARIABLE}},
+      {"preset", (method)barfield_preset, {}},
+      {"assist", (method)barfield_assist, {ATOM_UNTYPED}},
+      {"info", (method)barfield_info, {ATOM_UNTYPED}},
+      {"getvalueof", (method)barfield_getvalueof, {ATOM_UNTYPED}},
+      {"setvalueof", (method)barfield_setvalueof, {ATOM_UNTYPED}},
+      {"notify", (method)barfield_notify, {ATOM_UNTYPED}},
+      {"stdargs", (method)barfield_stdargs, {ATOM_UNTYPED}},
+  };
+  class_addmethods(c, methods);
   uibox_undocumented(c, "recall_preset");
   uibox_undocumented(c, "color");
 

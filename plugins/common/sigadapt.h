@@ -9,6 +9,7 @@
 #ifndef ZEK_PLUGINS_SIGADAPT_H
 #define ZEK_PLUGINS_SIGADAPT_H
 
+#include <atomic>
 #include <cstdint>
 
 #include "plugins/common/sigloops.h"
@@ -79,6 +80,36 @@ int32_t sigadapt_add_down(const float *in, float *out, long n, long V, long q, i
 int32_t sigadapt_add_up(const float *in, float *out, long n, long V, long q, int32_t pos);
 /* The whole input. */
 int32_t sigadapt_add_size(const float *in, float *out, long n, long V, int32_t pos);
+
+/* The resampling routines of a box T that feeds outputs, on the arguments
+   (object, input, output key, n, V, q, slot), without q for a change of
+   size alone.  OUTPUT answers the box's output for the key, already
+   cleared where this is the vector's first writer, or null to add nothing;
+   SLOT the slot that keeps the routine's position between vectors. */
+template <class T, float *(*OUTPUT)(T *, intptr_t, long), std::atomic<int32_t> &(*SLOT)(T *, intptr_t)>
+struct SigAdaptRoutines {
+  template <int32_t (*ADD)(const float *, float *, long, long, long, int32_t)>
+  static intptr_t *resample(intptr_t *w) {
+    T *x = (T *)w[1];
+    if (float *out = OUTPUT(x, w[3], (long)w[5])) {
+      std::atomic<int32_t> &pos = SLOT(x, w[7]);
+      pos.store(ADD((const float *)w[2], out, (long)w[4], (long)w[5], (long)w[6], pos.load(std::memory_order_relaxed)),
+                std::memory_order_relaxed);
+    }
+    return w + 8;
+  }
+  static intptr_t *down(intptr_t *w) { return resample<sigadapt_add_down>(w); }
+  static intptr_t *up(intptr_t *w) { return resample<sigadapt_add_up>(w); }
+  static intptr_t *size(intptr_t *w) {
+    T *x = (T *)w[1];
+    if (float *out = OUTPUT(x, w[3], (long)w[5])) {
+      std::atomic<int32_t> &pos = SLOT(x, w[6]);
+      pos.store(sigadapt_add_size((const float *)w[2], out, (long)w[4], (long)w[5], pos.load(std::memory_order_relaxed)),
+                std::memory_order_relaxed);
+    }
+    return w + 7;
+  }
+};
 
 /* Starts the engine bound to "dsp" for an output object: over every
    patcher, or (local) over the window's.  Without an engine nothing

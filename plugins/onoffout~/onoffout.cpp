@@ -160,40 +160,9 @@ intptr_t *perform_direct(intptr_t *w) {
   return w + 5;
 }
 
-/* (object, input, &engine buffer pointer, n, V, q, inlet) */
-intptr_t *perform_down(intptr_t *w) {
-  auto *x = (t_onoffout *)w[1];
-  if (float *out = partial_output(x, w[3], (long)w[5])) {
-    t_position &pos = x->positions[w[7]];
-    pos.store(ext::sigadapt_add_down((const float *)w[2], out, (long)w[4], (long)w[5], (long)w[6],
-                                     pos.load(std::memory_order_relaxed)),
-              std::memory_order_relaxed);
-  }
-  return w + 8;
-}
-
-intptr_t *perform_up(intptr_t *w) {
-  auto *x = (t_onoffout *)w[1];
-  if (float *out = partial_output(x, w[3], (long)w[5])) {
-    t_position &pos = x->positions[w[7]];
-    pos.store(ext::sigadapt_add_up((const float *)w[2], out, (long)w[4], (long)w[5], (long)w[6],
-                                   pos.load(std::memory_order_relaxed)),
-              std::memory_order_relaxed);
-  }
-  return w + 8;
-}
-
-/* (object, input, &engine buffer pointer, n, V, inlet) */
-intptr_t *perform_size(intptr_t *w) {
-  auto *x = (t_onoffout *)w[1];
-  if (float *out = partial_output(x, w[3], (long)w[5])) {
-    t_position &pos = x->positions[w[6]];
-    pos.store(ext::sigadapt_add_size((const float *)w[2], out, (long)w[4], (long)w[5],
-                                     pos.load(std::memory_order_relaxed)),
-              std::memory_order_relaxed);
-  }
-  return w + 7;
-}
+t_position &position_of(t_onoffout *x, intptr_t inlet) { return x->positions[inlet]; }
+/* (object, input, &engine buffer pointer, n, V, [q,] inlet) */
+using Resampled = ext::SigAdaptRoutines<t_onoffout, partial_output, position_of>;
 
 void onoffout_dsp(t_onoffout *x, t_signal **sp, short *count) {
   t_object *e = engine();
@@ -223,11 +192,11 @@ void onoffout_dsp(t_onoffout *x, t_signal **sp, short *count) {
       case ext::SIGADAPT_DIRECT: dsp_add(perform_direct, 4, x, in->s_vec, out, (intptr_t)in->s_n); break;
       case ext::SIGADAPT_DOWN:
       case ext::SIGADAPT_UP:
-        dsp_add(plan.kind == ext::SIGADAPT_DOWN ? perform_down : perform_up, 7, x, in->s_vec, out,
+        dsp_add(plan.kind == ext::SIGADAPT_DOWN ? Resampled::down : Resampled::up, 7, x, in->s_vec, out,
                 (intptr_t)in->s_n, (intptr_t)V, (intptr_t)plan.q, (intptr_t)i);
         break;
       case ext::SIGADAPT_SIZE:
-        dsp_add(perform_size, 6, x, in->s_vec, out, (intptr_t)in->s_n, (intptr_t)V, (intptr_t)i);
+        dsp_add(Resampled::size, 6, x, in->s_vec, out, (intptr_t)in->s_n, (intptr_t)V, (intptr_t)i);
         break;
     }
     if (used) used(e, i);

@@ -158,40 +158,9 @@ EXT_SIGNAL_LOOP intptr_t *perform_direct_wide(intptr_t *w) {
   return w + 5;
 }
 
-/* (object, input, inlet, n, V, q, counter) */
-intptr_t *perform_down(intptr_t *w) {
-  t_outdev *x = (t_outdev *)w[1];
-  if (float *out = partial_output_of(x, w[3], (long)w[5])) {
-    t_counter &pos = x->counters[w[7]];
-    pos.store(ext::sigadapt_add_down((const float *)w[2], out, (long)w[4], (long)w[5], (long)w[6],
-                                     pos.load(std::memory_order_relaxed)),
-              std::memory_order_relaxed);
-  }
-  return w + 8;
-}
-
-intptr_t *perform_up(intptr_t *w) {
-  t_outdev *x = (t_outdev *)w[1];
-  if (float *out = partial_output_of(x, w[3], (long)w[5])) {
-    t_counter &pos = x->counters[w[7]];
-    pos.store(ext::sigadapt_add_up((const float *)w[2], out, (long)w[4], (long)w[5], (long)w[6],
-                                   pos.load(std::memory_order_relaxed)),
-              std::memory_order_relaxed);
-  }
-  return w + 8;
-}
-
-/* (object, input, inlet, n, V, counter) */
-intptr_t *perform_size(intptr_t *w) {
-  t_outdev *x = (t_outdev *)w[1];
-  if (float *out = partial_output_of(x, w[3], (long)w[5])) {
-    t_counter &pos = x->counters[w[6]];
-    pos.store(ext::sigadapt_add_size((const float *)w[2], out, (long)w[4], (long)w[5],
-                                     pos.load(std::memory_order_relaxed)),
-              std::memory_order_relaxed);
-  }
-  return w + 7;
-}
+t_counter &counter_of(t_outdev *x, intptr_t c) { return x->counters[c]; }
+/* (object, input, inlet, n, V, [q,] counter) */
+using Resampled = ext::SigAdaptRoutines<t_outdev, partial_output_of, counter_of>;
 
 void reset_counters(t_outdev *x, long used) {
   for (long c = 0; c < x->count; c++) x->counters[c].store(0, std::memory_order_relaxed);
@@ -227,12 +196,12 @@ void outdev_dsp(t_outdev *x, t_signal **sp, short *count) {
         break;
       case ext::SIGADAPT_DOWN:
       case ext::SIGADAPT_UP:
-        dsp_add(plan.kind == ext::SIGADAPT_DOWN ? perform_down : perform_up, 7, x, in->s_vec, (intptr_t)i,
+        dsp_add(plan.kind == ext::SIGADAPT_DOWN ? Resampled::down : Resampled::up, 7, x, in->s_vec, (intptr_t)i,
                 (intptr_t)in->s_n, (intptr_t)b.vectorsize, (intptr_t)plan.q, (intptr_t)c);
         c++;
         break;
       case ext::SIGADAPT_SIZE:
-        dsp_add(perform_size, 6, x, in->s_vec, (intptr_t)i, (intptr_t)in->s_n, (intptr_t)b.vectorsize,
+        dsp_add(Resampled::size, 6, x, in->s_vec, (intptr_t)i, (intptr_t)in->s_n, (intptr_t)b.vectorsize,
                 (intptr_t)c);
         c++;
         break;

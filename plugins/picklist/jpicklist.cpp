@@ -4,6 +4,7 @@
    class set-up with the bundle's entry point.  Invariants: count equals
    the list's length; every item's text is non-null UTF-8 of at most 255
    bytes, cut only at character boundaries. */
+#include "kernel/objects/method_table.h"
 #include "plugins/picklist/jpicklist.h"
 
 #include <algorithm>
@@ -712,38 +713,44 @@ static void setup_class() {
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, PICKLIST_BOXCLASSFLAGS);
   s_picklist_class = c;
-  class_addmethod(c, (method)picklist_bang, "bang", 0);
-  class_addmethod(c, (method)picklist_int, "int", ATOM_LONG, 0);
-  class_addmethod(c, (method)picklist_float, "float", ATOM_FLOAT, 0);
-  class_addmethod(c, (method)picklist_set, "set", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_symbol, "symbol", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_setsymbol, "setsymbol", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_next, "next", 0);
-  class_addmethod(c, (method)picklist_prev, "prev", 0);
-  class_addmethod(c, (method)picklist_append, "append", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_add, "add", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_add, "add_item", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_insert, "insert", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_setitem, "setitem", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_delete, "delete", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_clear, "clear", 0);
-  class_addmethod(c, (method)picklist_count, "count", 0);
-  class_addmethod(c, (method)picklist_checkitem, "checkitem", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_clearchecks, "clearchecks", 0);
-  class_addmethod(c, (method)picklist_showchecked, "showchecked", 0);
-  class_addmethod(c, (method)picklist_setcheck, "setcheck", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_enableitem, "enableitem", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_mode, "mode", ATOM_LONG, 0);
-  class_addmethod(c, (method)picklist_toggle, "toggle", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_settoggle, "settoggle", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_gettoggle, "gettoggle", 0);
+  static const t_method_row methods[] = {
+      {"bang", (method)picklist_bang, {}},
+      {"int", (method)picklist_int, {ATOM_LONG}},
+      {"float", (method)picklist_float, {ATOM_FLOAT}},
+      {"set", (method)picklist_set, {ATOM_VARIABLE}},
+      {"symbol", (method)picklist_symbol, {ATOM_VARIABLE}},
+      {"setsymbol", (method)picklist_setsymbol, {ATOM_VARIABLE}},
+      {"next", (method)picklist_next, {}},
+      {"prev", (method)picklist_prev, {}},
+      {"append", (method)picklist_append, {ATOM_VARIABLE}},
+      {"add", (method)picklist_add, {ATOM_VARIABLE}},
+      {"add_item", (method)picklist_add, {ATOM_VARIABLE}},
+      {"insert", (method)picklist_insert, {ATOM_VARIABLE}},
+      {"setitem", (method)picklist_setitem, {ATOM_VARIABLE}},
+      {"delete", (method)picklist_delete, {ATOM_VARIABLE}},
+      {"clear", (method)picklist_clear, {}},
+      {"count", (method)picklist_count, {}},
+      {"checkitem", (method)picklist_checkitem, {ATOM_VARIABLE}},
+      {"clearchecks", (method)picklist_clearchecks, {}},
+      {"showchecked", (method)picklist_showchecked, {}},
+      {"setcheck", (method)picklist_setcheck, {ATOM_VARIABLE}},
+      {"enableitem", (method)picklist_enableitem, {ATOM_VARIABLE}},
+      {"mode", (method)picklist_mode, {ATOM_LONG}},
+      {"toggle", (method)picklist_toggle, {ATOM_VARIABLE}},
+      {"settoggle", (method)picklist_settoggle, {ATOM_VARIABLE}},
+      {"gettoggle", (method)picklist_gettoggle, {}},
+  };
+  class_addmethods(c, methods);
   folder_initclass(c);
   legacy_initclass(c);
   paint_initclass(c);
-  class_addmethod(c, (method)picklist_getvalueof, "getvalueof", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)picklist_setvalueof, "setvalueof", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)picklist_preset, "preset", 0);
-  class_addmethod(c, (method)picklist_assist, "assist", ATOM_UNTYPED, 0);
+  static const t_method_row value_methods[] = {
+      {"getvalueof", (method)picklist_getvalueof, {ATOM_UNTYPED}},
+      {"setvalueof", (method)picklist_setvalueof, {ATOM_UNTYPED}},
+      {"preset", (method)picklist_preset, {}},
+      {"assist", (method)picklist_assist, {ATOM_UNTYPED}},
+  };
+  class_addmethods(c, value_methods);
   for (const char *m : {"color", "add", "add_item", "prefix_set", "prefix_autopopulate", "add_types"})
     uibox_undocumented(c, m);
 

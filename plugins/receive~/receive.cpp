@@ -172,15 +172,12 @@ void receive_free(t_sigreceive *x) {
 ZEK_EXT_MAIN(bundle) {
   (void)bundle;
   ext::common_symbols_init();
-  sendsig::class_symbol() = gensym("send~");
-  t_class *c = class_new("receive~", (method)receive_new, (method)receive_free,
-                         (long)sizeof(t_sigreceive), nullptr, ATOM_VARIABLE, 0);
-  class_obexoffset_set(c, (long)offsetof(t_sigreceive, obex));
-  class_addmethod(c, (method)receive_dsp, "dsp", ATOM_UNTYPED, 0);
+  t_class *c = sendsig::class_begin("receive~", (method)receive_new, (method)receive_free,
+                                    (long)sizeof(t_sigreceive), (long)offsetof(t_sigreceive, obex),
+                                    (method)receive_dsp);
   class_addmethod(c, (method)receive_set, "set", ATOM_SYMBOL, 0);
   class_addmethod(c, (method)receive_assist, "assist", ATOM_UNTYPED, 0);
-  class_dspinit(c);
-  class_register(gensym("box"), c);
+  sendsig::class_end(c);
   s_receive_class = c;
   return 0;
 }

@@ -226,17 +226,13 @@ void send_free(t_send *x) {
 ZEK_EXT_MAIN(bundle) {
   (void)bundle;
   ext::common_symbols_init();
-  sendsig::class_symbol() = gensym("send~");
-  t_class *c = class_new("send~", (method)send_new, (method)send_free, (long)sizeof(t_send),
-                         nullptr, ATOM_VARIABLE, 0);
-  class_obexoffset_set(c, (long)offsetof(t_sigsend, obex));
-  class_addmethod(c, (method)send_dsp, "dsp", ATOM_UNTYPED, 0);
+  t_class *c = sendsig::class_begin("send~", (method)send_new, (method)send_free, (long)sizeof(t_send),
+                                    (long)offsetof(t_sigsend, obex), (method)send_dsp);
   class_addmethod(c, (method)send_set, "set", ATOM_SYMBOL_DEFAULT, 0);
   class_addmethod(c, (method)send_clear, "clear", 0);
   class_addmethod(c, (method)send_dspstate, "dspstate", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)send_assist, "assist", ATOM_UNTYPED, 0);
-  class_dspinit(c);
-  class_register(gensym("box"), c);
+  sendsig::class_end(c);
   s_send_class = c;
   return 0;
 }

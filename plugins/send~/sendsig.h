@@ -60,6 +60,20 @@ inline t_symbol *&class_symbol() {
   return s;
 }
 
+/* Both bundles' class set-up begins with the send~ name known and a signal
+   class with its obex and "dsp" method, and ends registering it as a box. */
+inline t_class *class_begin(const char *name, method make, method free, long size, long obexoffset, method dsp) {
+  class_symbol() = gensym("send~");
+  t_class *c = class_new(name, make, free, size, nullptr, ATOM_VARIABLE, 0);
+  class_obexoffset_set(c, obexoffset);
+  class_addmethod(c, dsp, "dsp", ATOM_UNTYPED, 0);
+  return c;
+}
+inline void class_end(t_class *c) {
+  class_dspinit(c);
+  class_register(gensym("box"), c);
+}
+
 /* The first send~ bound to a link name, or null when the name is free or
    held by something that is not a send~ list.  The class is checked
    before the tag is read: another kind of object may be smaller than a

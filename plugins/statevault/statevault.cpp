@@ -3,6 +3,7 @@
    need the harvested clients re-post themselves (defer_low) while the
    store is loading, so they run after the start step.  The store takes
    no lock; every message runs in the thread that sends it. */
+#include "kernel/objects/method_table.h"
 #include "plugins/statevault/sv_files.h"
 
 #include <cstddef>
@@ -394,54 +395,55 @@ ZEK_EXT_MAIN(bundle) {
     class_attr_addattr_parse(c, r, "save", S("long"), 0, "1");
   }
 
-  class_addmethod(c, (method)d_store, "store", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)d_store, "storenext", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)d_store, "storeagain", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)statevault_slotname, "slotname", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)m_getslotname, "getslotname", ATOM_LONG, 0);
-  class_addmethod(c, (method)statevault_getslotnamelist, "getslotnamelist", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)d_getslotlist, "getslotlist", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)m_insert, "insert", ATOM_LONG, 0);
-  class_addmethod(c, (method)m_remove, "remove", ATOM_LONG, 0);
-  class_addmethod(c, (method)statevault_renumber, "renumber", 0);
-  class_addmethod(c, (method)d_delete, "delete", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)d_clear, "clear", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)statevault_copy, "copy", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)statevault_lock, "lock", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)statevault_lockall, "lockall", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)statevault_getlockedslots, "getlockedslots", 0);
-  class_addmethod(c, (method)d_getstoredvalue, "getstoredvalue", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)d_setstoredvalue, "setstoredvalue", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)d_setall, "setall", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)d_getcurrent, "getcurrent", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)statevault_getedited, "getedited", 0);
-
-  class_addmethod(c, (method)d_getclientlist, "getclientlist", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)statevault_purge, "purge", 0);
-  class_addmethod(c, (method)d_priority, "priority", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)statevault_subscribe, "subscribe", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)statevault_unsubscribe, "unsubscribe", ATOM_VARIABLE, 0);
-
-  class_addmethod(c, (method)m_isgreedy, "isgreedy", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_true, "isstatevault", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_bubble, "bubble_now", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)statevault_pattr_new, "pattr_new", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)statevault_autobinder_new, "autobinder_new", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_nothing, "statevault_new", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_getp, "getp", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_getn, "getn", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_getvalueof, "getvalueof", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_getitemlist, "getitemlist", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)statevault_usedslotlist, "usedslotlist", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_isusedslot, "isusedslot", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_slotname_get, "slotname_get", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_isedited, "isedited", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_appendtodictionary, "appendtodictionary", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_notify, "notify", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_assist, "assist", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)object_obex_dumpout, "dumpout", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)object_obex_quickref, "quickref", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)m_fileusage, "fileusage", ATOM_UNTYPED, 0);
+  static const t_method_row methods[] = {
+      {"store", (method)d_store, {ATOM_VARIABLE}},
+      {"storenext", (method)d_store, {ATOM_VARIABLE}},
+      {"storeagain", (method)d_store, {ATOM_VARIABLE}},
+      {"slotname", (method)statevault_slotname, {ATOM_VARIABLE}},
+      {"getslotname", (method)m_getslotname, {ATOM_LONG}},
+      {"getslotnamelist", (method)statevault_getslotnamelist, {ATOM_VARIABLE}},
+      {"getslotlist", (method)d_getslotlist, {ATOM_VARIABLE}},
+      {"insert", (method)m_insert, {ATOM_LONG}},
+      {"remove", (method)m_remove, {ATOM_LONG}},
+      {"renumber", (method)statevault_renumber, {}},
+      {"delete", (method)d_delete, {ATOM_VARIABLE}},
+      {"clear", (method)d_clear, {ATOM_VARIABLE}},
+      {"copy", (method)statevault_copy, {ATOM_VARIABLE}},
+      {"lock", (method)statevault_lock, {ATOM_VARIABLE}},
+      {"lockall", (method)statevault_lockall, {ATOM_VARIABLE}},
+      {"getlockedslots", (method)statevault_getlockedslots, {}},
+      {"getstoredvalue", (method)d_getstoredvalue, {ATOM_VARIABLE}},
+      {"setstoredvalue", (method)d_setstoredvalue, {ATOM_VARIABLE}},
+      {"setall", (method)d_setall, {ATOM_VARIABLE}},
+      {"getcurrent", (method)d_getcurrent, {ATOM_VARIABLE}},
+      {"getedited", (method)statevault_getedited, {}},
+      {"getclientlist", (method)d_getclientlist, {ATOM_VARIABLE}},
+      {"purge", (method)statevault_purge, {}},
+      {"priority", (method)d_priority, {ATOM_VARIABLE}},
+      {"subscribe", (method)statevault_subscribe, {ATOM_VARIABLE}},
+      {"unsubscribe", (method)statevault_unsubscribe, {ATOM_VARIABLE}},
+      {"isgreedy", (method)m_isgreedy, {ATOM_UNTYPED}},
+      {"isstatevault", (method)m_true, {ATOM_UNTYPED}},
+      {"bubble_now", (method)m_bubble, {ATOM_UNTYPED}},
+      {"pattr_new", (method)statevault_pattr_new, {ATOM_UNTYPED}},
+      {"autobinder_new", (method)statevault_autobinder_new, {ATOM_UNTYPED}},
+      {"statevault_new", (method)m_nothing, {ATOM_UNTYPED}},
+      {"getp", (method)m_getp, {ATOM_UNTYPED}},
+      {"getn", (method)m_getn, {ATOM_UNTYPED}},
+      {"getvalueof", (method)m_getvalueof, {ATOM_UNTYPED}},
+      {"getitemlist", (method)m_getitemlist, {ATOM_UNTYPED}},
+      {"usedslotlist", (method)statevault_usedslotlist, {ATOM_UNTYPED}},
+      {"isusedslot", (method)m_isusedslot, {ATOM_UNTYPED}},
+      {"slotname_get", (method)m_slotname_get, {ATOM_UNTYPED}},
+      {"isedited", (method)m_isedited, {ATOM_UNTYPED}},
+      {"appendtodictionary", (method)m_appendtodictionary, {ATOM_UNTYPED}},
+      {"notify", (method)m_notify, {ATOM_UNTYPED}},
+      {"assist", (method)m_assist, {ATOM_UNTYPED}},
+      {"dumpout", (method)object_obex_dumpout, {ATOM_UNTYPED}},
+      {"quickref", (method)object_obex_quickref, {ATOM_UNTYPED}},
+      {"fileusage", (method)m_fileusage, {ATOM_UNTYPED}},
+  };
+  class_addmethods(c, methods);
   sv_later_register(c);
   sv_messages_register(c);
   sv_param_register(c);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/objects/method_table.h"
 #include "plugins/wordkey/wordkey.h"
 
 #include "plugins/common/ext_common.h"
@@ -596,28 +597,34 @@ void jwordkey_initclass() {
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, WORDKEY_BOXCLASSFLAGS);
-  class_addmethod(c, (method)jwordkey_bang, "bang", 0);
-  class_addmethod(c, (method)jwordkey_int, "int", ATOM_LONG, 0);
-  class_addmethod(c, (method)jwordkey_float, "float", ATOM_FLOAT, 0);
-  class_addmethod(c, (method)jwordkey_set, "set", ATOM_LONG, 0);
-  class_addmethod(c, (method)jwordkey_symbol, "symbol", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)jwordkey_setsymbol, "setsymbol", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)jwordkey_color, "color", ATOM_LONG, 0);
+  static const t_method_row value_methods[] = {
+      {"bang", (method)jwordkey_bang, {}},
+      {"int", (method)jwordkey_int, {ATOM_LONG}},
+      {"float", (method)jwordkey_float, {ATOM_FLOAT}},
+      {"set", (method)jwordkey_set, {ATOM_LONG}},
+      {"symbol", (method)jwordkey_symbol, {ATOM_VARIABLE}},
+      {"setsymbol", (method)jwordkey_setsymbol, {ATOM_VARIABLE}},
+      {"color", (method)jwordkey_color, {ATOM_LONG}},
+  };
+  class_addmethods(c, value_methods);
   uibox_undocumented(c, "color");
-  class_addmethod(c, (method)jwordkey_getvalueof, "getvalueof", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jwordkey_setvalueof, "setvalueof", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jwordkey_preset, "preset", 0);
-  class_addmethod(c, (method)jwordkey_paint, "paint", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jwordkey_notify, "notify", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jwordkey_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jwordkey_assist, "assist", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jwordkey_mousedown, "mousedown", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jwordkey_mouseup, "mouseup", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jwordkey_mousedrag, "mousedrag", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jwordkey_mousemove, "mousemove", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jwordkey_mouseenter, "mouseenter", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jwordkey_mouseleave, "mouseleave", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jwordkey_mousedoubleclick, "mousedoubleclick", ATOM_UNTYPED, 0);
+  static const t_method_row methods[] = {
+      {"getvalueof", (method)jwordkey_getvalueof, {ATOM_UNTYPED}},
+      {"setvalueof", (method)jwordkey_setvalueof, {ATOM_UNTYPED}},
+      {"preset", (method)jwordkey_preset, {}},
+      {"paint", (method)jwordkey_paint, {ATOM_UNTYPED}},
+      {"notify", (method)jwordkey_notify, {ATOM_UNTYPED}},
+      {"getdrawparams", (method)jwordkey_getdrawparams, {ATOM_UNTYPED}},
+      {"assist", (method)jwordkey_assist, {ATOM_UNTYPED}},
+      {"mousedown", (method)jwordkey_mousedown, {ATOM_UNTYPED}},
+      {"mouseup", (method)jwordkey_mouseup, {ATOM_UNTYPED}},
+      {"mousedrag", (method)jwordkey_mousedrag, {ATOM_UNTYPED}},
+      {"mousemove", (method)jwordkey_mousemove, {ATOM_UNTYPED}},
+      {"mouseenter", (method)jwordkey_mouseenter, {ATOM_UNTYPED}},
+      {"mouseleave", (method)jwordkey_mouseleave, {ATOM_UNTYPED}},
+      {"mousedoubleclick", (method)jwordkey_mousedoubleclick, {ATOM_UNTYPED}},
+  };
+  class_addmethods(c, methods);
 
   uibox_category_begin(c, "Value");
   long_attr(c, "mode", (long)offsetof(t_jwordkey, mode), "Mode", "0", (method)jwordkey_setattr_mode);

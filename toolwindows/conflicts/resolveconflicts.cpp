@@ -203,11 +203,6 @@ void v_doubleclick(rcviewer *v, t_symbol *col, void *rowref) {
   else if (col == S("disk")) open_entry(e, e->e_diskpath, true);
 }
 
-void v_newpatcherview(rcviewer *x, t_object *pv) { jdataview_patchervis(x->dv, pv); }
-void v_freepatcherview(rcviewer *x, t_object *pv) { jdataview_patcherinvis(x->dv, pv); }
-t_zek_err v_notify(rcviewer *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-  return jbox_notify(&x->box, s, msg, sender, data);
-}
 
 const zek::ToolColumn kColumns[] = {
     {"name", "Name", 200, 35, 450, true},
@@ -217,12 +212,9 @@ const zek::ToolColumn kColumns[] = {
 };
 
 void *viewer_new(t_symbol *, long argc, t_atom *argv) {
-  t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
-  if (!d) return nullptr;
-  auto *x = (rcviewer *)object_alloc(s_viewer_class);
+  t_dictionary *d;
+  auto *x = (rcviewer *)zek::toolpatcher_allocviewer(s_viewer_class, 0x47, argc, argv, &d);
   if (!x) return nullptr;
-  jbox_new(&x->box, 0x47, argc, argv);
-  x->box.b_firstin = (t_object *)x;
   x->brgba = {1, 1, 1, 1};
   x->frgba = {0.96, 0.96, 0.96, 1};
   x->frgba2 = {0.65, 0.67, 0.75, 1};
@@ -383,11 +375,7 @@ void initclasses() {
   add_method(c, v_action_setvalue, "action_setvalue");
   add_method(c, v_action_rowcomponent, "action_rowcomponent");
   add_method(c, v_doubleclick, "doubleclick");
-  add_method(c, jdataview_containersizechange, "containersizechange");
-  add_method(c, v_newpatcherview, "newpatcherview");
-  add_method(c, v_freepatcherview, "freepatcherview");
-  add_method(c, v_notify, "notify");
-  class_register(S("box"), c);
+  zek::toolpatcher_endviewerclass<rcviewer>(c);
   s_viewer_class = c;
 
   t_class *mc = class_new("resolveconflicts", nullptr, as_method(controller_free), sizeof(resolveconflicts), nullptr, 0);

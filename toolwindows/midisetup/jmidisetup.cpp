@@ -201,11 +201,6 @@ void v_getrowcolor(deviceviewer *x, void *rowref, long isodd, t_jrgba *c) {
   else *c = isodd ? x->outstripe1 : x->outstripe2;
 }
 
-void v_newpatcherview(deviceviewer *x, t_object *pv) { jdataview_patchervis(x->dv, pv); }
-void v_freepatcherview(deviceviewer *x, t_object *pv) { jdataview_patcherinvis(x->dv, pv); }
-t_zek_err v_notify(deviceviewer *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-  return jbox_notify(&x->box, s, msg, sender, data);
-}
 
 const zek::ToolColumn kColumns[] = {
     {"kind", "Type", 50, 40, 80, false, nullptr, nullptr, true},
@@ -233,12 +228,9 @@ void initialize(deviceviewer *x) {
 }
 
 void *viewer_new(t_symbol *, long argc, t_atom *argv) {
-  t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
-  if (!d) return nullptr;
-  auto *x = (deviceviewer *)object_alloc(s_viewer_class);
+  t_dictionary *d;
+  auto *x = (deviceviewer *)zek::toolpatcher_allocviewer(s_viewer_class, 0x47, argc, argv, &d);
   if (!x) return nullptr;
-  jbox_new(&x->box, 0x47, argc, argv);
-  x->box.b_firstin = (t_object *)x;
   x->instripe1 = {.96, .97, .835, 1};
   x->instripe2 = {0.99, 0.99, 0.878, 1};
   x->outstripe1 = {.90, .95, .937, 1};
@@ -338,11 +330,7 @@ extern "C" void midisetup_initclass(void) {
   add_method(c, v_offset_setvalue, "offset_setvalue");
   add_method(c, v_textstyle, "textstyle");
   add_method(c, v_getrowcolor, "getrowcolor");
-  add_method(c, jdataview_containersizechange, "containersizechange");
-  add_method(c, v_newpatcherview, "newpatcherview");
-  add_method(c, v_freepatcherview, "freepatcherview");
-  add_method(c, v_notify, "notify");
-  class_register(S("box"), c);
+  zek::toolpatcher_endviewerclass<deviceviewer>(c);
   s_viewer_class = c;
 
   t_class *mc = class_new("midisetup", nullptr, as_method(controller_free), sizeof(midisetup), nullptr, 0);

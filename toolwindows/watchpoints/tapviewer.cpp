@@ -241,11 +241,6 @@ void v_columnclue(t_tapviewer *, t_object *col, long, char **name, char **text, 
   if (ismsg) *ismsg = 1;
 }
 
-void v_newpatcherview(t_tapviewer *x, t_object *pv) { jdataview_patchervis(x->dv, pv); }
-void v_freepatcherview(t_tapviewer *x, t_object *pv) { jdataview_patcherinvis(x->dv, pv); }
-t_zek_err v_notify(t_tapviewer *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-  return jbox_notify(&x->box, s, msg, sender, data);
-}
 
 const zek::ToolColumn kColumns[] = {
     {"number", "", 22, 22, 22, false},          {"action", "Action", 50, 40, 80, true},
@@ -269,12 +264,9 @@ void make_dataview(t_tapviewer *x) {
 }
 
 void *viewer_new(t_symbol *, long argc, t_atom *argv) {
-  t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
-  if (!d) return nullptr;
-  auto *x = (t_tapviewer *)object_alloc(s_viewer_class);
+  t_dictionary *d;
+  auto *x = (t_tapviewer *)zek::toolpatcher_allocviewer(s_viewer_class, 0x47, argc, argv, &d);
   if (!x) return nullptr;
-  jbox_new(&x->box, 0x47, argc, argv);
-  x->box.b_firstin = (t_object *)x;
   x->brgba = {1, 1, 1, 1};
   x->frgba = {0.95, 0.95, 0.95, 1};
   x->frgba2 = {0.65, 0.67, 0.75, 1};
@@ -345,10 +337,6 @@ void tapviewer_initclass(void) {
   add_method(c, v_action_setvalue, "action_setvalue");
   add_method(c, v_number_paint, "number_paint");
   add_method(c, v_columnclue, "columnclue");
-  add_method(c, jdataview_containersizechange, "containersizechange");
-  add_method(c, v_newpatcherview, "newpatcherview");
-  add_method(c, v_freepatcherview, "freepatcherview");
-  add_method(c, v_notify, "notify");
-  class_register(S("box"), c);
+  zek::toolpatcher_endviewerclass<t_tapviewer>(c);
   s_viewer_class = c;
 }
