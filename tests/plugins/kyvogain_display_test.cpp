@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "tests/view/view_fixture.h"
-#include "view/BoxComponent.h"
+#include "view/box/BoxComponent.h"
 
 #include "graphics/desktop/jdesktop_internal.h"
 #include "plugins/kyvo.gain~/kyvogain.h"

@@ -17,7 +17,7 @@
 #include "plugins/kyvo.gain~/kyvogain.h"
 #include "tests/plugins/plugin_fixture.h"
 #include "tests/view/view_fixture.h"
-#include "view/PatcherComponent.h"
+#include "view/patcher/PatcherComponent.h"
 
 namespace {
 

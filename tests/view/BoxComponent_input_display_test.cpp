@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "tests/view/view_fixture.h"
-#include "view/BoxComponent.h"
+#include "view/box/BoxComponent.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchline.h"
 

@@ -7,9 +7,9 @@
 
 #include "tests/support/figure_box.h"
 #include "tests/view/view_fixture.h"
-#include "view/BoxComponent.h"
-#include "view/PatchlineComponent.h"
-#include "view/TextfieldComponent.h"
+#include "view/box/BoxComponent.h"
+#include "view/cords/PatchlineComponent.h"
+#include "view/box/TextfieldComponent.h"
 #include "zek/zek_boxlayer.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"

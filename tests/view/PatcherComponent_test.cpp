@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "tests/view/view_fixture.h"
-#include "view/PatcherComponentDisableScreen.h"
+#include "view/patcher/PatcherComponentDisableScreen.h"
 
 using namespace viewtest;
 using zek::view::PatcherComponent;

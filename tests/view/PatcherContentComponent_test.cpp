@@ -5,7 +5,7 @@
    colours and a zoom change; a scroll or a box's repaint paints only what
    it exposed or changed. */
 #include "tests/view/view_fixture.h"
-#include "view/BoxComponent.h"
+#include "view/box/BoxComponent.h"
 #include "view/ViewClock.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"

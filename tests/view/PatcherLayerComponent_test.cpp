@@ -5,7 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "view/PatcherLayerComponent.h"
+#include "view/patcher/PatcherLayerComponent.h"
 
 namespace {
 

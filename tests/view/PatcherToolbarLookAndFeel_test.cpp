@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/toolkit_environment.h"
-#include "view/PatcherToolbarLookAndFeel.h"
+#include "view/window/PatcherToolbarLookAndFeel.h"
 
 namespace {
 

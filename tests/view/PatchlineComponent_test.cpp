@@ -6,9 +6,9 @@
 
 #include "tests/support/figure_box.h"
 #include "tests/view/view_fixture.h"
-#include "view/BoxComponent.h"
-#include "view/PatchlineBadgeComponent.h"
-#include "view/PatchlineComponent.h"
+#include "view/box/BoxComponent.h"
+#include "view/cords/PatchlineBadgeComponent.h"
+#include "view/cords/PatchlineComponent.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchline.h"

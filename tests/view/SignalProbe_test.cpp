@@ -6,10 +6,10 @@
 
 #include "graphics/desktop/jdesktop_internal.h"
 #include "tests/view/view_fixture.h"
-#include "view/MyBubbleComponent.h"
-#include "view/PaletteTargetComponent.h"
-#include "view/PatchlineComponent.h"
-#include "view/SignalProbe.h"
+#include "view/window/MyBubbleComponent.h"
+#include "view/patcher/PaletteTargetComponent.h"
+#include "view/cords/PatchlineComponent.h"
+#include "view/cords/SignalProbe.h"
 #include "zek/zek_preferences.h"
 
 using namespace viewtest;

@@ -5,7 +5,7 @@
    parent view taking only its own component. */
 #include "tests/files/file_fixture.h"
 #include "tests/view/view_fixture.h"
-#include "view/BPatcherComponent.h"
+#include "view/patcher/BPatcherComponent.h"
 #include "view/bpatcherview.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"

@@ -5,9 +5,9 @@
    view's command tests for a focused box. */
 #include "tests/view/textbox_fixture.h"
 #include "tests/view/view_fixture.h"
-#include "view/BoxComponent.h"
-#include "view/AutoCompletionComponent.h"
-#include "view/TextfieldComponent.h"
+#include "view/box/BoxComponent.h"
+#include "view/box/AutoCompletionComponent.h"
+#include "view/box/TextfieldComponent.h"
 #include "zek/zek_jpatcher_api.h"
 
 #include "graphics/desktop/jdesktop_internal.h"

@@ -3,8 +3,8 @@
    layouts that cannot be made, and painting (the empty text in grey, an
    ellipsis on one line). */
 #include "tests/view/view_fixture.h"
-#include "view/BoxComponent.h"
-#include "view/textfield.h"
+#include "view/box/BoxComponent.h"
+#include "view/box/textfield.h"
 #include "zek/zek_jpatcher_api.h"
 
 using namespace viewtest;
