@@ -69,7 +69,7 @@ t_jrgba pixel(t_jsurface *s, long x, long y) {
   return c;
 }
 
-std::string golden_path(const char *name) { return std::string("tests/plugins/golden/") + name + ".png"; }
+std::string golden_path(const char *name) { return std::string("tests/plugins/onoffout~/golden/") + name + ".png"; }
 
 /* Largest channel difference from the golden picture, in 1/255 units;
    writes the picture instead when asked to. */

@@ -9,7 +9,7 @@
 namespace {
 /* The golden list: one line per position, "N \"name\"" with C escapes. */
 std::vector<std::string> read_golden() {
-  std::ifstream in("tests/kernel/commonsyms_golden.txt");
+  std::ifstream in("tests/kernel/symbols/commonsyms_golden.txt");
   std::vector<std::string> names;
   std::string line;
   while (std::getline(in, line)) {

@@ -123,7 +123,7 @@ class InvalidText : public ::testing::Test {
 };
 
 TEST_F(InvalidText, ACommentWithALatin1ByteOpensAndPaints) {
-  expect_clean(open_and_paint("tests/graphics/comment-latin1-byte.zekpat", "comment-latin1-byte"));
+  expect_clean(open_and_paint("tests/graphics/text/comment-latin1-byte.zekpat", "comment-latin1-byte"));
 }
 
 TEST_F(InvalidText, BoxTextsThatBrokeTheHostOpenAndPaint) {

@@ -72,10 +72,10 @@ juce::Colour px(const juce::Image &im, int x, int y) { return im.getPixelAt(x, y
 const juce::Colour RED(255, 0, 0), GREEN(0, 255, 0), WHITE(255, 255, 255), FIGURE(40, 120, 200),
     MAGENTA(255, 0, 255);
 
-/* Compares with the picture in tests/view/golden, per channel within 2;
+/* Compares with the picture in tests/view/box/golden, per channel within 2;
    ZEK_UPDATE_GOLDEN=1 writes the picture instead (then look at it). */
 void expect_golden(const juce::Image &im, const std::string &name) {
-  juce::File f = juce::File::getCurrentWorkingDirectory().getChildFile("tests/view/golden/" + name + ".png");
+  juce::File f = juce::File::getCurrentWorkingDirectory().getChildFile("tests/view/box/golden/" + name + ".png");
   if (getenv("ZEK_UPDATE_GOLDEN")) {
     f.getParentDirectory().createDirectory();
     f.deleteFile();
