@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "graphics/desktop/jdesktop_internal.h"
-#include "view/jwind_record.h"
+#include "view/window/jwind_record.h"
 #include "zek/zek.h"
 #include "zek/zek_jwind.h"
 #include "zek/zek_sched.h"

@@ -12,7 +12,7 @@
 
 #include "bench/rss.h"
 #include "bench/view_bench_support.h"
-#include "view/PatcherComponent.h"
+#include "view/patcher/PatcherComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek.h"
 #include "zek/zek_jpatcher_query.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/view_bench_support.h"
-#include "view/BoxComponent.h"
-#include "view/PatcherComponent.h"
-#include "view/PatchlineComponent.h"
+#include "view/box/BoxComponent.h"
+#include "view/patcher/PatcherComponent.h"
+#include "view/cords/PatchlineComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek.h"
 #include "zek/zek_jgraphics.h"

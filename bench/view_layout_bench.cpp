@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/view_bench_support.h"
-#include "view/PatcherComponent.h"
-#include "view/SizingPatcherComponentListener.h"
+#include "view/patcher/PatcherComponent.h"
+#include "view/patcher/SizingPatcherComponentListener.h"
 #include "view/patcherview_record.h"
 #include "zek/zek.h"
 #include "zek/zek_jpatchline.h"

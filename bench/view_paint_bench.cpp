@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/rss.h"
-#include "view/PatcherComponent.h"
+#include "view/patcher/PatcherComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek.h"
 #include "zek/zek_jgraphics.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "graphics/drawing/jgraphics_internal.h"
-#include "view/BoxComponent.h"
-#include "view/PatcherComponent.h"
-#include "view/PatchlineComponent.h"
+#include "view/box/BoxComponent.h"
+#include "view/patcher/PatcherComponent.h"
+#include "view/cords/PatchlineComponent.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_jgraphics.h"

@@ -9,7 +9,7 @@
 
 #include "dialogs/ModalEditorWindow.h"
 #include "graphics/desktop/jdesktop_internal.h"
-#include "view/PatcherComponent.h"
+#include "view/patcher/PatcherComponent.h"
 #include "zek/zek.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_jpatcher_api.h"

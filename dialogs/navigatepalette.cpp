@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "view/PatcherComponent.h"
+#include "view/patcher/PatcherComponent.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"

@@ -16,7 +16,7 @@
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
 #include "kernel/symbols/literal_symbol.h"
-#include "view/textfield.h"
+#include "view/box/textfield.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 

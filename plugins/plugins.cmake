@@ -14,9 +14,9 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
   zek_add_plugin(prepend SOURCES plugins/prepend/prepend.cpp ${ZEK_PLUGIN_COMMON})
   set(ZEK_CONTROL_PLUGINS metro lsx tempogate scale round bootmsg prepend)
   zek_add_plugin(devstate SIGNAL SOURCES plugins/devstate/devstate.cpp ${ZEK_PLUGIN_COMMON})
-  if(TARGET plugins_devstate_test)
-    add_dependencies(plugins_devstate_test devstate)
-    target_compile_definitions(plugins_devstate_test PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
+  if(TARGET plugins_devstate_devstate_test)
+    add_dependencies(plugins_devstate_devstate_test devstate)
+    target_compile_definitions(plugins_devstate_devstate_test PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
   endif()
   # Output objects: both share the rate and vector-size adapters.
   set(ZEK_PLUGIN_SIGADAPT ${CMAKE_SOURCE_DIR}/plugins/common/sigadapt.cpp)
@@ -28,7 +28,7 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
   zek_add_plugin(dcval~ SIGNAL SOURCES plugins/dcval~/dcval.cpp)
   zek_add_plugin(selector~ SIGNAL SOURCES plugins/selector~/selector.cpp)
   zek_add_plugin(quot~ SIGNAL SOURCES plugins/quot~/quot.cpp)
-  foreach(t plugins_dcval_test plugins_selector_test plugins_quot_test)
+  foreach(t plugins_dcval_dcval_test plugins_selector_selector_test plugins_quot_quot_test)
     if(TARGET ${t})
       add_dependencies(${t} dcval_ selector_ quot_)
       target_link_libraries(${t} PRIVATE zekaudio)
@@ -42,8 +42,8 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
                  ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/init/zek-objectmappings.txt COPYONLY)
 
   # Plug-in tests load the bundles from the build's plug-in folder.
-  foreach(t plugins_metro_test plugins_lsx_test plugins_tempogate_test plugins_scale_test
-            plugins_round_test plugins_bootmsg_test plugins_prepend_test plugins_loading_test)
+  foreach(t plugins_metro_metro_test plugins_lsx_lsx_test plugins_tempogate_tempogate_test plugins_scale_scale_test
+            plugins_round_round_test plugins_bootmsg_bootmsg_test plugins_prepend_prepend_test plugins_common_loading_test)
     if(TARGET ${t})
       add_dependencies(${t} ${ZEK_CONTROL_PLUGINS})
       target_compile_definitions(${t} PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
@@ -56,7 +56,7 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
   zek_add_plugin(send~ SIGNAL SOURCES plugins/send~/send.cpp ${ZEK_PLUGIN_COMMON})
   zek_add_plugin(receive~ SIGNAL SOURCES plugins/receive~/receive.cpp ${ZEK_PLUGIN_COMMON})
   zek_add_plugin(snapshot~ SIGNAL SOURCES plugins/snapshot~/snapshot.cpp ${ZEK_PLUGIN_COMMON})
-  foreach(t plugins_sendsig_test plugins_snapshot_test plugins_sendsig_tsan_test)
+  foreach(t plugins_send_sendsig_test plugins_snapshot_snapshot_test plugins_send_sendsig_tsan_test)
     if(TARGET ${t})
       add_dependencies(${t} send_ receive_ snapshot_)
       target_link_libraries(${t} PRIVATE zekaudio)
@@ -71,9 +71,9 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
   zek_add_plugin(rerezavorode~ SIGNAL SOURCES plugins/rerezavorode/sscope.cpp plugins/rerezavorode/sscope_signal.cpp
                  plugins/rerezavorode/sscope_paint.cpp plugins/rerezavorode/sscope_math.cpp
                  plugins/rerezavorode/fft.cpp ${ZEK_PLUGIN_COMMON})
-  foreach(t plugins_rerezavorode_test plugins_rerezavorode_fft_test plugins_rerezavorode_display_test
-            plugins_rerezavorode_signal_test plugins_rerezavorode_paint_test plugins_rerezavorode_engine_test
-            plugins_rerezavorode_tsan_test)
+  foreach(t plugins_rerezavorode_rerezavorode_test plugins_rerezavorode_rerezavorode_fft_test plugins_rerezavorode_rerezavorode_display_test
+            plugins_rerezavorode_rerezavorode_signal_test plugins_rerezavorode_rerezavorode_paint_test plugins_rerezavorode_rerezavorode_engine_test
+            plugins_rerezavorode_rerezavorode_tsan_test)
     if(TARGET ${t})
       target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/fft.cpp
                      ${CMAKE_SOURCE_DIR}/plugins/rerezavorode/sscope_math.cpp)

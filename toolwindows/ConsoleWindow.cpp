@@ -12,7 +12,7 @@
 #include "kernel/objects/live_objects.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/ToolWindow.h"
-#include "view/ZekTopLevelWindow.h"
+#include "view/window/ZekTopLevelWindow.h"
 #include "zek/zek_jpatcher_api.h"
 #include "graphics/text/utf8text.h"
 

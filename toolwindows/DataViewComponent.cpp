@@ -12,7 +12,7 @@
 #include "toolwindows/cells/CellComponents.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_types.h"
-#include "view/ZoomableComponent.h"
+#include "view/patcher/ZoomableComponent.h"
 #include "zek/zek_jdrag.h"
 #include "zek/zek_dictionary.h"
 #include "zek/zek_patcherview.h"

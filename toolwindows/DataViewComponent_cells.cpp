@@ -5,7 +5,7 @@
 #include "graphics/drawing/jgraphics_internal.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/cells/CellComponents.h"
-#include "view/ZoomableComponent.h"
+#include "view/patcher/ZoomableComponent.h"
 #include "zek/zek_atomformat.h"
 #include "zek/zek_patcherview.h"
 #include "graphics/text/utf8text.h"

@@ -9,8 +9,8 @@
 
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/jzekwindow_private.h"
-#include "view/BoxComponent.h"
-#include "view/ZekTopLevelWindow.h"
+#include "view/box/BoxComponent.h"
+#include "view/window/ZekTopLevelWindow.h"
 #include "zek/zek_jpatcher_api.h"
 #include "graphics/text/utf8text.h"
 

@@ -4,7 +4,7 @@
    listener is deleted while its view and component exist.  Main thread. */
 #include "dialogs/TrackingTooltipWindow.h"
 #include "graphics/desktop/jdesktop_internal.h"
-#include "view/PatcherComponent.h"
+#include "view/patcher/PatcherComponent.h"
 #include "view/patcherview_record.h"
 #include "view/ViewTooltips.h"
 

@@ -2,7 +2,7 @@
    puts the inner view's component into the bpatcher component and
    answers the window questions from the box and the parent view.
    Main thread. */
-#include "view/BPatcherComponent.h"
+#include "view/patcher/BPatcherComponent.h"
 #include "view/bpatcherview.h"
 #include "zek/zek_jpatcher_api.h"
 

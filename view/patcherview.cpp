@@ -9,11 +9,11 @@
 #include <set>
 
 #include "patcher/records/jpatcher_record.h"
+#include "view/box/BoxComponent.h"
+#include "view/patcher/PatcherComponent.h"
+#include "view/patcher/TingeComponent.h"
+#include "view/window/PatcherFrameComponent.h"
 #include "scheduling/main_thread.h"
-#include "view/BoxComponent.h"
-#include "view/PatcherComponent.h"
-#include "view/TingeComponent.h"
-#include "view/PatcherFrameComponent.h"
 #include "view/patcherview_frame.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_attrpanel.h"

@@ -1,8 +1,8 @@
 /* The view's commands: six clipboard and duplication commands and the
    Parameters window, each with an enable test, dispatched owner first.  Every view is locked, so a test
    asks the edited text or else the focused box.  Main thread. */
-#include "view/BoxComponent.h"
-#include "view/PatcherComponent.h"
+#include "view/box/BoxComponent.h"
+#include "view/patcher/PatcherComponent.h"
 #include "params/params.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_jpatcher_helpers.h"

@@ -2,7 +2,7 @@
    the views, installed with the class.  Main thread. */
 #include "graphics/desktop/jdesktop_internal.h"
 #include "patcher/records/jpatcher_record.h"
-#include "view/PatcherComponent.h"
+#include "view/patcher/PatcherComponent.h"
 #include "view/patcherview_record.h"
 
 namespace {

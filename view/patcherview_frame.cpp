@@ -4,8 +4,8 @@
    patchers: "rawsave" takes every save and says so.  Main thread. */
 #include "view/patcherview_frame.h"
 
-#include "view/PatcherFrameComponent.h"
-#include "view/jwind_record.h"
+#include "view/window/PatcherFrameComponent.h"
+#include "view/window/jwind_record.h"
 
 namespace zek::view {
 

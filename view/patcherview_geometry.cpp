@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "graphics/drawing/jgraphics_internal.h"
-#include "view/BoxComponent.h"
-#include "view/PatcherComponent.h"
+#include "view/box/BoxComponent.h"
+#include "view/patcher/PatcherComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_jgraphics_image.h"
 #include "zek/zek_jpatcher_api.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "view/PatcherToolbarLookAndFeel.h"
+#include "view/window/PatcherToolbarLookAndFeel.h"
 #include "view/patcherview_record.h"
 #include "view/ViewTooltips.h"
 #include "zek/zek_dialogs.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "dialogs/web/jzekweb.h"
-#include "view/BoxComponent.h"
+#include "view/box/BoxComponent.h"
 #include "zek/zek_patcherview.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "app/shell.h"
 #include "zek/zek_jboxorder.h"
 #include "kernel/symbols/literal_symbol.h"
-#include "view/textfield.h"
+#include "view/box/textfield.h"
 
 extern "C" {
 /* later box modules: geometry, ordering and text fitting */

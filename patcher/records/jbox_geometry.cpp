@@ -15,7 +15,7 @@
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_preferences.h"
 #include "kernel/symbols/literal_symbol.h"
-#include "view/textfield.h"
+#include "view/box/textfield.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 

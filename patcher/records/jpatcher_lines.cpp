@@ -1,11 +1,8 @@
-/* Boxes, cords and views in a patcher: the lists, the notifications to
-   the views (deferred to the main thread), redraw batching, the marking
-   passes, the box messages (move, size, remove, disconnect, restack,
-   replace), cord sets of box sets, monikers and the "boxes" and "lines"
-   arrays of the document.  Main thread, except that notifications may be
-   posted from any thread. */
-#include <algorithm>
-#include <cstring>
+/* Cords and views in a patcher: the lists, the notifications to the
+   views (deferred to the main thread), the marking passes, disconnecting
+   and replacing, cord sets of box sets, monikers and the "boxes" and
+   "lines" arrays of the document.  Main thread, except that
+   notifications may be posted from any thread. */
 #include <vector>
 
 #include "kernel/objects/live_objects.h"
@@ -25,13 +22,8 @@ t_symbol *S(const char *s) { return gensym(s); }
 
 using zek_patcher::is_box;
 using zek_patcher::is_line;
-
-template <typename F>
-void each_line(t_jpatcher *x, F f) {
-  if (!x || !x->lines) return;
-  /* copied first: what f does may free cords */
-  for (t_jpatchline *l : zek_patcher::items<t_jpatchline>(x->lines)) f(l);
-}
+using zek_patcher::each_line;
+using zek_patcher::boxes_of;
 
 template <typename F>
 void each_view(t_jpatcher *x, F f) {
@@ -153,13 +145,6 @@ void post_notify(t_jpatcher *x, Kind kind, t_symbol *name, void *o) {
 
 long current_bit(t_jpatcher *x) { return x->tempmarks; }
 
-std::vector<t_jbox *> boxes_of(t_jpatcher *x, long ac, t_atom *av) {
-  std::vector<t_jbox *> out;
-  for (long i = 0; i < ac && av; i++)
-    if (t_jbox *b = jpatcher_boxfromatom(x, av + i)) out.push_back(b);
-  return out;
-}
-
 t_dictionary *wrapped_line(t_jpatchline *l) {
   t_dictionary *inner = dictionary_new(), *outer = dictionary_new();
   dictionary_readonly(inner, 1);
@@ -188,48 +173,6 @@ t_zek_err line_set(t_jpatcher *x, long ac, t_atom *av, long *outc, t_atom **outv
   for (size_t i = 0; i < found.size(); i++) atom_setobj(*outv + i, found[i]);
   *outc = (long)found.size();
   return 0;
-}
-
-t_zek_err restack(t_jpatcher *x, long ac, t_atom *av, const char *msg, bool forward) {
-  if (!x) return -1;
-  jpatcher_box_pushtemp(x);
-  jpatcher_box_cleartemp(x);
-  jpatcher_box_marktemp(x, ac, av);
-  std::vector<t_jbox *> order = zek_patcher::items<t_jbox>(x->boxes);
-  if (!forward) std::reverse(order.begin(), order.end());
-  for (t_jbox *b : order) {
-    if (!jpatcher_box_checktemp(x, b)) continue;
-    if (!strcmp(msg, "includebg") || !strcmp(msg, "excludebg")) {
-      char on = !strcmp(msg, "includebg");
-      jbox_set_background((t_object *)b, on);
-    } else if (zgetfn((t_object *)b, S(msg))) {
-      object_method(b, S(msg));
-    }
-    jpatcher_box_settemp(x, b, 0);
-  }
-  jpatcher_box_poptemp(x);
-  return 0;
-}
-
-t_zek_err move_or_size(t_jpatcher *x, long ac, t_atom *av, bool move) {
-  if (!x || ac < 4 || !av) return -1;
-  t_symbol *name = atom_getsym(av);
-  double dx = (float)atom_getfloat(av + 1), dy = (float)atom_getfloat(av + 2);
-  std::vector<t_jbox *> moved = boxes_of(x, ac - 3, av + 3);
-  t_zek_err result = 0;
-  for (t_jbox *b : moved)
-    result = move ? jpatcher_movebox(x, b, name, dx, dy) : jpatcher_sizebox(x, b, name, dx, dy);
-  if (move && name == SYM("patching_rect")) {
-    jpatcher_box_pushtemp(x);
-    jpatcher_box_cleartemp(x);
-    for (t_jbox *b : moved) jpatcher_box_settemp(x, b, 1);
-    each_line(x, [&](t_jpatchline *l) {
-      if (jpatcher_box_checktemp(x, l->box1) && jpatcher_box_checktemp(x, l->box2) && jpatchline_getnummidpoints(l) > 0)
-        jpatchline_offsetmidpoints(l, dx, dy);
-    });
-    jpatcher_box_poptemp(x);
-  }
-  return move ? result : 0;
 }
 
 }  // namespace
@@ -285,71 +228,7 @@ extern "C" void jpatcher_updatedirty(t_jpatcher *x) {
   }
 }
 
-namespace zek_patcher {
-/* the redraw element: one "redraw" per box however often it was asked */
-void patcher_redraw_boxes(t_jpatcher *x) {
-  std::vector<t_jbox *> due;
-  for (t_jbox *b : items<t_jbox>(x->boxes)) {
-    if (b->b_redrawlevel) {
-      b->b_redrawlevel = 0;
-      due.push_back(b);
-    }
-  }
-  for (t_jbox *b : due) jpatcher_boxnotify(x, b, SYM("redraw"));
-}
-}  // namespace zek_patcher
-
-/* ---- box messages ---- */
-
-extern "C" t_zek_err jpatcher_deleteobj(t_jpatcher *x, t_jbox *b) {
-  ZEK_ASSERT_MAIN_THREAD();
-  if (!x || !is_box(b)) return -1;
-  jpatcher_boxnotify(x, b, SYM("free"));
-  object_free(b);
-  return 0;
-}
-
-extern "C" t_zek_err jpatcher_grabfocus(t_jpatcher *x, t_symbol *, long ac, t_atom *av) {
-  if (!x || ac < 1 || !av) return -1;
-  t_jbox *b = jpatcher_boxfromatom(x, av);
-  if (b) jpatcher_boxnotify(x, b, SYM("grabfocus"));
-  return 0;
-}
-
-extern "C" t_zek_err jpatcher_movebox(t_jpatcher *x, t_jbox *b, t_symbol *rectname, double dx, double dy) {
-  if (!x || !b) return -1;
-  t_rect r;
-  if (jbox_get_rect_for_sym((t_object *)b, rectname, &r)) return -1;
-  r.x += dx;
-  r.y += dy;
-  return jbox_set_rect_for_sym((t_object *)b, rectname, &r);
-}
-
-extern "C" t_zek_err jpatcher_sizebox(t_jpatcher *x, t_jbox *b, t_symbol *rectname, double dx, double dy) {
-  if (!x || !b) return -1;
-  t_rect r;
-  if (jbox_get_rect_for_sym((t_object *)b, rectname, &r)) return -1;
-  r.width += dx;
-  r.height += dy;
-  return jbox_set_rect_for_sym((t_object *)b, rectname, &r);
-}
-
-extern "C" t_zek_err jpatcher_moveboxes(t_jpatcher *x, t_symbol *, long ac, t_atom *av) {
-  return move_or_size(x, ac, av, true);
-}
-extern "C" t_zek_err jpatcher_sizeboxes(t_jpatcher *x, t_symbol *, long ac, t_atom *av) {
-  return move_or_size(x, ac, av, false);
-}
-
-extern "C" t_zek_err jpatcher_remove(t_jpatcher *x, t_symbol *, long ac, t_atom *av) {
-  if (!x || ac < 1 || !av || msg_debug_intraceloop()) return -1;
-  for (t_jbox *b : boxes_of(x, ac, av)) {
-    if (linklist_objptr2index(x->boxes, b) < 0) continue;  // gone with an earlier one
-    jpatcher_boxnotify(x, b, SYM("free"));
-    object_free(b);
-  }
-  return 0;
-}
+/* ---- cords of boxes ---- */
 
 extern "C" t_zek_err jpatcher_disconnect(t_jpatcher *x, t_symbol *, long ac, t_atom *av) {
   if (!x || !x->lines || msg_debug_intraceloop() || ac < 4 || !av) return -1;
@@ -375,25 +254,6 @@ extern "C" t_zek_err jpatcher_freelinesconnectedto(t_jpatcher *x, t_jbox *b, lon
     }
   }
   return 0;
-}
-
-extern "C" t_zek_err jpatcher_bringtofront(t_jpatcher *x, t_symbol *, long ac, t_atom *av) {
-  return restack(x, ac, av, "bringtofront", true);
-}
-extern "C" t_zek_err jpatcher_bringforward(t_jpatcher *x, t_symbol *, long ac, t_atom *av) {
-  return restack(x, ac, av, "bringforward", true);
-}
-extern "C" t_zek_err jpatcher_sendtoback(t_jpatcher *x, t_symbol *, long ac, t_atom *av) {
-  return restack(x, ac, av, "sendtoback", false);
-}
-extern "C" t_zek_err jpatcher_sendbackward(t_jpatcher *x, t_symbol *, long ac, t_atom *av) {
-  return restack(x, ac, av, "sendbackward", false);
-}
-extern "C" t_zek_err jpatcher_includebg(t_jpatcher *x, t_symbol *, long ac, t_atom *av) {
-  return restack(x, ac, av, "includebg", false);
-}
-extern "C" t_zek_err jpatcher_excludebg(t_jpatcher *x, t_symbol *, long ac, t_atom *av) {
-  return restack(x, ac, av, "excludebg", false);
 }
 
 /* ---- marks ---- */

@@ -161,6 +161,14 @@ std::vector<T *> items(t_linklist *l) {
   for (t_llelem *e = l->head; e; e = e->next) out.push_back((T *)e->thing);
   return out;
 }
+/* every cord of a patcher; copied first: what f does may free cords */
+template <typename F>
+void each_line(t_jpatcher *x, F f) {
+  if (!x || !x->lines) return;
+  for (t_jpatchline *l : items<t_jpatchline>(x->lines)) f(l);
+}
+/* the boxes that atoms name (by object or by id), unknown ones left out */
+std::vector<t_jbox *> boxes_of(t_jpatcher *x, long ac, t_atom *av);
 /* getter results: the caller's atoms, or new ones when it gives none */
 inline bool attr_out(long *ac, t_atom **av, long n) {
   char alloc;

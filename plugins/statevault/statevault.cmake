@@ -7,9 +7,9 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
                  plugins/statevault/sv_files.cpp plugins/statevault/sv_param.cpp ${ZEK_PLUGIN_COMMON})
   target_link_libraries(statevault PRIVATE zekbinding expat)
   add_dependencies(zekruntime statevault)
-  foreach(t plugins_statevault_test plugins_statevault_slots_test plugins_statevault_recall_test
-          plugins_statevault_files_test plugins_statevault_patcher_test
-          plugins_statevault_windows_test)
+  foreach(t plugins_statevault_statevault_test plugins_statevault_statevault_slots_test plugins_statevault_statevault_recall_test
+          plugins_statevault_statevault_files_test plugins_statevault_statevault_patcher_test
+          plugins_statevault_statevault_windows_test)
     if(TARGET ${t})
       target_link_libraries(${t} PRIVATE zekbinding)
       add_dependencies(${t} statevault)

@@ -1,7 +1,7 @@
 # Fixtures of the application shell's tests: plug-in bundles in
 # tests/app_plugins, and shim variants (three setters missing, no abi_set)
 # in a private and a "system" folder.
-if(NOT ZEK_SANITIZE STREQUAL "fuzzer" AND TARGET app_zekapi_test)
+if(NOT ZEK_SANITIZE STREQUAL "fuzzer" AND TARGET app_zekapi_zekapi_test)
   set(ZEK_APP_PLUGINS ${CMAKE_BINARY_DIR}/tests/app_plugins)
   zek_add_plugin(hello SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugins/hello.c DIRECTORY ${ZEK_APP_PLUGINS})
   zek_add_plugin(nomain SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugins/nomain.c DIRECTORY ${ZEK_APP_PLUGINS})
@@ -16,7 +16,7 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer" AND TARGET app_zekapi_test)
   zek_add_shim(zekapi_noabi OUTPUT_NAME libzekapi_test.so SONAME libzekapi_test.so
                DIRECTORY ${shims}/system GENARGS --no-abi)
 
-  foreach(t app_zekapi_test app_loader_test)
+  foreach(t app_zekapi_zekapi_test app_loader_test)
     if(TARGET ${t})
       add_dependencies(${t} hello nomain zekapi_missing3 zekapi_noabi)
       target_compile_definitions(${t} PRIVATE ZEK_APP_PLUGINS="${ZEK_APP_PLUGINS}"
@@ -25,7 +25,7 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer" AND TARGET app_zekapi_test)
     endif()
   endforeach()
   # the "system" copy is found through the library path
-  set_tests_properties(app_zekapi_test PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${shims}/system")
+  set_tests_properties(app_zekapi_zekapi_test PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${shims}/system")
 endif()
 
 # The life-cycle tests run a child program built from the host library.

@@ -2,7 +2,7 @@
 file(GLOB zek_public_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/include/zek/*.h)
 
 # Every published name, its address taken through the public headers.
-if(TARGET app_published_names_test)
+if(TARGET app_zekapi_published_names_test)
   set(gen ${CMAKE_BINARY_DIR}/zekapi_gen/published)
   add_custom_command(
     OUTPUT ${gen}/published_names.inc
@@ -11,8 +11,8 @@ if(TARGET app_published_names_test)
       ${gen}/published_names.inc
     DEPENDS ${ZEKAPI_NAMES} ${ZEKAPI_GEN} ${zek_public_headers}
     COMMENT "listing the published names for their test")
-  target_sources(app_published_names_test PRIVATE ${gen}/published_names.inc)
-  target_include_directories(app_published_names_test PRIVATE ${gen})
+  target_sources(app_zekapi_published_names_test PRIVATE ${gen}/published_names.inc)
+  target_include_directories(app_zekapi_published_names_test PRIVATE ${gen})
 endif()
 
 # A program built as any outside program is (PIE, copying the variables it

@@ -11,8 +11,8 @@ function(zek_remote_probe_for target)
   target_compile_definitions(${target} PRIVATE ZEK_REMOTE_PROBE="$<TARGET_FILE:zek_remote_probe>")
 endfunction()
 
-if(NOT ZEK_SANITIZE STREQUAL "fuzzer" AND TARGET app_remote_process_test)
-  zek_remote_probe_for(app_remote_process_test)
-  set_tests_properties(app_remote_process_test PROPERTIES ENVIRONMENT
+if(NOT ZEK_SANITIZE STREQUAL "fuzzer" AND TARGET app_remote_remote_process_test)
+  zek_remote_probe_for(app_remote_remote_process_test)
+  set_tests_properties(app_remote_remote_process_test PROPERTIES ENVIRONMENT
     "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
 endif()

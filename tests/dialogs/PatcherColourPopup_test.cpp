@@ -5,7 +5,7 @@
 #include "dialogs/PatcherColourPopup.h"
 #include "patcher/records/jpatcher_record.h"
 #include "tests/view/view_fixture.h"
-#include "view/PatchlineComponent.h"
+#include "view/cords/PatchlineComponent.h"
 #include "zek/zek_jpatchercontroller.h"
 #include "zek/zek_jundo.h"
 

@@ -1,13 +1,13 @@
 # Tests of the shared output adapters compile the plug-ins' own source.
-if(TARGET plugins_sigadapt_test)
-  target_sources(plugins_sigadapt_test PRIVATE ${CMAKE_SOURCE_DIR}/plugins/common/sigadapt.cpp)
-  target_link_libraries(plugins_sigadapt_test PRIVATE zekaudio)
+if(TARGET plugins_common_sigadapt_test)
+  target_sources(plugins_common_sigadapt_test PRIVATE ${CMAKE_SOURCE_DIR}/plugins/common/sigadapt.cpp)
+  target_link_libraries(plugins_common_sigadapt_test PRIVATE zekaudio)
 endif()
 
 # Output-object tests catch the routines their objects add and give the
 # painting a context: the plug-ins' calls of dsp_add and of the view's
 # context bind to the test program's own, so the program exports them.
-foreach(t plugins_outdev_test plugins_onoffout_test)
+foreach(t plugins_outdev_outdev_test plugins_onoffout_onoffout_test)
   if(TARGET ${t})
     set_target_properties(${t} PROPERTIES ENABLE_EXPORTS ON)
     add_dependencies(${t} outdev_ onoffout_)

@@ -7,7 +7,7 @@
 #include "tests/support/test_output_png.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/jzekwindow_private.h"
-#include "view/TingeComponent.h"
+#include "view/patcher/TingeComponent.h"
 
 /* after the test headers: the X headers define None */
 #include <X11/Xlib.h>

@@ -15,7 +15,7 @@
 #include "tests/support/display.h"
 #include "tests/support/spawn.h"
 #include "tests/view/view_fixture.h"
-#include "view/BoxComponent.h"
+#include "view/box/BoxComponent.h"
 /* after the toolkit: X names its own macros */
 #include "tests/support/wm_atoms.h"
 

@@ -1,6 +1,6 @@
 # The layout tests ask the font library about glyphs: its configuration,
 # read once, stays out of the leak report.
-foreach(t view_PatcherComponent_sizing_test view_SignalProbe_test view_layout_display_test)
+foreach(t view_patcher_PatcherComponent_sizing_test view_cords_SignalProbe_test view_layout_display_test)
   if(TARGET ${t})
     set_tests_properties(${t} PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/view/fontconfig.supp")
   endif()

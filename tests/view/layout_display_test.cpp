@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "tests/view/view_fixture.h"
-#include "view/BoxComponent.h"
-#include "view/BoxSizingComponent.h"
-#include "view/MyBubbleComponent.h"
-#include "view/SizingPatcherComponentListener.h"
+#include "view/box/BoxComponent.h"
+#include "view/box/BoxSizingComponent.h"
+#include "view/window/MyBubbleComponent.h"
+#include "view/patcher/SizingPatcherComponentListener.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_preferences.h"
 

@@ -11,8 +11,8 @@
 #include "toolwindows/ToolPatcher.h"
 #include "toolwindows/ToolWindow.h"
 #include "toolwindows/demos/demos_private.h"
-#include "view/BoxComponent.h"
-#include "view/TextfieldComponent.h"
+#include "view/box/BoxComponent.h"
+#include "view/box/TextfieldComponent.h"
 #include "zek/zek_jmenu.h"
 #include "zek/zek_sysmenu.h"
 

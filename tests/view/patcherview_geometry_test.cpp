@@ -8,7 +8,7 @@
 
 #include "tests/support/figure_box.h"
 #include "tests/view/view_fixture.h"
-#include "view/BoxComponent.h"
+#include "view/box/BoxComponent.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatchline.h"

@@ -9,7 +9,7 @@
 
 #include "tests/support/box_fixture.h"
 #include "tests/view/view_fixture.h"
-#include "view/textfield.h"
+#include "view/box/textfield.h"
 
 namespace viewtest {
 

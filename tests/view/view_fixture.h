@@ -20,7 +20,7 @@
 #include "tests/support/box_fixture.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/patcher_fixture.h"
-#include "view/PatcherComponent.h"
+#include "view/patcher/PatcherComponent.h"
 #include "view/ViewClock.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_patcherview.h"

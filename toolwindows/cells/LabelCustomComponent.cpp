@@ -10,7 +10,7 @@
 #include "graphics/drawing/jgraphics_internal.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/cells/CellComponents.h"
-#include "view/ZoomController.h"
+#include "view/patcher/ZoomController.h"
 #include "zek/zek_atomformat.h"
 #include "zek/zek_atomutils.h"
 #include "zek/zek_dialog.h"

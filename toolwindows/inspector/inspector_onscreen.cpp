@@ -7,9 +7,9 @@
 
 #include "toolwindows/inspector/inspector_private.h"
 #include "toolwindows/jdataview_private.h"
-#include "view/BoxComponent.h"
-#include "view/ZekTopLevelWindow.h"
-#include "view/jwind_record.h"
+#include "view/box/BoxComponent.h"
+#include "view/window/ZekTopLevelWindow.h"
+#include "view/window/jwind_record.h"
 #include "view/patcherview_record.h"
 
 void jinspector_placecomponent(t_jinspector *x, t_object *pv) {

@@ -9,7 +9,7 @@
 
 #include "patcher/records/jbox_private.h"
 #include "tests/support/box_fixture.h"
-#include "view/textfield.h"
+#include "view/box/textfield.h"
 
 namespace {
 t_symbol *S(const char *s) { return gensym(s); }

@@ -1,0 +1,399 @@
+/* Box components: geometry, painting, cached layers and the model's
+   notifications.  The view's current context is set only while the box
+   paints and is cleared again on every way out.  Main thread. */
+#include "view/box/BoxComponent.h"
+
+#include <cmath>
+
+#include "graphics/drawing/jgraphics_internal.h"
+#include "kernel/symbols/literal_symbol.h"
+#include "view/patcher/PatcherComponent.h"
+#include "view/patcherview_record.h"
+#include "zek/zek_boxlayer.h"
+#include "zek/zek_jgraphics.h"
+#include "zek/zek_jpatcher_api.h"
+#include "zek/zek_patcherview.h"
+
+namespace zek::view {
+
+static_assert(alignof(BoxComponent) <= KERNEL_HEAP_ALIGN);
+
+namespace {
+
+t_symbol *s_framelayer, *s_bglayer, *s_paint, *s_paintoverchildren, *s_box;
+
+void intern_symbols() {
+  if (s_paint) return;
+  s_framelayer = gensym("#framelayer");
+  s_bglayer = gensym("#bglayer");
+  s_paint = gensym("paint");
+  s_paintoverchildren = gensym("paintoverchildren");
+  s_box = gensym("box");
+  gensym("gethintdelay");
+  gensym("boxmousemove");
+  gensym("boxmouseenter");
+  gensym("boxmouseleave");
+}
+
+/* the low byte of a long box attribute, as the flags are stored */
+bool low_byte(t_object *box, t_symbol *name) { return (object_attr_getlong(box, name) & 0xff) != 0; }
+
+/* Tells the box of screen moves and visibility changes. */
+class MovementWatcher : public juce::ComponentMovementWatcher {
+public:
+  explicit MovementWatcher(BoxComponent *c) : juce::ComponentMovementWatcher(c), owner(c) {}
+  void componentMovedOrResized(bool, bool) override {
+    t_object *view = owner->getPatcherComponent()->getPatcherView();
+    if (method m = zgetfn(owner->getBox(), gensym("boxscreenrectchanged"))) m(owner->getBox(), view);
+  }
+  void componentPeerChanged() override { componentMovedOrResized(true, false); }
+  void componentVisibilityChanged() override {
+    t_object *view = owner->getPatcherComponent()->getPatcherView();
+    if (method m = zgetfn(owner->getBox(), gensym("boxvisibilitychanged")))
+      m(owner->getBox(), view, (void *)(t_ptr_int)(owner->isVisible() ? 1 : 0));
+  }
+
+private:
+  BoxComponent *owner;
+};
+
+/* the context a paint hands over: origin on the box's top-left corner */
+struct PaintContext {
+  t_object *view;
+  t_jgraphics *g = nullptr;
+  int m;
+  double c;
+  PaintContext(juce::Graphics &gr, const juce::AffineTransform &t, t_object *v, double zoom, const t_rect &r)
+      : view(v) {
+    m = juce::roundToIntAccurate(3 * zoom);
+    c = m / zoom;
+    g = jgraphics_create_internal(gr, juce::AffineTransform::translation((float)c, (float)c).followedBy(t),
+                                  r.width + 2 * c, r.height + 2 * c);
+    patcherview_set_jgraphics(view, g);
+  }
+  ~PaintContext() {
+    patcherview_set_jgraphics(view, nullptr);
+    if (g) jgraphics_destroy(g);
+  }
+};
+
+void stroke_rounded(t_jgraphics *g, double x, double y, double w, double h, double k, const t_jrgba &c, double lw) {
+  jgraphics_rectangle_rounded(g, x, y, w, h, k, k);
+  jgraphics_set_source_jrgba(g, &c);
+  jgraphics_set_line_width(g, lw);
+  jgraphics_stroke(g);
+}
+
+}  // namespace
+
+BoxComponent::BoxComponent(PatcherComponent *owner, t_object *b) : SelectableComponent(owner), box(b) {
+  intern_symbols();
+  if ((object_attr_getlong(box, ZEK_LITERAL_SYMBOL("opaque")) & 0xff) != 0) setOpaque(true);
+  textfieldToShow = jbox_get_textfield(box);
+  if (zgetfn(box, ZEK_LITERAL_SYMBOL("boxscreenrectchanged")) || zgetfn(box, ZEK_LITERAL_SYMBOL("boxvisibilitychanged")))
+    movementWatcher = std::make_unique<MovementWatcher>(this);
+  notify_locked(owner->getLocked());
+  setRecipientComponent(this);
+}
+
+BoxComponent::~BoxComponent() {
+  freeTextfieldComponent();
+  invalidateFrame();
+  if (layers) object_free(layers);
+  layers = nullptr;
+  movementWatcher.reset();
+  t_object *view = getPatcherComponent() ? getPatcherComponent()->getPatcherView() : nullptr;
+  if (view && view_is_live((t_patcherview *)view))
+    if (method m = zgetfn(box, ZEK_LITERAL_SYMBOL("freepatcherview"))) m(box, view);
+  containedComponent.reset();
+}
+
+t_symbol *BoxComponent::getType() { return s_box; }
+
+void BoxComponent::boxRect(t_rect &r) const {
+  r = {0, 0, 0, 0};
+  if (jbox_get_presentation(box)) jbox_get_rect_for_view(box, getPatcherComponent()->getPatcherView(), &r);
+  else jbox_get_patching_rect(box, &r);
+}
+
+void BoxComponent::callDirect(t_symbol *msg) {
+  if (method m = zgetfn(box, msg)) m(box, getPatcherComponent()->getPatcherView());
+}
+
+void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &w, double &h) {
+  t_rect r;
+  boxRect(r);
+  double a = getMargin();
+  x = r.x - a;
+  y = r.y - a;
+  w = r.width + 2 * a;
+  h = r.height + 2 * a;
+}
+
+bool BoxComponent::wantsImageBuffer() const {
+  /* a large box at a large zoom would hold megabytes for one picture */
+  return low_byte(box, ZEK_LITERAL_SYMBOL("useimagebuffer")) && getPatcherComponent()->getZoomFactor() <= 4 &&
+         (double)getWidth() * getHeight() <= MAX_BUFFERED_PIXELS;
+}
+
+void BoxComponent::updateImageBuffering() {
+  bool want = wantsImageBuffer();
+  if (want != (getCachedComponentImage() != nullptr)) setBufferedToImage(want);
+}
+
+void BoxComponent::resized() {
+  updateImageBuffering();
+  invalidateFrame();
+  moved();
+  textfieldResized();
+}
+
+void BoxComponent::moved() {
+  if (!containedComponent) return;
+  int a = (int)(getPatcherComponent()->getZoomFactor() * 3);
+  containedComponent->setBounds(a, a, getWidth() - 2 * a, getHeight() - 2 * a);
+}
+
+void BoxComponent::setContainedComponent(juce::Component *c) {
+  /* given the one it holds: keep it, never delete a component in use */
+  if (c && c == containedComponent.get()) return;
+  containedComponent.reset(c);
+  if (!c) return;
+  c->getInterceptsMouseClicks(containedInterceptsClicks, containedInterceptsChildClicks);
+  addAndMakeVisible(c);
+  resized();
+  if (movementWatcher) movementWatcher->componentMovedOrResized(true, true);
+}
+
+juce::Component *BoxComponent::releaseContainedComponent() {
+  if (!containedComponent) return nullptr;
+  removeChildComponent(containedComponent.get());
+  return containedComponent.release();
+}
+
+void BoxComponent::repaintCanvasInset(double inset) {
+  double zoom = getPatcherComponent()->getZoomFactor();
+  int d = (int)(3 * zoom) + (int)(zoom * inset);
+  repaint(getLocalBounds().reduced(d));
+}
+
+/* ---- painting ---- */
+
+void BoxComponent::paint(juce::Graphics &gr, const juce::AffineTransform &t) {
+  /* children paint after this, so the text field is there in time */
+  makeTextfieldComponent();
+  PatcherComponent *pc = getPatcherComponent();
+  t_object *view = pc->getPatcherView();
+  const bool frameOver = ((t_jbox *)box)->b_drawinlast;
+  t_rect r;
+  boxRect(r);
+  t_jboxdrawparams params{};
+  jbox_getdrawparams((t_jbox *)box, view, &params);
+  const double b = params.d_borderthickness, k = params.d_cornersize;
+  PaintContext pcx(gr, t, view, pc->getZoomFactor(), r);
+  t_jgraphics *g = pcx.g;
+  const double c = pcx.c;
+  const bool fill = ((t_jbox *)box)->b_drawbackground && params.d_boxfillcolor.alpha > 0;
+  if (!frameOver || fill) {
+    const bool cache = shouldCacheFrameToLayer(&params);
+    invalidateBGIfChanged(&params);
+    if (!frameOver) invalidateFrameIfChanged(&params);
+    if (cache || fill) {
+      if (t_jgraphics *lg = jbox_start_layer(box, view, s_bglayer, r.width + 2 * c, r.height + 2 * c)) {
+        jgraphics_translate(lg, c, c);
+        if (fill) {
+          jgraphics_rectangle_rounded(lg, b / 2, b / 2, r.width - b, r.height - b, k, k);
+          jgraphics_set_source_jrgba(lg, &params.d_boxfillcolor);
+          jgraphics_fill(lg);
+        }
+        if (!frameOver) paintFrame(lg, &params);
+        jbox_end_layer(box, view, s_bglayer);
+      }
+      jbox_paint_layer(box, view, s_bglayer, -c, -c);
+    } else if (!frameOver) {
+      paintFrame(g, &params);
+    }
+  }
+  if (fileDragOver) {
+    t_jrgba lightblue = {173 / 255., 216 / 255., 230 / 255., 0.65};
+    stroke_rounded(g, 0, 0, r.width, r.height, k, lightblue, 4);
+  }
+  if (method m = zgetfn(box, s_paint)) {
+    jgraphics_save(g);
+    gr.reduceClipRegion(getLocalBounds().reduced(pcx.m));
+    jgraphics_new_path(g);
+    m(box, view);
+    jgraphics_new_path(g);
+    jgraphics_restore(g);
+  }
+}
+
+void BoxComponent::paintOverChildren(juce::Graphics &gr, const juce::AffineTransform &t) {
+  PatcherComponent *pc = getPatcherComponent();
+  t_object *view = pc->getPatcherView();
+  const bool frameOver = ((t_jbox *)box)->b_drawinlast;
+  t_rect r;
+  boxRect(r);
+  t_jboxdrawparams params{};
+  jbox_getdrawparams((t_jbox *)box, view, &params);
+  const double k = params.d_cornersize;
+  PaintContext pcx(gr, t, view, pc->getZoomFactor(), r);
+  t_jgraphics *g = pcx.g;
+  const double c = pcx.c;
+  if (((t_jbox *)box)->b_paintoverchildren)
+    if (method m = zgetfn(box, s_paintoverchildren)) {
+      jgraphics_save(g);
+      gr.reduceClipRegion(getLocalBounds().reduced(pcx.m));
+      jgraphics_new_path(g);
+      m(box, view);
+      jgraphics_new_path(g);
+      jgraphics_restore(g);
+    }
+  if (frameOver) {
+    invalidateFrameIfChanged(&params);
+    if (shouldCacheFrameToLayer(&params)) {
+      if (t_jgraphics *lg = jbox_start_layer(box, view, s_framelayer, r.width + 2 * c, r.height + 2 * c)) {
+        jgraphics_translate(lg, c, c);
+        paintFrame(lg, &params);
+        jbox_end_layer(box, view, s_framelayer);
+      }
+      jbox_paint_layer(box, view, s_framelayer, -c, -c);
+    } else {
+      paintFrame(g, &params);
+    }
+  }
+  if (((t_jbox *)box)->b_draghover) {
+    t_jrgba mediumblue = {0, 0, 205 / 255., 0.25};
+    stroke_rounded(g, 3, 3, r.width - 6, r.height - 6, k, mediumblue, 6);
+  }
+}
+
+void BoxComponent::paintFrame(t_jgraphics *g, t_jboxdrawparams *params) {
+  t_rect r;
+  boxRect(r);
+  const double b = params->d_borderthickness, k = params->d_cornersize;
+  if (b > 0 && params->d_bordercolor.alpha > 0) stroke_rounded(g, b / 2, b / 2, r.width - b, r.height - b, k, params->d_bordercolor, b);
+  PatcherComponent *pc = getPatcherComponent();
+  t_object *view = pc->getPatcherView();
+  if (pc->getPresentation() || !((t_jbox *)box)->b_drawiolocked) return;
+  t_jrgba io = {0, 0, 0, 1};
+  if (t_object *p = jbox_get_patcher(box)) {
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_getvalueof(p, gensym("locked_iocolor"), &ac, &av) == 0 && ac >= 4) atoms_to_jrgba(ac, av, &io);
+    if (av) sysmem_freeptr(av);
+  }
+  jgraphics_set_source_jrgba(g, &io);
+  for (long outlet = 0; outlet <= 1; outlet++) {
+    long n = outlet ? jbox_numoutlets((t_jbox *)box) : jbox_numinlets((t_jbox *)box);
+    for (long i = 0; i < n; i++) {
+      t_rect ir;
+      double radius = 0;
+      if (jbox_ioplacement((t_jbox *)box, view, i, &ir, &radius, outlet) != 0) continue;
+      jgraphics_rectangle_rounded(g, ir.x, ir.y, ir.width, ir.height, radius, radius);
+      jgraphics_fill(g);
+    }
+  }
+}
+
+bool BoxComponent::shouldCacheFrameToLayer(const t_jboxdrawparams *p) {
+  return p->d_borderthickness > 0 && p->d_bordercolor.alpha > 0;
+}
+
+/* ---- layers ---- */
+
+void BoxComponent::invalidateFrame() {
+  /* the view's message only reaches this component's own layers: with
+     none made yet (every box until it first paints one) it does nothing */
+  if (!layers) return;
+  t_object *view = getPatcherComponent()->getPatcherView();
+  jbox_invalidate_layer(box, view, s_framelayer);
+  jbox_invalidate_layer(box, view, s_bglayer);
+}
+
+void BoxComponent::invalidateBG() {
+  if (layers) jbox_invalidate_layer(box, getPatcherComponent()->getPatcherView(), s_bglayer);
+}
+
+BoxComponent::Painted &BoxComponent::paintedWith() {
+  if (!painted) painted = std::make_unique<Painted>();
+  return *painted;
+}
+
+void BoxComponent::invalidateBGIfChanged(const t_jboxdrawparams *p) {
+  PaintedWith &was = paintedWith().background;
+  if (jrgba_compare(&p->d_boxfillcolor, &was.color) && p->d_cornersize == was.corner) return;
+  invalidateBG();
+  was.color = p->d_boxfillcolor;
+  was.corner = p->d_cornersize;
+}
+
+void BoxComponent::invalidateFrameIfChanged(const t_jboxdrawparams *p) {
+  PaintedWith &was = paintedWith().frame;
+  if (jrgba_compare(&p->d_bordercolor, &was.color) && p->d_borderthickness == was.thickness &&
+      p->d_cornersize == was.corner)
+    return;
+  invalidateFrame();
+  was.color = p->d_bordercolor;
+  was.thickness = p->d_borderthickness;
+  was.corner = p->d_cornersize;
+}
+
+t_object *BoxComponent::getLayer(t_symbol *name, bool create) {
+  if (!name) return nullptr;
+  /* a look-up makes no table: most boxes are invalidated long before
+     (or without ever) painting a layer */
+  if (!layers && !create) return nullptr;
+  if (!layers) layers = hashtab_new(0);
+  if (!layers) return nullptr;
+  t_object *layer = nullptr;
+  if (hashtab_lookup(layers, name, &layer) == 0 && layer) return layer;
+  if (!create) return nullptr;
+  t_atom a;
+  atom_setsym(&a, name);
+  layer = (t_object *)object_new_typed(gensym("nobox"), gensym("boxlayer"), 1, &a);
+  if (layer) hashtab_store(layers, name, layer);
+  return layer;
+}
+
+long BoxComponent::removeLayer(t_symbol *name) {
+  if (!layers || !name) return -1;
+  return hashtab_delete(layers, name) == 0 ? 0 : -1;
+}
+
+long BoxComponent::invalidateLayer(t_symbol *name) {
+  t_object *layer = getLayer(name, false);
+  if (!layer) return -1;
+  object_method(layer, gensym("invalidate"));
+  return 0;
+}
+
+void BoxComponent::invalidateAllLayers() {
+  if (layers) hashtab_methodall(layers, gensym("invalidate"));
+}
+
+/* ---- notifications ---- */
+
+void BoxComponent::notify_presentation_rect() {
+  invalidateFrame();
+  updateComponentBounds();
+}
+
+void BoxComponent::notify_presentation() {
+  callDirect(ZEK_LITERAL_SYMBOL("patcherview_notify_presentation"));
+  setVisible(!getPatcherComponent()->isBoxHiddenHere(box));
+  invalidateFrame();
+  repaint();
+}
+
+void BoxComponent::notify_locked(bool locked) {
+  /* a switch of the view ends an edit */
+  if (isEditing()) endEdit();
+  notify_canhilite(locked);
+  invalidateFrame();
+  callDirect(ZEK_LITERAL_SYMBOL("patcherview_notify_locked"));
+  if (containedComponent)
+    containedComponent->setInterceptsMouseClicks(containedInterceptsClicks, containedInterceptsChildClicks);
+}
+
+}  // namespace zek::view
