@@ -154,7 +154,7 @@ struct Document {
 const Document kDocuments[] = {
     {"demos/arith.zekpat", "arith", true},
     {"tests/dialogs/web/jweb-history-back/history-back.zekpat", "history-back", true},
-    {"tests/graphics/comment-latin1-byte.zekpat", "comment-latin1-byte", true},
+    {"tests/graphics/text/comment-latin1-byte.zekpat", "comment-latin1-byte", true},
     {"tests/app/saved/mixed.zekpat", "mixed", true},
     {"tests/app/saved/damaged-roundtrip.zekpat", "damaged-roundtrip", false},
 };
