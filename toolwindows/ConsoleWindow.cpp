@@ -85,7 +85,8 @@ void console_open_view(jzekwindow *x) {
   using namespace zek;
   auto *v = (zekviewer *)x->viewer;
   if (!x->view && x->patcher) {
-    object_method(x->patcher, gensym("vis"));
+    /* the view only: its own patcher window would stand empty beside ours */
+    if (!jpatcher_get_firstview(x->patcher)) object_method(x->patcher, gensym("makeview"), nullptr);
     x->view = jpatcher_get_firstview(x->patcher);
   }
   if (!x->component && v && v->dv) {

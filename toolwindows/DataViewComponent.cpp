@@ -121,6 +121,9 @@ void DataViewComponent::deferredInitHack() {
   if (!pc) return;
   patcherComponent_ = pc;
   pc->addComponentListener(this);
+  /* a view kept without a window of its own (a tool window's) has no size
+     to follow: the window that shows the table sizes it */
+  if (pc->getBounds().isEmpty()) return;
   double w = getWidth(), h = getHeight();
   if (jdataview_containersize(dv_, pc->getWidth(), pc->getHeight(), &w, &h)) setSize((int)w, (int)h);
 }

@@ -55,7 +55,8 @@ void toolwindow_adopt(t_object *view, t_jdataview *dv, DataViewComponentIface *c
 
 void toolwindow_open(ToolWindowHost &h, t_object *patcher, t_jdataview *dv, const char *title, const double *rect) {
   if (!h.view && patcher) {
-    object_method(patcher, gensym("vis"));
+    /* the view only: its own patcher window would stand empty beside ours */
+    if (!jpatcher_get_firstview(patcher)) object_method(patcher, gensym("makeview"), nullptr);
     h.view = jpatcher_get_firstview(patcher);
   }
   if (!h.component && dv && h.view) {

@@ -4,8 +4,9 @@
    own line, or on a row whose box has been freed since, does nothing; and
    the program lives on through all of them and quits cleanly.  The rows
    are found on the screen: the bands of the table's stripes that hold
-   text, in posting order.  The console may close and come back before the
-   program quits, or never open: the quit reports nothing either way. */
+   text, in posting order, below the menu bar and the column header.  The
+   console may close and come back before the program quits, or never
+   open: the quit reports nothing either way. */
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -77,8 +78,11 @@ std::vector<Row> rows_on_screen(unsigned long console) {
     if (zektest::count_pixels(shot, message, dark) > 3)
       rows.push_back({r.getY() + top, r.getY() + bottom, zektest::count_pixels(shot, object, dark) > 3, band});
   };
-  /* below the column header: the first band that is white or the stripes' grey */
-  for (int y = 10; y < shot.getHeight() - 30; y++) {
+  /* the rows start below the column header's bottom line, the first dark
+     line across the edge; the window's menu bar above it holds no rows */
+  int first = 0;
+  while (first < shot.getHeight() && shot.getPixelAt(edge, first).getPerceivedBrightness() > 0.85f) first++;
+  for (int y = first + 1; y < shot.getHeight() - 30; y++) {
     juce::Colour c = shot.getPixelAt(edge, y);
     if (top >= 0 && c == band) continue;
     close_band(y);
@@ -179,6 +183,7 @@ TEST(ConsoleQuit, QuitsCleanlyAfterTheConsoleClosedAndReopenedOrWasNeverOpened) 
     bool close_and_reopen;
   };
   const Case cases[] = {{"closed, reopened with Ctrl+M, then quit", true, true},
+                        {"first opened with Ctrl+M, closed, reopened, then quit", false, true},
                         {"never opened", false, false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,9 +214,15 @@ TEST(ConsoleQuit, QuitsCleanlyAfterTheConsoleClosedAndReopenedOrWasNeverOpened) 
       ASSERT_FALSE(console_shows());
     }
     if (c.close_and_reopen) {
+      if (!c.console_at_start) {
+        ASSERT_TRUE(to_patcher());
+        ASSERT_TRUE(zektest::key("ctrl+m"));
+        ASSERT_TRUE(zektest::eventually(console_shows, 50));
+      }
       /* as its close button does: the window manager asks the window to
          close, again now and then, since a request that comes before the
-         window takes requests is lost */
+         window takes requests is lost; then no window of its name shows,
+         none stood empty beside it */
       std::string close = "wmctrl -i -c " + std::to_string(zektest::x_window_named("Zek"));
       int asked = 0;
       ASSERT_TRUE(zektest::eventually([&] {

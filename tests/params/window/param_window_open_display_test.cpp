@@ -85,7 +85,8 @@ TEST(ParametersWindow, ADoubleClickOnTheTestBoxOpensItWithARowPerParameter) {
     /* the header, then the test box and the gain fader */
     EXPECT_TRUE(zektest::eventually([&] { return name_lines(w) == 3; }, 30)) << name_lines(w);
     /* closed through the window manager, asked again now and then: a
-       request that comes before the window takes requests is lost */
+       request that comes before the window takes requests is lost; then no
+       window of its title shows, none stood empty beside it */
     std::string close = "wmctrl -i -c " + std::to_string(w);
     int asked = 0;
     ASSERT_TRUE(zektest::eventually([&] {
