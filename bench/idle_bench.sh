@@ -17,21 +17,8 @@ export DISPLAY=$disp XDG_CONFIG_HOME="$work/config" LD_LIBRARY_PATH="$(cd "$dir"
 sleep 1
 
 # 300 "+ 1" boxes chained by cords in a 1600 x 1000 window
-awk 'BEGIN {
-  n = 300
-  printf "{\n\t\"patcher\" : {\n\t\t\"fileversion\" : 1,\n\t\t\"rect\" : [ 50.0, 50.0, 1650.0, 1050.0 ],\n\t\t\"boxes\" : [ "
-  for (i = 0; i < n; i++) {
-    if (i) printf ", "
-    printf "{ \"box\" : { \"id\" : \"obj-%d\", \"zekclass\" : \"newobj\", \"text\" : \"+ 1\", ", i + 1
-    printf "\"patching_rect\" : [ %d.0, %d.0, 56.0, 18.0 ] } }\n", 8 + 64 * (i % 25), 4 + 24 * int(i / 25)
-  }
-  printf " ],\n\t\t\"lines\" : [ "
-  for (i = 1; i < n; i++) {
-    if (i > 1) printf ", "
-    printf "{ \"patchline\" : { \"source\" : [ \"obj-%d\", 0 ], \"destination\" : [ \"obj-%d\", 0 ] } }\n", i, i + 1
-  }
-  printf " ]\n\t}\n}\n"
-}' > "$work/idle300.zekpat"
+. "$(dirname "$0")/grid_doc.sh"
+grid_doc 300 "$work/idle300.zekpat"
 
 "$bin" "$work/idle300.zekpat" >/dev/null 2>&1 & ppid=$!
 sleep 4
