@@ -39,7 +39,7 @@ test-tsan: deps
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j $(JOBS)
 
-test: test-asan test-tsan test-replay
+test: test-asan test-tsan
 
 run: deps
 	cmake -S . -B build-run $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -81,7 +81,8 @@ fuzz: fuzz-build
 
 # The fuzz targets replay their seeds in the fuzzer tree as well: its
 # compiler checks the dynamic type behind every downcast, which the
-# suite's compiler does not.
+# suite's compiler does not.  It is a whole second build of the host, so
+# it stands beside `make test` rather than in it.
 test-replay: fuzz-build
 	cd build-fuzz && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -R '_replay$$'
