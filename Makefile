@@ -27,12 +27,14 @@ build: deps
 	cmake -S . -B build $(CMAKE_GEN) -DZEK_SANITIZE=address >/dev/null
 	cmake --build build -j $(JOBS)
 
-# The tests labelled "display" need an X server: one Xvfb, one at a time.
+# The tests labelled "display" start an X server each (Xvfb) and run in
+# parallel too, after the others, whose load would stretch their waits for
+# windows and pointers.
 test-asan: build
 	cd build && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE display
 	cd build && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L display
+	  ctest --output-on-failure -j $(JOBS) -L display
 
 test-tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DZEK_SANITIZE=thread -DZEK_ONLY_TSAN_TESTS=ON >/dev/null
