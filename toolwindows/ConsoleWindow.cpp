@@ -111,7 +111,9 @@ void console_release_view(jzekwindow *x) {
   }
   if (x->component) {
     auto *v = (zekviewer *)x->viewer;
-    if (v && zek::live(v) && v->dv) jdataview_patcherinvis(v->dv, x->view);
+    /* by the component's own view: one made before the console had a view
+       holds none, and the view's later component must stay listed */
+    if (v && zek::live(v) && v->dv) jdataview_patcherinvis(v->dv, x->component->getPatcherView());
     delete x->component;
     x->component = nullptr;
   }
