@@ -43,10 +43,13 @@ test-tsan: deps
 
 test: test-asan test-tsan
 
+# With a display the first-run demo, until its window closes; without one
+# the headless demo, which ends by itself.
 run: deps
 	cmake -S . -B build-run $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build-run -j $(JOBS) --target zekruntime
-	./build-run/bin/zekruntime demos/arith.zekpat
+	@if [ -n "$$DISPLAY" ]; then ./build-run/bin/zekruntime demos/welcome.zekpat; \
+	  else ./build-run/bin/zekruntime demos/arith.zekpat; fi
 
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_BENCH=ON >/dev/null
