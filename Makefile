@@ -27,12 +27,15 @@ build: deps
 	cmake -S . -B build $(CMAKE_GEN) -DZEK_SANITIZE=address >/dev/null
 	cmake --build build -j $(JOBS)
 
-# The tests labelled "display" need an X server: one Xvfb, one at a time.
+# The tests labelled "display" start an X server each (Xvfb) and run in
+# parallel too, after the others, whose load would stretch their waits for
+# windows and pointers; at most four at once, for the same reason.
+DISPLAY_JOBS ?= $(shell n=$(JOBS); [ $$n -gt 4 ] && n=4; echo $$n)
 test-asan: build
 	cd build && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE display
 	cd build && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L display
+	  ctest --output-on-failure -j $(DISPLAY_JOBS) -L display
 
 test-tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DZEK_SANITIZE=thread -DZEK_ONLY_TSAN_TESTS=ON >/dev/null
@@ -41,10 +44,13 @@ test-tsan: deps
 
 test: test-asan test-tsan
 
+# With a display the first-run demo, until its window closes; without one
+# the headless demo, which ends by itself.
 run: deps
 	cmake -S . -B build-run $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build-run -j $(JOBS) --target zekruntime
-	./build-run/bin/zekruntime demos/arith.zekpat
+	@if [ -n "$$DISPLAY" ]; then ./build-run/bin/zekruntime demos/welcome.zekpat; \
+	  else ./build-run/bin/zekruntime demos/arith.zekpat; fi
 
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_BENCH=ON >/dev/null

@@ -55,6 +55,12 @@ target_compile_options(zekjuce PRIVATE -w)
 if(ZEK_SANITIZE STREQUAL "thread")
   target_compile_options(zekjuce PRIVATE -fno-sanitize=all -g0)
 endif()
+# What the undefined-behaviour checks would find in the toolkit is not ours
+# to mend, and they made its compile two and a half times slower; the
+# address checks stay.
+if(ZEK_SANITIZE STREQUAL "address")
+  target_compile_options(zekjuce PRIVATE -fno-sanitize=undefined)
+endif()
 
 # Linked whole, so tests, plug-ins and tools reach every toolkit class
 # through the host library and no second copy of it is ever linked.

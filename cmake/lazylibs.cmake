@@ -17,6 +17,9 @@ function(zek_lazy_library target)
     COMMAND Python3::Interpreter ${ZEK_LAZYLIBS_GEN} gen ${ARG_LIST} ${out}
     DEPENDS ${ARG_LIST} ${ZEK_LAZYLIBS_GEN}
     COMMENT "generating the first-call stubs of ${tag}")
+  # its own target, so that the target's compiles need not wait for what it links
+  add_custom_target(${target}_${tag}_stubs DEPENDS ${out})
+  add_dependencies(${target} ${target}_${tag}_stubs)
   target_sources(${target} PRIVATE ${out})
   set_property(TARGET ${target} APPEND PROPERTY ZEK_LAZY_CHECKS "${ARG_LIST}=${ARG_LIBRARY}")
 endfunction()

@@ -40,3 +40,7 @@ add_custom_command(
   COMMAND Python3::Interpreter ${ZEKAPI_GEN} host ${ZEKAPI_NAMES} ${ZEKAPI_HOSTTABLE}
   DEPENDS ${ZEKAPI_NAMES} ${ZEKAPI_GEN}
   COMMENT "generating the host's API table")
+# A target of its own: a command of the host library's would wait for
+# everything the library links (the toolkit above all), and every host
+# compile with it.
+add_custom_target(zekapi_hosttable DEPENDS ${ZEKAPI_HOSTTABLE})

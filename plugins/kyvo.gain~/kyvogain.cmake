@@ -4,4 +4,6 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
                  plugins/kyvo.gain~/kyvogain_paint.cpp
                  plugins/kyvo.gain~/kyvoutils.cpp plugins/kyvo.gain~/kyvoutils_paint.cpp
                  plugins/common/commonsyms.cpp plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
+  # built with the program, which opens documents naming it
+  add_dependencies(zekruntime kyvo_gain_)
 endif()
