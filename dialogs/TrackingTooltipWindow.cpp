@@ -29,16 +29,27 @@ TrackingTooltipWindow::TrackingTooltipWindow(juce::Component *parent, int delayM
   setInterceptsMouseClicks(false, false);
   if (parent_) parent_->addChildComponent(this);
   if (!s_instance) s_instance = this;
-  if (zek::desktop_connected()) startTimer(POLL_MS);
+  if (zek::desktop_connected()) {
+    juce::Desktop::getInstance().addGlobalMouseListener(&activity_);
+    listening_ = true;
+  }
 }
 
 TrackingTooltipWindow::~TrackingTooltipWindow() {
   stopTimer();
+  /* the application's window can outlive the toolkit, whose desktop has
+     then gone with its listeners */
+  if (listening_ && juce::MessageManager::getInstanceWithoutCreating())
+    juce::Desktop::getInstance().removeGlobalMouseListener(&activity_);
   if (s_instance == this) s_instance = nullptr;
   setLookAndFeel(nullptr);
 }
 
 TrackingTooltipWindow *TrackingTooltipWindow::getInstance() { return s_instance; }
+
+void TrackingTooltipWindow::mouseActivity() {
+  if (listening_ && !isTimerRunning()) startTimer(POLL_MS);
+}
 
 void TrackingTooltipWindow::startTracking() {
   if (shown_) hideTip();
@@ -86,6 +97,7 @@ void TrackingTooltipWindow::showFor(juce::Component *c) {
   setVisible(true);
   toFront(false);
   repaint();
+  mouseActivity();
 }
 
 void TrackingTooltipWindow::hideTip() {
@@ -135,6 +147,7 @@ void TrackingTooltipWindow::step(juce::Point<int> mouse, int clicks, juce::uint3
 void TrackingTooltipWindow::timerCallback() {
   step(juce::Desktop::getMousePosition(), juce::Desktop::getInstance().getMouseButtonClickCounter(),
        juce::Time::getMillisecondCounter());
+  if (!pollDue()) stopTimer();
 }
 
 void TrackingTooltipWindow::paint(juce::Graphics &g) {

@@ -3,6 +3,8 @@
    a click hides it, unless the window is tracking, when the patcher view
    names the component whose tip follows the mouse (trackMouse).  Built on
    a plain component and timer: the three decisions are overridable hooks.
+   The timer polls only while a tip may show or is shown: a mouse event
+   anywhere in our windows starts it, and it stops once nothing is due.
    Main thread. */
 #ifndef ZEK_DIALOGS_TRACKINGTOOLTIPWINDOW_H
 #define ZEK_DIALOGS_TRACKINGTOOLTIPWINDOW_H
@@ -31,6 +33,7 @@ class TrackingTooltipWindow : public juce::Component, private juce::Timer {
   void showFor(juce::Component *c);
   void hideTip();
   bool isTipShown() const { return shown_; }
+  bool isPolling() const { return isTimerRunning(); }
   const juce::String &getTipText() const { return tip_; }
 
   /* one step of the tooltip logic; the timer passes the real mouse, click
@@ -45,6 +48,20 @@ class TrackingTooltipWindow : public juce::Component, private juce::Timer {
  private:
   void timerCallback() override;
   void place(juce::Point<int> mouse);
+  /* a tip shown, or the mouse moved and its rest not yet judged */
+  bool pollDue() const { return shown_ || resting_; }
+  void mouseActivity();
+
+  struct Activity : juce::MouseListener {
+    explicit Activity(TrackingTooltipWindow &w) : owner(w) {}
+    void mouseEnter(const juce::MouseEvent &) override { owner.mouseActivity(); }
+    void mouseExit(const juce::MouseEvent &) override { owner.mouseActivity(); }
+    void mouseMove(const juce::MouseEvent &) override { owner.mouseActivity(); }
+    void mouseDown(const juce::MouseEvent &) override { owner.mouseActivity(); }
+    void mouseDrag(const juce::MouseEvent &) override { owner.mouseActivity(); }
+    void mouseUp(const juce::MouseEvent &) override { owner.mouseActivity(); }
+    TrackingTooltipWindow &owner;
+  };
 
   juce::Component *parent_;
   int delay_;
@@ -56,6 +73,8 @@ class TrackingTooltipWindow : public juce::Component, private juce::Timer {
   int lastClicks_ = 0;
   bool resting_ = false;
   juce::uint32 restSince_ = 0;
+  Activity activity_{*this};
+  bool listening_ = false;
 };
 
 }  // namespace zek::dialogs

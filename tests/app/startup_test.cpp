@@ -112,6 +112,24 @@ TEST(LifeCycle, UnopenableArgumentAndServerSwitch) {
   for (const std::string &l : r.lines) EXPECT_EQ(l.find("[7400]"), std::string::npos) << l;
 }
 
+/* Without a display named no X library is loaded, neither the ones the
+   host calls nor the toolkit's (which would otherwise try a default
+   display of its own); the loader's own trace lists every library a run
+   maps. */
+TEST(LifeCycle, HeadlessRunLoadsNoXLibrary) {
+  ChildRun r = run(std::string("env -u DISPLAY LD_DEBUG=files timeout 120 ") + ZEK_RUNTIME +
+                   " demos/arith.zekpat 2>&1");
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 0);
+  bool summed = false;
+  for (const std::string &l : r.lines) {
+    summed = summed || l == "sum: 5 3";
+    EXPECT_EQ(l.find("file=libX"), std::string::npos) << l;
+    EXPECT_EQ(l.find("file=libxcb"), std::string::npos) << l;
+  }
+  EXPECT_TRUE(summed) << "the document ran";
+}
+
 /* Headless, a run whose first document fails has nothing to do: it ends
    with status 1 after the line that says why. */
 TEST(LifeCycle, HeadlessRunWhoseFirstDocumentFailsEndsWithStatusOne) {

@@ -112,4 +112,34 @@ TEST_F(Display, TrackingTooltipStaysWhileTheMouseMoves) {
   window.removeFromDesktop();
 }
 
+/* The mouse is polled only while a tip may show or is shown: not while
+   the pointer rests away from our windows, from its first move over one
+   until its tip shows, and no more once it has left and the tip is gone. */
+TEST_F(Display, TooltipPollRunsOnlyWhileATipIsDue) {
+  ASSERT_TRUE(zektest::move_to({10, 10}));
+  juce::DocumentWindow window("tips", juce::Colours::white, 0, false);
+  window.setUsingNativeTitleBar(false);
+  window.setTitleBarHeight(0);
+  Tipped c;
+  c.setTooltip("a box");
+  c.setSize(300, 200);
+  window.setContentNonOwned(&c, true);
+  window.setBounds(60, 60, 300, 200);
+  window.addToDesktop();
+  window.setVisible(true);
+  ASSERT_TRUE(wait_for([&] { return c.isShowing(); }));
+  TrackingTooltipWindow tips(nullptr, 300);
+  run_loop(400);
+  EXPECT_FALSE(tips.isPolling()) << "the pointer rests outside";
+  ASSERT_TRUE(zektest::move_to({120, 120}));
+  EXPECT_TRUE(wait_for([&] { return tips.isPolling(); })) << "a move over the window starts the poll";
+  EXPECT_TRUE(wait_for([&] { return tips.isTipShown(); }));
+  EXPECT_TRUE(tips.isPolling()) << "a shown tip is watched";
+  ASSERT_TRUE(zektest::move_to({10, 10}));
+  EXPECT_TRUE(wait_for([&] { return !tips.isTipShown(); }));
+  EXPECT_TRUE(wait_for([&] { return !tips.isPolling(); })) << "nothing is due once the pointer has left";
+  window.clearContentComponent();
+  window.removeFromDesktop();
+}
+
 }  // namespace
