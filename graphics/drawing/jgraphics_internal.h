@@ -99,6 +99,13 @@ t_jsurface *jgraphics_image_surface_create_from_juce(juce::Image *image);
 /* false, after one error line naming who, for a negative size, a side over
    32768 or more than 1 GiB of pixels */
 bool jgraphics_image_size_ok(const char *who, long width, long height, int pixelstride);
+/* the image a context draws into, or null when it draws through a
+   toolkit graphics */
+juce::Image *jgraphics_target_image(t_jgraphics *g);
+/* The context's image surface shows im's pixels instead of its own, and
+   shares them: neither is drawn into again, so the context draws no
+   more.  False, changing nothing, when the size or format differs. */
+bool jgraphics_target_share_image(t_jgraphics *g, const juce::Image &im);
 /* the shared-file cache forgets a surface being freed */
 void jgraphics_image_cache_forget(t_jsurface *s);
 /* image-file bytes as an ARGB image (invalid when they do not decode);

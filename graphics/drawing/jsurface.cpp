@@ -31,3 +31,19 @@ extern "C" void jgraphics_surface_destroy(t_jsurface *s) {
   delete s->image;
   delete s;
 }
+
+juce::Image *jgraphics_target_image(t_jgraphics *g) {
+  return (g && g->target && g->target->image) ? g->target->image : nullptr;
+}
+
+bool jgraphics_target_share_image(t_jgraphics *g, const juce::Image &im) {
+  juce::Image *own = jgraphics_target_image(g);
+  if (!own || !im.isValid() || own->getBounds() != im.getBounds() || own->getFormat() != im.getFormat()) return false;
+  t_jsurface *s = g->target;
+  /* the graphics holds the old pixels: without it they go now */
+  if (s->owns_graphics) delete s->graphics;
+  s->graphics = nullptr;
+  s->owns_graphics = false;
+  *own = im;
+  return true;
+}

@@ -3,6 +3,8 @@
    paints and is cleared again on every way out.  Main thread. */
 #include "view/box/BoxComponent.h"
 
+#include "view/box/BoxFrameCache.h"
+
 #include <cmath>
 
 #include "graphics/drawing/jgraphics_internal.h"
@@ -189,7 +191,7 @@ void BoxComponent::paint(juce::Graphics &gr, const juce::AffineTransform &t) {
   boxRect(r);
   t_jboxdrawparams params{};
   jbox_getdrawparams((t_jbox *)box, view, &params);
-  const double b = params.d_borderthickness, k = params.d_cornersize;
+  const double k = params.d_cornersize;
   PaintContext pcx(gr, t, view, pc->getZoomFactor(), r);
   t_jgraphics *g = pcx.g;
   const double c = pcx.c;
@@ -200,13 +202,7 @@ void BoxComponent::paint(juce::Graphics &gr, const juce::AffineTransform &t) {
     if (!frameOver) invalidateFrameIfChanged(&params);
     if (cache || fill) {
       if (t_jgraphics *lg = jbox_start_layer(box, view, s_bglayer, r.width + 2 * c, r.height + 2 * c)) {
-        jgraphics_translate(lg, c, c);
-        if (fill) {
-          jgraphics_rectangle_rounded(lg, b / 2, b / 2, r.width - b, r.height - b, k, k);
-          jgraphics_set_source_jrgba(lg, &params.d_boxfillcolor);
-          jgraphics_fill(lg);
-        }
-        if (!frameOver) paintFrame(lg, &params);
+        drawFrameLayer(lg, params, c, fill, !frameOver);
         jbox_end_layer(box, view, s_bglayer);
       }
       jbox_paint_layer(box, view, s_bglayer, -c, -c);
@@ -253,8 +249,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &gr, const juce::AffineTrans
     invalidateFrameIfChanged(&params);
     if (shouldCacheFrameToLayer(&params)) {
       if (t_jgraphics *lg = jbox_start_layer(box, view, s_framelayer, r.width + 2 * c, r.height + 2 * c)) {
-        jgraphics_translate(lg, c, c);
-        paintFrame(lg, &params);
+        drawFrameLayer(lg, params, c, false, true);
         jbox_end_layer(box, view, s_framelayer);
       }
       jbox_paint_layer(box, view, s_framelayer, -c, -c);
@@ -273,27 +268,76 @@ void BoxComponent::paintFrame(t_jgraphics *g, t_jboxdrawparams *params) {
   boxRect(r);
   const double b = params->d_borderthickness, k = params->d_cornersize;
   if (b > 0 && params->d_bordercolor.alpha > 0) stroke_rounded(g, b / 2, b / 2, r.width - b, r.height - b, k, params->d_bordercolor, b);
+  std::vector<FrameMark> marks;
+  t_jrgba io;
+  ioMarks(marks, io);
+  if (marks.empty()) return;
+  jgraphics_set_source_jrgba(g, &io);
+  for (const FrameMark &mark : marks) {
+    jgraphics_rectangle_rounded(g, mark.rect.x, mark.rect.y, mark.rect.width, mark.rect.height, mark.radius, mark.radius);
+    jgraphics_fill(g);
+  }
+}
+
+void BoxComponent::ioMarks(std::vector<FrameMark> &out, t_jrgba &colour) {
+  colour = {0, 0, 0, 1};
   PatcherComponent *pc = getPatcherComponent();
   t_object *view = pc->getPatcherView();
   if (pc->getPresentation() || !((t_jbox *)box)->b_drawiolocked) return;
-  t_jrgba io = {0, 0, 0, 1};
   if (t_object *p = jbox_get_patcher(box)) {
     long ac = 0;
     t_atom *av = nullptr;
-    if (object_attr_getvalueof(p, gensym("locked_iocolor"), &ac, &av) == 0 && ac >= 4) atoms_to_jrgba(ac, av, &io);
+    if (object_attr_getvalueof(p, gensym("locked_iocolor"), &ac, &av) == 0 && ac >= 4) atoms_to_jrgba(ac, av, &colour);
     if (av) sysmem_freeptr(av);
   }
-  jgraphics_set_source_jrgba(g, &io);
   for (long outlet = 0; outlet <= 1; outlet++) {
     long n = outlet ? jbox_numoutlets((t_jbox *)box) : jbox_numinlets((t_jbox *)box);
     for (long i = 0; i < n; i++) {
-      t_rect ir;
-      double radius = 0;
-      if (jbox_ioplacement((t_jbox *)box, view, i, &ir, &radius, outlet) != 0) continue;
-      jgraphics_rectangle_rounded(g, ir.x, ir.y, ir.width, ir.height, radius, radius);
-      jgraphics_fill(g);
+      FrameMark mark{};
+      if (jbox_ioplacement((t_jbox *)box, view, i, &mark.rect, &mark.radius, outlet) == 0) out.push_back(mark);
     }
   }
+}
+
+void BoxComponent::drawFrameLayer(t_jgraphics *lg, const t_jboxdrawparams &params, double inset, bool fill,
+                                  bool frame) {
+  t_rect r;
+  boxRect(r);
+  const double b = params.d_borderthickness, k = params.d_cornersize;
+  FrameKey key;
+  key.width = r.width + 2 * inset;
+  key.height = r.height + 2 * inset;
+  key.zoom = getPatcherComponent()->getZoomFactor();
+  /* the layer's own resolution, and its pixels */
+  key.scale = lg->state->device_transform.getScaleFactor();
+  juce::Image *own = jgraphics_target_image(lg);
+  if (own) {
+    key.pixelWidth = own->getWidth();
+    key.pixelHeight = own->getHeight();
+  }
+  key.inset = inset;
+  key.boxWidth = r.width;
+  key.boxHeight = r.height;
+  key.border = b;
+  key.corner = k;
+  key.fill = fill;
+  if (fill) key.fillColour = params.d_boxfillcolor;
+  if (frame) {
+    key.stroke = b > 0 && params.d_bordercolor.alpha > 0;
+    if (key.stroke) key.borderColour = params.d_bordercolor;
+    ioMarks(key.marks, key.ioColour);
+    if (key.marks.empty()) key.ioColour = {};
+  }
+  BoxFrameCache &cache = BoxFrameCache::instance();
+  if (own && jgraphics_target_share_image(lg, cache.find(key))) return;
+  jgraphics_translate(lg, inset, inset);
+  if (fill) {
+    jgraphics_rectangle_rounded(lg, b / 2, b / 2, r.width - b, r.height - b, k, k);
+    jgraphics_set_source_jrgba(lg, &params.d_boxfillcolor);
+    jgraphics_fill(lg);
+  }
+  if (frame) paintFrame(lg, const_cast<t_jboxdrawparams *>(&params));
+  if (own) cache.store(key, *own);
 }
 
 bool BoxComponent::shouldCacheFrameToLayer(const t_jboxdrawparams *p) {

@@ -6,6 +6,7 @@
 #define ZEK_VIEW_BOXCOMPONENT_H
 
 #include <memory>
+#include <vector>
 
 #include "view/DragRecipient.h"
 #include "view/patcher/SelectableComponent.h"
@@ -162,6 +163,13 @@ private:
   void notify_textsettings();
 
   void boxRect(t_rect &r) const;
+  /* Draws a background or frame layer into its fresh context lg, or
+     gives it the picture of a box painted alike.  inset is the margin in
+     box units, fill and frame what the layer shows. */
+  void drawFrameLayer(t_jgraphics *lg, const t_jboxdrawparams &params, double inset, bool fill, bool frame);
+  /* the inlets and outlets paintFrame marks, and their colour; none in
+     presentation or for boxes that draw none */
+  void ioMarks(std::vector<struct FrameMark> &out, t_jrgba &colour);
   void callDirect(t_symbol *msg);
   bool wantsImageBuffer() const;
 

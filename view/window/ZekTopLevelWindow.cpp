@@ -132,6 +132,7 @@ void ZekTopLevelWindow::updateBackgroundColor() {
     return;
   }
   setBackgroundColour(c);
+  set_window_background(getPeer(), c);
 }
 
 void ZekTopLevelWindow::paint(juce::Graphics &g) {
@@ -274,6 +275,7 @@ void ZekTopLevelWindow::recreateDesktopWindow() {
   updateBackgroundColor();
   applyTitleBar();
   addToDesktop(getDesktopWindowStyleFlags());
+  set_window_background(getPeer(), ownerColour());
   set_net_wm_name(getPeer(), modified_ ? "*" + getName() : getName());
   setAlwaysOnTop(floating_);
   if (wasFull) juce::ResizableWindow::setFullScreen(true);

@@ -18,6 +18,10 @@ namespace zek::view {
 /* The toolkit's peer writes only WM_NAME; window managers and their tools
    read the title as UTF-8 from _NET_WM_NAME, which this sets. */
 void set_net_wm_name(juce::ComponentPeer *peer, const juce::String &title);
+/* The server fills the peer's window with c wherever nothing is drawn
+   yet, so that a window mapped before its first paint shows its patcher's
+   background and never what lay under it. */
+void set_window_background(juce::ComponentPeer *peer, juce::Colour c);
 
 class ZekTopLevelWindow : public juce::DocumentWindow, public juce::AsyncUpdater, private juce::KeyListener {
  public:

@@ -6,8 +6,10 @@
 #include <set>
 
 #include "tests/support/figure_box.h"
+#include "tests/support/patcher_fixture.h"
 #include "tests/view/view_fixture.h"
 #include "view/box/BoxComponent.h"
+#include "view/box/BoxFrameCache.h"
 #include "view/cords/PatchlineComponent.h"
 #include "view/box/TextfieldComponent.h"
 #include "zek/zek_boxlayer.h"
@@ -16,6 +18,7 @@
 
 using namespace viewtest;
 using zek::view::BoxComponent;
+using zek::view::BoxFrameCache;
 using zek::view::PatcherComponent;
 
 namespace {
@@ -761,4 +764,118 @@ TEST(BoxText, TheTextFieldComponentMadeOnFirstNeedPaintsAndHitsTheSame) {
   delete hit;
   delete held;
   delete moving;
+}
+
+/* ---- frames shared between boxes painted alike ---- */
+
+namespace {
+
+/* a box that paints nothing of its own, its frame as the test sets it */
+struct TintBox {
+  t_jbox box;
+  t_jboxdrawparams look;
+};
+void *tb_new(t_symbol *s, long argc, t_atom *argv) {
+  auto *x = (TintBox *)object_alloc(class_findbyname(gensym("box"), s));
+  jbox_new(&x->box, JBOX_DRAWFIRSTIN | IO | FILL, argc, argv);
+  x->box.b_firstin = (t_object *)x;
+  x->look = {};
+  x->look.d_borderthickness = 2;
+  x->look.d_cornersize = 5;
+  x->look.d_bordercolor = {1, 0, 0, 1};
+  x->look.d_boxfillcolor = {0, 1, 0, 1};
+  t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
+  box_add_ports((t_object *)x, d, 1, 1);
+  jbox_ready(&x->box);
+  return x;
+}
+void tb_free(TintBox *x) { jbox_free(&x->box); }
+void tb_getdrawparams(TintBox *x, t_object *, t_jboxdrawparams *p) {
+  p->d_borderthickness = x->look.d_borderthickness;
+  p->d_cornersize = x->look.d_cornersize;
+  p->d_bordercolor = x->look.d_bordercolor;
+  p->d_boxfillcolor = x->look.d_boxfillcolor;
+}
+TintBox *tintbox(t_object *patcher, double x, double y, double w, double h) {
+  if (!class_findbyname(gensym("box"), gensym("tintbox"))) {
+    t_class *c = class_new("tintbox", (method)tb_new, (method)tb_free, sizeof(TintBox), nullptr, ATOM_VARIABLE, 0);
+    jbox_initclass(c, JBOX_DRAWFIRSTIN | IO | FILL);
+    class_addmethod(c, (method)tb_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
+    class_register(gensym("box"), c);
+  }
+  return (TintBox *)figurebox(patcher, "tintbox", x, y, w, h, 2, 1);
+}
+
+}  // namespace
+
+/* Boxes that differ in one thing each paint their own frame, whether the
+   first of them drew it or took an earlier box's picture; one that
+   changes or is resized paints anew and leaves its twins as they were. */
+TEST(BoxFrames, EqualBoxesShareAFrameThatNoDifferenceReaches) {
+  BoxFrameCache::instance().clear();
+  View v;
+  v.pc->setSize(1000, 400);
+  const juce::Colour BLUE(0, 0, 255);
+  struct Box {
+    TintBox *box;
+    juce::Colour border, fill;
+  };
+  std::vector<Box> boxes;
+  auto add = [&](double x, double y, juce::Colour border, juce::Colour fill, float thickness = 2) {
+    TintBox *b = tintbox(v.patcher, x, y, 60, 40);
+    b->look.d_bordercolor = {border.getFloatRed(), border.getFloatGreen(), border.getFloatBlue(), 1};
+    b->look.d_boxfillcolor = {fill.getFloatRed(), fill.getFloatGreen(), fill.getFloatBlue(), 1};
+    b->look.d_borderthickness = thickness;
+    boxes.push_back({b, border, fill});
+    return b;
+  };
+  for (int i = 0; i < 6; i++) add(10 + 70 * i, 10, RED, GREEN);
+  add(10, 60, BLUE, GREEN);
+  add(80, 60, RED, WHITE);
+  TintBox *thick = add(150, 60, RED, GREEN, 6);
+  /* (canvas x, y) of a border pixel, a fill pixel and a pixel only a 6-unit border reaches */
+  auto look = [&](const Box &b, double zoom, const char *where) {
+    SCOPED_TRACE(std::string(where) + " zoom " + std::to_string(zoom));
+    t_rect r;
+    jbox_get_patching_rect((t_object *)b.box, &r);
+    juce::Image im = v.paint(r.x, r.y, r.width, r.height);
+    auto at = [&](double x, double y) { return px(im, (int)(x * zoom), (int)(y * zoom)); };
+    EXPECT_TRUE(near(at(r.width - 1, r.height / 2), b.border));
+    EXPECT_TRUE(near(at(r.width / 2, r.height / 2), b.fill));
+    EXPECT_TRUE(near(at(r.width - 5, r.height / 2), b.box->look.d_borderthickness > 4 ? b.border : b.fill));
+  };
+  for (double zoom : {1.0, 2.0}) {
+    v.pc->ZoomTo(zoom);
+    for (const Box &b : boxes) look(b, zoom, "first");
+    /* the six twins painted one frame; each differing box, one more */
+    EXPECT_EQ(BoxFrameCache::instance().size(), zoom == 1 ? 4u : 8u);
+  }
+  v.pc->ZoomTo(1);
+  /* a twin recoloured and another resized: both repaint, the rest stay */
+  boxes[1].box->look.d_bordercolor = {0, 0, 1, 1};
+  boxes[1].border = BLUE;
+  t_rect wide = {150, 10, 66, 40};
+  jbox_set_patching_rect((t_object *)boxes[2].box, &wide);
+  thick->look.d_borderthickness = 2;
+  v.pc->repaint();
+  for (const Box &b : boxes) look(b, 1, "changed");
+  /* the resized box's old right edge is fill now */
+  juce::Image im = v.paint(wide.x, wide.y, wide.width, wide.height);
+  EXPECT_TRUE(near(px(im, 59, 20), GREEN));
+}
+
+/* A picture taken from the cache is the one the box would draw itself. */
+TEST(BoxFrames, ASharedFrameIsThePictureDrawnAlone) {
+  View v;
+  for (double zoom : {1.0, 1.5, 4.5}) {
+    v.pc->ZoomTo(zoom);
+    TintBox *a = tintbox(v.patcher, 10, 10, 60, 40), *b = tintbox(v.patcher, 100, 10, 60, 40);
+    BoxFrameCache::instance().clear();
+    juce::Image alone = v.paint(10, 10, 60, 40);
+    juce::Image shared = v.paint(100, 10, 60, 40);
+    ASSERT_EQ(alone.getBounds(), shared.getBounds());
+    EXPECT_EQ(max_difference(alone, shared), 0) << zoom;
+    object_free(a);
+    object_free(b);
+  }
 }
