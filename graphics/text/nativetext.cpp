@@ -185,7 +185,7 @@ struct GlyphBits {
 constexpr size_t CACHE_LIMIT = 50000;
 constexpr size_t CACHE_BYTES = 24u << 20;
 /* a glyph larger than this is rendered each time rather than kept */
-constexpr size_t GLYPH_BYTES = 256u << 10;
+constexpr size_t GLYPH_BYTES = 1u << 20;
 std::unordered_map<GlyphKey, float, GlyphKeyHash> advances;
 std::unordered_map<GlyphKey, GlyphBits, GlyphKeyHash> bitmaps;
 size_t bitmap_bytes = 0;

@@ -113,6 +113,8 @@ TEST(GlyphCache, KeptGlyphsPaintWhatRenderingEachGlyphPaints) {
       /* clipped, and running off the image's right and bottom edges */
       {"DejaVu Sans", 0, 0, 12, black, white, ARGB, 0, 0, 1, 0, 13, 7, 61, 9, 10, 2},
       {"DejaVu Sans", 0, 0, 16, black, white, ARGB, 0, 0, 1, 0, 0, 0, 0, 0, 118.6, 77.3},
+      /* glyphs too large to keep */
+      {"DejaVu Sans", 0, 0, 800, dark, white, ARGB, 0, 0, 1, 0, 0, 0, 0, 0, -30.4, -700.2},
   };
   const char *text = "Wavy fringe 0123 gjq";
   for (const Scene &k : scenes) {
