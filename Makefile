@@ -68,11 +68,13 @@ bench-build: build
 	  cmake -S . -B build $(CMAKE_GEN) -DZEK_BUILD_BENCH=OFF >/dev/null; exit $$rc
 
 # Instructions a pass of the message networks, a frame of the signal
-# networks, and of opening a document, counted by callgrind.
+# networks, a pass of 300 text labels against cairo's, and of opening a
+# document, counted by callgrind.
 bench-instr: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_BENCH=ON >/dev/null
-	cmake --build build-bench -j $(JOBS) --target network_bench signalnet_bench zekruntime
+	cmake --build build-bench -j $(JOBS) --target network_bench signalnet_bench jimage_text_bench zekruntime
 	bench/instr_count.sh build-bench
+	bench/text_instr.sh build-bench
 	bench/signal_instr.sh build-bench
 	bench/open_bench.sh build-bench
 	bench/window_bench.sh build-bench

@@ -2,11 +2,14 @@
    labels laid out and drawn natively (against cairo_show_text), PNG
    encoding and decoding of 1024 x 1024, and a 512 x 512 surface drawn
    scaled to 1024 x 1024.  At the end each pair's time ratio is printed
-   with its target (ours at most that many times cairo's). */
+   with its target (ours at most that many times cairo's).  The labels'
+   instructions are counted by bench/text_instr.sh. */
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,43 +21,76 @@ namespace {
 constexpr int LABELS = 300;
 const char *LABEL = "Oscillator freq 440 ";  // twenty characters
 
-void BM_Labels_Ours(benchmark::State &state) {
-  jgraphics_setnativetextrendering(1);
-  t_jsurface *s = jgraphics_image_surface_create(0, 1024, 768);
-  t_jgraphics *g = jgraphics_create(s);
-  t_jfont *f = jfont_create("DejaVu Sans", 0, 0, 12);
-  t_jtextlayout *l = jtextlayout_create();
-  t_jrgba black = {0, 0, 0, 1};
-  jtextlayout_settextcolor(l, &black);
-  for (auto _ : state) {
+/* The two label passes as objects, so that the benchmark and the counted
+   runs under callgrind (bench/text_instr.sh) draw exactly the same. */
+struct OurLabels {
+  t_jsurface *s;
+  t_jgraphics *g;
+  t_jfont *f;
+  t_jtextlayout *l;
+  OurLabels() {
+    jgraphics_setnativetextrendering(1);
+    s = jgraphics_image_surface_create(0, 1024, 768);
+    g = jgraphics_create(s);
+    f = jfont_create("DejaVu Sans", 0, 0, 12);
+    l = jtextlayout_create();
+    t_jrgba black = {0, 0, 0, 1};
+    jtextlayout_settextcolor(l, &black);
+  }
+  void pass() {
     for (int i = 0; i < LABELS; i++) {
       double x = (i % 6) * 170, y = (i / 6) * 15;
       jtextlayout_set(l, LABEL, f, x, y, 168, 15, 1, 1);
       jtextlayout_draw(l, g);
     }
   }
-  jtextlayout_destroy(l);
-  jfont_destroy(f);
-  jgraphics_destroy(g);
-  jgraphics_surface_destroy(s);
-  jgraphics_setnativetextrendering(0);
-}
+  ~OurLabels() {
+    jtextlayout_destroy(l);
+    jfont_destroy(f);
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(s);
+    jgraphics_setnativetextrendering(0);
+  }
+};
 
-void BM_Labels_Cairo(benchmark::State &state) {
-  cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1024, 768);
-  cairo_t *cr = cairo_create(s);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 12);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  for (auto _ : state) {
+struct CairoLabels {
+  cairo_surface_t *s;
+  cairo_t *cr;
+  CairoLabels() {
+    s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1024, 768);
+    cr = cairo_create(s);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 12);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+  }
+  void pass() {
     for (int i = 0; i < LABELS; i++) {
       cairo_move_to(cr, (i % 6) * 170, (i / 6) * 15 + 11);
       cairo_show_text(cr, LABEL);
     }
     cairo_surface_flush(s);
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
+  ~CairoLabels() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+  }
+};
+
+void BM_Labels_Ours(benchmark::State &state) {
+  OurLabels labels;
+  for (auto _ : state) labels.pass();
+}
+
+void BM_Labels_Cairo(benchmark::State &state) {
+  CairoLabels labels;
+  for (auto _ : state) labels.pass();
+}
+
+template <class Labels>
+int count_passes(long passes) {
+  Labels labels;
+  for (long i = 0; i < passes; i++) labels.pass();
+  return 0;
 }
 
 t_jsurface *gradient_surface(int side) {
@@ -197,6 +233,16 @@ BENCHMARK(BM_ScaledDraw_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScaledDraw_Cairo)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
+  /* "--count=labels_ours N" or "--count=labels_cairo N": that many passes
+     of the 300 labels and nothing else, for counting under callgrind */
+  if (argc == 3 && std::strncmp(argv[1], "--count=", 8) == 0) {
+    std::string what = argv[1] + 8;
+    long passes = std::atol(argv[2]);
+    if (what == "labels_ours") return count_passes<OurLabels>(passes);
+    if (what == "labels_cairo") return count_passes<CairoLabels>(passes);
+    std::fprintf(stderr, "unknown count %s\n", what.c_str());
+    return 2;
+  }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

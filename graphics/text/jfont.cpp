@@ -371,10 +371,16 @@ extern "C" long jfont_getfontlist(long *count, t_symbol ***names) {
 extern "C" double jgraphics_getfontscale(void) { return font_scale; }
 extern "C" void jgraphics_setfontscale(double scale) { font_scale = scale; }
 
-extern "C" void jfont_set_juce_default_fontname(const char *name) { copy_name(default_fontname, 128, name); }
+/* The preferences change fonts through these two: whatever the native
+   engine found and kept for the old names goes with them. */
+extern "C" void jfont_set_juce_default_fontname(const char *name) {
+  copy_name(default_fontname, 128, name);
+  zek::flushTextEngineCaches();
+}
 
 extern "C" void jfont_set_juce_fallback_fontname(const char *name) {
   juce::Font::setFallbackFontName(zek::fromUTF8(name ? name : ""));
+  zek::flushTextEngineCaches();
 }
 
 extern "C" void jfont_copy_juce_default_fontname(char *buf, long size) {

@@ -78,7 +78,28 @@ struct Engine {
     return face;
   }
 
+  /* The last fonts asked, by typeface name and style as the font holds
+     them: a label asks for its face to measure and again to draw, and
+     mapping the name and reading the style from its words costs more than
+     the drawing of a short label. */
+  struct Recent {
+    juce::String name, style;
+    FT_Face face;
+  };
+  std::vector<Recent> recent;
+  size_t recent_next = 0;
+
   FT_Face face(const juce::Font &font) {
+    juce::String name = font.getTypefaceName(), style = font.getTypefaceStyle();
+    for (const Recent &r : recent)
+      if (r.name == name && r.style == style) return r.face;
+    FT_Face f = lookup(font);
+    if (recent.size() < 8) recent.push_back({name, style, f});
+    else recent[recent_next++ % 8] = {name, style, f};
+    return f;
+  }
+
+  FT_Face lookup(const juce::Font &font) {
     std::string family = installedFamilyName(font.getTypefaceName()).toStdString();
     auto key = std::make_tuple(family, font.isBold(), font.isItalic());
     auto it = faces.find(key);
@@ -100,6 +121,10 @@ void ensureTextEngine() { engine(); }
 namespace {
 
 FT_F26Dot6 current_size = 0;
+/* the face whose size was set last, and to what: only this file sets a
+   size on the engine's faces */
+FT_Face sized = nullptr;
+FT_F26Dot6 sized_to = 0;
 
 /* the face at the font's character height, or null */
 FT_Face sized_face(const juce::Font &font) {
@@ -108,21 +133,29 @@ FT_Face sized_face(const juce::Font &font) {
   float h = font.getHeightInPoints();
   if (!(h > 0)) h = 1;
   FT_F26Dot6 size = (FT_F26Dot6)std::lround(juce::jlimit(1.0f, 10000.0f, h) * 64.0f);
-  if (FT_Set_Char_Size(f, 0, size, 72, 72) != 0) return nullptr;
+  if (f != sized || size != sized_to) {
+    sized = nullptr;
+    if (FT_Set_Char_Size(f, 0, size, 72, 72) != 0) return nullptr;
+    sized = f, sized_to = size;
+  }
   current_size = size;
   return f;
 }
 
-/* Advances and upright glyph bitmaps are kept per face, size and
-   character (bitmaps per quarter-pixel offset too), so drawing a label
-   again loads and renders nothing. */
+/* Advances are kept per face, size and character; glyph coverage per face,
+   size, character, quarter-pixel offset, coverage kind and glyph matrix
+   (so scaled and rotated text is kept too), already spread into the
+   image's four byte lanes, so drawing a label again loads, renders and
+   converts nothing.  Both are bounded; a change of fonts empties them. */
 struct GlyphKey {
   FT_Face face;
   FT_F26Dot6 size;
   uint32_t code;
   uint32_t variant;
+  FT_Fixed xx = 65536, xy = 0, yx = 0, yy = 65536;
   bool operator==(const GlyphKey &o) const {
-    return face == o.face && size == o.size && code == o.code && variant == o.variant;
+    return face == o.face && size == o.size && code == o.code && variant == o.variant && xx == o.xx &&
+           xy == o.xy && yx == o.yx && yy == o.yy;
   }
 };
 struct GlyphKeyHash {
@@ -130,28 +163,65 @@ struct GlyphKeyHash {
     size_t h = std::hash<const void *>()(k.face);
     h = h * 31 + std::hash<long>()((long)k.size);
     h = h * 31 + k.code;
-    return h * 31 + k.variant;
+    h = h * 31 + k.variant;
+    return h * 31 + (size_t)(k.xx ^ (k.xy << 7) ^ (k.yx << 14) ^ (k.yy << 21));
   }
 };
+
+enum { IA = juce::PixelARGB::indexA, IR = juce::PixelARGB::indexR, IG = juce::PixelARGB::indexG,
+       IB = juce::PixelARGB::indexB };
+
+/* One glyph's coverage, a 32-bit word a pixel holding the red, green,
+   blue and alpha coverage in the image's own byte order (the alpha lane
+   the mean of the three for subpixel coverage).  Rows are `stride`
+   words, `width` rounded up to whole steps of four pixels with empty
+   ones, so that an unclipped row blends in whole steps. */
 struct GlyphBits {
-  std::vector<unsigned char> buffer;
-  int width = 0, rows = 0, pitch = 0, left = 0, top = 0;
+  std::vector<uint32_t> lanes;
+  int width = 0, stride = 0, rows = 0, left = 0, top = 0;
   bool lcd = false, ok = false;
+  size_t bytes() const { return lanes.size() * 4 + sizeof(GlyphBits); }
 };
 constexpr size_t CACHE_LIMIT = 50000;
+constexpr size_t CACHE_BYTES = 24u << 20;
+/* a glyph larger than this is rendered each time rather than kept */
+constexpr size_t GLYPH_BYTES = 1u << 20;
 std::unordered_map<GlyphKey, float, GlyphKeyHash> advances;
 std::unordered_map<GlyphKey, GlyphBits, GlyphKeyHash> bitmaps;
+size_t bitmap_bytes = 0;
+bool glyph_cache_on = true;
+
+/* the advances of the first characters of the last face and size asked,
+   straight from an array (labels are mostly such characters) */
+struct AsciiAdvances {
+  FT_Face face = nullptr;
+  FT_F26Dot6 size = 0;
+  float adv[128];
+  bool have[128];
+} ascii;
 
 float advance(FT_Face f, juce::juce_wchar c) {
+  bool small = (uint32_t)c < 128;
+  if (small) {
+    if (ascii.face != f || ascii.size != current_size) {
+      ascii.face = f, ascii.size = current_size;
+      std::memset(ascii.have, 0, sizeof ascii.have);
+    }
+    if (ascii.have[c]) return ascii.adv[c];
+  }
   GlyphKey key{f, current_size, (uint32_t)c, 0};
-  auto it = advances.find(key);
-  if (it != advances.end()) return it->second;
-  FT_UInt gi = FT_Get_Char_Index(f, (FT_ULong)c);
   float a = 0;
-  if (FT_Load_Glyph(f, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
-    a = (float)f->glyph->linearHoriAdvance / 65536.0f;
-  if (advances.size() > CACHE_LIMIT) advances.clear();
-  advances[key] = a;
+  auto it = advances.find(key);
+  if (it != advances.end()) {
+    a = it->second;
+  } else {
+    FT_UInt gi = FT_Get_Char_Index(f, (FT_ULong)c);
+    if (FT_Load_Glyph(f, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
+      a = (float)f->glyph->linearHoriAdvance / 65536.0f;
+    if (advances.size() > CACHE_LIMIT) advances.clear();
+    advances[key] = a;
+  }
+  if (small) ascii.adv[c] = a, ascii.have[c] = true;
   return a;
 }
 
@@ -166,12 +236,26 @@ bool render(FT_Face f, juce::juce_wchar c, FT_Matrix *fm, FT_Vector *delta, bool
   out->lcd = bm.pixel_mode == FT_PIXEL_MODE_LCD;
   out->ok = ok && (bm.pixel_mode == FT_PIXEL_MODE_GRAY || out->lcd) && bm.pitch >= 0;
   if (!out->ok) return false;
-  out->width = (int)bm.width;
+  out->width = out->lcd ? (int)bm.width / 3 : (int)bm.width;
   out->rows = (int)bm.rows;
-  out->pitch = bm.pitch;
   out->left = f->glyph->bitmap_left;
   out->top = f->glyph->bitmap_top;
-  out->buffer.assign(bm.buffer, bm.buffer + (size_t)bm.pitch * bm.rows);
+  out->stride = (out->width + 3) & ~3;
+  out->lanes.assign((size_t)out->stride * (size_t)out->rows, 0);
+  for (int y = 0; y < out->rows; ++y) {
+    const unsigned char *row = bm.buffer + (ptrdiff_t)y * bm.pitch;
+    uint32_t *dst = out->lanes.data() + (size_t)y * (size_t)out->stride;
+    for (int x = 0; x < out->width; ++x) {
+      uint32_t c0, c1, c2, ca;
+      if (out->lcd) {
+        c0 = row[x * 3], c1 = row[x * 3 + 1], c2 = row[x * 3 + 2];
+        ca = (c0 + c1 + c2 + 1) / 3;
+      } else {
+        c0 = c1 = c2 = ca = row[x];
+      }
+      dst[x] = c0 << (8 * IR) | c1 << (8 * IG) | c2 << (8 * IB) | ca << (8 * IA);
+    }
+  }
   return true;
 }
 
@@ -186,23 +270,19 @@ bool is_crlf(juce::juce_wchar c) { return c == '\r' || c == '\n'; }
 /* over in integers: out = s * c + d * (1 - sa * c), c and sa in 0..255 */
 inline int over(int sc, int d, int c, int sa) { return (sc * c * 255 + d * (65025 - sa * c) + 32512) / 65025; }
 
-/* One glyph row onto one image row; the format and the coverage kind are
-   fixed per call, so the inner loop carries no tests but the empty-pixel
-   skip. */
-template <int FORMAT, bool LCD>
-void blend_row(unsigned char *dst, int stride, const unsigned char *cov, int n, int sa, const int *s) {
+inline int lane(uint32_t w, int index) { return (int)((w >> (8 * index)) & 0xff); }
+
+/* One glyph row onto one image row, for any colour and format; the
+   format is fixed per call, so the inner loop carries no tests but the
+   empty-pixel skip. */
+template <int FORMAT>
+void blend_row(unsigned char *dst, int stride, const uint32_t *cov, int n, int sa, const int *s) {
   for (int i = 0; i < n; ++i, dst += stride) {
-    int c0, c1, c2;
-    if (LCD) {
-      c0 = cov[i * 3], c1 = cov[i * 3 + 1], c2 = cov[i * 3 + 2];
-      if ((c0 | c1 | c2) == 0) continue;
-    } else {
-      c0 = c1 = c2 = cov[i];
-      if (c0 == 0) continue;
-    }
+    uint32_t w = cov[i];
+    if (w == 0) continue;
+    int c0 = lane(w, IR), c1 = lane(w, IG), c2 = lane(w, IB), ca = lane(w, IA);
     if (FORMAT == juce::Image::ARGB) {
       auto *px = (juce::PixelARGB *)dst;
-      int ca = LCD ? (c0 + c1 + c2 + 1) / 3 : c0;
       int A = over(sa, px->getAlpha(), ca, sa);
       int R = juce::jmin(A, over(s[0], px->getRed(), c0, sa));
       int G = juce::jmin(A, over(s[1], px->getGreen(), c1, sa));
@@ -213,102 +293,102 @@ void blend_row(unsigned char *dst, int stride, const unsigned char *cov, int n, 
       px->setARGB(255, (juce::uint8)over(s[0], px->getRed(), c0, sa), (juce::uint8)over(s[1], px->getGreen(), c1, sa),
                   (juce::uint8)over(s[2], px->getBlue(), c2, sa));
     } else {
-      int ca = LCD ? (c0 + c1 + c2 + 1) / 3 : c0;
       *dst = (unsigned char)over(sa, *dst, ca, sa);
     }
   }
 }
 
-/* x / 255 for x in 0..65534, exactly */
-inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
-
 /* The common case, an opaque colour onto a 32-bit image: over() reduces
-   to (s * c + d * (255 - c) + 127) / 255 exactly, and zero coverage
-   leaves the pixel as it was, so the loop needs no branch. */
-enum { IA = juce::PixelARGB::indexA, IR = juce::PixelARGB::indexR, IG = juce::PixelARGB::indexG,
-       IB = juce::PixelARGB::indexB };
-
-/* one pixel's coverage as four 16-bit lanes in the image's byte order */
-template <bool LCD>
-inline uint64_t coverage_lanes(const unsigned char *cov, int i) {
-  uint64_t c0, c1, c2, ca;
-  if (LCD) {
-    c0 = cov[i * 3], c1 = cov[i * 3 + 1], c2 = cov[i * 3 + 2];
-    ca = (c0 + c1 + c2 + 1) / 3;
-  } else {
-    c0 = c1 = c2 = ca = cov[i];
+   to (s * c + d * (255 - c) + 127) / 255 exactly, which fits 16-bit
+   lanes.  Four pixels a step; four of zero coverage leave the image as it
+   was and four of full coverage take the colour itself, so neither is
+   computed. */
+struct OpaqueArgb {
+  __m128i sv, packed;
+  explicit OpaqueArgb(const int *s) {
+    uint64_t src = (uint64_t)s[0] << (16 * IR) | (uint64_t)s[1] << (16 * IG) | (uint64_t)s[2] << (16 * IB) |
+                   (uint64_t)255 << (16 * IA);
+    sv = _mm_set_epi64x((long long)src, (long long)src);
+    packed = _mm_packus_epi16(sv, sv);
   }
-  return c0 << (16 * IR) | c1 << (16 * IG) | c2 << (16 * IB) | ca << (16 * IA);
-}
-
-/* The common case, an opaque colour onto a 32-bit image: over() reduces
-   to (s * c + d * (255 - c) + 127) / 255 exactly, which fits 16-bit lanes,
-   two pixels at a time; zero coverage leaves the pixel as it was. */
-template <bool LCD>
-void blend_row_opaque_argb(unsigned char *dst, const unsigned char *cov, int n, const int *s) {
-  uint64_t src = (uint64_t)s[0] << (16 * IR) | (uint64_t)s[1] << (16 * IG) | (uint64_t)s[2] << (16 * IB) |
-                 (uint64_t)255 << (16 * IA);
-  const __m128i sv = _mm_set_epi64x((long long)src, (long long)src);
-  const __m128i full = _mm_set1_epi16(255), one = _mm_set1_epi16(1), half = _mm_set1_epi16(127);
-  const __m128i zero = _mm_setzero_si128();
-  auto step = [&](__m128i c, __m128i d) {
+  __m128i step(__m128i c, __m128i d) const {
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127), by255 = _mm_set1_epi16((short)0x8081);
     __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sv, c), _mm_mullo_epi16(d, _mm_sub_epi16(full, c))), half);
-    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
+    /* x / 255 = x * 0x8081 >> 23, exactly for every 16-bit x */
+    t = _mm_srli_epi16(_mm_mulhi_epu16(t, by255), 7);
     /* colour never above alpha: the alpha lane spread over each pixel */
     constexpr int A4 = IA | IA << 2 | IA << 4 | IA << 6;
     __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, A4), A4);
     return _mm_min_epi16(t, a);
-  };
-  int i = 0;
-  for (; i + 2 <= n; i += 2, dst += 8) {
-    __m128i c = _mm_set_epi64x((long long)coverage_lanes<LCD>(cov, i + 1), (long long)coverage_lanes<LCD>(cov, i));
-    __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)dst), zero);
-    _mm_storel_epi64((__m128i *)dst, _mm_packus_epi16(step(c, d), zero));
   }
-  if (i < n) {
-    uint32_t px;
-    std::memcpy(&px, dst, 4);
-    __m128i c = _mm_set_epi64x(0, (long long)coverage_lanes<LCD>(cov, i));
-    __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)px), zero);
-    px = (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(step(c, d), zero));
-    std::memcpy(dst, &px, 4);
+  void row(unsigned char *dst, const uint32_t *cov, int n) const {
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
+    int i = 0;
+    for (; i + 4 <= n; i += 4, dst += 16) {
+      __m128i c = _mm_loadu_si128((const __m128i *)(cov + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) == 0xffff) continue;
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, ones)) == 0xffff) {
+        _mm_storeu_si128((__m128i *)dst, packed);
+        continue;
+      }
+      __m128i d = _mm_loadu_si128((const __m128i *)dst);
+      __m128i lo = step(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero));
+      __m128i hi = step(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero));
+      _mm_storeu_si128((__m128i *)dst, _mm_packus_epi16(lo, hi));
+    }
+    for (; i < n; ++i, dst += 4) {
+      if (cov[i] == 0) continue;
+      uint32_t px;
+      std::memcpy(&px, dst, 4);
+      __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)cov[i]), zero);
+      __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)px), zero);
+      px = (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(step(c, d), zero));
+      std::memcpy(dst, &px, 4);
+    }
+  }
+};
+
+/* A line's colour, worked out once for all its glyphs. */
+struct Ink {
+  int sa, s[3];
+  explicit Ink(juce::Colour colour) {
+    juce::PixelARGB src = colour.getPixelARGB(); /* premultiplied */
+    sa = src.getAlpha(), s[0] = src.getRed(), s[1] = src.getGreen(), s[2] = src.getBlue();
+  }
+};
+
+/* r: the part of the glyph inside the clip rectangle cr */
+template <int FORMAT>
+void blend_rect(juce::Image::BitmapData &bd, const GlyphBits &bm, int left, int top, juce::Rectangle<int> r,
+                juce::Rectangle<int> cr, const Ink &ink) {
+  bool opaque = FORMAT == juce::Image::ARGB && ink.sa == 255 && bd.pixelStride == 4;
+  std::optional<OpaqueArgb> fast;
+  int n = r.getWidth();
+  if (opaque) {
+    fast.emplace(ink.s);
+    /* the empty padding leaves its pixels as they are: take it along
+       when it lies inside the clip too */
+    if (r.getX() == left && n == bm.width && left + bm.stride <= cr.getRight()) n = bm.stride;
+  }
+  const uint32_t *row = bm.lanes.data() + (ptrdiff_t)(r.getY() - top) * bm.stride + (r.getX() - left);
+  unsigned char *dst = bd.getPixelPointer(r.getX(), r.getY());
+  for (int y = r.getY(); y < r.getBottom(); ++y, row += bm.stride, dst += bd.lineStride) {
+    if (opaque) fast->row(dst, row, n);
+    else blend_row<FORMAT>(dst, bd.pixelStride, row, n, ink.sa, ink.s);
   }
 }
 
-template <int FORMAT, bool LCD>
-void blend_rect(juce::Image::BitmapData &bd, const GlyphBits &bm, int left, int top, juce::Rectangle<int> r, int sa,
-                const int *s) {
-  bool opaque = FORMAT == juce::Image::ARGB && sa == 255 && bd.pixelStride == 4;
-  for (int y = r.getY(); y < r.getBottom(); ++y) {
-    const unsigned char *row = bm.buffer.data() + (ptrdiff_t)(y - top) * bm.pitch + (r.getX() - left) * (LCD ? 3 : 1);
-    if (opaque) blend_row_opaque_argb<LCD>(bd.getPixelPointer(r.getX(), y), row, r.getWidth(), s);
-    else blend_row<FORMAT, LCD>(bd.getPixelPointer(r.getX(), y), bd.pixelStride, row, r.getWidth(), sa, s);
-  }
-}
-
-/* Blends one coverage bitmap onto the image, inside the clip. */
-void blend(juce::Image::BitmapData &bd, const GlyphBits &bm, int left, int top, bool lcd, juce::Colour colour,
+/* Blends one glyph's coverage onto the image, inside the clip. */
+void blend(juce::Image::BitmapData &bd, const GlyphBits &bm, int left, int top, const Ink &ink,
            const juce::RectangleList<int> &clip) {
-  int w = lcd ? bm.width / 3 : bm.width;
-  juce::Rectangle<int> area(left, top, w, bm.rows);
-  juce::PixelARGB src = colour.getPixelARGB(); /* premultiplied */
-  const int sa = src.getAlpha(), s[3] = {src.getRed(), src.getGreen(), src.getBlue()};
-  for (auto r : clip) {
-    r = r.getIntersection(area);
+  juce::Rectangle<int> area(left, top, bm.width, bm.rows);
+  for (auto cr : clip) {
+    juce::Rectangle<int> r = cr.getIntersection(area);
     if (r.isEmpty()) continue;
     switch (bd.pixelFormat) {
-      case juce::Image::ARGB:
-        lcd ? blend_rect<juce::Image::ARGB, true>(bd, bm, left, top, r, sa, s)
-            : blend_rect<juce::Image::ARGB, false>(bd, bm, left, top, r, sa, s);
-        break;
-      case juce::Image::RGB:
-        lcd ? blend_rect<juce::Image::RGB, true>(bd, bm, left, top, r, sa, s)
-            : blend_rect<juce::Image::RGB, false>(bd, bm, left, top, r, sa, s);
-        break;
-      default:
-        lcd ? blend_rect<juce::Image::SingleChannel, true>(bd, bm, left, top, r, sa, s)
-            : blend_rect<juce::Image::SingleChannel, false>(bd, bm, left, top, r, sa, s);
-        break;
+      case juce::Image::ARGB: blend_rect<juce::Image::ARGB>(bd, bm, left, top, r, cr, ink); break;
+      case juce::Image::RGB: blend_rect<juce::Image::RGB>(bd, bm, left, top, r, cr, ink); break;
+      default: blend_rect<juce::Image::SingleChannel>(bd, bm, left, top, r, cr, ink); break;
     }
   }
 }
@@ -326,6 +406,19 @@ struct RendererPeek : juce::LowLevelGraphicsSoftwareRenderer {
 };
 
 }  // namespace
+
+void flushTextEngineCaches() {
+  Engine &e = engine();
+  e.recent.clear();
+  e.faces.clear();
+  advances.clear();
+  bitmaps.clear();
+  bitmap_bytes = 0;
+  ascii = AsciiAdvances();
+  sized = nullptr;
+}
+
+void setGlyphCacheEnabled(bool on) { glyph_cache_on = on; }
 
 void setNativeTextRendering(bool on) { native_rendering = on; }
 bool getNativeTextRendering() { return native_rendering; }
@@ -352,14 +445,22 @@ juce::String installedFamilyName(const juce::String &name) {
   return name;
 }
 
-void getStringCharacterWidths(const juce::Font &font, const juce::String &text, float *widths) {
+namespace {
+template <class Chars>
+void character_widths(const juce::Font &font, const Chars &chars, float *widths) {
   FT_Face f = sized_face(font);
+  const float hscale = font.getHorizontalScale();
   float pos = 0;
   int i = 0;
-  for (juce::juce_wchar c : code_points(text)) {
+  for (juce::juce_wchar c : chars) {
     if (f) pos += advance(f, c);
-    widths[i++] = pos * font.getHorizontalScale();
+    widths[i++] = pos * hscale;
   }
+}
+}  // namespace
+
+void getStringCharacterWidths(const juce::Font &font, const juce::String &text, float *widths) {
+  character_widths(font, code_points(text), widths);
 }
 
 float getStringWidth(const juce::Font &font, const juce::String &text) {
@@ -417,6 +518,7 @@ void draw_line(const juce::Graphics &g, const juce::Font &font, const juce::Affi
   FT_Face f = sized_face(font);
   if (!f) return;
   juce::Colour col = ng.colour;
+  const Ink ink(col);
   bool lcd = col.getFloatRed() + col.getFloatGreen() + col.getFloatBlue() <= 0.5f &&
              font.getHeightInPoints() <= max_subpixel_height;
   juce::AffineTransform m = juce::AffineTransform::scale(font.getHorizontalScale(), 1.0f)
@@ -430,39 +532,49 @@ void draw_line(const juce::Graphics &g, const juce::Font &font, const juce::Affi
   fm.yx = (FT_Fixed)std::lround(-m.mat10 * 65536.0);
   fm.yy = (FT_Fixed)std::lround(m.mat11 * 65536.0);
   juce::AffineTransform to_image = t.followedBy(ng.transform);
-  bool upright = fm.xx == 65536 && fm.yy == 65536 && fm.xy == 0 && fm.yx == 0;
+  const float hscale = font.getHorizontalScale();
   juce::Image::BitmapData bd(ng.image, juce::Image::BitmapData::readWrite);
   float pen = 0;
   for (size_t i = 0; i < chars.size(); i++) {
     juce::juce_wchar c = chars[i];
     float gx = x + pen, gy = y;
-    pen = widths ? widths[i] : pen + advance(f, c) * font.getHorizontalScale();
+    pen = widths ? widths[i] : pen + advance(f, c) * hscale;
     to_image.transformPoint(gx, gy);
     if (!std::isfinite(gx) || !std::isfinite(gy) || std::abs(gx) > 1e6f || std::abs(gy) > 1e6f) continue;
     float fx = std::floor(gx), fy = std::floor(gy);
     FT_Vector delta;
-    if (upright) {
-      /* quarter-pixel steps, so the cached bitmaps are few */
-      int qx = (int)std::lround((gx - fx) * 4.0f), qy = (int)std::lround((gy - fy) * 4.0f);
+    if (glyph_cache_on) {
+      /* quarter-pixel steps, so the kept glyphs are few */
+      int qx = (int)((gx - fx) * 4.0f + 0.5f), qy = (int)((gy - fy) * 4.0f + 0.5f);
       if (qx == 4) fx += 1, qx = 0;
       if (qy == 4) fy += 1, qy = 0;
-      delta.x = qx * 16;
-      delta.y = -qy * 16;
-      GlyphKey key{f, current_size, (uint32_t)c, (uint32_t)(qx | qy << 4 | (lcd ? 1 << 8 : 0))};
+      GlyphKey key{f, current_size, (uint32_t)c, (uint32_t)(qx | qy << 4 | (lcd ? 1 << 8 : 0)),
+                   fm.xx, fm.xy, fm.yx, fm.yy};
       auto it = bitmaps.find(key);
       if (it == bitmaps.end()) {
-        if (bitmaps.size() > CACHE_LIMIT) bitmaps.clear();
-        it = bitmaps.emplace(key, GlyphBits()).first;
-        render(f, c, &fm, &delta, lcd, &it->second);
+        delta.x = qx * 16;
+        delta.y = -qy * 16;
+        GlyphBits gb;
+        render(f, c, &fm, &delta, lcd, &gb);
+        if (gb.bytes() > GLYPH_BYTES) {
+          if (gb.ok) blend(bd, gb, (int)fx + gb.left, (int)fy - gb.top, ink, ng.clip);
+          continue;
+        }
+        if (bitmaps.size() >= CACHE_LIMIT || bitmap_bytes + gb.bytes() > CACHE_BYTES) {
+          bitmaps.clear();
+          bitmap_bytes = 0;
+        }
+        bitmap_bytes += gb.bytes();
+        it = bitmaps.emplace(key, std::move(gb)).first;
       }
       const GlyphBits &gb = it->second;
-      if (gb.ok) blend(bd, gb, (int)fx + gb.left, (int)fy - gb.top, gb.lcd, col, ng.clip);
+      if (gb.ok) blend(bd, gb, (int)fx + gb.left, (int)fy - gb.top, ink, ng.clip);
       continue;
     }
     delta.x = (FT_Pos)std::lround((gx - fx) * 64.0f);
     delta.y = (FT_Pos)std::lround(-(gy - fy) * 64.0f);
     GlyphBits gb;
-    if (render(f, c, &fm, &delta, lcd, &gb)) blend(bd, gb, (int)fx + gb.left, (int)fy - gb.top, gb.lcd, col, ng.clip);
+    if (render(f, c, &fm, &delta, lcd, &gb)) blend(bd, gb, (int)fx + gb.left, (int)fy - gb.top, ink, ng.clip);
   }
 }
 }  // namespace
@@ -497,7 +609,7 @@ NativeGlyphArrangementLine::NativeGlyphArrangementLine(const NativeGlyphArrangem
 
 void NativeGlyphArrangementLine::rebuild() {
   widths.assign((size_t)count, 0.0f);
-  if (count > 0) getStringCharacterWidths(font, text, widths.data());
+  if (count > 0) character_widths(font, chars, widths.data());
 }
 
 void NativeGlyphArrangementLine::chopTrailingCRLFChars() {

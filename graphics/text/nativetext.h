@@ -27,6 +27,13 @@ int getAntialiasingTypeForFont(const juce::Font &f);
 /* Starts FreeType and fontconfig (both are shut down at exit). */
 void ensureTextEngine();
 
+/* Forgets every face found, advance and glyph kept: the fonts installed,
+   or what their names stand for, changed. */
+void flushTextEngineCaches();
+/* Glyphs are kept between draws at quarter-pixel offsets; off, each is
+   rendered where it falls (to compare pictures against). */
+void setGlyphCacheEnabled(bool on);
+
 /* The installed family a font name stands for (Arial, Geneva, Courier and
    the generic names map to the installed metric-compatible families). */
 juce::String installedFamilyName(const juce::String &name);
