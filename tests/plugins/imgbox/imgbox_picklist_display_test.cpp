@@ -86,12 +86,18 @@ struct MenuScript : juce::Timer {
       jpopupmenu_closeall();
       return;
     }
-    if (stage == 0 && polls >= 5) {
-      /* the last entry is B */
+    /* the last entry is B; the pointer goes there again while no hover
+       came, since a loaded machine may still be placing the menu */
+    auto point_at_b = [&] {
       auto *c = w->getChildComponent(w->getNumChildComponents() - 1);
       auto p = c->getScreenBounds().getCentre();
       xdo("mousemove " + juce::String(p.x) + " " + juce::String(p.y));
+    };
+    if (stage == 0 && polls >= 5) {
+      point_at_b();
       stage = 1;
+    } else if (stage == 1 && polls % 50 == 0 && !ready()) {
+      point_at_b();
     } else if (stage == 1 && polls >= 25 && ready()) {
       xdo("mousedown 1");
       stage = 2;
