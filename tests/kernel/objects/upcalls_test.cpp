@@ -9,6 +9,7 @@
 #include "builtins/image_upcalls.h"
 #include "kernel/objects/upcalls.h"
 #include "patcher/patcher_upcalls.h"
+#include "toolwindows/cells/ColourPickerCalls.h"
 #include "zek/zek.h"
 
 namespace {
@@ -44,6 +45,7 @@ TEST(Upcalls, EveryEntryIsFilledByItsLayer) {
   EXPECT_EQ(empty_entries(zek::g_upcalls), 0u);
   EXPECT_EQ(empty_entries(zek::g_patcher_upcalls), 0u);
   EXPECT_EQ(empty_entries(zek::g_image_upcalls), 0u);
+  EXPECT_EQ(empty_entries(zek::g_colour_picker), 0u);
 }
 
 TEST(Upcalls, EmptyEntriesAnswerNothingThere) {
