@@ -47,8 +47,6 @@ void sysex_to_objects(t_midiportinfo *port, unsigned char *d, long len) {
 
 const sched_midiio k_default_io = {nullptr,  nullptr,          to_objects, realtime_to_objects,
                                    has_raw,  raw_to_objects,   has_sysex,  sysex_to_objects};
-}  // namespace
 
-namespace {
 const bool s_registered = (sched_setmidiio_default(&k_default_io), true);
 }  // namespace
