@@ -24,8 +24,6 @@
 extern "C" {
 /* the nesting of document loads, and the dictionary of the one being
    read (app/loader.h) */
-long g_jpatcher_loaddepth = 0;
-t_dictionary *g_jpatcher_disposable = nullptr;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "zek/zek.h"
 #include "zek/zek_loader.h"
+#include "patcher/jpatcher_loading.h"
 
 ZEK_EXTERN_C_BEGIN
 /* the creator's answer for a class name it does not know (when no other
@@ -39,12 +40,6 @@ ZEK_API void menuload(void);
 ZEK_API void *lowload_jpatcher_frombuffer(const char *text, long length);
 ZEK_API void *lowload_jpatcher_frombuffer_withobexprototype(const char *text, long length, t_object *prototype);
 ZEK_API void loader_resume_hook(void);
-/* nonzero while a patcher document is being read into a patcher */
-extern long g_jpatcher_loaddepth;
-/* the patcher dictionary being loaded when nothing reads it after the
-   load: each box's and cord's dictionary is freed once that box or cord
-   is made, so the whole document never lives beside the whole patcher */
-extern t_dictionary *g_jpatcher_disposable;
 ZEK_EXTERN_C_END
 
 #endif

@@ -23,12 +23,13 @@
 #include "zek/zek_finder.h"
 #include "zek/zek_fontinfo.h"
 #include "zek/zek_hashtab.h"
+#include "zek/zek_jdataview.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_path.h"
 #include "zek/zek_sysfile.h"
 #include "zek/zek_xpcoll.h"
 #include "zek/zek_dialogs.h"
-#include "toolwindows/jzekwindow_private.h"
+#include "patcher/patcher_upcalls.h"
 
 /* the console's and the font panel's, linked when those modules are */
 
@@ -143,7 +144,7 @@ extern "C" void zek_msg_tinge(t_zek *, t_symbol *s, long ac, t_atom *av) {
   bool show = s == S("showtinge");
   if (g_zek_tinge_observer) g_zek_tinge_observer(show, n, boxes);
   else if (show) object_show(n, boxes);
-  else object_show_ifvisible(n, boxes);
+  else zek::patcher_up::object_show_ifvisible(n, boxes);
 }
 
 extern "C" void zek_msg_closefile(t_zek *, t_symbol *name) {

@@ -8,7 +8,7 @@
 #include "builtins/builtins.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_loadbang.h"
-#include "app/loader.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_preferences.h"
 
@@ -131,7 +131,7 @@ extern "C" void loadbang_suspend(void) {
    count never goes below 0 */
 extern "C" void loadbang_resume(void) {
   if (s_suspended <= 0) return;
-  if (--s_suspended == 0 && !(loader_loadunderway())) loadbang_dequeue();
+  if (--s_suspended == 0 && !(zek::up::loader_loadunderway())) loadbang_dequeue();
 }
 extern "C" long loadbang_suspended(void) { return s_suspended; }
 extern "C" t_object *loadbang_queuehead(void) { return s_head; }
@@ -284,7 +284,7 @@ void opened_exec(t_opened *x, const char *name, short path, uint32_t type) {
     if (!found) {
       object_error(&x->ob, "can't open %s", x->patchername->s_name);
     } else {
-      if (t_object *p = (t_object *)fileload(file, vol)) object_method(p, S("front"));
+      if (t_object *p = (t_object *)zek::up::fileload(file, vol)) object_method(p, S("front"));
     }
   }
   qelem_set(x->q);

@@ -10,8 +10,7 @@
 #include "zek/zek_midiseq.h"
 #include "zek/zek_setclock.h"
 #include "zek/zek_through.h"
-#include "app/loader.h"
-#include "patcher/jpatcher_private.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_qtimage.h"
@@ -45,7 +44,7 @@ const Row kRows[] = {
     {"vpatcher", FN(vpatcher_new), {L, L, L, L, OL}},
     {"vpreset", FN(vpreset_make), {OL}},
     {"picture", FN(qpicture_new), {V}},
-    {"comlet", FN(comlet_new), {V}},
+    {"comlet", FN(zek::up::comlet_new), {V}},
     {"loadbang", FN(loadbang_new), {}},
     {"closebang", FN(closebang_new), {}},
     {"freebang", FN(freebang_new), {}},
@@ -218,7 +217,7 @@ extern "C" void *newload(t_symbol *s, long ac, t_atom *av) {
   if (t_class *c = class_findbyname(gensym("box"), s))
     if (!class_is_ui(c) && !(c->c_flags & CLASS_FLAG_NEWDICTIONARY)) return object_new_typed(gensym("box"), s, ac, av);
   if (g_loader) return g_loader(s, ac, av);
-  return newload_unknown(s, ac, av);
+  return zek::up::newload_unknown(s, ac, av);
   error("%s: no such object", s->s_name);
   return nullptr;
 }

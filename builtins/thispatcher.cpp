@@ -7,7 +7,7 @@
 
 #include "builtins/builtins.h"
 #include "zek/zek_loadbang.h"
-#include "app/loader.h"
+#include "kernel/objects/upcalls.h"
 
 extern "C" {
 /* the application shell's loader */
@@ -48,7 +48,7 @@ void pc_do_load(t_pcontrol *, t_symbol *s, short ac, t_atom *av) {
   bool unique = s == S("loadunique");
   bool show = s != S("shroud");
   long err = 0;
-  nameload_unique(atom_getsym(av)->s_name, (short)(ac - 1), av + 1, show, unique, &err);
+  zek::up::nameload_unique(atom_getsym(av)->s_name, (short)(ac - 1), av + 1, show, unique, &err);
   lockout_set(old);
 }
 

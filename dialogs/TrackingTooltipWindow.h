@@ -11,19 +11,21 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "view/TooltipTracking.h"
+
 namespace zek::dialogs {
 
-class TrackingTooltipWindow : public juce::Component, private juce::Timer {
+class TrackingTooltipWindow : public juce::Component, public view::TooltipTracking, private juce::Timer {
  public:
   enum { MOVE_SLACK = 4, POLL_MS = 50 };
   TrackingTooltipWindow(juce::Component *parent, int delayMs);
   ~TrackingTooltipWindow() override;
 
-  void startTracking();
-  void stopTracking();
-  void setTracking(bool flag) { tracking_ = flag; }
-  bool isTracking() const { return tracking_; }
-  void trackMouse(juce::Component *c);
+  void startTracking() override;
+  void stopTracking() override;
+  void setTracking(bool flag) override { tracking_ = flag; }
+  bool isTracking() const override { return tracking_; }
+  void trackMouse(juce::Component *c) override;
 
   virtual juce::Component *getTooltipComponent(int screenX, int screenY);
   virtual bool hideWhenMouseMoves() { return !tracking_; }

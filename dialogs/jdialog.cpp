@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "dialogs/ModalEditorWindow.h"
+#include "view/window/ModalEditorWindow.h"
 #include "graphics/desktop/jdesktop_internal.h"
 #include "view/patcher/PatcherComponent.h"
 #include "zek/zek.h"

@@ -16,11 +16,11 @@
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_jpatchercontroller.h"
 #include "zek/zek_jdrag.h"
-#include "view/bpatcherview.h"
+#include "patcher/patcher_upcalls.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
-#include "app/loader.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek_jpatcher_query.h"
 
 extern "C" {
@@ -176,7 +176,7 @@ extern "C" t_object *jbpatcher_load(t_jbpatcher *x, const char *filename, short 
   g_dont_show_subpatchers = 1;
   t_object *oldp = S("#P")->s_thing;
   S("#P")->s_thing = parent(x);
-  t_object *loaded = (t_object *)lowload_type(name, path, type, np, padded, 0);
+  t_object *loaded = (t_object *)zek::up::lowload_type(name, path, type, np, padded, 0);
   S("#P")->s_thing = oldp;
   g_dont_show_subpatchers = hide;
   return loaded;
@@ -545,7 +545,7 @@ void m_contextmenu(t_jbpatcher *x, long *count, t_symbol **names) {
         object_free(d);
       }
     } else {
-      t_object *loaded = (t_object *)fileload(n, x->path);
+      t_object *loaded = (t_object *)zek::up::fileload(n, x->path);
       if (loaded) object_method(loaded, S("vis"));
     }
   } else if (*count == 2 && p) {
@@ -580,7 +580,7 @@ t_object *m_dragtarget(t_jbpatcher *x, long flag) { return flag && x->haspatcher
 
 /* one component per parent view, placed in the box's component there */
 void m_newpatcherview(t_jbpatcher *x, t_object *view) {
-  t_object *h = bpatcherview_new((t_object *)x, view);
+  t_object *h = zek::patcher_up::bpatcherview_new((t_object *)x, view);
   if (!h) return;
   linklist_append(x->components, h);
   if (t_object *p = held(x)) object_method(h, S("attach"), p);
@@ -659,7 +659,7 @@ void jbpatcher_free(t_jbpatcher *x) {
 
 extern "C" void jbpatcher_initclass(void) {
   if (s_jbpatcher_class) return;
-  jbpatcher_holder_initclass();
+  zek::patcher_up::run(zek::g_patcher_upcalls.setup_bpatcher_holder);
   t_class *c = class_new("bpatcher", (method)jbpatcher_new, (method)jbpatcher_free, (long)sizeof(t_jbpatcher), nullptr,
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
@@ -774,5 +774,5 @@ extern "C" void jbpatcher_initclass(void) {
 
 extern "C" juce::Component *jbpatcher_getcomponentforparentpatcherview(t_object *box, t_object *view) {
   if (!box || object_classname(box) != S("bpatcher")) return nullptr;
-  return bpatcherview_component(component_for((t_jbpatcher *)box, view));
+  return zek::patcher_up::bpatcherview_component(component_for((t_jbpatcher *)box, view));
 }

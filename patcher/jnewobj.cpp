@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/loader.h"
+#include "patcher/jpatcher_loading.h"
 #include "patcher/records/jbox_private.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
 #include "kernel/symbols/literal_symbol.h"
-#include "view/box/textfield.h"
+#include "patcher/patcher_upcalls.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
@@ -624,7 +624,7 @@ extern "C" void jnewobj_autocompletion_query_msg(t_jnewobj *x, const char *text,
 
 extern "C" void jnewobj_initclass(void) {
   if (s_jnewobj_class) return;
-  textfield_initclass();
+  zek::patcher_up::run(zek::g_patcher_upcalls.setup_textfield);
   t_class *c = class_new("newobj", (method)jnewobj_new, (method)jnewobj_free, sizeof(t_jnewobj), nullptr,
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;

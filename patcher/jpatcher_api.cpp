@@ -16,14 +16,11 @@
 #include "zek/zek_objectlist.h"
 #include "zek/zek_wiretap.h"
 #include "zek/zek_qd.h"
-#include "params/preset/jpreset.h"
+#include "patcher/patcher_upcalls.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_refpage.h"
 #include "zek/zek_jdialog.h"
-#include "params/kyvowind.h"
-#include "toolwindows/jzekwindow_private.h"
-#include "app/interface.h"
 #include "kernel/objects/class_pending.h"
 
 extern "C" {
@@ -141,25 +138,24 @@ extern "C" void jpatcher_api_init(void) {
   indexmap_initclass();
   jdataview_initclass();
   objectlist_initclass();
-  jzekwindow_initclass();
+  zek::patcher_up::run(zek::g_patcher_upcalls.setup_consolewindow);
   /* the tool windows: the clue window and the text editor */
   jclue_initclass();
   jed_initclass();
   wiretap_initclass();
   later(jdatatest_initclass, {{"box", "jdatatest"}, {"box", "fcb"}});
   objectpalette_definepreferences();
-  kyvowind_initclass();
+  zek::patcher_up::run(zek::g_patcher_upcalls.setup_paramwindow);
   ezquery_initclass();
   later(jweb_initclass, {{"box", "jweb"}, {"nobox", "jweb_history"}});
   later(searchentry_initclass, {{"box", "searchentry"}});
   docwindow_initclass();
   /* the preset box */
-  jpreset_registerfileformat();
-  later(jpreset_makeclasses, {{"box", "preset"}});
+  zek::patcher_up::run(zek::g_patcher_upcalls.setup_preset);
   /* the inspector: its box, rows, window and single inspectors */
   /* its controller follows the active window only once it has one */
   later(jinspector_initclass, {{"box", "inspector"}, {"nobox", "attreditor"}, {"nobox", "inspectorcontroller"},
                                {"nobox", "singleinspector"}});
-  localize_init();
+  zek::patcher_up::run(zek::g_patcher_upcalls.setup_localisation);
   jpatcher_registerfileformats();
 }

@@ -9,7 +9,7 @@
 
 #include "kernel/objects/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
-#include "app/loader.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek_preferences.h"
 
 extern "C" {
@@ -85,8 +85,8 @@ extern "C" t_zek_err jpatcher_pastefrombinbuf(t_jpatcher *x, t_binbuf *b, long i
   if (!x || !b) return 0;
   short olddefault = path_getdefault();
   path_setdefault((short)x->path, 0);
-  t_atom args[10];
-  crosshatch(args);
+  t_atom args[10] = {};
+  zek::up::crosshatch(args);
   /* "patcher" names the paste target only while the paste runs: a later
      message to it must not reach a patcher freed since */
   t_symbol *ps_patcher = S("patcher");

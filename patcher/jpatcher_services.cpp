@@ -21,7 +21,7 @@
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
-#include "params/params.h"
+#include "patcher/patcher_upcalls.h"
 
 extern "C" {
 t_object *jpatcher_getview(t_jpatcher *x, long flags);
@@ -517,7 +517,7 @@ extern "C" void jpatcher_notifypreview(t_jpatcher *x, long value) {
 }
 
 extern "C" t_object *jpatcher_gethub(t_jpatcher *x, long create) {
-  return x ? parameter_get_hub_for_patcher((t_object *)x, create) : nullptr;
+  return x ? zek::patcher_up::parameter_get_hub_for_patcher((t_object *)x, create) : nullptr;
 }
 
 /* ---- the collective ---- */

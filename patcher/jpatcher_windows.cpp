@@ -12,9 +12,7 @@
 #include "kernel/objects/live_objects.h"
 #include "kernel/symbols/literal_symbol.h"
 #include "patcher/records/jpatcher_record.h"
-#include "app/interface.h"
-#include "app/loader.h"
-#include "app/shell.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek_jpatcher_query.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
@@ -33,7 +31,7 @@ t_symbol *S(const char *s) { return gensym(s); }
 
 /* the serial number without a shell: one pass per patcher until the
    shell's tick raises it */
-long current_serial() { return serialno(); }
+long current_serial() { return zek::up::serialno(); }
 
 void notify_views(t_jpatcher *x, t_symbol *name) {
   {
@@ -126,7 +124,7 @@ void frontnocheck_later(t_jpatcher *x, t_symbol *, short, t_atom *) {
   notify_views(x, S("vis"));
 }
 void select_later(t_jpatcher *x, t_symbol *, short, t_atom *) {
-  t_object *w = interface_gettopwindow();
+  t_object *w = zek::up::interface_gettopwindow();
   if (!w || !object_attr_getchar(w, S("active"))) return;
   t_object *view = object_attr_getobj(w, S("assoc"));
   if (!view || object_classname(view) != S("patcherview")) return;
@@ -306,7 +304,7 @@ extern "C" t_zek_err jpatcher_openoriginal(t_jpatcher *x) {
   if (!x) return -1;
   t_symbol *name = x->filename && x->filename->s_name[0] ? x->filename : x->legacyfilename;
   if (!name || !name->s_name[0]) return -1;
-  t_object *loaded = (t_object *)fileload(name->s_name, (short)x->path);
+  t_object *loaded = (t_object *)zek::up::fileload(name->s_name, (short)x->path);
   if (loaded) object_method(loaded, S("vis"));
   return 0;
 }

@@ -3,8 +3,7 @@
    the purge bit.  The poll allocates nothing and runs no callback while
    holding a region. */
 #include "scheduling/sched_internal.h"
-#include "app/keys.h"
-#include "app/shell.h"
+#include "kernel/objects/upcalls.h"
 
 #include <mutex>
 #include <unordered_set>
@@ -29,7 +28,7 @@ bool debugging() { return g_zek_debug != 0; }
 bool cmdperiod_down() {
   long (*probe)(void) = g_cmdperiodprobe.load();
   if (probe) return probe() != 0;
-  return CmdPeriodDown();
+  return zek::up::cmdperiod_down() != 0;
 }
 }  // namespace
 
@@ -50,7 +49,7 @@ extern "C" void sched_init(void) {
 }
 
 extern "C" void sched_midiinit(void) {
-  sysabout_post();
+  zek::up::about_post();
   sysmidi_init();
 }
 

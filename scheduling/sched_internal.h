@@ -150,6 +150,9 @@ ZEK_API void systimer_setmanual(long manual);
 ZEK_API long takeover_isactive(void);
 /* Null restores the default, which reaches the MIDI system when present. */
 ZEK_API void sched_setmidiio(const sched_midiio *io);
+/* The MIDI system's own decoding output, which sched_setmidiio(null)
+   restores; the MIDI system registers it while loading. */
+ZEK_API void sched_setmidiio_default(const sched_midiio *io);
 ZEK_API void sched_setcmdperiodprobe(long (*probe)(void));
 /* Empties every queue and list and restores every setting to its start
    value (tests run one scheduler state after another). */

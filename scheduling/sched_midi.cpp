@@ -1,52 +1,13 @@
 /* MIDI packet dispatch: decodes one packet with the port's running parse
    state (status kind, channel, sysex in progress) and hands the result to
    the MIDI input objects on the scheduler's thread. */
-#include "builtins/midi/sysmidi_internal.h"
 #include "scheduling/sched_internal.h"
 
 namespace {
-t_object *chain(t_object **head) { return head ? *head : nullptr; }
-
-void to_objects(int kind, t_midiportinfo *port, long d1, long d2, long channel) {
-  switch (kind) {
-    case 0:
-    case 1:
-      if (chain(&g_midi_notein)) stdin_iterate2(g_midi_notein, port, d1, d2, channel);
-      break;
-    case 2:
-      if (chain(&g_midi_polyin)) stdin_iterate2(g_midi_polyin, port, d1, d2, channel);
-      break;
-    case 3:
-      if (chain(&g_midi_ctlin)) stdin_iterate2(g_midi_ctlin, port, d1, d2, channel);
-      break;
-    case 4:
-      if (chain(&g_midi_pgmin)) stdin_iterate1(g_midi_pgmin, port, d1, channel);
-      break;
-    case 5:
-      if (chain(&g_midi_touchin)) stdin_iterate1(g_midi_touchin, port, d1, channel);
-      break;
-    case 6:
-      if (chain(&g_midi_bendin)) stdin_iterate1(g_midi_bendin, port, d1, channel);
-      break;
-    default:
-      break;
-  }
-}
-void realtime_to_objects(t_midiportinfo *port, unsigned char *b) {
-  if (chain(&g_midi_rtin)) midiin_iterate(g_midi_rtin, port, b, 1);
-}
-long has_raw() { return chain(&g_midi_midiin) ? 1 : 0; }
-void raw_to_objects(t_midiportinfo *port, unsigned char *d, long len) {
-  midiin_iterate(g_midi_midiin, port, d, (short)len);
-}
-long has_sysex() { return chain(&g_midi_sysexin) ? 1 : 0; }
-void sysex_to_objects(t_midiportinfo *port, unsigned char *d, long len) {
-  midiin_iterate(g_midi_sysexin, port, d, (short)len);
-}
-
-const sched_midiio k_default_io = {nullptr,  nullptr,          to_objects, realtime_to_objects,
-                                   has_raw,  raw_to_objects,   has_sysex,  sysex_to_objects};
-std::atomic<const sched_midiio *> g_io{&k_default_io};
+/* until the MIDI system registers its own, decoded input goes nowhere */
+const sched_midiio k_no_io = {};
+std::atomic<const sched_midiio *> g_default_io{&k_no_io};
+std::atomic<const sched_midiio *> g_io{&k_no_io};
 sched_midiio g_custom_io;
 
 /* Data bytes each kind needs after the status (byte 2 carries pitch bend). */
@@ -57,14 +18,21 @@ const sched_midiio *sched_midiio_current() { return g_io.load(); }
 
 extern "C" void sched_setmidiio(const sched_midiio *io) {
   if (!io) {
-    g_io.store(&k_default_io);
+    g_io.store(g_default_io.load());
     return;
   }
   g_custom_io = *io;
   g_io.store(&g_custom_io);
 }
 
-void midi_resetstate() { g_io.store(&k_default_io); }
+void midi_resetstate() { g_io.store(g_default_io.load()); }
+
+extern "C" void sched_setmidiio_default(const sched_midiio *io) {
+  const sched_midiio *old = g_default_io.exchange(io ? io : &k_no_io);
+  /* the input in use follows unless a test replaced it */
+  const sched_midiio *expected = old;
+  g_io.compare_exchange_strong(expected, g_default_io.load());
+}
 
 extern "C" void sched_midipacket(t_midiportinfo *port, unsigned char *data, double stamp, long len) {
   sched_midipacket_scheduler(port, data, stamp, len, nullptr);

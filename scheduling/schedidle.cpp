@@ -8,7 +8,7 @@
    any thread's. */
 #include "scheduling/sched_internal.h"
 
-#include "builtins/midi/sysmidi_internal.h"
+#include "kernel/objects/upcalls.h"
 
 std::atomic<char> g_sched_resting{0};
 
@@ -19,7 +19,7 @@ bool anything_due() {
   critical_enter(g_critical_clock);
   bool clocks = g_sched_clocks != nullptr;
   critical_exit(g_critical_clock);
-  return clocks || qelem_pending() || sysqelem_pending() || sysmidi_queue_used() > 0 ||
+  return clocks || qelem_pending() || sysqelem_pending() || zek::up::midi_queue_used() > 0 ||
          msg_debug_intraceloop() != 0;
 }
 }  // namespace

@@ -2,15 +2,15 @@
    objects that hear every mouse event over a view's patcher component
    (and everything inside it) as messages with canvas coordinates.  A
    listener is deleted while its view and component exist.  Main thread. */
-#include "dialogs/TrackingTooltipWindow.h"
 #include "graphics/desktop/jdesktop_internal.h"
 #include "view/patcher/PatcherComponent.h"
 #include "view/patcherview_record.h"
+#include "view/TooltipTracking.h"
 #include "view/ViewTooltips.h"
 
 namespace {
-zek::dialogs::TrackingTooltipWindow *tooltip_window() {
-  return dynamic_cast<zek::dialogs::TrackingTooltipWindow *>(patcherview_tooltipwindow());
+zek::view::TooltipTracking *tooltip_window() {
+  return dynamic_cast<zek::view::TooltipTracking *>(patcherview_tooltipwindow());
 }
 }  // namespace
 

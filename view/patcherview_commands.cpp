@@ -3,7 +3,7 @@
    asks the edited text or else the focused box.  Main thread. */
 #include "view/box/BoxComponent.h"
 #include "view/patcher/PatcherComponent.h"
-#include "params/params.h"
+#include "patcher/patcher_upcalls.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_jpatcher_helpers.h"
 
@@ -82,7 +82,7 @@ long patcherview_dup(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
    opens; there is none to open while no box of it is a parameter. */
 t_object *parameter_hub_of(t_patcherview *x) {
   t_object *top = x && x->patcher ? jpatcher_get_toppatcher(x->patcher) : nullptr;
-  return top ? parameter_get_hub_for_patcher(top, 0) : nullptr;
+  return top ? zek::patcher_up::parameter_get_hub_for_patcher(top, 0) : nullptr;
 }
 long patcherview_show_window_enable(t_patcherview *x, t_symbol *) { return parameter_hub_of(x) ? 1 : 0; }
 long patcherview_show_window(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {

@@ -9,7 +9,7 @@
 #include "view/patcherview_record.h"
 #include "view/ViewTooltips.h"
 #include "zek/zek_dialogs.h"
-#include "toolwindows/jzekwindow_private.h"
+#include "patcher/patcher_upcalls.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::unique_ptr<juce::LookAndFeel> s_defaultlookandfeel;
 std::unique_ptr<juce::Component> s_tooltip;
 
 void patcherview_quittask(void *) {
-  jzekwindow_shutdown();
+  zek::patcher_up::consolewindow_shutdown();
   patcherview_uninitjuce();
 }
 

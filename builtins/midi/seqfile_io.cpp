@@ -16,7 +16,7 @@
 #include "builtins/midi/seq.h"
 #include "zek/zek_midiseq.h"
 
-#include "patcher/textfile_bridge.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 
@@ -29,7 +29,7 @@ enum { NAME_MAX_BYTES = 2048 };
 
 bool read_all(const char *name, short path, std::vector<uint8_t> &out) {
   std::string bytes;
-  if (zek::textfile_read(path, name, bytes) != 0) return false;
+  if (zek::up::textfile_read(path, name, bytes) != 0) return false;
   out.assign(bytes.begin(), bytes.end());
   return true;
 }
@@ -68,10 +68,10 @@ void write_file(t_midiseq *x, const char *name, short path, uint32_t type) {
   bool ok;
   if (type == SEQ_TYPE_TEXT) {
     std::string text = seqfile_writetext(&x->store);
-    ok = zek::textfile_replace(path, name, text.data(), text.size()) == 0;
+    ok = zek::up::textfile_replace(path, name, text.data(), text.size()) == 0;
   } else {
     std::vector<uint8_t> bytes = seqfile_writemidi(&x->store, type == SEQ_TYPE_TRACK);
-    ok = zek::textfile_replace(path, name, (const char *)bytes.data(), bytes.size()) == 0;
+    ok = zek::up::textfile_replace(path, name, (const char *)bytes.data(), bytes.size()) == 0;
   }
   if (!ok) object_post(&x->ob, "%s: can't create", name);
 }

@@ -10,7 +10,7 @@
 
 #include "builtins/midi/sysmidi_internal.h"
 #include "builtins/nametab.h"
-#include "app/loader.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek_midisetup.h"
 #include "zek/zek_preferences.h"
 
@@ -501,7 +501,7 @@ extern "C" long sysmidi_tryfolder(t_object *instance, short path) {
 
 extern "C" long sysmidi_trydriver(t_object *instance, uint32_t type, short path, const char *name) {
   if (!instance || !name) return -1;
-  loader_setpath((long)type, path);
+  zek::up::loader_setpath((long)type, path);
   t_symbol *di = syms().smdi;
   di->s_thing = instance;
   t_object *d = (t_object *)newinstance(gensym(name), 0, nullptr);

@@ -13,8 +13,7 @@
 
 #include "files/collectives/collective_private.h"
 #include "files/paths/pathname_private.h"
-#include "app/bundle_install.h"
-#include "app/loader.h"
+#include "kernel/objects/upcalls.h"
 #include "files/paths/pathnames.h"
 
 using namespace zek;
@@ -80,7 +79,7 @@ long coll_haslowpriority(t_xpcoll *x) {
 bool is_patcher_type(t_fourcc t) { return t == FOURCC_TEXT || t == FOURCC_ZEKB || t == FOURCC_JSON; }
 
 t_object *fileload_object(const char *name, short path, t_fourcc type) {
-  return (t_object *)fileload_type(name, path, type);
+  return (t_object *)zek::up::fileload_type(name, path, type);
 }
 
 void load_entry(t_xpcoll *x, t_xpcentry *e) {
@@ -497,7 +496,7 @@ extern "C" short xpcoll_extload(const char *filename, t_symbol *classname, short
     sysfile_close(f);
     if (err || !code) return err ? err : -1;
     /* code in a collective is trusted as a plug-in folder is */
-    void *loaded = external_fragload(code, filename, classname, 0, 0);
+    void *loaded = zek::up::external_fragload(code, filename, classname, 0, 0);
     sysmem_freeptr(code);
     return loaded ? 0 : -1;
   }
@@ -507,7 +506,7 @@ extern "C" short xpcoll_extload(const char *filename, t_symbol *classname, short
     if (dot != std::string::npos && dot > 0) out.resize(dot);
     if (short err = xpcoll_unpackbundle(x, filename, out.c_str(), g_tempfolder, 0)) return err;
     std::string bundle = out + ".qzo";
-    t_xpcoll_bundleloadfn install = s_bundleload ? s_bundleload : external_bundleload;
+    t_xpcoll_bundleloadfn install = s_bundleload ? s_bundleload : zek::up::external_bundleload;
     if (!install) return -1;
     return install(nullptr, bundle.c_str(), classname, g_tempfolder) ? -1 : 0;
   }

@@ -12,8 +12,7 @@
 #include "files/collectives/collective_private.h"
 #include "zek/zek_dependency.h"
 #include "zek/zek_systime.h"
-#include "app/loader.h"
-#include "patcher/jpatcher_private.h"
+#include "kernel/objects/upcalls.h"
 
 using namespace zek;
 
@@ -30,11 +29,11 @@ constexpr t_fourcc BJAM = ZEK_FOURCC('b', 'J', 'A', 'M');
 
 t_object *default_nextbox(t_object *box) { return jbox_get_nextobject(box); }
 short default_path(t_object *) { return 0; }
-long default_numdeps(t_object *p) { return jpatcher_getnumdependencies((t_jpatcher *)p); }
+long default_numdeps(t_object *p) { return zek::up::patcher_numdependencies(p); }
 t_zek_err default_depat(t_object *p, long i, t_symbol **name, t_fourcc *type) {
-  return jpatcher_getdependencyat((t_jpatcher *)p, i, name, type);
+  return zek::up::patcher_dependencyat(p, i, name, type);
 }
-t_object *default_load(const char *name, short path) { return (t_object *)primload(name, path); }
+t_object *default_load(const char *name, short path) { return (t_object *)zek::up::primload(name, path); }
 t_symbol *default_recorded(t_object *) { return nullptr; }
 
 const t_dependency_patcherwalk DEFAULT_WALK = {jpatcher_get_firstobject, default_nextbox, jbox_get_object,

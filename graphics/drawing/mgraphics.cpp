@@ -11,7 +11,7 @@
 
 #include "graphics/drawing/jgraphics_internal.h"
 #include "kernel/objects/live_objects.h"
-#include "patcher/records/jpatcher_record.h"
+#include "kernel/objects/upcalls.h"
 
 namespace {
 
@@ -221,7 +221,7 @@ void *redraw(t_mgraphics *x) {
   owner.obj = x->owner;
   owner.serial = x->m_owner_serial;
   void *b = owner.get();
-  if (b && zek_patcher::is_box(b)) jbox_redraw((t_jbox *)b);
+  if (b && zek::up::is_box(b)) jbox_redraw((t_jbox *)b);
   return nullptr;
 }
 

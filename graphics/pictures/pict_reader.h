@@ -9,13 +9,10 @@
 #include <cstddef>
 #include <string>
 
+#include "builtins/image_upcalls.h"
 #include "zek/zek_jgraphics.h"
 
 namespace zek {
-
-struct PictFrame {
-  int top, left, bottom, right;
-};
 
 /* the picture's frame from its header; false for data too short */
 bool pict_frame(const unsigned char *data, size_t size, PictFrame *frame);

@@ -17,9 +17,8 @@
 #include "kernel/containers/dictionary_internal.h"
 #include "kernel/memory/wordlock.h"
 #include "kernel/objects/obex_private.h"
-#include "patcher/defaults_values.h"
 #include "zek/zek.h"
-#include "app/shell.h"
+#include "kernel/objects/upcalls.h"
 #include "kernel/symbols/literal_symbol.h"
 
 using namespace zek;
@@ -47,7 +46,7 @@ const Syms &syms() {
 bool is_reference(long flags) { return flags & (DICTIONARY_ENTRY_REFERENCE | DICTIONARY_ENTRY_NOTFREED); }
 
 void report_instances() {
-  zekdebug_setformat(ZEK_LITERAL_SYMBOL("dictionary_instances"), "l", (long)s_instances.load());
+  zek::up::debug_setformat(ZEK_LITERAL_SYMBOL("dictionary_instances"), "l", (long)s_instances.load());
 }
 
 /* The lock is a word in the record's own lock field: nothing to make,
@@ -827,8 +826,8 @@ extern "C" t_zek_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c)
     /* a named default replaces the class's value whole: a colour is four atoms */
     long fc = 0;
     t_atom *fv = nullptr;
-    if ((first && zek::defaults_getatoms(first, cname, e->key, &fc, &fv) == 0) ||
-        (second && zek::defaults_getatoms(second, cname, e->key, &fc, &fv) == 0)) {
+    if ((first && zek::up::defaults_getatoms(first, cname, e->key, &fc, &fv) == 0) ||
+        (second && zek::up::defaults_getatoms(second, cname, e->key, &fc, &fv) == 0)) {
       if (fc == 1) v = fv[0];
       else dictionary_appendatoms(d, e->key, fc, fv);
       sysmem_freeptr(fv);

@@ -12,7 +12,7 @@
 #include "kernel/cords/cords.h"
 #include "kernel/objects/msgstack.h"
 #include "kernel/objects/patcher_services.h"
-#include "scheduling/systhread.h"
+#include "platform/stack_extent.h"
 #include "zek/zek.h"
 
 namespace {

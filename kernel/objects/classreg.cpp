@@ -2,11 +2,10 @@
    aliases, lookup with plug-in loading for box names the creator does
    not answer, and where each class came from. */
 #include "kernel/objects/obex_private.h"
-#include "app/bundle_install.h"
+#include "kernel/objects/upcalls.h"
 
 #include <cstdio>
 
-#include "builtins/nametab.h"
 #include "kernel/objects/class_pending.h"
 
 using namespace zek;
@@ -62,7 +61,7 @@ long class_load(t_symbol *name) {
   if (!safe_classname(name->s_name)) return -1;
   char file[ZEK_PATH_CHARS];
   /* a name too long for any file names none */
-  if (nametab_filename_sized(file, sizeof file, name) < 0 || !safe_classname(file)) return -1;
+  if (zek::up::nametab_filename_sized(file, sizeof file, name) < 0 || !safe_classname(file)) return -1;
   static const uint32_t types[] = {TYPE_PLUGIN, TYPE_PLUGIN_FAT, ZEK_FOURCC('J', 'S', 'O', 'N'),
                                    ZEK_FOURCC('z', 'e', 'k', 'b'), ZEK_FOURCC('T', 'E', 'X', 'T')};
   short path = 0;
@@ -71,7 +70,7 @@ long class_load(t_symbol *name) {
   t_symbol *objectname = name;
   nametab_objectname(file, &objectname);
   if (type != TYPE_PLUGIN && type != TYPE_PLUGIN_FAT) return -1;
-  return (external_load(file, path, objectname) ? -1 : 0);
+  return (zek::up::external_load(file, path, objectname) ? -1 : 0);
 }
 
 t_class *findbyname(t_symbol *ns, t_symbol *name, bool casefree) {

@@ -4,7 +4,7 @@
    empty unless the application switches tracing on. */
 #include "kernel/cords/cords.h"
 #include "kernel/objects/msgstack.h"
-#include "app/shell.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek_preferences.h"
 
 #include <atomic>
@@ -307,10 +307,10 @@ extern "C" void msg_stack_traceloop(t_msg_stack *x) {
   (void)top;
   if (g_autostep.load()) g_nextstep.store(systimer_gettime() + MSG_DEBUG_AUTOSTEP_INTERVAL);
   loop_run();
-  if (g_app_quitting) {
+  if (zek::up::app_quitting()) {
     g_stepping.store(0);
     g_wantabort.store(1);
-    app_quit();
+    zek::up::app_quit();
   } else if (cord) {
     object_method(cord, sym("pulsate"), (void *)0);
   }

@@ -2,8 +2,8 @@
    class name, identity, retain counts, cloning and the freeing order. */
 #include "kernel/memory/heap.h"
 #include "kernel/objects/obex_private.h"
-#include "scheduling/critical_region.h"
-#include "scheduling/sched_internal.h"
+#include "kernel/memory/critical_region.h"
+#include "kernel/objects/upcalls.h"
 #include "kernel/symbols/literal_symbol.h"
 
 #include <atomic>
@@ -299,7 +299,7 @@ static void freeobject_live(t_object *x) {
   registry_forget_client(x);
   if (c && c->c_freefun) ((void (*)(void *))c->c_freefun)(x);
   if (c && !c->c_tiny) obex_free_live(x);
-  sched_purge_for_free(x, c);
+  zek::up::purge_for_free(x, c);
   s_freeobject_critical--;
   zek::critical_unlock(region);
   lockout_set(lock);

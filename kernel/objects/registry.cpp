@@ -2,7 +2,7 @@
    user of the name, with attached clients that hear notifications.  The
    name and client tables change only inside the timer region. */
 #include "kernel/objects/obex_private.h"
-#include "scheduling/critical_region.h"
+#include "kernel/memory/critical_region.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 #include "patcher/editing/controller_private.h"
-#include "app/interface.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek_jmenu.h"
 #include "zek/zek_jpatcher_query.h"
 
@@ -28,7 +28,7 @@ t_class *s_class;
 
 std::string localized(const char *key) {
   const char *text = nullptr;
-  if (localize_lookupstring(S("transactions"), key, &text) == 0 && text) return text;
+  if (zek::up::localize_lookupstring(S("transactions"), key, &text) == 0 && text) return text;
   return key;
 }
 

@@ -10,10 +10,10 @@
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
-#include "app/shell.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek_jboxorder.h"
 #include "kernel/symbols/literal_symbol.h"
-#include "view/box/textfield.h"
+#include "patcher/patcher_upcalls.h"
 
 extern "C" {
 /* later box modules: geometry, ordering and text fitting */
@@ -25,14 +25,14 @@ long s_instances, s_bytes;
 
 void publish_count(t_jbox *b, long delta) {
   s_instances += delta;
-  bool debug = zekdebug_isenabled();
+  bool debug = zek::up::debug_isenabled();
   if (debug) {
     t_class *c = object_class(b);
     s_bytes += delta * (c ? c->c_size : (long)sizeof(t_jbox));
   }
   {
-    zekdebug_setformat(ZEK_LITERAL_SYMBOL("jbox_instances"), "l", s_instances);
-    if (debug) zekdebug_setformat(ZEK_LITERAL_SYMBOL("jbox_bytecount"), "l", s_bytes);
+    zek::up::debug_setformat(ZEK_LITERAL_SYMBOL("jbox_instances"), "l", s_instances);
+    if (debug) zek::up::debug_setformat(ZEK_LITERAL_SYMBOL("jbox_bytecount"), "l", s_bytes);
   }
 }
 
@@ -153,7 +153,7 @@ namespace zek_patcher {
 
 t_object *quiet_textfield(t_jbox *b, bool ready) {
   t_object *tf = b ? b->b_textfield : nullptr;
-  if (!tf || zgetfn(tf, ZEK_LITERAL_SYMBOL("getlayoutinfo")) != (method)textfield_getlayoutinfo) return nullptr;
+  if (!tf || !zek::patcher_up::is_textfield_method(zgetfn(tf, ZEK_LITERAL_SYMBOL("getlayoutinfo")))) return nullptr;
   t_textfield *x = (t_textfield *)tf;
   if (x->ready || x->owner != (t_object *)b || (ready && !b->b_patcher)) return nullptr;
   if (object_findregisteredbyptr(nullptr, nullptr, tf) == 0) return nullptr;

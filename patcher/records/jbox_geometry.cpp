@@ -15,7 +15,7 @@
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_preferences.h"
 #include "kernel/symbols/literal_symbol.h"
-#include "view/box/textfield.h"
+#include "patcher/patcher_upcalls.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 
@@ -124,7 +124,7 @@ Layout layout(t_jbox *b, double width, double height) {
   if (!m) return l;
   l.width = width;
   l.height = height;
-  if (m != (method)textfield_getlayoutinfo) {
+  if (!zek::patcher_up::is_textfield_method(m)) {
     object_method(b->b_textfield, SYM("getlayoutinfo"), (void *)1, &l.width, &l.height, &l.lines, &l.charwidth,
                   &l.charheight);
     l.ok = true;
@@ -139,7 +139,7 @@ Layout layout(t_jbox *b, double width, double height) {
     tf->charheight = last.charheight;
     return last.result;
   }
-  textfield_getlayoutinfo(tf, 1, &l.width, &l.height, &l.lines, &l.charwidth, &l.charheight);
+  zek::patcher_up::textfield_getlayoutinfo(tf, 1, &l.width, &l.height, &l.lines, &l.charwidth, &l.charheight);
   l.ok = true;
   last.held = keep;
   if (keep) {

@@ -9,7 +9,7 @@
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
-#include "toolwindows/conflicts/resolveconflicts.h"
+#include "patcher/patcher_upcalls.h"
 #include "patcher/editing/jpatcher_drop.h"
 #include "zek/zek_jpatcher_query.h"
 
@@ -24,7 +24,7 @@
   M("getlinecount", jpatcher_getlinecount, 0) M("background", jpatcher_background, 0)                      \
   M("noclick", jpatcher_noclick, 0) M("listfiles", jpatcher_listfiles, 0)                                   \
   M("helpname", jpatcher_helpname, ATOM_UNTYPED) M("updatedependencies", jpatcher_updatedependencies, 0)               \
-  M("resolveconflicts", resolveconflicts_show, 0) M("fullscreen", jpatcher_fullscreen, ATOM_LONG)              \
+  M("resolveconflicts", zek::patcher_up::resolveconflicts_show, 0) M("fullscreen", jpatcher_fullscreen, ATOM_LONG)              \
   M("topmost", jpatcher_topmost, ATOM_LONG) M("setbglock", jpatcher_setbglock, ATOM_LONG)                         \
   M("lcolor", jpatcher_lcolor, ATOM_LONG) M("border", jpatcher_border, ATOM_LONG)
 #define JP_MESSAGES2(M)                                                                                     \

@@ -12,7 +12,7 @@
 #include "kernel/symbols/literal_symbol.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
-#include "params/params.h"
+#include "patcher/patcher_upcalls.h"
 
 extern "C" {
 /* the dependency list, file identity, fonts and the parameter hub */
@@ -120,7 +120,7 @@ extern "C" t_zek_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
   if (!x->savingdefault) {
     jpatcher_appendboxestodictionary(x, p, 0, nullptr);
     jpatcher_appendlinestodictionary(x, p, 0, nullptr);
-    t_object *hub = parameter_get_hub_for_patcher((t_object *)x, 0);
+    t_object *hub = zek::patcher_up::parameter_get_hub_for_patcher((t_object *)x, 0);
     if (hub && zgetfn(hub, SYM("appendtodictionary"))) object_method(hub, SYM("appendtodictionary"), p);
   }
   t_object *definer = nullptr;

@@ -14,7 +14,7 @@
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
-#include "app/shell.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_preferences.h"
 
@@ -37,11 +37,11 @@ t_hashtab *patcherids() {
 
 void publish_count(long delta) {
   s_instances += delta;
-  bool debug = zekdebug_isenabled();
+  bool debug = zek::up::debug_isenabled();
   if (debug) s_bytes += delta * (long)sizeof(struct _jpatcher);
   {
-    zekdebug_setformat(gensym("jpatcher_instances"), "l", s_instances);
-    if (debug) zekdebug_setformat(gensym("jpatcher_bytecount"), "l", s_bytes);
+    zek::up::debug_setformat(gensym("jpatcher_instances"), "l", s_instances);
+    if (debug) zek::up::debug_setformat(gensym("jpatcher_bytecount"), "l", s_bytes);
   }
 }
 

@@ -9,18 +9,20 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/loader.h"
 #include "scheduling/main_thread.h"
+#include "patcher/jpatcher_loading.h"
 #include "patcher/records/jbox_private.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
-#include "params/preset/jpreset.h"
 #include "kernel/symbols/literal_symbol.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 #include "zek/zek_jwind.h"
-#include "params/params.h"
+#include "patcher/patcher_upcalls.h"
+
+long g_jpatcher_loaddepth = 0;
+t_dictionary *g_jpatcher_disposable = nullptr;
 
 extern "C" {
 /* the file layer, the object box's argument reader, the parameter hub,
@@ -320,7 +322,7 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
         sysmem_freeptr(args);
       }
       t_object *top = jpatcher_get_toppatcher((t_object *)x);
-      t_object *hub = parameter_get_hub_for_patcher(top, 1);
+      t_object *hub = zek::patcher_up::parameter_get_hub_for_patcher(top, 1);
       if (hub && zgetfn(hub, SYM("restorefromdictionary"))) object_method(hub, SYM("restorefromdictionary"), clone);
       object_free(clone);
     }
@@ -390,7 +392,7 @@ extern "C" t_object *jpatcher_newinstance(t_jpatcher *x, t_symbol *s, long ac, t
       twobyte = true;
     }
   }
-  if (s == SYM("preset") && g_preset_capture) return nullptr;
+  if (s == SYM("preset") && zek::patcher_up::preset_capturing()) return nullptr;
 
   std::vector<t_atom> args;
   t_atom a;

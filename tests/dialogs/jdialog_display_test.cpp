@@ -5,7 +5,7 @@
    progress window's Cancel button. */
 #include <functional>
 
-#include "dialogs/ModalEditorWindow.h"
+#include "view/window/ModalEditorWindow.h"
 #include "dialogs/ModelessProgressDialog.h"
 #include "tests/support/message_loop.h"
 #include "tests/view/view_fixture.h"

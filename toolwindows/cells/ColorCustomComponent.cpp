@@ -1,17 +1,19 @@
 /* The colour cell: a swatch over a checkerboard, and one picker for the
    whole class at a time, whose changes form one gesture while it is open.
    Main thread. */
-#include "dialogs/JColourSelector.h"
 #include "graphics/drawing/jgraphics_internal.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/cells/CellComponents.h"
+#include "toolwindows/cells/ColourPickerCalls.h"
 
 namespace zek {
+
+constinit ColourPickerCalls g_colour_picker = {};
 
 bool ColorCustomComponent::s_pickerOpen = false;
 dialogs::JColourSelector *ColorCustomComponent::s_picker = nullptr;
 std::function<void(dialogs::JColourSelector &, juce::Component *)> ColorCustomComponent::showPicker =
-    [](dialogs::JColourSelector &picker, juce::Component *near) { picker.showAt(near); };
+    [](dialogs::JColourSelector &picker, juce::Component *near) { g_colour_picker.show_at(&picker, near); };
 
 namespace {
 enum { CHECK = 10 };
@@ -22,7 +24,7 @@ ColorCustomComponent::ColorCustomComponent(DataViewComponent *owner, long option
 
 /* a cell freed while its picker is open (with its table) hears no more */
 ColorCustomComponent::~ColorCustomComponent() {
-  if (s_picker) s_picker->removeChangeListener(this);
+  if (s_picker) g_colour_picker.remove_listener(s_picker, this);
 }
 
 void ColorCustomComponent::setState() {
@@ -62,21 +64,24 @@ bool ColorCustomComponent::returnKeyPressed() {
 }
 
 void ColorCustomComponent::popUpColourSelector() {
-  if (s_pickerOpen) return;
+  const ColourPickerCalls &calls = g_colour_picker;
+  if (s_pickerOpen || !calls.make) return;
   juce::Component::SafePointer<ColorCustomComponent> self(this);
-  dialogs::ColourSelectorWithSwatches picker(CELL_PICKER_SECTIONS, 4, 7);
-  picker.setCurrentColour(colour_);
-  picker.addChangeListener(this);
-  s_picker = &picker;
+  std::unique_ptr<dialogs::JColourSelector, void (*)(dialogs::JColourSelector *)> picker(
+      calls.make(CELL_PICKER_SECTIONS, 4, 7), calls.destroy);
+  if (!picker) return;
+  calls.set_colour(picker.get(), colour_);
+  calls.add_listener(picker.get(), this);
+  s_picker = picker.get();
   s_pickerOpen = true;
-  showPicker(picker, this);
+  showPicker(*picker, this);
   /* changes still on their way belong to this gesture */
-  picker.dispatchPendingMessages();
+  calls.dispatch_pending(picker.get());
   s_pickerOpen = false;
   s_picker = nullptr;
   /* the modal loop may have freed the cell with its table */
   if (!self) return;
-  picker.removeChangeListener(this);
+  calls.remove_listener(picker.get(), this);
   if (!changeFinished_) {
     endChange();
     changeFinished_ = true;
@@ -84,13 +89,13 @@ void ColorCustomComponent::popUpColourSelector() {
 }
 
 void ColorCustomComponent::changeListenerCallback(juce::ChangeBroadcaster *source) {
-  auto *picker = dynamic_cast<dialogs::JColourSelector *>(source);
+  dialogs::JColourSelector *picker = g_colour_picker.make ? g_colour_picker.from_broadcaster(source) : nullptr;
   if (!picker) return;
   if (changeFinished_) {
     beginChange();
     changeFinished_ = false;
   }
-  colour_ = picker->getCurrentColour();
+  g_colour_picker.get_colour(picker, &colour_);
   t_jrgba c = jrgba_from_juce_color(colour_);
   t_atom a[4];
   jrgba_to_atoms(&c, a);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/interface.h"
-#include "dialogs/ModalEditorWindow.h"
+#include "view/window/ModalEditorWindow.h"
 #include "graphics/drawing/jgraphics_internal.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/cells/CellComponents.h"

@@ -16,7 +16,7 @@
 #include "kernel/objects/method_cast.h"
 #include "kernel/text/utf8_cut.h"
 #include "patcher/records/jpatcher_record.h"
-#include "platform/workspace.h"
+#include "toolwindows/conflicts/workspace.h"
 #include "toolwindows/ToolPatcher.h"
 #include "toolwindows/conflicts/resolveconflicts.h"
 #include "zek/zek.h"

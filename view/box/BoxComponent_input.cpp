@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "graphics/desktop/jdesktop_internal.h"
-#include "params/params.h"
+#include "patcher/patcher_upcalls.h"
 #include "patcher/records/jpatcher_record.h"
 #include "view/box/BoxComponent.h"
 #include "view/patcher/PatcherComponent.h"
@@ -132,7 +132,7 @@ void *BoxComponent::sendMouseMessage(const juce::MouseEvent &e, t_symbol *messag
   long mods = zek_modifiers_from_juce_modifier_keys(e.mods, 0);
   if (message == syms().mousedown || message == syms().mouseup) {
     t_object *o = jbox_get_object(box);
-    if (o && object_parameter_is_parameter(o)) {
+    if (o && zek::patcher_up::object_parameter_is_parameter(o)) {
       if (message == syms().mousedown) object_parameter_gesture_begin(o);
       if (message == syms().mouseup) object_parameter_gesture_end(o);
     }

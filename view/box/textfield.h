@@ -5,22 +5,9 @@
 
 #include "zek/zek.h"
 #include "zek/zek_jgraphics_text.h"
+#include "patcher/records/textfield_record.h"
 
 extern "C" {
-
-struct t_textfield {
-  t_object ob;
-  t_object *owner;
-  char *text;
-  unsigned long capacity; /* block size minus 1; the text is always terminated */
-  double textcolor[4];
-  double textmargins[4];
-  double charwidth, charheight;
-  t_symbol *emptytext;
-  t_object *editview;
-  char editwhenunlocked, editonclick, selectallonedit, noactivate, readonly, wordwrap, useellipsis, autoscroll,
-      wantsreturn, wantstab, autofixwidth, isediting, underline, dontsave, visible, ready, justification;
-};
 
 void textfield_initclass(void);
 t_zek_err textfield_settext(t_textfield *x, const char *s);

@@ -11,7 +11,7 @@
 
 #include "app/menu_shortcuts.h"
 #include "scheduling/main_thread.h"
-#include "dialogs/ModalEditorWindow.h"
+#include "view/window/ModalEditorWindow.h"
 #include "graphics/desktop/jdesktop_internal.h"
 #include "view/window/ZekTopLevelWindow.h"
 #include "view/window/jwind_record.h"

@@ -2,8 +2,8 @@
    text editor and OK and Cancel, standing 25 pixels right of and below a
    component and following it when it moves.  Modal result 1 for OK, 0 for
    Cancel.  Main thread. */
-#ifndef ZEK_DIALOGS_MODALEDITORWINDOW_H
-#define ZEK_DIALOGS_MODALEDITORWINDOW_H
+#ifndef ZEK_VIEW_MODALEDITORWINDOW_H
+#define ZEK_VIEW_MODALEDITORWINDOW_H
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

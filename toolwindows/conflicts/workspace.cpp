@@ -1,6 +1,6 @@
 /* The "workspace" class in "nobox": the one host service the
    resolve-conflicts window asks of the desktop. */
-#include "platform/workspace.h"
+#include "toolwindows/conflicts/workspace.h"
 
 #include <cstring>
 

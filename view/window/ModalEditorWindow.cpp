@@ -1,7 +1,7 @@
 /* The box editor window: placed beside a component and kept on the
    display that holds the component's top-left, then following the
    component without that test.  Main thread. */
-#include "dialogs/ModalEditorWindow.h"
+#include "view/window/ModalEditorWindow.h"
 
 #include "graphics/desktop/jdesktop_internal.h"
 #include "zek/zek.h"

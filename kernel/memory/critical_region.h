@@ -4,8 +4,8 @@
    a futex wait when another thread holds it, the holder's thread pointer
    and a depth only the holder touches.  Entering a region the thread
    already holds costs a load and an increment. */
-#ifndef ZEK_SCHEDULING_CRITICAL_REGION_H
-#define ZEK_SCHEDULING_CRITICAL_REGION_H
+#ifndef ZEK_KERNEL_CRITICAL_REGION_H
+#define ZEK_KERNEL_CRITICAL_REGION_H
 
 #include "zek/zek_systhread.h"
 

@@ -1,6 +1,6 @@
 /* The box editor's content: label, text editor, OK and Cancel; dragging
    its background moves the window.  Main thread. */
-#include "dialogs/ModalEditorWindow.h"
+#include "view/window/ModalEditorWindow.h"
 
 #include "zek/zek.h"
 #include "zek/zek_preferences.h"

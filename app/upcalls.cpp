@@ -1,0 +1,44 @@
+/* The shell's entries in the lower layers' table of upcalls: the loader,
+   the plug-in installer, quitting, the debug counters, the main-loop
+   serial, Command-period and localised texts (and the patcher's
+   start-up of them).  Filled while the host
+   library loads, so that a lower layer's call reaches the shell without
+   including it. */
+#include "app/bundle_install.h"
+#include "app/interface.h"
+#include "app/keys.h"
+#include "app/loader.h"
+#include "app/shell.h"
+#include "kernel/objects/upcalls.h"
+#include "patcher/patcher_upcalls.h"
+
+namespace {
+bool quitting() { return g_app_quitting != 0; }
+
+const bool s_filled = [] {
+  zek::Upcalls &u = zek::g_upcalls;
+  u.fileload = fileload;
+  u.fileload_type = fileload_type;
+  u.primload = primload;
+  u.lowload_type = lowload_type;
+  u.nameload_unique = nameload_unique;
+  u.newload_unknown = newload_unknown;
+  u.loader_setpath = loader_setpath;
+  u.loader_loadunderway = loader_loadunderway;
+  u.crosshatch = crosshatch;
+  u.external_load = external_load;
+  u.external_bundleload = external_bundleload;
+  u.external_fragload = external_fragload;
+  u.app_quit = app_quit;
+  u.app_quitting = quitting;
+  u.debug_setformat = zekdebug_setformat;
+  u.debug_isenabled = zekdebug_isenabled;
+  u.serialno = serialno;
+  u.about_post = sysabout_post;
+  u.cmdperiod_down = CmdPeriodDown;
+  u.localize_lookupstring = localize_lookupstring;
+  u.interface_gettopwindow = interface_gettopwindow;
+  zek::g_patcher_upcalls.setup_localisation = localize_init;
+  return true;
+}();
+}  // namespace

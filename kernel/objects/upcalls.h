@@ -1,0 +1,160 @@
+/* Private: the calls the kernel, the scheduler, the built-ins, the files
+   and the graphics make into the layers above them.  Each higher layer
+   fills its own entries while the host library is loaded (its upcalls
+   file), so a lower layer builds and runs without it: an entry left empty
+   answers as a call that found nothing (no object, no file, -1) or does
+   nothing.  Written only during loading, read-only afterwards: any
+   thread may read it without a lock. */
+#ifndef ZEK_KERNEL_UPCALLS_H
+#define ZEK_KERNEL_UPCALLS_H
+
+#include <cstddef>
+#include <string>
+
+#include "zek/zek.h"
+
+namespace zek {
+
+struct Upcalls {
+  /* scheduling: drops a freed object's clocks and queue elements */
+  void (*purge_for_free)(t_object *x, t_class *c);
+
+  /* built-ins: the class-name table, the MIDI input queue */
+  long (*nametab_filename_sized)(char *dst, size_t size, t_symbol *classname);
+  long (*midi_queue_used)(void);
+
+  /* patcher: named defaults, the "comlet" box, the model's text files,
+     a patcher's dependencies, the box test */
+  t_zek_err (*defaults_getatoms)(t_object *defaults, t_symbol *classname, t_symbol *attrname, long *ac,
+                                 t_atom **av);
+  void *(*comlet_new)(t_symbol *s, long ac, t_atom *av);
+  int (*textfile_read)(short path, const char *name, std::string &out);
+  int (*textfile_replace)(short path, const char *name, const char *text, size_t length);
+  long (*patcher_numdependencies)(t_object *patcher);
+  t_zek_err (*patcher_dependencyat)(t_object *patcher, long index, t_symbol **name, t_fourcc *type);
+  bool (*is_box)(const void *x);
+
+  /* the shell's loader and plug-in installer */
+  void *(*fileload)(const char *name, short path);
+  void *(*fileload_type)(const char *name, short path, t_fourcc type);
+  void *(*primload)(const char *name, short path);
+  void *(*lowload_type)(const char *name, short path, t_fourcc type, short ac, t_atom *av, long edit);
+  void *(*nameload_unique)(const char *name, short ac, t_atom *av, long front, long reuse, long *err);
+  void *(*newload_unknown)(t_symbol *classname, long ac, t_atom *av);
+  void (*loader_setpath)(long type, short path);
+  long (*loader_loadunderway)(void);
+  void (*crosshatch)(t_atom *out);
+  short (*external_load)(char *name, short path, t_symbol *classname);
+  short (*external_bundleload)(void *image, const char *name, t_symbol *classname, short path);
+  void *(*external_fragload)(char *image, const char *name, t_symbol *classname, short path, long offset);
+
+  /* the shell itself */
+  void (*app_quit)(void);
+  bool (*app_quitting)(void);
+  long (*debug_setformat)(void *x, const char *fmt, ...);
+  long (*debug_isenabled)(void);
+  long (*serialno)(void);
+  void (*about_post)(void);
+  long (*cmdperiod_down)(void);
+  long (*localize_lookupstring)(t_symbol *classname, const char *text, const char **result);
+  t_object *(*interface_gettopwindow)(void);
+};
+
+/* constant-initialised, so that no loader sees it half made */
+extern constinit Upcalls g_upcalls;
+
+/* The calls themselves, each answering as "nothing there" while its
+   entry is empty. */
+namespace up {
+inline void purge_for_free(t_object *x, t_class *c) {
+  if (g_upcalls.purge_for_free) g_upcalls.purge_for_free(x, c);
+}
+inline long nametab_filename_sized(char *dst, size_t size, t_symbol *classname) {
+  if (g_upcalls.nametab_filename_sized) return g_upcalls.nametab_filename_sized(dst, size, classname);
+  if (dst && size) *dst = 0;
+  return -1;
+}
+inline long midi_queue_used() { return g_upcalls.midi_queue_used ? g_upcalls.midi_queue_used() : 0; }
+inline t_zek_err defaults_getatoms(t_object *defaults, t_symbol *classname, t_symbol *attrname, long *ac,
+                                   t_atom **av) {
+  return g_upcalls.defaults_getatoms ? g_upcalls.defaults_getatoms(defaults, classname, attrname, ac, av) : -1;
+}
+inline int textfile_read(short path, const char *name, std::string &out) {
+  return g_upcalls.textfile_read ? g_upcalls.textfile_read(path, name, out) : -1;
+}
+inline int textfile_replace(short path, const char *name, const char *text, size_t length) {
+  return g_upcalls.textfile_replace ? g_upcalls.textfile_replace(path, name, text, length) : -1;
+}
+inline void *comlet_new(t_symbol *s, long ac, t_atom *av) {
+  return g_upcalls.comlet_new ? g_upcalls.comlet_new(s, ac, av) : nullptr;
+}
+inline long patcher_numdependencies(t_object *patcher) {
+  return g_upcalls.patcher_numdependencies ? g_upcalls.patcher_numdependencies(patcher) : 0;
+}
+inline t_zek_err patcher_dependencyat(t_object *patcher, long index, t_symbol **name, t_fourcc *type) {
+  return g_upcalls.patcher_dependencyat ? g_upcalls.patcher_dependencyat(patcher, index, name, type) : -1;
+}
+inline bool is_box(const void *x) { return g_upcalls.is_box && g_upcalls.is_box(x); }
+inline void *fileload(const char *name, short path) {
+  return g_upcalls.fileload ? g_upcalls.fileload(name, path) : nullptr;
+}
+inline void *fileload_type(const char *name, short path, t_fourcc type) {
+  return g_upcalls.fileload_type ? g_upcalls.fileload_type(name, path, type) : nullptr;
+}
+inline void *primload(const char *name, short path) {
+  return g_upcalls.primload ? g_upcalls.primload(name, path) : nullptr;
+}
+inline void *lowload_type(const char *name, short path, t_fourcc type, short ac, t_atom *av, long edit) {
+  return g_upcalls.lowload_type ? g_upcalls.lowload_type(name, path, type, ac, av, edit) : nullptr;
+}
+inline void *nameload_unique(const char *name, short ac, t_atom *av, long front, long reuse, long *err) {
+  if (g_upcalls.nameload_unique) return g_upcalls.nameload_unique(name, ac, av, front, reuse, err);
+  if (err) *err = -1;
+  return nullptr;
+}
+inline void *newload_unknown(t_symbol *classname, long ac, t_atom *av) {
+  return g_upcalls.newload_unknown ? g_upcalls.newload_unknown(classname, ac, av) : nullptr;
+}
+inline void loader_setpath(long type, short path) {
+  if (g_upcalls.loader_setpath) g_upcalls.loader_setpath(type, path);
+}
+inline long loader_loadunderway() { return g_upcalls.loader_loadunderway ? g_upcalls.loader_loadunderway() : 0; }
+inline void crosshatch(t_atom *out) {
+  if (g_upcalls.crosshatch) g_upcalls.crosshatch(out);
+}
+inline short external_load(char *name, short path, t_symbol *classname) {
+  return g_upcalls.external_load ? g_upcalls.external_load(name, path, classname) : -1;
+}
+inline short external_bundleload(void *image, const char *name, t_symbol *classname, short path) {
+  return g_upcalls.external_bundleload ? g_upcalls.external_bundleload(image, name, classname, path) : -1;
+}
+inline void *external_fragload(char *image, const char *name, t_symbol *classname, short path, long offset) {
+  return g_upcalls.external_fragload ? g_upcalls.external_fragload(image, name, classname, path, offset) : nullptr;
+}
+inline void app_quit() {
+  if (g_upcalls.app_quit) g_upcalls.app_quit();
+}
+inline bool app_quitting() { return g_upcalls.app_quitting && g_upcalls.app_quitting(); }
+template <class... Args>
+inline long debug_setformat(void *x, const char *fmt, Args... args) {
+  return g_upcalls.debug_setformat ? g_upcalls.debug_setformat(x, fmt, args...) : 0;
+}
+inline long debug_isenabled() { return g_upcalls.debug_isenabled ? g_upcalls.debug_isenabled() : 0; }
+inline long serialno() { return g_upcalls.serialno ? g_upcalls.serialno() : 0; }
+inline void about_post() {
+  if (g_upcalls.about_post) g_upcalls.about_post();
+}
+inline long cmdperiod_down() { return g_upcalls.cmdperiod_down ? g_upcalls.cmdperiod_down() : 0; }
+inline long localize_lookupstring(t_symbol *classname, const char *text, const char **result) {
+  if (g_upcalls.localize_lookupstring) return g_upcalls.localize_lookupstring(classname, text, result);
+  if (result) *result = nullptr;
+  return -1;
+}
+inline t_object *interface_gettopwindow() {
+  return g_upcalls.interface_gettopwindow ? g_upcalls.interface_gettopwindow() : nullptr;
+}
+}  // namespace up
+
+}  // namespace zek
+
+#endif

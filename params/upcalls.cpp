@@ -1,0 +1,28 @@
+/* The parameters' entries in the patcher's table of upcalls: the hub of
+   a patcher, parameter mode, a preset recalling, and the set-ups of the
+   parameter window and the preset box.  Filled while the host library loads. */
+#include "kernel/objects/class_pending.h"
+#include "params/kyvowind.h"
+#include "params/params.h"
+#include "params/preset/jpreset.h"
+#include "patcher/patcher_upcalls.h"
+
+namespace {
+/* the preset box's classes are built when a document first names one */
+void setup_preset() {
+  jpreset_registerfileformat();
+  zek::class_pending_add(gensym("box"), gensym("preset"), jpreset_makeclasses);
+}
+
+bool preset_capturing() { return g_preset_capture != nullptr; }
+
+const bool s_filled = [] {
+  zek::PatcherUpcalls &u = zek::g_patcher_upcalls;
+  u.setup_paramwindow = kyvowind_initclass;
+  u.setup_preset = setup_preset;
+  u.parameter_get_hub_for_patcher = parameter_get_hub_for_patcher;
+  u.object_parameter_is_parameter = object_parameter_is_parameter;
+  u.preset_capturing = preset_capturing;
+  return true;
+}();
+}  // namespace

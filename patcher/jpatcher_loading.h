@@ -1,0 +1,17 @@
+/* Private: what the loader and the patcher share while a document is
+   read into a patcher.  Main thread. */
+#ifndef ZEK_PATCHER_JPATCHER_LOADING_H
+#define ZEK_PATCHER_JPATCHER_LOADING_H
+
+#include "zek/zek.h"
+
+ZEK_EXTERN_C_BEGIN
+/* nonzero while a patcher document is being read into a patcher */
+extern long g_jpatcher_loaddepth;
+/* the patcher dictionary being loaded when nothing reads it after the
+   load: each box's and cord's dictionary is freed once that box or cord
+   is made, so the whole document never lives beside the whole patcher */
+extern t_dictionary *g_jpatcher_disposable;
+ZEK_EXTERN_C_END
+
+#endif
