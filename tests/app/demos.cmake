@@ -7,6 +7,11 @@ foreach(t app_demos_test app_demos_display_test)
                                ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
   endif()
 endforeach()
+# The leak checker's tracer has crashed at this program's exit when the
+# machine was busiest (its tests passed): it runs with nothing beside it.
+if(TARGET app_demos_test)
+  set_tests_properties(app_demos_test PROPERTIES RUN_SERIAL TRUE)
+endif()
 if(TARGET app_demos_display_test)
   set_tests_properties(app_demos_display_test PROPERTIES LABELS display TIMEOUT 300)
   find_package(X11 REQUIRED)
