@@ -710,6 +710,58 @@ struct FastParser {
 
   static bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+  /* string() without the text: the same bytes accepted */
+  bool skip_string() {
+    pos++;
+    for (;;) {
+      if (pos >= n) return false;
+      unsigned char c = t[pos];
+      if (c == '"') {
+        pos++;
+        return true;
+      }
+      if (c < 0x20 || c == 160) return false;
+      if (c != '\\') {
+        pos++;
+        continue;
+      }
+      unsigned char e = pos + 1 < n ? t[pos + 1] : 0;
+      if (e == 'u') {
+        if (pos + 5 >= n) return false;
+        for (int i = 2; i < 6; i++)
+          if (hexval(t[pos + i]) < 0) return false;
+        pos += 6;
+        continue;
+      }
+      if (!e || !strchr("\"\\/bfnrt", e)) return false;
+      pos += 2;
+    }
+  }
+
+  /* number() without the value: the same grammar */
+  bool skip_number() {
+    if (peek() == '-') pos++;
+    if (peek() == '0') {
+      pos++;
+      if (digit(peek()) || peek() == 'e' || peek() == 'E') return false;
+    } else if (digit(peek())) {
+      while (digit(peek())) pos++;
+    } else {
+      return false;
+    }
+    if (peek() == '.') {
+      pos++;
+      while (digit(peek())) pos++;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+      pos++;
+      if (peek() == '+' || peek() == '-') pos++;
+      if (!digit(peek())) return false;
+      while (digit(peek())) pos++;
+    }
+    return true;
+  }
+
   bool number(t_atom *out) {
     long start = pos;
     if (peek() == '-') pos++;
@@ -873,7 +925,7 @@ struct FastParser {
         blanks();
         if (peek() != '}')
           for (;;) {
-            if (peek() != '"' || !string()) return false;
+            if (peek() != '"' || !skip_string()) return false;
             blanks();
             if (peek() != ':') return false;
             pos++;
@@ -907,14 +959,11 @@ struct FastParser {
         depth--;
         return true;
       }
-      case '"': return string();
+      case '"': return skip_string();
       case 't': return word("true");
       case 'f': return word("false");
       case 'n': return word("null");
-      default: {
-        t_atom a;
-        return number(&a);
-      }
+      default: return skip_number();
     }
   }
 
@@ -1253,13 +1302,22 @@ namespace {
    the depth it stands at there, with that reading's symbol keys */
 bool read_span(const DeferredDocument &doc, const DeferredDocument::Span &s, t_atom *out) {
   JsonSymbolKeys names(doc.keys.data(), (int)doc.keys.size());
-  std::string token;
-  std::vector<std::vector<t_atom>> arrays;
-  FastParser f{nullptr, (const unsigned char *)doc.text, s.end, s.begin, 1, -1, 3, false, token, arrays};
+  /* the buffers of one element serve the next */
+  struct Buffers {
+    std::string token;
+    std::vector<std::vector<t_atom>> arrays;
+    bool busy = false;
+  };
+  thread_local Buffers kept;
+  Buffers own;
+  Buffers &b = kept.busy ? own : kept;
+  b.busy = true;
+  FastParser f{nullptr, (const unsigned char *)doc.text, s.end, s.begin, 1, -1, 3, false, b.token, b.arrays};
   *out = t_atom{};
-  if (f.value(out, 0)) return true;
-  free_atom_object(out);
-  return false;
+  bool ok = f.value(out, 0);
+  if (!ok) free_atom_object(out);
+  b.busy = false;
+  return ok;
 }
 }  // namespace
 

@@ -783,6 +783,9 @@ TEST(JsonReader, WaitingBoxesAndCordsReadAsTheWholeDocument) {
   /* elements nested as deep as the one-pass reader goes, and one past it */
   cases.push_back({"{\"patcher\":{\"boxes\":[" + std::string(60, '[') + std::string(60, ']') + "]}}", 0, 0});
   cases.push_back({"{\"patcher\":{\"boxes\":[" + std::string(70, '[') + std::string(70, ']') + "]}}", 0, 0});
+  /* every edge case of the reader as a waiting element, refused or not */
+  for (const ReadCase &c : kReadCases)
+    cases.push_back({std::string("{\"patcher\":{\"boxes\":[") + c.text + "],\"lines\":[{\"a\":" + c.text + "}]}}", 0, 0});
   Gen gen;
   for (int i = 0; i < 60; i++) {
     t_dictionary *d = gen.dict(1);
