@@ -478,10 +478,28 @@ TEST_F(Loader, BoxesAndCordsMadeFromTheTextOneByOne) {
   std::string inner = patcher({"t 1", "t 2"}, {{1, 2}});
   inner = inner.substr(11, inner.size() - 12);
   std::string plain = patcher({"t 1", "t 2", "t 3"}, {{1, 2}, {2, 3}});
+  /* many boxes and cords, the cords after the boxes and before them */
+  std::vector<std::string> many(400, "t 1");
+  std::vector<std::pair<int, int>> chain;
+  for (int i = 1; i < 400; i++) chain.push_back({i, i + 1});
+  std::string large = patcher(many, chain);
+  std::string lines_first = large;
+  {
+    size_t b = lines_first.find("\"boxes\":["), l = lines_first.find(",\"lines\":[");
+    std::string boxes = lines_first.substr(b, l - b), lines = lines_first.substr(l + 1, lines_first.size() - 2 - l - 1);
+    lines_first = lines_first.substr(0, b) + lines + "," + boxes + "}}";
+  }
+  std::string all_ids;
+  std::vector<std::string> sorted_ids;
+  for (int i = 1; i <= 400; i++) sorted_ids.push_back("obj-" + std::to_string(i));
+  std::sort(sorted_ids.begin(), sorted_ids.end());
+  for (const std::string &id : sorted_ids) all_ids += id + " ";
   struct Case {
     std::string text, made;
   };
   const Case cases[] = {
+      {large, all_ids + "399 cords"},
+      {lines_first, all_ids + "399 cords"},
       {plain, "obj-1 obj-2 obj-3 2 cords"},
       {"{\"patcher\":{\"boxes\":[1,\"x\"," + box(1, "t 1") + ",null],\"boxes\":[" + box(2, "t 2") + "," +
            box(3, "t 3") + "],\"lines\":{}}}",
