@@ -150,7 +150,10 @@ bool read_file(const char *name, short path, std::string *text) {
 
 long s_parses;
 
-t_dictionary *parse(const char *text, long length, const char *name) {
+/* with waiting, the boxes and cords of the document wait in it as text
+   (the text must then outlive the patcher's making) */
+t_dictionary *parse(const char *text, long length, const char *name,
+                    zek_patcher::DeferredDocument *waiting = nullptr) {
   s_parses++;
   t_object *reader = jsonreader_new();
   if (!reader) return nullptr;
@@ -160,7 +163,8 @@ t_dictionary *parse(const char *text, long length, const char *name) {
   /* the ids, classes and cord ends are names to every reader of a
      document: read as symbols, not made into strings first */
   zek_patcher::JsonSymbolKeys names({S("id"), S("zekclass"), S("source"), S("destination")});
-  t_zek_err failed = jsonreader_parse_len(reader, text, length, &result);
+  t_zek_err failed = waiting ? waiting->parse(reader, text, length, &result)
+                             : jsonreader_parse_len(reader, text, length, &result);
   if (!failed && atomisdictionary(&result)) d = (t_dictionary *)atom_getobj(&result);
   else if (!failed && atom_gettype(&result) == ATOM_OBJECT && atom_getobj(&result)) object_free(atom_getobj(&result));
   if (!d) {
@@ -174,7 +178,8 @@ t_dictionary *parse(const char *text, long length, const char *name) {
   return d;
 }
 
-t_object *patcher_from(t_dictionary *d, const char *name, short path, long ac, t_atom *av) {
+t_object *patcher_from(t_dictionary *d, const char *name, short path, long ac, t_atom *av,
+                       zek_patcher::DeferredDocument *waiting = nullptr) {
   t_object *inner = nullptr;
   if (dictionary_getdictionary(d, S("patcher"), &inner) != 0 || !inner) {
     error("patcher file %s missing patcher!", name ? name : "");
@@ -197,7 +202,10 @@ t_object *patcher_from(t_dictionary *d, const char *name, short path, long ac, t
      read once the boxes and cords are made */
   t_dictionary *olddisposable = g_jpatcher_disposable;
   g_jpatcher_disposable = p;
+  zek_patcher::DeferredDocument *oldwaiting = zek_patcher::g_deferred_document;
+  zek_patcher::g_deferred_document = waiting;
   t_object *made = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
+  zek_patcher::g_deferred_document = oldwaiting;
   g_jpatcher_disposable = olddisposable;
   g_jpatcher_loaddepth--;
   return made;
@@ -307,16 +315,18 @@ t_object *jpatcher_load(const char *name, short path, long ac, t_atom *av) {
   }
   t_object *made = nullptr;
   if (!d) {
-    {
-      std::string text;
-      if (read_file(name, path, &text)) d = parse(text.data(), (long)text.size(), name);
-    }
-    /* the text is gone before any box is made: the document is held once,
-       as its dictionary.  The outermost document is read once (it cannot
-       contain itself): it is built from the parse itself, never copied */
-    if (d && key && s.cache && !owner) hashtab_store(s.cache, key, (t_object *)d);
+    std::string text;
+    bool cached = key && s.cache && !owner;
+    /* the outermost document is read once (it cannot contain itself): its
+       boxes and cords wait as text, each made into a dictionary only as
+       it is made and freed after, so the document is held once, as text,
+       and never parsed whole beside the patcher.  A cached one is cloned
+       for each instance and is parsed whole */
+    zek_patcher::DeferredDocument waiting;
+    if (read_file(name, path, &text)) d = parse(text.data(), (long)text.size(), name, cached ? nullptr : &waiting);
+    if (d && cached) hashtab_store(s.cache, key, (t_object *)d);
     else if (d) {
-      made = patcher_from(d, name, path, ac, av);
+      made = patcher_from(d, name, path, ac, av, &waiting);
       object_free(d);
       d = nullptr;
     }
@@ -660,11 +670,12 @@ void *lowload_jpatcher_frombuffer(const char *text, long length) {
   }
   s.hide = false;
   s.nounlock = true;
-  std::string copy(text, (size_t)length);
-  if (copy.empty() || copy.back() != 0) copy.push_back(0);
+  /* read in place: the reader stops at the length or a zero byte, so a
+     copy with a terminating zero would only hold the text twice */
   t_object *made = nullptr;
-  if (t_dictionary *d = parse(copy.data(), (long)copy.size(), nullptr)) {
-    made = patcher_from(d, nullptr, 0, 0, nullptr);
+  zek_patcher::DeferredDocument waiting;
+  if (t_dictionary *d = parse(text, length, nullptr, &waiting)) {
+    made = patcher_from(d, nullptr, 0, 0, nullptr, &waiting);
     object_free(d);
   }
   post_load(outermost, made);

@@ -4,8 +4,12 @@
 # loadbang feeding a chain of N "+ 1" boxes whose last value is printed
 # before the program quits by itself; callgrind counts the instructions
 # (noise cannot move them), /usr/bin/time -v the peak resident set.
+# With Xvfb at hand, also the peak memory per box with its view: a grid of
+# 1000 "+ 1" boxes minus one of 100 (bench/grid_doc.sh), each opened in a
+# window on its own virtual display and read once the peak has settled.
 # Usage: bench/open_bench.sh [build-dir]   (a Release build)
-#   LARGE=1000 (the second size), GROWTH=1 also compares 10,000 boxes.
+#   LARGE=1000 (the second size), GROWTH=1 also compares 10,000 boxes,
+#   VIEW=0 skips the window.
 set -e
 dir=${1:-build-bench}
 bin=$dir/bin/zekruntime
@@ -62,10 +66,38 @@ i1=$(cat "$work/instr.1"); iN=$(cat "$work/instr.$large")
 k1=$(cat "$work/kb.1"); kN=$(cat "$work/kb.$large")
 echo "open: start-up and a 1-box document: $(( i1 / 1000000 )).$(( i1 / 100000 % 10 )) M instructions"
 echo "open: per box: $(( (iN - i1) / (large - 1) )) instructions"
-echo "open: peak memory per box: $(( (kN - k1) * 1024 / (large - 1) )) bytes"
+echo "open: peak memory per box: $(( (kN - k1) * 1024 / (large - 1) )) bytes (at most 1000)"
 if [ -n "$GROWTH" ]; then
   run $(( large * 10 ))
   iL=$(cat "$work/instr.$(( large * 10 ))")
   r=$(( (iL - i1) * 100 / (iN - i1) ))
   echo "open: $(( large * 10 )) boxes cost $(( r / 100 )).$(( r / 10 % 10 ))$(( r % 10 ))x $large boxes"
+fi
+
+# view N: the peak resident set (kB) of a window of N boxes, once it has
+# not grown for two seconds (at most 60 s)
+view() {
+  f=$work/grid$1.zekpat
+  grid_doc "$1" "$f"
+  "$bin" "$f" >/dev/null 2>&1 & vpid=$!
+  last=0; same=0
+  for i in $(seq 120); do
+    sleep 0.5
+    kill -0 $vpid 2>/dev/null || { echo "view: the program ended early" >&2; exit 1; }
+    now=$(awk '/^VmHWM:/ { print $2 }' /proc/$vpid/status)
+    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; last=$now; fi
+    [ $same -ge 4 ] && break
+  done
+  kill $vpid; wait $vpid 2>/dev/null || true
+  echo "$last"
+}
+if [ "${VIEW:-1}" != 0 ] && command -v Xvfb >/dev/null; then
+  for n in $(seq 150 250); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
+  Xvfb "$disp" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
+  trap 'kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
+  export DISPLAY=$disp
+  sleep 1
+  . "$(dirname "$0")/grid_doc.sh"
+  v1=$(view 100); v2=$(view 1000)
+  echo "open: peak memory per box with its view: $(( (v2 - v1) * 1024 / 900 )) bytes (at most 8192)"
 fi

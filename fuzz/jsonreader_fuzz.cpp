@@ -3,7 +3,9 @@
    is read writes, reads and writes again to the same bytes; the error
    line always fits its buffer; a trailing control byte (skipped, but it
    sends the text past the reader's one-pass path) changes nothing, nor
-   does reading named keys' strings as symbols, on either path. */
+   does reading named keys' strings as symbols, on either path, nor
+   leaving a patcher document's boxes and cords waiting as text and
+   reading them afterwards. */
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -61,6 +63,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (named.a_type == ATOM_OBJECT) object_free(named.a_w.w_obj);
       object_free(r4);
     }
+  }
+  {
+    zek_patcher::DeferredDocument waiting;
+    t_atom deferred;
+    t_object *r5 = jsonreader_new();
+    t_zek_err err5 = waiting.parse(r5, size ? text.data() : "", (long)size, &deferred);
+    char line5[JSONREADER_ERRORSTRING_SIZE];
+    jsonreader_errorstring(r5, nul.c_str(), line5);
+    if (err5 != err || deferred.a_type != result.a_type || strcmp(line5, line) != 0) __builtin_trap();
+    for (const auto &s : waiting.boxes)
+      if (s.object)
+        if (t_dictionary *el = waiting.element(s)) object_free(el);
+    waiting.settle();
+    if (err == 0 && result.a_type == ATOM_OBJECT && write(&deferred) != write(&result)) __builtin_trap();
+    if (deferred.a_type == ATOM_OBJECT) object_free(deferred.a_w.w_obj);
+    object_free(r5);
   }
   if (err == 0 && result.a_type == ATOM_OBJECT) {
     std::string once = write(&result);

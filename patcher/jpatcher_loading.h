@@ -10,7 +10,8 @@ ZEK_EXTERN_C_BEGIN
 extern long g_jpatcher_loaddepth;
 /* the patcher dictionary being loaded when nothing reads it after the
    load: each box's and cord's dictionary is freed once that box or cord
-   is made, so the whole document never lives beside the whole patcher */
+   is made (or, for the outermost document, read from its text only then),
+   so the whole document never lives beside the whole patcher */
 extern t_dictionary *g_jpatcher_disposable;
 ZEK_EXTERN_C_END
 

@@ -21,6 +21,7 @@
 #include "zek/zek.h"
 #include "zek/zek_json.h"
 #include "kernel/containers/dictionary_internal.h"
+#include "kernel/symbols/literal_symbol.h"
 #include "patcher/json_symbols.h"
 
 namespace {
@@ -632,6 +633,9 @@ struct FastParser {
   bool escaped = false;
   std::string &token;
   std::vector<std::vector<t_atom>> &arrays; /* one per depth, reused */
+  /* a patcher document whose boxes and cords wait as text, if asked */
+  zek_patcher::DeferredDocument *defer = nullptr;
+  bool patcher_next = false; /* the next object is the document's "patcher" */
 
   unsigned char peek() const { return pos < n ? t[pos] : 0; }
 
@@ -706,6 +710,58 @@ struct FastParser {
 
   static bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+  /* string() without the text: the same bytes accepted */
+  bool skip_string() {
+    pos++;
+    for (;;) {
+      if (pos >= n) return false;
+      unsigned char c = t[pos];
+      if (c == '"') {
+        pos++;
+        return true;
+      }
+      if (c < 0x20 || c == 160) return false;
+      if (c != '\\') {
+        pos++;
+        continue;
+      }
+      unsigned char e = pos + 1 < n ? t[pos + 1] : 0;
+      if (e == 'u') {
+        if (pos + 5 >= n) return false;
+        for (int i = 2; i < 6; i++)
+          if (hexval(t[pos + i]) < 0) return false;
+        pos += 6;
+        continue;
+      }
+      if (!e || !strchr("\"\\/bfnrt", e)) return false;
+      pos += 2;
+    }
+  }
+
+  /* number() without the value: the same grammar */
+  bool skip_number() {
+    if (peek() == '-') pos++;
+    if (peek() == '0') {
+      pos++;
+      if (digit(peek()) || peek() == 'e' || peek() == 'E') return false;
+    } else if (digit(peek())) {
+      while (digit(peek())) pos++;
+    } else {
+      return false;
+    }
+    if (peek() == '.') {
+      pos++;
+      while (digit(peek())) pos++;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+      pos++;
+      if (peek() == '+' || peek() == '-') pos++;
+      if (!digit(peek())) return false;
+      while (digit(peek())) pos++;
+    }
+    return true;
+  }
+
   bool number(t_atom *out) {
     long start = pos;
     if (peek() == '-') pos++;
@@ -762,22 +818,47 @@ struct FastParser {
   bool object(t_atom *out) {
     if (depth >= FAST_DEPTH) return false;
     depth++;
+    bool is_patcher = patcher_next;
+    patcher_next = false;
     t_dictionary *d = zek::dictionary_new_readonly();
     if (!d) return false;
     atom_setobj(out, d);
+    if (is_patcher) {
+      defer->patcher = d;
+      defer->boxes_wait = defer->lines_wait = false;
+      defer->boxes.clear();
+      defer->lines.clear();
+    }
     pos++;
     blanks();
     if (peek() != '}')
       for (;;) {
         if (peek() != '"' || !string()) return false;
         t_symbol *key = gensym(token.c_str());
-        r->key = key;
+        if (r) r->key = key;
         blanks();
         if (peek() != ':') return false;
         pos++;
         blanks();
         t_atom v = {};
-        if (!value(&v, zek_patcher::json_symbol_key(key) ? 1 : 0)) {
+        bool ok;
+        if (is_patcher && (key == ZEK_LITERAL_SYMBOL("boxes") || key == ZEK_LITERAL_SYMBOL("lines"))) {
+          bool boxes = key == ZEK_LITERAL_SYMBOL("boxes");
+          std::vector<zek_patcher::DeferredDocument::Span> &spans = boxes ? defer->boxes : defer->lines;
+          bool waits = peek() == '[';
+          spans.clear();
+          ok = waits ? defer_array(&v, spans) : value(&v, zek_patcher::json_symbol_key(key) ? 1 : 0);
+          (boxes ? defer->boxes_wait : defer->lines_wait) = ok && waits;
+        } else {
+          if (defer && depth == 1 && key == ZEK_LITERAL_SYMBOL("patcher")) {
+            /* a later "patcher" replaces an earlier one, as its key does */
+            defer->patcher = nullptr;
+            patcher_next = peek() == '{';
+          }
+          ok = value(&v, zek_patcher::json_symbol_key(key) ? 1 : 0);
+          patcher_next = false;
+        }
+        if (!ok) {
           free_atom_object(&v);
           return false;
         }
@@ -829,6 +910,87 @@ struct FastParser {
     }
     atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
     got.clear();
+    atom_setobj(out, arr);
+    depth--;
+    return true;
+  }
+
+  /* a value checked as value() reads it, nothing made */
+  bool skip_value() {
+    switch (peek()) {
+      case '{': {
+        if (depth >= FAST_DEPTH) return false;
+        depth++;
+        pos++;
+        blanks();
+        if (peek() != '}')
+          for (;;) {
+            if (peek() != '"' || !skip_string()) return false;
+            blanks();
+            if (peek() != ':') return false;
+            pos++;
+            blanks();
+            if (!skip_value()) return false;
+            blanks();
+            if (peek() != ',') break;
+            pos++;
+            blanks();
+          }
+        if (peek() != '}') return false;
+        pos++;
+        depth--;
+        return true;
+      }
+      case '[': {
+        if (depth >= FAST_DEPTH) return false;
+        depth++;
+        pos++;
+        blanks();
+        if (peek() != ']')
+          for (;;) {
+            if (!skip_value()) return false;
+            blanks();
+            if (peek() != ',') break;
+            pos++;
+            blanks();
+          }
+        if (peek() != ']') return false;
+        pos++;
+        depth--;
+        return true;
+      }
+      case '"': return skip_string();
+      case 't': return word("true");
+      case 'f': return word("false");
+      case 'n': return word("null");
+      default: return skip_number();
+    }
+  }
+
+  /* an array of the document's "patcher" whose elements wait as text: an
+     empty array now, each element's place kept (true, false and null,
+     which the array would not hold, are left out) */
+  bool defer_array(t_atom *out, std::vector<zek_patcher::DeferredDocument::Span> &spans) {
+    if (depth >= FAST_DEPTH) return false;
+    depth++;
+    pos++;
+    blanks();
+    if (peek() != ']')
+      for (;;) {
+        long begin = pos;
+        unsigned char c = peek();
+        if (!skip_value()) return false;
+        if (c != 't' && c != 'f' && c != 'n') spans.push_back({begin, pos, c == '{'});
+        blanks();
+        if (peek() != ',') break;
+        pos++;
+        blanks();
+      }
+    if (peek() != ']') return false;
+    pos++;
+    t_atomarray *arr = atomarray_new(0, nullptr);
+    if (!arr) return false;
+    atomarray_flags(arr, ATOMARRAY_OWNS_OBJECTS);
     atom_setobj(out, arr);
     depth--;
     return true;
@@ -994,7 +1156,18 @@ extern "C" t_zek_err jsonreader_parse(t_object *reader, const char *text, t_atom
   return jsonreader_parse_len(reader, text, (long)strlen(text), result);
 }
 
+namespace {
+t_zek_err parse_len(t_object *reader, const char *text, long length, t_atom *result,
+                    zek_patcher::DeferredDocument *defer);
+}
+
 extern "C" t_zek_err jsonreader_parse_len(t_object *reader, const char *text, long length, t_atom *result) {
+  return parse_len(reader, text, length, result, nullptr);
+}
+
+namespace {
+t_zek_err parse_len(t_object *reader, const char *text, long length, t_atom *result,
+                    zek_patcher::DeferredDocument *defer) {
   JsonReader *r = (JsonReader *)reader;
   if (!r || !text || !result || !r->stack) return -1;
   result->a_type = ATOM_NONE;
@@ -1018,6 +1191,7 @@ extern "C" t_zek_err jsonreader_parse_len(t_object *reader, const char *text, lo
     std::string fast_token;
     std::vector<std::vector<t_atom>> fast_arrays;
     FastParser f{r, (const unsigned char *)text, length, 0, 1, -1, 0, false, fast_token, fast_arrays};
+    f.defer = defer;
     if (f.parse(result)) {
       r->position = f.pos;
       r->state = 9;
@@ -1032,6 +1206,13 @@ extern "C" t_zek_err jsonreader_parse_len(t_object *reader, const char *text, lo
       return 0;
     }
     r->key = nullptr;
+    /* the state machine reads everything itself: nothing waits */
+    if (defer) {
+      defer->patcher = nullptr;
+      defer->boxes_wait = defer->lines_wait = false;
+      defer->boxes.clear();
+      defer->lines.clear();
+    }
   }
 
   Parser p{r, *r->stack, {}, {}, 0, 0};
@@ -1097,6 +1278,78 @@ extern "C" t_zek_err jsonreader_parse_len(t_object *reader, const char *text, lo
   r->tokencapacity = 0;
   return r->error;
 }
+}  // namespace
+
+namespace zek_patcher {
+
+DeferredDocument *g_deferred_document = nullptr;
+
+JsonSymbolKeys::JsonSymbolKeys(t_symbol *const *keys, int count) : outer_(t_symbol_keys) {
+  for (int i = 0; i < count; i++)
+    if (keys[i] && count_ < MAX) keys_[count_++] = keys[i];
+  t_symbol_keys = this;
+}
+
+t_zek_err DeferredDocument::parse(t_object *reader, const char *from, long length, t_atom *result) {
+  text = from;
+  keys.clear();
+  if (const JsonSymbolKeys *set = t_symbol_keys) keys.assign(set->keys_, set->keys_ + set->count_);
+  return parse_len(reader, from, length, result, this);
+}
+
+namespace {
+/* one waiting element read as the whole document's reading read it: at
+   the depth it stands at there, with that reading's symbol keys */
+bool read_span(const DeferredDocument &doc, const DeferredDocument::Span &s, t_atom *out) {
+  JsonSymbolKeys names(doc.keys.data(), (int)doc.keys.size());
+  /* the buffers of one element serve the next */
+  struct Buffers {
+    std::string token;
+    std::vector<std::vector<t_atom>> arrays;
+    bool busy = false;
+  };
+  thread_local Buffers kept;
+  Buffers own;
+  Buffers &b = kept.busy ? own : kept;
+  b.busy = true;
+  FastParser f{nullptr, (const unsigned char *)doc.text, s.end, s.begin, 1, -1, 3, false, b.token, b.arrays};
+  *out = t_atom{};
+  bool ok = f.value(out, 0);
+  if (!ok) free_atom_object(out);
+  b.busy = false;
+  return ok;
+}
+}  // namespace
+
+t_dictionary *DeferredDocument::element(const Span &s) const {
+  t_atom a;
+  if (!read_span(*this, s, &a)) return nullptr;
+  if (atomisdictionary(&a)) return (t_dictionary *)atom_getobj(&a);
+  free_atom_object(&a);
+  return nullptr;
+}
+
+void DeferredDocument::settle() {
+  if (!patcher) return;
+  for (int k = 0; k < 2; k++) {
+    bool &wait = k ? lines_wait : boxes_wait;
+    std::vector<Span> &spans = k ? lines : boxes;
+    t_object *array = nullptr;
+    if (wait && dictionary_getatomarray(patcher, k ? ZEK_LITERAL_SYMBOL("lines") : ZEK_LITERAL_SYMBOL("boxes"),
+                                        &array) == 0 && array) {
+      std::vector<t_atom> atoms;
+      for (const Span &s : spans) {
+        t_atom a;
+        if (read_span(*this, s, &a)) atoms.push_back(a);
+      }
+      if (!atoms.empty()) atomarray_setatoms((t_atomarray *)array, (long)atoms.size(), atoms.data());
+    }
+    wait = false;
+    spans.clear();
+  }
+}
+
+}  // namespace zek_patcher
 
 extern "C" t_zek_err jsonreader_errorstring_sized(t_object *reader, const char *text, char *out, long size) {
   JsonReader *r = (JsonReader *)reader;

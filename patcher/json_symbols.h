@@ -3,6 +3,7 @@
 #define ZEK_PATCHER_JSON_SYMBOLS_H
 
 #include <initializer_list>
+#include <vector>
 
 #include "zek/zek.h"
 
@@ -17,6 +18,7 @@ namespace zek_patcher {
 class JsonSymbolKeys {
  public:
   explicit JsonSymbolKeys(std::initializer_list<t_symbol *> keys);
+  JsonSymbolKeys(t_symbol *const *keys, int count);
   ~JsonSymbolKeys();
   JsonSymbolKeys(const JsonSymbolKeys &) = delete;
   JsonSymbolKeys &operator=(const JsonSymbolKeys &) = delete;
@@ -27,10 +29,45 @@ class JsonSymbolKeys {
   int count_ = 0;
   const JsonSymbolKeys *outer_;
   friend bool json_symbol_key(t_symbol *key);
+  friend struct DeferredDocument;
 };
 
 /* whether the innermost set of this thread names key */
 bool json_symbol_key(t_symbol *key);
+
+/* A patcher document whose boxes and cords wait as text: the elements of
+   the "boxes" and "lines" arrays of its "patcher" dictionary are checked
+   as the document is read but made into dictionaries only one at a time,
+   as the paste makes each box or cord, so the whole parsed document never
+   lives beside the whole patcher.  Its text must outlive the paste. */
+struct DeferredDocument {
+  struct Span {
+    long begin, end;
+    bool object;
+  };
+  const char *text = nullptr;
+  /* the "patcher" dictionary whose arrays wait here, and whether each of
+     its arrays does (one whose value was no array is in the dictionary) */
+  t_dictionary *patcher = nullptr;
+  bool boxes_wait = false, lines_wait = false;
+  /* the elements in order (the paste makes the objects only) */
+  std::vector<Span> boxes, lines;
+  /* the symbol keys of the reading, for each element's reading */
+  std::vector<t_symbol *> keys;
+
+  /* reads text as jsonreader_parse_len does; the same dictionary but for
+     the waiting arrays, which hold no atoms.  Null on failure, after the
+     reader's own errors (the reader tells them as for any parse) */
+  t_zek_err parse(t_object *reader, const char *text, long length, t_atom *result);
+  /* a waiting element read into a new dictionary the caller frees */
+  t_dictionary *element(const Span &s) const;
+  /* every waiting element read into the dictionary's arrays, for a reader
+     that needs the document whole */
+  void settle();
+};
+
+/* the deferred document being made into a patcher, if any */
+extern DeferredDocument *g_deferred_document;
 
 }  // namespace zek_patcher
 

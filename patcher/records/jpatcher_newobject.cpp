@@ -16,6 +16,7 @@
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
 #include "kernel/symbols/literal_symbol.h"
+#include "patcher/json_symbols.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 #include "zek/zek_jwind.h"
@@ -333,9 +334,34 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
   t_object *definer = nullptr;
   bool disposable = d == g_jpatcher_disposable &&
                     !(object_obex_lookup(x, SYM("##attributedefiner##"), &definer) == 0 && definer);
+  /* the loader's document may hold its boxes and cords as text still:
+     each is read just before it is made, unless the document must be
+     whole for a later reader */
+  zek_patcher::DeferredDocument *waiting = zek_patcher::g_deferred_document;
+  if (!waiting || waiting->patcher != d || d != g_jpatcher_disposable) waiting = nullptr;
+  if (waiting && !disposable) {
+    waiting->settle();
+    waiting = nullptr;
+  }
   long ac = 0;
   t_atom *av = nullptr;
-  if (dictionary_getatoms(d, SYM("boxes"), &ac, &av) == 0) {
+  if (waiting && waiting->boxes_wait) {
+    PasteDefaults defaults(x);
+    PasteDefaults *outer = s_paste_defaults;
+    s_paste_defaults = &defaults;
+    for (const zek_patcher::DeferredDocument::Span &span : waiting->boxes) {
+      if (!span.object) continue;
+      t_dictionary *el = waiting->element(span);
+      if (!el) continue;
+      t_atom a, rv;
+      atom_setobj(&a, el);
+      defaults.current = el;
+      jpatcher_newobject(x, SYM("newobject"), 1, &a, &rv);
+      defaults.current = nullptr;
+      object_free(el);
+    }
+    s_paste_defaults = outer;
+  } else if (dictionary_getatoms(d, SYM("boxes"), &ac, &av) == 0) {
     /* the elements are read from a copy: making a box may not touch the
        array, but a constructor that edits the document must not move it */
     std::vector<t_atom> boxes(av, av + ac);
@@ -355,25 +381,40 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
     }
     s_paste_defaults = outer;
   }
-  if (dictionary_getatoms(d, SYM("lines"), &ac, &av) == 0) {
+  zek_patcher::PasteLineColour colour;
+  colour.patcher = x;
+  zek_patcher::PasteLineColour *outer_colour = zek_patcher::g_paste_line_colour;
+  auto make_line = [&](t_dictionary *el) {
+    t_object *pl = nullptr;
+    if (dictionary_getdictionary(el, SYM("patchline"), &pl) || !pl) return false;
+    t_atom args[2];
+    atom_setobj(args, x);
+    atom_setobj(args + 1, pl);
+    object_new_typed(SYM("nobox"), SYM("jpatchline"), 2, args);
+    return true;
+  };
+  if (waiting && waiting->lines_wait) {
+    zek_patcher::g_paste_line_colour = &colour;
+    for (const zek_patcher::DeferredDocument::Span &span : waiting->lines) {
+      if (!span.object) continue;
+      if (t_dictionary *el = waiting->element(span)) {
+        make_line(el);
+        object_free(el);
+      }
+    }
+    zek_patcher::g_paste_line_colour = outer_colour;
+  } else if (dictionary_getatoms(d, SYM("lines"), &ac, &av) == 0) {
     std::vector<t_atom> lines(av, av + ac);
-    zek_patcher::PasteLineColour colour;
-    colour.patcher = x;
-    zek_patcher::PasteLineColour *outer_colour = zek_patcher::g_paste_line_colour;
     zek_patcher::g_paste_line_colour = disposable ? &colour : nullptr;
     for (size_t i = 0; i < lines.size(); i++) {
       t_atom &a = lines[i];
-      t_object *pl = nullptr;
-      if (!atomisdictionary(&a) || dictionary_getdictionary((t_dictionary *)atom_getobj(&a), SYM("patchline"), &pl) || !pl)
-        continue;
-      t_atom args[2];
-      atom_setobj(args, x);
-      atom_setobj(args + 1, pl);
-      object_new_typed(SYM("nobox"), SYM("jpatchline"), 2, args);
+      if (!atomisdictionary(&a) || !make_line((t_dictionary *)atom_getobj(&a))) continue;
       if (disposable) release_element(d, SYM("lines"), i, atom_getobj(&a));
     }
     zek_patcher::g_paste_line_colour = outer_colour;
   }
+  /* read once: a second paste of this dictionary finds it as it is */
+  if (waiting) waiting->patcher = nullptr;
   if (ownlog) jpatcher_endlognamechanges(x);
   return 0;
 }

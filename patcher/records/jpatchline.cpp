@@ -56,16 +56,23 @@ t_jpatchline_trail *trail_new(long capacity) {
   return t;
 }
 
+/* Most cords have no midpoints: they share one empty block (count and
+   capacity 0, never written) until their first point, so a reader of the
+   record always finds a block and a patcher of many cords pays for none. */
+t_jpatchline_trail s_no_midpoints = {0, 0, {{0, 0}}};
+
 bool trail_reserve(t_jpatchline *x, long need) {
   if (x->trail && x->trail->capacity >= need) return true;
   long cap = x->trail ? x->trail->capacity : 0;
+  /* the first block of its own holds the larger of 10 and need */
+  if (cap == 0) cap = std::max(10L, need);
   while (cap < need) cap += 20;
   t_jpatchline_trail *t = trail_new(cap);
   if (!t) return false;
   if (x->trail) {
     t->count = x->trail->count;
     memcpy(t->points, x->trail->points, sizeof(t_pt) * (size_t)x->trail->count);
-    sysmem_freeptr(x->trail);
+    if (x->trail != &s_no_midpoints) sysmem_freeptr(x->trail);
   }
   x->trail = t;
   return true;
@@ -555,7 +562,7 @@ extern "C" t_jpatchline *jpatchline_new(t_symbol *, long argc, t_atom *argv) {
   x->box2 = b2;
   x->outletnum = (int32_t)(b1 ? out : -1);
   x->inletnum = (int32_t)(b2 ? in : -1);
-  x->trail = trail_new(10);
+  x->trail = &s_no_midpoints;
   x->straightthresh = 6;
   zek_patcher::PasteLineColour *kept = zek_patcher::g_paste_line_colour;
   if (kept && kept->patcher == p && kept->known) {
@@ -603,7 +610,7 @@ extern "C" void jpatchline_free(t_jpatchline *x) {
     jpatcher_linenotify(x->patcher, x, SYM("free"));
     jpatcher_unlinkline(x->patcher, x);
   }
-  sysmem_freeptr(x->trail);
+  if (x->trail != &s_no_midpoints) sysmem_freeptr(x->trail);
   x->trail = nullptr;
   drop_path(x);
   if (x->wiretap) {

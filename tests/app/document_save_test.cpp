@@ -153,6 +153,10 @@ struct Document {
 };
 const Document kDocuments[] = {
     {"demos/arith.zekpat", "arith", true},
+    {"demos/limiter.zekpat", "limiter", true},
+    {"demos/midi.zekpat", "midi", true},
+    {"demos/recall.zekpat", "recall", true},
+    {"demos/welcome.zekpat", "welcome", true},
     {"tests/dialogs/web/jweb-history-back/history-back.zekpat", "history-back", true},
     {"tests/graphics/text/comment-latin1-byte.zekpat", "comment-latin1-byte", true},
     {"tests/app/saved/mixed.zekpat", "mixed", true},

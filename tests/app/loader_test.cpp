@@ -452,3 +452,82 @@ TEST_F(Loader, LegacyTextPatcherGetsLoadbang) {
   EXPECT_EQ(count_of(cap.texts(), "bang"), 1);
   object_free(p);
 }
+
+/* The document's boxes and cords are read from its text one at a time, as
+   each is made: every one arrives, from a file or from a buffer without a
+   closing zero, with a subpatcher's own inside its box; a document the
+   one-pass reader refuses loads as before, and an error inside a box is
+   the whole document's parse error. */
+TEST_F(Loader, BoxesAndCordsMadeFromTheTextOneByOne) {
+  auto ids = [](t_object *p) {
+    std::vector<std::string> out;
+    for (t_object *b = jpatcher_get_firstobject(p); b; b = object_attr_getobj(b, gensym("nextobject"))) {
+      std::string id = object_attr_getsym(b, gensym("id"))->s_name;
+      t_object *o = jbox_get_object(b);
+      if (o && object_classname(o) == gensym("jpatcher"))
+        id += "{" + std::to_string(jpatcher_get_count(o)) + " boxes}";
+      out.push_back(id);
+    }
+    std::sort(out.begin(), out.end());
+    std::string all;
+    for (const std::string &s : out) all += s + " ";
+    long cords = 0;
+    for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l)) cords++;
+    return all + std::to_string(cords) + " cords";
+  };
+  std::string inner = patcher({"t 1", "t 2"}, {{1, 2}});
+  inner = inner.substr(11, inner.size() - 12);
+  std::string plain = patcher({"t 1", "t 2", "t 3"}, {{1, 2}, {2, 3}});
+  /* many boxes and cords, the cords after the boxes and before them */
+  std::vector<std::string> many(400, "t 1");
+  std::vector<std::pair<int, int>> chain;
+  for (int i = 1; i < 400; i++) chain.push_back({i, i + 1});
+  std::string large = patcher(many, chain);
+  std::string lines_first = large;
+  {
+    size_t b = lines_first.find("\"boxes\":["), l = lines_first.find(",\"lines\":[");
+    std::string boxes = lines_first.substr(b, l - b), lines = lines_first.substr(l + 1, lines_first.size() - 2 - l - 1);
+    lines_first = lines_first.substr(0, b) + lines + "," + boxes + "}}";
+  }
+  std::string all_ids;
+  std::vector<std::string> sorted_ids;
+  for (int i = 1; i <= 400; i++) sorted_ids.push_back("obj-" + std::to_string(i));
+  std::sort(sorted_ids.begin(), sorted_ids.end());
+  for (const std::string &id : sorted_ids) all_ids += id + " ";
+  struct Case {
+    std::string text, made;
+  };
+  const Case cases[] = {
+      {large, all_ids + "399 cords"},
+      {lines_first, all_ids + "399 cords"},
+      {plain, "obj-1 obj-2 obj-3 2 cords"},
+      {"{\"patcher\":{\"boxes\":[1,\"x\"," + box(1, "t 1") + ",null],\"boxes\":[" + box(2, "t 2") + "," +
+           box(3, "t 3") + "],\"lines\":{}}}",
+       "obj-2 obj-3 0 cords"},
+      {"{\"patcher\":{\"boxes\":[{\"box\":{\"id\":\"obj-1\",\"zekclass\":\"newobj\",\"text\":\"p inner\","
+       "\"patching_rect\":[0.0,0.0,50.0,20.0],\"patcher\":" +
+           inner + "}}," + box(2, "t 2") + "],\"lines\":[]}}",
+       "obj-1{2 boxes} obj-2 0 cords"},
+      /* a raw control byte: the state machine reads it all */
+      {plain.substr(0, plain.size() - 1) + "\x01}", "obj-1 obj-2 obj-3 2 cords"},
+  };
+  ConsoleCapture cap;
+  for (const Case &c : cases) {
+    add("doc.zekpat", c.text);
+    t_object *p = (t_object *)fileload("doc.zekpat", dir.id());
+    ASSERT_NE(p, nullptr) << c.text;
+    EXPECT_EQ(ids(p), c.made) << c.text;
+    object_free(p);
+    std::vector<char> buffer(c.text.begin(), c.text.end());
+    p = (t_object *)lowload_jpatcher_frombuffer(buffer.data(), (long)buffer.size());
+    ASSERT_NE(p, nullptr) << c.text;
+    EXPECT_EQ(ids(p), c.made) << c.text;
+    object_free(p);
+  }
+  EXPECT_TRUE(cap.texts().empty()) << cap.texts()[0];
+  add("bad.zekpat", "{\"patcher\":{\"boxes\":[" + box(1, "t 1") + ",{\"box\":{\"id\":1,}}]}}");
+  EXPECT_EQ(fileload("bad.zekpat", dir.id()), nullptr);
+  ASSERT_EQ(cap.texts().size(), 2u);
+  EXPECT_EQ(cap.texts()[0], "error parsing patcher file bad.zekpat");
+  EXPECT_NE(cap.texts()[1].find("key expected, possible extra comma"), std::string::npos) << cap.texts()[1];
+}

@@ -736,3 +736,117 @@ TEST(Postdictionary, PostsTheWrittenText) {
 }
 
 }  // namespace
+
+/* A document read with its boxes and cords waiting as text reads, once
+   they are settled, as the whole reading does; each waiting element reads
+   alone as it stood in the document (with the reading's symbol keys, even
+   after they are gone); an error anywhere is the whole reading's error. */
+TEST(JsonReader, WaitingBoxesAndCordsReadAsTheWholeDocument) {
+  ConsoleCapture cap;
+  start();
+  auto deferred = [](const std::string &text, zek_patcher::DeferredDocument *doc, bool settle) {
+    t_object *r = jsonreader_new();
+    t_atom result;
+    Parsed p;
+    p.err = doc->parse(r, text.data(), (long)text.size(), &result);
+    if (settle) doc->settle();
+    p.value = render(result);
+    char line[JSONREADER_ERRORSTRING_SIZE];
+    jsonreader_errorstring(r, text.c_str(), line);
+    p.error = line;
+    if (result.a_type == ATOM_OBJECT) object_free(result.a_w.w_obj);
+    object_free(r);
+    return p;
+  };
+  const std::string box = "{\"box\":{\"id\":\"obj-1\",\"text\":\"+ 1\",\"patching_rect\":[1.0,2,3,4]}}";
+  const std::string line = "{\"patchline\":{\"source\":[\"obj-1\",0],\"destination\":[\"obj-2\",0]}}";
+  struct Case {
+    std::string text;
+    size_t boxes, lines; /* object elements waiting */
+  };
+  std::vector<Case> cases = {
+      {"{\"patcher\":{\"rect\":[0,0,1,1],\"boxes\":[" + box + "," + box + "],\"lines\":[" + line + "]}}", 2, 1},
+      /* elements that are no objects keep their places; true, false and null none */
+      {"{\"patcher\":{\"boxes\":[1,\"x\",null," + box + ",[2,{\"a\":[]}],true,\"$1\"],\"lines\":[]}}", 1, 0},
+      /* a later key replaces an earlier one, whichever waits */
+      {"{\"patcher\":{\"boxes\":[" + box + "],\"lines\":[" + line + "],\"boxes\":[" + box + "," + box +
+           "],\"lines\":\"none\"}}",
+       2, 0},
+      {"{\"patcher\":{\"boxes\":[" + box + "]},\"patcher\":{\"boxes\":[]}}", 0, 0},
+      {"{\"patcher\":{\"boxes\":[" + box + "]},\"patcher\":5}", 0, 0},
+      /* only the document's own patcher waits: not a patcher inside a box,
+         nor one deeper, nor a top-level array */
+      {"{\"patcher\":{\"boxes\":[{\"box\":{\"patcher\":{\"boxes\":[" + box + "]}}}]}}", 1, 0},
+      {"{\"a\":{\"patcher\":{\"boxes\":[" + box + "]}}}", 0, 0},
+      {"[{\"patcher\":{\"boxes\":[" + box + "]}}]", 0, 0},
+  };
+  /* elements nested as deep as the one-pass reader goes, and one past it */
+  cases.push_back({"{\"patcher\":{\"boxes\":[" + std::string(60, '[') + std::string(60, ']') + "]}}", 0, 0});
+  cases.push_back({"{\"patcher\":{\"boxes\":[" + std::string(70, '[') + std::string(70, ']') + "]}}", 0, 0});
+  /* every edge case of the reader as a waiting element, refused or not */
+  for (const ReadCase &c : kReadCases)
+    cases.push_back({std::string("{\"patcher\":{\"boxes\":[") + c.text + "],\"lines\":[{\"a\":" + c.text + "}]}}", 0, 0});
+  Gen gen;
+  for (int i = 0; i < 60; i++) {
+    t_dictionary *d = gen.dict(1);
+    std::string inner = written(d);
+    object_free(d);
+    cases.push_back({"{\"patcher\":{\"boxes\":[" + inner + "," + box + "],\"lines\":[" + inner + "]}}", 0, 0});
+  }
+  zek_patcher::JsonSymbolKeys names({gensym("id"), gensym("source")});
+  for (const Case &c : cases) {
+    for (const std::string &text : {c.text, c.text + "\x01"}) {
+      Parsed whole = parse(text);
+      zek_patcher::DeferredDocument doc;
+      Parsed settled = deferred(text, &doc, true);
+      EXPECT_EQ(settled.err, whole.err) << text;
+      EXPECT_EQ(settled.value, whole.value) << text;
+      EXPECT_EQ(settled.error, whole.error) << text;
+      /* the machine's reading (after a byte the one pass refuses) waits for nothing */
+      zek_patcher::DeferredDocument waiting;
+      deferred(text, &waiting, false);
+      bool machine = text.back() == '\x01';
+      size_t objects = 0;
+      for (const auto &s : waiting.boxes) objects += s.object;
+      if (machine || c.boxes) EXPECT_EQ(objects, machine ? 0u : c.boxes) << text;
+      objects = 0;
+      for (const auto &s : waiting.lines) objects += s.object;
+      if (machine || c.boxes) EXPECT_EQ(objects, machine ? 0u : c.lines) << text;
+    }
+  }
+  /* elements read alone, the keys of the reading still in force */
+  zek_patcher::DeferredDocument doc;
+  std::string text = cases[0].text;
+  t_object *r = jsonreader_new();
+  t_atom result;
+  ASSERT_EQ(doc.parse(r, text.data(), (long)text.size(), &result), 0);
+  object_free(r);
+  ASSERT_TRUE(atomisdictionary(&result));
+  t_object *p = nullptr;
+  ASSERT_EQ(dictionary_getdictionary((t_dictionary *)atom_getobj(&result), gensym("patcher"), &p), 0);
+  EXPECT_EQ(doc.patcher, (t_dictionary *)p);
+  EXPECT_EQ(render_dict((t_dictionary *)p), "{rect:[L0 L0 L1 L1] boxes:[] lines:[]}");
+  ASSERT_EQ(doc.boxes.size(), 2u);
+  {
+    zek_patcher::JsonSymbolKeys none({gensym("zekclass")});
+    t_dictionary *el = doc.element(doc.boxes[1]);
+    ASSERT_NE(el, nullptr);
+    EXPECT_EQ(render_dict(el), "{box:{id:Yobj-1 text:S\"+ 1\" patching_rect:[F1 L2 L3 L4]}}");
+    object_free(el);
+    el = doc.element(doc.lines[0]);
+    ASSERT_NE(el, nullptr);
+    EXPECT_EQ(render_dict(el), "{patchline:{source:[Yobj-1 L0] destination:[S\"obj-2\" L0]}}");
+    object_free(el);
+  }
+  object_free(atom_getobj(&result));
+  /* an error inside a waiting element: the whole reading's error line */
+  for (const char *bad : {"{\"patcher\":{\"boxes\":[{\"box\":{\"id\":1,}}]}}", "{\"patcher\":{\"boxes\":[{\"a\":tru}]}}",
+                          "{\"patcher\":{\"lines\":[1 2]}}", "{\"patcher\":{\"boxes\":[{\"a\":\"\\q\"}]}}"}) {
+    zek_patcher::DeferredDocument waiting;
+    Parsed got = deferred(bad, &waiting, false);
+    Parsed whole = parse(bad);
+    EXPECT_EQ(got.err, -1) << bad;
+    EXPECT_EQ(got.error, whole.error) << bad;
+    EXPECT_EQ(waiting.patcher, nullptr) << bad;
+  }
+}

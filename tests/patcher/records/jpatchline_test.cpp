@@ -174,6 +174,39 @@ TEST(Patchline, SegmentEdits) {
   object_free(p);
 }
 
+/* Cords without midpoints read an empty block; the first point of one
+   cord gives it a block of its own that no other cord sees. */
+TEST(Patchline, MidpointsOfOneCordAreItsOwn) {
+  t_object *p = test_patcher();
+  t_jbox *a = iobox(p, 0, 0, 40, 20, 1, 1), *b = iobox(p, 300, 300, 40, 20, 1, 0);
+  t_jbox *c = iobox(p, 200, 300, 40, 20, 1, 0), *d = iobox(p, 100, 300, 40, 20, 1, 0);
+  t_jpatchline *l = cord(p, a, 0, b, 0), *m = cord(p, a, 0, c, 0);
+  ASSERT_NE(l, nullptr);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(l->trail, nullptr);
+  EXPECT_EQ(l->trail->count, 0);
+  EXPECT_EQ(midpoints(l), "");
+  EXPECT_EQ(jpatchline_removesegment(l, 0), 0);
+  EXPECT_EQ(jpatchline_insertsegment(l, 0, 5, 6), 0);
+  EXPECT_EQ(jpatchline_getnummidpoints(l), 1);
+  EXPECT_GE(l->trail->capacity, 10);
+  EXPECT_EQ(jpatchline_getnummidpoints(m), 0);
+  EXPECT_EQ(m->trail->count, 0);
+  /* an empty set of points still gives a block of ten */
+  EXPECT_EQ(jpatchline_settrail(m, 0, nullptr), 0);
+  EXPECT_EQ(m->trail->capacity, 10);
+  EXPECT_EQ(jpatchline_getnummidpoints(m), 0);
+  t_atom av[24];
+  for (int i = 0; i < 24; i++) atom_setfloat(av + i, 10 * i);
+  EXPECT_EQ(jpatchline_settrail(m, 24, av), 0);
+  EXPECT_EQ(jpatchline_getnummidpoints(m), 12);
+  EXPECT_EQ(jpatchline_getnummidpoints(l), 1);
+  t_jpatchline *fresh = cord(p, a, 0, d, 0);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(jpatchline_getnummidpoints(fresh), 0);
+  object_free(p);
+}
+
 TEST(Patchline, HitTestAndBounds) {
   t_object *p = test_patcher();
   t_jbox *a = iobox(p, 0, 0, 40, 20, 1, 1), *b = iobox(p, 0, 200, 40, 20, 1, 0);
