@@ -11,7 +11,7 @@
 
 #include "plugins/common/ext_common.h"
 #include "plugins/common/ext_weak.h"
-#include "plugins/common/jbox_calls.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
 #include "plugins/imgbox/imgbox_data.h"

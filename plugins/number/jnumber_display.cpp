@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "plugins/common/ext_common.h"
-#include "plugins/common/jbox_calls.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/number/jnumber.h"
 #include "zek/zek_patcherview.h"

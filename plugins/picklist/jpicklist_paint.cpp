@@ -12,7 +12,7 @@
 #include "kernel/text/utf8_cut.h"
 #include "plugins/common/ext_common.h"
 #include "plugins/common/ext_weak.h"
-#include "plugins/common/jbox_calls.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
 #include "plugins/picklist/jpicklist.h"
