@@ -10,7 +10,7 @@
 #include <strings.h>
 
 #include "plugins/common/ext_common.h"
-#include "plugins/common/ext_weak.h"
+#include "zek/zek_jdrag.h"
 #include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"

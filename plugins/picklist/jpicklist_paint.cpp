@@ -11,7 +11,7 @@
 
 #include "kernel/text/utf8_cut.h"
 #include "plugins/common/ext_common.h"
-#include "plugins/common/ext_weak.h"
+#include "zek/zek_jdrag.h"
 #include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
