@@ -73,6 +73,9 @@ inline constexpr t_jbox_message<void(long *delay)> gethintdelay{"gethintdelay"};
 inline constexpr t_jbox_message<long(t_rect *rect, t_symbol *rectname)> oksize{"oksize"};
 inline constexpr t_jbox_message<void()> enter{"enter"}, textchangedfrommenu{"textchangedfrommenu"};
 inline constexpr t_jbox_message<void(const char *text)> settext{"settext"};
+/* from the box's text field: its text changed; the text to show in a view */
+inline constexpr t_jbox_message<void()> textchanged{"textchanged"};
+inline constexpr t_jbox_message<const char *(t_object *textfield, t_object *view)> getptr_forview{"getptr_forview"};
 inline constexpr t_jbox_message<void(long index, long character, const char *word)> mousedownonchar{
     "mousedownonchar"};
 /* an item drag dropped on the box, at a point in the box component's pixels */
