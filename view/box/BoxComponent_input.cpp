@@ -1,8 +1,8 @@
 /* The box component's input side: every mouse, key and focus event is
    offered to the patcher component first and, when it lets it through,
    goes to the box object's method for it, called with its exact types
-   (a box-relative canvas point and the host's modifier bits).  Also the hit test, the tooltip, the
-   annotation and caption, and file drags.  An object may free its own
+   (a box-relative canvas point and the host's modifier bits).  Also the
+   hit test, the tooltip, the annotation and caption, and file drags.  An object may free its own
    box while it handles a message: the press and focus paths watch the
    component and stop touching it once it is gone.  Main thread. */
 #include <cstring>
