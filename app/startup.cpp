@@ -1,7 +1,6 @@
 /* The life cycle's fixed orders: the 52 start-up steps and the 18
    shutdown steps, each calling one function of the module that owns it.
-   Steps of modules not built yet are weak calls, skipped (and reported to
-   the observer as absent) until those modules are linked.  Main thread. */
+   Main thread. */
 #include "app/startup.h"
 
 #include <unistd.h>
@@ -26,11 +25,6 @@
 #include "kernel/text/console_sink.h"
 #include "zek/zek_jwind.h"
 #include "patcher/jpatcher_private.h"
-
-/* Steps of modules built elsewhere, named as those modules name them. */
-extern "C" {
-/* the clue window's start-up flag: "showclue" is sent when it is set */
-}
 
 namespace {
 

@@ -2,7 +2,7 @@
 """Weak references of the host library's object files.
 
 A weak declaration hides the callee's signature from the compiler, so it
-is kept only for calls into modules still to come.  "report" lists those
+is kept only for calls that no module defines.  "report" lists those
 that remain (the weak references no object file defines); "check" fails
 when an object file holds a weak reference to a function that another of
 the library's object files defines.
@@ -48,7 +48,7 @@ def main(argv):
         return 1 if bad else 0
     # toolchain names (the C++ runtime's own hooks) are not ours to close
     open_hooks = sorted(n for n in weak if n not in defined and not n.startswith("__"))
-    print(f"zekhost: {len(open_hooks)} weak references into modules still to come")
+    print(f"zekhost: {len(open_hooks)} weak references that no module defines")
     for n in open_hooks:
         print(f"  {n} ({', '.join(sorted(set(map(short, weak[n]))))})")
     return 0

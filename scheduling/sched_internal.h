@@ -1,5 +1,6 @@
-/* Private: state and helpers the scheduler's files share, the call into
-   the module still to come (weak until it lands), and the test hooks (reset, injected MIDI and keyboard probes). */
+/* Private: state and helpers the scheduler's files share, the weak
+   stack-overflow alert, and the test hooks (reset, injected MIDI and
+   keyboard probes). */
 #ifndef ZEK_SCHEDULING_SCHED_INTERNAL_H
 #define ZEK_SCHEDULING_SCHED_INTERNAL_H
 
@@ -15,9 +16,10 @@ inline F as_fn(method m) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
 }
 
-/* ---- calls into modules still to come --------------------------------- */
+/* ---- the stack-overflow alert ------------------------------------------ */
 extern "C" {
-/* the stack-overflow alert */
+/* no module of this edition defines it, so an abort alerts nobody; weak,
+   so that one that does is called */
 void stackouch(void) __attribute__((weak));
 }
 

@@ -1,6 +1,5 @@
-/* Private: the MIDI system object, its input queue, the calls into the
-   file layer and the shell (weak until those land), the object chains the
-   dispatch walks and the test hooks. */
+/* Private: the MIDI system object, its input queue, the object chains
+   the dispatch walks and the test hooks. */
 #ifndef ZEK_BUILTINS_MIDI_SYSMIDI_INTERNAL_H
 #define ZEK_BUILTINS_MIDI_SYSMIDI_INTERNAL_H
 

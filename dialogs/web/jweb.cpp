@@ -14,6 +14,7 @@
 
 #include "dialogs/web/MyWebComponent.h"
 #include "dialogs/web/jzekweb.h"
+#include "patcher/records/jbox_calls.h"
 #include "zek/zek_jdrag.h"
 #include "zek/zek_jpatcher_helpers.h"
 #include "zek/zek_patcherview.h"
@@ -216,9 +217,9 @@ void jweb_cannot(t_jweb *, t_object *, char *can) {
   if (can) *can = 0;
 }
 void jweb_clipboard(t_jweb *) {}
-long jweb_candropfiles(t_jweb *) { return 1; }
+long jweb_candropfiles(t_jweb *, t_object *, long, t_atom *) { return 1; }
 
-long jweb_dropfiles(t_jweb *x, t_object *, t_object *, t_pt, long ac, t_atom *av) {
+long jweb_dropfiles(t_jweb *x, t_object *, t_pt, long ac, t_atom *av) {
   if (ac != 1 || !av || atom_gettype(av) != ATOM_SYMBOL) return 0;
   jweb_readfile(x, atom_getsym(av));
   return 1;
@@ -509,8 +510,9 @@ extern "C" void jweb_initclass(void) {
       {(method)jweb_clipboard, "bcopy"},
       {(method)jweb_clipboard, "bpaste"},
       {(method)jweb_clipboard, "selectall"},
-      {(method)jweb_candropfiles, "candropfiles"},
-      {(method)jweb_dropfiles, "dropfiles"},
+      /* the view's file drops: their prototypes are checked */
+      {jbox_method(jbox_msg::candropfiles, jweb_candropfiles).fn, "candropfiles"},
+      {jbox_method(jbox_msg::dropfiles, jweb_dropfiles).fn, "dropfiles"},
       {(method)jweb_acceptsdrag, "acceptsdrag_locked"},
       {(method)jweb_acceptsdrag, "acceptsdrag_unlocked"},
       {(method)jweb_drag_drag, "drag_drag"},

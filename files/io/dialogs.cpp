@@ -230,8 +230,8 @@ extern "C" short getfolder(short *id) {
 extern "C" void dialog_setkey(t_fourcc key) { settings().key = key; }
 extern "C" void opendialog_pathset(short id, long) { settings().open_folder = id; }
 extern "C" void saveasdialog_pathset(short id, long force) {
-  /* the zek option "setdlgtofilepath" is not built yet: only a forced folder is taken */
-  if (force) settings().save_folder = id;
+  /* unforced, the folder is taken only with the zek option "setdlgtofilepath" on */
+  if (force || g_zek_setdlgtofilepath) settings().save_folder = id;
 }
 extern "C" void open_promptset(const char *s) { settings().open_prompt = s ? s : ""; }
 extern "C" void open_messageset(const char *s) { settings().open_message = s ? s : ""; }

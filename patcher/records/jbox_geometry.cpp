@@ -11,6 +11,7 @@
 
 #include "kernel/cords/inlet_layout.h"
 #include "patcher/plain_attr.h"
+#include "patcher/records/jbox_calls.h"
 #include "patcher/records/jbox_private.h"
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_preferences.h"
@@ -475,7 +476,7 @@ extern "C" void jbox_getdrawparams(t_jbox *b, t_object *view, t_jboxdrawparams *
   }
   params->d_reserved = 0;
   if (b && !b->b_outline) params->d_borderthickness = 0;
-  if (b && zgetfn((t_object *)b, SYM("getdrawparams"))) object_method(b, SYM("getdrawparams"), view, params);
+  if (b) jbox_call_getdrawparams((t_object *)b, view, params);
 }
 
 extern "C" long jbox_hiddenforview(t_jbox *b, t_object *view) {
@@ -723,7 +724,7 @@ extern "C" void jbox_getrect(t_jbox *b, t_symbol *rectname, t_rect *out) {
 extern "C" void jbox_checksize(t_jbox *b, t_symbol *rectname, t_rect *r) {
   if (!b || !r) return;
   if (rectname == SYM("presentation_rect") && !b->b_presentation && r->width == 0 && r->height == 0) return;
-  if (zgetfn((t_object *)b, SYM("oksize")) && !object_method(b, SYM("oksize"), r, rectname)) return;
+  if (!jbox_call_oksize((t_object *)b, r, rectname)) return;
   zek_patcher::SizeRule rule = size_rule((t_object *)b);
   if (rule.has_min) {
     r->width = std::max(r->width, rule.min[0]);

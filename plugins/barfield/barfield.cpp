@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "plugins/common/ext_common.h"
-#include "plugins/common/jbox_calls.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
 
@@ -840,8 +840,8 @@ void barfield_initclass() {
   jbox_initclass(c, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
   static const t_method_row methods[] = {
-      {"paint", (method)barfield_paint, {ATOM_UNTYPED}},
-      {"getdrawparams", (method)barfield_getdrawparams, {ATOM_UNTYPED}},
+      jbox_method(jbox_msg::paint, barfield_paint),
+      jbox_method(jbox_msg::getdrawparams, barfield_getdrawparams),
       {"bang", (method)barfield_output, {}},
       {"int", (method)barfield_int, {ATOM_LONG}},
       {"float", (method)barfield_float, {ATOM_FLOAT}},
@@ -851,10 +851,10 @@ void barfield_initclass() {
       {"select", (method)barfield_select, {ATOM_VARIABLE}},
       {"setlist", (method)barfield_setlist, {ATOM_VARIABLE}},
       {"color", (method)barfield_color, {ATOM_LONG}},
-      {"mousedown", (method)barfield_mousedown, {ATOM_UNTYPED}},
-      {"mousedrag", (method)barfield_mousedrag, {ATOM_UNTYPED}},
-      {"mouseup", (method)barfield_mouseup, {ATOM_UNTYPED}},
-      {"oksize", (method)barfield_oksize, {ATOM_UNTYPED}},
+      jbox_method(jbox_msg::mousedown, barfield_mousedown),
+      jbox_method(jbox_msg::mousedrag, barfield_mousedrag),
+      jbox_method(jbox_msg::mouseup, barfield_mouseup),
+      jbox_method(jbox_msg::oksize, barfield_oksize),
       {"drawbars", (method)barfield_drawbars, {ATOM_LONG}},
       {"drawlines", (method)barfield_drawlines, {ATOM_LONG}},
       {"setborder", (method)barfield_setborder, {ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG}},

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "plugins/common/ext_common.h"
-#include "plugins/common/jbox_calls.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
 #include "zek/zek_patcherview.h"
@@ -149,10 +149,10 @@ void jbutton_initclass() {
   class_addmethod(c, (method)jbutton_float, "float", ATOM_FLOAT, 0);
   class_addmethod(c, (method)jbutton_anything, "list", ATOM_VARIABLE, 0);
   class_addmethod(c, (method)jbutton_anything, "anything", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)jbutton_mousedown, "mousedown", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jbutton_mouseup, "mouseup", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jbutton_paint, "paint", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jbutton_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::mousedown, jbutton_mousedown);
+  jbox_addmethod(c, jbox_msg::mouseup, jbutton_mouseup);
+  jbox_addmethod(c, jbox_msg::paint, jbutton_paint);
+  jbox_addmethod(c, jbox_msg::getdrawparams, jbutton_getdrawparams);
   class_addmethod(c, (method)jbutton_notify, "notify", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jbutton_stdargs, "stdargs", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jbutton_assist, "assist", ATOM_UNTYPED, 0);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "plugins/common/ext_common.h"
-#include "plugins/common/jbox_calls.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
 #include "zek/zek_patcherview.h"
@@ -322,7 +322,7 @@ void jcomment_initclass() {
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, COMMENT_BOXCLASSFLAGS);
-  class_addmethod(c, (method)jcomment_paint, "paint", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::paint, jcomment_paint);
   class_addmethod(c, (method)jcomment_set, "set", ATOM_VARIABLE, 0);
   class_addmethod(c, (method)jcomment_end, "end", 0);
   class_addmethod(c, (method)jcomment_append, "append", ATOM_VARIABLE, 0);

@@ -10,8 +10,8 @@
 #include <strings.h>
 
 #include "plugins/common/ext_common.h"
-#include "plugins/common/ext_weak.h"
-#include "plugins/common/jbox_calls.h"
+#include "zek/zek_jdrag.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
 #include "plugins/imgbox/imgbox_data.h"
@@ -465,7 +465,7 @@ ZEK_EXT_MAIN(bundle) {
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, IMGBOX_BOXCLASSFLAGS);
-  class_addmethod(c, (method)jimgbox_paint, "paint", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::paint, jimgbox_paint);
   class_addmethod(c, (method)jimgbox_read, "pict", ATOM_VARIABLE, 0);
   class_addmethod(c, (method)jimgbox_read, "read", ATOM_VARIABLE, 0);
   class_addmethod(c, (method)jimgbox_read, "readany", ATOM_VARIABLE, 0);
@@ -475,9 +475,9 @@ ZEK_EXT_MAIN(bundle) {
                   ATOM_FLOAT_DEFAULT, 0);
   class_addmethod(c, (method)jimgbox_nothing, "matrix", ATOM_VARIABLE, 0);
   class_addmethod(c, (method)jimgbox_scalemode, "scalemode", ATOM_LONG_DEFAULT, 0);
-  class_addmethod(c, (method)jimgbox_mousedown, "mousedown", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jimgbox_mousedrag, "mousedrag", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jimgbox_mouseup, "mouseup", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::mousedown, jimgbox_mousedown);
+  jbox_addmethod(c, jbox_msg::mousedrag, jimgbox_mousedrag);
+  jbox_addmethod(c, jbox_msg::mouseup, jimgbox_mouseup);
   class_addmethod(c, (method)jimgbox_surfacebuffer, "surfacebuffer", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jimgbox_clearsurfacebuffer, "clearsurfacebuffer", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jimgbox_getfiletypes, "getfiletypes", ATOM_UNTYPED, 0);

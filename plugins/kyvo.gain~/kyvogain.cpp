@@ -4,6 +4,8 @@
    reaches the envelope.  Messages and the meter clock: main thread. */
 #include "plugins/kyvo.gain~/kyvogain.h"
 
+#include "patcher/records/jbox_calls.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -350,24 +352,24 @@ void kyvogain_initclass() {
   class_addmethod(c, (method)kyvogain_set, "set", ATOM_FLOAT, 0);
   class_addmethod(c, (method)kyvogain_init, "init", 0);
   class_addmethod(c, (method)kyvogain_preset, "preset", 0);
-  class_addmethod(c, (method)kyvogain_paint, "paint", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)kyvogain_paintoverchildren, "paintoverchildren", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::paint, kyvogain_paint);
+  jbox_addmethod(c, jbox_msg::paintoverchildren, kyvogain_paintoverchildren);
   class_addmethod(c, (method)kyvogain_notify, "notify", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)kyvogain_oksize, "oksize", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)kyvogain_mousedown, "mousedown", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)kyvogain_mousedragdelta, "mousedragdelta", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)kyvogain_mouseup, "mouseup", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::oksize, kyvogain_oksize);
+  jbox_addmethod(c, jbox_msg::mousedown, kyvogain_mousedown);
+  jbox_addmethod(c, jbox_msg::mousedragdelta, kyvogain_mousedragdelta);
+  jbox_addmethod(c, jbox_msg::mouseup, kyvogain_mouseup);
   class_addmethod(c, (method)kyvogain_getvalueof, "getvalueof", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)kyvogain_setvalueof, "setvalueof", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)kyvoutils_assist, "assist", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)kyvogain_assist, "assist", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)kyvoutils_dsp_rawfloat, "rawfloat", ATOM_FLOAT, 0);
-  class_addmethod(c, (method)kyvoutils_dsp_focusgained, "focusgained", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)kyvoutils_dsp_focuslost, "focuslost", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)kyvoutils_dsp_key, "key", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)kyvoutils_dsp_keyfilter, "keyfilter", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::focusgained, kyvoutils_dsp_focusgained);
+  jbox_addmethod(c, jbox_msg::focuslost, kyvoutils_dsp_focuslost);
+  jbox_addmethod(c, jbox_msg::key, kyvoutils_dsp_key);
+  jbox_addmethod(c, jbox_msg::keyfilter, kyvoutils_dsp_keyfilter);
   class_addmethod(c, (method)kyvoutils_dsp_tostring, "tostring", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)kyvoutils_dsp_enter, "enter", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::enter, kyvoutils_dsp_enter);
   class_parameter_init(c);
   add_attributes(c);
   class_register(gensym("box"), c);

@@ -67,7 +67,7 @@ void kyvogain_clock(t_kyvogain *x);
 void kyvogain_calculate_spacing(t_kyvogain *x, t_rect *size, long apply);
 void kyvogain_paint(t_kyvogain *x, t_object *view);
 void kyvogain_paintoverchildren(t_kyvogain *x, t_object *view);
-long kyvogain_oksize(t_kyvogain *x, t_rect *rect);
+long kyvogain_oksize(t_kyvogain *x, t_rect *rect, t_symbol *rectname);
 void kyvogain_mousedown(t_kyvogain *x, t_object *view, t_pt pt, long modifiers);
 void kyvogain_mousedragdelta(t_kyvogain *x, t_object *view, t_pt pt, long modifiers);
 void kyvogain_mouseup(t_kyvogain *x, t_object *view, t_pt pt, long modifiers);

@@ -423,7 +423,7 @@ t_zek_err kyvogain_textcolor_setattr(t_kyvogain *x, void *, long ac, t_atom *av)
   return 0;
 }
 
-long kyvogain_oksize(t_kyvogain *x, t_rect *rect) {
+long kyvogain_oksize(t_kyvogain *x, t_rect *rect, t_symbol *) {
   if (x->inoksize || !rect) return 0;
   x->inoksize = 1;
   if (x->orientation == 0) {

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/objects/method_table.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/ext_common.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
@@ -594,29 +596,39 @@ t_class *make_class(const char *name, bool isfloat) {
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, NUMBER_BOXCLASSFLAGS);
-  if (isfloat) {
-    class_addmethod(c, (method)flonum_int, "int", ATOM_LONG, 0);
-    class_addmethod(c, (method)flonum_float, "float", ATOM_FLOAT, 0);
-    class_addmethod(c, (method)flonum_set, "set", ATOM_FLOAT, 0);
-    class_addmethod(c, (method)jflonum_tostring, "tostring", ATOM_UNTYPED, 0);
-  } else {
-    class_addmethod(c, (method)number_int, "int", ATOM_LONG, 0);
-    class_addmethod(c, (method)number_float, "float", ATOM_FLOAT, 0);
-    class_addmethod(c, (method)number_set, "set", ATOM_LONG, 0);
-    class_addmethod(c, (method)jnumber_tostring, "tostring", ATOM_UNTYPED, 0);
-  }
-  class_addmethod(c, (method)jnumber_bang, "bang", 0);
-  class_addmethod(c, (method)jnumber_min, "min", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)jnumber_rir, "rir", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)jnumber_flags, "flags", ATOM_LONG, 0);
-  class_addmethod(c, (method)jnumber_color, "color", ATOM_LONG, 0);
-  class_addmethod(c, (method)jnumber_select, "select", 0);
-  class_addmethod(c, (method)jnumber_assist, "assist", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_getvalueof, "getvalueof", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_setvalueof, "setvalueof", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_preset, "preset", 0);
-  class_addmethod(c, (method)jnumber_stdargs, "stdargs", ATOM_UNTYPED, 0);
-  display_addmethods(c);
+  /* the kind picks the value methods; the rest, the box protocol
+     included, is the same for both */
+  const t_method_row methods[] = {
+      {"int", isfloat ? (method)flonum_int : (method)number_int, {ATOM_LONG}},
+      {"float", isfloat ? (method)flonum_float : (method)number_float, {ATOM_FLOAT}},
+      {"set", isfloat ? (method)flonum_set : (method)number_set, {isfloat ? (short)ATOM_FLOAT : (short)ATOM_LONG}},
+      {"tostring", isfloat ? (method)jflonum_tostring : (method)jnumber_tostring, {ATOM_UNTYPED}},
+      {"bang", (method)jnumber_bang, {}},
+      {"min", (method)jnumber_min, {ATOM_VARIABLE}},
+      {"rir", (method)jnumber_rir, {ATOM_VARIABLE}},
+      {"flags", (method)jnumber_flags, {ATOM_LONG}},
+      {"color", (method)jnumber_color, {ATOM_LONG}},
+      {"select", (method)jnumber_select, {}},
+      {"assist", (method)jnumber_assist, {ATOM_UNTYPED}},
+      {"getvalueof", (method)jnumber_getvalueof, {ATOM_UNTYPED}},
+      {"setvalueof", (method)jnumber_setvalueof, {ATOM_UNTYPED}},
+      {"preset", (method)jnumber_preset, {}},
+      {"stdargs", (method)jnumber_stdargs, {ATOM_UNTYPED}},
+      jbox_method(jbox_msg::enter, jnumber_enter),
+      jbox_method(jbox_msg::key, jnumber_key),
+      jbox_method(jbox_msg::keyfilter, jnumber_keyfilter),
+      jbox_method(jbox_msg::paint, jnumber_paint),
+      jbox_method(jbox_msg::oksize, jnumber_oksize),
+      jbox_method(jbox_msg::getdrawparams, jnumber_getdrawparams),
+      {"notify", (method)jnumber_notify, {ATOM_UNTYPED}},
+      jbox_method(jbox_msg::mousedown, jnumber_mousedown),
+      jbox_method(jbox_msg::mousedragdelta, jnumber_mousedragdelta),
+      jbox_method(jbox_msg::mouseup, jnumber_mouseup),
+      jbox_method(jbox_msg::mousewheel, jnumber_mousewheel),
+      jbox_method(jbox_msg::focusgained, jnumber_focusgained),
+      jbox_method(jbox_msg::focuslost, jnumber_focuslost),
+  };
+  class_addmethods(c, methods);
   uibox_undocumented(c, "flags");
   uibox_undocumented(c, "color");
   common_attributes(c);

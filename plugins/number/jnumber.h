@@ -59,8 +59,20 @@ void assignstring(t_jnumber *x, const char *text, bool force);
 void set_margins(t_jnumber *x);
 double left_margin(const t_jnumber *x);
 
-/* jnumber_display.cpp */
-void display_addmethods(t_class *c);
+/* jnumber_display.cpp: what a view calls on the box */
+void jnumber_paint(t_jnumber *x, t_object *view);
+void jnumber_getdrawparams(t_jnumber *x, t_object *view, t_jboxdrawparams *params);
+long jnumber_oksize(t_jnumber *x, t_rect *rect, t_symbol *rectname);
+t_zek_err jnumber_notify(t_jnumber *x, t_symbol *s, t_symbol *msg, void *sender, void *data);
+void jnumber_mousedown(t_jnumber *x, t_object *view, t_pt pt, long modifiers);
+void jnumber_mousedragdelta(t_jnumber *x, t_object *view, t_pt delta, long modifiers);
+void jnumber_mouseup(t_jnumber *x, t_object *view, t_pt pt, long modifiers);
+void jnumber_mousewheel(t_jnumber *x, t_object *view, t_pt pt, long modifiers, double dx, double dy);
+long jnumber_keyfilter(t_jnumber *x, t_object *view, long *keycode, long *modifiers, long *textcharacter);
+long jnumber_key(t_jnumber *x, t_object *view, long keycode, long modifiers, long textcharacter);
+void jnumber_enter(t_jnumber *x);
+void jnumber_focusgained(t_jnumber *x, t_object *view);
+void jnumber_focuslost(t_jnumber *x, t_object *view);
 void updatetextfield_qfn(t_jnumber *x);
 void configure_textfield(t_jnumber *x);
 

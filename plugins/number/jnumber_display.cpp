@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "plugins/common/ext_common.h"
-#include "plugins/common/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/number/jnumber.h"
 #include "zek/zek_patcherview.h"
@@ -124,6 +123,8 @@ t_jtextlayout *flonum_layout(t_jnumber *x, t_object *view, t_jgraphics *g) {
   return l;
 }
 
+}  // namespace
+
 void jnumber_paint(t_jnumber *x, t_object *view) {
   t_jgraphics *g = patcherview_get_jgraphics(view);
   t_rect r;
@@ -191,7 +192,7 @@ double float_spacing(float v) {
   return (double)std::nextafter(base, FLT_MAX) - (double)base;
 }
 
-void choose_step(t_jnumber *x, t_object *view, t_pt pt) {
+static void choose_step(t_jnumber *x, t_object *view, t_pt pt) {
   x->savedplaces = x->numdecimalplaces;
   if (x->numdecimalplaces == 0) x->numdecimalplaces = 6;
   double step = 1;
@@ -252,7 +253,7 @@ void jnumber_mousedown(t_jnumber *x, t_object *view, t_pt pt, long) {
   x->downvalue = x->value;
 }
 
-void hilite_on(t_jnumber *x) {
+static void hilite_on(t_jnumber *x) {
   if (x->hilite) return;
   field_colour(x, &x->htextcolor);
   x->hilite = 1;
@@ -306,7 +307,7 @@ void jnumber_mousewheel(t_jnumber *, t_object *, t_pt, long, double, double) {}
 
 /* ---- keys ---- */
 
-bool filter_accepts(t_jnumber *x, long c) {
+static bool filter_accepts(t_jnumber *x, long c) {
   if (c >= '0' && c <= '9') {
     if (x->isfloat || x->format == 0 || x->format == 1 || x->format == 4 || x->format == 5) return true;
     if (x->format == 2) return c >= '1' && c <= '8';
@@ -322,7 +323,7 @@ bool filter_accepts(t_jnumber *x, long c) {
   }
 }
 
-long keyfilter(t_jnumber *x, t_object *view, long key, long c) {
+static long keyfilter(t_jnumber *x, t_object *view, long key, long c) {
   if (key == JKEY_TAB) {
     object_method(view, gensym("endeditbox"));
     outlet_bang(x->tabout);
@@ -392,24 +393,6 @@ void jnumber_focuslost(t_jnumber *x, t_object *view) {
   if (view && object_attr_get(view, commsym(CSYM_editbox)) && object_attr_getobj(view, commsym(CSYM_editbox)) == (t_object *)x)
     object_method(view, gensym("endeditbox"));
   jbox_redraw(&x->box);
-}
-
-}  // namespace
-
-void display_addmethods(t_class *c) {
-  class_addmethod(c, (method)jnumber_enter, "enter", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_key, "key", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_keyfilter, "keyfilter", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_paint, "paint", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_oksize, "oksize", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_notify, "notify", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_mousedown, "mousedown", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_mousedragdelta, "mousedragdelta", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_mouseup, "mouseup", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_mousewheel, "mousewheel", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_focusgained, "focusgained", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jnumber_focuslost, "focuslost", ATOM_UNTYPED, 0);
 }
 
 }  // namespace jnum

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/ext_common.h"
 #include "plugins/common/sigadapt.h"
 #include "zek/zek_dsp.h"
@@ -334,10 +335,10 @@ ZEK_EXT_MAIN(bundle) {
   class_addmethod(c, (method)onoffout_dspstate, "dspstate", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)onoffout_open, "open", 0);
   class_addmethod(c, (method)onoffout_wclose, "wclose", 0);
-  class_addmethod(c, (method)onoffout_mousedown, "mousedown", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)onoffout_mouseup, "mouseup", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)onoffout_paint, "paint", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)onoffout_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::mousedown, onoffout_mousedown);
+  jbox_addmethod(c, jbox_msg::mouseup, onoffout_mouseup);
+  jbox_addmethod(c, jbox_msg::paint, onoffout_paint);
+  jbox_addmethod(c, jbox_msg::getdrawparams, onoffout_getdrawparams);
   class_addmethod(c, (method)onoffout_stdargs, "stdargs", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jbox_notify, "notify", ATOM_UNTYPED, 0);
   add_attributes(c);

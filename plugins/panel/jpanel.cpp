@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "plugins/common/ext_common.h"
-#include "plugins/common/jbox_calls.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
 #include "zek/zek_patcherview.h"
@@ -248,8 +248,8 @@ void jpanel_initclass() {
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, PANEL_BOXCLASSFLAGS);
   class_addmethod(c, (method)jpanel_size, "size", ATOM_LONG, ATOM_LONG, 0);
-  class_addmethod(c, (method)jpanel_paint, "paint", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jpanel_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::paint, jpanel_paint);
+  jbox_addmethod(c, jbox_msg::getdrawparams, jpanel_getdrawparams);
   class_addmethod(c, (method)jpanel_assist, "assist", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jpanel_info, "info", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jpanel_done, "done", 0);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/objects/method_table.h"
 #include "plugins/common/ext_common.h"
 #include "plugins/common/uibox.h"
 #include "plugins/picklist/jpicklist.h"
@@ -256,10 +257,13 @@ void dopopulate(t_picklist *x) {
 }
 
 void folder_initclass(t_class *c) {
-  class_addmethod(c, (method)picklist_populate, "populate", 0);
-  class_addmethod(c, (method)picklist_prefix_set, "prefix_set", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_prefix_autopopulate, "prefix_autopopulate", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_add_types, "add_types", ATOM_VARIABLE, 0);
+  static const t_method_row methods[] = {
+      {"populate", (method)picklist_populate, {}},
+      {"prefix_set", (method)picklist_prefix_set, {ATOM_VARIABLE}},
+      {"prefix_autopopulate", (method)picklist_prefix_autopopulate, {ATOM_VARIABLE}},
+      {"add_types", (method)picklist_add_types, {ATOM_VARIABLE}},
+  };
+  class_addmethods(c, methods);
   attr(c, "autopopulate", "char", (long)offsetof(t_picklist, autopopulate), (method)autopopulate_set,
        "Auto-Populate", "onoff");
   uibox_meta(c, "autopopulate", "default", "char", "0");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kernel/objects/method_table.h"
 #include "plugins/common/ext_common.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
@@ -112,9 +113,12 @@ void add_ancient(t_picklist *x, long ac, t_atom *av) {
 }
 
 void legacy_initclass(t_class *c) {
-  class_addmethod(c, (method)picklist_color, "color", ATOM_LONG, 0);
-  class_addmethod(c, (method)picklist_setrgb, "setrgb", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)picklist_stdargs, "stdargs", ATOM_UNTYPED, 0);
+  static const t_method_row methods[] = {
+      {"color", (method)picklist_color, {ATOM_LONG}},
+      {"setrgb", (method)picklist_setrgb, {ATOM_VARIABLE}},
+      {"stdargs", (method)picklist_stdargs, {ATOM_UNTYPED}},
+  };
+  class_addmethods(c, methods);
 }
 
 }  // namespace picklist

@@ -11,8 +11,8 @@
 
 #include "kernel/text/utf8_cut.h"
 #include "plugins/common/ext_common.h"
-#include "plugins/common/ext_weak.h"
-#include "plugins/common/jbox_calls.h"
+#include "zek/zek_jdrag.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
 #include "plugins/picklist/jpicklist.h"
@@ -383,15 +383,18 @@ long picklist_acceptsdrag(t_picklist *x, t_object *drag, t_object *) {
 }  // namespace
 
 void paint_initclass(t_class *c) {
-  class_addmethod(c, (method)picklist_paint, "paint", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)picklist_mousedown, "mousedown", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)picklist_mousedragdelta, "mousedragdelta", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)picklist_mouseup, "mouseup", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)picklist_oksize, "oksize", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)picklist_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)picklist_notify, "notify", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)picklist_acceptsdrag, "acceptsdrag_unlocked", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)picklist_acceptsdrag, "acceptsdrag_locked", ATOM_UNTYPED, 0);
+  static const t_method_row methods[] = {
+      jbox_method(jbox_msg::paint, picklist_paint),
+      jbox_method(jbox_msg::mousedown, picklist_mousedown),
+      jbox_method(jbox_msg::mousedragdelta, picklist_mousedragdelta),
+      jbox_method(jbox_msg::mouseup, picklist_mouseup),
+      jbox_method(jbox_msg::oksize, picklist_oksize),
+      jbox_method(jbox_msg::getdrawparams, picklist_getdrawparams),
+      {"notify", (method)picklist_notify, {ATOM_UNTYPED}},
+      {"acceptsdrag_unlocked", (method)picklist_acceptsdrag, {ATOM_UNTYPED}},
+      {"acceptsdrag_locked", (method)picklist_acceptsdrag, {ATOM_UNTYPED}},
+  };
+  class_addmethods(c, methods);
 }
 
 }  // namespace picklist

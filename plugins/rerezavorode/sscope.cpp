@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/ext_common.h"
 #include "plugins/rerezavorode/sscope.h"
 
@@ -130,7 +131,7 @@ void sscope_getdrawparams(t_sscope *x, t_object *, t_jboxdrawparams *p) {
   p->d_boxfillcolor = x->colors[SC_BG];
 }
 
-long sscope_oksize(t_sscope *, t_rect *r) {
+long sscope_oksize(t_sscope *, t_rect *r, t_symbol *) {
   if (!r) return 1;
   double w = (double)(long)(r->width + (r->width < 0 ? -0.5 : 0.5));
   w = w < 64 ? 64 : w > 1024 ? 1024 : w;
@@ -379,9 +380,9 @@ ZEK_EXT_MAIN(bundle) {
   ps_pfft = gensym("__pfft~__");
   ps_pfftspecana = gensym("__pfftspecanaobject__");
   class_addmethod(c, (method)sscope_dsp, "dsp", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)sscope_paint, "paint", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)sscope_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)sscope_oksize, "oksize", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::paint, sscope_paint);
+  jbox_addmethod(c, jbox_msg::getdrawparams, sscope_getdrawparams);
+  jbox_addmethod(c, jbox_msg::oksize, sscope_oksize);
   class_addmethod(c, (method)sscope_bang, "bang", 0);
   class_addmethod(c, (method)sscope_rgb, "rgb", ATOM_VARIABLE, 0);
   class_addmethod(c, (method)sscope_color, "color", ATOM_LONG, 0);
@@ -390,10 +391,10 @@ ZEK_EXT_MAIN(bundle) {
   class_addmethod(c, (method)sscope_done, "done", 0);
   class_addmethod(c, (method)sscope_notify, "notify", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)sscope_stdargs, "stdargs", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)sscope_freepatcherview, "freepatcherview", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)sscope_mouseenter, "mouseenter", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)sscope_mouseleave, "mouseleave", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)sscope_mousemove, "mousemove", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::freepatcherview, sscope_freepatcherview);
+  jbox_addmethod(c, jbox_msg::mouseenter, sscope_mouseenter);
+  jbox_addmethod(c, jbox_msg::mouseleave, sscope_mouseleave);
+  jbox_addmethod(c, jbox_msg::mousemove, sscope_mousemove);
   add_attributes(c);
   class_register(ext::commsym(ext::COMMSYM_BOX), c);
   for (const char *m : {"bang", "rgb", "color", "done"}) undocument(c, m);

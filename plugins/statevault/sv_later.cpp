@@ -1,7 +1,7 @@
-/* statevault's messages whose work is not built yet: the client and
-   storage windows.  They
-   answer as the store will (re-posted while loading) and change nothing,
-   so patchers that send them load and run meanwhile. */
+/* Stand-ins for statevault's client and storage windows
+   (sv_windows.cpp) in the file readers' fuzz target, which builds the
+   store without the view: the window messages answer as the store does
+   (re-posted while loading) and change nothing. */
 #include "plugins/statevault/statevault.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/text/utf8_cut.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/statevault/statevault.h"
 #include "zek/zek.h"
 #include "zek/zek_dictionary.h"
@@ -538,8 +539,8 @@ t_class *box_class(const char *name, method ctor, bool storage) {
   m((method)b_flat, "flat");
   m((method)b_notify, "notify");
   m((method)jdataview_containersizechange, "containersizechange");
-  m((method)b_newpatcherview, "newpatcherview");
-  m((method)b_freepatcherview, "freepatcherview");
+  jbox_addmethod(c, jbox_msg::newpatcherview, b_newpatcherview);
+  jbox_addmethod(c, jbox_msg::freepatcherview, b_freepatcherview);
   for (const char *n : {"active", "priority", "interp", "interp_arg", "data"}) {
     m((method)b_rowcomponent, (std::string(n) + "_rowcomponent").c_str());
   }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "plugins/common/ext_common.h"
-#include "plugins/common/jbox_calls.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
 #include "zek/zek_patcherview.h"
@@ -221,8 +221,8 @@ void jtab_initclass() {
   class_addmethod(c, (method)jtab_int, "int", ATOM_LONG, 0);
   class_addmethod(c, (method)jtab_symbol, "symbol", ATOM_SYMBOL, 0);
   class_addmethod(c, (method)jtab_tab_bgcolor, "tab_bgcolor", ATOM_VARIABLE, 0);
-  class_addmethod(c, (method)jtab_paint, "paint", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jtab_mousedown, "mousedown", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::paint, jtab_paint);
+  jbox_addmethod(c, jbox_msg::mousedown, jtab_mousedown);
   class_addattr(c, attr_offset_array_new("tabs", gensym("atom"), MAX_TABS, 0, (method)tabs_get, (method)tabs_set,
                                          (long)offsetof(t_jtab, ntabs), (long)offsetof(t_jtab, tabs)));
   class_addattr(c, attr_offset_new("numtabs", gensym("long"), 0x202, nullptr, nullptr, (long)offsetof(t_jtab, numtabs)));

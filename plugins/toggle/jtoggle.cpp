@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "plugins/common/ext_common.h"
-#include "plugins/common/jbox_calls.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
 #include "zek/zek_patcherview.h"
@@ -143,11 +143,11 @@ void jtoggle_initclass() {
   class_addmethod(c, (method)jtoggle_float, "float", ATOM_FLOAT, 0);
   class_addmethod(c, (method)jtoggle_set, "set", ATOM_LONG, 0);
   class_addmethod(c, (method)jtoggle_preset, "preset", 0);
-  class_addmethod(c, (method)jtoggle_mousedown, "mousedown", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::mousedown, jtoggle_mousedown);
   class_addmethod(c, (method)jtoggle_getvalueof, "getvalueof", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jtoggle_setvalueof, "setvalueof", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jtoggle_paint, "paint", ATOM_UNTYPED, 0);
-  class_addmethod(c, (method)jtoggle_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
+  jbox_addmethod(c, jbox_msg::paint, jtoggle_paint);
+  jbox_addmethod(c, jbox_msg::getdrawparams, jtoggle_getdrawparams);
   class_addmethod(c, (method)jtoggle_notify, "notify", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jtoggle_stdargs, "stdargs", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jtoggle_assist, "assist", ATOM_UNTYPED, 0);

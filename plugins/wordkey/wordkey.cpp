@@ -14,7 +14,7 @@
 #include "plugins/wordkey/wordkey.h"
 
 #include "plugins/common/ext_common.h"
-#include "plugins/common/jbox_calls.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/common/jpatcher_syms.h"
 #include "plugins/common/uibox.h"
 #include "zek/zek_patcherview.h"
@@ -612,17 +612,17 @@ void jwordkey_initclass() {
       {"getvalueof", (method)jwordkey_getvalueof, {ATOM_UNTYPED}},
       {"setvalueof", (method)jwordkey_setvalueof, {ATOM_UNTYPED}},
       {"preset", (method)jwordkey_preset, {}},
-      {"paint", (method)jwordkey_paint, {ATOM_UNTYPED}},
+      jbox_method(jbox_msg::paint, jwordkey_paint),
       {"notify", (method)jwordkey_notify, {ATOM_UNTYPED}},
-      {"getdrawparams", (method)jwordkey_getdrawparams, {ATOM_UNTYPED}},
+      jbox_method(jbox_msg::getdrawparams, jwordkey_getdrawparams),
       {"assist", (method)jwordkey_assist, {ATOM_UNTYPED}},
-      {"mousedown", (method)jwordkey_mousedown, {ATOM_UNTYPED}},
-      {"mouseup", (method)jwordkey_mouseup, {ATOM_UNTYPED}},
-      {"mousedrag", (method)jwordkey_mousedrag, {ATOM_UNTYPED}},
-      {"mousemove", (method)jwordkey_mousemove, {ATOM_UNTYPED}},
-      {"mouseenter", (method)jwordkey_mouseenter, {ATOM_UNTYPED}},
-      {"mouseleave", (method)jwordkey_mouseleave, {ATOM_UNTYPED}},
-      {"mousedoubleclick", (method)jwordkey_mousedoubleclick, {ATOM_UNTYPED}},
+      jbox_method(jbox_msg::mousedown, jwordkey_mousedown),
+      jbox_method(jbox_msg::mouseup, jwordkey_mouseup),
+      jbox_method(jbox_msg::mousedrag, jwordkey_mousedrag),
+      jbox_method(jbox_msg::mousemove, jwordkey_mousemove),
+      jbox_method(jbox_msg::mouseenter, jwordkey_mouseenter),
+      jbox_method(jbox_msg::mouseleave, jwordkey_mouseleave),
+      jbox_method(jbox_msg::mousedoubleclick, jwordkey_mousedoubleclick),
   };
   class_addmethods(c, methods);
 

@@ -84,7 +84,7 @@ TEST(LifeCycle, RecordedStartupAndShutdownHeadless) {
     want << "shutdown " << i + 1 << " " << d[i].zs_name;
     EXPECT_EQ(down[i].compare(0, want.str().size(), want.str()), 0) << down[i];
   }
-  /* steps of modules not built are named as absent */
+  /* every step's module is linked: none is named as absent */
   EXPECT_EQ(up[3].find("(absent)"), std::string::npos); /* machoglue_init */
   EXPECT_EQ(up[28].find("(absent)"), std::string::npos); /* preferences_startup */
   EXPECT_EQ(up[11].find("(absent)"), std::string::npos);

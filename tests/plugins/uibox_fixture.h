@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/common/jbox_calls.h"
+#include "patcher/records/jbox_calls.h"
 #include "tests/plugins/plugin_fixture.h"
 #include "tests/support/box_fixture.h"
 #include "zek/zek_patcherview.h"

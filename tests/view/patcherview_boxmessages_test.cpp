@@ -1,8 +1,8 @@
 /* The view's messages about one box, without a display: the component a
    box holds in the view (its one owner and parent, replaced and deleted
    with the box's component), a data view box's table, a tool window taking
-   its table back, a digit typed on a number box opening its editor, and
-   pop-up menus through the view's window. */
+   its table back, a digit typed on a number box opening its editor, the
+   press on a flonum picking the digit its drag steps, and pop-up menus through the view's window. */
 #include "tests/plugins/plugin_fixture.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/view/view_fixture.h"
@@ -12,6 +12,7 @@
 #include "toolwindows/ToolWindow.h"
 #include "toolwindows/demos/demos_private.h"
 #include "view/box/BoxComponent.h"
+#include "patcher/records/jbox_calls.h"
 #include "view/box/TextfieldComponent.h"
 #include "zek/zek_jmenu.h"
 #include "zek/zek_sysmenu.h"
@@ -186,6 +187,50 @@ TEST(BoxMessages, ADigitTypedOnANumberBoxOpensItsEditorAndReturnEntersIt) {
   char seven[] = "7";
   object_method(v.view, S("insertboxtext"), elsewhere, seven);
   EXPECT_EQ(v.pc->getCurrentEditBox(), nullptr);
+  outlet_rm(outlet_nth(jbox_get_object(box), 0), rec);
+  object_free(rec);
+}
+
+/* The point of a press through the box component, in box coordinates,
+   picks the digit a flonum drag steps; Shift, in the modifiers, steps ten
+   times as far. */
+TEST(BoxMessages, AFlonumDraggedInAViewStepsTheDigitPressedAndShiftStepsTenTimes) {
+  plugtest::prepare();
+  View v;
+  /* "flonum" is the number bundle's second class: the first loads it */
+  ASSERT_TRUE(dict_box(v.patcher, "@zekclass number @patching_rect 20 60 60 22"));
+  t_object *box = dict_box(v.patcher, "@zekclass flonum @patching_rect 20 20 80 22 @numdecimalplaces 2");
+  ASSERT_TRUE(box && object_classname(box) == S("flonum")) << "the number bundle";
+  t_atom a;
+  atom_setfloat(&a, 1.25);
+  object_method_typed(jbox_get_object(box), S("set"), 1, &a, nullptr);
+  t_object *rec = record_outlet(box);
+  v.open();
+  patcherview_set_locked(v.view, 1);
+  BoxComponent *bc = v.of(box);
+  ASSERT_TRUE(bc);
+  const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+  const juce::ModifierKeys shifted(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+  struct Case {
+    double x;  /* canvas x of the press; the box's left edge is at 20 */
+    juce::ModifierKeys mods;
+    const char *heard;
+  } cases[] = {
+      {98, left, "float 1.28"},      /* right of the text: its last digit */
+      {98, shifted, "float 1.5"},    /* the same digit, ten times the step, snapped */
+      {21, left, "float 4"},         /* left of the point: whole numbers */
+  };
+  for (const Case &c : cases) {
+    object_method_typed(jbox_get_object(box), S("set"), 1, &a, nullptr);
+    log().clear();
+    bc->mouseDown(event_at(v.pc, bc, c.x, 30, c.mods));
+    /* without a screen the toolkit reports no pointer movement: the
+       step the view would send for three pixels up */
+    jbox_call_mousedragdelta(box, v.view, {0, -3}, c.mods.isShiftDown() ? (long)eShiftKey : 0L);
+    bc->mouseUp(event_at(v.pc, bc, c.x, 30, juce::ModifierKeys()));
+    ASSERT_FALSE(log().empty()) << c.heard;
+    EXPECT_EQ(log().back(), c.heard) << c.x;
+  }
   outlet_rm(outlet_nth(jbox_get_object(box), 0), rec);
   object_free(rec);
 }

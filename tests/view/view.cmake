@@ -13,11 +13,13 @@ if(TARGET view_window_jwind_display_test)
   find_package(X11 REQUIRED)
   target_link_libraries(view_window_jwind_display_test PRIVATE X11::X11)
 endif()
-# playing boxes with xdotool in a real window
+# playing boxes with xdotool in a real window, a number box from its bundle too
 if(TARGET view_box_BoxComponent_input_display_test)
   set_tests_properties(view_box_BoxComponent_input_display_test PROPERTIES LABELS display TIMEOUT 180)
   find_package(X11 REQUIRED)
   target_link_libraries(view_box_BoxComponent_input_display_test PRIVATE X11::X11)
+  add_dependencies(view_box_BoxComponent_input_display_test number)
+  target_compile_definitions(view_box_BoxComponent_input_display_test PRIVATE ZEK_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
 endif()
 # the canvas picture in real windows
 if(TARGET view_canvas_picture_display_test)

@@ -84,6 +84,11 @@ struct Recorder {
 };
 inline void rec_bang(Recorder *) { log().push_back("bang"); }
 inline void rec_int(Recorder *, t_atom_long n) { log().push_back("int " + std::to_string((long)n)); }
+inline void rec_float(Recorder *, double f) {
+  char text[64];
+  snprintf(text, sizeof text, "float %g", f);
+  log().push_back(text);
+}
 
 inline void classes(bool withDocumentWindows) {
   static bool done = false;
@@ -106,6 +111,7 @@ inline void classes(bool withDocumentWindows) {
   t_class *r = class_new("viewtestrecorder", nullptr, nullptr, sizeof(Recorder), nullptr, 0);
   class_addmethod(r, (method)rec_bang, "bang", 0);
   class_addmethod(r, (method)rec_int, "int", ATOM_LONG, 0);
+  class_addmethod(r, (method)rec_float, "float", ATOM_FLOAT, 0);
   class_register(S("nobox"), r);
 }
 

@@ -9,6 +9,7 @@
 
 #include "graphics/drawing/jgraphics_internal.h"
 #include "kernel/symbols/literal_symbol.h"
+#include "patcher/records/jbox_calls.h"
 #include "view/patcher/PatcherComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_boxlayer.h"
@@ -46,13 +47,12 @@ public:
   explicit MovementWatcher(BoxComponent *c) : juce::ComponentMovementWatcher(c), owner(c) {}
   void componentMovedOrResized(bool, bool) override {
     t_object *view = owner->getPatcherComponent()->getPatcherView();
-    if (method m = zgetfn(owner->getBox(), gensym("boxscreenrectchanged"))) m(owner->getBox(), view);
+    jbox_send(owner->getBox(), jbox_msg::boxscreenrectchanged, view);
   }
   void componentPeerChanged() override { componentMovedOrResized(true, false); }
   void componentVisibilityChanged() override {
     t_object *view = owner->getPatcherComponent()->getPatcherView();
-    if (method m = zgetfn(owner->getBox(), gensym("boxvisibilitychanged")))
-      m(owner->getBox(), view, (void *)(t_ptr_int)(owner->isVisible() ? 1 : 0));
+    jbox_send(owner->getBox(), jbox_msg::boxvisibilitychanged, view, owner->isVisible() ? 1L : 0L);
   }
 
 private:
@@ -106,7 +106,7 @@ BoxComponent::~BoxComponent() {
   movementWatcher.reset();
   t_object *view = getPatcherComponent() ? getPatcherComponent()->getPatcherView() : nullptr;
   if (view && view_is_live((t_patcherview *)view))
-    if (method m = zgetfn(box, ZEK_LITERAL_SYMBOL("freepatcherview"))) m(box, view);
+    jbox_send(box, jbox_msg::freepatcherview, view);
   containedComponent.reset();
 }
 
@@ -119,7 +119,9 @@ void BoxComponent::boxRect(t_rect &r) const {
 }
 
 void BoxComponent::callDirect(t_symbol *msg) {
-  if (method m = zgetfn(box, msg)) m(box, getPatcherComponent()->getPatcherView());
+  /* the view's direct notifications take the view alone */
+  if (auto m = jbox_getmethod(box, t_jbox_message<jbox_msg::t_view>{msg->s_name}, msg))
+    m(box, getPatcherComponent()->getPatcherView());
 }
 
 void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &w, double &h) {
@@ -214,7 +216,7 @@ void BoxComponent::paint(juce::Graphics &gr, const juce::AffineTransform &t) {
     t_jrgba lightblue = {173 / 255., 216 / 255., 230 / 255., 0.65};
     stroke_rounded(g, 0, 0, r.width, r.height, k, lightblue, 4);
   }
-  if (method m = zgetfn(box, s_paint)) {
+  if (auto m = jbox_getmethod(box, jbox_msg::paint, s_paint)) {
     jgraphics_save(g);
     gr.reduceClipRegion(getLocalBounds().reduced(pcx.m));
     jgraphics_new_path(g);
@@ -237,7 +239,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &gr, const juce::AffineTrans
   t_jgraphics *g = pcx.g;
   const double c = pcx.c;
   if (((t_jbox *)box)->b_paintoverchildren)
-    if (method m = zgetfn(box, s_paintoverchildren)) {
+    if (auto m = jbox_getmethod(box, jbox_msg::paintoverchildren, s_paintoverchildren)) {
       jgraphics_save(g);
       gr.reduceClipRegion(getLocalBounds().reduced(pcx.m));
       jgraphics_new_path(g);

@@ -1,14 +1,15 @@
 /* The box component's input side: every mouse, key and focus event is
    offered to the patcher component first and, when it lets it through,
-   goes to the box object as a message with a box-relative canvas point
-   and the host's modifier bits.  Also the hit test, the tooltip, the
-   annotation and caption, and file drags.  An object may free its own
+   goes to the box object's method for it, called with its exact types
+   (a box-relative canvas point and the host's modifier bits).  Also the
+   hit test, the tooltip, the annotation and caption, and file drags.  An object may free its own
    box while it handles a message: the press and focus paths watch the
    component and stop touching it once it is gone.  Main thread. */
 #include <cstring>
 
 #include "graphics/desktop/jdesktop_internal.h"
 #include "patcher/patcher_upcalls.h"
+#include "patcher/records/jbox_calls.h"
 #include "patcher/records/jpatcher_record.h"
 #include "view/box/BoxComponent.h"
 #include "view/patcher/PatcherComponent.h"
@@ -36,7 +37,8 @@ t_symbol *S(const char *s) { return gensym(s); }
 /* the hot messages, interned once: a drag at 1 kHz looks none of them up */
 struct Syms {
   t_symbol *mousedown = gensym("mousedown"), *mouseup = gensym("mouseup"), *mousedrag = gensym("mousedrag"),
-           *mousemove = gensym("mousemove");
+           *mousemove = gensym("mousemove"), *mousewheel = gensym("mousewheel"),
+           *boxcontextmenu = gensym("boxcontextmenu"), *mousedragdelta = gensym("mousedragdelta");
 };
 const Syms &syms() {
   static const Syms s;
@@ -137,7 +139,17 @@ void *BoxComponent::sendMouseMessage(const juce::MouseEvent &e, t_symbol *messag
       if (message == syms().mouseup) object_parameter_gesture_end(o);
     }
   }
-  return object_method(box, message, view, x, y, mods, a, b);
+  const t_pt pt = {x, y};
+  if (message == syms().mousewheel) {
+    jbox_call_mousewheel(box, view, pt, mods, a, b);
+    return nullptr;
+  }
+  if (message == syms().boxcontextmenu) {
+    auto f = jbox_getmethod(box, jbox_msg::boxcontextmenu, message);
+    return f ? (void *)(t_ptr_int)f(box, view, pt, mods) : nullptr;
+  }
+  jbox_call_mouse(box, message, view, pt, mods);
+  return nullptr;
 }
 
 void BoxComponent::mouseDown(const juce::MouseEvent &e) {
@@ -149,7 +161,7 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
     return;
   }
   if (e.mods.isPopupMenu()) {
-    void *taken = sendMouseMessage(e, S("boxcontextmenu"), 0, 0);
+    void *taken = sendMouseMessage(e, syms().boxcontextmenu, 0, 0);
     if (!watch || taken) return;
   }
   mouseDownSent = true;
@@ -171,12 +183,13 @@ void BoxComponent::mouseDrag(const juce::MouseEvent &e) {
     return;
   }
   juce::Point<float> p = e.getScreenPosition().toFloat();
-  double dx = (double)(long)(p.x - s_lastoriginX), dy = (double)(long)(p.y - s_lastoriginY);
+  const t_pt delta = {(double)(long)(p.x - s_lastoriginX), (double)(long)(p.y - s_lastoriginY)};
   s_lastoriginX = p.x;
   s_lastoriginY = p.y;
-  if (dx == 0 && dy == 0) return;
+  if (delta.x == 0 && delta.y == 0) return;
   long mods = zek_modifiers_from_juce_modifier_keys(e.mods, 0);
-  object_method(box, S("mousedragdelta"), getPatcherComponent()->getPatcherView(), dx, dy, mods);
+  if (auto f = jbox_getmethod(box, jbox_msg::mousedragdelta, syms().mousedragdelta))
+    f(box, getPatcherComponent()->getPatcherView(), delta, mods);
   if (!watch) return;
   juce::Rectangle<int> area = delta_area(e.getMouseDownScreenPosition());
   if (area.isEmpty() || area.contains(p.toInt())) return;
@@ -224,7 +237,7 @@ void BoxComponent::mouseDoubleClick(const juce::MouseEvent &e) {
 
 void BoxComponent::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &w) {
   if (getPatcherComponent()->mouseWheelMove(e, w.deltaX, w.deltaY, this))
-    sendMouseMessage(e, S("mousewheel"), (double)w.deltaX, (double)w.deltaY);
+    sendMouseMessage(e, syms().mousewheel, (double)w.deltaX, (double)w.deltaY);
 }
 
 void BoxComponent::help() {
@@ -254,24 +267,25 @@ bool BoxComponent::keyPressed(const juce::KeyPress &key) {
 }
 
 bool BoxComponent::sendKeyPressMessage(const juce::KeyPress &key) {
-  if (!zgetfn(box, S("key"))) return false;
+  auto f = jbox_getmethod(box, jbox_msg::key);
+  if (!f) return false;
   bool repeat = keyPressIsRepeat(key);
   long code = zek_keycode_from_juce_keycode(key.getKeyCode());
   long character = zek_character_from_juce_keypress(key);
   long mods = key_mods(key, repeat);
-  bool used = object_method(box, S("key"), getPatcherComponent()->getPatcherView(), code, mods, character) != nullptr;
+  bool used = f(box, getPatcherComponent()->getPatcherView(), code, mods, character) != 0;
   /* a used key never reaches the content component, which records the rest */
   if (used) recordKeyPress(key);
   return used;
 }
 
 bool BoxComponent::keyPressedFilter(juce::KeyPress &key) {
-  if (!zgetfn(box, S("keyfilter"))) return true;
+  auto f = jbox_getmethod(box, jbox_msg::keyfilter);
+  if (!f) return true;
   long code = zek_keycode_from_juce_keycode(key.getKeyCode());
   long character = zek_character_from_juce_keypress(key);
   long mods = key_mods(key, keyPressIsRepeat(key));
-  bool pass =
-      object_method(box, S("keyfilter"), getPatcherComponent()->getPatcherView(), &code, &mods, &character) != nullptr;
+  bool pass = f(box, getPatcherComponent()->getPatcherView(), &code, &mods, &character) != 0;
   key = juce::KeyPress((int)juce_keycode_from_zek_keycode(code), juce_modifiers_from_zek_modifiers(mods),
                        (juce::juce_wchar)juce_textcharacter_from_zek_character(character));
   return pass;
@@ -288,7 +302,7 @@ void BoxComponent::handleFocusGained(FocusChangeType cause) {
   /* a second gain without a loss between owes no second message */
   if (!focusMessageSent) {
     focusMessageSent = true;
-    object_method(box, S("focusgained"), getPatcherComponent()->getPatcherView());
+    jbox_send(box, jbox_msg::focusgained, getPatcherComponent()->getPatcherView());
     if (!watch) return;
   }
   t_object *tf = jbox_get_textfield(box);
@@ -301,7 +315,7 @@ void BoxComponent::handleFocusLost(FocusChangeType) {
   repaint();
   if (!focusMessageSent) return;
   focusMessageSent = false;
-  object_method(box, S("focuslost"), getPatcherComponent()->getPatcherView());
+  jbox_send(box, jbox_msg::focuslost, getPatcherComponent()->getPatcherView());
   (void)watch;
 }
 
@@ -339,7 +353,7 @@ juce::String BoxComponent::getTooltip() {
 
 int BoxComponent::getDelayBeforeTipAppears() {
   long delay = 0;
-  if (method m = zgetfn(box, S("gethintdelay"))) m(box, &delay);
+  jbox_send(box, jbox_msg::gethintdelay, &delay);
   return (int)delay;
 }
 
@@ -413,21 +427,21 @@ bool BoxComponent::isInterestedInFileDrag(const juce::StringArray &files) {
   t_atom *atoms = nullptr;
   makeFilenameList(files, &count, &atoms);
   if (!count) return false;
-  void *r = object_method(box, S("candropfiles"), getPatcherComponent()->getPatcherView(), count, atoms);
+  long r = jbox_send(box, jbox_msg::candropfiles, 0L, getPatcherComponent()->getPatcherView(), count, atoms);
   sysmem_freeptr(atoms);
-  return r != nullptr;
+  return r != 0;
 }
 
 void BoxComponent::fileDragEnter(const juce::StringArray &, int, int) {
   setFileDragOver(true);
-  object_method(box, S("filedragenter"));
+  jbox_send(box, jbox_msg::filedragenter);
 }
 
-void BoxComponent::fileDragMove(const juce::StringArray &, int, int) { object_method(box, S("filedragmove")); }
+void BoxComponent::fileDragMove(const juce::StringArray &, int, int) { jbox_send(box, jbox_msg::filedragmove); }
 
 void BoxComponent::fileDragExit(const juce::StringArray &) {
   setFileDragOver(false);
-  object_method(box, S("filedragexit"));
+  jbox_send(box, jbox_msg::filedragexit);
 }
 
 void BoxComponent::filesDropped(const juce::StringArray &files, int x, int y) {
@@ -437,7 +451,8 @@ void BoxComponent::filesDropped(const juce::StringArray &files, int x, int y) {
   makeFilenameList(files, &count, &atoms);
   if (count) {
     /* box-component pixels, not canvas units: what the box objects expect */
-    object_method(box, S("dropfiles"), getPatcherComponent()->getPatcherView(), (double)x, (double)y, count, atoms);
+    jbox_send(box, jbox_msg::dropfiles, 0L, getPatcherComponent()->getPatcherView(), t_pt{(double)x, (double)y}, count,
+              atoms);
     sysmem_freeptr(atoms);
   }
   if (watch) fileDragExit(files);

@@ -4,6 +4,7 @@
    box and delete this component.  Main thread. */
 #include <algorithm>
 
+#include "patcher/records/jbox_calls.h"
 #include "view/box/BoxComponent.h"
 #include "view/patcher/PatcherComponent.h"
 #include "view/box/TextfieldComponent.h"
@@ -81,7 +82,7 @@ void BoxComponent::editorKeyPressed(const juce::KeyPress &key) {
 }
 
 void BoxComponent::textfieldComponentNotifyTextChanged(const char *text) {
-  if (method m = zgetfn(box, S("settext"))) m(box, text);
+  jbox_send(box, jbox_msg::settext, text);
   t_textfield *tf = (t_textfield *)jbox_get_textfield(box);
   if (tf && tf->editwhenunlocked) {
     t_object *view = getPatcherComponent()->getPatcherView();
@@ -113,13 +114,11 @@ void BoxComponent::textfieldComponentNotifyTextChanged(const char *text) {
 }
 
 void BoxComponent::textfieldComponentNotifyTextChangedFromMenuCommand() {
-  if (method m = zgetfn(box, S("textchangedfrommenu"))) m(box);
+  jbox_send(box, jbox_msg::textchangedfrommenu);
 }
 
 void BoxComponent::textfieldComponentMouseDownOnCharacter(int index, int character, const juce::String &word) {
-  if (!zgetfn(box, S("mousedownonchar"))) return;
-  object_method(box, S("mousedownonchar"), (void *)(t_ptr_int)index, (void *)(t_ptr_int)character,
-                word.toRawUTF8());
+  jbox_send(box, jbox_msg::mousedownonchar, (long)index, (long)character, word.toRawUTF8());
 }
 
 void BoxComponent::insertText(const char *text) {

@@ -9,6 +9,7 @@
 #include "graphics/drawing/jgraphics_internal.h"
 #include "graphics/text/jfont_internal.h"
 #include "view/box/AutoCompletionComponent.h"
+#include "patcher/records/jbox_calls.h"
 #include "view/box/BoxComponent.h"
 #include "view/patcher/PatcherComponent.h"
 #include "view/box/textfield.h"
@@ -234,8 +235,8 @@ void TextfieldComponent::endEdit() {
       jpatchercontroller_entertext(c, box, 0, nullptr); /* may delete this component */
       jpatchercontroller_setpatcherview(c, nullptr);
     }
-  } else if (method m = zgetfn(box, S("enter"))) {
-    m(box);
+  } else {
+    jbox_call_enter(box);
   }
   if (v && zgetfn(v, S("updatefind"))) object_method(v, S("updatefind"));
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kernel/symbols/literal_symbol.h"
+#include "patcher/records/jbox_calls.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jbox.h"
 #include "zek/zek_jgraphics.h"
@@ -36,7 +37,7 @@ void notifytextchanged(t_textfield *x) {
     jbox_validaterects((t_jbox *)x->owner);
     jpatcher_boxnotify(p, (t_jbox *)x->owner, S("textchanged"));
   }
-  if (x->owner && zgetfn(x->owner, S("textchanged"))) object_method(x->owner, S("textchanged"));
+  if (x->owner) jbox_send(x->owner, jbox_msg::textchanged);
 }
 
 /* Replaces the text with a copy of s (which may point into the text). */
@@ -199,8 +200,8 @@ t_jfont *textfield_createfont(t_textfield *x) {
 t_zek_err textfield_newtextlayout(t_textfield *x, t_object *view, t_jtextlayout **out) {
   if (!x) return -1;
   const char *text = nullptr;
-  if (x->owner && zgetfn(x->owner, S("getptr_forview")))
-    text = (const char *)object_method(x->owner, S("getptr_forview"), x, view);
+  if (auto f = x->owner ? jbox_getmethod(x->owner, jbox_msg::getptr_forview) : nullptr)
+    text = f(x->owner, (t_object *)x, view);
   else
     text = textfield_getptr_forview(x, view);
   if (!text || !*text) text = x->emptytext ? x->emptytext->s_name : "";

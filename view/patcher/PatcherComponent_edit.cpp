@@ -3,6 +3,7 @@
    into view and the tinge highlights.  Every view is locked, so the
    clipboard serves text and "dup" does nothing.  Main thread. */
 #include "scheduling/sched_internal.h"
+#include "patcher/records/jbox_calls.h"
 #include "view/box/BoxComponent.h"
 #include "view/patcher/PatcherComponent.h"
 #include "view/patcher/TingeComponent.h"
@@ -84,7 +85,8 @@ bool PatcherComponent::keyPressed(const juce::KeyPress &, BoxComponent *) {
 namespace {
 void to_focused_box(const PatcherComponent *pc, const char *msg) {
   if (BoxComponent *b = pc->getFocusedChildBoxComponent())
-    object_method(b->getBox(), gensym(msg), pc->getPatcherView());
+    if (auto m = jbox_getmethod(b->getBox(), t_jbox_message<jbox_msg::t_view>{msg}, gensym(msg)))
+      m(b->getBox(), pc->getPatcherView());
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
    with their model objects and follow every change the patcher announces.
    Each box layer holds its boxes in the patcher's box order; a bounds
    update is queued, so a burst of notifications costs one.  Main thread. */
+#include "patcher/records/jbox_calls.h"
 #include "view/box/BoxComponent.h"
 #include "view/cords/PatchlineComponent.h"
 #include "view/patcher/PatcherComponent.h"
@@ -48,7 +49,7 @@ void PatcherComponent::boxnotify_newobject(t_object *box) {
   boxnotify_presentation(box);
   c->updateComponentBounds();
   if (patcherView)
-    if (method m = zgetfn(box, S("newpatcherview"))) m(box, patcherView);
+    jbox_send(box, jbox_msg::newpatcherview, patcherView);
   updateBounds(true);
 }
 
@@ -188,7 +189,7 @@ void PatcherComponent::boxnotify(t_symbol *s, t_object *box) {
   } else if (s == S("showcaption")) {
     char text[128] = "";
     int x = 0, y = 0, w = 0, h = 0;
-    object_method(box, S("getcaptioninfo"), text, (t_atom_long)sizeof text, &x, &y, &w, &h);
+    jbox_send(box, jbox_msg::getcaptioninfo, text, (long)sizeof text, &x, &y, &w, &h);
     /* the box may have filled the buffer to the end */
     text[sizeof text - 1] = 0;
     c->showCaption(text, x, y, w, h);

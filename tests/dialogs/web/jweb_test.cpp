@@ -19,6 +19,7 @@
 #include "tests/support/replace_seam.h"
 #include "tests/scheduling/sched_fixture.h"
 #include "tests/view/view_fixture.h"
+#include "view/box/BoxComponent.h"
 
 using namespace viewtest;
 using webtest::FakeEngine;
@@ -281,6 +282,29 @@ TEST_F(Web, LinkPiecesSplitAtUnescapedSlashes) {
   jweb_zekmessage(x, 1, (big + "/" + big).c_str());
   ASSERT_EQ(heard().size(), 1u);
   EXPECT_EQ(heard()[0], "zekmessage S:" + big + " S:" + big);
+}
+
+/* the drop reaches the box with its point and its one file, so the page
+   is read; the box once took an extra object and counted a pointer */
+TEST_F(Web, AFileDroppedOnTheBoxInAViewIsRead) {
+  t_jweb *x = box();
+  t_object *v = view();
+  auto *bc = dynamic_cast<zek::view::BoxComponent *>(component(v)->boxComponentFromBox((t_object *)x));
+  ASSERT_TRUE(bc);
+  char dir[] = "/tmp/jwebdropXXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  const std::string page = std::string(dir) + "/dropped.html";
+  std::ofstream(page) << "<html></html>";
+  const juce::StringArray one(page.c_str());
+  EXPECT_TRUE(bc->isInterestedInFileDrag(one));
+  bc->filesDropped(one, 12, 14);
+  EXPECT_EQ(url(x), "file://" + page);
+  /* two files are not one page */
+  bc->filesDropped(juce::StringArray(page.c_str(), page.c_str()), 12, 14);
+  EXPECT_EQ(url(x), "file://" + page);
+  object_free(v);
+  unlink(page.c_str());
+  rmdir(dir);
 }
 
 TEST_F(Web, RequestMovesTheUrlAndTheEngineMovesTheHistory) {

@@ -8,6 +8,7 @@
 #include "files/io/dialogs.h"
 #include "files/paths/pathnames.h"
 #include "tests/files/file_fixture.h"
+#include "zek/zek_preferences.h"
 
 using namespace zek;
 
@@ -117,6 +118,16 @@ TEST_F(Dialogs, SaveDialogPopupSuffixesAndResult) {
   EXPECT_FALSE(fake.save.folder.empty());
   saveasdialog_extended(name, &id, &type, types, 2);
   EXPECT_EQ(fake.save.folder, "");
+  /* unforced, only the zek option "setdlgtofilepath" takes it */
+  saveasdialog_pathset(dir.id(), 0);
+  saveasdialog_extended(name, &id, &type, types, 2);
+  EXPECT_EQ(fake.save.folder, "");
+  const char option = g_zek_setdlgtofilepath;
+  g_zek_setdlgtofilepath = 1;
+  saveasdialog_pathset(dir.id(), 0);
+  saveasdialog_extended(name, &id, &type, types, 2);
+  EXPECT_EQ(fake.save.folder, file_pathname(dir.id(), ""));
+  g_zek_setdlgtofilepath = option;
 
   /* TEXT alone has no pop-up; the legacy dialog offers zekb and TEXT with its flag */
   t_fourcc text = T("TEXT");

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/common/jbox_calls.h"
+#include "patcher/records/jbox_calls.h"
 #include "plugins/kyvo.gain~/kyvogain.h"
 #include "tests/plugins/plugin_fixture.h"
 #include "tests/view/view_fixture.h"

@@ -3,11 +3,13 @@
    "nextfocus"; Escape hands it back to the view; "focusgained" and
    "focuslost" pair up; copy goes to the focused box; a "mousedragdelta"
    box hides the pointer, hears only real movement, re-centres the
-   pointer near the edge and puts it back at the release; a held key
-   gives one key-down. */
+   pointer near the edge and puts it back at the release; the number
+   bundle's box climbs as the pointer drags it up; a held key gives one
+   key-down. */
 #include <cstdlib>
 #include <functional>
 
+#include "tests/plugins/plugin_fixture.h"
 #include "tests/view/view_fixture.h"
 #include "view/box/BoxComponent.h"
 #include "zek/zek_jpatcher_api.h"
@@ -167,6 +169,29 @@ TEST(InputWindow, ADeltaDragHidesThePointerAndPutsItBackAtTheRelease) {
   EXPECT_TRUE(wait_for([&] { return juce::Desktop::getMousePosition().getDistanceFrom(press) < 3; }));
   EXPECT_DOUBLE_EQ(g_upx, g_downx);
   EXPECT_DOUBLE_EQ(g_upy, g_downy);
+}
+
+/* The number bundle's box under the real pointer: a press and a drag up
+   reach its typed methods, and the value climbs a unit a pixel. */
+TEST(InputWindow, ANumberBoxDraggedUpByThePointerClimbsAUnitAPixel) {
+  if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  plugtest::prepare();
+  Window w;
+  t_object *n = box(w.patcher, "number", 100, 100, "");
+  ASSERT_TRUE(n && object_classname(n) == S("number")) << "the number bundle";
+  t_object *rec = record_outlet(n);
+  ASSERT_TRUE(w.open());
+  patcherview_set_locked(w.view, 1);
+  log().clear();
+  xdo("mousemove " + centre_of(w.of(n)) + " mousedown 1");
+  settle(200);
+  xdo("mousemove_relative -- 0 -7");
+  EXPECT_TRUE(wait_for([] { return !log().empty() && log().back() == "int 7"; }))
+      << (log().empty() ? "nothing" : log().back());
+  xdo("mouseup 1");
+  settle(200);
+  outlet_rm(outlet_nth(jbox_get_object(n), 0), rec);
+  object_free(rec);
 }
 
 /* a patcher's box listener hears the pointer come onto a box, move over

@@ -1,6 +1,7 @@
 /* Playing boxes without a display: synthesised mouse events reach a
    recording box with box-relative canvas points and the host's modifier
-   words at zoom 1 and 2; presses, drags and releases keep
+   words at zoom 1 and 2, and every argument of the box messages reaches
+   boxes declaring their prototypes, typed or plainly registered; presses, drags and releases keep
    "unlockedinteraction" and "startdrag"/"enddrag" paired; objects that
    free their box in their own handlers; selection through the view's
    attributes; cords under the mouse; keys on a fake key state; the
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "kernel/objects/msgstack.h"
+#include "patcher/records/jbox_calls.h"
 #include "tests/support/figure_box.h"
 #include "tests/view/view_fixture.h"
 #include "view/box/BoxComponent.h"
@@ -103,6 +105,64 @@ void add_methods(t_class *c) {
   class_addmethod(c, (method)rb_captioninfo, "getcaptioninfo", ATOM_UNTYPED, 0);
 }
 
+/* Boxes declaring the prototypes of the box messages (a point as a
+   t_pt): "typedbox" registers them with the typed adders, "plainbox" as
+   a plug-in built against the published headers does, with
+   class_addmethod and ATOM_UNTYPED. */
+std::string pt_text(const char *msg, t_pt pt, long mods) { return fmt(msg, pt.x, pt.y, mods); }
+void tb_down(t_object *, t_object *, t_pt pt, long mods) { g_heard.push_back(pt_text("mousedown", pt, mods)); }
+void tb_drag(t_object *, t_object *, t_pt pt, long mods) { g_heard.push_back(pt_text("mousedrag", pt, mods)); }
+void tb_up(t_object *, t_object *, t_pt pt, long mods) { g_heard.push_back(pt_text("mouseup", pt, mods)); }
+void tb_double(t_object *, t_object *, t_pt pt, long mods) { g_heard.push_back(pt_text("mousedoubleclick", pt, mods)); }
+void tb_wheel(t_object *, t_object *, t_pt pt, long mods, double wx, double wy) {
+  g_heard.push_back(pt_text("mousewheel", pt, mods) + " " + std::to_string(wx) + " " + std::to_string(wy));
+}
+long tb_key(t_object *, t_object *view, long code, long mods, long character) {
+  g_heard.push_back("key " + std::to_string(code) + " " + std::to_string(mods) + " " + std::to_string(character) +
+                    (view ? " view" : ""));
+  return code == 'a';
+}
+/* turns "x" into "y" and swallows "q" */
+long tb_keyfilter(t_object *, t_object *, long *code, long *mods, long *character) {
+  g_heard.push_back("keyfilter " + std::to_string(*code) + " " + std::to_string(*mods));
+  if (*code == 'x') *code = *character = 'y';
+  return *code != 'q';
+}
+long tb_candrop(t_object *, t_object *view, long count, t_atom *files) {
+  g_heard.push_back("candropfiles " + std::to_string(count) + " " + atom_getsym(files)->s_name + (view ? " view" : ""));
+  return 1;
+}
+long tb_drop(t_object *, t_object *, t_pt pt, long count, t_atom *files) {
+  g_heard.push_back(pt_text("dropfiles", pt, count) + " " + atom_getsym(files)->s_name);
+  return 1;
+}
+void tb_delay(t_object *, long *delay) { *delay = 700; }
+
+void typed_methods(t_class *c) {
+  jbox_addmethod(c, jbox_msg::mousedown, tb_down);
+  jbox_addmethod(c, jbox_msg::mousedrag, tb_drag);
+  jbox_addmethod(c, jbox_msg::mouseup, tb_up);
+  jbox_addmethod(c, jbox_msg::mousedoubleclick, tb_double);
+  jbox_addmethod(c, jbox_msg::mousewheel, tb_wheel);
+  jbox_addmethod(c, jbox_msg::key, tb_key);
+  jbox_addmethod(c, jbox_msg::keyfilter, tb_keyfilter);
+  jbox_addmethod(c, jbox_msg::candropfiles, tb_candrop);
+  jbox_addmethod(c, jbox_msg::dropfiles, tb_drop);
+  jbox_addmethod(c, jbox_msg::gethintdelay, tb_delay);
+}
+void plain_methods(t_class *c) {
+  class_addmethod(c, (method)tb_down, "mousedown", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)tb_drag, "mousedrag", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)tb_up, "mouseup", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)tb_double, "mousedoubleclick", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)tb_wheel, "mousewheel", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)tb_key, "key", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)tb_keyfilter, "keyfilter", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)tb_candrop, "candropfiles", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)tb_drop, "dropfiles", ATOM_UNTYPED, 0);
+  class_addmethod(c, (method)tb_delay, "gethintdelay", ATOM_UNTYPED, 0);
+}
+
 void classes() {
   static bool done = false;
   if (done) return;
@@ -111,6 +171,8 @@ void classes() {
   t_class *r = testbox_class("refusebox", 0);
   add_methods(r);
   class_addmethod(r, (method)rb_refuse, "hittest", ATOM_UNTYPED, 0);
+  typed_methods(testbox_class("typedbox", 0x100));
+  plain_methods(testbox_class("plainbox", 0x100));
 }
 
 /* a client of the view: hears its notifications */
@@ -308,6 +370,45 @@ TEST(BoxInput, FocusMessagesArePairedAndOnlyCanhiliteBoxesWantFocus) {
   c->handleFocusLost(juce::Component::focusChangedDirectly);
   c->handleFocusLost(juce::Component::focusChangedDirectly);
   EXPECT_EQ(g_heard, (std::vector<std::string>{"focusgained", "focuslost"}));
+}
+
+/* Every argument reaches a box declaring the messages' prototypes, with
+   the typed adders or with plain class_addmethod alike: the point in box
+   coordinates (zoom 2), the modifier words, wheel steps, key values
+   changed by the filter, the dropped file list. */
+TEST(BoxInput, BoxesDeclaringThePrototypesHearEveryArgumentHoweverTheyRegistered) {
+  for (const char *cls : {"typedbox", "plainbox"}) {
+    View v;
+    t_object *b = v.box(cls, 50, 60);
+    v.zoom(2);
+    g_heard.clear();
+    BoxComponent *c = v.of(b);
+    ASSERT_TRUE(c) << cls;
+    zek::view::keyFocusLost(); /* the other box's 'a' is no repeat here */
+    c->mouseDown(v.at(c, 60, 75, SHIFT_LEFT));
+    c->mouseDrag(v.at(c, 70.5, 75, SHIFT_LEFT));
+    c->mouseUp(v.at(c, 70.5, 75, juce::ModifierKeys()));
+    c->mouseDoubleClick(v.at(c, 52, 62, LEFT, {}, 2));
+    c->mouseWheelMove(v.at(c, 52, 62, juce::ModifierKeys::commandModifier),
+                      juce::MouseWheelDetails{0.5f, -0.25f, false, false, false});
+    EXPECT_TRUE(c->sendKeyPressMessage(juce::KeyPress('a', juce::ModifierKeys::shiftModifier, 'A')));
+    EXPECT_FALSE(c->sendKeyPressMessage(juce::KeyPress('b', 0, 'b')));
+    juce::KeyPress x('x', 0, 'x'), q('q', 0, 'q');
+    EXPECT_TRUE(c->keyPressedFilter(x));
+    EXPECT_EQ(x.getKeyCode(), 'y');
+    EXPECT_EQ(x.getTextCharacter(), (juce::juce_wchar)'y');
+    EXPECT_FALSE(c->keyPressedFilter(q));
+    const juce::StringArray files("/tmp/a.wav");
+    EXPECT_TRUE(c->isInterestedInFileDrag(files));
+    c->filesDropped(files, 30, 40);
+    EXPECT_EQ(c->getDelayBeforeTipAppears(), 700);
+    EXPECT_EQ(g_heard, (std::vector<std::string>{
+                           "startdrag", "mousedown 10 15 18", "mousedrag 20.5 15 18", "enddrag", "mouseup 20.5 15 0",
+                           "mousedoubleclick 2 2 16", "mousewheel 2 2 5 0.500000 -0.250000", "key 97 2 65 view",
+                           "key 98 0 98 view", "keyfilter 120 0", "keyfilter 113 0", "candropfiles 1 /tmp/a.wav view",
+                           "dropfiles 30 40 1 /tmp/a.wav"}))
+        << cls;
+  }
 }
 
 TEST(Selection, AttributesSelectBoxesAndPresentationOnlyItsOwn) {
