@@ -69,7 +69,8 @@ bench-build: build
 
 # Instructions a pass of the message networks, a frame of the signal
 # networks, a pass of 300 text labels against cairo's, and of opening a
-# document, counted by callgrind.
+# document, counted by callgrind; and the wall time of opening a
+# 1000-box window, read from the screen.
 bench-instr: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS) --target network_bench signalnet_bench jimage_text_bench zekruntime
@@ -78,6 +79,7 @@ bench-instr: deps
 	bench/signal_instr.sh build-bench
 	bench/open_bench.sh build-bench
 	bench/window_bench.sh build-bench
+	bench/window_wall.sh build-bench
 	bench/idle_bench.sh build-bench
 
 FUZZ_SECONDS ?= 30

@@ -1,6 +1,7 @@
 /* Image surfaces as pictures: decoded from files, memory and bundle
    resources, wrapped around the caller's pixels, shared per file, written
    as PNG or JPEG, and read, written, scrolled and drawn. */
+#include "graphics/drawing/direct_pixels.h"
 #include "graphics/drawing/jgraphics_internal.h"
 
 #if defined(__SSE2__)
@@ -656,7 +657,7 @@ extern "C" void jgraphics_image_surface_draw_fast(t_jgraphics *g, t_jsurface *s)
   float x = 0, y = 0;
   jgraphics_get_user_to_screen_transform(g).transformPoint(x, y);
   gr->setColour(g->state->color);
-  gr->drawImageAt(*s->image, (int)x, (int)y, false);
+  if (!zek::graphics::direct_draw_image(*gr, *s->image, (int)x, (int)y)) gr->drawImageAt(*s->image, (int)x, (int)y, false);
 }
 
 extern "C" void jgraphics_getfiletypes(void *, long *count, long **types, char *alloc) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "graphics/drawing/direct_pixels.h"
 #include "graphics/drawing/jgraphics_internal.h"
 #include "kernel/symbols/literal_symbol.h"
 #include "patcher/records/jbox_calls.h"
@@ -142,7 +143,68 @@ bool BoxComponent::wantsImageBuffer() const {
 
 void BoxComponent::updateImageBuffering() {
   bool want = wantsImageBuffer();
-  if (want != (getCachedComponentImage() != nullptr)) setBufferedToImage(want);
+  if (want != (getCachedComponentImage() != nullptr)) setBufferedToPicture(want);
+}
+
+namespace {
+/* The toolkit's own component image, drawn onto the canvas by whole rows
+   where the context allows: the toolkit blends it pixel by pixel. */
+class BoxPicture : public juce::CachedComponentImage {
+public:
+  explicit BoxPicture(juce::Component &c) : owner(c) {}
+  void paint(juce::Graphics &g) override {
+    scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const juce::Rectangle<int> compBounds = owner.getLocalBounds();
+    const juce::Rectangle<int> imageBounds = compBounds * scale;
+    if (image.isNull() || image.getBounds() != imageBounds) {
+      image = juce::Image(owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, juce::jmax(1, imageBounds.getWidth()),
+                          juce::jmax(1, imageBounds.getHeight()), !owner.isOpaque());
+      validArea.clear();
+      fresh = true;
+    }
+    if (!validArea.containsRectangle(compBounds)) {
+      juce::Graphics imG(image);
+      auto &lg = imG.getInternalContext();
+      lg.addTransform(juce::AffineTransform::scale(scale));
+      for (auto &i : validArea) lg.excludeClipRectangle(i);
+      /* a new image is already clear */
+      if (!owner.isOpaque() && !fresh) {
+        lg.setFill(juce::Colours::transparentBlack);
+        lg.fillRect(compBounds, true);
+        lg.setFill(juce::Colours::black);
+      }
+      owner.paintEntireComponent(imG, true);
+    }
+    fresh = false;
+    validArea = compBounds;
+    g.setColour(juce::Colours::black.withAlpha(owner.getAlpha()));
+    if (imageBounds == compBounds && graphics::direct_draw_image(g, image, 0, 0)) return;
+    g.drawImageTransformed(image,
+                           juce::AffineTransform::scale((float)compBounds.getWidth() / (float)imageBounds.getWidth(),
+                                                        (float)compBounds.getHeight() / (float)imageBounds.getHeight()),
+                           false);
+  }
+  bool invalidateAll() override {
+    validArea.clear();
+    return true;
+  }
+  bool invalidate(const juce::Rectangle<int> &area) override {
+    validArea.subtract(area);
+    return true;
+  }
+  void releaseResources() override { image = juce::Image(); }
+
+private:
+  juce::Component &owner;
+  juce::Image image;
+  juce::RectangleList<int> validArea;
+  float scale = 1.0f;
+  bool fresh = false;
+};
+}  // namespace
+
+void BoxComponent::setBufferedToPicture(bool b) {
+  setCachedComponentImage(b ? new BoxPicture(*this) : nullptr);
 }
 
 void BoxComponent::resized() {

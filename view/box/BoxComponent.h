@@ -53,6 +53,8 @@ public:
   void invalidateBGIfChanged(const t_jboxdrawparams *params);
   /* whether the toolkit may keep the painting as an image right now */
   void updateImageBuffering();
+  /* keeps the painting as an image (dropping the one kept), or stops */
+  void setBufferedToPicture(bool b);
 
   /* layers */
   t_object *getLayer(t_symbol *name, bool create);

@@ -64,8 +64,8 @@ void PatcherComponent::freeCachedImages() {
   for (SelectableComponent *c : boxComponents)
     if (auto *b = dynamic_cast<BoxComponent *>(c))
       if ((object_attr_getlong(b->getBox(), gensym("useimagebuffer")) & 0xff) && b->getCachedComponentImage()) {
-        b->setBufferedToImage(false);
-        b->setBufferedToImage(true);
+        b->setBufferedToPicture(false);
+        b->setBufferedToPicture(true);
       }
   cordsLayer->invalidateBufferedImage();
   contentComponent->freeCanvasImage();

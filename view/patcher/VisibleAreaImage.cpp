@@ -4,6 +4,7 @@
    the only parts painted again.  Main thread. */
 #include "view/patcher/VisibleAreaImage.h"
 
+#include "graphics/drawing/direct_pixels.h"
 #include "view/patcher/PatcherComponent.h"
 
 namespace zek::view {
@@ -96,7 +97,7 @@ bool VisibleAreaImage::paint(juce::Graphics &g, juce::Component &c, PatcherCompo
       if (region.getNumRectangles() > MAX_CLIP_RECTANGLES) region = juce::RectangleList<int>(region.getBounds());
       else region.consolidate();
     }
-    for (const auto &r : region) image.clear(r);
+    for (const auto &r : region) graphics::direct_clear(image, r);
     if (!region.isEmpty()) {
       juce::Graphics ig(image);
       ig.reduceClipRegion(region);
@@ -107,7 +108,8 @@ bool VisibleAreaImage::paint(juce::Graphics &g, juce::Component &c, PatcherCompo
     updates++;
   }
   g.setColour(juce::Colours::black.withAlpha(opacity));
-  g.drawImageAt(image, lastViewX + l.x, lastViewY + l.y);
+  if (!graphics::direct_draw_image(g, image, lastViewX + l.x, lastViewY + l.y))
+    g.drawImageAt(image, lastViewX + l.x, lastViewY + l.y);
   return true;
 }
 

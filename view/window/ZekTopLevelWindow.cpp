@@ -10,6 +10,7 @@
 
 #include "app/menu_shortcuts.h"
 #include "graphics/desktop/jdesktop_internal.h"
+#include "graphics/drawing/direct_pixels.h"
 #include "zek/zek_jwind.h"
 #include "graphics/text/utf8text.h"
 
@@ -139,7 +140,7 @@ void ZekTopLevelWindow::paint(juce::Graphics &g) {
   juce::Colour c = ownerColour();
   /* never change the window inside its own paint */
   if (transparencyAllowed() && c.getAlpha() != getBackgroundColour().getAlpha()) triggerAsyncUpdate();
-  g.fillAll(c);
+  if (!graphics::direct_fill_all(g, c)) g.fillAll(c);
 }
 
 void ZekTopLevelWindow::handleAsyncUpdate() { updateBackgroundColor(); }
