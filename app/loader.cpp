@@ -20,6 +20,7 @@
 #include "zek/zek_dialogs.h"
 #include "patcher/json_symbols.h"
 #include "zek/zek_jwind.h"
+#include "graphics/desktop/jdesktop_internal.h"
 
 extern "C" {
 /* the nesting of document loads, and the dictionary of the one being
@@ -28,6 +29,13 @@ extern "C" {
 
 namespace {
 const size_t FILE_CHARS = 511;
+
+/* Brings an opened document's window up.  Without a display there is no
+   window to show: the view it would make holds memory for every box and
+   draws nothing, so none is made; one asked for later is made then. */
+void show(t_object *p, const char *how) {
+  if (zek::desktop_connected()) object_method(p, gensym(how));
+}
 const size_t PATH_CHARS = 2047;
 
 const t_fourcc T_ILAX = FILETYPE_EXTERN;
@@ -484,7 +492,7 @@ void *primload(const char *name, short path) { return primload_type(name, path, 
 long startupfile(const char *name, short path, t_fourcc type) {
   t_object *p = (t_object *)primload_type(name, path, type);
   if (!p) return 0;
-  object_method(p, S("front"));
+  show(p, "front");
   return 1;
 }
 
@@ -498,14 +506,14 @@ void *nameload_unique(const char *name, short ac, t_atom *av, long front, long r
   if (locatefile_extended(file, &path, &type, kByName, 4) != 0) return nullptr;
   t_object *made = nullptr;
   if (reuse && (made = open_window_patcher(file, path))) {
-    if (front) object_method(made, S("front"));
+    if (front) show(made, "front");
     if (err) *err = 0;
     return made;
   }
   if (is_patcher(type)) {
     FreshRecursion fresh;
     made = (t_object *)intload_type(file, path, type, S(file), ac, av, 0);
-    if (made && front) object_method(made, S("front"));
+    if (made && front) show(made, "front");
   } else if (is_collective(type)) {
     made = (t_object *)xpcoll_open(file, path, type, 1, (short)ac, av);
   }
@@ -526,7 +534,7 @@ void *stringload_unique(const char *name, long reuse) {
   if (locatefile_extended(file, &path, &type, kPatchers, 3) != 0) return nullptr;
   t_object *p = reuse ? open_window_patcher(file, path) : nullptr;
   if (!p) p = (t_object *)fileload_type(file, path, type);
-  if (p) object_method(p, S("vis"));
+  if (p) show(p, "vis");
   return p;
 }
 
@@ -561,7 +569,7 @@ long dropload(const char *name, short path) {
     opened_load(name, path, type);
     return 1;
   }
-  object_method(p, S("vis"));
+  show(p, "vis");
   recent_add(name, path, type, 0);
   return 1;
 }
@@ -576,7 +584,7 @@ void menuload(void) {
   if (is_collective(type)) {
     xpcoll_open(name, path, type, 1, 0, nullptr);
   } else if (t_object *p = (t_object *)fileload_type(name, path, type)) {
-    object_method(p, S("vis"));
+    show(p, "vis");
   }
   recent_add(name, path, type, 0);
 }

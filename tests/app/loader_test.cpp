@@ -531,3 +531,43 @@ TEST_F(Loader, BoxesAndCordsMadeFromTheTextOneByOne) {
   EXPECT_EQ(cap.texts()[0], "error parsing patcher file bad.zekpat");
   EXPECT_NE(cap.texts()[1].find("key expected, possible extra comma"), std::string::npos) << cap.texts()[1];
 }
+
+/* A stand-in view class where the host's is not set up: it answers what
+   the patcher asks of a view and enters nothing itself, as the loader's
+   view road expects. */
+namespace {
+struct StandinView {
+  t_object ob;
+};
+void *standin_view_new(t_symbol *, long, t_atom *) {
+  static t_class *c = class_findbyname(gensym("nobox"), gensym("loaderstandinview"));
+  return object_alloc(c);
+}
+void standin_view_quiet(StandinView *) {}
+void standin_views() {
+  if (class_findbyname(gensym("nobox"), gensym("patcherview"))) return;
+  for (const char *name : {"patcherview", "loaderstandinview"}) {
+    t_class *c = class_new(name, (method)standin_view_new, nullptr, (long)sizeof(StandinView), nullptr, ATOM_VARIABLE, 0);
+    for (const char *m : {"moveifoffdisplay", "vis", "wclose"}) class_addmethod(c, (method)standin_view_quiet, m, ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), c);
+  }
+}
+}  // namespace
+
+/* Without a display an opened document has no window to show, so it gets
+   no view (which would hold memory for every box); a view asked for is
+   still made, and the document runs either way. */
+TEST_F(Loader, DocumentOpenedWithoutADisplayMakesNoView) {
+  if (const char *d = getenv("DISPLAY"); d && *d) GTEST_SKIP() << "only without a display";
+  standin_views();
+  add("headless.zekpat", patcher({"loadbang", "print opened"}, {{1, 2}}));
+  ConsoleCapture cap;
+  t_object *p = (t_object *)stringload("headless.zekpat");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(count_of(cap.texts(), "bang"), 1);
+  EXPECT_EQ(jpatcher_get_firstview(p), nullptr);
+  object_method(p, gensym("vis"));
+  t_object *view = jpatcher_get_firstview(p);
+  EXPECT_NE(view, nullptr);
+  object_free(p);
+}
