@@ -16,15 +16,18 @@ namespace {
 constexpr t_fourcc CREATOR = ZEK_FOURCC('z', 'e', 'k', '2');
 
 std::set<t_sysmenu *> &live() {
+  zek::interface_read_pending();
   static auto *s = new std::set<t_sysmenu *>;
   return *s;
 }
 /* every menu in creation order, for the command-id lookups */
 std::vector<t_sysmenu *> &ordered() {
+  zek::interface_read_pending();
   static auto *v = new std::vector<t_sysmenu *>;
   return *v;
 }
 std::vector<t_sysmenu *> &bar() {
+  zek::interface_read_pending();
   static auto *v = new std::vector<t_sysmenu *>;
   return *v;
 }

@@ -50,6 +50,10 @@ t_sysmenu *sysmenu_helpmenu();
 std::vector<t_sysmenu *> sysmenu_barmenus();
 bool sysmenu_isvalid(t_sysmenu *menu);
 
+/* Reads the interface files the start-up left for the first use of a menu
+   or command; nothing before start-up names them, or once they are read. */
+void interface_read_pending();
+
 /* Runs the update hook: a menu is about to open. */
 void sysmenu_willopen(t_sysmenu *menu);
 
