@@ -33,7 +33,15 @@ std::vector<t_sysmenu *> &bar() {
 }
 
 unsigned long g_generation = 1;
-void changed() { ++g_generation; }
+std::vector<std::pair<void *, void (*)(void *)>> &change_listeners() {
+  static auto *v = new std::vector<std::pair<void *, void (*)(void *)>>;
+  return *v;
+}
+void changed() {
+  ++g_generation;
+  /* listeners only ask for a later update: none comes or goes while told */
+  for (auto &l : change_listeners()) l.second(l.first);
+}
 
 zek::t_sysmenu_commandhandler g_handler = nullptr;
 zek::t_sysmenu_popupchooser g_chooser = nullptr;
@@ -157,6 +165,16 @@ long zek::sysmenu_sendcommand(long cmdid) {
 void zek::sysmenu_setpopupchooser(t_sysmenu_popupchooser fn) { g_chooser = fn; }
 
 unsigned long zek::sysmenu_generation() { return g_generation; }
+
+void zek::sysmenu_addchangelistener(void *owner, void (*fn)(void *)) {
+  if (owner && fn) change_listeners().emplace_back(owner, fn);
+}
+
+void zek::sysmenu_removechangelistener(void *owner) {
+  auto &v = change_listeners();
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const std::pair<void *, void (*)(void *)> &l) { return l.first == owner; }),
+          v.end());
+}
 
 /* ---- items ---------------------------------------------------------------- */
 
