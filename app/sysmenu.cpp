@@ -111,6 +111,9 @@ t_sysmenu *make_menu(short id, const char *title) {
 /* ---- what the toolkit side and the command menus share ------------------ */
 
 t_sysmenu *zek::sysmenu_appmenu() {
+  /* the interface extends this menu: read first, so that its building
+     never starts inside the menu's own making */
+  zek::interface_read_pending();
   static t_sysmenu *m = [] {
     t_sysmenu *a = make_menu(1, "Zek");
     sysmenu_appendrawitem(a, "About Zek");
@@ -130,6 +133,7 @@ t_sysmenu *zek::sysmenu_appmenu() {
 }
 
 t_sysmenu *zek::sysmenu_helpmenu() {
+  zek::interface_read_pending();
   static t_sysmenu *m = make_menu(2, "Help");
   return m;
 }
