@@ -65,14 +65,17 @@ juce::String sysmenu_shortcuttext(const SysMenuItem &it) {
   return s;
 }
 
+/* The menus tell their models when they change; the model's own update
+   comes once the message loop is back, so a run of changes makes one and
+   nothing is polled. */
 SysMenuBarModel::SysMenuBarModel() {
   generation_ = sysmenu_generation();
-  startTimer(100);
+  sysmenu_addchangelistener(this, [](void *model) { ((SysMenuBarModel *)model)->menus_changed(); });
 }
 
-SysMenuBarModel::~SysMenuBarModel() { stopTimer(); }
+SysMenuBarModel::~SysMenuBarModel() { sysmenu_removechangelistener(this); }
 
-void SysMenuBarModel::timerCallback() {
+void SysMenuBarModel::menus_changed() {
   if (generation_ == sysmenu_generation()) return;
   generation_ = sysmenu_generation();
   menuItemsChanged();

@@ -14,7 +14,7 @@
 
 namespace zek {
 
-class SysMenuBarModel : public juce::MenuBarModel, private juce::Timer {
+class SysMenuBarModel : public juce::MenuBarModel {
  public:
   SysMenuBarModel();
   ~SysMenuBarModel() override;
@@ -25,7 +25,7 @@ class SysMenuBarModel : public juce::MenuBarModel, private juce::Timer {
   long commandForItem(int menuItemID) const;
 
  private:
-  void timerCallback() override;
+  void menus_changed();
   void add_items(juce::PopupMenu &p, t_sysmenu *m, int depth);
   std::vector<long> shown_; /* command id of each shown item, by item id - 1 */
   unsigned long generation_ = 0;

@@ -26,6 +26,8 @@ namespace {
 t_symbol *S(const char *s) { return gensym(s); }
 
 t_hashtab *g_localize;
+enum { INTERFACE_NONE, INTERFACE_PENDING, INTERFACE_READ } g_interface_state = INTERFACE_NONE;
+short g_interface_folder;
 method g_withnativehandle;
 bool g_withnative_looked;
 
@@ -73,11 +75,20 @@ extern "C" void interface_init(void) {
     return;
   }
   jmenu_init();
-  jmenu_interface_fromfile("zekinterface.json", folder);
+  /* a run without a window never builds a menu: the file is read when a
+     menu, command or the bar is first asked for */
+  g_interface_folder = folder;
+  g_interface_state = INTERFACE_PENDING;
+  zek::sysmenu_setcommandhandler(command_handler);
+}
+
+void zek::interface_read_pending() {
+  if (g_interface_state != INTERFACE_PENDING) return;
+  g_interface_state = INTERFACE_READ;
+  jmenu_interface_fromfile("zekinterface.json", g_interface_folder);
   jmenu_command_setid(S("quit"), SYSMENU_CMD_QUIT);
   jmenu_command_setid(S("about"), SYSMENU_CMD_ABOUT);
   jmenu_command_setid(S("preferences"), SYSMENU_CMD_PREFERENCES);
-  zek::sysmenu_setcommandhandler(command_handler);
 }
 
 extern "C" void localize_init(void) {

@@ -435,6 +435,7 @@ void parse_shortcut(t_jshortcut &sc, const char *text) {
 /* ---- module state --------------------------------------------------------- */
 
 zek::JmenuTables &zek::jmenu_tables() {
+  interface_read_pending();
   static auto *t = new JmenuTables;
   return *t;
 }

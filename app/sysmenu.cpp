@@ -16,21 +16,32 @@ namespace {
 constexpr t_fourcc CREATOR = ZEK_FOURCC('z', 'e', 'k', '2');
 
 std::set<t_sysmenu *> &live() {
+  zek::interface_read_pending();
   static auto *s = new std::set<t_sysmenu *>;
   return *s;
 }
 /* every menu in creation order, for the command-id lookups */
 std::vector<t_sysmenu *> &ordered() {
+  zek::interface_read_pending();
   static auto *v = new std::vector<t_sysmenu *>;
   return *v;
 }
 std::vector<t_sysmenu *> &bar() {
+  zek::interface_read_pending();
   static auto *v = new std::vector<t_sysmenu *>;
   return *v;
 }
 
 unsigned long g_generation = 1;
-void changed() { ++g_generation; }
+std::vector<std::pair<void *, void (*)(void *)>> &change_listeners() {
+  static auto *v = new std::vector<std::pair<void *, void (*)(void *)>>;
+  return *v;
+}
+void changed() {
+  ++g_generation;
+  /* listeners only ask for a later update: none comes or goes while told */
+  for (auto &l : change_listeners()) l.second(l.first);
+}
 
 zek::t_sysmenu_commandhandler g_handler = nullptr;
 zek::t_sysmenu_popupchooser g_chooser = nullptr;
@@ -100,6 +111,9 @@ t_sysmenu *make_menu(short id, const char *title) {
 /* ---- what the toolkit side and the command menus share ------------------ */
 
 t_sysmenu *zek::sysmenu_appmenu() {
+  /* the interface extends this menu: read first, so that its building
+     never starts inside the menu's own making */
+  zek::interface_read_pending();
   static t_sysmenu *m = [] {
     t_sysmenu *a = make_menu(1, "Zek");
     sysmenu_appendrawitem(a, "About Zek");
@@ -119,6 +133,7 @@ t_sysmenu *zek::sysmenu_appmenu() {
 }
 
 t_sysmenu *zek::sysmenu_helpmenu() {
+  zek::interface_read_pending();
   static t_sysmenu *m = make_menu(2, "Help");
   return m;
 }
@@ -154,6 +169,16 @@ long zek::sysmenu_sendcommand(long cmdid) {
 void zek::sysmenu_setpopupchooser(t_sysmenu_popupchooser fn) { g_chooser = fn; }
 
 unsigned long zek::sysmenu_generation() { return g_generation; }
+
+void zek::sysmenu_addchangelistener(void *owner, void (*fn)(void *)) {
+  if (owner && fn) change_listeners().emplace_back(owner, fn);
+}
+
+void zek::sysmenu_removechangelistener(void *owner) {
+  auto &v = change_listeners();
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const std::pair<void *, void (*)(void *)> &l) { return l.first == owner; }),
+          v.end());
+}
 
 /* ---- items ---------------------------------------------------------------- */
 

@@ -50,6 +50,15 @@ t_sysmenu *sysmenu_helpmenu();
 std::vector<t_sysmenu *> sysmenu_barmenus();
 bool sysmenu_isvalid(t_sysmenu *menu);
 
+/* Called, on the main thread, after any change that moves the generation;
+   a listener is known by its owner. */
+void sysmenu_addchangelistener(void *owner, void (*fn)(void *owner));
+void sysmenu_removechangelistener(void *owner);
+
+/* Reads the interface files the start-up left for the first use of a menu
+   or command; nothing before start-up names them, or once they are read. */
+void interface_read_pending();
+
 /* Runs the update hook: a menu is about to open. */
 void sysmenu_willopen(t_sysmenu *menu);
 

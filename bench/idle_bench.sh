@@ -1,7 +1,7 @@
 #!/bin/sh
-# CPU of a window of 300 boxes open with nothing running: the process's
-# user and system ticks over a fixed span once the window has settled,
-# as a share of one core, beside its target.  Runs on its own virtual
+# CPU of a window of 300 boxes open with nothing running: the run time
+# of all the process's threads over a fixed span once the window has
+# settled, as a share of one core, beside its target.  Runs on its own virtual
 # display.
 # Usage: bench/idle_bench.sh [build-dir] [seconds]   (a Release build)
 set -e
@@ -23,9 +23,10 @@ grid_doc 300 "$work/idle300.zekpat"
 "$bin" "$work/idle300.zekpat" >/dev/null 2>&1 & ppid=$!
 sleep 4
 kill -0 $ppid 2>/dev/null || { echo "idle: the program ended early" >&2; exit 1; }
-# fields 14 and 15 of /proc/PID/stat: user and system ticks
-ticks() { awk '{ print $14 + $15 }' /proc/$ppid/stat; }
-hz=$(getconf CLK_TCK)
-t0=$(ticks); sleep "$span"; t1=$(ticks)
-awk -v d=$((t1 - t0)) -v hz="$hz" -v s="$span" 'BEGIN {
-  printf "idle: CPU with a 300-box window open and nothing running: %.2f%% of a core (%d ticks in %d s; at most 1%%)\n", 100 * d / hz / s, d, s }'
+# the run time of every thread in nanoseconds (the first field of each
+# task's schedstat), where the process's ticks count in 10 ms steps; a
+# thread that ends within the span is not counted
+runtime() { cat /proc/$ppid/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
+n0=$(runtime); sleep "$span"; n1=$(runtime)
+awk -v d="$n1" -v d0="$n0" -v s="$span" 'BEGIN {
+  printf "idle: CPU with a 300-box window open and nothing running: %.2f%% of a core (%.1f ms of run time in %d s; at most 1%%)\n", 100 * (d - d0) / 1e9 / s, (d - d0) / 1e6, s }'

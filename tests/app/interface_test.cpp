@@ -124,6 +124,19 @@ struct InterfaceEnv : ::testing::Environment {
 };
 InterfaceEnv *g_env = (InterfaceEnv *)::testing::AddGlobalTestEnvironment(new InterfaceEnv);
 
+/* First of the file: nothing has asked for a menu or command yet, so the
+   interface file is read by the bar's own request. */
+TEST(Interface, TheBarAskedFirstShowsTheInterfaceMenus) {
+  auto bar = zek::sysmenu_barmenus();
+  ASSERT_GE(bar.size(), 3u);
+  EXPECT_EQ(bar[0]->title, "Zek");
+  EXPECT_EQ(bar[1]->title, "Options");
+  EXPECT_EQ(bar[2]->title, "Window");
+  /* the fixed ids are given with the read */
+  ASSERT_NE(jcommand_lookup(S("quit")), nullptr);
+  EXPECT_EQ(jcommand_fromid(SYSMENU_CMD_QUIT), jcommand_lookup(S("quit")));
+}
+
 TEST(Interface, LocalizedStringsAndMisses) {
   const char *out = nullptr;
   EXPECT_EQ(localize_lookupstring(S("findbar"), "Find", &out), 0);
