@@ -3,10 +3,13 @@
    or cord as the repaint of its old and new places, so two views of one
    patcher, one keeping the picture and one not, show the same pixels
    while each change paints only its own part of the picture, a canvas
-   that grows included. */
+   that grows included.  The first paint of a window draws every box with
+   its text and every cord at once, and asks for no second paint. */
 #include "tests/support/figure_box.h"
 #include "tests/support/message_loop.h"
 #include "tests/view/view_fixture.h"
+#include "view/box/BoxComponent.h"
+#include "view/box/TextfieldComponent.h"
 #include "zek/zek_jpatcher_api.h"
 
 using namespace viewtest;
@@ -109,6 +112,46 @@ TEST(CanvasPictureWindow, OnScreenChangesPaintOnlyTheirPlaces) {
       EXPECT_FALSE(picture.getLastRegion().isEmpty()) << s.what;
       EXPECT_NE(picture.getLastRegion().getBounds(), whole) << s.what;
     }
+  }
+  object_free(patcher);
+}
+
+TEST(CanvasPictureWindow, FirstPaintDrawsTextAndCordsAndAsksNoSecond) {
+  if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+  t_object *patcher = test_patcher();
+  std::vector<t_object *> boxes;
+  for (int i = 0; i < 12; i++) boxes.push_back(text_box(patcher, "+ 1", 10 + (i % 4) * 70, 10 + (i / 4) * 50));
+  for (int i = 0; i + 4 < 12; i++) cord(patcher, (t_jbox *)boxes[i], 0, (t_jbox *)boxes[i + 4], 0);
+  {
+    Shown kept(patcher, 50), plain(patcher, 450);
+    auto *content = kept.pc->getPatcherContentComponent();
+    auto &picture = content->getCanvasImage();
+    ASSERT_TRUE(zektest::wait_for([&] { return picture.getUpdates() > 0 && plain.pc->isShowing(); }));
+    zektest::run_loop(300);
+    EXPECT_EQ(content->getRepaintsWhilePainting(), 0);
+    EXPECT_EQ(picture.getUpdates(), 1) << "the first paint asked for another";
+    for (t_object *b : boxes) {
+      auto *c = dynamic_cast<zek::view::BoxComponent *>(kept.pc->boxComponentFromBox(b));
+      ASSERT_NE(c, nullptr);
+      auto *tf = c->getTextfieldComponent();
+      ASSERT_NE(tf, nullptr);
+      EXPECT_TRUE(tf->isVisible());
+      EXPECT_FALSE(tf->getBounds().isEmpty());
+      EXPECT_TRUE(c->getLocalBounds().contains(tf->getBounds()));
+    }
+    plain.pc->getPatcherContentComponent()->setBufferedToCanvasImage(false);
+    plain.pc->getCordsLayer()->setBufferComponentAndChildrenToImage(false);
+    /* what the first paint kept is the whole view: drawing it again
+       paints nothing new and matches a view drawn without pictures */
+    EXPECT_LE(max_difference(render(kept.pc), render(plain.pc)), 1);
+    EXPECT_EQ(picture.getUpdates(), 1);
+    /* a later change of a text field still reaches the picture */
+    t_jrgba red = {1, 0, 0, 1};
+    textfield_set_textcolor(jbox_get_textfield(boxes[5]), &red);
+    pump();
+    EXPECT_LE(max_difference(render(kept.pc), render(plain.pc)), 1);
+    EXPECT_EQ(picture.getUpdates(), 2);
+    EXPECT_FALSE(picture.getLastRegion().isEmpty());
   }
   object_free(patcher);
 }

@@ -12,6 +12,7 @@
 #include "kernel/symbols/literal_symbol.h"
 #include "patcher/records/jbox_calls.h"
 #include "view/patcher/PatcherComponent.h"
+#include "view/patcher/PatcherContentComponent.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_boxlayer.h"
 #include "zek/zek_jgraphics.h"
@@ -246,9 +247,13 @@ void BoxComponent::repaintCanvasInset(double inset) {
 /* ---- painting ---- */
 
 void BoxComponent::paint(juce::Graphics &gr, const juce::AffineTransform &t) {
-  /* children paint after this, so the text field is there in time */
-  makeTextfieldComponent();
   PatcherComponent *pc = getPatcherComponent();
+  /* children paint after this, so the text field is there in time and
+     its repaint would only ask for a second paint */
+  if (textfieldToShow) {
+    PatcherContentComponent::QuietRepaints quiet(pc->getPatcherContentComponent());
+    makeTextfieldComponent();
+  }
   t_object *view = pc->getPatcherView();
   const bool frameOver = ((t_jbox *)box)->b_drawinlast;
   t_rect r;

@@ -29,8 +29,10 @@ void BoxComponent::makeTextfieldComponent() {
   textfieldToShow = nullptr;
   textfieldComponent = new TextfieldComponent(this, tf);
   if (((t_textfield *)tf)->editwhenunlocked) textfieldComponent->setUndoSupport(true);
-  addAndMakeVisible(textfieldComponent, 0);
+  /* placed while hidden, so that only showing it asks for a repaint */
+  addChildComponent(textfieldComponent, 0);
   textfieldComponent->updateComponentBounds(false);
+  textfieldComponent->setVisible(true);
 }
 
 TextfieldComponent *BoxComponent::getTextfieldComponent() const {

@@ -2,6 +2,9 @@
    tests, the pulse timer and the watchpoint badge.  Main thread. */
 #include "view/cords/PatchlineComponent.h"
 
+#include <vector>
+
+#include "graphics/drawing/direct_pixels.h"
 #include "graphics/drawing/jgraphics_internal.h"
 #include "kernel/symbols/literal_symbol.h"
 #include "view/cords/PatchlineBadgeComponent.h"
@@ -37,7 +40,63 @@ void PatchlineComponent::getBoundsCanvasRelative(double &x, double &y, double &w
   h = r.height;
 }
 
-void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
+namespace {
+
+/* Pictures of plain cords by shape: a patcher of many alike cords strokes
+   each shape once.  A picture is drawn by the cord itself into a clear
+   image; its coverage is that of a direct stroke, so blending it gives the
+   pixels the stroke would. */
+struct CordPicture {
+  std::vector<float> shape; /* element kinds and points where the component draws them */
+  t_jrgba colour{};
+  int width = 0, height = 0;
+  juce::Image image;
+};
+
+/* a cord's picture is about its bounding box: long diagonal cords would
+   hold much for little */
+constexpr double MAX_CORD_PICTURE_PIXELS = 16384;
+constexpr size_t MAX_CORD_PICTURES = 32;
+
+/* goes with the toolkit's other singletons, before its image types do */
+class CordPictures : private juce::DeletedAtShutdown {
+public:
+  static std::vector<CordPicture> &get() {
+    if (!instance) instance = new CordPictures;
+    return instance->pictures;
+  }
+  ~CordPictures() override { instance = nullptr; }
+
+private:
+  static inline CordPictures *instance = nullptr;
+  std::vector<CordPicture> pictures; /* oldest first */
+};
+
+bool same(const t_jrgba &a, const t_jrgba &b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+void shape_of(const juce::Path &path, const juce::AffineTransform &t, std::vector<float> &out) {
+  out.clear();
+  juce::Path::Iterator it(path);
+  while (it.next()) {
+    out.push_back((float)it.elementType);
+    float pts[6] = {it.x1, it.y1, it.x2, it.y2, it.x3, it.y3};
+    int n = it.elementType == juce::Path::Iterator::cubicTo       ? 3
+            : it.elementType == juce::Path::Iterator::quadraticTo ? 2
+            : it.elementType == juce::Path::Iterator::closePath   ? 0
+                                                                 : 1;
+    for (int i = 0; i < n; i++) {
+      t.transformPoint(pts[2 * i], pts[2 * i + 1]);
+      out.push_back(pts[2 * i]);
+      out.push_back(pts[2 * i + 1]);
+    }
+  }
+}
+
+}  // namespace
+
+void PatchlineComponent::paintInto(juce::Graphics &g, const juce::AffineTransform &t) {
   int ox, oy;
   getZoomController()->getOffset(&ox, &oy);
   g.setOrigin(ox - getX(), oy - getY());
@@ -49,6 +108,54 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
   object_method(patchline, gensym("paint"), view, (void *)(t_ptr_int)(isSelected() ? 1 : 0));
   patcherview_set_jgraphics(view, nullptr);
   jgraphics_destroy(ctx);
+}
+
+bool PatchlineComponent::paintFromPicture(juce::Graphics &g, const juce::AffineTransform &t) {
+  auto *l = (t_jpatchline *)patchline;
+  /* only the plain stroke: a selected cord strokes twice, a pulse changes
+     by itself and a paint method of its own may draw anything */
+  if (isSelected() || l->paintmethod || l->pulsate || getWidth() <= 0 || getHeight() <= 0 ||
+      (double)getWidth() * getHeight() > MAX_CORD_PICTURE_PIXELS)
+    return false;
+  /* scaled, clipped by a path or drawn with an opacity: no picture stands in */
+  if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f) return false;
+  if (!l->path || ((_jpath *)l->path)->path.isEmpty()) jpatchline_updatepath(l);
+  if (!l->path || ((_jpath *)l->path)->path.isEmpty()) return false;
+  int ox, oy;
+  getZoomController()->getOffset(&ox, &oy);
+  static thread_local std::vector<float> shape;
+  shape_of(((_jpath *)l->path)->path, t.translated((float)(ox - getX()), (float)(oy - getY())), shape);
+  t_jrgba colour;
+  jpatchline_getcolor(l, &colour);
+  auto &pictures = CordPictures::get();
+  const CordPicture *found = nullptr;
+  for (const CordPicture &p : pictures)
+    if (p.width == getWidth() && p.height == getHeight() && same(p.colour, colour) && p.shape == shape) {
+      found = &p;
+      break;
+    }
+  if (!found) {
+    CordPicture p;
+    p.image = juce::Image(juce::Image::ARGB, getWidth(), getHeight(), true);
+    {
+      juce::Graphics ig(p.image);
+      paintInto(ig, t);
+    }
+    p.shape = shape;
+    p.colour = colour;
+    p.width = getWidth();
+    p.height = getHeight();
+    if (pictures.size() >= MAX_CORD_PICTURES) pictures.erase(pictures.begin());
+    pictures.push_back(std::move(p));
+    found = &pictures.back();
+  }
+  g.setColour(juce::Colours::black);
+  return graphics::direct_draw_image(g, found->image, 0, 0);
+}
+
+void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
+  if (paintFromPicture(g, t)) return;
+  paintInto(g, t);
 }
 
 bool PatchlineComponent::hitTest(int x, int y, int *segment) {

@@ -43,6 +43,10 @@ public:
 
 private:
   friend class PatchlineBadgeComponent;
+  /* the cord paints itself into g; from its kept picture where one may
+     stand in (false: nothing drawn) */
+  void paintInto(juce::Graphics &g, const juce::AffineTransform &t);
+  bool paintFromPicture(juce::Graphics &g, const juce::AffineTransform &t);
   PatcherComponent *owner;
   t_object *patchline;
   PatchlineBadgeComponent *badge = nullptr;

@@ -28,6 +28,8 @@ public:
   }
   /* true: the repaint still goes on to the screen */
   bool invalidateAll() override {
+    if (content.quietRepaints) return false;
+    if (content.paintingCanvasImage) content.repaintsWhilePainting++;
     /* The toolkit reports a new size of the content (and off screen each
        move, so every scroll) as a repaint of all of it.  The picture
        follows both by itself: its painting is not clipped to the
@@ -37,6 +39,8 @@ public:
     return true;
   }
   bool invalidate(const juce::Rectangle<int> &area) override {
+    if (content.quietRepaints) return false;
+    if (content.paintingCanvasImage) content.repaintsWhilePainting++;
     juce::Component *world = content.owner->getWorldComponent();
     if (!world) content.canvas.invalidateAll();
     else if (!(content.movingWorld && area.contains(content.getLocalBounds())))
@@ -103,7 +107,10 @@ bool PatcherContentComponent::paintsOpaqueBackground() const {
 
 void PatcherContentComponent::paint(juce::Graphics &g) {
   /* the cords are children painted after this */
-  owner->makePendingLineComponents(true);
+  if (owner->lineComponentsPending()) {
+    QuietRepaints quiet(this);
+    owner->makePendingLineComponents(true);
+  }
   if (holderPaintsBackground()) return;
   g.fillAll(owner->getCurrentBackgroundColour());
 }

@@ -55,6 +55,28 @@ public:
   void moved() override;
   void resized() override;
 
+  /* While one lives, repaints reaching the content go nowhere: for a
+     component made inside a paint that the same pass paints whole (a text
+     field made as its box paints, cords made as the content paints), so
+     that the first paint asks for no second one. */
+  class QuietRepaints {
+  public:
+    explicit QuietRepaints(PatcherContentComponent *c) : content(c) {
+      if (content) content->quietRepaints++;
+    }
+    ~QuietRepaints() {
+      if (content) content->quietRepaints--;
+    }
+    QuietRepaints(const QuietRepaints &) = delete;
+    QuietRepaints &operator=(const QuietRepaints &) = delete;
+
+  private:
+    PatcherContentComponent *content;
+  };
+  /* repaints that reached the content while it brought its picture up to
+     date (kept for the next update), since it was made */
+  int getRepaintsWhilePainting() const { return repaintsWhilePainting; }
+
 private:
   class CanvasImage;
   friend class CanvasImage;
@@ -65,6 +87,8 @@ private:
   CanvasImage *canvasImage = nullptr; /* owned by the toolkit as the cached image */
   bool movingWorld = false;
   bool paintingCanvasImage = false;
+  int quietRepaints = 0;
+  int repaintsWhilePainting = 0;
   /* the bounds last seen by moved and resized */
   juce::Rectangle<int> knownBounds;
 };

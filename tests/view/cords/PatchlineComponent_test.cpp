@@ -3,6 +3,8 @@
    badges, and the buffered cords layer against an unbuffered one across
    scrolls and a zoom change. */
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "tests/support/figure_box.h"
 #include "tests/view/view_fixture.h"
@@ -242,6 +244,63 @@ TEST(CordsLayer, BufferedPaintsLikeUnbufferedAcrossScrollsAndZoom) {
       EXPECT_EQ(buffered_paints, crossing);
       EXPECT_LT(crossing, visible);
     }
+  }
+}
+
+/* Plain cords paint from pictures kept by shape and colour: alike cords
+   share one, and each shows what a direct stroke of its own would, after
+   a colour change, a reshaping and a zoom too. */
+TEST(CordsLayer, KeptCordPicturesPaintLikeDirectStrokes) {
+  jpatchline_addpaintmethod(S("viewtest_counted"), (method)counted_paint, 1, 1);
+  View pictured(500, 300), direct(500, 300);
+  std::vector<t_jpatchline *> lines[2];
+  int k = 0;
+  for (View *v : {&pictured, &direct}) {
+    std::vector<t_jbox *> boxes;
+    for (int i = 0; i < 18; i++) boxes.push_back(figurebox(v->patcher, "fig", 10 + (i % 6) * 70, 10 + (i / 6) * 60, 40, 20));
+    for (int i = 0; i + 1 < 18; i++) {
+      t_jpatchline *l = cord(v->patcher, boxes[i], 0, boxes[i + 1], 0);
+      if (l && v == &direct) object_attr_setsym(l, S("defpaintmethod"), S("viewtest_counted"));
+      lines[k].push_back(l);
+    }
+    t_jpatchline *l = cord(v->patcher, boxes[0], 0, boxes[17], 0);
+    if (l && v == &direct) object_attr_setsym(l, S("defpaintmethod"), S("viewtest_counted"));
+    lines[k++].push_back(l);
+    pump();
+    v->pc->doUpdateBounds();
+    v->pc->getPatcherContentComponent()->setBufferedToCanvasImage(false);
+    v->pc->getCordsLayer()->setBufferComponentAndChildrenToImage(false);
+  }
+  struct Step {
+    const char *what;
+    std::function<void(std::vector<t_jpatchline *> &)> act;
+  };
+  const Step steps[] = {
+      {"made", [](auto &) {}},
+      {"one cord recoloured",
+       [](auto &ls) {
+         t_atom c[4];
+         atom_setfloat(c, 0.9);
+         atom_setfloat(c + 1, 0.1);
+         atom_setfloat(c + 2, 0.1);
+         atom_setfloat(c + 3, 1);
+         object_attr_setvalueof(ls[3], S("color"), 4, c);
+       }},
+      {"one cord given a midpoint", [](auto &ls) { jpatchline_insertsegment(ls[7], 0, 200, 150); }},
+      {"zoomed", [](auto &) {}},
+  };
+  for (const Step &s : steps) {
+    k = 0;
+    for (View *v : {&pictured, &direct}) {
+      s.act(lines[k++]);
+      if (std::string(s.what) == "zoomed") v->pc->ZoomTo(1.5);
+      pump();
+    }
+    ASSERT_EQ(pictured.pc->getCordsLayer()->getNumChildComponents(),
+              direct.pc->getCordsLayer()->getNumChildComponents());
+    s_cord_paints = 0;
+    EXPECT_LE(max_difference(render(pictured.pc), render(direct.pc)), 1) << s.what;
+    EXPECT_GT(s_cord_paints, 0) << s.what;
   }
 }
 
