@@ -6,7 +6,8 @@
 # (noise cannot move them), /usr/bin/time -v the peak resident set.
 # With Xvfb at hand, also the peak memory per box with its view: a grid of
 # 1000 "+ 1" boxes minus one of 100 (bench/grid_doc.sh), each opened in a
-# window on its own virtual display and read once the peak has settled.
+# window on its own virtual display and read once the peak has settled;
+# then the same with every box's text its own, which no two boxes share.
 # Usage: bench/open_bench.sh [build-dir]   (a Release build)
 #   LARGE=1000 (the second size), GROWTH=1 also compares 10,000 boxes,
 #   VIEW=0 skips the window.
@@ -74,11 +75,15 @@ if [ -n "$GROWTH" ]; then
   echo "open: $(( large * 10 )) boxes cost $(( r / 100 )).$(( r / 10 % 10 ))$(( r % 10 ))x $large boxes"
 fi
 
-# view N: the peak resident set (kB) of a window of N boxes, once it has
-# not grown for two seconds (at most 60 s)
+# view N [distinct]: the peak resident set (kB) of a window of N boxes,
+# once it has not grown for two seconds (at most 60 s); distinct makes
+# every box's text its own ("+ 1", "+ 2" ...), so no two boxes paint alike
 view() {
-  f=$work/grid$1.zekpat
+  f=$work/grid$1$2.zekpat
   grid_doc "$1" "$f"
+  if [ -n "$2" ]; then
+    awk '/"text" : "\+ 1"/ { n++; sub(/"\+ 1"/, "\"+ " n "\"") } { print }' "$f" > "$f.tmp" && mv "$f.tmp" "$f"
+  fi
   "$bin" "$f" >/dev/null 2>&1 & vpid=$!
   last=0; same=0
   for i in $(seq 120); do
@@ -100,4 +105,6 @@ if [ "${VIEW:-1}" != 0 ] && command -v Xvfb >/dev/null; then
   . "$(dirname "$0")/grid_doc.sh"
   v1=$(view 100); v2=$(view 1000)
   echo "open: peak memory per box with its view: $(( (v2 - v1) * 1024 / 900 )) bytes (at most 8192)"
+  v1=$(view 100 distinct); v2=$(view 1000 distinct)
+  echo "open: the same, no two boxes alike: $(( (v2 - v1) * 1024 / 900 )) bytes"
 fi

@@ -6,6 +6,8 @@
 #include "view/box/BoxFrameCache.h"
 
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "graphics/drawing/direct_pixels.h"
 #include "graphics/drawing/jgraphics_internal.h"
@@ -148,33 +150,113 @@ void BoxComponent::updateImageBuffering() {
 }
 
 namespace {
+/* Pictures of boxes that paint the same pixels, shared: a patcher of many
+   equal boxes keeps one picture for them.  A shared picture is never
+   painted into; a box that must repaint takes a copy of its own first.
+   The table holds a picture only while some box shows it. */
+class SharedBoxPictures : private juce::DeletedAtShutdown {
+public:
+  static SharedBoxPictures &instance() {
+    if (!self) self = new SharedBoxPictures();
+    return *self;
+  }
+  /* null once the toolkit has shut down */
+  static SharedBoxPictures *existing() { return self; }
+  static uint64_t hashOf(const juce::Image &im) {
+    const juce::Image::BitmapData d(im, juce::Image::BitmapData::readOnly);
+    uint64_t h = 1469598103934665603ull ^ ((uint64_t)im.getWidth() << 32 | (uint64_t)im.getHeight());
+    const size_t rowBytes = (size_t)d.width * (size_t)d.pixelStride;
+    for (int y = 0; y < d.height; y++) {
+      const uint8_t *row = d.getLinePointer(y);
+      size_t i = 0;
+      for (; i + 8 <= rowBytes; i += 8) {
+        uint64_t w;
+        memcpy(&w, row + i, 8);
+        h = (h ^ w) * 1099511628211ull;
+        h ^= h >> 29;
+      }
+      for (; i < rowBytes; i++) h = (h ^ row[i]) * 1099511628211ull;
+    }
+    return h;
+  }
+  /* the picture equal to im already shown by another box, or im itself,
+     now in the table */
+  juce::Image share(const juce::Image &im, uint64_t h) {
+    auto range = table.equal_range(h);
+    for (auto i = range.first; i != range.second; ++i)
+      if (samePixels(i->second, im)) return i->second;
+    table.emplace(h, im);
+    return im;
+  }
+  /* the caller lets go of its reference to im (in the table under h) */
+  void release(const juce::Image &im, uint64_t h) {
+    /* the table's and the caller's references: the last box lets go */
+    if (im.getReferenceCount() > 2) return;
+    auto range = table.equal_range(h);
+    for (auto i = range.first; i != range.second; ++i)
+      if (i->second == im) {
+        table.erase(i);
+        return;
+      }
+  }
+  size_t size() const { return table.size(); }
+
+private:
+  SharedBoxPictures() = default;
+  ~SharedBoxPictures() override { self = nullptr; }
+  static bool samePixels(const juce::Image &a, const juce::Image &b) {
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat()) return false;
+    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly), db(b, juce::Image::BitmapData::readOnly);
+    const size_t rowBytes = (size_t)da.width * (size_t)da.pixelStride;
+    for (int y = 0; y < da.height; y++)
+      if (memcmp(da.getLinePointer(y), db.getLinePointer(y), rowBytes) != 0) return false;
+    return true;
+  }
+  static inline SharedBoxPictures *self = nullptr;
+  std::unordered_multimap<uint64_t, juce::Image> table;
+};
+
 /* The toolkit's own component image, drawn onto the canvas by whole rows
-   where the context allows: the toolkit blends it pixel by pixel. */
+   where the context allows: the toolkit blends it pixel by pixel.  Its
+   pixels are shared with every box that painted the same. */
 class BoxPicture : public juce::CachedComponentImage {
 public:
   explicit BoxPicture(juce::Component &c) : owner(c) {}
+  ~BoxPicture() override { dropImage(); }
   void paint(juce::Graphics &g) override {
     scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const juce::Rectangle<int> compBounds = owner.getLocalBounds();
     const juce::Rectangle<int> imageBounds = compBounds * scale;
     if (image.isNull() || image.getBounds() != imageBounds) {
+      dropImage();
       image = juce::Image(owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, juce::jmax(1, imageBounds.getWidth()),
                           juce::jmax(1, imageBounds.getHeight()), !owner.isOpaque());
       validArea.clear();
       fresh = true;
     }
     if (!validArea.containsRectangle(compBounds)) {
-      juce::Graphics imG(image);
-      auto &lg = imG.getInternalContext();
-      lg.addTransform(juce::AffineTransform::scale(scale));
-      for (auto &i : validArea) lg.excludeClipRectangle(i);
-      /* a new image is already clear */
-      if (!owner.isOpaque() && !fresh) {
-        lg.setFill(juce::Colours::transparentBlack);
-        lg.fillRect(compBounds, true);
-        lg.setFill(juce::Colours::black);
+      if (shared) {
+        /* the valid part stays as it was: only the copy is painted */
+        juce::Image own = image.createCopy();
+        dropImage();
+        image = own;
       }
-      owner.paintEntireComponent(imG, true);
+      {
+        juce::Graphics imG(image);
+        auto &lg = imG.getInternalContext();
+        lg.addTransform(juce::AffineTransform::scale(scale));
+        for (auto &i : validArea) lg.excludeClipRectangle(i);
+        /* a new image is already clear */
+        if (!owner.isOpaque() && !fresh) {
+          lg.setFill(juce::Colours::transparentBlack);
+          lg.fillRect(compBounds, true);
+          lg.setFill(juce::Colours::black);
+        }
+        owner.paintEntireComponent(imG, true);
+      }
+      hash = SharedBoxPictures::hashOf(image);
+      image = SharedBoxPictures::instance().share(image, hash);
+      shared = true;
     }
     fresh = false;
     validArea = compBounds;
@@ -193,14 +275,22 @@ public:
     validArea.subtract(area);
     return true;
   }
-  void releaseResources() override { image = juce::Image(); }
+  void releaseResources() override { dropImage(); }
 
 private:
+  void dropImage() {
+    if (shared)
+      if (auto *t = SharedBoxPictures::existing()) t->release(image, hash);
+    shared = false;
+    image = juce::Image();
+  }
   juce::Component &owner;
   juce::Image image;
   juce::RectangleList<int> validArea;
+  uint64_t hash = 0;
   float scale = 1.0f;
   bool fresh = false;
+  bool shared = false; /* the image is in the shared table: never painted into */
 };
 }  // namespace
 

@@ -28,7 +28,7 @@ t_textfield *TF(t_object *o) { return (t_textfield *)o; }
 TextfieldComponent::TextfieldComponent(BoxComponent *o) : TextfieldComponent(o, jbox_get_textfield(o->getBox())) {}
 
 TextfieldComponent::TextfieldComponent(BoxComponent *o, t_object *tf)
-    : ZoomableComponent(o->getPatcherComponent()->getZoomController()), owner(o), textfield(tf) {
+    : ZoomableComponent(o->getPatcherComponent()->getZoomController(), false), owner(o), textfield(tf) {
   updateMouseInterception();
   setMouseCursor(juce::MouseCursor::IBeamCursor);
 }

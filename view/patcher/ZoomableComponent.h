@@ -14,7 +14,8 @@ extern const juce::Identifier PROP_ZOOMABLECOMPONENT;
 class ZoomableComponent : public juce::Component {
 public:
   /* marked: carries the "ZoomableComponent" property; the selectable
-     components, one for every box and cord, go without it */
+     components and the boxes' text fields, one or two for every box and
+     cord, go without it */
   explicit ZoomableComponent(ZoomController *zc, bool marked = true);
   ~ZoomableComponent() override;
 

@@ -879,3 +879,48 @@ TEST(BoxFrames, ASharedFrameIsThePictureDrawnAlone) {
     object_free(b);
   }
 }
+
+/* Equal boxes that keep pictures share one: a twin changed paints a
+   picture of its own and leaves the others' pixels as they were, a twin
+   changed back shares again, and pictures dropped and made anew show
+   what each box is now. */
+TEST(BoxPictures, TwinsShareAPictureThatNoChangeOfOneReaches) {
+  View v;
+  const juce::Colour BLUE(0, 0, 255);
+  std::vector<TintBox *> twins;
+  for (int i = 0; i < 3; i++) twins.push_back(tintbox(v.patcher, 10 + 80 * i, 10, 60, 40));
+  for (TintBox *t : twins) ASSERT_NE(v.of(&t->box)->getCachedComponentImage(), nullptr);
+  auto border = [&](TintBox *t) {
+    t_rect r;
+    jbox_get_patching_rect((t_object *)t, &r);
+    return px(v.paint(r.x, r.y, r.width, r.height), (int)r.width - 1, (int)r.height / 2);
+  };
+  auto expect = [&](std::initializer_list<juce::Colour> want, const char *where) {
+    SCOPED_TRACE(where);
+    /* the whole view again: unchanged boxes are drawn from their pictures */
+    v.pc->repaint();
+    size_t i = 0;
+    for (juce::Colour c : want) EXPECT_TRUE(near(border(twins[i++]), c)) << i;
+  };
+  expect({RED, RED, RED}, "shared");
+  twins[1]->look.d_bordercolor = {0, 0, 1, 1};
+  v.of(&twins[1]->box)->repaint();
+  expect({RED, BLUE, RED}, "one changed");
+  /* a part of the changed box repainted keeps the rest of its own picture */
+  v.of(&twins[1]->box)->repaint(0, 0, 10, 10);
+  expect({RED, BLUE, RED}, "part repainted");
+  twins[1]->look.d_bordercolor = {1, 0, 0, 1};
+  v.of(&twins[1]->box)->repaint();
+  expect({RED, RED, RED}, "changed back");
+  /* changed while the pictures are dropped */
+  v.pc->freeCachedImages();
+  twins[0]->look.d_bordercolor = {0, 0, 1, 1};
+  twins[2]->look.d_bordercolor = {0, 0, 1, 1};
+  for (TintBox *t : twins) v.of(&t->box)->repaint();
+  expect({BLUE, RED, BLUE}, "dropped and changed");
+  object_free((t_object *)twins[0]);
+  twins[2]->look.d_bordercolor = {1, 0, 0, 1};
+  v.of(&twins[2]->box)->repaint();
+  twins.erase(twins.begin());
+  expect({RED, RED}, "one freed");
+}
