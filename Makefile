@@ -29,11 +29,13 @@ build: deps
 
 # The tests labelled "display" start an X server each (Xvfb) and run in
 # parallel too, after the others, whose load would stretch their waits for
-# windows and pointers; at most four at once, for the same reason.
+# windows and pointers; at most four at once, for the same reason.  They
+# mostly wait on their servers, so twice JOBS of them share the cores (on
+# two, four ran in under half the time of two).
 # A test that fails is run once more before the suite fails (the first
 # failure stays in the log): the window tests wait on a real X server, and
 # the leak checker's tracer can lose a race with threads ending at exit.
-DISPLAY_JOBS ?= $(shell n=$(JOBS); [ $$n -gt 4 ] && n=4; echo $$n)
+DISPLAY_JOBS ?= $(shell n=$$(($(JOBS) * 2)); [ $$n -gt 4 ] && n=4; echo $$n)
 test-asan: build
 	cd build && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure --repeat until-pass:2 -j $(JOBS) -LE display

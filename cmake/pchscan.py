@@ -2,14 +2,20 @@
 """Which sources reach the toolkit's headers, through any chain of our own.
 
 A source wants the toolkit's precompiled header when one of the headers it
-includes, or one of theirs, includes a toolkit module header; a source
-that reaches an X11 header goes without, since X11's macros (KeyPress,
-None) must come before the toolkit there.  Every "#include" line counts,
-whatever "#if" surrounds it: a header that only sometimes includes the
-toolkit merely costs the loading of the precompiled header.
+includes, or one of theirs, includes a toolkit module header.  The header
+comes before the source's own text, so the order of the two matters where
+a source reaches X11 as well: X11's macros (KeyPress, None) would break
+the toolkit's names in the source if they came after the toolkit, and the
+toolkit reads them only if they come first.  A source that reaches X11
+before the toolkit (in the order its includes are read) wants the header
+made of X11's core header and then the toolkit; one that reaches the
+toolkit first wants the plain one.  Every "#include" line counts, whatever
+"#if" surrounds it: a header that only sometimes includes the toolkit
+merely costs the loading of the precompiled header.
 
 usage: pchscan.py OUT ROOT INCLUDE-DIR... -- SOURCE-LIST-FILE
-Writes OUT, a cmake list of the sources that want it, only when it changes.
+Writes OUT, two cmake lists of the sources that want either header
+(ZEK_JUCE_PCH_SOURCES, ZEK_JUCE_X11_PCH_SOURCES), only when it changes.
 """
 import os
 import re
@@ -32,11 +38,13 @@ class Graph:
         return None
 
     def reach(self, path):
-        """(toolkit, x11) reached from path."""
+        """(toolkit, x11, first) reached from path; first is "toolkit",
+        "x11" or None, whichever an include of it reaches first."""
         if path in self.memo:
             return self.memo[path]
-        self.memo[path] = (False, False)  # a cycle adds nothing
+        self.memo[path] = (False, False, None)  # a cycle adds nothing
         toolkit = x11 = False
+        first = None
         try:
             with open(path, encoding="utf-8", errors="replace") as f:
                 lines = f.readlines()
@@ -50,15 +58,18 @@ class Graph:
             quoted, name = m.group(1) == '"', m.group(2)
             if name.startswith("juce_"):
                 toolkit = True
+                first = first or "toolkit"
                 continue
             if name.startswith("X11/"):
                 x11 = True
+                first = first or "x11"
                 continue
             found = self.resolve(name, quoted, here)
             if found:
-                t, x = self.reach(found)
+                t, x, f = self.reach(found)
                 toolkit, x11 = toolkit or t, x11 or x
-        self.memo[path] = (toolkit, x11)
+                first = first or f
+        self.memo[path] = (toolkit, x11, first)
         return self.memo[path]
 
 
@@ -70,15 +81,17 @@ def main(argv):
     with open(argv[cut + 1]) as f:
         sources = [s for s in f.read().split(";") if s.strip()]
     graph = Graph([root] + dirs)
-    wanted = []
+    plain, x11first = [], []
     for src in sources:
         src = src.strip()
         if not src.endswith((".cpp", ".cc")):
             continue
-        toolkit, x11 = graph.reach(os.path.normpath(src))
-        if toolkit and not x11:
-            wanted.append(src)
-    text = "set(ZEK_JUCE_PCH_SOURCES\n" + "".join("  %s\n" % s for s in sorted(wanted)) + ")\n"
+        toolkit, _, first = graph.reach(os.path.normpath(src))
+        if toolkit:
+            (x11first if first == "x11" else plain).append(src)
+    text = ""
+    for name, lst in (("ZEK_JUCE_PCH_SOURCES", plain), ("ZEK_JUCE_X11_PCH_SOURCES", x11first)):
+        text += "set(%s\n" % name + "".join("  %s\n" % s for s in sorted(lst)) + ")\n"
     try:
         with open(out) as f:
             if f.read() == text:
