@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -792,6 +793,10 @@ std::string tame(const std::string &in, bool *changed) {
       if (std::isfinite(v)) snprintf(b, sizeof b, in[i] == '+' ? "%+.9g" : "%.9g", v);
       else snprintf(b, sizeof b, "%s", v < 0 ? "-1e999" : "1e999");
       out += b;
+      /* what followed the number must not become its exponent or
+         fraction now: "0e0308..5E5555" written as "0" would read on as
+         "0E5555" */
+      if (j < n && (in[j] == 'e' || in[j] == 'E' || in[j] == '.') && !std::strpbrk(b, "eE")) out += "e0";
       *changed = true;
     }
     i = j;

@@ -247,6 +247,9 @@ TEST(Svg, HugeCoordinatesAreClampedBeforeTheToolkitSeesThem) {
       "<rect x=\"0e030855893687140\" width=\"4\" height=\"4\" fill-opacity=\"1e0000000000001\"/>",
       "<rect width=\"4\" height=\"4\" fill=\"rgb(99999999999,0,0)\"/>",
       "<style>.a { opacity: 5e99999999999 }</style><rect class=\"a\" width=\"4\" height=\"4\"/>",
+      /* a number written again short, followed by what could extend it */
+      "<g transform=\"scale(0e030855893687140555555555555E555555555555)\"><rect width=\"1\" height=\"1\"/></g>",
+      "<g transform=\"scale(0e030855893687140555555555555.5)\"><rect width=\"1\" height=\"1\"/></g>",
   };
   t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
   for (const char *shape : shapes)
