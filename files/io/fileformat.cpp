@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 
@@ -37,17 +38,26 @@ struct Sniffer {
 struct Registry {
   std::vector<Filemap> formats;
   std::vector<Sniffer> sniffers;
+  /* every file look-up asks for suffixes and types, many times each:
+     entries are only ever appended, so indices stay good */
+  std::unordered_map<std::string, size_t> first_of_suffix; /* folded as strcasecmp folds */
+  std::unordered_map<t_fourcc, std::vector<size_t>> of_type;
 };
 
 Registry *g_registry; /* null until made */
 
 t_symbol *empty_sym() { return gensym(""); }
 
+std::string folded(const char *s) {
+  std::string out = s;
+  for (char &c : out) c = (char)std::tolower((unsigned char)c);
+  return out;
+}
+
 const Filemap *first_format(const char *suffix) {
   if (!g_registry || !suffix || !*suffix) return nullptr;
-  for (const Filemap &m : g_registry->formats)
-    if (!strcasecmp(m.suffix->s_name, suffix)) return &m;
-  return nullptr;
+  auto it = g_registry->first_of_suffix.find(folded(suffix));
+  return it == g_registry->first_of_suffix.end() ? nullptr : &g_registry->formats[it->second];
 }
 
 void add_format(t_symbol *suffix, t_fourcc type, long nosub, t_symbol *desc, t_symbol *kind) {
@@ -60,7 +70,12 @@ void add_format(t_symbol *suffix, t_fourcc type, long nosub, t_symbol *desc, t_s
       replaced = true;
       break;
     }
-  if (!replaced) g_registry->formats.push_back({suffix, type, nosub, desc, 0});
+  if (!replaced) {
+    g_registry->formats.push_back({suffix, type, nosub, desc, 0});
+    size_t at = g_registry->formats.size() - 1;
+    g_registry->first_of_suffix.emplace(folded(suffix->s_name), at);
+    g_registry->of_type[type].push_back(at);
+  }
   std::vector<Filemap *> same;
   for (Filemap &m : g_registry->formats)
     if (!strcasecmp(m.suffix->s_name, suffix->s_name)) same.push_back(&m);
@@ -363,13 +378,16 @@ extern "C" long fileformat_subok(t_symbol *suffix) {
 extern "C" void fileformat_typetosuffix_description(t_fourcc type, t_symbol **suffixes, t_symbol **descs,
                                                      long *count) {
   long n = 0;
-  if (g_registry)
-    for (const Filemap &m : g_registry->formats)
-      if (m.type == type) {
+  if (g_registry) {
+    auto it = g_registry->of_type.find(type);
+    if (it != g_registry->of_type.end())
+      for (size_t at : it->second) {
+        const Filemap &m = g_registry->formats[at];
         if (suffixes) suffixes[n] = m.suffix;
         if (descs) descs[n] = m.description;
         n++;
       }
+  }
   if (count) *count = n;
 }
 

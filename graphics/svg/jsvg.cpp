@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -792,6 +793,10 @@ std::string tame(const std::string &in, bool *changed) {
       if (std::isfinite(v)) snprintf(b, sizeof b, in[i] == '+' ? "%+.9g" : "%.9g", v);
       else snprintf(b, sizeof b, "%s", v < 0 ? "-1e999" : "1e999");
       out += b;
+      /* what followed the number must not become its exponent or
+         fraction now: "0e0308..5E5555" written as "0" would read on as
+         "0E5555" */
+      if (j < n && (in[j] == 'e' || in[j] == 'E' || in[j] == '.') && !std::strpbrk(b, "eE")) out += "e0";
       *changed = true;
     }
     i = j;
@@ -799,11 +804,30 @@ std::string tame(const std::string &in, bool *changed) {
   return out;
 }
 
+/* A transform list holds only step names, numbers, separators and
+   brackets.  One with anything else is in error and ignored, as a viewer
+   ignores it: the clamp reads the list as the toolkit does only for such
+   text, and a far transform it misread reached the toolkit unclamped. */
+bool plain_transform(const juce::String &v) {
+  for (auto p = v.getCharPointer(); !p.isEmpty(); ++p) {
+    juce::juce_wchar c = *p;
+    if (c >= 0x80 || !(std::isalnum((int)c) || std::strchr(" \t\r\n,.+-()", (int)c))) return false;
+  }
+  return true;
+}
+
 void tame_tree(juce::XmlElement &e) {
   if (e.isTextElement()) return;
   for (int i = 0; i < e.getNumAttributes(); i++) {
     juce::String name = e.getAttributeName(i);
     if (name == "href" || name == "xlink:href") continue;
+    if (name.equalsIgnoreCase("transform") || name.endsWithIgnoreCase("Transform")) {
+      if (!plain_transform(e.getAttributeValue(i))) {
+        e.removeAttribute(name);
+        i--;
+        continue;
+      }
+    }
     bool changed = false;
     std::string v = tame(e.getAttributeValue(i).toStdString(), &changed);
     if (changed) e.setAttribute(name, juce::String(v));

@@ -85,7 +85,11 @@ bool sans_by_name(const juce::String &family) {
 bool plainFontConfigDirs(const std::string &x, std::vector<std::pair<std::string, std::string>> &out) {
   static const char *space = " \t\r\n";
   const size_t n = x.size();
-  if ((n > 0 && (unsigned char)x[0] >= 0x80) || !juce::CharPointer_UTF8::isValidString(x.data(), (int)n)) return false;
+  /* bytes that are not well-formed UTF-8 reach the toolkit's parser
+     through the text layer's conversion, which rewrites them (the
+     toolkit's own validity check passes overlong forms) */
+  if ((n > 0 && (unsigned char)x[0] >= 0x80) || n > (size_t)INT32_MAX || fromUTF8(x.data(), (int)n).toStdString() != x)
+    return false;
   if (x.find('\0') != std::string::npos || x.find('&') != std::string::npos ||
       x.find("<![CDATA[") != std::string::npos)
     return false;

@@ -4,7 +4,13 @@
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/upcalls.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "kernel/objects/class_pending.h"
 
@@ -33,10 +39,45 @@ t_class *lookup(t_symbol *ns, t_symbol *name) {
   return (t_class *)c;
 }
 
+/* Names folded as strcasecmp folds them, per namespace: most case-free
+   look-ups are of names no class has (a document's unknown boxes), and
+   those are answered without a walk over every class.  Classes are never
+   unregistered, so the sets only grow. */
+std::string folded(const char *s) {
+  std::string out = s;
+  for (char &c : out) c = (char)std::tolower((unsigned char)c);
+  return out;
+}
+struct FoldedNames {
+  std::unordered_set<std::string> names;
+  size_t longest = 0; /* folding keeps lengths: a longer name matches none */
+};
+/* classes named at start-up may be built on any thread's first look-up */
+std::mutex s_folded_lock;
+std::unordered_map<t_symbol *, FoldedNames> &folded_sets() {
+  static auto *sets = new std::unordered_map<t_symbol *, FoldedNames>;
+  return *sets;
+}
+void add_folded(t_symbol *ns, t_symbol *name) {
+  std::string key = folded(name->s_name);
+  std::lock_guard<std::mutex> hold(s_folded_lock);
+  FoldedNames &f = folded_sets()[ns];
+  if (key.size() > f.longest) f.longest = key.size();
+  f.names.insert(std::move(key));
+}
+bool has_folded(t_symbol *ns, t_symbol *name) {
+  std::lock_guard<std::mutex> hold(s_folded_lock);
+  auto it = folded_sets().find(ns);
+  if (it == folded_sets().end() || strnlen(name->s_name, it->second.longest + 1) > it->second.longest)
+    return false;
+  return it->second.names.count(folded(name->s_name)) != 0;
+}
+
 t_class *lookup_casefree(t_symbol *ns, t_symbol *name) {
   zek::class_pending_build_all(ns ? ns : ps_nobox);
   t_hashtab *names = class_names(ns ? ns : ps_nobox, false);
   if (!names) return nullptr;
+  if (!has_folded(ns ? ns : ps_nobox, name)) return nullptr;
   void *found = nullptr;
   hashtab_findfirst(names, &found, [](void *c, void *n) -> long {
     return class_symcompare_casefree((t_class *)c, (t_symbol *)n);
@@ -46,7 +87,11 @@ t_class *lookup_casefree(t_symbol *ns, t_symbol *name) {
 
 t_symbol *stripped(t_symbol *name) {
   char buf[2048];
-  snprintf(buf, sizeof buf, "%s", name->s_name);
+  /* cut as a formatted copy would cut it, without the formatter's cost on
+     a document's very long words */
+  size_t n = strnlen(name->s_name, sizeof buf - 1);
+  memcpy(buf, name->s_name, n);
+  buf[n] = 0;
   uint32_t types[2] = {TYPE_PLUGIN, TYPE_PLUGIN_FAT};
   fileformat_stripsuffix(buf, types, 2);
   return gensym(buf);
@@ -142,6 +187,7 @@ extern "C" t_zek_err class_doregister(t_symbol *ns, t_class *c) {
   t_object *had = nullptr;
   if (hashtab_lookup(names, c->c_sym, &had) == 0) return -3;
   hashtab_storeflags(names, c->c_sym, (t_object *)c, OBJ_FLAG_DATA);
+  add_folded(ns, c->c_sym);
   if (!(c->c_flags & CLASS_FLAG_ALIAS)) {
     t_symbol *old = (t_symbol *)class_extra_lookup(c, ps_namespace);
     if (old) {

@@ -23,10 +23,15 @@ constexpr long NAME_MAX_CHARS = NAME_BLOCK - 1;
 constexpr long CONTEXT_SIZE = 32768;
 constexpr long UNIQUE_POOL_LEND = 10001;
 
-/* A dynamic record: the published two fields, then the private chain. */
+/* A dynamic record: the published two fields, then the private chain and
+   a hash of the whole name, compared before the bytes: the bucket hash
+   reads 8 characters, so names that share them (a document's long words
+   and their variants) share a chain that would otherwise be walked with a
+   full compare at every step. */
 struct DynSymbol {
   t_symbol sym;
   DynSymbol *next;
+  uint32_t whole;
 };
 
 const char *const k_static_names[] = {
@@ -137,9 +142,18 @@ void ensure_symtab() {
 constexpr uint32_t RECENT_SYMBOLS = 256; /* indexed by 8 bits of the hash */
 thread_local t_symbol *t_recent_symbols[RECENT_SYMBOLS] __attribute__((tls_model("initial-exec")));
 
+inline uint32_t whole_hash(const char *text) {
+  uint32_t h = 2166136261u;
+  for (const unsigned char *c = (const unsigned char *)text; *c; c++) h = (h ^ *c) * 16777619u;
+  return h;
+}
+
 t_symbol *bucket_find(const char *text, uint32_t bucket) {
-  for (DynSymbol *d = g_buckets[bucket].load(std::memory_order_acquire); d; d = d->next)
-    if (same_name(d->sym.s_name, text)) return &d->sym;
+  DynSymbol *d = g_buckets[bucket].load(std::memory_order_acquire);
+  if (!d) return nullptr;
+  const uint32_t whole = whole_hash(text);
+  for (; d; d = d->next)
+    if (d->whole == whole && same_name(d->sym.s_name, text)) return &d->sym;
   return nullptr;
 }
 
@@ -192,6 +206,7 @@ t_symbol *newsym_len(const char *text, size_t len, uint32_t bucket) {
   DynSymbol *d = &g_record_block[g_records_used++];
   d->sym.s_name = name;
   d->sym.s_thing = nullptr;
+  d->whole = whole_hash(name);
   putsym(d, bucket);
   return &d->sym;
 }

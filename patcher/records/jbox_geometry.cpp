@@ -536,16 +536,23 @@ extern "C" long jbox_ioplacement(t_jbox *b, t_object *, long n, t_rect *r, doubl
   return 0;
 }
 
+/* an inlet's or outlet's place is kept in a short: a box whose rectangle
+   is not a number, or far out, is not to be converted as it stands */
+static short io_xpos(double x) {
+  if (!(x == x)) return 0;
+  return (short)std::clamp(x, -32768.0, 32767.0);
+}
+
 extern "C" void jbox_updateinletoutletxpos(t_jbox *b) {
   t_object *o = held(b);
   if (!o) return;
   t_rect r;
   long n = b->b_drawfirstin ? 1 : 0;
   for (t_inlet *i = o->o_inlet; i; i = i->i_next, n++)
-    if (jbox_ioplacement(b, nullptr, n, &r, nullptr, 0) == 0) i->i_xpos = (short)(int)r.x;
+    if (jbox_ioplacement(b, nullptr, n, &r, nullptr, 0) == 0) i->i_xpos = io_xpos(r.x);
   n = 0;
   for (t_outlet *i = o->o_outlet; i; i = i->o_next, n++)
-    if (jbox_ioplacement(b, nullptr, n, &r, nullptr, 1) == 0) i->o_xpos = (short)(int)r.x;
+    if (jbox_ioplacement(b, nullptr, n, &r, nullptr, 1) == 0) i->o_xpos = io_xpos(r.x);
 }
 
 extern "C" double jbox_iowidth(t_jbox *b, t_object *) {

@@ -655,19 +655,19 @@ extern "C" t_zek_err jpatchline_plugin(t_jpatchline *x) {
   t_outlet *o = (t_outlet *)jbox_getoutlet(x->box1, x->outletnum);
   if (!o && x->box1->b_bogus) o = (t_outlet *)jbogus_makeoutlet(x->box1, x->outletnum);
   if (!o) {
-    object_error((t_object *)x->box1, "jpatchline_plugin: box missing outlet number %d", (int)x->outletnum + 1);
+    object_error((t_object *)x->box1, "jpatchline_plugin: box missing outlet number %ld", (long)x->outletnum + 1);
     return -1;
   }
   t_object *in = (t_object *)jbox_getinlet(x->box2, x->inletnum);
   if (!in && x->box2->b_bogus) in = jbogus_makeinlet(x->box2, x->inletnum);
   if (!in) {
-    object_error((t_object *)x->box2, "jpatchline_plugin: box missing inlet number %d", (int)x->inletnum + 1);
+    object_error((t_object *)x->box2, "jpatchline_plugin: box missing inlet number %ld", (long)x->inletnum + 1);
     return -1;
   }
   if (outlet_add(o, in) != 0) {
     t_object *src = jbox_getobject(x->box1), *dst = jbox_getobject(x->box2);
-    object_error(src, "error connecting outlet %d to %s inlet %d", (int)x->outletnum + 1,
-                 dst ? object_classname(dst)->s_name : "?", (int)x->inletnum + 1);
+    object_error(src, "error connecting outlet %ld to %s inlet %ld", (long)x->outletnum + 1,
+                 dst ? object_classname(dst)->s_name : "?", (long)x->inletnum + 1);
     return -1;
   }
   x->connected = 1;

@@ -247,6 +247,9 @@ TEST(Svg, HugeCoordinatesAreClampedBeforeTheToolkitSeesThem) {
       "<rect x=\"0e030855893687140\" width=\"4\" height=\"4\" fill-opacity=\"1e0000000000001\"/>",
       "<rect width=\"4\" height=\"4\" fill=\"rgb(99999999999,0,0)\"/>",
       "<style>.a { opacity: 5e99999999999 }</style><rect class=\"a\" width=\"4\" height=\"4\"/>",
+      /* a number written again short, followed by what could extend it */
+      "<g transform=\"scale(0e030855893687140555555555555E555555555555)\"><rect width=\"1\" height=\"1\"/></g>",
+      "<g transform=\"scale(0e030855893687140555555555555.5)\"><rect width=\"1\" height=\"1\"/></g>",
   };
   t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
   for (const char *shape : shapes)
@@ -287,6 +290,44 @@ TEST(Svg, HugeCoordinatesAreClampedBeforeTheToolkitSeesThem) {
   EXPECT_EQ(pixels(img)[8 * 16 + 8], 0xff5e1200u);
   jgraphics_surface_destroy(img);
   jsvg_destroy(near);
+}
+
+/* A transform list with anything but step names, numbers and separators
+   is ignored, as a viewer ignores one in error: the clamp could misread
+   it, and a far transform reached the toolkit unclamped. */
+TEST(Svg, TransformsThatAreNotPlainAreIgnored) {
+  std::ifstream in("fuzz/corpus/jsvg_fuzz/svg-transform-not-plain.svg", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
+  for (const std::string &doc :
+       {text, std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"><g transform=\"scale(3)\xc2\xa0\">"
+                          "<rect width=\"4\" height=\"2\"/></g></svg>"),
+        std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"><g transform=\"scale(3) ; \">"
+                    "<rect width=\"4\" height=\"2\"/></g></svg>")}) {
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
+    if (!svg) continue;
+    t_jgraphics *g = jgraphics_create(s);
+    jsvg_render(svg, g);
+    jgraphics_destroy(g);
+    if (doc != text) {
+      double w = 0, h = 0;
+      jsvg_get_size(svg, &w, &h);
+      EXPECT_EQ(w, 4) << doc;
+      EXPECT_EQ(h, 2) << doc;
+    }
+    jsvg_destroy(svg);
+  }
+  jgraphics_surface_destroy(s);
+  /* a plain list still applies */
+  t_jsvgimage *plain = jsvg_create_from_xmlstring(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><g transform=\"scale(3)\"><rect width=\"4\" height=\"2\"/></g></svg>");
+  ASSERT_TRUE(plain);
+  double w = 0, h = 0;
+  jsvg_get_size(plain, &w, &h);
+  EXPECT_EQ(w, 12);
+  EXPECT_EQ(h, 6);
+  jsvg_destroy(plain);
 }
 
 /* A text whose box the toolkit's composites grow past the integer range:

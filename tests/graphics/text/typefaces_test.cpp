@@ -118,6 +118,8 @@ TEST(Typefaces, FontConfigFoldersAsTheToolkitReadsThem) {
       {"<fontconfig><dir prefix='xdg' salt = \"a>b\" >  spaced  </dir><dir/><dir prefix=\"cwd\"/></fontconfig>", true},
       {"<fontconfig><match><dir>nested, not a child</dir></match><dir>\n/a/b\n</dir></fontconfig>", true},
       {"<fontconfig><dir>/usr/share/fonts/\xc3\xa9t\xc3\xa9</dir></fontconfig>", true},
+      /* an overlong form: the toolkit is handed it rewritten */
+      {"<f><dir>\xc1\xb6</dir></f>", false},
       {"<fontconfig></fontconfig>", true},
       {"<fontconfig><dir>a &amp; b</dir></fontconfig>", false},
       {"<fontconfig><dir><![CDATA[/cdata]]></dir></fontconfig>", false},

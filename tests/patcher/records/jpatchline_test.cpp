@@ -71,6 +71,12 @@ TEST(Patchline, RefusalsPostTheirTexts) {
     EXPECT_TRUE(posted(c, "jpatchline_plugin: box missing outlet number 4"));
   }
   {
+    /* the last outlet number a document can give is still counted from 1 */
+    ConsoleCapture c;
+    EXPECT_EQ(from_entry(p, "@source obj-a 2147483647 @destination obj-b 0"), nullptr);
+    EXPECT_TRUE(posted(c, "jpatchline_plugin: box missing outlet number 2147483648"));
+  }
+  {
     ConsoleCapture c;
     EXPECT_EQ(from_entry(p, "@source obj-a 0 @destination obj-b 5"), nullptr);
     EXPECT_TRUE(posted(c, "jpatchline_completeconnection: index out of range."));
