@@ -10,11 +10,10 @@ span=${2:-10}
 bin=$(cd "$dir" && pwd)/bin/zekruntime
 [ -x "$bin" ] || { echo "no $bin: build the program in a Release tree" >&2; exit 1; }
 work=$(mktemp -d)
-for n in $(seq 150 250); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
-Xvfb "$disp" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
+. "$(dirname "$0")/virtual_display.sh"
+start_display
 trap 'kill $ppid $xpid 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY=$disp XDG_CONFIG_HOME="$work/config" LD_LIBRARY_PATH="$(cd "$dir" && pwd)/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-sleep 1
+export XDG_CONFIG_HOME="$work/config" LD_LIBRARY_PATH="$(cd "$dir" && pwd)/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 
 # 300 "+ 1" boxes chained by cords in a 1600 x 1000 window
 . "$(dirname "$0")/grid_doc.sh"

@@ -97,11 +97,9 @@ view() {
   echo "$last"
 }
 if [ "${VIEW:-1}" != 0 ] && command -v Xvfb >/dev/null; then
-  for n in $(seq 150 250); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
-  Xvfb "$disp" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
+  . "$(dirname "$0")/virtual_display.sh"
+  start_display
   trap 'kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
-  export DISPLAY=$disp
-  sleep 1
   . "$(dirname "$0")/grid_doc.sh"
   v1=$(view 100); v2=$(view 1000)
   echo "open: peak memory per box with its view: $(( (v2 - v1) * 1024 / 900 )) bytes (at most 8192)"
