@@ -9,7 +9,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 #include "zek/zek_refpage.h"
 
@@ -159,8 +158,15 @@ namespace {
    method was added must not read its class from a freed block.  Growth
    is rare; the lock is held only to note a list. */
 std::mutex s_retired_lock;
-std::unordered_map<const t_class *, std::vector<t_messlist *>> &retired_lists() {
-  static auto *lists = new std::unordered_map<const t_class *, std::vector<t_messlist *>>;
+/* One list for all classes: a class's set-up outgrows its list a few
+   times, and a class is freed rarely, so noting is a push and the free a
+   scan. */
+struct Retired {
+  const t_class *c;
+  t_messlist *list;
+};
+std::vector<Retired> &retired_lists() {
+  static auto *lists = new std::vector<Retired>;
   return *lists;
 }
 
@@ -170,7 +176,7 @@ t_messlist *grow_messlist(t_class *c, long size) {
   long had = sysmem_ptrsize(c->c_messlist);
   if (had > 0) std::memcpy(grown, c->c_messlist, (size_t)(had < size ? had : size));
   std::lock_guard<std::mutex> hold(s_retired_lock);
-  retired_lists()[c].push_back(c->c_messlist);
+  retired_lists().push_back({c, c->c_messlist});
   return grown;
 }
 
@@ -178,10 +184,13 @@ void free_retired_lists(const t_class *c) {
   std::vector<t_messlist *> lists;
   {
     std::lock_guard<std::mutex> hold(s_retired_lock);
-    auto it = retired_lists().find(c);
-    if (it == retired_lists().end()) return;
-    lists.swap(it->second);
-    retired_lists().erase(it);
+    auto &all = retired_lists();
+    size_t kept = 0;
+    for (const Retired &r : all) {
+      if (r.c == c) lists.push_back(r.list);
+      else all[kept++] = r;
+    }
+    all.resize(kept);
   }
   for (t_messlist *l : lists) sysmem_freeptr(l);
 }
