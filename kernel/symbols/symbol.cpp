@@ -272,11 +272,11 @@ extern "C" t_symbol *gensym(const char *text) {
     uint32_t h = hash8(text);
     t_symbol *&recent = t_recent_symbols[(h * 0x9E3779B1u) >> 24]; /* the top bits mix all eight characters */
     if (recent && same_name(recent->s_name, text)) return recent;
+    /* a stored name is never longer than the cut, so a text found as it
+       stands needs no measuring */
+    if (t_symbol *s = lookupsym_hashed(text, h, &bucket)) return recent = s;
     len = strnlen(text, NAME_MAX_CHARS + 1);
-    if (len <= (size_t)NAME_MAX_CHARS) {
-      if (t_symbol *s = lookupsym_hashed(text, h, &bucket)) return recent = s;
-      missed = true;
-    }
+    missed = len <= (size_t)NAME_MAX_CHARS;
   }
   systhread_mutex_newlock(&g_symtab_critical, 0);
   /* the context changes only under the lock */

@@ -9,13 +9,26 @@
 
 namespace zek {
 
-/* At most the first 8 characters, each taken as a signed char. */
+/* At most the first 8 characters, each taken as a signed char.  Written
+   out step by step: it runs for every name interned or looked up, and
+   the loop's count and bound were half its cost. */
 constexpr uint32_t symbol_hash8(const char *text) {
   uint32_t h = 1;
-  for (int i = 0; i < 8 && text[i]; i++) {
-    uint32_t c = (uint32_t)(int32_t)(signed char)text[i];
-    h = c * (h + c);
+#define ZEK_HASH_STEP(i)                                  \
+  if (!text[i]) return h;                                 \
+  {                                                       \
+    uint32_t c = (uint32_t)(int32_t)(signed char)text[i]; \
+    h = c * (h + c);                                      \
   }
+  ZEK_HASH_STEP(0)
+  ZEK_HASH_STEP(1)
+  ZEK_HASH_STEP(2)
+  ZEK_HASH_STEP(3)
+  ZEK_HASH_STEP(4)
+  ZEK_HASH_STEP(5)
+  ZEK_HASH_STEP(6)
+  ZEK_HASH_STEP(7)
+#undef ZEK_HASH_STEP
   return h;
 }
 
