@@ -196,6 +196,20 @@ void free_retired_lists(const t_class *c) {
 }
 }  // namespace
 
+/* Room in the method list for one more entry, made before the method
+   object is stored so that the list can always take what the table has. */
+static bool messlist_room(t_class *c) {
+  long need = (long)(c->c_messcount + 1) * (long)sizeof(t_messlist);
+  long have = sysmem_ptrsize(c->c_messlist);
+  if (have >= need) return true;
+  /* doubled, so a class of n methods is copied about log n times */
+  long size = have * 2 > need ? have * 2 : need;
+  t_messlist *grown = grow_messlist(c, size);
+  if (!grown) return false;
+  c->c_messlist = grown;
+  return true;
+}
+
 static t_zek_err add_entry(t_class *c, const t_messlist &m) {
   t_hashtab *extra = extra_table(c, true);
   uint64_t generation = sticky_generation();
@@ -205,10 +219,29 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
          extra ? hashtab_subtable(extra, sym_sticky_method, 0, false) : nullptr};
   }
   t_hashtab *methods = k.methods;
-  if (!(c->c_flags & CLASS_FLAG_METHODTABLE)) {
+  const bool listed = !(c->c_flags & CLASS_FLAG_METHODTABLE);
+  if (listed && !messlist_room(c)) return -1;
+  /* the store says whether the name was there: no look-up of its own */
+  int found = -1;
+  if (g_method_object_class && extra)
+    if (t_method_object *mo = method_object_new_messlist(const_cast<t_messlist *>(&m))) {
+      /* given on the method object's first read: few are ever asked */
+      if (k.sticky) sticky_defer((t_object *)mo, k.sticky);
+      /* the table was looked up above; a "sticky_method" attribute cannot make it */
+      if (!methods) {
+        /* the "methods" entry of the extra table, as class_sticky makes it */
+        t_object *had = nullptr;
+        if (hashtab_lookup(extra, sym_methods, &had) == 0 && had) methods = (t_hashtab *)had;
+        else if ((methods = class_table_new())) hashtab_store(extra, sym_methods, (t_object *)methods);
+        sticky_changed();
+      }
+      if (methods) found = hashtab_store_found(methods, m.m_sym, (t_object *)mo);
+      if (found < 0) object_free(mo);
+    }
+  if (listed) {
     t_object *had = nullptr;
     bool replaced = false;
-    if (methods && hashtab_lookup(methods, m.m_sym, &had) == 0) {
+    if (found == 1 || (found < 0 && methods && hashtab_lookup(methods, m.m_sym, &had) == 0)) {
       for (t_messlist *e = c->c_messlist + 1; e->m_sym; e++)
         if (e->m_sym == m.m_sym) {
           *e = m;
@@ -217,36 +250,11 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
         }
     }
     if (!replaced) {
-      long need = (long)(c->c_messcount + 1) * (long)sizeof(t_messlist);
-      long have = sysmem_ptrsize(c->c_messlist);
-      if (have < need) {
-        /* doubled, so a class of n methods is copied about log n times */
-        long size = have * 2 > need ? have * 2 : need;
-        t_messlist *grown = grow_messlist(c, size);
-        if (!grown) return -1;
-        c->c_messlist = grown;
-      }
       c->c_messlist[c->c_messcount - 1] = m;
       std::memset(&c->c_messlist[c->c_messcount], 0, sizeof(t_messlist));
       c->c_messcount++;
     }
   }
-  class_methods_changed();
-  if (!g_method_object_class || !extra) return 0;
-  t_method_object *mo = method_object_new_messlist(const_cast<t_messlist *>(&m));
-  if (!mo) return 0;
-  /* given on the method object's first read: few are ever asked */
-  if (k.sticky) sticky_defer((t_object *)mo, k.sticky);
-  /* the table was looked up above; a "sticky_method" attribute cannot make it */
-  if (!methods) {
-    /* the "methods" entry of the extra table, as class_sticky makes it */
-    t_object *had = nullptr;
-    if (hashtab_lookup(extra, sym_methods, &had) == 0 && had) methods = (t_hashtab *)had;
-    else if ((methods = class_table_new())) hashtab_store(extra, sym_methods, (t_object *)methods);
-    sticky_changed();
-  }
-  if (methods) hashtab_store(methods, m.m_sym, (t_object *)mo);
-  else object_free(mo);
   class_methods_changed();
   return 0;
 }
