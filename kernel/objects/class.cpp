@@ -19,8 +19,7 @@ t_messlist g_mess_attr_getdump;
 t_messlist g_mess_attr_setvalueof;
 t_class *g_method_object_class;
 static t_class *g_object_reference_class;
-static std::atomic<bool> s_started;
-bool obex_started() { return s_started.load(std::memory_order_acquire); }
+std::atomic<bool> g_obex_started;
 
 /* Bumped after any class's methods or attributes change through the
    kernel, and when a class is made or freed. */
@@ -34,7 +33,7 @@ static std::atomic<uint64_t> g_class_attr_changes{0};
 static inline uint64_t class_attr_changes() {
   return g_class_attr_changes.load(std::memory_order_acquire) + class_method_changes();
 }
-void obex_set_started() { s_started.store(true, std::memory_order_release); }
+void obex_set_started() { g_obex_started.store(true, std::memory_order_release); }
 
 void messlist_fill(t_messlist *m, t_symbol *s, method fn, va_list types) {
   std::memset(m, 0, sizeof *m);

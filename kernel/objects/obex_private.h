@@ -50,7 +50,9 @@ inline uint32_t header_code(const t_class *c) {
   return code;
 }
 
-bool obex_started();
+/* Read by every allocation: inline. */
+extern std::atomic<bool> g_obex_started;
+inline bool obex_started() { return g_obex_started.load(std::memory_order_acquire); }
 
 /* A count of changes to classes' methods through the kernel
    (class_addmethod, class_new, class_free, the sticky and extra tables),
