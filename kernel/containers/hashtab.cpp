@@ -108,10 +108,11 @@ void entry_free(t_hashtab_entry *e) {
   free_value_for_entry(flags, v);
 }
 
-t_zek_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool safe) {
+t_zek_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool safe, bool *found = nullptr) {
   if (!x || !slots_of(x)) return -1;
   long slot;
   t_hashtab_entry *e = find_entry(x, key, &slot);
+  if (found) *found = e != nullptr;
   if (e) {
     if (!safe) {
       t_object *old = e->value;
@@ -173,6 +174,12 @@ t_hashtab *zek::hashtab_subtable(t_hashtab *owner, t_symbol *key, long slots, bo
     }
   }
   return (t_hashtab *)v;
+}
+
+int zek::hashtab_store_found(t_hashtab *x, t_symbol *key, t_object *val) {
+  bool found = false;
+  if (store(x, key, val, 0, false, &found) != 0) return -1;
+  return found ? 1 : 0;
 }
 
 bool zek::hashtab_has_entries(t_hashtab *x) {

@@ -9,7 +9,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 #include "zek/zek_refpage.h"
 
@@ -20,8 +19,7 @@ t_messlist g_mess_attr_getdump;
 t_messlist g_mess_attr_setvalueof;
 t_class *g_method_object_class;
 static t_class *g_object_reference_class;
-static std::atomic<bool> s_started;
-bool obex_started() { return s_started.load(std::memory_order_acquire); }
+std::atomic<bool> g_obex_started;
 
 /* Bumped after any class's methods or attributes change through the
    kernel, and when a class is made or freed. */
@@ -35,7 +33,7 @@ static std::atomic<uint64_t> g_class_attr_changes{0};
 static inline uint64_t class_attr_changes() {
   return g_class_attr_changes.load(std::memory_order_acquire) + class_method_changes();
 }
-void obex_set_started() { s_started.store(true, std::memory_order_release); }
+void obex_set_started() { g_obex_started.store(true, std::memory_order_release); }
 
 void messlist_fill(t_messlist *m, t_symbol *s, method fn, va_list types) {
   std::memset(m, 0, sizeof *m);
@@ -159,8 +157,15 @@ namespace {
    method was added must not read its class from a freed block.  Growth
    is rare; the lock is held only to note a list. */
 std::mutex s_retired_lock;
-std::unordered_map<const t_class *, std::vector<t_messlist *>> &retired_lists() {
-  static auto *lists = new std::unordered_map<const t_class *, std::vector<t_messlist *>>;
+/* One list for all classes: a class's set-up outgrows its list a few
+   times, and a class is freed rarely, so noting is a push and the free a
+   scan. */
+struct Retired {
+  const t_class *c;
+  t_messlist *list;
+};
+std::vector<Retired> &retired_lists() {
+  static auto *lists = new std::vector<Retired>;
   return *lists;
 }
 
@@ -170,7 +175,7 @@ t_messlist *grow_messlist(t_class *c, long size) {
   long had = sysmem_ptrsize(c->c_messlist);
   if (had > 0) std::memcpy(grown, c->c_messlist, (size_t)(had < size ? had : size));
   std::lock_guard<std::mutex> hold(s_retired_lock);
-  retired_lists()[c].push_back(c->c_messlist);
+  retired_lists().push_back({c, c->c_messlist});
   return grown;
 }
 
@@ -178,14 +183,31 @@ void free_retired_lists(const t_class *c) {
   std::vector<t_messlist *> lists;
   {
     std::lock_guard<std::mutex> hold(s_retired_lock);
-    auto it = retired_lists().find(c);
-    if (it == retired_lists().end()) return;
-    lists.swap(it->second);
-    retired_lists().erase(it);
+    auto &all = retired_lists();
+    size_t kept = 0;
+    for (const Retired &r : all) {
+      if (r.c == c) lists.push_back(r.list);
+      else all[kept++] = r;
+    }
+    all.resize(kept);
   }
   for (t_messlist *l : lists) sysmem_freeptr(l);
 }
 }  // namespace
+
+/* Room in the method list for one more entry, made before the method
+   object is stored so that the list can always take what the table has. */
+static bool messlist_room(t_class *c) {
+  long need = (long)(c->c_messcount + 1) * (long)sizeof(t_messlist);
+  long have = sysmem_ptrsize(c->c_messlist);
+  if (have >= need) return true;
+  /* doubled, so a class of n methods is copied about log n times */
+  long size = have * 2 > need ? have * 2 : need;
+  t_messlist *grown = grow_messlist(c, size);
+  if (!grown) return false;
+  c->c_messlist = grown;
+  return true;
+}
 
 static t_zek_err add_entry(t_class *c, const t_messlist &m) {
   t_hashtab *extra = extra_table(c, true);
@@ -196,10 +218,29 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
          extra ? hashtab_subtable(extra, sym_sticky_method, 0, false) : nullptr};
   }
   t_hashtab *methods = k.methods;
-  if (!(c->c_flags & CLASS_FLAG_METHODTABLE)) {
+  const bool listed = !(c->c_flags & CLASS_FLAG_METHODTABLE);
+  if (listed && !messlist_room(c)) return -1;
+  /* the store says whether the name was there: no look-up of its own */
+  int found = -1;
+  if (g_method_object_class && extra)
+    if (t_method_object *mo = method_object_new_messlist(const_cast<t_messlist *>(&m))) {
+      /* given on the method object's first read: few are ever asked */
+      if (k.sticky) sticky_defer((t_object *)mo, k.sticky);
+      /* the table was looked up above; a "sticky_method" attribute cannot make it */
+      if (!methods) {
+        /* the "methods" entry of the extra table, as class_sticky makes it */
+        t_object *had = nullptr;
+        if (hashtab_lookup(extra, sym_methods, &had) == 0 && had) methods = (t_hashtab *)had;
+        else if ((methods = class_table_new())) hashtab_store(extra, sym_methods, (t_object *)methods);
+        sticky_changed();
+      }
+      if (methods) found = hashtab_store_found(methods, m.m_sym, (t_object *)mo);
+      if (found < 0) object_free(mo);
+    }
+  if (listed) {
     t_object *had = nullptr;
     bool replaced = false;
-    if (methods && hashtab_lookup(methods, m.m_sym, &had) == 0) {
+    if (found == 1 || (found < 0 && methods && hashtab_lookup(methods, m.m_sym, &had) == 0)) {
       for (t_messlist *e = c->c_messlist + 1; e->m_sym; e++)
         if (e->m_sym == m.m_sym) {
           *e = m;
@@ -208,36 +249,11 @@ static t_zek_err add_entry(t_class *c, const t_messlist &m) {
         }
     }
     if (!replaced) {
-      long need = (long)(c->c_messcount + 1) * (long)sizeof(t_messlist);
-      long have = sysmem_ptrsize(c->c_messlist);
-      if (have < need) {
-        /* doubled, so a class of n methods is copied about log n times */
-        long size = have * 2 > need ? have * 2 : need;
-        t_messlist *grown = grow_messlist(c, size);
-        if (!grown) return -1;
-        c->c_messlist = grown;
-      }
       c->c_messlist[c->c_messcount - 1] = m;
       std::memset(&c->c_messlist[c->c_messcount], 0, sizeof(t_messlist));
       c->c_messcount++;
     }
   }
-  class_methods_changed();
-  if (!g_method_object_class || !extra) return 0;
-  t_method_object *mo = method_object_new_messlist(const_cast<t_messlist *>(&m));
-  if (!mo) return 0;
-  /* given on the method object's first read: few are ever asked */
-  if (k.sticky) sticky_defer((t_object *)mo, k.sticky);
-  /* the table was looked up above; a "sticky_method" attribute cannot make it */
-  if (!methods) {
-    /* the "methods" entry of the extra table, as class_sticky makes it */
-    t_object *had = nullptr;
-    if (hashtab_lookup(extra, sym_methods, &had) == 0 && had) methods = (t_hashtab *)had;
-    else if ((methods = class_table_new())) hashtab_store(extra, sym_methods, (t_object *)methods);
-    sticky_changed();
-  }
-  if (methods) hashtab_store(methods, m.m_sym, (t_object *)mo);
-  else object_free(mo);
   class_methods_changed();
   return 0;
 }

@@ -50,7 +50,9 @@ inline uint32_t header_code(const t_class *c) {
   return code;
 }
 
-bool obex_started();
+/* Read by every allocation: inline. */
+extern std::atomic<bool> g_obex_started;
+inline bool obex_started() { return g_obex_started.load(std::memory_order_acquire); }
 
 /* A count of changes to classes' methods through the kernel
    (class_addmethod, class_new, class_free, the sticky and extra tables),
@@ -105,6 +107,9 @@ long linklist_append_unshared(t_linklist *x, void *o);
 /* Whether the table holds any entry: the first one found answers, where
    hashtab_getsize counts every slot. */
 bool hashtab_has_entries(t_hashtab *x);
+/* hashtab_store that tells what it found: 1 when key had an entry (its
+   value replaced), 0 when a new one was made, -1 when nothing was stored. */
+int hashtab_store_found(t_hashtab *x, t_symbol *key, t_object *val);
 
 /* Sticky method attributes owed by method objects until their side table
    is first read (sticky_pending.cpp).  g_sticky_owing counts the method

@@ -5,6 +5,7 @@
    change after.  Insertion (and every lookup that may insert) holds the
    symbol mutex. */
 #include "zek/zek.h"
+#include "kernel/symbols/symbol_hash.h"
 
 #include <atomic>
 #include <cstdio>
@@ -65,14 +66,7 @@ std::atomic<long> g_unique_counter;
 void debug_out(const char *text) { std::fprintf(stderr, "%s\n", text); }
 
 /* rawhash, inlined into the look-ups */
-inline uint32_t hash8(const char *text) {
-  uint32_t h = 1;
-  for (int i = 0; i < 8 && text[i]; i++) {
-    uint32_t c = (uint32_t)(int32_t)(signed char)text[i];
-    h = c * (h + c);
-  }
-  return h;
-}
+inline uint32_t hash8(const char *text) { return zek::symbol_hash8(text); }
 
 /* The hash reads at most 8 characters, so chains share prefixes: the
    first byte is compared before the call. */
@@ -211,6 +205,12 @@ t_symbol *newsym_len(const char *text, size_t len, uint32_t bucket) {
   return &d->sym;
 }
 
+/* Records for names interned from a fixed list: their text stays where
+   the list keeps it, so only the record is taken, from these blocks. */
+constexpr long LITERAL_RECORDS = 2048;
+DynSymbol g_literal_records[LITERAL_RECORDS];
+long g_literal_used;
+
 /* "---name" becomes the context digits followed by name. */
 const char *apply_context(const char *text) {
   if (!g_context_inuse.load()) return text;
@@ -287,11 +287,11 @@ extern "C" t_symbol *gensym(const char *text) {
     uint32_t h = hash8(text);
     t_symbol *&recent = t_recent_symbols[(h * 0x9E3779B1u) >> 24]; /* the top bits mix all eight characters */
     if (recent && same_name(recent->s_name, text)) return recent;
+    /* a stored name is never longer than the cut, so a text found as it
+       stands needs no measuring */
+    if (t_symbol *s = lookupsym_hashed(text, h, &bucket)) return recent = s;
     len = strnlen(text, NAME_MAX_CHARS + 1);
-    if (len <= (size_t)NAME_MAX_CHARS) {
-      if (t_symbol *s = lookupsym_hashed(text, h, &bucket)) return recent = s;
-      missed = true;
-    }
+    missed = len <= (size_t)NAME_MAX_CHARS;
   }
   systhread_mutex_newlock(&g_symtab_critical, 0);
   /* the context changes only under the lock */
@@ -315,6 +315,41 @@ extern "C" t_symbol *gensym(const char *text) {
   if (!s) s = newsym(name, bucket);
   systhread_mutex_unlock(g_symtab_critical);
   return s;
+}
+
+void zek::symbols_intern_literals(const char *const *names, const uint32_t *hashes, long count, t_symbol **out) {
+  ensure_symtab();
+  if (!g_symtab_ready.load(std::memory_order_acquire)) {
+    for (long i = 0; i < count; i++) out[i] = nullptr;
+    return;
+  }
+  systhread_mutex_newlock(&g_symtab_critical, 0);
+  for (long i = 0; i < count; i++) {
+    const char *text = names[i];
+    /* what gensym would store differs from the text: let it decide */
+    if (g_context_inuse.load(std::memory_order_relaxed) && text[0] == '-' && text[1] == '-' && text[2] == '-' &&
+        text[3] != '-') {
+      systhread_mutex_unlock(g_symtab_critical);
+      out[i] = gensym(text);
+      systhread_mutex_newlock(&g_symtab_critical, 0);
+      continue;
+    }
+    uint32_t bucket = 0;
+    t_symbol *s = lookupsym_hashed(text, hashes[i], &bucket);
+    if (!s) {
+      if (g_literal_used < LITERAL_RECORDS && std::strlen(text) <= (size_t)NAME_MAX_CHARS) {
+        DynSymbol *d = &g_literal_records[g_literal_used++];
+        d->sym.s_name = const_cast<char *>(text);
+        d->sym.s_thing = nullptr;
+        putsym(d, bucket);
+        s = &d->sym;
+      } else {
+        s = newsym(text, bucket);
+      }
+    }
+    out[i] = s;
+  }
+  systhread_mutex_unlock(g_symtab_critical);
 }
 
 extern "C" void mess_init(void) {
