@@ -341,6 +341,7 @@ void zek::symbols_intern_literals(const char *const *names, const uint32_t *hash
         DynSymbol *d = &g_literal_records[g_literal_used++];
         d->sym.s_name = const_cast<char *>(text);
         d->sym.s_thing = nullptr;
+        d->whole = whole_hash(text);
         putsym(d, bucket);
         s = &d->sym;
       } else {
