@@ -208,9 +208,12 @@ juce::JUCEApplicationBase *make_application() { return new ZekApplication(); }
    from one of our windows to another passes through no focus at all (a
    click on an unfocused window's menu bar drops its menu just then), so
    the going is believed only when the focus has not come back shortly. */
+void windows_changed();
+
 class FocusWatch : public juce::FocusChangeListener, private juce::Timer {
  public:
   void globalFocusChanged(juce::Component *focused) override {
+    windows_changed();
     if (focused || ours_focused()) {
       stopTimer();
       set_active(true);
@@ -259,11 +262,13 @@ bool any_window_shown() {
    only be ended by a signal: once the last window has gone it quits as
    "quit" does, asking about dirty documents first.  Only the going of the
    last window counts, so a refused quit, which shows its window again,
-   waits for the next. */
-class LastWindowWatch : public juce::Timer {
+   waits for the next.  The windows tell of their showing, hiding and
+   going, and focus moves stand for the toolkit's own windows; the count
+   is taken once the change has settled. */
+class LastWindowWatch : public juce::AsyncUpdater {
  public:
-  LastWindowWatch() { startTimer(200); }
-  void timerCallback() override {
+  LastWindowWatch() { triggerAsyncUpdate(); }
+  void handleAsyncUpdate() override {
     if (any_window_shown()) {
       seen_ = true;
       return;
@@ -278,6 +283,10 @@ class LastWindowWatch : public juce::Timer {
 };
 
 LastWindowWatch *s_lastwindow;
+
+void windows_changed() {
+  if (s_lastwindow) s_lastwindow->triggerAsyncUpdate();
+}
 
 }  // namespace
 
@@ -375,6 +384,7 @@ extern "C" void app_setup(void) {
   s_focus = new FocusWatch();
   juce::Desktop::getInstance().addFocusChangeListener(s_focus);
   s_lastwindow = new LastWindowWatch();
+  zek::desktop_set_windows_changed_hook(windows_changed);
 }
 
 /* The message debugger leaves its nested loop through this. */

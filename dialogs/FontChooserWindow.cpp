@@ -105,6 +105,7 @@ class FontChooserContent : public juce::Component, juce::ListBoxModel {
 class FontChooserWindow : public juce::DocumentWindow {
  public:
   FontChooserWindow() : juce::DocumentWindow("Fonts", juce::Colour::greyLevel(0.9f), closeButton) {
+    zek::desktop_watch_window(*this);
     setUsingNativeTitleBar(true);
     setContentOwned(content_ = new FontChooserContent(), true);
     setAlwaysOnTop(true);

@@ -315,6 +315,7 @@ int JColourSelector::showAt(juce::Component *anchor) {
   t_rect mine = {0, 0, (double)getWidth(), (double)getHeight()};
   jgraphics_position_one_rect_near_another_rect_but_keep_inside_a_third_rect(&mine, &near, &area);
   setTopLeftPosition((int)mine.x, (int)mine.y);
+  zek::desktop_watch_window(*this);
   addToDesktop(256, nullptr);
   setVisible(true);
   grabKeyboardFocus();

@@ -1,11 +1,14 @@
 /* The modeless progress window.  Main thread. */
 #include "dialogs/ModelessProgressDialog.h"
 
+#include "graphics/desktop/jdesktop_internal.h"
+
 namespace zek {
 
 ModelessProgressDialog::ModelessProgressDialog(const juce::String &title, const juce::String &message,
                                                std::function<void()> cancelled)
     : juce::DocumentWindow(title, juce::Colours::white, 0, true), onCancel(std::move(cancelled)) {
+  zek::desktop_watch_window(*this);
   text.setReadOnly(true);
   text.setMultiLine(true, true);
   text.setText(message, false);

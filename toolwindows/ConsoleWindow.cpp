@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "graphics/desktop/jdesktop_internal.h"
+
 #include "app/menu_shortcuts.h"
 #include "kernel/objects/live_objects.h"
 #include "toolwindows/DataViewComponent.h"
@@ -24,6 +26,7 @@ class ConsoleWindow : public juce::DocumentWindow {
       : juce::DocumentWindow("Zek", juce::Colour::fromFloatRGBA(0.999f, 0.999f, 0.999f, 1.0f),
                              juce::DocumentWindow::allButtons),
         console_(x) {
+    zek::desktop_watch_window(*this);
     setUsingNativeTitleBar(true);
     setResizable(true, false);
     sysmenu_attachbar(*this);

@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "graphics/desktop/jdesktop_internal.h"
+
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/jzekwindow_private.h"
 #include "view/box/BoxComponent.h"
@@ -23,6 +25,7 @@ class ToolDocumentWindow : public juce::DocumentWindow {
   ToolDocumentWindow(const char *title, ToolWindowHost &h)
       : juce::DocumentWindow(zek::fromUTF8(title), juce::Colours::white, juce::DocumentWindow::allButtons),
         host_(h) {
+    zek::desktop_watch_window(*this);
     setUsingNativeTitleBar(true);
     setResizable(true, false);
   }

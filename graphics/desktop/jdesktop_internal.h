@@ -83,6 +83,12 @@ void *desktop_x_display();
    events, not asked of the server at every question (once per process;
    nothing without a display). */
 void desktop_keep_window_states();
+/* Whether any window is left is asked when one shows, hides or goes,
+   not polled: each of our window classes hands itself here once, and the
+   hook (set by the application, null for none) runs after every such
+   change.  Main thread. */
+void desktop_watch_window(juce::Component &window);
+void desktop_set_windows_changed_hook(void (*hook)(void));
 
 /* The displays as the queries see them: a list set by a test, else the
    toolkit's displays with the root window's work area clipped to each.

@@ -284,4 +284,31 @@ bool ListenedPopupMenu::clickOutsideMenu() {
   return answer;
 }
 
+namespace {
+
+void (*g_windows_changed)(void) = nullptr;
+
+// One listener for all windows: a window being deleted drops it with
+// its other listeners, so nothing is left to remove.
+class WindowChangeWatch : public juce::ComponentListener {
+public:
+  void componentVisibilityChanged(juce::Component &) override { tell(); }
+  void componentBeingDeleted(juce::Component &) override { tell(); }
+
+private:
+  static void tell() {
+    if (g_windows_changed) g_windows_changed();
+  }
+};
+
+} // namespace
+
+void desktop_watch_window(juce::Component &window) {
+  static WindowChangeWatch watch;
+  window.removeComponentListener(&watch);
+  window.addComponentListener(&watch);
+}
+
+void desktop_set_windows_changed_hook(void (*hook)(void)) { g_windows_changed = hook; }
+
 } // namespace zek

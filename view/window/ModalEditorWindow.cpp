@@ -12,6 +12,7 @@ namespace zek {
 ModalEditorWindow::ModalEditorWindow(juce::Component *b, const juce::String &text, const juce::String &label,
                                      bool returnEnds)
     : juce::ResizableWindow({}, juce::Colours::white, true), juce::ComponentMovementWatcher(b), beside(b) {
+  zek::desktop_watch_window(*this);
   setWantsKeyboardFocus(false);
   setResizable(true, true);
   setContentOwned(new ModalEditorComponent(this, text, label, returnEnds), false);

@@ -52,6 +52,7 @@ ZekTopLevelWindow::ZekTopLevelWindow(t_jwind *jwind, t_object *owner)
   addKeyListener(this);
   s_order.push_back(this);
   zek::desktop_keep_window_states();
+  zek::desktop_watch_window(*this);
   addToDesktop(getDesktopWindowStyleFlags());
   placeInCascade();
   updateTitle();
