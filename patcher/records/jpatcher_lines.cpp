@@ -415,8 +415,11 @@ extern "C" t_zek_err jpatcher_appendlinestodictionary(t_jpatcher *x, t_dictionar
     jpatcher_patchline_marktemp(x, ac, av);
   }
   std::vector<t_jpatchline *> chosen;
+  /* A cord with an open end (one still being drawn, or read with an end
+     that named no box) has nothing to name there: written, it would come
+     back as a cord from or to the empty id. */
   each_line(x, [&](t_jpatchline *l) {
-    if (all || l->routedata) chosen.push_back(l);
+    if ((all || l->routedata) && l->box1 && l->box2) chosen.push_back(l);
   });
   if (!all) jpatcher_patchline_cleartemp(x);
   std::vector<t_dictionary *> items;

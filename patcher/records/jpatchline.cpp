@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "patcher/records/jbox_private.h"
 #include "scheduling/main_thread.h"
@@ -739,9 +740,27 @@ extern "C" t_zek_err jpatchline_settrail(t_jpatchline *x, long ac, t_atom *av) {
   t_pt off = {0, 0};
   if (x->patcher) jpatcher_getoffset(x->patcher, &off);
   x->trail->count = (int32_t)n;
+  std::vector<t_pt> in((size_t)n);
   for (long i = 0; i < n; i++)
-    dosetmidpoint(x, i, (float)atom_getfloat(av + 2 * i) + off.x, (float)atom_getfloat(av + 2 * i + 1) + off.y);
-  straightenends(x);
+    in[(size_t)i] = {(float)atom_getfloat(av + 2 * i) + off.x, (float)atom_getfloat(av + 2 * i + 1) + off.y};
+  /* Straightening can move a point next to its predecessor, so the shape
+     stored would snap again when read back as 32-bit floats: a saved cord
+     would change on every load.  Repeat until what is stored reads back
+     to itself (two passes in practice). */
+  for (int pass = 0; pass < 8; pass++) {
+    // every point is in place before any snaps: midpoint 0 of a cord with
+    // no source snaps toward midpoint 1
+    for (long i = 0; i < n; i++) mid(x, i) = in[(size_t)i];
+    for (long i = 0; i < n; i++) dosetmidpoint(x, i, in[(size_t)i].x, in[(size_t)i].y);
+    straightenends(x);
+    bool settled = true;
+    for (long i = 0; i < n; i++) {
+      t_pt read = {(float)mid(x, i).x, (float)mid(x, i).y};
+      if (pass > 0 && (read.x != in[(size_t)i].x || read.y != in[(size_t)i].y)) settled = false;
+      in[(size_t)i] = read;
+    }
+    if (pass > 0 && settled) break;
+  }
   jpatchline_notifychanged(x);
   return 0;
 }

@@ -126,6 +126,21 @@ TEST(Placeholder, KeepsDictionariesInsideArraysItWritesBack) {
   object_free(p);
 }
 
+/* A damaged document whose cord into a placeholder bends next to its
+   inlet, and whose other cord comes from a box that is not there: the
+   first save is already what every later save writes, and names no box
+   by the empty id. */
+TEST(Placeholder, DocumentWithBentAndOpenCordsSavesTheSameTwice) {
+  object_free(test_patcher());
+  std::ifstream in("fuzz/corpus/patcher_document_fuzz/cord-straightened-then-snapped.zekpat", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string once = load_and_save(text);
+  ASSERT_NE(once.find("\"midpoints\""), std::string::npos) << once;
+  EXPECT_EQ(once.find("[ \"\","), std::string::npos) << once;
+  EXPECT_EQ(load_and_save(once), once);
+}
+
 TEST(Placeholder, ObjectPlaceholderAnswersItsHelpName) {
   zek_kernel_init();
   t_object *o = (t_object *)object_new_typed(S("box"), S("jbogus"), 0, nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "patcher/records/jpatcher_record.h"
 #include "tests/support/box_fixture.h"
@@ -275,6 +276,36 @@ TEST(Patchline, EndsStraightenAtAFixedSixWhateverTheThreshold) {
   jpatchline_settrail(l, 4, av);
   EXPECT_EQ(l->straightstart, 1) << "6 - 1.5 lies within 6";
   EXPECT_EQ(midpoints(l), "1.5 100. 300. 140.") << "no snapping between midpoints";
+  object_free(p);
+}
+
+/* What a cord stores is what its document holds: setting the stored
+   midpoints again must give them back.  Here the straightened end lands
+   exactly 6 from the point before it, which a second reading snapped. */
+TEST(Patchline, StoredMidpointsReadBackToThemselves) {
+  t_object *p = test_patcher();
+  t_jbox *a = iobox(p, -4.5, 0, 12, 21, 1, 1), *b = iobox(p, 400, 300, 40, 20, 1, 0);
+  t_jpatchline *l = cord(p, a, 0, b, 0);
+  t_pt e;
+  ASSERT_EQ(jpatchline_getendpoint(l, &e), 0);
+  const std::vector<std::vector<double>> cases = {
+      {e.x - 6, 100, e.x + 3, 200},
+      {e.x - 6, 100, e.x - 3, 200},
+      {3, 50, 15, 90, e.x - 6, 150, e.x + 1, 250},
+      {0, 100, 2, 140},
+  };
+  for (const auto &v : cases) {
+    std::vector<t_atom> av(v.size());
+    for (size_t i = 0; i < v.size(); i++) atom_setfloat(&av[i], v[i]);
+    jpatchline_settrail(l, (long)av.size(), av.data());
+    std::string once = midpoints(l);
+    long ac = 0;
+    t_atom *stored = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(l, S("midpoints"), &ac, &stored), 0);
+    jpatchline_settrail(l, ac, stored);
+    sysmem_freeptr(stored);
+    EXPECT_EQ(midpoints(l), once) << "from " << v[0] << " " << v[1] << " " << v[2] << " " << v[3];
+  }
   object_free(p);
 }
 
