@@ -679,6 +679,41 @@ void find(const juce::XmlElement &e, Walk &w, std::map<juce::String, const juce:
     if (!c->isTextElement()) find(*c, w, ids, links);
 }
 
+/* Under a map that turns or mirrors x, the toolkit moves a text's box
+   further off at every pass, and a text has a pass for each piece it is
+   laid out in (a run of characters or a span) times each group around
+   it: past a few such passes the box leaves the integer range.  Such a
+   text keeps its first pieces only, the rest dropped as a viewer drops
+   what it cannot draw. */
+constexpr int MAX_TURNED_PASSES = 8;
+
+bool turns(const Affine &m) { return m.b != 0 || m.c != 0 || m.a < 0 || !m.finite(); }
+
+void trim_pieces(juce::XmlElement &t, int *left) {
+  for (int i = 0; i < t.getNumChildElements(); i++) {
+    juce::XmlElement *c = t.getChildElement(i);
+    if (!c->isTextElement() && !is(*c, "tspan")) continue;
+    if (*left <= 0) {
+      t.removeChildElement(c, true);
+      i--;
+      continue;
+    }
+    --*left;
+    if (!c->isTextElement()) trim_pieces(*c, left);
+  }
+}
+
+void trim_turned(juce::XmlElement &e, const Affine &parent, int depth) {
+  Affine m = parent.then_local(svg_clamp::local_map(e));
+  if (is(e, "text") && turns(m)) {
+    int left = std::max(1, MAX_TURNED_PASSES / std::max(1, depth));
+    trim_pieces(e, &left);
+    return;
+  }
+  for (auto *c : e.getChildIterator())
+    if (!c->isTextElement()) trim_turned(*c, m, depth + 1);
+}
+
 void normalise(juce::XmlElement *root) {
   Walk w;
   std::map<juce::String, const juce::XmlElement *> ids;
@@ -690,6 +725,7 @@ void normalise(juce::XmlElement *root) {
   }
   std::vector<juce::XmlElement *> chain;
   w.walk(*root, Affine{}, chain);
+  trim_turned(*root, Affine{}, 0);
 }
 
 }  // namespace svg_text
