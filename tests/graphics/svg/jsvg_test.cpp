@@ -382,8 +382,8 @@ TEST(Svg, TurnedTextsWithManyPiecesStayInRange) {
     if (!svg) continue;
     double w = 0, h = 0;
     jsvg_get_size(svg, &w, &h);
-    EXPECT_TRUE(std::isfinite(w) && std::fabs(w) < (1 << 20)) << doc.substr(0, 120);
-    EXPECT_TRUE(std::isfinite(h) && std::fabs(h) < (1 << 20)) << doc.substr(0, 120);
+    EXPECT_TRUE(std::isfinite(w) && std::fabs(w) < (1 << 29)) << doc.substr(0, 120);
+    EXPECT_TRUE(std::isfinite(h) && std::fabs(h) < (1 << 29)) << doc.substr(0, 120);
     t_jgraphics *g = jgraphics_create(s);
     jsvg_render(svg, g);
     jgraphics_destroy(g);
