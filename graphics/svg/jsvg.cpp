@@ -290,7 +290,22 @@ struct Affine {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(e) &&
            std::isfinite(f);
   }
+  /* how far the inverse map stretches: the toolkit inverts maps to clip */
+  double inverse_norm() const {
+    double det = a * d - b * c;
+    return det != 0 ? std::max(std::fabs(d) + std::fabs(c), std::fabs(b) + std::fabs(a)) / std::fabs(det)
+                    : HUGE_VAL;
+  }
 };
+
+/* The toolkit keeps maps in floats and inverts them: a map that stretches
+   or shrinks past this cannot be drawn in integer pixels either way (and
+   shows nothing a viewer could see), so what lies under it is dropped. */
+constexpr double MAX_STRETCH = 1 << 16;
+
+bool drawable_map(const Affine &m) {
+  return m.finite() && m.norm() <= MAX_STRETCH && m.inverse_norm() <= MAX_STRETCH;
+}
 
 std::vector<double> numbers_in(const std::string &s) {
   std::vector<double> v;
@@ -389,6 +404,9 @@ Affine parse_transform(const std::string &text) {
       l.b = std::tan(at(0) * rad);
     }
     m = m.then_local(l);
+    /* the toolkit multiplies the steps in floats: a list that passes
+       their range on the way is not a map it can use */
+    if (!(m.norm() < 1e30 && m.inverse_norm() < 1e30)) return {NAN, NAN, NAN, NAN, NAN, NAN};
     size_t close = t.find(')');
     if (close == std::string::npos) break;
     t = juce::String(t.substr(close + 1)).trimStart().toStdString();
@@ -468,7 +486,7 @@ void clamp_tree(juce::XmlElement &e, const Affine &parent) {
     juce::XmlElement *c = e.getChildElement(i);
     if (c->isTextElement()) continue;
     Affine cm = m.then_local(local_map(*c));
-    if (!cm.finite() || cm.shift() >= MAX_SCREEN / 2) {
+    if (!drawable_map(cm) || cm.shift() >= MAX_SCREEN / 2) {
       e.removeChildElement(c, true);
       continue;
     }
@@ -478,7 +496,10 @@ void clamp_tree(juce::XmlElement &e, const Affine &parent) {
 
 }  // namespace svg_clamp
 
-void clamp_geometry(juce::XmlElement *root) { svg_clamp::clamp_tree(*root, svg_clamp::Affine{}); }
+void clamp_geometry(juce::XmlElement *root) {
+  if (!svg_clamp::drawable_map(svg_clamp::local_map(*root))) root->deleteAllChildElements();
+  svg_clamp::clamp_tree(*root, svg_clamp::Affine{});
+}
 
 /* The toolkit lays a text out in a box of its own and carries that box
    through the text's map once more each time a group around it works out

@@ -355,6 +355,47 @@ TEST(Svg, DrawablesGrownPastTheBoundAreDropped) {
   jsvg_destroy(svg);
 }
 
+/* Maps that stretch or shrink past what integer pixels can hold, or that
+   pass the toolkit's float range on the way: what lies under them is
+   dropped when the picture is made (it could not be seen), what lies
+   beside them stays, and drawing and destroying stay in range. */
+TEST(Svg, MapsThatCannotBeDrawnDropWhatTheyHold) {
+  t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
+  for (const char *name : {"svg-transform-past-float-range.svg", "svg-transform-tiny-scale.svg",
+                           "svg-transform-huge-scale.svg"}) {
+    std::ifstream in(std::string("fuzz/corpus/jsvg_fuzz/") + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(text.c_str());
+    if (!svg) continue;
+    t_jgraphics *g = jgraphics_create(s);
+    jsvg_render(svg, g);
+    jgraphics_destroy(g);
+    jsvg_destroy(svg);
+  }
+  jgraphics_surface_destroy(s);
+  struct Case {
+    const char *map;
+    double width; /* 0: the polygon is dropped, the rect beside it stays */
+  } cases[] = {{"scale(1000)", 5000},
+               {"scale(0.001)", 0.005},
+               {"scale(1048576)", 0},
+               {"scale(1e-26,1048576)", 0},
+               {"scale(0)", 0},
+               {"scale(1048576) scale(1048576) scale(1048576) scale(1048576) scale(1048576) scale(1048576) "
+                "scale(1048576) scale(1e-30) scale(1e-30) scale(1e-30) scale(1e-30)", 0}};
+  for (const Case &c : cases) {
+    std::string doc = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"0.001\" height=\"0.001\"/>"
+                                  "<g transform=\"") + c.map + "\"><polygon points=\"1,1 5,1 3,4\"/></g></svg>";
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
+    ASSERT_TRUE(svg) << c.map;
+    double w = 0, h = 0;
+    jsvg_get_size(svg, &w, &h);
+    EXPECT_NEAR(w, std::max(c.width, 0.001), c.width * 1e-4 + 1e-6) << c.map;
+    jsvg_destroy(svg);
+  }
+}
+
 /* A text under a map that turns or mirrors it: the toolkit moves its box
    further at every piece it is laid out in and every group around it,
    until the union of the boxes overflows while the picture is made.  The
