@@ -226,7 +226,9 @@ bool alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 /* Every number of the text past its bound replaced by the bound; numbers
-   within it are left as written.  The toolkit reads a number wherever one
+   within it are left as written unless their digits would overflow the
+   toolkit's int counters (as the number taming does), when they are
+   written again by value.  The toolkit reads a number wherever one
    starts, after any other character, so this does too (no geometry
    attribute holds a colour). */
 std::string clamp_numbers(const std::string &in, double bound, bool path_data) {
@@ -240,6 +242,9 @@ std::string clamp_numbers(const std::string &in, double bound, bool path_data) {
       if (in[j] == '+' || in[j] == '-') j++;
       size_t digits = 0;
       while (j < n && digit(in[j])) j++, digits++;
+      size_t int_digits = 0;
+      for (size_t k = i + (in[i] == '+' || in[i] == '-'); k < j; k++)
+        if (int_digits || in[k] != '0') int_digits++;
       if (j < n && in[j] == '.') {
         j++;
         while (j < n && digit(in[j])) j++, digits++;
@@ -248,26 +253,32 @@ std::string clamp_numbers(const std::string &in, double bound, bool path_data) {
         out += in[i++];
         continue;
       }
+      size_t exp_digits = 0;
       if (j < n && (in[j] == 'e' || in[j] == 'E')) {
         size_t k = j + 1;
         if (k < n && (in[k] == '+' || in[k] == '-')) k++;
         if (k < n && digit(in[k])) {
-          while (k < n && digit(in[k])) k++;
+          for (; k < n && digit(in[k]); k++)
+            if (exp_digits || in[k] != '0') exp_digits++;
           j = k;
         }
       }
       bool unit = !path_data && j < n && (in[j] == '%' || (alnum(in[j]) && !digit(in[j])));
       double limit = unit ? bound * (MAX_UNIT_NUMBER / MAX_COORD) : bound;
       double v = std::strtod(in.substr(i, j - i).c_str(), nullptr);
-      if (std::isfinite(v) && std::fabs(v) <= limit) {
+      bool within = std::isfinite(v) && std::fabs(v) <= limit;
+      if (within && int_digits < 10 && exp_digits < 4) {
         out.append(in, i, j - i);
       } else {
         /* the bound keeps the number apart from the one before it (its
            sign, or a blank after digits), so two never run together */
         char b[40];
-        snprintf(b, sizeof b, in[i] == '+' ? "%+.9g" : "%.9g", v < 0 ? -limit : limit);
+        snprintf(b, sizeof b, in[i] == '+' ? "%+.9g" : "%.9g", within ? v : v < 0 ? -limit : limit);
         if (!out.empty() && (digit(out.back()) || out.back() == '.') && b[0] != '-' && b[0] != '+') out += ' ';
         out += b;
+        /* nor with what follows: "1e999e5" written as "1024" would read
+           on as "1024e5" */
+        if (j < n && (in[j] == 'e' || in[j] == 'E' || in[j] == '.') && !std::strpbrk(b, "eE")) out += "e0";
       }
       i = j;
       continue;

@@ -355,6 +355,37 @@ TEST(Svg, DrawablesGrownPastTheBoundAreDropped) {
   jsvg_destroy(svg);
 }
 
+/* Geometry numbers within the bound whose digits would overflow the
+   toolkit's reader (a long exponent after letters, a bound that would run
+   into the exponent after it) are written again by value: the value
+   stays, the reader does not overflow. */
+TEST(Svg, GeometryNumbersThatWouldOverflowTheReaderAreWrittenAgain) {
+  t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
+  for (const char *name : {"svg-long-exponent-after-letters.svg", "svg-clamped-number-before-exponent.svg"}) {
+    std::ifstream in(std::string("fuzz/corpus/jsvg_fuzz/") + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(text.c_str());
+    if (!svg) continue;
+    t_jgraphics *g = jgraphics_create(s);
+    jsvg_render(svg, g);
+    jgraphics_destroy(g);
+    jsvg_destroy(svg);
+  }
+  jgraphics_surface_destroy(s);
+  for (const char *points : {"0,0 5e0000000000000,0 0,3", "0,0 5.0000000000000,0 0,3"}) {
+    std::string doc = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"><polygon points=\"") + points +
+                      "\"/></svg>";
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
+    ASSERT_TRUE(svg) << points;
+    double w = 0, h = 0;
+    jsvg_get_size(svg, &w, &h);
+    EXPECT_EQ(w, 5) << points;
+    EXPECT_EQ(h, 3) << points;
+    jsvg_destroy(svg);
+  }
+}
+
 /* Maps that stretch or shrink past what integer pixels can hold, or that
    pass the toolkit's float range on the way: what lies under them is
    dropped when the picture is made (it could not be seen), what lies
