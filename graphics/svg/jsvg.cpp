@@ -226,7 +226,9 @@ bool alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 /* Every number of the text past its bound replaced by the bound; numbers
-   within it are left as written.  The toolkit reads a number wherever one
+   within it are left as written unless their digits would overflow the
+   toolkit's int counters (as the number taming does), when they are
+   written again by value.  The toolkit reads a number wherever one
    starts, after any other character, so this does too (no geometry
    attribute holds a colour). */
 std::string clamp_numbers(const std::string &in, double bound, bool path_data) {
@@ -240,6 +242,9 @@ std::string clamp_numbers(const std::string &in, double bound, bool path_data) {
       if (in[j] == '+' || in[j] == '-') j++;
       size_t digits = 0;
       while (j < n && digit(in[j])) j++, digits++;
+      size_t int_digits = 0;
+      for (size_t k = i + (in[i] == '+' || in[i] == '-'); k < j; k++)
+        if (int_digits || in[k] != '0') int_digits++;
       if (j < n && in[j] == '.') {
         j++;
         while (j < n && digit(in[j])) j++, digits++;
@@ -248,26 +253,32 @@ std::string clamp_numbers(const std::string &in, double bound, bool path_data) {
         out += in[i++];
         continue;
       }
+      size_t exp_digits = 0;
       if (j < n && (in[j] == 'e' || in[j] == 'E')) {
         size_t k = j + 1;
         if (k < n && (in[k] == '+' || in[k] == '-')) k++;
         if (k < n && digit(in[k])) {
-          while (k < n && digit(in[k])) k++;
+          for (; k < n && digit(in[k]); k++)
+            if (exp_digits || in[k] != '0') exp_digits++;
           j = k;
         }
       }
       bool unit = !path_data && j < n && (in[j] == '%' || (alnum(in[j]) && !digit(in[j])));
       double limit = unit ? bound * (MAX_UNIT_NUMBER / MAX_COORD) : bound;
       double v = std::strtod(in.substr(i, j - i).c_str(), nullptr);
-      if (std::isfinite(v) && std::fabs(v) <= limit) {
+      bool within = std::isfinite(v) && std::fabs(v) <= limit;
+      if (within && int_digits < 10 && exp_digits < 4) {
         out.append(in, i, j - i);
       } else {
         /* the bound keeps the number apart from the one before it (its
            sign, or a blank after digits), so two never run together */
         char b[40];
-        snprintf(b, sizeof b, in[i] == '+' ? "%+.9g" : "%.9g", v < 0 ? -limit : limit);
+        snprintf(b, sizeof b, in[i] == '+' ? "%+.9g" : "%.9g", within ? v : v < 0 ? -limit : limit);
         if (!out.empty() && (digit(out.back()) || out.back() == '.') && b[0] != '-' && b[0] != '+') out += ' ';
         out += b;
+        /* nor with what follows: "1e999e5" written as "1024" would read
+           on as "1024e5" */
+        if (j < n && (in[j] == 'e' || in[j] == 'E' || in[j] == '.') && !std::strpbrk(b, "eE")) out += "e0";
       }
       i = j;
       continue;
@@ -290,7 +301,22 @@ struct Affine {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(e) &&
            std::isfinite(f);
   }
+  /* how far the inverse map stretches: the toolkit inverts maps to clip */
+  double inverse_norm() const {
+    double det = a * d - b * c;
+    return det != 0 ? std::max(std::fabs(d) + std::fabs(c), std::fabs(b) + std::fabs(a)) / std::fabs(det)
+                    : HUGE_VAL;
+  }
 };
+
+/* The toolkit keeps maps in floats and inverts them: a map that stretches
+   or shrinks past this cannot be drawn in integer pixels either way (and
+   shows nothing a viewer could see), so what lies under it is dropped. */
+constexpr double MAX_STRETCH = 1 << 16;
+
+bool drawable_map(const Affine &m) {
+  return m.finite() && m.norm() <= MAX_STRETCH && m.inverse_norm() <= MAX_STRETCH;
+}
 
 std::vector<double> numbers_in(const std::string &s) {
   std::vector<double> v;
@@ -389,6 +415,9 @@ Affine parse_transform(const std::string &text) {
       l.b = std::tan(at(0) * rad);
     }
     m = m.then_local(l);
+    /* the toolkit multiplies the steps in floats: a list that passes
+       their range on the way is not a map it can use */
+    if (!(m.norm() < 1e30 && m.inverse_norm() < 1e30)) return {NAN, NAN, NAN, NAN, NAN, NAN};
     size_t close = t.find(')');
     if (close == std::string::npos) break;
     t = juce::String(t.substr(close + 1)).trimStart().toStdString();
@@ -468,7 +497,7 @@ void clamp_tree(juce::XmlElement &e, const Affine &parent) {
     juce::XmlElement *c = e.getChildElement(i);
     if (c->isTextElement()) continue;
     Affine cm = m.then_local(local_map(*c));
-    if (!cm.finite() || cm.shift() >= MAX_SCREEN / 2) {
+    if (!drawable_map(cm) || cm.shift() >= MAX_SCREEN / 2) {
       e.removeChildElement(c, true);
       continue;
     }
@@ -478,7 +507,10 @@ void clamp_tree(juce::XmlElement &e, const Affine &parent) {
 
 }  // namespace svg_clamp
 
-void clamp_geometry(juce::XmlElement *root) { svg_clamp::clamp_tree(*root, svg_clamp::Affine{}); }
+void clamp_geometry(juce::XmlElement *root) {
+  if (!svg_clamp::drawable_map(svg_clamp::local_map(*root))) root->deleteAllChildElements();
+  svg_clamp::clamp_tree(*root, svg_clamp::Affine{});
+}
 
 /* The toolkit lays a text out in a box of its own and carries that box
    through the text's map once more each time a group around it works out
@@ -679,6 +711,41 @@ void find(const juce::XmlElement &e, Walk &w, std::map<juce::String, const juce:
     if (!c->isTextElement()) find(*c, w, ids, links);
 }
 
+/* Under a map that turns or mirrors x, the toolkit moves a text's box
+   further off at every pass, and a text has a pass for each piece it is
+   laid out in (a run of characters or a span) times each group around
+   it: past a few such passes the box leaves the integer range.  Such a
+   text keeps its first pieces only, the rest dropped as a viewer drops
+   what it cannot draw. */
+constexpr int MAX_TURNED_PASSES = 8;
+
+bool turns(const Affine &m) { return m.b != 0 || m.c != 0 || m.a < 0 || !m.finite(); }
+
+void trim_pieces(juce::XmlElement &t, int *left) {
+  for (int i = 0; i < t.getNumChildElements(); i++) {
+    juce::XmlElement *c = t.getChildElement(i);
+    if (!c->isTextElement() && !is(*c, "tspan")) continue;
+    if (*left <= 0) {
+      t.removeChildElement(c, true);
+      i--;
+      continue;
+    }
+    --*left;
+    if (!c->isTextElement()) trim_pieces(*c, left);
+  }
+}
+
+void trim_turned(juce::XmlElement &e, const Affine &parent, int depth) {
+  Affine m = parent.then_local(svg_clamp::local_map(e));
+  if (is(e, "text") && turns(m)) {
+    int left = std::max(1, MAX_TURNED_PASSES / std::max(1, depth));
+    trim_pieces(e, &left);
+    return;
+  }
+  for (auto *c : e.getChildIterator())
+    if (!c->isTextElement()) trim_turned(*c, m, depth + 1);
+}
+
 void normalise(juce::XmlElement *root) {
   Walk w;
   std::map<juce::String, const juce::XmlElement *> ids;
@@ -690,6 +757,7 @@ void normalise(juce::XmlElement *root) {
   }
   std::vector<juce::XmlElement *> chain;
   w.walk(*root, Affine{}, chain);
+  trim_turned(*root, Affine{}, 0);
 }
 
 }  // namespace svg_text

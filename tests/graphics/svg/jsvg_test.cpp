@@ -355,6 +355,127 @@ TEST(Svg, DrawablesGrownPastTheBoundAreDropped) {
   jsvg_destroy(svg);
 }
 
+/* Geometry numbers within the bound whose digits would overflow the
+   toolkit's reader (a long exponent after letters, a bound that would run
+   into the exponent after it) are written again by value: the value
+   stays, the reader does not overflow. */
+TEST(Svg, GeometryNumbersThatWouldOverflowTheReaderAreWrittenAgain) {
+  t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
+  for (const char *name : {"svg-long-exponent-after-letters.svg", "svg-clamped-number-before-exponent.svg"}) {
+    std::ifstream in(std::string("fuzz/corpus/jsvg_fuzz/") + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(text.c_str());
+    if (!svg) continue;
+    t_jgraphics *g = jgraphics_create(s);
+    jsvg_render(svg, g);
+    jgraphics_destroy(g);
+    jsvg_destroy(svg);
+  }
+  jgraphics_surface_destroy(s);
+  for (const char *points : {"0,0 5e0000000000000,0 0,3", "0,0 5.0000000000000,0 0,3"}) {
+    std::string doc = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"><polygon points=\"") + points +
+                      "\"/></svg>";
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
+    ASSERT_TRUE(svg) << points;
+    double w = 0, h = 0;
+    jsvg_get_size(svg, &w, &h);
+    EXPECT_EQ(w, 5) << points;
+    EXPECT_EQ(h, 3) << points;
+    jsvg_destroy(svg);
+  }
+}
+
+/* Maps that stretch or shrink past what integer pixels can hold, or that
+   pass the toolkit's float range on the way: what lies under them is
+   dropped when the picture is made (it could not be seen), what lies
+   beside them stays, and drawing and destroying stay in range. */
+TEST(Svg, MapsThatCannotBeDrawnDropWhatTheyHold) {
+  t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
+  for (const char *name : {"svg-transform-past-float-range.svg", "svg-transform-tiny-scale.svg",
+                           "svg-transform-huge-scale.svg"}) {
+    std::ifstream in(std::string("fuzz/corpus/jsvg_fuzz/") + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(text.c_str());
+    if (!svg) continue;
+    t_jgraphics *g = jgraphics_create(s);
+    jsvg_render(svg, g);
+    jgraphics_destroy(g);
+    jsvg_destroy(svg);
+  }
+  jgraphics_surface_destroy(s);
+  struct Case {
+    const char *map;
+    double width; /* 0: the polygon is dropped, the rect beside it stays */
+  } cases[] = {{"scale(1000)", 5000},
+               {"scale(0.001)", 0.005},
+               {"scale(1048576)", 0},
+               {"scale(1e-26,1048576)", 0},
+               {"scale(0)", 0},
+               {"scale(1048576) scale(1048576) scale(1048576) scale(1048576) scale(1048576) scale(1048576) "
+                "scale(1048576) scale(1e-30) scale(1e-30) scale(1e-30) scale(1e-30)", 0}};
+  for (const Case &c : cases) {
+    std::string doc = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"0.001\" height=\"0.001\"/>"
+                                  "<g transform=\"") + c.map + "\"><polygon points=\"1,1 5,1 3,4\"/></g></svg>";
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
+    ASSERT_TRUE(svg) << c.map;
+    double w = 0, h = 0;
+    jsvg_get_size(svg, &w, &h);
+    EXPECT_NEAR(w, std::max(c.width, 0.001), c.width * 1e-4 + 1e-6) << c.map;
+    jsvg_destroy(svg);
+  }
+}
+
+/* A text under a map that turns or mirrors it: the toolkit moves its box
+   further at every piece it is laid out in and every group around it,
+   until the union of the boxes overflows while the picture is made.  The
+   picture is made in range (the later pieces dropped), drawn and
+   destroyed; an upright text keeps all its pieces. */
+TEST(Svg, TurnedTextsWithManyPiecesStayInRange) {
+  std::ifstream in("fuzz/corpus/jsvg_fuzz/svg-turned-text-pieces.svg", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto text = [](const char *map, int pieces, const char *between, int groups) {
+    std::string t = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"><g transform=\"") + map + "\">";
+    for (int i = 0; i < groups; i++) t += "<g>";
+    t += "<text x=\"2\" font-size=\"18\">";
+    for (int i = 0; i < pieces; i++) t += std::string("LPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPP") + between;
+    t += "</text>";
+    for (int i = 0; i < groups; i++) t += "</g>";
+    return t + "</g></svg>";
+  };
+  t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
+  for (const std::string &doc :
+       {found, text("rotate(256)", 24, "<g/>", 0), text("rotate(100)", 24, "<tspan>x<tspan>y</tspan></tspan>", 0),
+        text("scale(-1,1)", 60, "<g/>", 0), text("rotate(180)", 60, "", 0), text("rotate(100)", 4, "<g/>", 20),
+        text("skewX(30) rotate(100)", 30, "<g/>", 61)}) {
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
+    if (!svg) continue;
+    double w = 0, h = 0;
+    jsvg_get_size(svg, &w, &h);
+    EXPECT_TRUE(std::isfinite(w) && std::fabs(w) < (1 << 29)) << doc.substr(0, 120);
+    EXPECT_TRUE(std::isfinite(h) && std::fabs(h) < (1 << 29)) << doc.substr(0, 120);
+    t_jgraphics *g = jgraphics_create(s);
+    jsvg_render(svg, g);
+    jgraphics_destroy(g);
+    jsvg_destroy(svg);
+  }
+  jgraphics_surface_destroy(s);
+  /* upright, the wide second piece is laid out as ever */
+  double narrow = 0, wide = 0, h = 0;
+  for (auto [doc, w] : {std::pair<std::string, double *>{"<svg xmlns=\"http://www.w3.org/2000/svg\"><text y=\"20\">"
+                                                        "A</text></svg>", &narrow},
+                        {"<svg xmlns=\"http://www.w3.org/2000/svg\"><text y=\"20\">A<g/>WWWWWWWWWW</text></svg>",
+                         &wide}}) {
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
+    ASSERT_TRUE(svg);
+    jsvg_get_size(svg, w, &h);
+    jsvg_destroy(svg);
+  }
+  EXPECT_GT(wide, narrow * 3);
+}
+
 /* Texts under maps that enlarge: the toolkit would grow their bounds by
    the scale at every pass over the groups around them until they
    overflowed; they are made, drawn and destroyed in range, and a text
