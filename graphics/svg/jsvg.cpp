@@ -225,6 +225,17 @@ bool is_geometry(const juce::String &name) {
 bool alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+/* Path data with anything but separators and closes after its last
+   number loses that tail: the toolkit's reader steps one character past a
+   line command whose number it cannot read, which at the end of the text
+   is past its end; a command with no numbers draws nothing anyway. */
+std::string drop_dangling_path_tail(const std::string &d) {
+  size_t last = d.find_last_of("0123456789");
+  size_t from = last == std::string::npos ? 0 : last + 1;
+  if (d.find_first_not_of(" \t\r\n,Zz", from) == std::string::npos) return d;
+  return d.substr(0, from);
+}
+
 /* Every number of the text past its bound replaced by the bound; numbers
    within it are left as written unless their digits would overflow the
    toolkit's int counters (as the number taming does), when they are
@@ -479,6 +490,7 @@ void clamp_attributes(juce::XmlElement &e, double bound) {
          map they make is judged below */
       if (name.endsWith("ransform") || name == "viewBox") b = MAX_COORD;
       clamped = clamp_numbers(value, b, name == "d");
+      if (name == "d") clamped = drop_dangling_path_tail(clamped);
     }
     if (clamped != value) e.setAttribute(name, juce::String(clamped));
   }

@@ -386,6 +386,30 @@ TEST(Svg, GeometryNumbersThatWouldOverflowTheReaderAreWrittenAgain) {
   }
 }
 
+/* Path data that ends in a command with no number (after a close, or
+   after separators) is read by the toolkit without running past its end,
+   and what comes before it is still drawn. */
+TEST(Svg, PathsEndingInACommandWithoutNumbersDrawWhatPrecedesIt) {
+  t_jsurface *s = jgraphics_image_surface_create(0, 24, 24);
+  for (const char *d : {"M0 0 L20 20 Q 10 0 0 20 Zh", "M0 0 L20 20 h", "M0 0 L20 20 v ", "M0 0 L20 20 H,",
+                        "M0 0 L20 20 h -", "M0 0 L20 20 Z"}) {
+    std::string doc = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\">"
+                                  "<path fill=\"none\" stroke=\"black\" d=\"") + d + "\"/></svg>";
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
+    ASSERT_TRUE(svg) << d;
+    t_jgraphics *g = jgraphics_create(s);
+    jgraphics_set_source_rgba(g, 1, 1, 1, 1);
+    jgraphics_paint(g);
+    jsvg_render(svg, g);
+    jgraphics_destroy(g);
+    jsvg_destroy(svg);
+    t_jrgba px;
+    jgraphics_image_surface_get_pixel(s, 10, 10, &px);
+    EXPECT_LT(px.red, 0.5) << d << ": the line before the command is drawn";
+  }
+  jgraphics_surface_destroy(s);
+}
+
 /* Maps that stretch or shrink past what integer pixels can hold, or that
    pass the toolkit's float range on the way: what lies under them is
    dropped when the picture is made (it could not be seen), what lies
