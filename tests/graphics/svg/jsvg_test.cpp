@@ -355,24 +355,29 @@ TEST(Svg, DrawablesGrownPastTheBoundAreDropped) {
   jsvg_destroy(svg);
 }
 
+/* A fuzz fixture made into a picture (when it makes one), drawn and
+   destroyed: the sanitizers watch each step. */
+static void draw_fixture(const char *name) {
+  std::ifstream in(std::string("fuzz/corpus/jsvg_fuzz/") + name, std::ios::binary);
+  ASSERT_TRUE(in) << name;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  t_jsvgimage *svg = jsvg_create_from_xmlstring(text.c_str());
+  if (!svg) return;
+  t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
+  t_jgraphics *g = jgraphics_create(s);
+  jsvg_render(svg, g);
+  jgraphics_destroy(g);
+  jsvg_destroy(svg);
+  jgraphics_surface_destroy(s);
+}
+
 /* Geometry numbers within the bound whose digits would overflow the
    toolkit's reader (a long exponent after letters, a bound that would run
    into the exponent after it) are written again by value: the value
    stays, the reader does not overflow. */
 TEST(Svg, GeometryNumbersThatWouldOverflowTheReaderAreWrittenAgain) {
-  t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
-  for (const char *name : {"svg-long-exponent-after-letters.svg", "svg-clamped-number-before-exponent.svg"}) {
-    std::ifstream in(std::string("fuzz/corpus/jsvg_fuzz/") + name, std::ios::binary);
-    ASSERT_TRUE(in) << name;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    t_jsvgimage *svg = jsvg_create_from_xmlstring(text.c_str());
-    if (!svg) continue;
-    t_jgraphics *g = jgraphics_create(s);
-    jsvg_render(svg, g);
-    jgraphics_destroy(g);
-    jsvg_destroy(svg);
-  }
-  jgraphics_surface_destroy(s);
+  for (const char *name : {"svg-long-exponent-after-letters.svg", "svg-clamped-number-before-exponent.svg"})
+    ASSERT_NO_FATAL_FAILURE(draw_fixture(name));
   for (const char *points : {"0,0 5e0000000000000,0 0,3", "0,0 5.0000000000000,0 0,3"}) {
     std::string doc = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"><polygon points=\"") + points +
                       "\"/></svg>";
@@ -415,20 +420,9 @@ TEST(Svg, PathsEndingInACommandWithoutNumbersDrawWhatPrecedesIt) {
    dropped when the picture is made (it could not be seen), what lies
    beside them stays, and drawing and destroying stay in range. */
 TEST(Svg, MapsThatCannotBeDrawnDropWhatTheyHold) {
-  t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
-  for (const char *name : {"svg-transform-past-float-range.svg", "svg-transform-tiny-scale.svg",
-                           "svg-transform-huge-scale.svg"}) {
-    std::ifstream in(std::string("fuzz/corpus/jsvg_fuzz/") + name, std::ios::binary);
-    ASSERT_TRUE(in) << name;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    t_jsvgimage *svg = jsvg_create_from_xmlstring(text.c_str());
-    if (!svg) continue;
-    t_jgraphics *g = jgraphics_create(s);
-    jsvg_render(svg, g);
-    jgraphics_destroy(g);
-    jsvg_destroy(svg);
-  }
-  jgraphics_surface_destroy(s);
+  for (const char *name :
+       {"svg-transform-past-float-range.svg", "svg-transform-tiny-scale.svg", "svg-transform-huge-scale.svg"})
+    ASSERT_NO_FATAL_FAILURE(draw_fixture(name));
   struct Case {
     const char *map;
     double width; /* 0: the polygon is dropped, the rect beside it stays */
