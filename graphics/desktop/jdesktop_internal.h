@@ -97,6 +97,11 @@ std::vector<DisplayArea> desktop_displays();
 /* A caller's double as a screen coordinate: NaN is 0, the rest is
    clamped to +-1e9 before truncation. */
 int desktop_clamp_coord(double v);
+/* Gives a display that reports no refresh rate the common 60 Hz, so that
+   a window on it is woken 60 times a second rather than 100 to hand out
+   its repaints.  Call before a window goes on the desktop and after the
+   display list is read again.  Main thread. */
+void desktop_settle_refresh_rates();
 
 /* Hides or shows the pointer over every window (X fixes extension);
    nothing without a display. */

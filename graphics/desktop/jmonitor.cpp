@@ -79,6 +79,15 @@ std::vector<DisplayArea> desktop_displays() {
 
 int desktop_clamp_coord(double v) { return clamp_coord(v); }
 
+void desktop_settle_refresh_rates() {
+  if (!desktop_connected()) return;
+  // a virtual or remote server gives no mode timings; the toolkit then
+  // paces each window at 100 Hz, which an idle patcher pays for
+  auto &list = const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays());
+  for (auto &d : list.displays)
+    if (!d.verticalFrequencyHz || !(*d.verticalFrequencyHz > 0)) d.verticalFrequencyHz = 60.0;
+}
+
 } // namespace zek
 
 extern "C" long jmonitor_getnumdisplays(void) { return (long)zek::desktop_displays().size(); }
@@ -105,7 +114,10 @@ extern "C" void jmonitor_getdisplayrect_foralldisplays(long workarea, t_rect *r)
 
 extern "C" void jmonitor_getdisplayrect_forpoint(long workarea, t_pt p, t_rect *r) {
   // the toolkit hands out its display list read-only, refresh included
-  if (!g_fake && zek::desktop_connected()) const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays()).refresh();
+  if (!g_fake && zek::desktop_connected()) {
+    const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays()).refresh();
+    zek::desktop_settle_refresh_rates();
+  }
   auto list = zek::desktop_displays();
   const juce::Point<int> pt(clamp_coord(p.x), clamp_coord(p.y));
   // A point on no display takes the nearest one, as the toolkit does.

@@ -53,6 +53,7 @@ ZekTopLevelWindow::ZekTopLevelWindow(t_jwind *jwind, t_object *owner)
   s_order.push_back(this);
   zek::desktop_keep_window_states();
   zek::desktop_watch_window(*this);
+  zek::desktop_settle_refresh_rates();
   addToDesktop(getDesktopWindowStyleFlags());
   placeInCascade();
   updateTitle();
@@ -276,6 +277,7 @@ void ZekTopLevelWindow::recreateDesktopWindow() {
   removeFromDesktop();
   updateBackgroundColor();
   applyTitleBar();
+  zek::desktop_settle_refresh_rates();
   addToDesktop(getDesktopWindowStyleFlags());
   set_window_background(getPeer(), ownerColour());
   set_net_wm_name(getPeer(), modified_ ? "*" + getName() : getName());

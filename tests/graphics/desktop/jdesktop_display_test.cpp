@@ -110,6 +110,19 @@ TEST(DisplayScreens, WorkAreaLeavesOutTheBar) {
   jmonitor_getdisplayrect_forpoint(1, {whole.x + 5, whole.y + 5}, &work);
 }
 
+// The virtual server reports no mode timings: each window would then be
+// paced at the toolkit's 100 Hz, woken that often with nothing to paint.
+TEST(DisplayScreens, ADisplayWithNoRefreshRateIsPacedAt60) {
+  t_rect r;
+  jmonitor_getdisplayrect_forpoint(0, {5, 5}, &r); // reads the display list again
+  const auto &list = juce::Desktop::getInstance().getDisplays().displays;
+  ASSERT_FALSE(list.isEmpty());
+  for (auto &d : list) {
+    ASSERT_TRUE(d.verticalFrequencyHz.has_value());
+    EXPECT_EQ(*d.verticalFrequencyHz, 60.0);
+  }
+}
+
 using zektest::popup_menu_window;
 
 juce::String item_spot(int index) {
