@@ -827,6 +827,9 @@ extern "C" void jmenubar_addmenu(t_jmenubar *bar, t_jmenu *menu) {
     /* merged into the system Help menu, which from now on is its native */
     t_sysmenu *help = nullptr;
     sysmenu_gethelp(&help);
+    // merged already (named twice, or by an earlier bar): copying again
+    // would copy the Help menu into itself, doubling it each time
+    if (menu->native == help) return;
     long at = sysmenu_itemcount(help);
     sysmenu_copyitems(menu->native, 1, sysmenu_itemcount(menu->native), help, at);
     for (t_jmenuitem *i : *menu->items)

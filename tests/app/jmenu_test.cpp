@@ -275,4 +275,20 @@ TEST_F(JmenuTest, PreferencesItemTiesTheMenuToTheApplicationMenu) {
   EXPECT_EQ(sysmenu_itemcount(jmenu_lookup(S("ti_menu"))->native), 0);
 }
 
+TEST_F(JmenuTest, HelpMenuNamedAgainIsMergedOnce) {
+  t_sysmenu *help = nullptr;
+  sysmenu_gethelp(&help);
+  long before = sysmenu_itemcount(help);
+  // each merge copied the whole Help menu into itself, doubling it: a
+  // bar naming it forty times ran out of memory
+  build(R"({"commands":[{"message":"hm_a","label":"A"},{"message":"hm_b","label":"B"}],
+    "menus":[{"id":"helpmenu","label":"Help","commands":["hm_a","hm_b"]}],
+    "menubar":{"id":"hm_bar","menus":["helpmenu","helpmenu","helpmenu","helpmenu"]}})");
+  EXPECT_EQ(sysmenu_itemcount(help), before + 2);
+  t_jmenubar *again = jmenubar_new(S("hm_again"), 0, nullptr);
+  jmenubar_addmenu(again, jmenu_lookup(S("helpmenu")));
+  EXPECT_EQ(sysmenu_itemcount(help), before + 2);
+  object_free(again);
+}
+
 } // namespace
