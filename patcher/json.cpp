@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -1327,6 +1329,17 @@ t_dictionary *DeferredDocument::element(const Span &s) const {
   if (atomisdictionary(&a)) return (t_dictionary *)atom_getobj(&a);
   free_atom_object(&a);
   return nullptr;
+}
+
+void DeferredDocument::release_before(long offset) {
+  if (!text_releasable || !text || offset <= 0) return;
+  static const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+  uintptr_t start = ((uintptr_t)text + page - 1) & ~(page - 1);
+  uintptr_t from = released_to > start ? released_to : start;
+  uintptr_t to = ((uintptr_t)text + (uintptr_t)offset) & ~(page - 1);
+  /* in runs of pages, not a call per element */
+  if (to <= from || to - from < 16 * page) return;
+  if (madvise((void *)from, to - from, MADV_DONTNEED) == 0) released_to = to;
 }
 
 void DeferredDocument::settle() {

@@ -46,6 +46,11 @@ struct DeferredDocument {
     bool object;
   };
   const char *text = nullptr;
+  /* set by an owner of the text that reads nothing of it once its boxes
+     and cords are made: the paste gives back the pages it has read */
+  bool text_releasable = false;
+  /* the pages before this address are given back */
+  uintptr_t released_to = 0;
   /* the "patcher" dictionary whose arrays wait here, and whether each of
      its arrays does (one whose value was no array is in the dictionary) */
   t_dictionary *patcher = nullptr;
@@ -64,6 +69,10 @@ struct DeferredDocument {
   /* every waiting element read into the dictionary's arrays, for a reader
      that needs the document whole */
   void settle();
+  /* the paste reads the elements in order and none twice: the whole pages
+     of a releasable text before offset go back to the system (they would
+     read as zeros after) */
+  void release_before(long offset);
 };
 
 /* the deferred document being made into a patcher, if any */
