@@ -982,7 +982,7 @@ struct FastParser {
         long begin = pos;
         unsigned char c = peek();
         if (!skip_value()) return false;
-        if (c != 't' && c != 'f' && c != 'n') spans.push_back({begin, pos, c == '{'});
+        if (c != 't' && c != 'f' && c != 'n') spans.push_back({(uint32_t)begin, (uint32_t)pos, c == '{'});
         blanks();
         if (peek() != ',') break;
         pos++;
@@ -1193,8 +1193,10 @@ t_zek_err parse_len(t_object *reader, const char *text, long length, t_atom *res
     std::string fast_token;
     std::vector<std::vector<t_atom>> fast_arrays;
     FastParser f{r, (const unsigned char *)text, length, 0, 1, -1, 0, false, fast_token, fast_arrays};
-    f.defer = defer;
+    f.defer = length < (long)UINT32_MAX ? defer : nullptr;
     if (f.parse(result)) {
+      /* held while the whole patcher is made: no room to spare */
+      if (defer) defer->boxes.shrink_to_fit(), defer->lines.shrink_to_fit();
       r->position = f.pos;
       r->state = 9;
       r->line = f.line;

@@ -2,6 +2,7 @@
 #ifndef ZEK_PATCHER_JSON_SYMBOLS_H
 #define ZEK_PATCHER_JSON_SYMBOLS_H
 
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -41,8 +42,10 @@ bool json_symbol_key(t_symbol *key);
    as the paste makes each box or cord, so the whole parsed document never
    lives beside the whole patcher.  Its text must outlive the paste. */
 struct DeferredDocument {
+  /* two a box and its cord: offsets held in 32 bits (a longer text does
+     not wait) */
   struct Span {
-    long begin, end;
+    uint32_t begin, end;
     bool object;
   };
   const char *text = nullptr;

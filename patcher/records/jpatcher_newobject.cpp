@@ -355,7 +355,7 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
     long lines_from = waiting->lines_wait && !waiting->lines.empty() ? waiting->lines.front().begin : LONG_MAX;
     for (const zek_patcher::DeferredDocument::Span &span : waiting->boxes) {
       if (!span.object) continue;
-      waiting->release_before(std::min(span.begin, lines_from));
+      waiting->release_before(std::min((long)span.begin, lines_from));
       t_dictionary *el = waiting->element(span);
       if (!el) continue;
       t_atom a, rv;
