@@ -331,6 +331,8 @@ t_object *jpatcher_load(const char *name, short path, long ac, t_atom *av) {
        and never parsed whole beside the patcher.  A cached one is cloned
        for each instance and is parsed whole */
     zek_patcher::DeferredDocument waiting;
+    /* the text is ours and read no more once the patcher is made */
+    waiting.text_releasable = true;
     if (read_file(name, path, &text)) d = parse(text.data(), (long)text.size(), name, cached ? nullptr : &waiting);
     if (d && cached) hashtab_store(s.cache, key, (t_object *)d);
     else if (d) {

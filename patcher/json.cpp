@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -980,7 +982,7 @@ struct FastParser {
         long begin = pos;
         unsigned char c = peek();
         if (!skip_value()) return false;
-        if (c != 't' && c != 'f' && c != 'n') spans.push_back({begin, pos, c == '{'});
+        if (c != 't' && c != 'f' && c != 'n') spans.push_back({(uint32_t)begin, (uint32_t)pos, c == '{'});
         blanks();
         if (peek() != ',') break;
         pos++;
@@ -1191,8 +1193,10 @@ t_zek_err parse_len(t_object *reader, const char *text, long length, t_atom *res
     std::string fast_token;
     std::vector<std::vector<t_atom>> fast_arrays;
     FastParser f{r, (const unsigned char *)text, length, 0, 1, -1, 0, false, fast_token, fast_arrays};
-    f.defer = defer;
+    f.defer = length < (long)UINT32_MAX ? defer : nullptr;
     if (f.parse(result)) {
+      /* held while the whole patcher is made: no room to spare */
+      if (defer) defer->boxes.shrink_to_fit(), defer->lines.shrink_to_fit();
       r->position = f.pos;
       r->state = 9;
       r->line = f.line;
@@ -1327,6 +1331,17 @@ t_dictionary *DeferredDocument::element(const Span &s) const {
   if (atomisdictionary(&a)) return (t_dictionary *)atom_getobj(&a);
   free_atom_object(&a);
   return nullptr;
+}
+
+void DeferredDocument::release_before(long offset) {
+  if (!text_releasable || !text || offset <= 0) return;
+  static const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+  uintptr_t start = ((uintptr_t)text + page - 1) & ~(page - 1);
+  uintptr_t from = released_to > start ? released_to : start;
+  uintptr_t to = ((uintptr_t)text + (uintptr_t)offset) & ~(page - 1);
+  /* in runs of pages, not a call per element */
+  if (to <= from || to - from < 16 * page) return;
+  if (madvise((void *)from, to - from, MADV_DONTNEED) == 0) released_to = to;
 }
 
 void DeferredDocument::settle() {

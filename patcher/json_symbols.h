@@ -2,6 +2,7 @@
 #ifndef ZEK_PATCHER_JSON_SYMBOLS_H
 #define ZEK_PATCHER_JSON_SYMBOLS_H
 
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -41,11 +42,18 @@ bool json_symbol_key(t_symbol *key);
    as the paste makes each box or cord, so the whole parsed document never
    lives beside the whole patcher.  Its text must outlive the paste. */
 struct DeferredDocument {
+  /* two a box and its cord: offsets held in 32 bits (a longer text does
+     not wait) */
   struct Span {
-    long begin, end;
+    uint32_t begin, end;
     bool object;
   };
   const char *text = nullptr;
+  /* set by an owner of the text that reads nothing of it once its boxes
+     and cords are made: the paste gives back the pages it has read */
+  bool text_releasable = false;
+  /* the pages before this address are given back */
+  uintptr_t released_to = 0;
   /* the "patcher" dictionary whose arrays wait here, and whether each of
      its arrays does (one whose value was no array is in the dictionary) */
   t_dictionary *patcher = nullptr;
@@ -64,6 +72,10 @@ struct DeferredDocument {
   /* every waiting element read into the dictionary's arrays, for a reader
      that needs the document whole */
   void settle();
+  /* the paste reads the elements in order and none twice: the whole pages
+     of a releasable text before offset go back to the system (they would
+     read as zeros after) */
+  void release_before(long offset);
 };
 
 /* the deferred document being made into a patcher, if any */

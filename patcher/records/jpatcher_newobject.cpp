@@ -3,6 +3,8 @@
    ids and the name-change log that lets pasted cords follow renamed
    boxes, the new-object log and the paste offset.  "#P" and the default
    folder are put back on every path out of box making.  Main thread. */
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -349,8 +351,11 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
     PasteDefaults defaults(x);
     PasteDefaults *outer = s_paste_defaults;
     s_paste_defaults = &defaults;
+    /* the cords may stand before the boxes in the text */
+    long lines_from = waiting->lines_wait && !waiting->lines.empty() ? waiting->lines.front().begin : LONG_MAX;
     for (const zek_patcher::DeferredDocument::Span &span : waiting->boxes) {
       if (!span.object) continue;
+      waiting->release_before(std::min((long)span.begin, lines_from));
       t_dictionary *el = waiting->element(span);
       if (!el) continue;
       t_atom a, rv;
@@ -395,8 +400,10 @@ extern "C" t_zek_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *g
   };
   if (waiting && waiting->lines_wait) {
     zek_patcher::g_paste_line_colour = &colour;
+    /* the boxes were made before: only cords are read from here on */
     for (const zek_patcher::DeferredDocument::Span &span : waiting->lines) {
       if (!span.object) continue;
+      waiting->release_before(span.begin);
       if (t_dictionary *el = waiting->element(span)) {
         make_line(el);
         object_free(el);

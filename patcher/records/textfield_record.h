@@ -20,6 +20,9 @@ struct t_textfield {
   t_object *editview;
   char editwhenunlocked, editonclick, selectallonedit, noactivate, readonly, wordwrap, useellipsis, autoscroll,
       wantsreturn, wantstab, autofixwidth, isediting, underline, dontsave, visible, ready, justification;
+  /* its own place for the extension table: without one the kernel keeps
+     the table in a placeholder inlet record, a block of its own */
+  struct hashtab *obex;
 };
 }
 

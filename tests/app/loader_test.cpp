@@ -571,3 +571,38 @@ TEST_F(Loader, DocumentOpenedWithoutADisplayMakesNoView) {
   EXPECT_NE(view, nullptr);
   object_free(p);
 }
+
+/* A document far larger than a page, its cords written before or after
+   its boxes: the text read so far is given back while the boxes and cords
+   are made, and every one of them is made from what the file says. */
+TEST_F(Loader, LargeDocumentMakesEveryBoxAndCordInEitherOrder) {
+  const int n = 1500;
+  std::vector<std::string> texts;
+  std::vector<std::pair<int, int>> cords;
+  for (int i = 1; i <= n; i++) {
+    texts.push_back("+ " + std::to_string(i));
+    if (i > 1) cords.push_back({i - 1, i});
+  }
+  std::string after = patcher(texts, cords);
+  size_t b = after.find("\"boxes\":"), l = after.find(",\"lines\":");
+  ASSERT_NE(b, std::string::npos);
+  ASSERT_NE(l, std::string::npos);
+  std::string boxes = after.substr(b, l - b), lines = after.substr(l + 1, after.size() - 2 - (l + 1));
+  std::string before = after.substr(0, b) + lines + "," + boxes + "}}";
+  for (const std::string &doc : {after, before}) {
+    add("large.zekpat", doc);
+    t_object *p = (t_object *)fileload("large.zekpat", dir.id());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(jpatcher_get_count(p), n);
+    long made = 0;
+    for (t_object *c = jpatcher_get_firstline(p); c; c = jpatchline_get_nextline(c)) {
+      t_jpatchline *pl = (t_jpatchline *)c;
+      std::string from = jbox_get_id((t_object *)pl->box1)->s_name, to = jbox_get_id((t_object *)pl->box2)->s_name;
+      EXPECT_EQ(std::stoi(to.substr(4)), std::stoi(from.substr(4)) + 1) << from << " " << to;
+      made++;
+    }
+    EXPECT_EQ(made, n - 1);
+    EXPECT_NE(jpatcher_getboxfromid((t_jpatcher *)p, gensym(("obj-" + std::to_string(n)).c_str())), nullptr);
+    object_free(p);
+  }
+}

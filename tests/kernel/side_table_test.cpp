@@ -88,6 +88,78 @@ TEST(SideTable, RetainStoreAndAttachWorkFromTheFirstCall) {
   EXPECT_EQ(g_frees, 2);
 }
 
+/* A class keeping no place: its side table lives in its first inlet. */
+t_class *inlet_class() {
+  static t_class *c = [] {
+    zek_kernel_init();
+    t_class *k = class_new("side_inlet", nullptr, (method)counted_free, sizeof(t_object), nullptr, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+/* Quick keys, flags and the retain count live in the side record alone
+   until the table is needed; then the table takes over the same record. */
+TEST(SideTable, QuickKeysOutliveTheTableBeingMade) {
+  t_symbol *P = gensym("#P"), *B = gensym("#B");
+  for (bool in_inlet : {false, true}) {
+    t_object *x = in_inlet ? (t_object *)object_alloc(inlet_class()) : placed();
+    t_inlet *first = in_inlet ? inlet_new(x, nullptr) : nullptr;
+    t_inlet *second = in_inlet ? inlet_new(x, nullptr) : nullptr;
+    t_object *p = placed(), *b = placed();
+    ASSERT_EQ(object_obex_storeflags(x, P, p, 1), 0);
+    ASSERT_EQ(object_obex_storeflags(x, B, b, 1), 0);
+    ASSERT_EQ(object_retain(x), 0);
+    ASSERT_EQ(object_obex_autostimulate_set(x, 1), 0);
+    if (in_inlet) inlet_free(first); /* the record moves on to the next inlet */
+    t_object *found = nullptr;
+    EXPECT_EQ(object_obex_lookup(x, P, &found), 0);
+    EXPECT_EQ(found, p);
+    /* a key of the table's own makes the table */
+    t_object *held = placed();
+    ASSERT_EQ(object_obex_store(x, gensym("held"), held), 0);
+    t_hashtab *t = object_obex_get(x);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(object_obex_get(x), t);
+    ASSERT_NE(t->reserved, nullptr);
+    EXPECT_EQ(((t_mobex *)t->reserved)->mb_box, b);
+    EXPECT_EQ(object_obex_lookup(x, B, &found), 0);
+    EXPECT_EQ(found, b);
+    EXPECT_EQ(object_obex_lookup(x, gensym("held"), &found), 0);
+    EXPECT_EQ(found, held);
+    if (in_inlet) inlet_free(second); /* the last: a placeholder takes it */
+    EXPECT_EQ(object_obex_lookup(x, P, &found), 0);
+    EXPECT_EQ(found, p);
+    g_frees = 0;
+    object_release(x); /* the retain taken above still holds it */
+    EXPECT_EQ(g_frees, 0);
+    object_free(x);
+    EXPECT_EQ(g_frees, 2) << in_inlet; /* x, and what its table held */
+    object_free(p);
+    object_free(b);
+  }
+}
+
+/* An object never given a table frees its side record with it. */
+TEST(SideTable, SideRecordAloneIsFreedWithItsObject) {
+  for (bool in_inlet : {false, true}) {
+    t_object *x = in_inlet ? (t_object *)object_alloc(inlet_class()) : placed();
+    if (in_inlet) inlet_new(x, nullptr);
+    t_object *p = placed();
+    ASSERT_EQ(object_obex_storeflags(x, gensym("#P"), p, 1), 0);
+    EXPECT_EQ(object_obex_chuck(x, gensym("#P")), 0);
+    t_object *found = p;
+    EXPECT_EQ(object_obex_lookup(x, gensym("#P"), &found), 0);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(object_obex_lookup(x, gensym("other"), &found), -1);
+    g_frees = 0;
+    object_free(x);
+    EXPECT_EQ(g_frees, 1);
+    object_free(p);
+  }
+}
+
 TEST(Hashtab, SlotsMadeAtFirstStoreAnswerAsBefore) {
   zek_kernel_init();
   for (long slots : {7L, 13L, 59L, 101L}) {

@@ -277,6 +277,7 @@ void textfield_initclass(void) {
   if (s_class || class_findbyname(S("nobox"), S("textfield"))) return;
   t_class *c = class_new("textfield", (method)textfield_new, (method)textfield_free, sizeof(t_textfield), nullptr,
                          ATOM_VARIABLE, 0);
+  class_obexoffset_set(c, offsetof(t_textfield, obex));
   struct M {
     method fn;
     const char *name;
