@@ -1118,9 +1118,9 @@ extern "C" void jsvg_render(t_jsvgimage *svg, t_jgraphics *g) {
      cut it against a clip row of several spans, as a rectangle list does
      when it cuts away what a glyph's table has outside it (a glyph's table
      reaches past the clip, a shape's does not).  Under a clip made a table
-     of one span a row every cut is a plain range: an opaque mask over all
-     of it leaves the pixels as they were, where a path would shave the
-     last column. */
+     of one span a row every cut is a plain range.  An opaque mask over all
+     of it makes one with the edges where the rectangles had them (a path
+     would pull the right edge in by a step). */
   juce::Graphics::ScopedSaveState keep(*gr);
   if (svg->text) {
     if (gr->getClipBounds().isEmpty()) return;
