@@ -24,6 +24,7 @@
 
 struct _jsvgimage {
   juce::Drawable *drawable = nullptr;
+  bool text = false; /* draws glyphs */
 };
 
 namespace {
@@ -1009,6 +1010,13 @@ struct TreeBuilder {
   }
 };
 
+bool has_text(const juce::Component &c) {
+  if (dynamic_cast<const juce::DrawableText *>(&c)) return true;
+  for (int i = 0; i < c.getNumChildComponents(); i++)
+    if (has_text(*c.getChildComponent(i))) return true;
+  return false;
+}
+
 t_jsvgimage *svg_from_text(const char *text) {
   if (!text) return nullptr;
   message_thread();
@@ -1033,6 +1041,7 @@ t_jsvgimage *svg_from_text(const char *text) {
     return nullptr;
   }
   auto *svg = new t_jsvgimage;
+  svg->text = has_text(*d);
   svg->drawable = d.release();
   return svg;
 }
@@ -1105,6 +1114,22 @@ extern "C" void jsvg_render(t_jsvgimage *svg, t_jgraphics *g) {
   juce::Rectangle<float> b = svg->drawable->getDrawableBounds().transformedBy(t);
   const float lim = 1 << 20;
   if (!(b.getX() > -lim && b.getY() > -lim && b.getRight() < lim && b.getBottom() < lim)) return;
+  /* The toolkit's edge tables read one entry past a full row when they
+     cut it against a clip row of several spans, as a rectangle list does
+     when it cuts away what a glyph's table has outside it (a glyph's table
+     reaches past the clip, a shape's does not).  Under a clip made a table
+     of one span a row every cut is a plain range.  An opaque mask over all
+     of it makes one with the edges where the rectangles had them (a path
+     would pull the right edge in by a step). */
+  juce::Graphics::ScopedSaveState keep(*gr);
+  if (svg->text) {
+    if (gr->getClipBounds().isEmpty()) return;
+    juce::Rectangle<int> area = gr->getClipBounds().expanded(1);
+    juce::Image opaque(juce::Image::SingleChannel, area.getWidth(), area.getHeight(), false);
+    opaque.clear(opaque.getBounds(), juce::Colours::white);
+    if (!gr->reduceClipRegion(opaque, juce::AffineTransform::translation((float)area.getX(), (float)area.getY())))
+      return;
+  }
   svg->drawable->draw(*gr, 1.0f, t);
 }
 

@@ -494,6 +494,61 @@ TEST(Svg, TurnedTextsWithManyPiecesStayInRange) {
   EXPECT_GT(wide, narrow * 3);
 }
 
+/* Turned texts whose glyphs reach past the clip (a picture drawn at the
+   edge of a box): the toolkit cut each glyph's rows against what lies
+   outside and read past a row that was full.  They draw their ink inside
+   the clip with no sanitizer report, and what they are drawn beside is
+   clipped as ever. */
+TEST(Svg, TurnedTextsCutByTheClipDraw) {
+  std::ifstream in("fuzz/corpus/jsvg_fuzz/svg-turned-text-at-clip-edge.svg", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto turned = [](const char *at) {
+    return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"><g transform=\"rotate(92)\"><text ") + at +
+           ">\"1],EEEEEEEEEEEEEEEEEE5[555555Hi</text></g></svg>";
+  };
+  t_jsurface *s = jgraphics_image_surface_create(0, 64, 64);
+  for (const std::string &doc : {found, turned(""), turned("x=\"25.93\" y=\"0.98\""),
+                                 turned("x=\"17.98\" y=\"1.87\"")}) {
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
+    ASSERT_TRUE(svg) << doc;
+    t_jgraphics *g = jgraphics_create(s);
+    jgraphics_set_source_rgba(g, 1, 1, 1, 1);
+    jgraphics_paint(g);
+    jsvg_render(svg, g);
+    jgraphics_destroy(g);
+    jsvg_destroy(svg);
+    int dark = 0;
+    for (int y = 0; y < 64; y++)
+      for (int x = 0; x < 64; x++) {
+        t_jrgba px;
+        jgraphics_image_surface_get_pixel(s, x, y, &px);
+        dark += px.red < 0.5;
+      }
+    EXPECT_GT(dark, 10) << doc;
+  }
+  jgraphics_surface_destroy(s);
+
+  /* a picture with a text is clipped as one without: the same shapes
+     crossing the clip's edges draw the same pixels */
+  std::string shapes = SHAPES, with_text = shapes;
+  with_text.insert(with_text.rfind("</svg>"), "<text x=\"500\" y=\"20\">far</text>");
+  std::vector<uint32_t> drawn[2];
+  for (int i = 0; i < 2; i++) {
+    t_jsvgimage *svg = jsvg_create_from_xmlstring((i ? with_text : shapes).c_str());
+    ASSERT_TRUE(svg);
+    t_jsurface *part = jgraphics_image_surface_create(0, 90, 70);
+    t_jgraphics *g = jgraphics_create(part);
+    jgraphics_translate(g, -7.5, -9.25);
+    jsvg_render(svg, g);
+    jgraphics_destroy(g);
+    jsvg_destroy(svg);
+    drawn[i] = pixels(part);
+    jgraphics_surface_destroy(part);
+  }
+  EXPECT_TRUE(drawn[0] == drawn[1]);
+}
+
 /* Texts under maps that enlarge: the toolkit would grow their bounds by
    the scale at every pass over the groups around them until they
    overflowed; they are made, drawn and destroyed in range, and a text
