@@ -130,17 +130,15 @@ t_zek_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool saf
       /* a new slot list gets its first entry before the table shows it, so
          nobody else can be holding it yet */
       l = x->readonly ? zek::linklist_new_readonly() : linklist_new();
-      if (!l || zek::linklist_append_unshared(l, e) < 0) {
-        if (l) freeobject(l);
+      if (!l) {
         e->value = nullptr;
         freeobject(e);
         return -1;
       }
+      zek::linklist_append_entry(l, e, false);
       publish_slot(x, slot, l);
-    } else if (linklist_append(l, e) < 0) {
-      e->value = nullptr;
-      freeobject(e);
-      return -1;
+    } else {
+      zek::linklist_append_entry(l, e, true);
     }
   }
   if (!silent(x, e->flags)) object_notify(x, s_entry_new, key);
@@ -517,8 +515,10 @@ extern "C" void hashtab_init(void) {
   zek::g_hashtab_class = class_new("hashtab", (method)hashtab_new, (method)hashtab_free,
                                    sizeof(t_hashtab), nullptr, ATOM_UNTYPED, 0);
   zek::g_hashtab_class->c_flags |= CLASS_FLAG_NOZERO;
+  /* the element of its slot list lies after the record: one block */
+  static_assert(sizeof(t_hashtab_entry) % alignof(t_llelem) == 0, "the element follows the record aligned");
   zek::g_hashtab_entry_class = class_new("hashtab_entry", nullptr, (method)entry_free,
-                                         sizeof(t_hashtab_entry), nullptr, 0);
+                                         sizeof(t_hashtab_entry) + sizeof(t_llelem), nullptr, 0);
   zek::g_hashtab_entry_class->c_flags |= CLASS_FLAG_NOZERO;
   /* entries keep the full header in their record, but nothing attaches to
      one: no side record, inlets or outlets to look for when one is freed */

@@ -87,10 +87,38 @@ void unlink_elem(t_linklist *x, t_llelem *e) {
   count_set(x, x->count - 1);
 }
 
+/* A table's entry carries the element of its own slot list after its
+   record (hashtab.cpp): that element is freed with the entry, never on
+   its own.  It is known by its place: no block of the element heap lies
+   inside a live entry. */
+bool inside_entry(const t_llelem *e) {
+  const void *owner = (const char *)e - sizeof(t_hashtab_entry);
+  return zek::valid(owner) && zek::class_of_live(owner) == zek::g_hashtab_entry_class;
+}
+
+/* An entry's own element holds only that entry: before its thing changes
+   it is replaced by an element of the heap.  Null when none can be had. */
+t_llelem *detach_inside(t_linklist *x, t_llelem *e) {
+  if (!inside_entry(e)) return e;
+  t_llelem *n = new_elem(e->thing);
+  if (!n) return nullptr;
+  n->flags = e->flags;
+  n->prev = e->prev;
+  n->next = e->next;
+  if (e->prev) e->prev->next = n;
+  else x->head = n;
+  if (e->next) e->next->prev = n;
+  else x->tail = n;
+  if (x->cache == e) x->cache = n;
+  if (x->pending == e) x->pending = n;
+  e->next = e->prev = nullptr;
+  return n;
+}
+
 void free_elem(t_linklist *x, t_llelem *e, bool with_thing) {
   void *thing = e->thing;
   long flags = x->flags | e->flags;
-  freebytes16(e, (short)sizeof(t_llelem));
+  if (!inside_entry(e)) freebytes16(e, (short)sizeof(t_llelem));
   if (!with_thing || !thing || (flags & (OBJ_FLAG_REF | OBJ_FLAG_DATA))) return;
   if (x->flags & OBJ_FLAG_MEMORY) sysmem_freeptr(thing);
   else freeobject(thing);
@@ -226,7 +254,8 @@ extern "C" long linklist_last(t_linklist *x, void **item) {
 extern "C" long linklist_substitute(t_linklist *x, void *p, void *newp) {
   if (!x) return 0;
   Lock lock(x);
-  if (t_llelem *e = find_elem(x, p)) e->thing = newp;
+  if (t_llelem *e = find_elem(x, p))
+    if (e->thing == newp || (e = detach_inside(x, e))) e->thing = newp;
   return 0;
 }
 
@@ -242,6 +271,18 @@ extern "C" long linklist_append(t_linklist *x, void *o) {
 long zek::linklist_append_unshared(t_linklist *x, void *o) {
   t_llelem *e = new_elem(o);
   if (!e) return -1;
+  link_before(x, e, nullptr);
+  return x->count;
+}
+
+long zek::linklist_append_entry(t_linklist *x, t_hashtab_entry *entry, bool shared) {
+  t_llelem *e = (t_llelem *)(entry + 1);
+  *e = t_llelem{entry, nullptr, nullptr, 0};
+  if (!shared) {
+    link_before(x, e, nullptr);
+    return x->count;
+  }
+  Lock lock(x);
   link_before(x, e, nullptr);
   return x->count;
 }
@@ -407,7 +448,8 @@ extern "C" void linklist_swap(t_linklist *x, long a, long b) {
   if (!x) return;
   Lock lock(x);
   t_llelem *ea = elem_at(x, a), *eb = elem_at(x, b);
-  if (!ea || !eb) return;
+  if (!ea || !eb || ea == eb) return;
+  if (!(ea = detach_inside(x, ea)) || !(eb = detach_inside(x, eb))) return;
   void *t = ea->thing;
   ea->thing = eb->thing;
   eb->thing = t;

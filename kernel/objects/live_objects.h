@@ -42,6 +42,21 @@ inline std::atomic<uint64_t> *word_of(uintptr_t key, uint64_t *bit) {
 /* For keys that are not aligned: present in the serial table. */
 bool live_unaligned(uintptr_t key);
 
+/* live_add for a fresh block from the allocator: a set bit in a made
+   region is all it takes, inline; anything else (an unaligned key, a
+   region still to make, an address that was live already and may hold a
+   serial) goes the whole way. */
+inline void live_add_fresh(const void *x) {
+  uintptr_t key = (uintptr_t)x;
+  uint64_t bit;
+  std::atomic<uint64_t> *w = live_bits::aligned_key(key) && key ? live_bits::word_of(key, &bit) : nullptr;
+  if (w) {
+    const uint64_t m = (uint64_t)1 << ((key >> 3) & 63);
+    if ((w->fetch_or(m, std::memory_order_seq_cst) & m) == 0) return;
+  }
+  live_add(x);
+}
+
 inline bool live(const void *x) {
   uintptr_t key = (uintptr_t)x;
   if (!key) return false;

@@ -105,6 +105,10 @@ void registry_forget_client(void *x);
 t_hashtab *hashtab_subtable(t_hashtab *owner, t_symbol *key, long slots, bool make, long flags = 0);
 /* linklist_append for a list no other thread can reach yet: no lock. */
 long linklist_append_unshared(t_linklist *x, void *o);
+/* Appends a table's entry in the element kept after its record (the
+   entry class leaves room for one); shared: the list is locked as
+   linklist_append locks it. */
+long linklist_append_entry(t_linklist *x, t_hashtab_entry *entry, bool shared);
 
 /* Whether the table holds any entry: the first one found answers, where
    hashtab_getsize counts every slot. */

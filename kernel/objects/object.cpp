@@ -42,7 +42,7 @@ extern "C" void *object_alloc(t_class *c) {
     return nullptr;
   }
   x->o_magic = ZEK_OBJECT_MAGIC;
-  live_add(x);
+  live_add_fresh(x);
   if (t_made_watch) [[unlikely]]
     made_watch_note(x);
   x->o_messlist = c->c_messlist + 1;

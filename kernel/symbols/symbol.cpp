@@ -136,19 +136,31 @@ void ensure_symtab() {
 constexpr uint32_t RECENT_SYMBOLS = 256; /* indexed by 8 bits of the hash */
 thread_local t_symbol *t_recent_symbols[RECENT_SYMBOLS] __attribute__((tls_model("initial-exec")));
 
-inline uint32_t whole_hash(const char *text) {
+/* The whole-name hash and the length, in one pass: a name missed by the
+   look-up is found again under the lock and stored with both. */
+struct Whole {
+  uint32_t hash;
+  size_t len;
+};
+
+inline Whole whole_of(const char *text) {
   uint32_t h = 2166136261u;
-  for (const unsigned char *c = (const unsigned char *)text; *c; c++) h = (h ^ *c) * 16777619u;
-  return h;
+  const unsigned char *c = (const unsigned char *)text;
+  for (; *c; c++) h = (h ^ *c) * 16777619u;
+  return {h, (size_t)((const char *)c - text)};
+}
+
+inline uint32_t whole_hash(const char *text) { return whole_of(text).hash; }
+
+t_symbol *bucket_find_whole(const char *text, uint32_t bucket, uint32_t whole) {
+  for (DynSymbol *d = g_buckets[bucket].load(std::memory_order_acquire); d; d = d->next)
+    if (d->whole == whole && same_name(d->sym.s_name, text)) return &d->sym;
+  return nullptr;
 }
 
 t_symbol *bucket_find(const char *text, uint32_t bucket) {
-  DynSymbol *d = g_buckets[bucket].load(std::memory_order_acquire);
-  if (!d) return nullptr;
-  const uint32_t whole = whole_hash(text);
-  for (; d; d = d->next)
-    if (d->whole == whole && same_name(d->sym.s_name, text)) return &d->sym;
-  return nullptr;
+  if (!g_buckets[bucket].load(std::memory_order_acquire)) return nullptr;
+  return bucket_find_whole(text, bucket, whole_hash(text));
 }
 
 t_symbol *lookupsym_hashed(const char *text, uint32_t h, uint32_t *bucket) {
@@ -166,15 +178,20 @@ void putsym(DynSymbol *d, uint32_t bucket) {
 
 /* A record is linked only once its name is stored, so a failed allocation
    leaves the table as it was. */
-t_symbol *newsym_len(const char *text, size_t len, uint32_t bucket);
+t_symbol *newsym_len(const char *text, size_t len, uint32_t bucket, uint32_t whole);
 
 t_symbol *newsym(const char *text, uint32_t bucket) {
   size_t len = std::strlen(text);
-  return newsym_len(text, len > (size_t)NAME_MAX_CHARS ? (size_t)NAME_MAX_CHARS : len, bucket);
+  if (len > (size_t)NAME_MAX_CHARS) len = (size_t)NAME_MAX_CHARS;
+  /* the hash of the stored name, which a cut shortens */
+  uint32_t whole = 2166136261u;
+  for (size_t i = 0; i < len; i++) whole = (whole ^ (unsigned char)text[i]) * 16777619u;
+  return newsym_len(text, len, bucket, whole);
 }
 
-/* len is the stored length, at most NAME_MAX_CHARS. */
-t_symbol *newsym_len(const char *text, size_t len, uint32_t bucket) {
+/* len is the stored length, at most NAME_MAX_CHARS; whole the hash of
+   those len bytes. */
+t_symbol *newsym_len(const char *text, size_t len, uint32_t bucket, uint32_t whole) {
   if (g_records_used == RECORDS_PER_BLOCK || !g_record_block) {
     auto *block = (DynSymbol *)sysmem_newptr(RECORDS_PER_BLOCK * sizeof(DynSymbol));
     if (!block) {
@@ -200,7 +217,7 @@ t_symbol *newsym_len(const char *text, size_t len, uint32_t bucket) {
   DynSymbol *d = &g_record_block[g_records_used++];
   d->sym.s_name = name;
   d->sym.s_thing = nullptr;
-  d->whole = whole_hash(name);
+  d->whole = whole;
   putsym(d, bucket);
   return &d->sym;
 }
@@ -280,24 +297,26 @@ extern "C" t_symbol *gensym(const char *text) {
   if (!g_symtab_ready.load(std::memory_order_acquire)) return nullptr;
   /* the hit path: a name that needs no context and no cut (a cut name
      never equals the longer text, so the recent slot cannot answer it) */
-  size_t len = 0;
+  Whole whole = {0, 0};
   uint32_t bucket = 0;
   bool missed = false; /* not static, not in its bucket: only the bucket can change */
   if (!g_context_inuse.load(std::memory_order_acquire)) {
     uint32_t h = hash8(text);
     t_symbol *&recent = t_recent_symbols[(h * 0x9E3779B1u) >> 24]; /* the top bits mix all eight characters */
     if (recent && same_name(recent->s_name, text)) return recent;
+    if (t_symbol *s = static_lookup(text, h)) return recent = s;
+    bucket = h % BUCKETS_USED;
     /* a stored name is never longer than the cut, so a text found as it
-       stands needs no measuring */
-    if (t_symbol *s = lookupsym_hashed(text, h, &bucket)) return recent = s;
-    len = strnlen(text, NAME_MAX_CHARS + 1);
-    missed = len <= (size_t)NAME_MAX_CHARS;
+       stands needs no other measure */
+    whole = whole_of(text);
+    if (t_symbol *s = bucket_find_whole(text, bucket, whole.hash)) return recent = s;
+    missed = whole.len <= (size_t)NAME_MAX_CHARS;
   }
   systhread_mutex_newlock(&g_symtab_critical, 0);
   /* the context changes only under the lock */
   if (missed && !g_context_inuse.load(std::memory_order_relaxed)) {
-    t_symbol *s = bucket_find(text, bucket);
-    if (!s) s = newsym_len(text, len, bucket);
+    t_symbol *s = bucket_find_whole(text, bucket, whole.hash);
+    if (!s) s = newsym_len(text, whole.len, bucket, whole.hash);
     systhread_mutex_unlock(g_symtab_critical);
     return s;
   }
@@ -334,14 +353,20 @@ void zek::symbols_intern_literals(const char *const *names, const uint32_t *hash
       systhread_mutex_newlock(&g_symtab_critical, 0);
       continue;
     }
-    uint32_t bucket = 0;
-    t_symbol *s = lookupsym_hashed(text, hashes[i], &bucket);
+    t_symbol *s = static_lookup(text, hashes[i]);
+    if (s) {
+      out[i] = s;
+      continue;
+    }
+    const uint32_t bucket = hashes[i] % BUCKETS_USED;
+    const Whole whole = whole_of(text);
+    s = bucket_find_whole(text, bucket, whole.hash);
     if (!s) {
-      if (g_literal_used < LITERAL_RECORDS && std::strlen(text) <= (size_t)NAME_MAX_CHARS) {
+      if (g_literal_used < LITERAL_RECORDS && whole.len <= (size_t)NAME_MAX_CHARS) {
         DynSymbol *d = &g_literal_records[g_literal_used++];
         d->sym.s_name = const_cast<char *>(text);
         d->sym.s_thing = nullptr;
-        d->whole = whole_hash(text);
+        d->whole = whole.hash;
         putsym(d, bucket);
         s = &d->sym;
       } else {

@@ -1,6 +1,7 @@
 /* Hash table: sizes, replacement and entry freeing rules, notifications. */
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,62 @@ TEST(Hashtab, LookupsKeysAndMethodall) {
   hashtab_lookup(t, gensym("o2"), &o2);
   object_free(t);
   object_free(o2);
+}
+
+/* An entry keeps the element of its slot list in its own block: the list
+   calls that give an element another thing, move it or drop it without its
+   thing must leave every block freed once (the sanitizer tree sees any
+   other end). */
+TEST(Hashtab, SlotListsStaySoundWhateverTheListCallsDo) {
+  counted_reset();
+  t_hashtab *t = hashtab_new(1); /* one slot: every entry in one list */
+  t_symbol *keys[] = {gensym("e1"), gensym("e2"), gensym("e3"), gensym("e4")};
+  for (long i = 0; i < 4; i++) hashtab_store(t, keys[i], (t_object *)counted_new(i));
+  t_linklist *l = t->slots[0];
+  ASSERT_EQ(linklist_getsize(l), 4);
+  t_hashtab_entry *e[4];
+  for (long i = 0; i < 4; i++) ASSERT_EQ(hashtab_lookupentry(t, keys[i], &e[i]), 0);
+
+  linklist_swap(l, 0, 3);
+  EXPECT_EQ(linklist_getindex(l, 0), e[3]);
+  EXPECT_EQ(linklist_getindex(l, 3), e[0]);
+  linklist_reverse(l);
+  /* e2's place gets e4's entry, then e4 is chucked out: e2 is held only here */
+  linklist_substitute(l, e[1], e[3]);
+  linklist_chuckobject(l, e[3]);
+  linklist_chuckobject(l, e[3]);
+  EXPECT_EQ(linklist_objptr2index(l, e[1]), -1);
+  linklist_insertindex(l, e[1], 1);
+  linklist_chuckobject(l, e[2]);
+  linklist_append(l, e[2]);
+  linklist_sort(l, [](void *a, void *b) -> long {
+    return strcmp(((t_hashtab_entry *)a)->key->s_name, ((t_hashtab_entry *)b)->key->s_name) <= 0;
+  });
+  EXPECT_EQ(hashtab_getsize(t), 3);
+  long n = 0;
+  t_symbol **got = nullptr;
+  hashtab_getkeys(t, &n, &got);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(std::vector<t_symbol *>(got, got + n), (std::vector<t_symbol *>{keys[0], keys[1], keys[2]}));
+  sysmem_freeptr(got);
+
+  EXPECT_EQ(hashtab_delete(t, keys[1]), 0);
+  EXPECT_EQ(counted_frees(), 1);
+  /* the chucked entry lives on by itself, its value with it */
+  EXPECT_EQ(e[3]->key, keys[3]);
+  object_free(e[3]);
+  EXPECT_EQ(counted_frees(), 2);
+  /* a new entry may take the freed one's block: nothing of it is in t */
+  t_hashtab *u = hashtab_new(1);
+  hashtab_store(u, gensym("e5"), (t_object *)counted_new(5));
+  hashtab_getkeys(t, &n, &got);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(std::vector<t_symbol *>(got, got + n), (std::vector<t_symbol *>{keys[0], keys[2]}));
+  sysmem_freeptr(got);
+  object_free(t);
+  EXPECT_EQ(counted_frees(), 4);
+  object_free(u);
+  EXPECT_EQ(counted_frees(), 5);
 }
 
 }  // namespace
