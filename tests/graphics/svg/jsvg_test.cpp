@@ -355,6 +355,20 @@ TEST(Svg, DrawablesGrownPastTheBoundAreDropped) {
   jsvg_destroy(svg);
 }
 
+/* A picture made from the text, drawn over a white surface and destroyed;
+   false when the text makes no picture. */
+static bool draw_on_white(const std::string &doc, t_jsurface *s) {
+  t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
+  if (!svg) return false;
+  t_jgraphics *g = jgraphics_create(s);
+  jgraphics_set_source_rgba(g, 1, 1, 1, 1);
+  jgraphics_paint(g);
+  jsvg_render(svg, g);
+  jgraphics_destroy(g);
+  jsvg_destroy(svg);
+  return true;
+}
+
 /* A fuzz fixture made into a picture (when it makes one), drawn and
    destroyed: the sanitizers watch each step. */
 static void draw_fixture(const char *name) {
@@ -400,14 +414,7 @@ TEST(Svg, PathsEndingInACommandWithoutNumbersDrawWhatPrecedesIt) {
                         "M0 0 L20 20 h -", "M0 0 L20 20 Z"}) {
     std::string doc = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\">"
                                   "<path fill=\"none\" stroke=\"black\" d=\"") + d + "\"/></svg>";
-    t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
-    ASSERT_TRUE(svg) << d;
-    t_jgraphics *g = jgraphics_create(s);
-    jgraphics_set_source_rgba(g, 1, 1, 1, 1);
-    jgraphics_paint(g);
-    jsvg_render(svg, g);
-    jgraphics_destroy(g);
-    jsvg_destroy(svg);
+    ASSERT_TRUE(draw_on_white(doc, s)) << d;
     t_jrgba px;
     jgraphics_image_surface_get_pixel(s, 10, 10, &px);
     EXPECT_LT(px.red, 0.5) << d << ": the line before the command is drawn";
@@ -510,14 +517,7 @@ TEST(Svg, TurnedTextsCutByTheClipDraw) {
   t_jsurface *s = jgraphics_image_surface_create(0, 64, 64);
   for (const std::string &doc : {found, turned(""), turned("x=\"25.93\" y=\"0.98\""),
                                  turned("x=\"17.98\" y=\"1.87\"")}) {
-    t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
-    ASSERT_TRUE(svg) << doc;
-    t_jgraphics *g = jgraphics_create(s);
-    jgraphics_set_source_rgba(g, 1, 1, 1, 1);
-    jgraphics_paint(g);
-    jsvg_render(svg, g);
-    jgraphics_destroy(g);
-    jsvg_destroy(svg);
+    ASSERT_TRUE(draw_on_white(doc, s)) << doc;
     int dark = 0;
     for (int y = 0; y < 64; y++)
       for (int x = 0; x < 64; x++) {
