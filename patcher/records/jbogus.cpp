@@ -166,9 +166,14 @@ extern "C" void object_addattrs_fromdictionary(t_object *box, t_dictionary *d) {
   }
 }
 
+/* A cord from a damaged document may name any number: a placeholder makes
+   inlets and outlets up to this many, and beyond it the cord is refused
+   as for any box (a billion outlets hung the loader). */
+constexpr long PLACEHOLDER_MAX_IO = 4096;
+
 extern "C" t_object *jbogus_makeinlet(t_jbox *b, long n) {
   t_object *o = b ? b->b_firstin : nullptr;
-  if (!o || n < 0) return nullptr;
+  if (!o || n < 0 || n >= PLACEHOLDER_MAX_IO) return nullptr;
   while (jbox_numinlets(b) <= n)
     if (!inlet_append(o, o, nullptr, nullptr)) return nullptr;
   jbox_io(b);
@@ -177,7 +182,7 @@ extern "C" t_object *jbogus_makeinlet(t_jbox *b, long n) {
 
 extern "C" t_object *jbogus_makeoutlet(t_jbox *b, long n) {
   t_object *o = b ? b->b_firstin : nullptr;
-  if (!o || n < 0) return nullptr;
+  if (!o || n < 0 || n >= PLACEHOLDER_MAX_IO) return nullptr;
   while (jbox_numoutlets(b) <= n)
     if (!outlet_append(o, nullptr, nullptr)) return nullptr;
   jbox_io(b);

@@ -77,6 +77,13 @@ TEST(Placeholder, GrowsOutletsAndInletsAsCordsAsk) {
   EXPECT_EQ(object_attr_getlong(b, S("numoutlets")), 4);
   EXPECT_NE(jbogus_makeinlet(b, 2), nullptr);
   EXPECT_EQ(jbox_numinlets(b), 3);
+  /* a cord from a damaged document naming a far outlet or inlet is
+     refused, not met by making billions of them */
+  EXPECT_NE(jbogus_makeoutlet(b, 4095), nullptr);
+  EXPECT_EQ(jbogus_makeoutlet(b, 2000000000), nullptr);
+  EXPECT_EQ(jbogus_makeinlet(b, 2000000000), nullptr);
+  EXPECT_EQ(jbox_numoutlets(b), 4096);
+  EXPECT_EQ(jbox_numinlets(b), 3);
   /* anything sent is dropped */
   t_atom a;
   atom_setlong(&a, 5);
