@@ -141,6 +141,7 @@ struct Miss {
   char key[KEY_CHARS];
   FolderMark marks[MAX_MARKS];
   size_t nmarks;
+  bool checked; /* else only seen once: a name asked for once is not worth the checks */
   bool holds(const std::string &k) const { return keylen == k.size() && std::memcmp(key, k.data(), keylen) == 0; }
 };
 
@@ -172,7 +173,7 @@ Miss &miss_slot(const std::string &key) { return g_misses[std::hash<std::string>
 
 bool remembered_miss(const std::string &key) {
   const Miss &m = miss_slot(key);
-  if (m.generation != g_generation || !m.holds(key)) return false;
+  if (m.generation != g_generation || !m.checked || !m.holds(key)) return false;
   size_t n = 0;
   for (short id = 0; path_getnext(list(2), &id) == 0;) {
     if (n >= m.nmarks || m.marks[n].id != id) return false;
@@ -201,6 +202,14 @@ std::vector<std::string> candidates(const char *name, const t_fourcc *types, sho
 
 void remember_miss(const std::string &key, const char *name, const t_fourcc *types, short count) {
   if (key.size() > KEY_CHARS) return;
+  Miss &slot = miss_slot(key);
+  if (slot.generation != g_generation || !slot.holds(key)) {
+    slot.generation = g_generation;
+    slot.keylen = key.size();
+    std::memcpy(slot.key, key.data(), key.size());
+    slot.checked = false;
+    return;
+  }
   std::vector<std::string> names = candidates(name, types, count);
   t_pathcache_fast *cache = path_getcache();
   for (const std::string &n : names)
@@ -219,12 +228,9 @@ void remember_miss(const std::string &key, const char *name, const t_fourcc *typ
     for (const std::string &n : names)
       if (lstat((std::string(where) + "/" + n).c_str(), &st) == 0) return;
   }
-  Miss &slot = miss_slot(key);
-  slot.generation = g_generation;
-  slot.keylen = key.size();
-  std::memcpy(slot.key, key.data(), key.size());
   for (size_t i = 0; i < nmarks; i++) slot.marks[i] = marks[i];
   slot.nmarks = nmarks;
+  slot.checked = true;
 }
 
 }  // namespace

@@ -127,16 +127,15 @@ void settle(const TempDir &dir) {
   ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), times, 0), 0);
 }
 
-/* A name found nowhere may be remembered, but never past a change that
-   could make it findable. */
+/* A name found nowhere may be remembered (once asked for again), but
+   never past a change that could make it findable. */
 TEST_F(Lookup, AMissIsLookedForAgainAfterAnythingItReadChanges) {
   const t_fourcc types[2] = {JSON, TEXT};
   char name[ZEK_PATH_CHARS];
   for (TempDir *f : {&d, &s1, &s2}) settle(*f);
 
   /* a new file in a search folder, once its watcher has rescanned it */
-  EXPECT_EQ(find("ghost", name, types, 2), 0);
-  EXPECT_EQ(find("ghost", name, types, 2), 0);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(find("ghost", name, types, 2), 0);
   EXPECT_STREQ(name, "ghost");
   s1.write("ghost.json", "{}");
   pathlist_rescan(s1.id());
@@ -145,7 +144,7 @@ TEST_F(Lookup, AMissIsLookedForAgainAfterAnythingItReadChanges) {
 
   /* a new file in the default folder, which nothing watches */
   settle(d);
-  EXPECT_EQ(find("phantom", name, types, 2), 0);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(find("phantom", name, types, 2), 0);
   d.write("phantom.txt", "t");
   EXPECT_EQ(find("phantom", name, types, 2), d.id());
 
@@ -153,7 +152,7 @@ TEST_F(Lookup, AMissIsLookedForAgainAfterAnythingItReadChanges) {
      changes no folder */
   d.write("shape", std::string("\x01\x02\x03", 3));
   settle(d);
-  EXPECT_EQ(find("shape", name, &TEXT, 1), 0);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(find("shape", name, &TEXT, 1), 0);
   d.write("shape", "now text");
   EXPECT_EQ(find("shape", name, &TEXT, 1), d.id());
 
@@ -161,7 +160,7 @@ TEST_F(Lookup, AMissIsLookedForAgainAfterAnythingItReadChanges) {
   TempDir other;
   other.write("elsewhere.txt", "t");
   settle(other);
-  EXPECT_EQ(find("elsewhere", name, types, 2), 0);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(find("elsewhere", name, types, 2), 0);
   path_setdefault(other.id(), 0);
   EXPECT_EQ(find("elsewhere", name, types, 2), other.id());
   path_setdefault(d.id(), 0);
@@ -169,13 +168,13 @@ TEST_F(Lookup, AMissIsLookedForAgainAfterAnythingItReadChanges) {
   /* a suffix registered since */
   d.write("tune.zjs", "{}");
   settle(d);
-  EXPECT_EQ(find("tune", name, types, 2), 0);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(find("tune", name, types, 2), 0);
   fileformat_add(gensym(".zjs"), gensym("JSON"), 0, nullptr, nullptr);
   EXPECT_EQ(find("tune", name, types, 2), d.id());
   EXPECT_STREQ(name, "tune.zjs");
 
   /* collectives opened since */
-  EXPECT_EQ(find("lone", name, &TEXT, 1), 0);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(find("lone", name, &TEXT, 1), 0);
   locate_setcollectivesearch([](const char *n, short *id, t_fourcc *type, const t_fourcc *, short, long *flags) {
     if (std::string(n) != "lone") return (short)1;
     *id = 11;
