@@ -61,6 +61,7 @@ void entry_free(t_xpcentry *) {}
 void coll_free(t_xpcoll *x) {
   auto at = std::find(g_open.begin(), g_open.end(), x);
   if (at != g_open.end()) g_open.erase(at);
+  locate_forget();
   if (x->c_entries) object_free(x->c_entries);
   x->c_entries = nullptr;
   xpcoll_forgetwrite(x);
@@ -153,6 +154,7 @@ t_xpcoll *open_record(t_symbol *name, short path, t_filehandle f) {
   x->c_path = path;
   x->c_file = f;
   g_open.push_back(x);
+  locate_forget();
   return x;
 }
 
@@ -166,6 +168,7 @@ t_xpcoll *finish_open(t_xpcoll *x, bool read_directory, long load, short loadarg
       return nullptr;
     }
   }
+  locate_forget();
   /* without a load the opener holds a reference: closing an entry file
      must not free a collective that is meant to stay open */
   xpcoll_reference(x);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/collectives/collective_private.h"
+#include "files/paths/pathname_private.h"
 #include "zek/zek_systime.h"
 #include "zek/zek_jpatcher_query.h"
 #include "files/paths/pathnames.h"
@@ -146,8 +147,10 @@ void use_disk(MergeData &m, t_xpcentry *e, const char *name) {
   if (e->e_type == FOURCC_JSON && m.patcher) {
     uint32_t was = m.coll->c_flags;
     m.coll->c_flags |= XPCOLL_FLAG_HIDDEN;
+    locate_forget();
     object_method(m.patcher, gensym("classupdate"), e->e_name);
     m.coll->c_flags = was;
+    locate_forget();
   }
   short discarded = discarded_folder(m);
   if (!discarded) return;

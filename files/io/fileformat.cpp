@@ -5,6 +5,7 @@
 #include "zek/zek.h"
 #include "zek/zek_fileformat.h"
 #include "files/io/fileops_private.h"
+#include "files/paths/pathname_private.h"
 
 #include <strings.h>
 
@@ -62,6 +63,8 @@ const Filemap *first_format(const char *suffix) {
 
 void add_format(t_symbol *suffix, t_fourcc type, long nosub, t_symbol *desc, t_symbol *kind) {
   if (!suffix) return;
+  /* a new suffix is a new name to look for */
+  locate_forget();
   if (!desc) desc = empty_sym();
   bool replaced = false;
   for (Filemap &m : g_registry->formats)

@@ -6,7 +6,10 @@
 #include "files/paths/pathcache_private.h"
 #include "files/paths/pathname_private.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -107,19 +110,155 @@ bool resolve_path_name(char *name, short *id, t_fourcc *type, const t_fourcc *ty
   return false;
 }
 
+/* Every box of an unknown class asks for its name several times while it
+   is made, and every document holding one asks again: a bare name found
+   nowhere is remembered until what the search read may have changed.
+   The search folders, their cache, the collectives and the formats say
+   so themselves (the generation); the default folders are not watched,
+   so their identity and change times are kept and compared.  A miss is
+   kept only when no file of any candidate name exists in a default
+   folder or the cache: a file whose type comes from its contents could
+   become one of the wanted types with no folder noticing. */
+constexpr size_t MISS_SLOTS = 128;
+constexpr size_t MAX_MARKS = 4;
+/* keys live in the slots themselves: a table that allocates as it fills
+   would look like a leak to the fuzzers' per-input accounting */
+constexpr size_t KEY_CHARS = ZEK_PATH_CHARS + 64;
+/* a folder whose entries changed this recently may change again within
+   its clock's step, leaving the time as it was */
+constexpr time_t SETTLED_SECONDS = 2;
+
+struct FolderMark {
+  short id;
+  dev_t dev;
+  ino_t ino;
+  timespec mtime, ctime;
+};
+
+struct Miss {
+  unsigned long generation; /* 0: unused */
+  size_t keylen;
+  char key[KEY_CHARS];
+  FolderMark marks[MAX_MARKS];
+  size_t nmarks;
+  bool checked; /* else only seen once: a name asked for once is not worth the checks */
+  bool holds(const std::string &k) const { return keylen == k.size() && std::memcmp(key, k.data(), keylen) == 0; }
+};
+
+unsigned long g_generation = 1;
+Miss g_misses[MISS_SLOTS];
+
+bool same_time(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool folder_mark(short id, FolderMark *m) {
+  char where[ZEK_PATH_CHARS];
+  struct stat st;
+  if (path_folderpath(id, where, sizeof where) || stat(where, &st) || !S_ISDIR(st.st_mode)) return false;
+  *m = {id, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+  return true;
+}
+
+/* the default folders are part of the key: a document's boxes and a
+   pasted text ask for one name from different folders in turn */
+std::string miss_key(const char *name, const t_fourcc *types, short count) {
+  std::string k = name;
+  k.push_back('\0');
+  if (types && count > 0) k.append((const char *)types, sizeof(t_fourcc) * (size_t)count);
+  k.push_back('\0');
+  for (short id = 0; path_getnext(list(2), &id) == 0;) k.append((const char *)&id, sizeof id);
+  return k;
+}
+
+Miss &miss_slot(const std::string &key) { return g_misses[std::hash<std::string>()(key) % MISS_SLOTS]; }
+
+bool remembered_miss(const std::string &key) {
+  const Miss &m = miss_slot(key);
+  if (m.generation != g_generation || !m.checked || !m.holds(key)) return false;
+  size_t n = 0;
+  for (short id = 0; path_getnext(list(2), &id) == 0;) {
+    if (n >= m.nmarks || m.marks[n].id != id) return false;
+    FolderMark now;
+    if (!folder_mark(id, &now)) return false;
+    const FolderMark &was = m.marks[n++];
+    if (now.dev != was.dev || now.ino != was.ino || !same_time(now.mtime, was.mtime) ||
+        !same_time(now.ctime, was.ctime))
+      return false;
+  }
+  return n == m.nmarks;
+}
+
+/* the names the search tried: the name, then with each wanted suffix */
+std::vector<std::string> candidates(const char *name, const t_fourcc *types, short count) {
+  std::vector<std::string> out{name};
+  char buf[ZEK_FILENAME_CHARS];
+  if (std::strlen(name) >= sizeof buf) return out;
+  std::strcpy(buf, name);
+  with_suffixes(buf, types, count, [&](char *candidate) {
+    out.emplace_back(candidate);
+    return false;
+  });
+  return out;
+}
+
+void remember_miss(const std::string &key, const char *name, const t_fourcc *types, short count) {
+  if (key.size() > KEY_CHARS) return;
+  Miss &slot = miss_slot(key);
+  if (slot.generation != g_generation || !slot.holds(key)) {
+    slot.generation = g_generation;
+    slot.keylen = key.size();
+    std::memcpy(slot.key, key.data(), key.size());
+    slot.checked = false;
+    return;
+  }
+  std::vector<std::string> names = candidates(name, types, count);
+  t_pathcache_fast *cache = path_getcache();
+  for (const std::string &n : names)
+    if (pathcache_fast_knows(cache, n.c_str(), types, count)) return;
+  FolderMark marks[MAX_MARKS];
+  size_t nmarks = 0;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  for (short id = 0; path_getnext(list(2), &id) == 0;) {
+    if (nmarks == MAX_MARKS || !folder_mark(id, &marks[nmarks])) return;
+    const FolderMark &m = marks[nmarks++];
+    if (now.tv_sec - m.mtime.tv_sec < SETTLED_SECONDS) return;
+    char where[ZEK_PATH_CHARS];
+    if (path_folderpath(id, where, sizeof where)) return;
+    struct stat st;
+    for (const std::string &n : names)
+      if (lstat((std::string(where) + "/" + n).c_str(), &st) == 0) return;
+  }
+  for (size_t i = 0; i < nmarks; i++) slot.marks[i] = marks[i];
+  slot.nmarks = nmarks;
+  slot.checked = true;
+}
+
 }  // namespace
 
-void locate_setcollectivesearch(t_collective_search search) { g_collective = search; }
+void locate_forget(void) { g_generation++; }
+
+void locate_setcollectivesearch(t_collective_search search) {
+  g_collective = search;
+  locate_forget();
+}
 
 extern "C" void locatefile_setoptions(long complete_search, long search_missing_in_collectives) {
   g_complete_search = complete_search != 0;
   g_search_missing = search_missing_in_collectives != 0;
+  locate_forget();
 }
 
 extern "C" short locatefile_extended_flags(char *name, short *id, t_fourcc *type, const t_fourcc *types,
                                            short count, long flags) {
   if (!name || !id || !*name) return 1;
   bool exclusive = !g_search_missing || (flags & 2);
+  /* the lookups that plug-ins, the loader and boxes make for bare names
+     (exclusive mode posts its miss; a full search reads folders uncached) */
+  std::string miss;
+  if (flags == 0 && !exclusive && !g_complete_search && !path_namehasseparators(name)) {
+    miss = miss_key(name, types, count);
+    if (remembered_miss(miss)) return 1;
+  }
   std::string original = name;
   bool was_path = false;
   if (path_namehasseparators(name)) {
@@ -159,6 +298,7 @@ extern "C" short locatefile_extended_flags(char *name, short *id, t_fourcc *type
     }
   }
   std::strcpy(name, original.c_str());
+  if (!miss.empty()) remember_miss(miss, name, types, count);
   return 1;
 }
 

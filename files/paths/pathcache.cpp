@@ -5,6 +5,7 @@
 #include "zek/zek.h"
 #include "zek/zek_path.h"
 #include "files/paths/pathcache_private.h"
+#include "files/paths/pathname_private.h"
 
 #include <cctype>
 #include <cstring>
@@ -121,6 +122,7 @@ long answer(const FileEntry &e, char *name, short *id, t_fourcc *type) {
 extern "C" t_pathcache_fast *path_getcache(void) { return g_cache; }
 
 extern "C" void path_freecache(void) {
+  locate_forget();
   delete g_cache;
   g_cache = nullptr;
 }
@@ -131,6 +133,7 @@ extern "C" void path_buildcache(void) {
     path_freecache();
   }
   g_cache = new t_pathcache_fast;
+  locate_forget();
   short id = 0;
   t_pathlink *search = *path_listhead(1);
   while (path_getnext(search, &id) == 0) pathcache_fast_addfolder(g_cache, id);
@@ -138,6 +141,7 @@ extern "C" void path_buildcache(void) {
 
 extern "C" long pathcache_fast_addfolder(t_pathcache_fast *c, short id) {
   if (!c) return -1;
+  locate_forget();
   t_folderstate *s = path_openfolder(id);
   if (!s) return -1;
   char name[ZEK_FILENAME_CHARS];
@@ -154,7 +158,9 @@ extern "C" long pathcache_fast_addfolder(t_pathcache_fast *c, short id) {
 }
 
 extern "C" void pathcache_fast_removefolder(t_pathcache_fast *c, short id) {
-  if (c) erase_where(c, [](const FileEntry &e, short i) { return e.id == i; }, id);
+  if (!c) return;
+  locate_forget();
+  erase_where(c, [](const FileEntry &e, short i) { return e.id == i; }, id);
 }
 
 extern "C" long pathcache_fast_locatefile(t_pathcache_fast *c, char *name, short *id, t_fourcc *type,
@@ -204,10 +210,16 @@ extern "C" long pathcache_fast_locatefile(t_pathcache_fast *c, char *name, short
   return -1;
 }
 
+extern "C" bool pathcache_fast_knows(t_pathcache_fast *c, const char *name, const t_fourcc *types, short count) {
+  if (!c || !name) return false;
+  return c->full.count(lower(name)) || c->bases.count(base_of(name, types, count));
+}
+
 extern "C" long pathcache_fast_getsize(t_pathcache_fast *c) { return c ? (long)c->full.size() : 0; }
 
 extern "C" void pathcache_fast_clear(t_pathcache_fast *c) {
   if (!c) return;
+  locate_forget();
   c->full.clear();
   c->bases.clear();
 }

@@ -26,6 +26,10 @@ void pathname_setroots(const char *app, const char *support);
 typedef short (*t_collective_search)(const char *name, short *id, t_fourcc *type, const t_fourcc *types,
                                      short count, long *flags);
 void locate_setcollectivesearch(t_collective_search search);
+/* Something a bare-name lookup depends on changed (the search folders or
+   their cache, the open collectives, the formats, the options): names
+   remembered as found nowhere are looked for again. */
+void locate_forget(void);
 
 /* One component taken from a document: no separator, ".", ".." or NUL. */
 bool pathname_componentok(const char *name, size_t len);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <algorithm>
 #include <cstring>
@@ -113,6 +116,73 @@ TEST_F(Lookup, MissesRestoreTheNameAndExclusiveModeStaysInCollectives) {
   EXPECT_EQ(console.texts(), std::vector<std::string>{"x.txt: no such file in collective"});
   locate_setcollectivesearch(stub_collective);
   EXPECT_EQ(find("x.txt", name), 10);
+}
+
+/* as if its entries had last changed a while ago */
+void settle(const TempDir &dir) {
+  timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 60;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), times, 0), 0);
+}
+
+/* A name found nowhere may be remembered (once asked for again), but
+   never past a change that could make it findable. */
+TEST_F(Lookup, AMissIsLookedForAgainAfterAnythingItReadChanges) {
+  const t_fourcc types[2] = {JSON, TEXT};
+  char name[ZEK_PATH_CHARS];
+  for (TempDir *f : {&d, &s1, &s2}) settle(*f);
+
+  /* a new file in a search folder, once its watcher has rescanned it */
+  for (int i = 0; i < 3; i++) EXPECT_EQ(find("ghost", name, types, 2), 0);
+  EXPECT_STREQ(name, "ghost");
+  s1.write("ghost.json", "{}");
+  pathlist_rescan(s1.id());
+  EXPECT_EQ(find("ghost", name, types, 2), s1.id());
+  EXPECT_STREQ(name, "ghost.json");
+
+  /* a new file in the default folder, which nothing watches */
+  settle(d);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(find("phantom", name, types, 2), 0);
+  d.write("phantom.txt", "t");
+  EXPECT_EQ(find("phantom", name, types, 2), d.id());
+
+  /* a file there whose contents give it no wanted type yet: writing it
+     changes no folder */
+  d.write("shape", std::string("\x01\x02\x03", 3));
+  settle(d);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(find("shape", name, &TEXT, 1), 0);
+  d.write("shape", "now text");
+  EXPECT_EQ(find("shape", name, &TEXT, 1), d.id());
+
+  /* another default folder */
+  TempDir other;
+  other.write("elsewhere.txt", "t");
+  settle(other);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(find("elsewhere", name, types, 2), 0);
+  path_setdefault(other.id(), 0);
+  EXPECT_EQ(find("elsewhere", name, types, 2), other.id());
+  path_setdefault(d.id(), 0);
+
+  /* a suffix registered since */
+  d.write("tune.zjs", "{}");
+  settle(d);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(find("tune", name, types, 2), 0);
+  fileformat_add(gensym(".zjs"), gensym("JSON"), 0, nullptr, nullptr);
+  EXPECT_EQ(find("tune", name, types, 2), d.id());
+  EXPECT_STREQ(name, "tune.zjs");
+
+  /* collectives opened since */
+  for (int i = 0; i < 3; i++) EXPECT_EQ(find("lone", name, &TEXT, 1), 0);
+  locate_setcollectivesearch([](const char *n, short *id, t_fourcc *type, const t_fourcc *, short, long *flags) {
+    if (std::string(n) != "lone") return (short)1;
+    *id = 11;
+    *type = TEXT;
+    *flags = 0;
+    return (short)0;
+  });
+  EXPECT_EQ(find("lone", name, &TEXT, 1), 11);
 }
 
 TEST_F(Lookup, RemovingAFolderKeepsKeysOtherFoldersOwn) {
