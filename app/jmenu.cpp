@@ -2,6 +2,7 @@
    find them by name and item id, the reading of the interface dictionary
    and the building of native menus.  Item ids start at 1 and are never
    reused; native menu ids start at 256.  Main thread only. */
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -91,22 +92,61 @@ std::vector<t_dictionary *> get_dicts(t_dictionary *d, const char *key) {
 
 /* ---- classes -------------------------------------------------------------- */
 
+/* what was made while a mark is held, newest last; null without a mark */
+std::vector<t_object *> *g_made;
+std::vector<t_sysmenu *> *g_made_natives;
+
+void made(void *x) {
+  if (g_made && x) g_made->push_back((t_object *)x);
+}
+
+void unmade(void *x) {
+  if (!g_made) return;
+  /* freed newest first, so this is the last one */
+  auto it = std::find(g_made->rbegin(), g_made->rend(), (t_object *)x);
+  if (it != g_made->rend()) g_made->erase(std::next(it).base());
+}
+
+std::map<std::pair<t_jcommand *, t_symbol *>, t_symbol *> &attr_kinds();
+
 void command_free(t_jcommand *x) {
+  unmade(x);
+  /* a freed command must not be found again by name, id or a pass over
+     all commands; a later command may be made at the same address */
+  auto &t = zek::jmenu_tables();
+  auto it = t.commands.find(x->name);
+  if (it != t.commands.end() && it->second == x) t.commands.erase(it);
+  auto o = std::find(t.command_order.rbegin(), t.command_order.rend(), x);
+  if (o != t.command_order.rend()) t.command_order.erase(std::next(o).base());
+  for (auto i = t.command_ids.begin(); i != t.command_ids.end();)
+    i = i->second == x ? t.command_ids.erase(i) : std::next(i);
+  auto &kinds = attr_kinds();
+  kinds.erase(kinds.lower_bound({x, nullptr}), kinds.lower_bound({x + 1, nullptr}));
   delete x->menus;
   x->menus = nullptr;
 }
 
 void menu_free(t_jmenu *x) {
+  unmade(x);
   auto &t = zek::jmenu_tables();
-  if (x->native) sysmenu_setreference(x->native, JMENU_REFTAG, 0);
+  /* a merged Help menu may carry a later menu's reference by now */
+  if (x->native && sysmenu_getreference(x->native, JMENU_REFTAG) == (t_ptr_int)x)
+    sysmenu_setreference(x->native, JMENU_REFTAG, 0);
   auto it = t.menus.find(x->name);
   if (it != t.menus.end() && it->second == x) t.menus.erase(it);
   /* the native menu and the items stay: ids may still name them */
 }
 
-void menubar_free(t_jmenubar *x) { delete x->menus; }
+void menubar_free(t_jmenubar *x) {
+  unmade(x);
+  delete x->menus;
+}
 
 void toolbar_free(t_jtoolbar *x) {
+  unmade(x);
+  auto &t = zek::jmenu_tables();
+  auto it = t.toolbars.find(x->name);
+  if (it != t.toolbars.end() && it->second == x) t.toolbars.erase(it);
   if (x->items)
     for (t_jtoolbaritem *i : *x->items) object_free(i);
   delete x->items;
@@ -525,6 +565,58 @@ extern "C" long jmenu_interface_fromdictionary(t_dictionary *d) {
 
 extern "C" t_dictionary *jmenu_interface_getdictionary(void) { return zek::jmenu_tables().interface; }
 
+/* ---- marks ------------------------------------------------------------------ */
+
+zek::JmenuMark zek::jmenu_mark() {
+  jmenu_init();
+  if (!g_made) g_made = new std::vector<t_object *>, g_made_natives = new std::vector<t_sysmenu *>;
+  JmenuMark m;
+  m.tables = jmenu_tables();
+  m.app_items = sysmenu_appmenu()->items;
+  t_sysmenu *help = sysmenu_helpmenu();
+  m.help_items = help->items;
+  m.help_reference = sysmenu_getreference(help, JMENU_REFTAG);
+  t_sysmenubar *b = sysmenu_getbar();
+  m.bar = b->menus;
+  sysmenu_destroybar(b);
+  m.made = g_made->size();
+  m.natives = g_made_natives->size();
+  return m;
+}
+
+void zek::jmenu_rollback(const JmenuMark &mark) {
+  if (!g_made) return;
+  auto &t = jmenu_tables();
+  /* the tables first: the frees below then find nothing of theirs to erase */
+  t_dictionary *interface = t.interface;
+  t = mark.tables;
+  t.interface = interface;
+  while (g_made->size() > mark.made) {
+    t_object *o = g_made->back();
+    if (object_classname(o) == S("menu")) {
+      /* the items and the native menu are the menu's owner's to free */
+      auto *m = (t_jmenu *)o;
+      for (t_jmenuitem *i : *m->items)
+        if (i != &g_separator) delete i;
+      delete m->items;
+      m->items = nullptr;
+    }
+    object_free(o);
+    if (!g_made->empty() && g_made->back() == o) g_made->pop_back();
+  }
+  while (g_made_natives->size() > mark.natives) {
+    sysmenu_dispose(g_made_natives->back());
+    g_made_natives->pop_back();
+  }
+  t_sysmenu *app = sysmenu_appmenu(), *help = sysmenu_helpmenu();
+  app->items = mark.app_items;
+  help->items = mark.help_items;
+  sysmenu_setreference(help, JMENU_REFTAG, mark.help_reference);
+  _sysmenubar bar;
+  bar.menus = mark.bar;
+  sysmenu_setbar(&bar);
+}
+
 /* ---- lookup --------------------------------------------------------------- */
 
 template <class M, class K> static typename M::mapped_type find_in(M &m, K k) {
@@ -634,6 +726,7 @@ extern "C" t_jcommand *jcommand_new(t_symbol *name, t_symbol *label, t_symbol *t
   if (t.commands.count(name)) cpost("jcommand_new: duplicate command for %s\n", name->s_name);
   t.commands[name] = x;
   t.command_order.push_back(x);
+  made(x);
   return x;
 }
 
@@ -691,6 +784,8 @@ extern "C" t_jmenu *jmenu_new(t_symbol *name, t_symbol *label, t_symbol *enabler
   if (x->label == S("<apple>")) title = marker;
   x->native = sysmenu_new(t.next_menu_id++, title);
   sysmenu_setreference(x->native, JMENU_REFTAG, (t_ptr_int)x);
+  made(x);
+  if (g_made_natives) g_made_natives->push_back(x->native);
   for (long i = 0; i < count && names; i++) {
     if (!is_sym(names[i])) continue;
     t_symbol *n = names[i].a_w.w_sym;
@@ -814,6 +909,7 @@ extern "C" t_jmenubar *jmenubar_new(t_symbol *name, long count, t_atom *names) {
   if (!b) return nullptr;
   b->name = name ? name : zek::jmenu_empty();
   b->menus = new std::vector<t_jmenu *>;
+  made(b);
   for (long i = 0; i < count && names; i++)
     if (is_sym(names[i]))
       if (t_jmenu *m = jmenu_lookup(names[i].a_w.w_sym)) jmenubar_addmenu(b, m);
@@ -876,6 +972,7 @@ extern "C" t_jtoolbar *jtoolbar_new(t_symbol *name, long count, t_atom *names) {
   t->name = name ? name : zek::jmenu_empty();
   t->items = new std::vector<t_jtoolbaritem *>;
   zek::jmenu_tables().toolbars[t->name] = t;
+  made(t);
   for (long i = 0; i < count && names; i++)
     if (is_sym(names[i])) jtoolbar_appendcommand(t, names[i].a_w.w_sym);
   return t;

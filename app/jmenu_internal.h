@@ -111,6 +111,22 @@ struct JmenuTables {
 };
 JmenuTables &jmenu_tables();
 
+/* A moment of the tables and of the system menus they extend.  While a
+   mark is held, every command, menu, bar and toolbar made is recorded, so
+   that a process building one interface after another (a fuzzer) can take
+   everything back to the mark instead of keeping every past interface. */
+struct JmenuMark {
+  JmenuTables tables;
+  std::vector<SysMenuItem> app_items, help_items;
+  std::vector<t_sysmenu *> bar;
+  t_ptr_int help_reference = 0;
+  size_t made = 0, natives = 0;
+};
+JmenuMark jmenu_mark();
+/* Frees what was made since the mark, with its items and native menus,
+   and puts back the tables, the application and Help menus and the bar. */
+void jmenu_rollback(const JmenuMark &mark);
+
 /* the menu object of a native menu, through its reference word */
 t_jmenu *jmenu_fromnative(t_sysmenu *native);
 t_jenum *jenum_new(t_symbol *filename, short path, t_fourcc type, t_ptr_int data);

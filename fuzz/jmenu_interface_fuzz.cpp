@@ -9,8 +9,9 @@
 #include "zek/zek.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool started = (zek_kernel_init(), jmenu_init(), true);
-  (void)started;
+  /* every input starts from the tables as they were before the first:
+     kept, past inputs would make each clearing pass walk all of them */
+  static const zek::JmenuMark start = (zek_kernel_init(), jmenu_init(), zek::jmenu_mark());
   if (size > 1 << 14) return 0;
   std::vector<char> text(data, data + size);
   t_object *r = jsonreader_new();
@@ -21,12 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     t_object *inner = nullptr;
     dictionary_getdictionary(d, gensym("interface"), &inner);
     jmenu_interface_fromdictionary(inner ? (t_dictionary *)inner : d);
-    for (auto &m : zek::jmenu_tables().menus) {
-      sysmenu_itemsubcount(m.second->native);
-      for (t_jcommand *c : zek::jmenu_tables().command_order) jmenu_clearcommands(m.second, c);
+    auto &t = zek::jmenu_tables();
+    /* clearing a submenu's items takes it out of the menu table */
+    std::vector<t_jmenu *> menus;
+    for (auto &m : t.menus) menus.push_back(m.second);
+    std::vector<t_jcommand *> commands = t.command_order;
+    for (t_jmenu *m : menus) {
+      sysmenu_itemsubcount(m->native);
+      for (t_jcommand *c : commands) jmenu_clearcommands(m, c);
     }
     object_free(result.a_w.w_obj);
   }
   object_free(r);
+  zek::jmenu_rollback(start);
   return 0;
 }

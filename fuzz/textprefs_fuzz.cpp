@@ -25,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   t_filehandle f = nullptr;
   if (path_createsysfile("fuzzprefs.txt", prefs, FILETYPE_TEXT, &f)) return 0;
   long n = (long)size;
-  sysfile_seteof(f, 0);
+  /* written first and cut at its end: a file cut to nothing and then
+     written is flushed to the disk when closed, a wait of milliseconds */
   if (size) sysfile_write(f, &n, data);
+  sysfile_seteof(f, (long)size);
   sysfile_close(f);
   textpreferences_read("fuzzprefs.txt", 0, 0);
   return 0;

@@ -291,4 +291,88 @@ TEST_F(JmenuTest, HelpMenuNamedAgainIsMergedOnce) {
   object_free(again);
 }
 
+TEST_F(JmenuTest, FreedObjectsLeaveTheTablesThatFindThem) {
+  build(R"({"commands":[{"message":"fr_a","label":"A","attributes":[{"name":"fr_k","type":"index"}]}],
+    "menus":[{"id":"fr_menu","label":"F","commands":["fr_a"]}],
+    "toolbars":[{"id":"fr_bar","commands":["fr_a"]}]})");
+  t_jcommand *a = jcommand_lookup(S("fr_a"));
+  ASSERT_NE(a, nullptr);
+  long id = a->cmdid;
+  ASSERT_EQ(jcommand_fromid(id), a);
+  object_free(a);
+  EXPECT_EQ(jcommand_lookup(S("fr_a")), nullptr);
+  EXPECT_EQ(jcommand_fromid(id), nullptr);
+  auto &order = zek::jmenu_tables().command_order;
+  EXPECT_EQ(std::count(order.begin(), order.end(), a), 0);
+  /* a pass over all commands must not meet the freed one */
+  jmenu_command_enableall_fortarget(S("zek"), 1);
+  t_jtoolbar *t = jtoolbar_lookup(S("fr_bar"));
+  ASSERT_NE(t, nullptr);
+  object_free(t);
+  EXPECT_EQ(jtoolbar_lookup(S("fr_bar")), nullptr);
+}
+
+TEST_F(JmenuTest, AnOlderMergedHelpMenuFreedLeavesTheNewerReference) {
+  t_sysmenu *help = nullptr;
+  sysmenu_gethelp(&help);
+  zek::JmenuMark mark = zek::jmenu_mark();
+  build(R"({"commands":[{"message":"hr_a","label":"A"}],
+    "menus":[{"id":"helpmenu","label":"Help","commands":["hr_a"]}],
+    "menubar":{"id":"hr_bar","menus":["helpmenu"]}})");
+  t_jmenu *older = jmenu_lookup(S("helpmenu"));
+  build(R"({"menus":[{"id":"helpmenu","label":"Help","commands":["hr_a"]}],
+    "menubar":{"id":"hr_bar2","menus":["helpmenu"]}})");
+  t_jmenu *newer = jmenu_lookup(S("helpmenu"));
+  ASSERT_NE(older, newer);
+  ASSERT_EQ(zek::jmenu_fromnative(help), newer);
+  /* as an owner frees a menu: its items first, which the record leaves */
+  for (t_jmenuitem *i : *older->items) delete i;
+  delete older->items;
+  older->items = nullptr;
+  object_free(older);
+  EXPECT_EQ(zek::jmenu_fromnative(help), newer);
+  zek::jmenu_rollback(mark);
+}
+
+TEST_F(JmenuTest, RollbackTakesEverythingBackToTheMark) {
+  t_sysmenu *app = zek::sysmenu_appmenu(), *help = nullptr;
+  sysmenu_gethelp(&help);
+  zek::JmenuMark mark = zek::jmenu_mark();
+  std::vector<std::string> app_before = native_texts(app), help_before = native_texts(help);
+  t_sysmenubar *b = sysmenu_getbar();
+  std::vector<t_sysmenu *> bar_before = b->menus;
+  sysmenu_destroybar(b);
+  auto &t = zek::jmenu_tables();
+  size_t commands = t.commands.size(), menus = t.menus.size(), ids = t.item_ids.size();
+  long next_item = t.next_item_id;
+  short next_menu = t.next_menu_id;
+  /* names given twice leave the older objects out of the tables: they
+     must go as well */
+  build(R"({"commands":[{"message":"preferences","label":"Prefs"},{"message":"rb_a","label":"A"},
+      {"message":"rb_a","label":"A2"},{"message":"rb_e","enummsg":"x","flags":8}],
+    "menus":[{"id":"rb_tied","commands":["preferences","rb_a"]},{"id":"rb_sub","commands":["rb_a"]},
+      {"id":"rb_sub","commands":["rb_a","rb_e"]},{"id":"rb_top","label":"Top","commands":["rb_sub","-","rb_a"]},
+      {"id":"helpmenu","commands":["rb_a"]}],
+    "menubar":{"menus":["rb_top","helpmenu"]},
+    "toolbars":[{"id":"rb_tb","commands":["rb_a"]},{"id":"rb_tb","commands":["rb_top"]}]})");
+  ASSERT_NE(jmenu_lookup(S("rb_top")), nullptr);
+  ASSERT_NE(native_texts(app), app_before);
+  zek::jmenu_rollback(mark);
+  for (const char *n : {"rb_a", "rb_e"}) EXPECT_EQ(jcommand_lookup(S(n)), nullptr) << n;
+  for (const char *n : {"rb_tied", "rb_sub", "rb_top", "rb_e_submenu"}) EXPECT_EQ(jmenu_lookup(S(n)), nullptr) << n;
+  EXPECT_EQ(jtoolbar_lookup(S("rb_tb")), nullptr);
+  EXPECT_EQ(t.commands.size(), commands);
+  EXPECT_EQ(t.menus.size(), menus);
+  EXPECT_EQ(t.item_ids.size(), ids);
+  EXPECT_EQ(t.next_item_id, next_item);
+  EXPECT_EQ(t.next_menu_id, next_menu);
+  EXPECT_EQ(native_texts(app), app_before);
+  EXPECT_EQ(native_texts(help), help_before);
+  b = sysmenu_getbar();
+  EXPECT_EQ(b->menus, bar_before);
+  sysmenu_destroybar(b);
+  /* the native menus went too: their ids are free for the next interface */
+  EXPECT_EQ(sysmenu_menufromid(next_menu), nullptr);
+}
+
 } // namespace
