@@ -329,8 +329,10 @@ extern "C" t_xmltree_cdata *xmltree_cdata_new(void) {
 
 extern "C" void xmltree_node_free(t_xmltree_node *x) {
   if (!x) return;
-  if (x->x_childnodes) linklist_free(x->x_childnodes);
-  if (x->x_attributes) linklist_free(x->x_attributes);
+  /* the lists are objects: linklist_free alone (their class's free
+     method) would free the nodes and leave the lists themselves */
+  object_free(x->x_childnodes);
+  object_free(x->x_attributes);
   x->x_childnodes = x->x_attributes = nullptr;
   x->x_firstchild = x->x_lastchild = nullptr;
   node_clear_value(x);
@@ -436,7 +438,7 @@ extern "C" t_zek_err xmltree_node_removechild(t_xmltree_node *x, t_xmltree_node 
 extern "C" t_zek_err xmltree_node_removeallchildren(t_xmltree_node *x) {
   if (!x) return -1;
   Region region;
-  if (x->x_childnodes) linklist_free(x->x_childnodes);
+  object_free(x->x_childnodes);
   x->x_childnodes = nullptr;
   x->x_firstchild = x->x_lastchild = nullptr;
   return 0;

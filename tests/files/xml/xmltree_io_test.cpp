@@ -2,12 +2,14 @@
    byte in its own encoding, text pieces join, errors name their place. */
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "files/paths/pathnames.h"
 #include "files/xml/xmltree_internal.h"
+#include "kernel/memory/heap.h"
 #include "tests/support/console_capture.h"
 
 namespace {
@@ -277,4 +279,50 @@ TEST_F(XmlIo, FilesAreWrittenAndReadInTheirEncoding) {
   EXPECT_EQ(console.texts(), std::vector<std::string>{"xmltree_document_write: could not open file no/such/folder.xml"});
   EXPECT_EQ(back->d_filename, gensym("bad.xml"));
   object_free(back);
+}
+
+namespace {
+long outstanding_bytes() {
+  long n = 0;
+  for (t_memoryheap *h : {s_util_heap_zek_mem, s_util_heap_zek_16mem}) n += h->handed.load() - h->freed.load();
+  return n;
+}
+}  // namespace
+
+/* A tree read, written, read again and freed gives back every block it
+   took from the kernel heaps (its child and attribute lists included),
+   whatever the document holds and wherever a bad one stops; so do the
+   tree operations that free lists. */
+TEST(XmlTreeMemory, ReadingAndFreeingGivesEveryBlockBack) {
+  zek_kernel_init();
+  static const char *const kDocuments[] = {
+      kIsoDocument,
+      "<a><b x=\"1\" y=\"two\">text<c/>more &amp; more</b><!--c--><![CDATA[<raw>]]></a>",
+      "<?pi data?><r>\n\t<e k=\"v\"/>\n\t<e k=\"w\">t</e>\n</r>",
+      "<deep><d><d><d><d>leaf</d></d></d></d></deep>",
+      "<broken><open>text</broken>",
+      "<x a=\"1\" a=\"2\"/>",
+      "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><e n\xba=\"1\">t</e>",
+      "just text",
+  };
+  ConsoleCapture console; /* the bad ones post their errors */
+  auto cycle = [] {
+    for (const char *text : kDocuments) {
+      t_xmltree_document *d = xmltree_document_new();
+      ASSERT_NE(d, nullptr);
+      t_zek_err err = xmltree_document_read_frombuffer(d, text, (long)strlen(text));
+      std::string out = write_document(d);
+      if (!err) {
+        t_xmltree_document *again = xmltree_document_new();
+        EXPECT_EQ(xmltree_document_read_frombuffer(again, out.data(), (long)out.size()), 0) << out;
+        if (auto *root = (t_xmltree_node *)again->d_node.x_firstchild) xmltree_node_removeallchildren(root);
+        object_free(again);
+      }
+      object_free(d);
+    }
+  };
+  cycle(); /* names interned once */
+  long before = outstanding_bytes();
+  for (int i = 0; i < 20; i++) cycle();
+  EXPECT_EQ(outstanding_bytes() - before, 0);
 }

@@ -229,11 +229,11 @@ TEST_F(Tree, AttributesAndSearch) {
   EXPECT_EQ(linklist_getsize(items), 2);
   EXPECT_EQ(linklist_getindex(items, 0), (void *)a);
   EXPECT_EQ(linklist_getindex(items, 1), (void *)c);
-  linklist_free(items);
+  linklist_chuck(items);
   EXPECT_EQ(c->x_parent, O(b)); /* freeing the list left the nodes */
   t_linklist *self = xmltree_element_getelementsbytagname(b, gensym("group"));
   EXPECT_EQ(linklist_getsize(self), 1);
-  linklist_free(self);
+  linklist_chuck(self);
   EXPECT_EQ(xmltree_document_getelementsbytagname(doc, gensym("nowhere")), nullptr);
 
   ConsoleCapture console;
