@@ -89,8 +89,6 @@ t_mobex *mobex_of_live(void *x);
 void obex_free_live(void *x);
 t_zek_err obex_lookup_live(void *x, t_symbol *key, t_object **val);
 t_hashtab *obex_enforce(void *x);
-/* The side record alone, made without a table when x has neither. */
-t_mobex *mobex_enforce(void *x);
 long obex_flags_get(void *x);
 void obex_flags_set(void *x, long bits, bool on);
 void obex_regname_set(void *x, t_symbol *ns, t_symbol *name);

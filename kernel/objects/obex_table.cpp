@@ -1,10 +1,7 @@
 /* Extension table: a 7-slot hash table per object with a side record
    (registration state, notify method, retain count, quick keys).  Kept at
    the class's offset, or in the first inlet record of objects whose
-   class keeps no place, or nowhere for small-header objects.  Most objects
-   keep nothing there but quick keys and flags (a box's patcher and box),
-   so the place holds the side record alone, marked by its low bit, until
-   a key of the table itself is stored or the table is asked for. */
+   class keeps no place, or nowhere for small-header objects. */
 #include "kernel/objects/obex_private.h"
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/cords/inlet_layout.h"
@@ -32,17 +29,6 @@ void syms() {
 }
 
 enum Place { NONE, OFFSET, INLET };
-
-/* What a place holds: null, a table, or a side record alone (tagged). */
-constexpr uintptr_t SIDE_ONLY = 1;
-inline t_hashtab *table_in(void *raw) {
-  return ((uintptr_t)raw & SIDE_ONLY) ? nullptr : (t_hashtab *)raw;
-}
-inline t_mobex *side_in(void *raw) {
-  if ((uintptr_t)raw & SIDE_ONLY) return (t_mobex *)((uintptr_t)raw & ~SIDE_ONLY);
-  return raw ? (t_mobex *)((t_hashtab *)raw)->reserved : nullptr;
-}
-inline void *side_only(t_mobex *m) { return (void *)((uintptr_t)m | SIDE_ONLY); }
 
 /* Callers have found x valid. */
 Place place_of(void *x, t_class **cls = nullptr) {
@@ -85,23 +71,16 @@ zek_inlet_layout *make_container(t_object *owner) {
   return x;
 }
 
-t_mobex *side_new() {
-  t_mobex *m = (t_mobex *)sysmem_newptrclear(sizeof(t_mobex));
-  if (!m) return nullptr;
-  m->mb_notify = OBEX_NOTIFY_UNKNOWN;
-  m->mb_refcount = 1;
-  return m;
-}
-
-/* A table around side record m (made when null); m stays where it is, so
-   readers holding it keep reading the same record. */
-t_hashtab *obex_new(t_mobex *m = nullptr) {
+t_hashtab *obex_new() {
   t_hashtab *t = hashtab_new(7);
   if (!t) return nullptr;
-  if (!m && !(m = side_new())) {
+  t_mobex *m = (t_mobex *)sysmem_newptrclear(sizeof(t_mobex));
+  if (!m) {
     object_free(t);
     return nullptr;
   }
+  m->mb_notify = OBEX_NOTIFY_UNKNOWN;
+  m->mb_refcount = 1;
   t->reserved = m;
   return t;
 }
@@ -118,23 +97,21 @@ void obex_release(t_hashtab *t) {
 
 }  // namespace
 
-/* For x already found valid: what its place holds, without giving a
+/* For x already found valid: the table as it stands, without giving a
    method object the sticky attributes it owes (freeing, the side record). */
-static void *place_raw(void *x, t_class **cls = nullptr, Place *where = nullptr) {
+static t_hashtab *obex_of_live_raw(void *x, t_class **cls = nullptr) {
   t_class *c;
   Place p = place_of(x, &c);
   if (cls) *cls = c;
-  if (where) *where = p;
   switch (p) {
-    case OFFSET: return __atomic_load_n((void **)((char *)x + c->c_obexoffset), __ATOMIC_ACQUIRE);
+    case OFFSET: return *(t_hashtab **)((char *)x + c->c_obexoffset);
     case INLET: {
       zek_inlet_layout *in = (zek_inlet_layout *)((t_object *)x)->o_inlet;
-      return in ? __atomic_load_n((void **)&in->i_obex, __ATOMIC_ACQUIRE) : nullptr;
+      return in ? in->i_obex : nullptr;
     }
     default: return nullptr;
   }
 }
-
 
 static inline bool owes_sticky(t_class *c) {
   return c == g_method_object_class && g_sticky_owing.load(std::memory_order_acquire) > 0;
@@ -144,112 +121,71 @@ static inline bool owes_sticky(t_class *c) {
    sticky attributes would have made.  While any method object owes them,
    a method object's table is read only after the giving lock, which
    orders the read after a table given on another thread. */
-static void *place_of_live(void *x, Place *where = nullptr) {
+static t_hashtab *obex_of_live(void *x) {
   if (owes_sticky(class_of_live(x))) sticky_give(x);
-  return place_raw(x, nullptr, where);
+  return obex_of_live_raw(x);
 }
-
-static t_hashtab *obex_of_live(void *x) { return table_in(place_of_live(x)); }
 
 static t_hashtab *obex_enforce_live(void *x);
 
 /* A class that keeps a place for the table has it from its first use on:
-   a getter, which may write into it, is given an empty one.  So is an
-   object holding its side record alone. */
+   a getter, which may write into it, is given an empty one. */
 extern "C" t_hashtab *object_obex_get(void *x) {
   if (!zek::valid(x)) return nullptr;
-  Place where;
-  void *raw = place_of_live(x, &where);
-  if (t_hashtab *t = table_in(raw)) return t;
-  return raw || where == OFFSET ? obex_enforce_live(x) : nullptr;
+  t_hashtab *t = obex_of_live(x);
+  if (!t && place_of(x) == OFFSET) t = obex_enforce_live(x);
+  return t;
 }
 
-static t_zek_err obex_set_raw(void *x, void *raw, bool replace_side = false);
+static t_zek_err obex_set_raw(void *x, t_hashtab *obex);
 
-/* Also takes what inlet_free hands on: the place of the inlet freed, which
-   may be a side record alone. */
 extern "C" t_zek_err object_obex_set(void *x, t_hashtab *obex) {
   if (!zek::valid(x)) return -1;
   if (owes_sticky(class_of_live(x))) sticky_give(x);
   return obex_set_raw(x, obex);
 }
 
-/* x found valid.  A table set over a side record alone takes that record
-   unless it brings its own; replace_side lets a table made for the record
-   take the place. */
-static t_zek_err obex_set_raw(void *x, void *raw, bool replace_side) {
+/* x found valid. */
+static t_zek_err obex_set_raw(void *x, t_hashtab *obex) {
   t_class *c;
-  Place p = place_of(x, &c);
-  void **slot = nullptr;
-  zek_inlet_layout *in = nullptr;
-  if (p == OFFSET) slot = (void **)((char *)x + c->c_obexoffset);
-  else if (p == INLET) {
-    in = (zek_inlet_layout *)((t_object *)x)->o_inlet;
-    if (in) slot = (void **)&in->i_obex;
-  } else return -1;
-  void *old = slot ? *slot : nullptr;
-  if (raw && raw == old) return 0;
-  if ((uintptr_t)old & SIDE_ONLY) {
-    t_mobex *m = side_in(old);
-    t_hashtab *t = table_in(raw);
-    if (t && !t->reserved) t->reserved = m;
-    else if (!t || t->reserved != m) sysmem_freeptr(m);
-    old = nullptr;
-  } else if (replace_side) old = nullptr;
-  if (p == INLET) {
-    if (!raw) {
-      if (slot) __atomic_store_n(slot, nullptr, __ATOMIC_RELEASE);
+  switch (place_of(x, &c)) {
+    case OFFSET:
+      *(t_hashtab **)((char *)x + c->c_obexoffset) = obex;
+      return 0;
+    case INLET: {
+      t_object *o = (t_object *)x;
+      zek_inlet_layout *in = (zek_inlet_layout *)o->o_inlet;
+      if (!obex) {
+        if (in) in->i_obex = nullptr;
+        return 0;
+      }
+      if (in && in->i_obex) {
+        error("object_obex_set_sneaky: already existing outlet object %s for %s",
+                     object_classname(in->i_obex)->s_name, object_classname(x)->s_name);
+        return -1;
+      }
+      if (!in) in = make_container(o);
+      if (!in) return -1;
+      in->i_obex = obex;
       return 0;
     }
-    if (old) {
-      error("object_obex_set_sneaky: already existing outlet object %s for %s",
-            object_classname(old)->s_name, object_classname(x)->s_name);
-      return -1;
-    }
-    if (!in) in = make_container((t_object *)x);
-    if (!in) return -1;
-    slot = (void **)&in->i_obex;
+    default: return -1;
   }
-  /* placed whole, so that a reader on another thread finds it complete */
-  __atomic_store_n(slot, raw, __ATOMIC_RELEASE);
-  return 0;
 }
 
 extern "C" struct hashtab *object_obex_enforce(void *x) { return zek::obex_enforce(x); }
 
 /* For x found valid. */
 static t_hashtab *obex_enforce_live(void *x) {
-  Place where;
-  void *raw = place_of_live(x, &where);
-  if (t_hashtab *t = table_in(raw)) return t;
-  if (where == NONE) return nullptr;
-  t_mobex *side = side_in(raw);
-  t_hashtab *t = obex_new(side);
-  if (t && obex_set_raw(x, t, true) != 0) {
-    if (side) t->reserved = nullptr; /* still the place's */
+  t_hashtab *t = obex_of_live(x);
+  if (t || place_of(x) == NONE) return t;
+  t = obex_new();
+  if (t && obex_set_raw(x, t) != 0) {
     obex_release(t);
     return nullptr;
   }
   return t;
 }
-
-/* For x found valid: its side record, made alone when it has none. */
-static t_mobex *side_enforce_live(void *x) {
-  Place where;
-  void *raw = place_of_live(x, &where);
-  if (t_mobex *m = side_in(raw)) return m;
-  if (where == NONE) return nullptr;
-  /* a table set without a record gets one, as obex_new would have made */
-  if (t_hashtab *t = table_in(raw)) return (t_mobex *)(t->reserved = side_new());
-  t_mobex *m = side_new();
-  if (m && obex_set_raw(x, side_only(m)) != 0) {
-    sysmem_freeptr(m);
-    return nullptr;
-  }
-  return m;
-}
-
-t_mobex *zek::mobex_enforce(void *x) { return zek::valid(x) ? side_enforce_live(x) : nullptr; }
 
 t_hashtab *zek::obex_enforce(void *x) { return zek::valid(x) ? obex_enforce_live(x) : nullptr; }
 
@@ -273,27 +209,27 @@ t_hashtab *attributes_of(t_hashtab *t, bool make) {
 }
 }  // namespace
 
-/* A class that keeps a place has a side record from its first use on,
-   as it has a table (object_obex_get); other objects only once made. */
 t_mobex *zek::mobex_get(void *x) {
-  if (!zek::valid(x)) return nullptr;
-  Place where;
-  if (t_mobex *m = side_in(place_of_live(x, &where))) return m;
-  return where == OFFSET ? side_enforce_live(x) : nullptr;
+  t_hashtab *t = object_obex_get(x);
+  return t ? (t_mobex *)t->reserved : nullptr;
 }
 
 /* A method object still owing its sticky attributes has no side record:
    one made for them would hold nothing set (no flags, one reference). */
-t_mobex *zek::mobex_of_live(void *x) { return side_in(place_raw(x)); }
+t_mobex *zek::mobex_of_live(void *x) {
+  t_hashtab *t = obex_of_live_raw(x);
+  return t ? (t_mobex *)t->reserved : nullptr;
+}
 
 long zek::obex_flags_get(void *x) {
-  /* a record not made yet has no flags set: none is made to say so */
-  t_mobex *m = zek::valid(x) ? side_in(place_of_live(x)) : nullptr;
+  /* a table not made yet has no flags set: none is made to say so */
+  t_hashtab *t = zek::valid(x) ? obex_of_live(x) : nullptr;
+  t_mobex *m = t ? (t_mobex *)t->reserved : nullptr;
   return m ? m->mb_flags : 0;
 }
 
 void zek::obex_flags_set(void *x, long bits, bool on) {
-  if (on) mobex_enforce(x);
+  if (on) obex_enforce(x);
   if (t_mobex *m = mobex_get(x)) m->mb_flags = on ? (m->mb_flags | (int32_t)bits) : (m->mb_flags & ~(int32_t)bits);
 }
 
@@ -318,23 +254,22 @@ method zek::obex_notify_get(void *x) {
 namespace {
 /* x found valid; *val cleared */
 inline t_zek_err lookup_in_live(void *x, t_symbol *key, t_object **val) {
-  Place where;
-  void *raw = place_of_live(x, &where);
+  t_hashtab *t = obex_of_live(x);
   syms();
-  if (!raw) {
+  if (!t) {
     /* a table not made yet answers as an empty one: the quick keys are
        found empty, any other key is missing */
-    if (where != OFFSET) return -1;
+    if (place_of(x) != OFFSET) return -1;
     return (key == ps_attributes || key == ps_P || key == ps_B || key == ps_time) ? 0 : -1;
   }
-  if (t_mobex *m = side_in(raw)) {
+  t_mobex *m = (t_mobex *)t->reserved;
+  if (m) {
     if (key == ps_attributes) return *val = m->mb_attributes, 0;
     if (key == ps_P) return *val = m->mb_patcher, 0;
     if (key == ps_B) return *val = m->mb_box, 0;
     if (key == ps_time) return *val = m->mb_time, 0;
   }
-  t_hashtab *t = table_in(raw);
-  return t ? hashtab_lookup(t, key, val) : -1;
+  return hashtab_lookup(t, key, val);
 }
 }  // namespace
 
@@ -354,18 +289,11 @@ extern "C" t_zek_err object_obex_store(void *x, t_symbol *key, t_object *val) {
 }
 
 extern "C" t_zek_err object_obex_storeflags(void *x, t_symbol *key, t_object *val, long flags) {
-  if (!zek::valid(x)) return -1;
+  t_hashtab *t = obex_enforce(x);
+  if (!t) return -1;
   syms();
-  t_mobex *m;
-  if (key == ps_P || key == ps_B) {
-    /* held only in the side record: no table for them */
-    t_hashtab *t = obex_of_live(x);
-    m = t ? (t_mobex *)t->reserved : side_enforce_live(x);
-    if (!m && !t) return -1;
-  } else {
-    t_hashtab *t = obex_enforce_live(x);
-    if (!t) return -1;
-    m = (t_mobex *)t->reserved;
+  t_mobex *m = (t_mobex *)t->reserved;
+  if (key != ps_P && key != ps_B) {
     t_zek_err err = hashtab_storeflags(t, key, val, flags);
     if (err) return err;
   }
@@ -379,19 +307,16 @@ extern "C" t_zek_err object_obex_storeflags(void *x, t_symbol *key, t_object *va
 }
 
 extern "C" t_zek_err object_obex_chuck(void *x, t_symbol *key) {
-  if (!zek::valid(x)) return -1;
-  Place where;
-  void *raw = place_of_live(x, &where);
-  /* an untouched place answers as the empty table it would be given */
-  if (!raw) return where == OFFSET ? 0 : -1;
+  t_hashtab *t = object_obex_get(x);
+  if (!t) return -1;
   syms();
-  if (t_mobex *m = side_in(raw)) {
+  if (t_mobex *m = (t_mobex *)t->reserved) {
     if (key == ps_attributes) m->mb_attributes = nullptr;
     else if (key == ps_P) m->mb_patcher = nullptr;
     else if (key == ps_B) m->mb_box = nullptr;
     else if (key == ps_time) m->mb_time = nullptr;
   }
-  if (t_hashtab *t = table_in(raw)) hashtab_chuckkey(t, key);
+  hashtab_chuckkey(t, key);
   return 0;
 }
 
@@ -401,14 +326,7 @@ extern "C" void object_obex_free(void *x) {
 
 void zek::obex_free_live(void *x) {
   t_class *c;
-  void *raw = place_raw(x, &c);
-  if ((uintptr_t)raw & SIDE_ONLY) {
-    if (place_of(x) == OFFSET) *(void **)((char *)x + c->c_obexoffset) = nullptr;
-    else if (zek_inlet_layout *in = (zek_inlet_layout *)((t_object *)x)->o_inlet) in->i_obex = nullptr;
-    sysmem_freeptr(side_in(raw));
-    return;
-  }
-  t_hashtab *t = table_in(raw);
+  t_hashtab *t = obex_of_live_raw(x, &c);
   if (!t) {
     if (owes_sticky(c)) sticky_forget(x);
     return;
@@ -482,7 +400,7 @@ extern "C" t_zek_err object_addmethod_object(void *x, t_object *mo) {
 
 static t_zek_err remove_from(void *x, t_symbol *key, t_symbol *name, bool free_it) {
   if (!x || !name) return -2;
-  t_hashtab *t = zek::valid(x) ? obex_of_live(x) : nullptr;
+  t_hashtab *t = object_obex_get(x);
   t_hashtab *table = t ? hashtab_subtable(t, key, 0, false) : nullptr;
   if (!table) return -1;
   return free_it ? hashtab_delete(table, name) : hashtab_chuckkey(table, name);
@@ -511,20 +429,17 @@ extern "C" t_zek_err object_addattr(void *x, t_object *attr) {
 
 void zek::obex_give_attributes(void *x, t_object **attrs, long n) {
   syms();
-  void *raw = place_raw(x);
-  t_hashtab *t = table_in(raw);
+  t_hashtab *t = obex_of_live_raw(x);
   bool made = !t;
-  if (made && !(t = obex_new(side_in(raw)))) return;
+  if (made && !(t = obex_new())) return;
   t_hashtab *table = attributes_of(t, true);
   for (long i = 0; i < n; i++) {
     t_symbol *name = table ? attr_name_get(attrs[i]) : nullptr;
     if (name) hashtab_store(table, name, attrs[i]);
     else object_free(attrs[i]);
   }
-  if (made && obex_set_raw(x, t, true) != 0) {
-    if (side_in(raw)) t->reserved = nullptr; /* still the place's */
-    obex_release(t);
-  }
+  /* placed whole, so that a reader on another thread finds it complete */
+  if (made && obex_set_raw(x, t) != 0) obex_release(t);
 }
 
 extern "C" t_zek_err object_chuckattr(void *x, t_symbol *name) {
@@ -538,7 +453,7 @@ extern "C" t_zek_err object_deleteattr(void *x, t_symbol *name) {
 
 extern "C" t_method_object *object_getmethod_object(void *x, t_symbol *s) {
   syms();
-  if (t_hashtab *t = zek::valid(x) ? obex_of_live(x) : nullptr)
+  if (t_hashtab *t = object_obex_get(x))
     if (t_hashtab *methods = hashtab_subtable(t, ps_methods, 0, false)) {
       t_object *mo = nullptr;
       if (hashtab_lookup(methods, s, &mo) == 0 && mo) return (t_method_object *)mo;
@@ -557,7 +472,7 @@ extern "C" t_zek_err object_sticky(void *x, t_symbol *key, t_symbol *name, t_obj
 
 extern "C" t_zek_err object_sticky_clear(void *x, t_symbol *key, t_symbol *name) {
   syms();
-  t_hashtab *t = zek::valid(x) ? obex_of_live(x) : nullptr;
+  t_hashtab *t = object_obex_get(x);
   if (!t || !key) return -1;
   if (!name || name == ps_all) {
     /* the side record must not keep a value the table frees */

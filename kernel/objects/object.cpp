@@ -183,7 +183,8 @@ extern "C" void object_zero(void *) {}
 
 extern "C" t_zek_err object_retain(t_object *x) {
   if (!zek::valid(x)) return -1;
-  t_mobex *m = mobex_enforce(x);
+  obex_enforce(x);
+  t_mobex *m = mobex_get(x);
   if (!m) return -1;
   __atomic_add_fetch(&m->mb_refcount, 1, __ATOMIC_ACQ_REL);
   return 0;

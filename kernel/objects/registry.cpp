@@ -429,7 +429,7 @@ extern "C" t_zek_err object_detach_byptr(void *client, void *x) {
    hear their own "attr_modified" through their "notify" method. */
 extern "C" t_zek_err object_obex_autostimulate_set(void *x, long flag) {
   Region region;
-  if (!mobex_enforce(x)) return -1;
+  if (!obex_enforce(x) || !mobex_get(x)) return -1;
   obex_flags_set(x, OBEX_SELFATTACHED, flag != 0);
   return 0;
 }

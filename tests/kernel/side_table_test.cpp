@@ -160,6 +160,26 @@ TEST(SideTable, SideRecordAloneIsFreedWithItsObject) {
   }
 }
 
+/* The place a class gives its instances holds the extension-table pointer
+   itself (records such as the box's publish it as a table field): never
+   anything else, whatever the object keeps in its side record. */
+TEST(SideTable, ThePlaceHoldsNothingOrTheTable) {
+  t_object *x = placed();
+  void **place = (void **)((char *)x + sizeof(t_object));
+  EXPECT_EQ(*place, nullptr);
+  t_object *p = placed();
+  ASSERT_EQ(object_obex_storeflags(x, gensym("#P"), p, 1), 0);
+  ASSERT_EQ(object_retain(x), 0);
+  ASSERT_EQ(object_obex_autostimulate_set(x, 1), 0);
+  ASSERT_NE(*place, nullptr);
+  t_hashtab *t = (t_hashtab *)*place;
+  EXPECT_EQ(object_obex_get(x), t);
+  EXPECT_EQ(hashtab_getsize(t), 0);
+  object_release(x);
+  object_free(x);
+  object_free(p);
+}
+
 TEST(Hashtab, SlotsMadeAtFirstStoreAnswerAsBefore) {
   zek_kernel_init();
   for (long slots : {7L, 13L, 59L, 101L}) {
