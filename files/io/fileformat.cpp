@@ -6,6 +6,7 @@
 #include "zek/zek_fileformat.h"
 #include "files/io/fileops_private.h"
 #include "files/paths/pathname_private.h"
+#include "kernel/text/ascii_lower.h"
 
 #include <strings.h>
 
@@ -49,15 +50,9 @@ Registry *g_registry; /* null until made */
 
 t_symbol *empty_sym() { return gensym(""); }
 
-std::string folded(const char *s) {
-  std::string out = s;
-  for (char &c : out) c = (char)std::tolower((unsigned char)c);
-  return out;
-}
-
 const Filemap *first_format(const char *suffix) {
   if (!g_registry || !suffix || !*suffix) return nullptr;
-  auto it = g_registry->first_of_suffix.find(folded(suffix));
+  auto it = g_registry->first_of_suffix.find(zek::ascii_lower(suffix));
   return it == g_registry->first_of_suffix.end() ? nullptr : &g_registry->formats[it->second];
 }
 
@@ -76,7 +71,7 @@ void add_format(t_symbol *suffix, t_fourcc type, long nosub, t_symbol *desc, t_s
   if (!replaced) {
     g_registry->formats.push_back({suffix, type, nosub, desc, 0});
     size_t at = g_registry->formats.size() - 1;
-    g_registry->first_of_suffix.emplace(folded(suffix->s_name), at);
+    g_registry->first_of_suffix.emplace(zek::ascii_lower(suffix->s_name), at);
     g_registry->of_type[type].push_back(at);
   }
   std::vector<Filemap *> same;
@@ -235,12 +230,6 @@ long sniff_with(SniffContext &ctx, t_fourcc *type, const t_fourcc *types, long c
       }
     }
   return 0;
-}
-
-std::string lower(const char *s) {
-  std::string out = s ? s : "";
-  for (char &c : out) c = (char)std::tolower((unsigned char)c);
-  return out;
 }
 
 bool registered_for(const std::string &suffix, t_fourcc type) {
@@ -435,7 +424,7 @@ extern "C" void fileformat_typesuffix(const char *name, char *out, const t_fourc
   fileformat_suffix(name, suffix);
   bool two_part = false;
   while (suffix[0]) {
-    std::string low = lower(suffix);
+    std::string low = zek::ascii_lower(suffix);
     bool listed = false;
     for (long i = 0; i < count && !listed; i++) listed = registered_for(low, types[i]);
     if (!listed) return;
@@ -555,7 +544,7 @@ extern "C" long fileformat_filetype_foldertest(const char *name, short id, t_fou
     fileformat_suffix(name, suffix);
   }
   if (!suffix[0]) return sniff && !package ? fileformat_sniff(name, id, type, types, count) : 0;
-  std::string low = lower(suffix);
+  std::string low = zek::ascii_lower(suffix);
   const Filemap *m = first_format(low.c_str());
   if (!m) {
     if (sniff && !package) return fileformat_sniff(name, id, type, types, count);

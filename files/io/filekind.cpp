@@ -4,6 +4,7 @@
 #include "zek/zek.h"
 #include "zek/zek_filewatch.h"
 #include "kernel/objects/method_cast.h"
+#include "kernel/text/ascii_lower.h"
 
 #include <cctype>
 #include <cstddef>
@@ -102,12 +103,6 @@ t_filekind *find_or_make(t_symbol *name) {
   return k;
 }
 
-std::string lower(const char *s) {
-  std::string out = s ? s : "";
-  for (char &c : out) c = (char)std::tolower((unsigned char)c);
-  return out;
-}
-
 std::string type_text(t_fourcc type) {
   char buf[8] = {0};
   if (type) fileformat_typetostring(type, buf);
@@ -115,7 +110,7 @@ std::string type_text(t_fourcc type) {
 }
 
 t_symbol *mapping_key(const char *suffix, t_fourcc type) {
-  std::string s = lower(suffix);
+  std::string s = zek::ascii_lower(suffix);
   if (!s.empty() && s[0] != '.') s = "." + s;
   std::string key = "suff_" + s + "/type_" + type_text(type);
   return gensym(key.c_str());
@@ -146,7 +141,7 @@ extern "C" long filekind_add(t_symbol *kind, t_symbol *suffix, t_fourcc type, t_
   if (!k) return -1;
   tables().by_key[key] = k;
   tables().keys.push_back(key);
-  std::string s = lower(suffix->s_name);
+  std::string s = zek::ascii_lower(suffix->s_name);
   if (!s.empty() && s[0] != '.') s = "." + s;
   k->k_pairs->push_back({gensym(s.c_str()), gensym(type_text(type).c_str())});
   return 0;

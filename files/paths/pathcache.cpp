@@ -6,6 +6,7 @@
 #include "zek/zek_path.h"
 #include "files/paths/pathcache_private.h"
 #include "files/paths/pathname_private.h"
+#include "kernel/text/ascii_lower.h"
 
 #include <cctype>
 #include <cstring>
@@ -37,18 +38,12 @@ struct t_pathcache_fast {
 namespace {
 t_pathcache_fast *g_cache;
 
-std::string lower(const std::string &s) {
-  std::string out = s;
-  for (char &c : out) c = (char)std::tolower((unsigned char)c);
-  return out;
-}
-
 std::string base_of(const char *name, const t_fourcc *types, long count) {
   char suffix[ZEK_FILENAME_CHARS];
   fileformat_typesuffix(name, suffix, types, count);
   std::string s = name;
   s.resize(s.size() - std::strlen(suffix));
-  return lower(s);
+  return zek::ascii_lower(s);
 }
 
 /* Drops an entry's full-name key only when the entry owns it; another
@@ -89,7 +84,7 @@ void erase_where(t_pathcache_fast *c, bool (*pred)(const FileEntry &, short), sh
 void add_file(t_pathcache_fast *c, const char *name, short id, t_fourcc type) {
   if (name[0] == '.') return;
   std::string base = base_of(name, &type, type ? 1 : 0);
-  FileEntry e{type, name, lower(name), id, false, 0, 0};
+  FileEntry e{type, name, zek::ascii_lower(name), id, false, 0, 0};
   std::list<FileEntry> &list = c->bases[base];
   list.push_back(e);
   FileEntry *stored = &list.back();
@@ -166,7 +161,7 @@ extern "C" void pathcache_fast_removefolder(t_pathcache_fast *c, short id) {
 extern "C" long pathcache_fast_locatefile(t_pathcache_fast *c, char *name, short *id, t_fourcc *type,
                                           const t_fourcc *types, short count) {
   if (!c || !name || !id || !*name) return -1;
-  std::string full = lower(name);
+  std::string full = zek::ascii_lower(name);
   std::string base = base_of(name, types, count);
   if (base == full && types && count > 0) {
     auto b = c->bases.find(base);
@@ -212,7 +207,7 @@ extern "C" long pathcache_fast_locatefile(t_pathcache_fast *c, char *name, short
 
 extern "C" bool pathcache_fast_knows(t_pathcache_fast *c, const char *name, const t_fourcc *types, short count) {
   if (!c || !name) return false;
-  return c->full.count(lower(name)) || c->bases.count(base_of(name, types, count));
+  return c->full.count(zek::ascii_lower(name)) || c->bases.count(base_of(name, types, count));
 }
 
 extern "C" long pathcache_fast_getsize(t_pathcache_fast *c) { return c ? (long)c->full.size() : 0; }

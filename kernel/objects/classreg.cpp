@@ -3,6 +3,7 @@
    not answer, and where each class came from. */
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/upcalls.h"
+#include "kernel/text/ascii_lower.h"
 
 #include <cctype>
 #include <cstdio>
@@ -43,11 +44,6 @@ t_class *lookup(t_symbol *ns, t_symbol *name) {
    look-ups are of names no class has (a document's unknown boxes), and
    those are answered without a walk over every class.  Classes are never
    unregistered, so the sets only grow. */
-std::string folded(const char *s) {
-  std::string out = s;
-  for (char &c : out) c = (char)std::tolower((unsigned char)c);
-  return out;
-}
 struct FoldedNames {
   std::unordered_set<std::string> names;
   size_t longest = 0; /* folding keeps lengths: a longer name matches none */
@@ -59,7 +55,7 @@ std::unordered_map<t_symbol *, FoldedNames> &folded_sets() {
   return *sets;
 }
 void add_folded(t_symbol *ns, t_symbol *name) {
-  std::string key = folded(name->s_name);
+  std::string key = zek::ascii_lower(name->s_name);
   std::lock_guard<std::mutex> hold(s_folded_lock);
   FoldedNames &f = folded_sets()[ns];
   if (key.size() > f.longest) f.longest = key.size();
@@ -70,7 +66,7 @@ bool has_folded(t_symbol *ns, t_symbol *name) {
   auto it = folded_sets().find(ns);
   if (it == folded_sets().end() || strnlen(name->s_name, it->second.longest + 1) > it->second.longest)
     return false;
-  return it->second.names.count(folded(name->s_name)) != 0;
+  return it->second.names.count(zek::ascii_lower(name->s_name)) != 0;
 }
 
 t_class *lookup_casefree(t_symbol *ns, t_symbol *name) {
