@@ -60,8 +60,9 @@ endif()
 # address checks stay.
 # Nor its own stack frames, a quarter of its compile: a pointer into one
 # reaches our code only for the length of a call, so their guard zones
-# would find the toolkit's own overflows alone.  Every load and store through the heap stays checked, which is
-# how a component we freed and it still uses shows.
+# would find the toolkit's own overflows alone.  Every load and store
+# through the heap stays checked, which is how a component we freed and
+# it still uses shows.
 if(ZEK_SANITIZE STREQUAL "address")
   target_compile_options(zekjuce PRIVATE -fno-sanitize=undefined
     --param=asan-stack=0 -fno-sanitize-address-use-after-scope)
