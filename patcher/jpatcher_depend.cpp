@@ -160,8 +160,7 @@ extern "C" void jpatcher_cleardependencies(t_jpatcher *x) {
 extern "C" void jpatcher_updatedependencies(t_jpatcher *x) {
   if (!x || !x->obex) return;
   t_object *editor = nullptr;
-  /* through the object: its place may hold the side record alone */
-  if (object_obex_lookup((t_object *)x, S("dependencies_editor"), &editor) == 0 && editor)
+  if (hashtab_lookup(x->obex, S("dependencies_editor"), &editor) == 0 && editor)
     object_method(editor, S("updatedependencies"));
 }
 

@@ -143,10 +143,13 @@ struct Whole {
   size_t len;
 };
 
+constexpr uint32_t WHOLE_SEED = 2166136261u;
+inline uint32_t whole_step(uint32_t h, unsigned char c) { return (h ^ c) * 16777619u; }
+
 inline Whole whole_of(const char *text) {
-  uint32_t h = 2166136261u;
+  uint32_t h = WHOLE_SEED;
   const unsigned char *c = (const unsigned char *)text;
-  for (; *c; c++) h = (h ^ *c) * 16777619u;
+  for (; *c; c++) h = whole_step(h, *c);
   return {h, (size_t)((const char *)c - text)};
 }
 
@@ -184,8 +187,8 @@ t_symbol *newsym(const char *text, uint32_t bucket) {
   size_t len = std::strlen(text);
   if (len > (size_t)NAME_MAX_CHARS) len = (size_t)NAME_MAX_CHARS;
   /* the hash of the stored name, which a cut shortens */
-  uint32_t whole = 2166136261u;
-  for (size_t i = 0; i < len; i++) whole = (whole ^ (unsigned char)text[i]) * 16777619u;
+  uint32_t whole = WHOLE_SEED;
+  for (size_t i = 0; i < len; i++) whole = whole_step(whole, (unsigned char)text[i]);
   return newsym_len(text, len, bucket, whole);
 }
 
