@@ -22,6 +22,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/zek_object.h"
+#include "kernel/objects/class_pending.h"
 #include "graphics/desktop/jdesktop_internal.h"
 #include "graphics/text/typefaces.h"
 #include "zek/zek_patcherview.h"
@@ -401,7 +402,8 @@ extern "C" void kernel_init(void) {
 extern "C" void internals_initclass(void) {
   menubar_initclass();
   patcherview_initclass();
-  jwind_initclass();
+  /* a run without a window never makes one: built on its first look-up */
+  zek::class_pending_add(gensym("nobox"), gensym("jwind"), jwind_initclass);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "app/shell.h"
 #include "app/shell_text.h"
 #include "app/zek_object.h"
+#include "kernel/objects/class_pending.h"
 
 /* read by the message debugger and the quit event: the application will quit */
 char g_app_quitting;
@@ -23,8 +24,12 @@ struct t_windowitem {
 t_class *s_windowitem_class;
 char s_quit_running;
 
-/* a window layer is a class already registered, never one to load */
-t_class *jwind_class() { return class_getifloaded(gensym("nobox"), gensym("jwind")); }
+/* a window layer is a class already registered, never one to load; one
+   still waiting to be built has no window to visit or close */
+t_class *jwind_class() {
+  t_symbol *nobox = gensym("nobox"), *jwind = gensym("jwind");
+  return zek::class_pending_waiting(nobox, jwind) ? nullptr : class_getifloaded(nobox, jwind);
+}
 
 /* A class method of "jwind", or null. */
 method jwind_classmethod(const char *name) {

@@ -134,7 +134,7 @@ extern "C" void jpatcher_api_init(void) {
   later(jbogus_initclass, {{"box", "jbogus"}, {"box", "juibogus"}});
   later(jgraphics_tester_initclass, {{"box", "jgraphics_tester"}});
   qd_initclass();
-  mgraphics_initclass();
+  later(mgraphics_initclass, {{"nobox", "mgraphics"}});
   indexmap_initclass();
   jdataview_initclass();
   objectlist_initclass();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "kernel/objects/class_pending.h"
 #include "patcher/records/jpatcher_record.h"
 #include "view/box/BoxComponent.h"
 #include "view/patcher/PatcherComponent.h"
@@ -961,9 +962,10 @@ void add_methods(const char *const *names, method fn) {
 void patcherview_geometry_methods(t_class *c);
 extern "C" void patcherview_addcommands(t_class *c);
 
-extern "C" void patcherview_initclass(void) {
+/* The class itself: built on its first look-up, so that a run without a
+   window never makes it. */
+static void patcherview_makeclass(void) {
   if (s_class) return;
-  patcherview_initjuce();
   s_class = class_new("patcherview", (method)patcherview_new, (method)patcherview_free, (long)sizeof(t_patcherview),
                       nullptr, ATOM_VARIABLE, 0);
   class_obexoffset_set(s_class, F(obex));
@@ -1089,6 +1091,16 @@ extern "C" void patcherview_initclass(void) {
   /* the inspector window follows this view's selection */
   jinspector_addviewmethods(s_class);
   class_register(gensym("nobox"), s_class);
+}
+
+/* What the rest of the program relies on from start-up on (the toolkit,
+   the desktop services, the preference) is set up at once. */
+extern "C" void patcherview_initclass(void) {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  patcherview_initjuce();
+  zek::class_pending_add(gensym("nobox"), gensym("patcherview"), patcherview_makeclass);
   zek::view::install_desktop_services();
   preferences_define("objectpalette_rect", "atom", "Object Palette Size", "rect", "Clue", 0,
                      M_(patcherview_attr_getoprect), M_(patcherview_attr_setoprect), PREFERENCES_FLAGS_INVISIBLE);

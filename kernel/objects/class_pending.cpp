@@ -76,6 +76,15 @@ bool zek::class_pending_build(t_symbol *ns, t_symbol *name) {
   return false;
 }
 
+bool zek::class_pending_waiting(t_symbol *ns, t_symbol *name) {
+  if (!name || s_count.load(std::memory_order_acquire) == 0) return false;
+  ns = ns_or_nobox(ns);
+  std::lock_guard<std::recursive_mutex> hold(s_lock);
+  for (const Pending &p : s_pending)
+    if (p.ns == ns && p.name == name) return true;
+  return false;
+}
+
 void zek::class_pending_build_all(t_symbol *ns) {
   if (s_count.load(std::memory_order_acquire) == 0) return;
   std::lock_guard<std::recursive_mutex> hold(s_lock);

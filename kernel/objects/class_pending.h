@@ -20,6 +20,10 @@ void class_pending_add(t_symbol *ns, t_symbol *name, class_setup_fn setup);
    run: true when it ran or has run (the caller looks the name up again). */
 bool class_pending_build(t_symbol *ns, t_symbol *name);
 
+/* True while the set-up that makes ns's class of that name has not run:
+   the class has no instance yet, and asking does not build it. */
+bool class_pending_waiting(t_symbol *ns, t_symbol *name);
+
 /* Runs every set-up still to run for a class of ns (null: of any
    namespace), in the order they were named: before a walk of the classes. */
 void class_pending_build_all(t_symbol *ns);
