@@ -91,9 +91,11 @@ void zek::interface_read_pending() {
   jmenu_command_setid(S("preferences"), SYSMENU_CMD_PREFERENCES);
 }
 
-extern "C" void localize_init(void) {
-  short folder = 0;
-  if (path_sysnameinpath("interfaces", &folder) != 0) return;
+namespace {
+short g_localize_folder;
+bool g_localize_pending;
+
+void localize_read(short folder) {
   if (!g_localize) g_localize = hashtab_new(0);
   t_dictionary *d = nullptr;
   if (dictionary_read("zekelements.json", folder, &d) != 0 || !d) return;
@@ -122,8 +124,23 @@ extern "C" void localize_init(void) {
   object_free(d);
 }
 
+}  // namespace
+
+/* a run that shows no localised text never reads the file: it is read at
+   the first look-up, from the folder found now */
+extern "C" void localize_init(void) {
+  short folder = 0;
+  if (path_sysnameinpath("interfaces", &folder) != 0) return;
+  g_localize_folder = folder;
+  g_localize_pending = true;
+}
+
 extern "C" long localize_lookupstring(t_symbol *classname, const char *text, const char **result) {
   if (result) *result = text;
+  if (g_localize_pending) {
+    g_localize_pending = false;
+    localize_read(g_localize_folder);
+  }
   if (!g_localize || !classname || !text) return -1;
   t_object *inner = nullptr, *label = nullptr;
   if (hashtab_lookup(g_localize, classname, &inner) || !inner) return -1;

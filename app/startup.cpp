@@ -10,6 +10,7 @@
 
 #include "app/shell.h"
 #include "app/zek_object.h"
+#include "kernel/objects/class_pending.h"
 #include "zek/zek_bitwrap.h"
 #include "zek/zek_keyboard.h"
 #include "zek/zek_multigraph.h"
@@ -61,7 +62,8 @@ void step_jpatcher_api_init() {
   jpatcher_api_init();
   dependencylist_initclass();
   dependency_initclass();
-  obfile_initclass();
+  /* the file object waits for its first look-up: most runs make none */
+  zek::class_pending_add(gensym("nobox"), gensym("obfile"), obfile_initclass);
   multigraph_init();
 }
 /* the console opens at start-up when it was open at the last quit */
