@@ -210,6 +210,8 @@ void console_notify(jzekwindow *x, t_symbol *, t_symbol *msg, void *sender, void
 }
 
 void *console_new() {
+  /* the class waits for the first console (or look-up) */
+  if (!s_class) class_getifloaded(S("nobox"), S("jzekwindow"));
   jzekwindow *x = (jzekwindow *)object_alloc(s_class);
   if (!x) return nullptr;
   x->capacity = JZEKWINDOW_CAPACITY;
@@ -424,6 +426,16 @@ extern "C" void post_getpos(short *x, short *y) {
 
 void console_invis(jzekwindow *x, t_object *view);
 
+static void console_makeclass() {
+  if (s_class) return;
+  t_class *c = class_new("jzekwindow", nullptr, as_method(console_free), sizeof(jzekwindow), nullptr, 0);
+  class_addmethod(c, as_method(console_notify), "notify", ATOM_UNTYPED, 0);
+  class_addmethod(c, as_method(console_invis), "patcherview_invis", ATOM_UNTYPED, 0);
+  jzekwindow_console_commands(c);
+  class_register(S("nobox"), c);
+  s_class = c;
+}
+
 extern "C" void jzekwindow_initclass(void) {
   static bool done = false;
   if (done) return;
@@ -431,12 +443,8 @@ extern "C" void jzekwindow_initclass(void) {
   postrow_initclass();
   /* the console's box, made when the console first opens */
   zek::class_pending_add(S("box"), S("zekviewer"), zekviewer_initclass);
-  t_class *c = class_new("jzekwindow", nullptr, as_method(console_free), sizeof(jzekwindow), nullptr, 0);
-  class_addmethod(c, as_method(console_notify), "notify", ATOM_UNTYPED, 0);
-  class_addmethod(c, as_method(console_invis), "patcherview_invis", ATOM_UNTYPED, 0);
-  jzekwindow_console_commands(c);
-  class_register(S("nobox"), c);
-  s_class = c;
+  /* and the console's own class, with its commands, when it first opens */
+  zek::class_pending_add(S("nobox"), S("jzekwindow"), console_makeclass);
   static const t_zek_console_window window = {jzekwindow_show, window_flush};
   zek_console_setwindow(&window);
   zek::dataview_setcomponentfactory(zek::console_makecomponent);

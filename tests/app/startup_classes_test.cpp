@@ -1,4 +1,4 @@
-/* The view, window, sketch and file object classes wait for their first look-up: a
+/* The view, window, console, sketch and file object classes wait for their first look-up: a
    headless start builds none of them, while what the rest of the program
    relies on from the start (the view's preference) is there at once, and
    a class asked for is whole. */
@@ -34,7 +34,7 @@ class StartupClasses : public testing::Test {
   }
 };
 
-const char *const k_later[] = {"patcherview", "jwind", "mgraphics", "obfile"};
+const char *const k_later[] = {"patcherview", "jwind", "mgraphics", "obfile", "jzekwindow"};
 
 /* one test: the first part must see the start as it was left */
 TEST_F(StartupClasses, WaitUntilAskedForThenAreWhole) {
@@ -50,7 +50,7 @@ TEST_F(StartupClasses, WaitUntilAskedForThenAreWhole) {
 
   const struct {
     const char *name, *method;
-  } asked[] = {{"patcherview", "vis"}, {"jwind", "closeall"}, {"mgraphics", "move_to"}, {"obfile", "readline"}};
+  } asked[] = {{"patcherview", "vis"}, {"jwind", "closeall"}, {"mgraphics", "move_to"}, {"obfile", "readline"}, {"jzekwindow", "notify"}};
   for (const auto &a : asked) {
     t_class *c = class_findbyname(S("nobox"), S(a.name));
     ASSERT_NE(c, nullptr) << a.name;
