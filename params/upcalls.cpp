@@ -14,11 +14,14 @@ void setup_preset() {
   zek::class_pending_add(gensym("box"), gensym("preset"), jpreset_makeclasses);
 }
 
+/* the parameter window's class is built when one is first made */
+void setup_paramwindow() { zek::class_pending_add(gensym("nobox"), gensym("kyvowind"), kyvowind_initclass); }
+
 bool preset_capturing() { return g_preset_capture != nullptr; }
 
 const bool s_filled = [] {
   zek::PatcherUpcalls &u = zek::g_patcher_upcalls;
-  u.setup_paramwindow = kyvowind_initclass;
+  u.setup_paramwindow = setup_paramwindow;
   u.setup_preset = setup_preset;
   u.parameter_get_hub_for_patcher = parameter_get_hub_for_patcher;
   u.object_parameter_is_parameter = object_parameter_is_parameter;

@@ -109,9 +109,10 @@ extern "C" long jclipboard_datatypes(void) {
   return types;
 }
 
-/* Box classes a document names only by their names are built when one is
-   first looked up (or the classes are listed); they keep their places in
-   the order.  Each one's set-up may make several classes. */
+/* Classes found only by their names (boxes a document names, the query
+   and database classes, the drawing class) are built when one is first
+   looked up (or the classes are listed); they keep their places in the
+   order.  Each one's set-up may make several classes. */
 static void later(void (*setup)(void), std::initializer_list<std::pair<const char *, const char *>> classes) {
   for (const auto &[ns, name] : classes) zek::class_pending_add(gensym(ns), gensym(name), setup);
 }
@@ -146,7 +147,8 @@ extern "C" void jpatcher_api_init(void) {
   later(jdatatest_initclass, {{"box", "jdatatest"}, {"box", "fcb"}});
   objectpalette_definepreferences();
   zek::patcher_up::run(zek::g_patcher_upcalls.setup_paramwindow);
-  ezquery_initclass();
+  later(ezquery_initclass, {{"nobox", "sqlresult"}, {"nobox", "sqlite"}, {"nobox", "ezqueryrow"},
+                            {"nobox", "ezqueryresult"}, {"box", "ezquery"}});
   later(jweb_initclass, {{"box", "jweb"}, {"nobox", "jweb_history"}});
   later(searchentry_initclass, {{"box", "searchentry"}});
   docwindow_initclass();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialogs/web/docwindow.h"
+#include "kernel/objects/class_pending.h"
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_jpatcher_helpers.h"
 #include "zek/zek_patcherview.h"
@@ -452,6 +453,7 @@ extern "C" void *docwindow_new(t_symbol *location, t_symbol *kind, long newwindo
   }
   define_prefs();
   read_prefs_once();
+  if (!s_docwindow_class) class_getifloaded(S("nobox"), S("docwindow"));
   auto *x = (t_docwindow *)object_alloc(s_docwindow_class);
   if (!x) return nullptr;
   x->d_kind = kind_or_document(kind);
@@ -478,7 +480,8 @@ extern "C" void docwindow_cleanup(void) {
   std::filesystem::remove_all(root, ec);
 }
 
-extern "C" void docwindow_initclass(void) {
+/* The window class itself, built on its first look-up or window. */
+static void docwindow_makeclass(void) {
   if (s_docwindow_class) return;
   t_class *c = class_new("docwindow", (method)docwindow_construct, (method)docwindow_free,
                          (long)sizeof(t_docwindow), nullptr, ATOM_VARIABLE, 0);
@@ -503,6 +506,14 @@ extern "C" void docwindow_initclass(void) {
   for (auto &k : commands) class_addcommand(c, k.cmd, k.en, nullptr, S(k.name));
   class_register(S("nobox"), c);
   s_docwindow_class = c;
+}
+
+/* The styles and the preferences they keep are there from start-up. */
+extern "C" void docwindow_initclass(void) {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  zek::class_pending_add(S("nobox"), S("docwindow"), docwindow_makeclass);
   for (const char *s : {"document", "toc", "tutorial", "reference", "search", "free", "searchtext"}) S(s);
 
   s_docstyle_class = class_new("docstyle", (method)docstyle_new, (method)docstyle_free, (long)sizeof(t_docstyle),

@@ -1,7 +1,9 @@
-/* The view, window, console, sketch and file object classes wait for their first look-up: a
-   headless start builds none of them, while what the rest of the program
-   relies on from the start (the view's preference) is there at once, and
-   a class asked for is whole. */
+/* The classes a run may never use (the view, the window, the console,
+   drawing, the file object, the parameter window, the queries, the
+   documentation window) wait for their first look-up: a headless start
+   builds none of them, while what the rest of the program relies on from
+   the start (the view's preference) is there at once, and a class asked
+   for is whole. */
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -34,7 +36,8 @@ class StartupClasses : public testing::Test {
   }
 };
 
-const char *const k_later[] = {"patcherview", "jwind", "mgraphics", "obfile", "jzekwindow"};
+const char *const k_later[] = {"patcherview", "jwind", "mgraphics", "obfile", "jzekwindow", "kyvowind",
+                               "sqlite", "docwindow"};
 
 /* one test: the first part must see the start as it was left */
 TEST_F(StartupClasses, WaitUntilAskedForThenAreWhole) {
@@ -50,7 +53,9 @@ TEST_F(StartupClasses, WaitUntilAskedForThenAreWhole) {
 
   const struct {
     const char *name, *method;
-  } asked[] = {{"patcherview", "vis"}, {"jwind", "closeall"}, {"mgraphics", "move_to"}, {"obfile", "readline"}, {"jzekwindow", "notify"}};
+  } asked[] = {{"patcherview", "vis"},   {"jwind", "closeall"},     {"mgraphics", "move_to"},
+               {"obfile", "readline"},    {"jzekwindow", "notify"},  {"kyvowind", "scrollto"},
+               {"sqlite", "execstring_safe"}, {"docwindow", "notify"}};
   for (const auto &a : asked) {
     t_class *c = class_findbyname(S("nobox"), S(a.name));
     ASSERT_NE(c, nullptr) << a.name;
