@@ -4,6 +4,7 @@
    number out of the outlet of its menu.  One "mbreceiver", bound to
    "menubar", receives every command of these menus and tells the boxes
    attached to it.  Main thread (menus), any thread for "int". */
+#include "kernel/objects/class_pending.h"
 #include "kernel/objects/method_table.h"
 #include "zek/zek_menubar.h"
 
@@ -650,11 +651,12 @@ void menubar_free(t_menubar *x) {
 
 }  // namespace
 
-extern "C" void menubar_initclass(void) {
+/* The box's classes, built on the first look-up of either name (a
+   document's first menubar box). */
+static void menubar_makeclasses(void) {
   if (s_menubar_class) return;
   s_item_class = class_new("mbitem", nullptr, nullptr, sizeof(t_mbitem), nullptr, 0);
   class_register(S("nobox"), s_item_class);
-  make_receiver();
   t_class *c = class_new("menubar", (method)menubar_new, (method)menubar_free, sizeof(t_menubar), nullptr,
                          ATOM_VARIABLE, 0);
   class_obexoffset_set(c, offsetof(t_menubar, obex));
@@ -684,4 +686,14 @@ extern "C" void menubar_initclass(void) {
   class_addmethods(c, methods);
   class_register(S("box"), c);
   s_menubar_class = c;
+}
+
+/* The receiver the menus' commands reach is there from start-up. */
+extern "C" void menubar_initclass(void) {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  make_receiver();
+  zek::class_pending_add(S("nobox"), S("mbitem"), menubar_makeclasses);
+  zek::class_pending_add(S("box"), S("menubar"), menubar_makeclasses);
 }

@@ -1,6 +1,6 @@
 /* The classes a run may never use (the view, the window, the console,
    drawing, the file object, the parameter window, the queries, the
-   documentation window) wait for their first look-up: a headless start
+   documentation window, the menubar box) wait for their first look-up: a headless start
    builds none of them, while what the rest of the program relies on from
    the start (the view's preference) is there at once, and a class asked
    for is whole. */
@@ -36,32 +36,35 @@ class StartupClasses : public testing::Test {
   }
 };
 
-const char *const k_later[] = {"patcherview", "jwind", "mgraphics", "obfile", "jzekwindow", "kyvowind",
-                               "sqlite", "docwindow"};
+struct Later {
+  const char *ns, *name, *method;
+};
+const Later k_later[] = {
+    {"nobox", "patcherview", "vis"},        {"nobox", "jwind", "closeall"},    {"nobox", "mgraphics", "move_to"},
+    {"nobox", "obfile", "readline"},        {"nobox", "jzekwindow", "notify"}, {"nobox", "kyvowind", "scrollto"},
+    {"nobox", "sqlite", "execstring_safe"}, {"nobox", "docwindow", "notify"},  {"box", "menubar", "checkitem"},
+};
 
 /* one test: the first part must see the start as it was left */
 TEST_F(StartupClasses, WaitUntilAskedForThenAreWhole) {
-  for (const char *name : k_later) EXPECT_TRUE(zek::class_pending_waiting(S("nobox"), S(name))) << name;
+  for (const Later &l : k_later) EXPECT_TRUE(zek::class_pending_waiting(S(l.ns), S(l.name))) << l.name;
   t_object *zek = S("zek")->s_thing;
   ASSERT_NE(zek, nullptr);
   EXPECT_NE(object_attr_get(zek, S("objectpalette_rect")), nullptr);
+  /* the menus' commands reach their receiver before any menubar box */
+  EXPECT_NE(S("menubar")->s_thing, nullptr);
   /* quitting walks the windows: with none made the class stays unbuilt */
   long visited = 0;
   windowlist_traverse((method)(void (*)(void))+[](t_object *, long *n, t_object *) { ++*n; }, &visited);
   EXPECT_EQ(visited, 0);
   EXPECT_TRUE(zek::class_pending_waiting(S("nobox"), S("jwind")));
 
-  const struct {
-    const char *name, *method;
-  } asked[] = {{"patcherview", "vis"},   {"jwind", "closeall"},     {"mgraphics", "move_to"},
-               {"obfile", "readline"},    {"jzekwindow", "notify"},  {"kyvowind", "scrollto"},
-               {"sqlite", "execstring_safe"}, {"docwindow", "notify"}};
-  for (const auto &a : asked) {
-    t_class *c = class_findbyname(S("nobox"), S(a.name));
-    ASSERT_NE(c, nullptr) << a.name;
-    EXPECT_FALSE(zek::class_pending_waiting(S("nobox"), S(a.name))) << a.name;
-    EXPECT_NE(class_method(c, S(a.method)), (method)method_false) << a.name << " " << a.method;
-    EXPECT_EQ(class_findbyname(S("nobox"), S(a.name)), c) << a.name;
+  for (const Later &l : k_later) {
+    t_class *c = class_findbyname(S(l.ns), S(l.name));
+    ASSERT_NE(c, nullptr) << l.name;
+    EXPECT_FALSE(zek::class_pending_waiting(S(l.ns), S(l.name))) << l.name;
+    EXPECT_NE(class_method(c, S(l.method)), (method)method_false) << l.name << " " << l.method;
+    EXPECT_EQ(class_findbyname(S(l.ns), S(l.name)), c) << l.name;
   }
 }
 
