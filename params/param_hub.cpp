@@ -648,11 +648,13 @@ extern "C" void param_hub_print(t_object *hubobj) {
 }
 
 extern "C" void parameter_init(void) {
-  param_object_class();
+  /* the parameter and hub classes wait for their first use or look-up: a
+     document without parameters makes neither */
+  zek::class_pending_add(gensym("nobox"), gensym("param_object"), +[] { param_object_class(); });
   syms();
   hs();
   param_global_initclass();
-  param_hub_class();
+  zek::class_pending_add(gensym("nobox"), gensym("param_hub"), +[] { param_hub_class(); });
   /* a box only tests name, made on first use */
   zek::class_pending_add(gensym("box"), gensym("param_tester"), param_tester_initclass);
 }

@@ -1,8 +1,9 @@
 /* The classes a run may never use (the view, the window, the console,
    drawing, the file object, the parameter window, the queries, the
-   documentation window, the menubar box) wait for their first look-up: a headless start
-   builds none of them, while what the rest of the program relies on from
-   the start (the view's preference) is there at once, and a class asked
+   documentation window, the menubar box, parameters and their hub) wait
+   for their first look-up: a headless start builds none of them, while
+   what the rest of the program relies on from the start (the view's
+   preference, the menus' receiver) is there at once, and a class asked
    for is whole. */
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -43,6 +44,7 @@ const Later k_later[] = {
     {"nobox", "patcherview", "vis"},        {"nobox", "jwind", "closeall"},    {"nobox", "mgraphics", "move_to"},
     {"nobox", "obfile", "readline"},        {"nobox", "jzekwindow", "notify"}, {"nobox", "kyvowind", "scrollto"},
     {"nobox", "sqlite", "execstring_safe"}, {"nobox", "docwindow", "notify"},  {"box", "menubar", "checkitem"},
+    {"nobox", "param_object", "notify"},    {"nobox", "param_hub", "notify"},
 };
 
 /* one test: the first part must see the start as it was left */
