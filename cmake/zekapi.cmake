@@ -23,6 +23,12 @@ function(zek_add_shim target)
   target_compile_options(${target} PRIVATE -fno-sanitize=all)
   target_link_options(${target} PRIVATE -fno-sanitize=all
                       -Wl,--version-script=${gen}/shim.map -Wl,-soname,${ARG_SONAME})
+  # its 3,600 address words (each slot's first answer, each name) packed
+  # as bitmaps, as the host library's are: the loader relocates them when
+  # the host loads the shim at every start
+  if(ZEK_PACKED_RELOCS)
+    target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+  endif()
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME} PREFIX "" SUFFIX ""
                         LIBRARY_OUTPUT_DIRECTORY ${ARG_DIRECTORY} LINK_DEPENDS ${gen}/shim.map
                         NO_SONAME ON)
