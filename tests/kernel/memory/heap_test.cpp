@@ -17,6 +17,7 @@ TEST(Heap, SmallBlockIsCarvedWithHeaderAndReused) {
   EXPECT_EQ(h->kind, MARK_SMAL);
   EXPECT_EQ(h->valid, MARK_GOOD);
   freebytes(a, 0);
+  if (zek_heap_visible()) GTEST_SKIP() << "a freed block is the system allocator's: not reused, not readable";
   EXPECT_EQ(h->valid, 0u);
   /* 1 to 8 bytes share the 24-byte class: the block comes back */
   for (short n : {1, 5, 8}) {
@@ -53,6 +54,7 @@ TEST(Heap, SizesAtTheEdges) {
 }
 
 TEST(Heap, DoubleFreeIsRefused) {
+  if (zek_heap_visible()) GTEST_SKIP() << "a freed block is the system allocator's: the sanitizer reports a second release";
   ConsoleCapture cap;
   void *a = getbytes(40);
   freebytes(a, 0);
@@ -74,7 +76,7 @@ TEST(Heap, SysmemHandsSmallRequestsToTheHeap) {
   EXPECT_EQ(header_of(p)->kind, MARK_SMAL);
   EXPECT_EQ(sysmem_ptrsize(p), 100);
   sysmem_freeptr(p);
-  EXPECT_EQ(header_of(p)->valid, 0u);
+  if (!zek_heap_visible()) EXPECT_EQ(header_of(p)->valid, 0u);
   void *q = sysmem_newptr(32752);
   EXPECT_EQ(header_of(q)->kind, MARK_LARG);
   sysmem_freeptr(q);
@@ -86,6 +88,7 @@ TEST(Heap, SixteenByteHeapHasNoHeader) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ((uintptr_t)a % 16, 0u);
   freebytes16(a, 16);
+  if (zek_heap_visible()) GTEST_SKIP() << "a freed block is the system allocator's: not reused";
   EXPECT_EQ(getbytes16(12), a); /* same 16-byte class */
   freebytes16(a, 12);
 }
