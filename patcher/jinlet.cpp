@@ -206,7 +206,7 @@ void take_pending(t_dictionary *d, double x0, double y0, double size) {
     }
     if (h) sysmem_freehandle(h);
   }
-  if (s_pending_comment) binbuf_free(s_pending_comment);
+  if (s_pending_comment) freeobject((t_object *)s_pending_comment);
   s_pending_comment = nullptr;
   S("g_inout_binlet")->s_thing = nullptr;
   if (!d) return;

@@ -365,7 +365,7 @@ TEST(LegacyText, PasteBindsThePatcherOnlyWhileItRuns) {
   EXPECT_EQ(S("patcher")->s_thing, before);
   EXPECT_EQ(S("#P")->s_thing, nullptr);
   EXPECT_EQ(((t_jpatcher *)p)->linecount, 0) << "cleared again when the paste ends";
-  binbuf_free(b);
+  freeobject((t_object *)b);
 
   /* freed while bound: the name lets go of it */
   S("patcher")->s_thing = p;
