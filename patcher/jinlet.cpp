@@ -181,8 +181,9 @@ void box_free(t_jinlet *x) {
     x->connection = nullptr;
   }
   if (x->connection) {
-    if (is_outlet_box(x)) outlet_free((t_outlet *)x->connection);
-    else inlet_free((t_inlet *)x->connection);
+    /* freeobject runs the cord's free method (which unlinks it from the
+       patcher) and frees the record too */
+    freeobject(x->connection);
     x->connection = nullptr;
   }
   jbox_redrawpeers(&x->j_box);
