@@ -389,6 +389,7 @@ TEST(LegacyText, PopQueuesThePatcherAndMakesItTheNewest) {
   EXPECT_EQ(loadbang_queuehead(), p);
   EXPECT_EQ(object_attr_getchar(p, S("importing")), 0);
   EXPECT_NE(S("#P")->s_thing, p);
+  jpatcher_wclose((t_jpatcher *)p); /* the view the pop made goes with its window */
   object_free(p);
   EXPECT_EQ(loadbang_queuehead(), nullptr) << "a freed patcher leaves the queue";
 }
