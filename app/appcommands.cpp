@@ -98,7 +98,9 @@ t_object *open_from(FileMenu &m, long id) {
 struct WindowEntry {
   t_object *item, *window;
 };
-std::vector<WindowEntry> g_window_items;
+/* never destroyed: the items live until the menu is next rebuilt, so they
+   stay reachable past the static objects' end at exit */
+std::vector<WindowEntry> &g_window_items = *new std::vector<WindowEntry>;
 
 void doc_window(t_symbol *name, t_symbol *style, long newwindow) {
   t_atom av[3];

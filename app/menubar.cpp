@@ -520,7 +520,7 @@ extern "C" long menubar_evalscript(t_object *o, const char *text) {
   long len = (long)std::strlen(text);
   char *copy = (char *)sysmem_newptr(len + 1);
   if (!copy) {
-    binbuf_free(b);
+    freeobject((t_object *)b);
     return -1;
   }
   std::memcpy(copy, text, (size_t)len + 1);
@@ -528,7 +528,7 @@ extern "C" long menubar_evalscript(t_object *o, const char *text) {
   long err = binbuf_text(b, &h, len);
   sysmem_freeptr(copy);
   if (err) {
-    binbuf_free(b);
+    freeobject((t_object *)b);
     return -1;
   }
   long was = x->installed;
@@ -543,7 +543,7 @@ extern "C" long menubar_evalscript(t_object *o, const char *text) {
   binbuf_eval(b, 0, nullptr, nullptr);
   S("#X")->s_thing = before == (t_object *)x ? nullptr : before;
   x->reading = 0;
-  binbuf_free(b);
+  freeobject((t_object *)b);
   if (was) menubar_insertmenus(x, nullptr, 0, nullptr);
   return 0;
 }
@@ -566,7 +566,7 @@ extern "C" char *menubar_scripttext(t_object *o) {
     text[len] = 0;
   }
   if (h) sysmem_freehandle(h);
-  binbuf_free(b);
+  freeobject((t_object *)b);
   return text;
 }
 

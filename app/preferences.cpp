@@ -82,8 +82,9 @@ bool same_stamp(const FileStamp &a, const FileStamp &b) {
    outlive it and is never freed. */
 bool s_lent_objects = false;
 std::vector<t_dictionary *> &retired() {
-  static std::vector<t_dictionary *> v;
-  return v;
+  /* never destroyed: the files stay reachable to the very end */
+  static auto *v = new std::vector<t_dictionary *>;
+  return *v;
 }
 void release_file(t_dictionary *d) {
   if (!d) return;

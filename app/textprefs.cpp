@@ -168,7 +168,7 @@ extern "C" void textpreferences_addrect(t_binbuf *b, const char *name, short lef
 extern "C" short textpreferences_close(t_binbuf *b, const char *filename, short path) {
   if (!b) return -50;
   std::string text = native_text(b);
-  binbuf_free(b);
+  freeobject((t_object *)b);
   if (!filename || !*filename) return -37;
   return zek::prefs_replacefile(path, filename, text.data(), (long)text.size());
 }
@@ -186,7 +186,7 @@ extern "C" void textpreferences_closetohandle(t_binbuf *b, t_handle *h, long *si
   } else if (out) {
     sysmem_freehandle(out);
   }
-  binbuf_free(b);
+  freeobject((t_object *)b);
 }
 
 /* ---- options ------------------------------------------------------------- */

@@ -102,7 +102,7 @@ long binary_file() {
     }
     binbuf_insq(b, (long)atoms.size(), atoms.data(), true, false);
     binbuf_write(b, "big.pat", folder().id, 1);
-    binbuf_free(b);
+    freeobject((t_object *)b);
     long sz = 0;
     path_getfilesize("big.pat", folder().id, &sz);
     return sz;
@@ -124,7 +124,7 @@ void BM_binbuf_read_binary_1MB(benchmark::State &state) {
     binbuf_read(b, "big.pat", folder().id, 1);
     benchmark::DoNotOptimize(b->b_count);
   }
-  binbuf_free(b);
+  freeobject((t_object *)b);
   state.SetBytesProcessed((int64_t)state.iterations() * size);
 }
 BENCHMARK(BM_binbuf_read_binary_1MB)->Unit(benchmark::kMillisecond);

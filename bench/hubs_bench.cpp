@@ -59,7 +59,7 @@ void BM_OutletFanout(benchmark::State &state) {
   for (auto _ : state) outlet_int(o, 1);
   state.SetItemsProcessed(state.iterations() * state.range(0));
   for (t_object *x : r) outlet_rm(o, x);
-  outlet_free(o);
+  freeobject(o);
   for (t_object *x : r) freeobject(x);
 }
 BENCHMARK(BM_OutletFanout)->Arg(1)->Arg(100)->Arg(1000);

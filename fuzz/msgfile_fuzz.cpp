@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   t_binbuf *b = binbuf_new();
   binbuf_read(b, "fuzz.msg", folder, 1);
   binbuf_read(b, "fuzz.msg", folder, 0);
-  binbuf_free(b);
+  freeobject((t_object *)b);
 
   t_toolfile *in = toolfile_new("fuzz.msg", folder, 0);
   std::vector<t_atom> fromfile;

@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         jpatcher_deleteobj((t_jpatcher *)p, (t_jbox *)x);
       }
     }
-    binbuf_free(b);
+    freeobject((t_object *)b);
     return 0;
   }
   t_object *r = jsonreader_new();

@@ -43,6 +43,7 @@ t_dictionary *blob_dictionary(t_param_hub *x) {
         if (copy) {
           for (long i = 0; i < ac; i++) parameter_atom_fix_strings(av + i, copy + i, 0);
           r->stored_value = atomarray_new(ac, copy);
+          if (r->stored_value) atomarray_flags(r->stored_value, 1); /* owns the clones */
           sysmem_freeptr(copy);
         }
       }
@@ -85,7 +86,10 @@ void setblob_dictionary(t_param_hub *x, t_dictionary *d) {
       }
       parameter_atom_fix_strings(copy + i, copy + i, 0);
     }
-    store_atoms(target, r->parameter_longname, ac, copy);
+    /* the copy's dictionaries are clones: the stored array owns them */
+    t_atomarray *kept = atomarray_new(ac, copy);
+    if (kept) atomarray_flags(kept, 1);
+    hashtab_store(target, r->parameter_longname, (t_object *)kept);
     sysmem_freeptr(copy);
   });
   if (x->restore_table) return;

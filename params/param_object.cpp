@@ -315,6 +315,7 @@ t_zek_err initial_get(t_param_object *x, void *, long *ac, t_atom **av) {
 t_zek_err initial_set(t_param_object *x, void *, long ac, t_atom *av) {
   if (ac <= 0 || !av) return 0;
   t_atom first = *av;
+  t_object *own = nullptr; /* a dictionary's clone, cloned again below */
   if (atom_gettype(av) == ATOM_OBJECT) {
     t_object *o = (t_object *)atom_getobj(av);
     if (atomisatomarray(av)) {
@@ -326,13 +327,16 @@ t_zek_err initial_set(t_param_object *x, void *, long ac, t_atom *av) {
       return 0;
     }
     if (atomisdictionary(av)) {
-      t_object *c = (t_object *)object_clone(o);
-      atom_setobj(&first, c);
+      own = (t_object *)object_clone(o);
+      atom_setobj(&first, own);
     }
   }
   long n = is_numeric(x) ? 1 : ac;
   t_atom *items = (t_atom *)sysmem_newptr(n * (long)sizeof(t_atom));
-  if (!items) return -4;
+  if (!items) {
+    if (own) object_free(own);
+    return -4;
+  }
   items[0] = first;
   for (long i = 1; i < n; i++) items[i] = av[i];
   t_atomarray *tmp = atomarray_new(n, items);
@@ -343,6 +347,7 @@ t_zek_err initial_set(t_param_object *x, void *, long ac, t_atom *av) {
     x->initial_value = c;
   }
   if (tmp) object_free(tmp);
+  if (own) object_free(own);
   if (!x->initialized && x->initial_value) {
     long m = 0;
     t_atom *v = nullptr;

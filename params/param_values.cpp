@@ -99,7 +99,18 @@ void keep_stored_value(t_param_object *x, long ac, t_atom *av) {
   t_atom *copy = (t_atom *)sysmem_newptr(ac * (long)sizeof(t_atom));
   if (!copy) return;
   for (long i = 0; i < ac; i++) parameter_atom_fix_strings(av + i, copy + i, 0);
-  if (!x->stored_value) x->stored_value = atomarray_new(0, nullptr);
+  /* the kept value owns the dictionaries cloned into it: readers clone
+     them again, so the old ones go when a new value is kept */
+  if (!x->stored_value) {
+    x->stored_value = atomarray_new(0, nullptr);
+    if (x->stored_value) atomarray_flags(x->stored_value, 1);
+  } else {
+    long n = 0;
+    t_atom *old = nullptr;
+    atomarray_getatoms(x->stored_value, &n, &old);
+    for (long i = 0; i < n; i++)
+      if (atom_gettype(old + i) == ATOM_OBJECT && atom_getobj(old + i)) object_free(atom_getobj(old + i));
+  }
   if (x->stored_value) atomarray_setatoms(x->stored_value, ac, copy);
   sysmem_freeptr(copy);
 }

@@ -181,8 +181,9 @@ void box_free(t_jinlet *x) {
     x->connection = nullptr;
   }
   if (x->connection) {
-    if (is_outlet_box(x)) outlet_free((t_outlet *)x->connection);
-    else inlet_free((t_inlet *)x->connection);
+    /* freeobject runs the cord's free method (which unlinks it from the
+       patcher) and frees the record too */
+    freeobject(x->connection);
     x->connection = nullptr;
   }
   jbox_redrawpeers(&x->j_box);
@@ -206,7 +207,7 @@ void take_pending(t_dictionary *d, double x0, double y0, double size) {
     }
     if (h) sysmem_freehandle(h);
   }
-  if (s_pending_comment) binbuf_free(s_pending_comment);
+  if (s_pending_comment) freeobject((t_object *)s_pending_comment);
   s_pending_comment = nullptr;
   S("g_inout_binlet")->s_thing = nullptr;
   if (!d) return;

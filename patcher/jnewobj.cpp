@@ -557,7 +557,7 @@ extern "C" void jnewobj_jsave(t_jnewobj *x, t_dictionary *d) {
     t_binbuf *b = binbuf_new();
     object_method(o, SYM("save"), b);
     dictionary_appendbinbuf(d, SYM("save"), b);
-    binbuf_free(b);
+    freeobject((t_object *)b);
   }
   if (has_method_any(o, "save2")) {
     t_binbuf *b = binbuf_new();
@@ -569,7 +569,7 @@ extern "C" void jnewobj_jsave(t_jnewobj *x, t_dictionary *d) {
       dictionary_appendatoms(d, SYM("save2"), ab->a_argc, out.data());
       atombuf_free(ab);
     }
-    binbuf_free(b);
+    freeobject((t_object *)b);
   }
   if (has_method_any(o, "appendtodictionary")) object_method(o, SYM("appendtodictionary"), d);
   jnewobj_appendobjectattributes(o, d, SYM("save"), 0, SYM("saved_object_attributes"));

@@ -215,11 +215,15 @@ extern "C" void clock_setowner(t_clock *c, t_object *owner) {
 
 extern "C" void clock_execute(t_clock *c) { as_fn<void (*)(void *)>(c->c_fn)(c->c_owner); }
 
+void free_owning_record(t_clock *c);
+
 void clock_dropall(t_clock **head) {
   for (t_clock *c = *head; c;) {
     t_clock *next = c->c_next;
     forget_links(c);
     c->c_state = -1;
+    /* a one-shot call or a spawned task dropped here has no other owner */
+    free_owning_record(c);
     c = next;
   }
   ClockList l = list_of_head(head);
@@ -251,9 +255,13 @@ void clock_purgelist(t_clock **head, t_object *x) {
     list_remove(l, c);
     forget_links(c);
     c->c_state = -1;
-    if (c->c_fn == as_method(schedule_exec) || c->c_fn == as_method(schedule_execdefer))
-      schedule_purgefree((t_schedule *)c->c_owner);
-    else if (c->c_fn == as_method(spawn_tick))
-      spawn_purgefree(c->c_owner);
+    free_owning_record(c);
   }
+}
+
+void free_owning_record(t_clock *c) {
+  if (c->c_fn == as_method(schedule_exec) || c->c_fn == as_method(schedule_execdefer))
+    schedule_purgefree((t_schedule *)c->c_owner);
+  else if (c->c_fn == as_method(spawn_tick))
+    spawn_purgefree(c->c_owner);
 }

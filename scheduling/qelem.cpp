@@ -181,15 +181,20 @@ extern "C" void sched_printqueue(void) {
   qelem_unlock();
 }
 
+/* A deferred call or spawned task dropped here belongs to no one but the
+   queue, so it is freed; other elements stay their owners'. */
 void qelem_reset() {
   qelem_lock();
-  for (t_qelem *q = g_stub.q_next; q;) {
-    t_qelem *next = q->q_next;
-    q->q_queued = 0;
-    q->q_next = nullptr;
-    q = next;
-  }
+  t_qelem *q = g_stub.q_next;
   g_stub.q_next = nullptr;
   g_tail = &g_stub;
   qelem_unlock();
+  while (q) {
+    t_qelem *next = q->q_next;
+    q->q_queued = 0;
+    q->q_next = nullptr;
+    if (q->q_fn == as_method(defer_exec)) schedobj_free(q->q_arg);
+    else if (q->q_fn == as_method(spawn_exec)) spawn_purgefree(q->q_arg);
+    q = next;
+  }
 }

@@ -123,9 +123,14 @@ void sysqelem_purge(t_object *owner) {
 
 void sysqelem_reset() {
   critical_enter(region());
-  for (t_sysqelem *x : g_sysq) x->sq_queued = 0;
-  g_sysq.clear();
+  std::deque<t_sysqelem *> dropped;
+  dropped.swap(g_sysq);
   critical_exit(region());
+  /* a deferred call's record is the queue's alone (its free frees x) */
+  for (t_sysqelem *x : dropped) {
+    x->sq_queued = 0;
+    if (x->sq_fn == as_method(defer_exec)) schedobj_free(x->sq_arg);
+  }
   g_sysq_throttle.store(1000);
   g_sysq_interval.store(33.333333);
   g_sysq_last.store(0.0);

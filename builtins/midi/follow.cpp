@@ -205,7 +205,7 @@ void follow_free(t_follow *x) {
     x->private_in = nullptr;
   }
   midiseq_free(&x->seq);
-  if (x->seq.midiout) outlet_free(x->seq.midiout);
+  if (x->seq.midiout) freeobject(x->seq.midiout); /* its own: no owner frees it */
   x->seq.midiout = nullptr;
 }
 

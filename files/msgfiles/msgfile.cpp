@@ -246,7 +246,7 @@ void *eval_atoms(std::vector<t_atom> &atoms, short ac, t_atom *av) {
   if (!b) return nullptr;
   void *result = nullptr;
   if (binbuf_insq(b, (long)atoms.size(), atoms.data(), true, false) == 0) result = binbuf_eval(b, ac, av, nullptr);
-  binbuf_free(b);
+  freeobject((t_object *)b);
   return result;
 }
 

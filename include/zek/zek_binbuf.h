@@ -33,6 +33,8 @@ ZEK_API extern char g_binbuf_hideobject;
 ZEK_API extern short g_zek_lowmem;
 
 ZEK_API t_binbuf *binbuf_new(void);
+/* the class's free function: frees the storage only; a list is freed
+   whole with freeobject */
 ZEK_API void binbuf_free(t_binbuf *b);
 ZEK_API void binbuf_clear(t_binbuf *b);
 ZEK_API long binbuf_countatoms(t_binbuf *b);

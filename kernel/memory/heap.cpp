@@ -1,7 +1,10 @@
 /* Small-block heap: two fixed-quantum heaps with one free list per size
    class.  Nothing is returned to the system; a block waiting in one class
    may be split for a slightly smaller one (see REUSE_FROM), and once many
-   wait, neighbours are merged (gather_locked).  The quit-task list lives
+   wait, neighbours are merged (gather_locked).  Built with
+   ZEK_HEAP_VISIBLE, the two global heaps hand out system blocks instead,
+   so that the sanitizers see a leak or a use after free of each block
+   (heaps made with memoryheap_new stay pools).  The quit-task list lives
    here too. */
 #include "kernel/memory/heap.h"
 #include "kernel/memory/spinlock.h"
@@ -384,11 +387,22 @@ static inline void *take_class(t_memoryheap *h, long rounded) {
   return take_slow_locked(h, rounded);
 }
 
+/* A visible heap's block: the class's whole size (what the pool would
+   give) from the system allocator, so the sanitizers bound, track and
+   quarantine it as any other. */
+static void *visible_take(const t_memoryheap *h, long rounded) {
+  void *p = nullptr;
+  if (posix_memalign(&p, 16, (size_t)rounded) != 0) p = nullptr;
+  if (!p && h == s_util_heap_zek_mem) g_zek_memislow = 1;
+  return p;
+}
+
 static inline void *heap_take(t_memoryheap *h, long size) {
   if (!h || size <= 0) return nullptr;
   long rounded = round_up(size, h->quantum);
   h->handed.fetch_add(rounded, std::memory_order_relaxed);
   if (too_large(h, rounded)) return large_newptr(size);
+  if (h->visible) return visible_take(h, rounded);
   return take_class(h, rounded);
 }
 
@@ -406,6 +420,10 @@ static inline void heap_give(t_memoryheap *h, void *block, long size) {
   h->freed.fetch_add(rounded, std::memory_order_relaxed);
   if (too_large(h, rounded)) {
     sysmem_freeptr(block);
+    return;
+  }
+  if (h->visible) {
+    std::free(block);
     return;
   }
   give_class(h, block, rounded);
@@ -441,7 +459,7 @@ extern "C" void *getbytes(short size) {
   long rounded = round_up(size + HEADER, h->quantum);
   h->handed.fetch_add(rounded, std::memory_order_relaxed);
   if (too_large(h, rounded)) return large_newptr(size);
-  BlockHeader *b = (BlockHeader *)take_class(h, rounded);
+  BlockHeader *b = (BlockHeader *)(h->visible ? visible_take(h, rounded) : take_class(h, rounded));
   if (!b) return nullptr;
   b->size = (uint64_t)size;
   b->kind = MARK_SMAL;
@@ -466,7 +484,10 @@ extern "C" void freebytes(void *block, short size) {
     if (!h) return;
     long rounded = round_up((long)b->size + HEADER, h->quantum);
     h->freed.fetch_add(rounded, std::memory_order_relaxed);
-    give_class(h, b, rounded);
+    if (h->visible)
+      std::free(b);
+    else
+      give_class(h, b, rounded);
     return;
   }
   if (b->size == 0) return;
@@ -496,7 +517,18 @@ extern "C" void utils_init(void) {
   if (g_util_heap_init) return;
   s_util_heap_zek_mem = memoryheap_new(GENERAL_BLOCK, GENERAL_QUANTUM, GENERAL_CLASSES, GENERAL_SHIFT);
   s_util_heap_zek_16mem = memoryheap_new(SIXTEEN_BLOCK, SIXTEEN_QUANTUM, SIXTEEN_CLASSES, SIXTEEN_SHIFT);
-  if (s_util_heap_zek_mem && s_util_heap_zek_16mem) g_util_heap_init = 1;
+  if (s_util_heap_zek_mem && s_util_heap_zek_16mem) {
+    s_util_heap_zek_mem->visible = s_util_heap_zek_16mem->visible = zek_heap_visible();
+    g_util_heap_init = 1;
+  }
+}
+
+extern "C" int zek_heap_visible(void) {
+#ifdef ZEK_HEAP_VISIBLE
+  return 1;
+#else
+  return 0;
+#endif
 }
 
 extern "C" void utils_free(void) {

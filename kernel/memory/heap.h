@@ -43,6 +43,9 @@ struct _memoryheap {
   char *parked_end;
   char *parked_lowwater;
   bool in_run;             /* current..end is a run, not the chunk */
+  /* every block its own system allocation, so that the sanitizers see
+     each one (the global heaps in a tree built with ZEK_HEAP_VISIBLE) */
+  bool visible;
 };
 
 extern "C" {
@@ -50,6 +53,9 @@ ZEK_API extern t_memoryheap *s_util_heap_zek_mem;
 ZEK_API extern t_memoryheap *s_util_heap_zek_16mem;
 /* set once both heaps exist */
 ZEK_API extern volatile char g_util_heap_init;
+/* non-zero when the global heaps hand out system blocks (ZEK_HEAP_VISIBLE):
+   a block freed is then the system's, and is neither reused nor readable */
+ZEK_API int zek_heap_visible(void);
 }
 
 #endif

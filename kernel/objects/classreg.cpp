@@ -206,7 +206,10 @@ extern "C" t_zek_err class_alias(t_class *c, t_symbol *aliasname) {
   *a = *c;
   a->c_sym = aliasname;
   a->c_flags |= CLASS_FLAG_ALIAS;
-  return class_doregister((c->c_flags & CLASS_FLAG_BOX) ? ps_box : ps_nobox, a);
+  t_zek_err err = class_doregister((c->c_flags & CLASS_FLAG_BOX) ? ps_box : ps_nobox, a);
+  /* refused (the name is taken): nothing holds the copy */
+  if (err) sysmem_freeptr(a);
+  return err;
 }
 
 extern "C" t_class *class_getifloaded(t_symbol *ns, t_symbol *name) {

@@ -355,7 +355,9 @@ extern "C" void *object_findregistered(t_symbol *ns, t_symbol *s) {
 }
 
 extern "C" t_zek_err object_findregisteredbyptr(t_symbol **ns, t_symbol **s, void *x) {
-  t_mobex *m = mobex_get(x);
+  /* a look-up makes no side table: one made for an object being freed
+     (a client detaching while its table goes) would outlive it */
+  t_mobex *m = zek::valid(x) ? mobex_of_live(x) : nullptr;
   if (!m || !(m->mb_flags & OBEX_REGISTERED) || !m->mb_regname) return -1;
   if (ns) *ns = m->mb_regnamespace;
   if (s) *s = m->mb_regname;

@@ -104,7 +104,7 @@ struct Capture {
   ~Capture() {
     S("_preset")->s_thing = prev;
     g_preset_capture = prevcapture;
-    binbuf_free(buf);
+    freeobject((t_object *)buf);
   }
 };
 

@@ -161,7 +161,10 @@ void fill_saved(t_jpreset *x, t_dictionary *d) {
     t_dictionary *sd = dictionary_new();
     dictionary_appendlong(sd, S("number"), n);
     dictionary_appendatoms(sd, S("data"), (long)atoms.size(), atoms.data());
-    if (!list) list = atomarray_new(0, nullptr);
+    if (!list) {
+      list = atomarray_new(0, nullptr);
+      atomarray_flags(list, 1); /* it owns the slot dictionaries */
+    }
     t_atom a;
     atom_setobj(&a, sd);
     atomarray_appendatom(list, &a);

@@ -249,7 +249,7 @@ void binbuf_flags() {
   char *h = text;
   EXPECT_EQ(binbuf_text(b, &h, (long)std::strlen(text)), 0);
   EXPECT_EQ(g_binbuf_error, 0);
-  binbuf_free(b);
+  freeobject((t_object *)b);
   g_binbuf_hideobject = 1;
   g_zek_lowmem = 2;
   binbuf_binload(binbuf_new(), "exported", 0, nullptr); /* which disposes of it */

@@ -241,6 +241,11 @@ TEST(Interface, WindowMenuSortedByTitleAndChoosingBringsToFront) {
   ASSERT_EQ(alpha->sent->size(), 1u);
   EXPECT_EQ(alpha->sent->at(0).selector, "bringtofront");
   EXPECT_TRUE(g_windows[0]->wind->sent->empty());
+  for (TestWindow *w : g_windows) {
+    receiver_free(w->wind);
+    object_free(w);
+  }
+  g_windows.clear();
 }
 
 TEST(Interface, DocumentationWithoutANamePostsItsError) {

@@ -226,6 +226,7 @@ TEST_F(JmenuTest, FolderEnumerationRebuildsWithFreshIds) {
   long n = 0;
   for (t_jmenuitem *i : *m->items) EXPECT_EQ(i->index, ++n);
   S("fe_source")->s_thing = nullptr;
+  object_free(source);
 }
 
 TEST_F(JmenuTest, ItemIdsGrowAndMenusWithBitOneLeaveTheCommand) {

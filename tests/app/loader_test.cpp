@@ -569,6 +569,9 @@ TEST_F(Loader, DocumentOpenedWithoutADisplayMakesNoView) {
   object_method(p, gensym("vis"));
   t_object *view = jpatcher_get_firstview(p);
   EXPECT_NE(view, nullptr);
+  /* a view is its window's, not the patcher's */
+  jpatcher_unlinkview((t_jpatcher *)p, view);
+  object_free(view);
   object_free(p);
 }
 

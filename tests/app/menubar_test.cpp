@@ -158,7 +158,7 @@ TEST_F(MenubarTest, ScriptSavedEditedAndEvaluatedBack) {
   binbuf_totext(b, h, &len);
   EXPECT_EQ(std::string(*h, (size_t)len).rfind("#N menubar 5 0;", 0), 0u);
   sysmem_freehandle(h);
-  binbuf_free(b);
+  freeobject((t_object *)b);
   object_free(y);
   object_free(x);
 }

@@ -147,7 +147,7 @@ TEST(ListBoxes, PackPresetEntryHoldsEveryElement) {
     EXPECT_EQ(boxtest::atom_text(got[1]), "pack");
     EXPECT_EQ(boxtest::atom_text(got[2]), "list");
     for (long i = 0; i < count; i++) EXPECT_EQ(got[3 + i].a_w.w_long, i);
-    binbuf_free(store);
+    freeobject((t_object *)store);
   }
   /* no store, or something else bound: nothing happens */
   Box b("pack");

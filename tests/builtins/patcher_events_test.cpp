@@ -338,7 +338,7 @@ TEST(ThisPatcher, MessagesReachThePatcherOnTheMainThreadAndAnswerThroughItsOutle
   EXPECT_EQ(text.find("#N thispatcher;"), 0u) << text;
   EXPECT_NE(text.find("#Q end;"), std::string::npos) << text;
   sysmem_freehandle(h);
-  binbuf_free(b);
+  freeobject((t_object *)b);
   freeobject(tp2);
   freeobject(tp);
   freeobject(&r->ob);

@@ -308,6 +308,7 @@ TEST_F(QtImage, ACollectiveEntryGoesThroughATemporaryFileThatIsGoneAfter) {
   EXPECT_EQ(temp_files(), before);
   // a missing entry is an error, not a good deletion
   EXPECT_NE(qtimage_getrect((char *)"none.png", xpcoll_getvol(c), &r), 0);
+  xpcoll_dereference(c); /* the opener's reference */
 }
 
 TEST_F(QtImage, TemporaryFilesAreMadeExclusivelyAndLeaveOthersAlone) {

@@ -187,6 +187,8 @@ class HubSchedulers : public SchedTest {};
    when S runs, with the atoms as they were at the send. */
 TEST_F(HubSchedulers, ACrossSchedulerSendIsScheduledWithCopiedAtoms) {
   t_scheduler *S = scheduler_new(), *T = scheduler_new();
+  /* the boxes go before the schedulers they run under */
+  [&] {
   t_scheduler *old = scheduler_set(S);
   Box r("r hubcross");
   scheduler_set(old);
@@ -218,6 +220,9 @@ TEST_F(HubSchedulers, ACrossSchedulerSendIsScheduledWithCopiedAtoms) {
   boxtest::log().clear();
   through_scheduler_int(hub, T, nullptr, 0, 3);
   EXPECT_EQ(log_text(), "0:int 3; 0:int 3");
+  }();
+  object_free(T);
+  object_free(S);
 }
 
 TEST(Grab, CatchesTheOutputOfWhatItsGrabOutletReaches) {

@@ -24,6 +24,9 @@ void m_helpname(Fix *x, char *s) { strcpy(s, x->help ? x->help : ""); }
 struct Made {
   t_class *c;
   Fix *x;
+  ~Made() {
+    if (x) object_free(x);
+  }
 };
 
 /* a class with the named methods: "name" typed (no arguments), "name:u" untyped */

@@ -112,7 +112,7 @@ TEST(SideTable, QuickKeysOutliveTheTableBeingMade) {
     ASSERT_EQ(object_obex_storeflags(x, B, b, 1), 0);
     ASSERT_EQ(object_retain(x), 0);
     ASSERT_EQ(object_obex_autostimulate_set(x, 1), 0);
-    if (in_inlet) inlet_free(first); /* the record moves on to the next inlet */
+    if (in_inlet) freeobject(first); /* the record moves on to the next inlet */
     t_object *found = nullptr;
     EXPECT_EQ(object_obex_lookup(x, P, &found), 0);
     EXPECT_EQ(found, p);
@@ -128,7 +128,7 @@ TEST(SideTable, QuickKeysOutliveTheTableBeingMade) {
     EXPECT_EQ(found, b);
     EXPECT_EQ(object_obex_lookup(x, gensym("held"), &found), 0);
     EXPECT_EQ(found, held);
-    if (in_inlet) inlet_free(second); /* the last: a placeholder takes it */
+    if (in_inlet) freeobject(second); /* the last: a placeholder takes it */
     EXPECT_EQ(object_obex_lookup(x, P, &found), 0);
     EXPECT_EQ(found, p);
     g_frees = 0;

@@ -59,7 +59,7 @@ TEST(PresetProtocol, AppendsOneMessageEachWhileAStoreRuns) {
   key->s_thing = patcher;
   preset_int(patcher, 9);
   key->s_thing = prev;
-  binbuf_free(b);
+  freeobject((t_object *)b);
   object_free(patcher);
 }
 

@@ -175,7 +175,7 @@ TEST(InletBoxes, LegacyCommentGoesToTheNextBoxOnly) {
   char *cursor = (char *)text;
   ASSERT_EQ(binbuf_text(b, &cursor, (long)strlen(text)), 0);
   jpatcher_pastefrombinbuf((t_jpatcher *)p, b, 0);
-  binbuf_free(b);
+  freeobject((t_object *)b);
   ASSERT_EQ(jpatcher_get_count(p), 2);
   std::vector<std::string> comments, assists;
   for (t_object *box = jpatcher_get_firstobject(p); box; box = object_attr_getobj(box, S("nextobject"))) {

@@ -110,7 +110,7 @@ inline std::string preset_text(t_object *box) {
     else out += boxtest::atom_text(a);
     out += " ";
   }
-  binbuf_free(buf);
+  freeobject((t_object *)buf);
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }

@@ -1,5 +1,7 @@
 #include "tests/support/patcher_fixture.h"
 
+#include "kernel/objects/live_objects.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <map>
@@ -110,14 +112,15 @@ t_jpatchline *cord(t_object *patcher, t_jbox *a, long out, t_jbox *b, long in) {
   return (t_jpatchline *)object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av);
 }
 
-RecordingView::RecordingView(t_object *p) : patcher(p) {
+RecordingView::RecordingView(t_object *p) : patcher(p), patcher_serial(zek::live_serial(p)) {
   view = (t_object *)object_alloc(view_class());
   ((View *)view)->owner = this;
   jpatcher_linkview((t_jpatcher *)p, view);
 }
 
 RecordingView::~RecordingView() {
-  jpatcher_unlinkview((t_jpatcher *)patcher, view);
+  /* a test may free the patcher first: its view list went with it */
+  if (zek::live_serial(patcher) == patcher_serial) jpatcher_unlinkview((t_jpatcher *)patcher, view);
   ((View *)view)->owner = nullptr;
   object_free(view);
 }

@@ -32,6 +32,7 @@ struct RecordingView {
   long count(const std::string &what) const;
   t_object *view;
   t_object *patcher;
+  uint64_t patcher_serial; /* tells the patcher from a later object at its address */
 };
 
 #endif

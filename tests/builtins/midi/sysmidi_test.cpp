@@ -179,7 +179,7 @@ std::string prefs_text(t_object *driver) {
   long len = -1;
   std::string s = binbuf_totext(b, h, &len) ? "<failed>" : std::string(*h, (size_t)len);
   sysmem_freehandle(h);
-  binbuf_free(b);
+  freeobject((t_object *)b);
   return s;
 }
 
@@ -220,7 +220,7 @@ TEST_F(MidiTest, PreferenceLinesReadBackRecreateTheDynamicPort) {
   gensym("#MD")->s_thing = driver;
   binbuf_eval(b, 0, nullptr, nullptr);
   gensym("#MD")->s_thing = nullptr;
-  binbuf_free(b);
+  freeobject((t_object *)b);
   t_midiportinfo *p = sysmidi_nametoport(nullptr, gensym("dyn"), 0);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->p_abbrev, 7);

@@ -65,6 +65,8 @@ class Web : public ::testing::Test {
   }
   void TearDown() override {
     if (patcher_) object_free(patcher_);
+    /* after the boxes, whose cords lead to them */
+    for (t_object *r : recorders_) object_free(r);
     S("zek")->s_thing = (t_object *)saved_zek_;
     object_free(zek_);
     zek::web::webengine_set_maker(nullptr);
@@ -78,6 +80,7 @@ class Web : public ::testing::Test {
     t_object *b = newobject_sprintf(patcher_, "%s", text);
     if (!b) return nullptr;
     out_ = recorder();
+    recorders_.push_back(out_);
     outlet_add(outlet_nth(jbox_get_object(b), 0), out_);
     return (t_jweb *)jbox_get_object(b);
   }
@@ -92,6 +95,7 @@ class Web : public ::testing::Test {
     return v;
   }
   t_object *patcher_ = nullptr, *zek_ = nullptr, *out_ = nullptr;
+  std::vector<t_object *> recorders_;
   void *saved_zek_ = nullptr;
 };
 

@@ -49,6 +49,7 @@ std::string read_all(t_filehandle f) {
    a reference as a patcher given "frontcoll" does. */
 std::vector<std::string> g_loaded;
 bool g_keep = false;
+std::vector<t_object *> g_stand_ins;
 t_class *s_holder;
 struct Holder {
   t_object ob;
@@ -65,7 +66,9 @@ static t_object *record_fileload(const char *name, short path, t_fourcc type) {
     s_holder = class_new("coll_test_holder", (method) nullptr, (method) nullptr, (long)sizeof(Holder), (method) nullptr, 0);
     class_addmethod(s_holder, (method)holder_frontcoll, "frontcoll", ATOM_UNTYPED, 0);
   }
-  return (t_object *)object_alloc(s_holder);
+  /* stands for a loaded patcher, which its window would own */
+  g_stand_ins.push_back((t_object *)object_alloc(s_holder));
+  return g_stand_ins.back();
 }
 
 std::vector<std::string> g_bundleloads;
@@ -86,7 +89,11 @@ class Collectives : public testing::Test {
     g_loaded.clear();
     g_keep = false;
   }
-  void TearDown() override { xpcoll_setloaders(nullptr, nullptr); }
+  void TearDown() override {
+    xpcoll_setloaders(nullptr, nullptr);
+    for (t_object *o : g_stand_ins) object_free(o);
+    g_stand_ins.clear();
+  }
   TempDir dir;
 };
 

@@ -74,8 +74,12 @@ t_object *load(const char *name, short) {
 }
 t_symbol *recorded(t_object *) { return nullptr; }
 
+/* every fixture object made by a test, freed when it ends */
+std::vector<t_object *> g_made;
+
 t_object *new_patcher(const char *filename = nullptr) {
   auto *p = (FixPatcher *)object_alloc(s_patcher);
+  g_made.push_back((t_object *)p);
   p->filename = gensym(filename ? filename : "");
   g_model[(t_object *)p] = Model{};
   return (t_object *)p;
@@ -87,6 +91,8 @@ t_object *add_user(t_object *patcher, t_class *cls, std::vector<std::string> fil
   u->sub = sub;
   g_files[(t_object *)u] = std::move(files);
   t_object *box = (t_object *)object_alloc(s_patcher); /* any object stands for the box */
+  g_made.push_back((t_object *)u);
+  g_made.push_back(box);
   g_box_object[box] = (t_object *)u;
   g_box_patcher[box] = patcher;
   g_model[patcher].boxes.push_back(box);
@@ -124,6 +130,8 @@ class Dependencies : public testing::Test {
     g_files.clear();
   }
   void TearDown() override {
+    for (auto it = g_made.rbegin(); it != g_made.rend(); ++it) object_free(*it);
+    g_made.clear();
     dependencylist_setpatcherwalk(nullptr);
     path_setdefault(path_getapppath(), 0);
   }

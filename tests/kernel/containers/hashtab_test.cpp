@@ -230,6 +230,8 @@ TEST(Hashtab, SlotListsStaySoundWhateverTheListCallsDo) {
   /* a new entry may take the freed one's block: nothing of it is in t */
   t_hashtab *u = hashtab_new(1);
   hashtab_store(u, gensym("e5"), (t_object *)counted_new(5));
+  n = 0; /* a new array is asked for with both zeroed */
+  got = nullptr;
   hashtab_getkeys(t, &n, &got);
   ASSERT_EQ(n, 2);
   EXPECT_EQ(std::vector<t_symbol *>(got, got + n), (std::vector<t_symbol *>{keys[0], keys[2]}));

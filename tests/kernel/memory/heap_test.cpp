@@ -6,6 +6,13 @@
 #include "kernel/memory/heap.h"
 #include "tests/support/console_capture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+/* the allocator's queries, which this compiler ships no header for */
+extern "C" int __sanitizer_get_ownership(const volatile void *p);
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void *p);
+#endif
+
 using namespace zek_heap;
 
 TEST(Heap, SmallBlockIsCarvedWithHeaderAndReused) {
@@ -17,6 +24,7 @@ TEST(Heap, SmallBlockIsCarvedWithHeaderAndReused) {
   EXPECT_EQ(h->kind, MARK_SMAL);
   EXPECT_EQ(h->valid, MARK_GOOD);
   freebytes(a, 0);
+  if (zek_heap_visible()) GTEST_SKIP() << "a freed block is the system allocator's: not reused, not readable";
   EXPECT_EQ(h->valid, 0u);
   /* 1 to 8 bytes share the 24-byte class: the block comes back */
   for (short n : {1, 5, 8}) {
@@ -29,6 +37,37 @@ TEST(Heap, SmallBlockIsCarvedWithHeaderAndReused) {
   EXPECT_NE(c, a);
   freebytes(c, 9);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+/* In the sanitizer tree every small block is the system allocator's own,
+   of the class's size, and a released one is poisoned: a leak or a use
+   after free of a kernel block is reported like any other. */
+TEST(Heap, SanitizerSeesEverySmallBlock) {
+  if (!zek_heap_visible()) GTEST_SKIP() << "built with the pooled heap";
+  ConsoleCapture cap;
+  void *a = getbytes(24);
+  void *b = sysmem_newptr(100);
+  void *s = getbytes16(20);
+  ASSERT_TRUE(a && b && s);
+  EXPECT_EQ(header_of(a)->kind, MARK_SMAL);
+  EXPECT_EQ((uintptr_t)a % 16, 0u);
+  EXPECT_EQ((uintptr_t)s % 16, 0u);
+  struct Case {
+    void *block;
+    size_t size;
+  } cases[] = {{header_of(a), 40}, {header_of(b), 120}, {s, 32}};
+  for (const Case &c : cases) {
+    EXPECT_TRUE(__sanitizer_get_ownership(c.block));
+    EXPECT_EQ(__sanitizer_get_allocated_size(c.block), c.size);
+  }
+  freebytes(a, 0);
+  sysmem_freeptr(b);
+  freebytes16(s, 20);
+  EXPECT_TRUE(__asan_address_is_poisoned(a));
+  EXPECT_TRUE(__asan_address_is_poisoned(b));
+  EXPECT_TRUE(__asan_address_is_poisoned(s));
+}
+#endif
 
 TEST(Heap, SizesAtTheEdges) {
   ConsoleCapture cap;
@@ -53,6 +92,7 @@ TEST(Heap, SizesAtTheEdges) {
 }
 
 TEST(Heap, DoubleFreeIsRefused) {
+  if (zek_heap_visible()) GTEST_SKIP() << "a freed block is the system allocator's: the sanitizer reports a second release";
   ConsoleCapture cap;
   void *a = getbytes(40);
   freebytes(a, 0);
@@ -74,7 +114,9 @@ TEST(Heap, SysmemHandsSmallRequestsToTheHeap) {
   EXPECT_EQ(header_of(p)->kind, MARK_SMAL);
   EXPECT_EQ(sysmem_ptrsize(p), 100);
   sysmem_freeptr(p);
-  EXPECT_EQ(header_of(p)->valid, 0u);
+  if (!zek_heap_visible()) {
+    EXPECT_EQ(header_of(p)->valid, 0u);
+  }
   void *q = sysmem_newptr(32752);
   EXPECT_EQ(header_of(q)->kind, MARK_LARG);
   sysmem_freeptr(q);
@@ -86,6 +128,7 @@ TEST(Heap, SixteenByteHeapHasNoHeader) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ((uintptr_t)a % 16, 0u);
   freebytes16(a, 16);
+  if (zek_heap_visible()) GTEST_SKIP() << "a freed block is the system allocator's: not reused";
   EXPECT_EQ(getbytes16(12), a); /* same 16-byte class */
   freebytes16(a, 12);
 }

@@ -483,7 +483,7 @@ TEST_F(PresetBox, LegacyTextSlotsConvert) {
   ASSERT_EQ(binbuf_text(b, &cursor, (long)strlen(text)), 0);
   loadbang_clearqueue();
   t_object *q = (t_object *)binbuf_make(b, 0, nullptr, nullptr);
-  binbuf_free(b);
+  freeobject((t_object *)b);
   if (!q || object_classname(q) != S("jpatcher")) q = g_zek_newest;
   ASSERT_NE(q, nullptr);
   loadbang_dequeue();

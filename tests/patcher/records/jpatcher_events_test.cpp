@@ -365,7 +365,7 @@ TEST(LegacyText, PasteBindsThePatcherOnlyWhileItRuns) {
   EXPECT_EQ(S("patcher")->s_thing, before);
   EXPECT_EQ(S("#P")->s_thing, nullptr);
   EXPECT_EQ(((t_jpatcher *)p)->linecount, 0) << "cleared again when the paste ends";
-  binbuf_free(b);
+  freeobject((t_object *)b);
 
   /* freed while bound: the name lets go of it */
   S("patcher")->s_thing = p;
@@ -389,6 +389,7 @@ TEST(LegacyText, PopQueuesThePatcherAndMakesItTheNewest) {
   EXPECT_EQ(loadbang_queuehead(), p);
   EXPECT_EQ(object_attr_getchar(p, S("importing")), 0);
   EXPECT_NE(S("#P")->s_thing, p);
+  jpatcher_wclose((t_jpatcher *)p); /* the view the pop made goes with its window */
   object_free(p);
   EXPECT_EQ(loadbang_queuehead(), nullptr) << "a freed patcher leaves the queue";
 }

@@ -163,7 +163,7 @@ TEST(Documents, LegacyTextPatcher) {
   ASSERT_EQ(binbuf_text(b, &cursor, (long)strlen(text)), 0);
   loadbang_clearqueue();
   t_object *p = (t_object *)binbuf_make(b, 0, nullptr, nullptr);
-  binbuf_free(b);
+  freeobject((t_object *)b);
   if (!p || object_classname(p) != S("jpatcher")) p = g_zek_newest;
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(object_classname(p), S("jpatcher"));

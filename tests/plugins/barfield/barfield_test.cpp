@@ -295,7 +295,7 @@ TEST_F(Barfield, ThreeHundredSlidersStoreFourPresetMessagesAndRecallWithOneOutpu
   EXPECT_EQ(boxtest::log()[0].substr(0, 14), "0:list 0 1 2 3");
   EXPECT_EQ(y->size, 300);
   EXPECT_EQ(y->values[299], 299);
-  binbuf_free(buf);
+  freeobject((t_object *)buf);
   /* a short record is one list, up to 251 values */
   run(&x->box, "list 1.5 2");
   EXPECT_EQ(uitest::preset_text((t_object *)x), "<box> barfield list 1 2 ;");

@@ -160,7 +160,7 @@ TEST_F(KyvoGain, PresetStoresFloatWithTheValue) {
   EXPECT_EQ(atom_getsym(&got[1]), gensym("kyvo.gain~"));
   EXPECT_EQ(atom_getsym(&got[2]), gensym("float"));
   EXPECT_EQ(atom_getfloat(&got[3]), -6);
-  binbuf_free(b);
+  freeobject((t_object *)b);
 }
 
 TEST_F(KyvoGain, ArrowsBackspaceAndMacro) {

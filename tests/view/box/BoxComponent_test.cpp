@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "kernel/memory/heap.h"
 #include "tests/support/figure_box.h"
 #include "tests/support/patcher_fixture.h"
 #include "tests/view/view_fixture.h"
@@ -126,7 +127,10 @@ TEST(BoxSync, AViewTakesTheBlocksAFreedDocumentLeftInTheKernelHeap) {
   ASSERT_EQ(all.size(), 60u);
   for (auto *c : all) {
     void *block = dynamic_cast<void *>(c);
-    EXPECT_TRUE(freed.count(block)) << c->getType()->s_name;
+    /* a visible heap's freed blocks are the system's: not handed again */
+    if (!zek_heap_visible()) {
+      EXPECT_TRUE(freed.count(block)) << c->getType()->s_name;
+    }
     EXPECT_EQ(sysmem_ptrsize(block), dynamic_cast<BoxComponent *>(c) ? (long)sizeof(BoxComponent)
                                                                       : (long)sizeof(zek::view::PatchlineComponent));
   }
@@ -138,7 +142,9 @@ TEST(BoxSync, AViewTakesTheBlocksAFreedDocumentLeftInTheKernelHeap) {
   long reused = 0;
   for (void *b : again) reused += freed.count(b) ? 1 : 0;
   for (void *b : again) sysmem_freeptr(b);
-  EXPECT_EQ(reused, 40);
+  if (!zek_heap_visible()) {
+    EXPECT_EQ(reused, 40);
+  }
 }
 
 /* A view opened on a loaded patcher makes its cord components when first

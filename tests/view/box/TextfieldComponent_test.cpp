@@ -158,6 +158,9 @@ TEST(InPlaceEdit, ObjectBoxFollowsItsText) {
     EXPECT_LE(r1.width, 600 + 3);
   }
   o.key(juce::KeyPress::returnKey);
+  /* the text entered makes the box again: the old one is gone */
+  o.box = jpatcher_get_firstobject(o.patcher);
+  ASSERT_NE(o.bc(), nullptr);
   o.bc()->beginEdit(nullptr);
   o.editor()->moveCaretToEnd(false);
   object_attr_setchar(o.tf(), S("autofixwidth"), 0);

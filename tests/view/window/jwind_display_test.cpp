@@ -499,7 +499,7 @@ struct Frame : JWind {
     JWind::SetUp();
     if (IsSkipped()) return;
     zek::view::setFindBarOps(&kFakeFind);
-    toolbar_of("jwtestbar", {"A", "-", "B", "--", "C"});
+    toolbar = toolbar_of("jwtestbar", {"A", "-", "B", "--", "C"});
     patcher = test_patcher();
     object_attr_setsym(patcher, S("toolbarid"), S("jwtestbar"));
     object_attr_setchar(patcher, S("toolbarvisible"), 1);
@@ -511,9 +511,11 @@ struct Frame : JWind {
   }
   void TearDown() override {
     if (patcher) object_free(patcher);
+    if (toolbar) object_free(toolbar);
     zek::view::setFindBarOps(nullptr);
   }
   t_object *patcher = nullptr, *view = nullptr;
+  t_jtoolbar *toolbar = nullptr;
   PatcherFrameComponent *frame = nullptr;
 };
 
