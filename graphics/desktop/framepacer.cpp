@@ -133,9 +133,14 @@ void Pacer::frame() {
     peer->performAnyPendingRepaintsNow();
   }
   if (unheard || held) kick();
+  auto *d = xs->getDisplay();
+  if (!d) return;
+  // a blit waits in the connection's buffer until something sends it;
+  // the toolkit's own pace did, a frame later
+  X11Symbols::getInstance()->xFlush(d);
   // events read off the wire meanwhile (a blit, a new window's sync) would
   // wait unread for the next to arrive: hand them to the toolkit now
-  if (auto *d = xs->getDisplay(); d && X11Symbols::getInstance()->xEventsQueued(d, QueuedAlready) > 0)
+  if (X11Symbols::getInstance()->xEventsQueued(d, QueuedAlready) > 0)
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(d));
 }
 

@@ -205,7 +205,10 @@ private:
 static std::vector<MenuBar *> g_bars;
 
 void menuBarsFollowModal() {
-  const bool modal = juce::Component::getCurrentlyModalComponent() != nullptr;
+  if (g_bars.empty()) return;
+  // never made anew here: events can still come while the toolkit ends
+  auto *mcm = juce::ModalComponentManager::getInstanceWithoutCreating();
+  const bool modal = mcm && mcm->getNumModalComponents() > 0;
   for (auto *b : g_bars) b->listenForBlockedClicks(modal);
 }
 

@@ -132,42 +132,47 @@ TEST(DisplayScreens, WorkAreaLeavesOutTheBar) {
 
 // A window is painted when something in it asks, not from a timer at the
 // display's rate, which now wakes it about once a second: its first paint,
-// a repaint, a child's repaint and an exposure still reach the screen at
-// once, well inside that second.
-struct CountedWindow : Window {
+// a repaint, a child's repaint and an exposure still reach the screen (as
+// another client reads it) at once, well inside that second.
+struct ColourWindow : Window {
   using Window::Window;
-  int paints = 0;
+  juce::Colour colour = juce::Colours::red;
   juce::Component child;
-  void paint(juce::Graphics &g) override {
-    paints++;
-    Window::paint(g);
-  }
+  void paint(juce::Graphics &g) override { g.fillAll(colour); }
 };
 
-TEST(DisplayPaint, RepaintsAndExposuresAreNotLeftToTheSlowPace) {
+unsigned long pixel_on_screen(juce::Component &c, int x, int y) {
+  XImage *im = XGetImage(dpy(), (::Window)(uintptr_t)c.getPeer()->getNativeHandle(), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!im) return 0;
+  unsigned long p = XGetPixel(im, 0, 0) & 0xffffff;
+  XDestroyImage(im);
+  return p;
+}
+
+TEST(DisplayPaint, RepaintsAndExposuresReachTheScreenAtOnce) {
   zek::desktop_settle_refresh_rates();
   for (auto &d : juce::Desktop::getInstance().getDisplays().displays) ASSERT_LE(*d.verticalFrequencyHz, 1.0);
-  CountedWindow w({400, 300, 200, 150});
+  ColourWindow w({400, 300, 200, 150});
   w.child.setBounds(10, 10, 50, 50);
   w.addAndMakeVisible(w.child);
-  // a new window's first paint comes with its showing, never a second later
-  ASSERT_TRUE(zektest::wait_for([&] { return w.paints > 0; }, 250));
-  pump();
-  auto painted_soon = [&](const std::function<void()> &ask) {
-    int before = w.paints;
-    ask();
-    return zektest::wait_for([&] { return w.paints > before; }, 250);
+  auto shows = [&](juce::Colour c, int x, int y) {
+    return zektest::wait_for([&] { return pixel_on_screen(w, x, y) == (c.getARGB() & 0xffffff); }, 250);
   };
+  ASSERT_TRUE(zektest::wait_for([&] { return w.isShowing(); }, 2000));
+  EXPECT_TRUE(shows(juce::Colours::red, 100, 100));
+  const juce::Colour colours[] = {juce::Colours::blue, juce::Colours::green, juce::Colours::yellow};
   for (int i = 0; i < 3; i++) {
     SCOPED_TRACE(i);
-    EXPECT_TRUE(painted_soon([&] { w.repaint(); }));
-    EXPECT_TRUE(painted_soon([&] { w.child.repaint(); }));
+    w.colour = colours[i];
+    w.repaint(150, 100, 20, 20);
+    EXPECT_TRUE(shows(w.colour, 160, 110));
+    w.child.repaint();
+    EXPECT_TRUE(shows(w.colour, 20, 20));
     // the server's own exposure (this server keeps what a window covers,
     // so it is asked for)
-    EXPECT_TRUE(painted_soon([&] {
-      XClearArea(dpy(), (::Window)(uintptr_t)w.getPeer()->getNativeHandle(), 20, 20, 40, 30, True);
-      XSync(dpy(), False);
-    }));
+    XClearArea(dpy(), (::Window)(uintptr_t)w.getPeer()->getNativeHandle(), 100, 20, 40, 30, True);
+    XSync(dpy(), False);
+    EXPECT_TRUE(shows(w.colour, 110, 30));
   }
 }
 
@@ -193,10 +198,11 @@ TEST(DisplayPaint, AnIdleWindowWithABarAndTooltipsPollsNothing) {
   zek::MenuBar bar(&model);
   bar.setBounds(0, 0, 300, 24);
   w.addAndMakeVisible(bar);
-  std::unique_ptr<juce::Component> tips(trackingtooltipwindow_new(nullptr, 700));
+  std::unique_ptr<juce::Component> tips(trackingtooltipwindow_new(nullptr, 100));
   ASSERT_TRUE(pump_until([&] { return w.isShowing(); }));
+  // the tooltip's own poll runs until the pointer's rest is judged
   xdo("mousemove " + zektest::at(zektest::centre_on_screen(&w)));
-  pump(30);
+  pump(40);
   auto *sym = juce::X11Symbols::getInstance();
   g_query_pointer = sym->xQueryPointer;
   sym->xQueryPointer = counted_query_pointer;
