@@ -29,18 +29,17 @@ TrackingTooltipWindow::TrackingTooltipWindow(juce::Component *parent, int delayM
   setInterceptsMouseClicks(false, false);
   if (parent_) parent_->addChildComponent(this);
   if (!s_instance) s_instance = this;
+  /* told of pointer events by the desktop's event watch: a global mouse
+     listener would keep the desktop polling the pointer */
   if (zek::desktop_connected()) {
-    juce::Desktop::getInstance().addGlobalMouseListener(&activity_);
+    zek::desktop_set_pointer_hook(this, [](void *w) { static_cast<TrackingTooltipWindow *>(w)->mouseActivity(); });
     listening_ = true;
   }
 }
 
 TrackingTooltipWindow::~TrackingTooltipWindow() {
   stopTimer();
-  /* the application's window can outlive the toolkit, whose desktop has
-     then gone with its listeners */
-  if (listening_ && juce::MessageManager::getInstanceWithoutCreating())
-    juce::Desktop::getInstance().removeGlobalMouseListener(&activity_);
+  if (listening_) zek::desktop_set_pointer_hook(this, nullptr);
   if (s_instance == this) s_instance = nullptr;
   setLookAndFeel(nullptr);
 }

@@ -3,8 +3,8 @@
    a click hides it, unless the window is tracking, when the patcher view
    names the component whose tip follows the mouse (trackMouse).  Built on
    a plain component and timer: the three decisions are overridable hooks.
-   The timer polls only while a tip may show or is shown: a mouse event
-   anywhere in our windows starts it, and it stops once nothing is due.
+   The timer polls only while a tip may show or is shown: a pointer event
+   in any of our windows starts it, and it stops once nothing is due.
    Main thread. */
 #ifndef ZEK_DIALOGS_TRACKINGTOOLTIPWINDOW_H
 #define ZEK_DIALOGS_TRACKINGTOOLTIPWINDOW_H
@@ -54,17 +54,6 @@ class TrackingTooltipWindow : public juce::Component, public view::TooltipTracki
   bool pollDue() const { return shown_ || resting_; }
   void mouseActivity();
 
-  struct Activity : juce::MouseListener {
-    explicit Activity(TrackingTooltipWindow &w) : owner(w) {}
-    void mouseEnter(const juce::MouseEvent &) override { owner.mouseActivity(); }
-    void mouseExit(const juce::MouseEvent &) override { owner.mouseActivity(); }
-    void mouseMove(const juce::MouseEvent &) override { owner.mouseActivity(); }
-    void mouseDown(const juce::MouseEvent &) override { owner.mouseActivity(); }
-    void mouseDrag(const juce::MouseEvent &) override { owner.mouseActivity(); }
-    void mouseUp(const juce::MouseEvent &) override { owner.mouseActivity(); }
-    TrackingTooltipWindow &owner;
-  };
-
   juce::Component *parent_;
   int delay_;
   bool tracking_ = false;
@@ -75,7 +64,6 @@ class TrackingTooltipWindow : public juce::Component, public view::TooltipTracki
   int lastClicks_ = 0;
   bool resting_ = false;
   juce::uint32 restSince_ = 0;
-  Activity activity_{*this};
   bool listening_ = false;
 };
 

@@ -97,11 +97,20 @@ std::vector<DisplayArea> desktop_displays();
 /* A caller's double as a screen coordinate: NaN is 0, the rest is
    clamped to +-1e9 before truncation. */
 int desktop_clamp_coord(double v);
-/* Gives a display that reports no refresh rate the common 60 Hz, so that
-   a window on it is woken 60 times a second rather than 100 to hand out
-   its repaints.  Call before a window goes on the desktop and after the
+/* Windows are painted when something in them asks, within a frame, not
+   from a timer at the display's rate: the displays are given a slow rate
+   (a fallback pace) and the pacer of desktop_watch_events hands out the
+   repaints.  Call before a window goes on the desktop and after the
    display list is read again.  Main thread. */
 void desktop_settle_refresh_rates();
+/* Starts watching the toolkit's X events (once per process; nothing
+   without a display): they wake the pacer, the menu bars and the pointer
+   hooks. */
+void desktop_watch_events();
+/* fn(owner) runs on every pointer press, release, move, entry or exit in
+   a toolkit window, before the toolkit dispatches it; one hook an owner,
+   a null fn removes it.  Main thread. */
+void desktop_set_pointer_hook(void *owner, void (*fn)(void *owner));
 
 /* Hides or shows the pointer over every window (X fixes extension);
    nothing without a display. */
@@ -146,11 +155,17 @@ public:
   ~MenuBar() override;
   void mouseDown(const juce::MouseEvent &e) override;
   void openFromBlockedClick(const juce::MouseEvent &e);
+  void listenForBlockedClicks(bool listen);
 
 private:
   std::unique_ptr<MenuBarModalGate> gate;
   std::unique_ptr<MenuBarFocusWait> focusWait;
+  bool gateListening = false;
 };
+
+/* Each bar listens for blocked clicks only while a component is modal;
+   the event watch asks before every event is dispatched. */
+void menuBarsFollowModal();
 
 /* Hides every desktop component whose window has the temporary style,
    front-most first. */

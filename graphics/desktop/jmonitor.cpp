@@ -79,15 +79,6 @@ std::vector<DisplayArea> desktop_displays() {
 
 int desktop_clamp_coord(double v) { return clamp_coord(v); }
 
-void desktop_settle_refresh_rates() {
-  if (!desktop_connected()) return;
-  // a virtual or remote server gives no mode timings; the toolkit then
-  // paces each window at 100 Hz, which an idle patcher pays for
-  auto &list = const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays());
-  for (auto &d : list.displays)
-    if (!d.verticalFrequencyHz || !(*d.verticalFrequencyHz > 0)) d.verticalFrequencyHz = 60.0;
-}
-
 } // namespace zek
 
 extern "C" long jmonitor_getnumdisplays(void) { return (long)zek::desktop_displays().size(); }

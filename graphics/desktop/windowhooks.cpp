@@ -198,13 +198,39 @@ private:
   int item = -1, polls = 0;
 };
 
+// A global listener keeps the desktop polling the pointer ten times a
+// second, so the gate listens only while a component is modal.  Entering
+// the modal state tells no one; the event watch asks before each event is
+// dispatched, which is before any blocked press reaches the bar.
+static std::vector<MenuBar *> g_bars;
+
+void menuBarsFollowModal() {
+  if (g_bars.empty()) return;
+  // never made anew here: events can still come while the toolkit ends
+  auto *mcm = juce::ModalComponentManager::getInstanceWithoutCreating();
+  const bool modal = mcm && mcm->getNumModalComponents() > 0;
+  for (auto *b : g_bars) b->listenForBlockedClicks(modal);
+}
+
 MenuBar::MenuBar(juce::MenuBarModel *model) : juce::MenuBarComponent(model) {
   gate = std::make_unique<MenuBarModalGate>(*this);
   focusWait = std::make_unique<MenuBarFocusWait>(*this);
-  juce::Desktop::getInstance().addGlobalMouseListener(gate.get());
+  g_bars.push_back(this);
+  desktop_watch_events();
+  listenForBlockedClicks(juce::Component::getCurrentlyModalComponent() != nullptr);
 }
 
-MenuBar::~MenuBar() { juce::Desktop::getInstance().removeGlobalMouseListener(gate.get()); }
+MenuBar::~MenuBar() {
+  g_bars.erase(std::remove(g_bars.begin(), g_bars.end(), this), g_bars.end());
+  listenForBlockedClicks(false);
+}
+
+void MenuBar::listenForBlockedClicks(bool listen) {
+  if (listen == gateListening) return;
+  gateListening = listen;
+  if (listen) juce::Desktop::getInstance().addGlobalMouseListener(gate.get());
+  else juce::Desktop::getInstance().removeGlobalMouseListener(gate.get());
+}
 
 /* A menu is modal while it is up: the bar that opened it hears the same
    press again as a global listener, and telling the menu of an input

@@ -42,20 +42,14 @@ juce::String utf8(const char *s) { return s ? zek::fromUTF8(s) : juce::String();
 void setFindBarOps(const FindBarOps *ops) { s_ops = ops ? ops : &kDefaultOps; }
 const FindBarOps &findBarOps() { return *s_ops; }
 
-PatcherFrameComponent::PatcherFrameComponent(t_object *owner) : owner_(owner) {
+/* the view is the find bar's master; a box that takes the find over is
+   told by the view, which relays */
+PatcherFrameComponent::PatcherFrameComponent(t_object *owner) : owner_(owner), findMaster_(owner) {
   setWantsKeyboardFocus(false);
   juce::Component *content = nullptr;
   object_method(owner, S("patchercomponent"), &content);
   content_ = content;
   if (content) addAndMakeVisible(content);
-  find_.reset(s_ops->make(true));
-  if (find_) {
-    addChildComponent(find_.get());
-    find_->setVisible(false);
-    /* the view is the bar's master; a box that takes the find over is told
-       by the view, which relays */
-    findcomponent_setfindmaster(find_.get(), owner);
-  }
   toolbar_ = std::make_unique<PatcherToolbarComponent>(owner);
   if (toolbar_->getNumItems() > 0) {
     addChildComponent(toolbar_.get());
@@ -76,6 +70,20 @@ PatcherFrameComponent::~PatcherFrameComponent() {
   bar_->removeComponentListener(this);
   /* the view has deleted the patcher component before */
   if (content_ && content_->getParentComponent() == this) removeChildComponent(content_.getComponent());
+}
+
+juce::Component *PatcherFrameComponent::getFindComponent() {
+  if (!findMade_) {
+    findMade_ = true;
+    find_.reset(s_ops->make(true));
+    if (find_) {
+      addChildComponent(find_.get());
+      find_->setVisible(false);
+      findcomponent_setfindmaster(find_.get(), findMaster_);
+      resized();
+    }
+  }
+  return find_.get();
 }
 
 bool PatcherFrameComponent::findShown() const { return find_ && find_->isVisible(); }
@@ -111,11 +119,14 @@ void PatcherFrameComponent::componentMovedOrResized(juce::Component &c, bool, bo
 }
 
 void PatcherFrameComponent::setFindMaster(t_object *master) {
+  findMaster_ = master;
   if (find_) findcomponent_setfindmaster(find_.get(), master);
 }
 
 void PatcherFrameComponent::setFindVisible(bool show, bool selectAll) {
-  if (!find_) return;
+  /* hiding a bar never made makes none */
+  if (!show && !find_) return;
+  if (!getFindComponent()) return;
   bool before = find_->isVisible();
   auto *pc = dynamic_cast<PatcherComponent *>(content_.getComponent());
   PatcherViewport *vp = pc ? pc->getViewport() : nullptr;

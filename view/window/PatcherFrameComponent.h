@@ -54,7 +54,9 @@ class PatcherFrameComponent : public juce::Component,
   void notifyLocked();
   void setResizableCornerComponentVisible(bool) {}
 
-  juce::Component *getFindComponent() const { return find_.get(); }
+  /* made on first use: its text editor keeps the desktop polling the
+     pointer for as long as it lives */
+  juce::Component *getFindComponent();
   PatcherToolbarComponent *getToolbar() const { return toolbar_.get(); }
   MessageBarComponent *getMessageBar() const { return bar_.get(); }
   juce::Component *getContent() const { return content_.getComponent(); }
@@ -73,6 +75,8 @@ class PatcherFrameComponent : public juce::Component,
   int toolbarHeight_ = ROW;
   juce::Component::SafePointer<juce::Component> content_; /* deleted by the view first */
   std::unique_ptr<juce::Component> find_;
+  t_object *findMaster_;
+  bool findMade_ = false;
   std::unique_ptr<PatcherToolbarComponent> toolbar_;
   std::unique_ptr<MessageBarComponent> bar_;
   bool active_ = false;

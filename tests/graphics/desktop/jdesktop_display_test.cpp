@@ -3,8 +3,22 @@
    menus driven while they run, and the window hooks. */
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xmd.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xrender.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/keysym.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +26,12 @@
 #include <vector>
 
 #include "graphics/desktop/jdesktop_internal.h"
+#undef SIZEOF
+#undef KeyPress
+#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
+#include <juce_gui_basics/native/x11/juce_linux_X11_Symbols.h>
+
+#include "zek/zek_dialogs.h"
 #include "tests/support/display_environment.h"
 #include "tests/support/display.h"
 
@@ -110,17 +130,86 @@ TEST(DisplayScreens, WorkAreaLeavesOutTheBar) {
   jmonitor_getdisplayrect_forpoint(1, {whole.x + 5, whole.y + 5}, &work);
 }
 
-// The virtual server reports no mode timings: each window would then be
-// paced at the toolkit's 100 Hz, woken that often with nothing to paint.
-TEST(DisplayScreens, ADisplayWithNoRefreshRateIsPacedAt60) {
-  t_rect r;
-  jmonitor_getdisplayrect_forpoint(0, {5, 5}, &r); // reads the display list again
-  const auto &list = juce::Desktop::getInstance().getDisplays().displays;
-  ASSERT_FALSE(list.isEmpty());
-  for (auto &d : list) {
-    ASSERT_TRUE(d.verticalFrequencyHz.has_value());
-    EXPECT_EQ(*d.verticalFrequencyHz, 60.0);
+// A window is painted when something in it asks, not from a timer at the
+// display's rate, which now wakes it about once a second: its first paint,
+// a repaint, a child's repaint and an exposure still reach the screen (as
+// another client reads it) at once, well inside that second.
+struct ColourWindow : Window {
+  using Window::Window;
+  juce::Colour colour = juce::Colours::red;
+  juce::Component child;
+  void paint(juce::Graphics &g) override { g.fillAll(colour); }
+};
+
+unsigned long pixel_on_screen(juce::Component &c, int x, int y) {
+  XImage *im = XGetImage(dpy(), (::Window)(uintptr_t)c.getPeer()->getNativeHandle(), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!im) return 0;
+  unsigned long p = XGetPixel(im, 0, 0) & 0xffffff;
+  XDestroyImage(im);
+  return p;
+}
+
+TEST(DisplayPaint, RepaintsAndExposuresReachTheScreenAtOnce) {
+  zek::desktop_settle_refresh_rates();
+  for (auto &d : juce::Desktop::getInstance().getDisplays().displays) ASSERT_LE(*d.verticalFrequencyHz, 1.0);
+  ColourWindow w({400, 300, 200, 150});
+  w.child.setBounds(10, 10, 50, 50);
+  w.addAndMakeVisible(w.child);
+  auto shows = [&](juce::Colour c, int x, int y) {
+    return zektest::wait_for([&] { return pixel_on_screen(w, x, y) == (c.getARGB() & 0xffffff); }, 250);
+  };
+  ASSERT_TRUE(zektest::wait_for([&] { return w.isShowing(); }, 2000));
+  EXPECT_TRUE(shows(juce::Colours::red, 100, 100));
+  const juce::Colour colours[] = {juce::Colours::blue, juce::Colours::green, juce::Colours::yellow};
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(i);
+    w.colour = colours[i];
+    w.repaint(150, 100, 20, 20);
+    EXPECT_TRUE(shows(w.colour, 160, 110));
+    w.child.repaint();
+    EXPECT_TRUE(shows(w.colour, 20, 20));
+    // the server's own exposure (this server keeps what a window covers,
+    // so it is asked for)
+    XClearArea(dpy(), (::Window)(uintptr_t)w.getPeer()->getNativeHandle(), 100, 20, 40, 30, True);
+    XSync(dpy(), False);
+    EXPECT_TRUE(shows(w.colour, 110, 30));
   }
+}
+
+// Nothing polls the pointer while nothing happens: a window with our menu
+// bar and the tooltip window listen to the window's own events instead of
+// the desktop's global listeners, which the desktop serves by asking the
+// server for the pointer ten times a second.
+int (*g_query_pointer)(::Display *, ::Window, ::Window *, ::Window *, int *, int *, int *, int *, unsigned int *);
+int g_queries;
+int counted_query_pointer(::Display *d, ::Window w, ::Window *r, ::Window *c, int *rx, int *ry, int *wx, int *wy,
+                          unsigned int *m) {
+  g_queries++;
+  return g_query_pointer(d, w, r, c, rx, ry, wx, wy, m);
+}
+
+TEST(DisplayPaint, AnIdleWindowWithABarAndTooltipsPollsNothing) {
+  struct Model : juce::MenuBarModel {
+    juce::StringArray getMenuBarNames() override { return {"File"}; }
+    juce::PopupMenu getMenuForIndex(int, const juce::String &) override { return {}; }
+    void menuItemSelected(int, int) override {}
+  } model;
+  Window w({300, 300, 300, 200});
+  zek::MenuBar bar(&model);
+  bar.setBounds(0, 0, 300, 24);
+  w.addAndMakeVisible(bar);
+  std::unique_ptr<juce::Component> tips(trackingtooltipwindow_new(nullptr, 100));
+  ASSERT_TRUE(pump_until([&] { return w.isShowing(); }));
+  // the tooltip's own poll runs until the pointer's rest is judged
+  xdo("mousemove " + zektest::at(zektest::centre_on_screen(&w)));
+  pump(40);
+  auto *sym = juce::X11Symbols::getInstance();
+  g_query_pointer = sym->xQueryPointer;
+  sym->xQueryPointer = counted_query_pointer;
+  g_queries = 0;
+  pump(50);
+  sym->xQueryPointer = g_query_pointer;
+  EXPECT_EQ(g_queries, 0);
 }
 
 using zektest::popup_menu_window;
