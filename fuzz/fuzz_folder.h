@@ -9,6 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "zek/zek.h"
 
 struct ZekFuzzFolder {
@@ -16,6 +19,13 @@ struct ZekFuzzFolder {
   ZekFuzzFolder() {
     char tmpl[] = "/tmp/zekfuzz.XXXXXX";
     if (mkdtemp(tmpl)) dir = tmpl;
+    /* A document opened from here watches this folder until it is closed,
+       and the system marks every name it ever looked up here each time a
+       watch on it starts anew: after thousands of inputs' missed class
+       searches, that walk was a twentieth of each input.  A watch held for
+       the whole run (on changes nothing here makes) keeps the marks set. */
+    if (!dir.empty() && (watch_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) >= 0)
+      inotify_add_watch(watch_fd, dir.c_str(), IN_ATTRIB | IN_ONLYDIR);
   }
   /* after the kernel has started */
   short id() {
@@ -27,6 +37,7 @@ struct ZekFuzzFolder {
     return path_id;
   }
   ~ZekFuzzFolder() {
+    if (watch_fd >= 0) close(watch_fd);
     std::error_code ec;
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
@@ -37,6 +48,7 @@ struct ZekFuzzFolder {
 
  private:
   short path_id = 0;
+  int watch_fd = -1;
 };
 
 #endif

@@ -60,6 +60,15 @@ bool is_ui_word(t_symbol *w) {
 }
 bool is_patcher_word(t_symbol *w) { return w == SYM("p") || w == SYM("patcher"); }
 
+/* A damaged legacy text can name as a box's subpatcher the patcher still
+   being read around that box: made its own parent, it would never be
+   freed nor reached from the document. */
+bool encloses(t_object *o, t_jpatcher *into) {
+  for (t_object *p = (t_object *)into; p; p = jpatcher_get_parentpatcher(p))
+    if (p == o) return true;
+  return false;
+}
+
 t_object *held(t_jnewobj *x) {
   t_object *o = x->j_box.b_firstin;
   return o && o != (t_object *)x ? o : nullptr;
@@ -344,6 +353,7 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
       }
     }
     if (attach_step) {
+      if (g_zek_newest && encloses(g_zek_newest, x->j_box.b_patcher)) g_zek_newest = nullptr;
       if (!g_zek_newest) {
         if (t_object *creator = SYM("#N")->s_thing) typedmess(creator, SYM("jbogus"), 0, nullptr);
         x->j_box.b_bogus = 1;

@@ -4,6 +4,7 @@
    written in the C locale whatever the process locale is. */
 #include "kernel/text/cmdlex.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
@@ -22,6 +23,18 @@ long g_floatcorrection = 1;  /* float display correction, on by default */
 enum { MACQ_NEVER = CMDLEX_MACQ_NEVER, MACQ_ALWAYS = CMDLEX_MACQ_ALWAYS, MACQ_LOCAL = CMDLEX_MACQ_LOCAL };
 
 inline bool is_ws(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+/* Bytes that go into a token as they are under the new rules, in quotes or
+   out: documents hold words of a thousand characters, which a run copies
+   whole instead of testing every byte against each special one. */
+struct PlainBytes {
+  bool of[256];
+  constexpr PlainBytes() : of() {
+    for (int c = 0; c < 256; c++)
+      of[c] = !(c == '\\' || c == '"' || c == ';' || c == ',' || c == ' ' || (c >= '\t' && c <= '\r'));
+  }
+};
+constexpr PlainBytes k_plain;
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_hex(char c) {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -219,6 +232,15 @@ short cmdlex_readatom(char *buf, const char *text, long *pos, long len, t_atom *
       continue;
     }
     if (!oldrules) {
+      if (k_plain.of[c]) {
+        const long end = std::min(len, p + (CMDLEX_MAXTOKEN - n));
+        long q = p + 1;
+        while (q < end && k_plain.of[(unsigned char)text[q]]) q++;
+        std::memcpy(buf + n, text + p, (size_t)(q - p));
+        n += q - p;
+        p = q;
+        continue;
+      }
       if (c == '"') {
         p++;
         if (inquote) quoted = true;

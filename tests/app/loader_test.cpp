@@ -453,6 +453,35 @@ TEST_F(Loader, LegacyTextPatcherGetsLoadbang) {
   object_free(p);
 }
 
+/* A "p" box read before its subpatcher's "pop" would take the patcher that
+   is still open around it: made its own parent, that patcher outlived the
+   document it came from, and nothing could close it.  The box is a
+   placeholder instead; the subpatcher no box took stays a patcher of its
+   own, which closes as any other. */
+TEST_F(Loader, APBoxInsideTheSubpatcherItWouldHoldTakesNone) {
+  add("inside.pat",
+      "#N vpatcher 0 0 100 100;\n"
+      "#N vpatcher 10 10 50 50;\n"
+      "#P newobj 5 5 40 196617 p;\n"
+      "#P pop;\n");
+  ConsoleCapture cap;
+  const std::vector<t_jpatcher *> before = zek_patcher::all_patchers();
+  auto made = [&] {
+    std::vector<t_jpatcher *> out;
+    for (t_jpatcher *q : zek_patcher::all_patchers())
+      if (std::find(before.begin(), before.end(), q) == before.end()) out.push_back(q);
+    return out;
+  };
+  t_object *p = (t_object *)fileload("inside.pat", dir.id());
+  ASSERT_NE(p, nullptr);
+  for (t_jpatcher *q : made()) EXPECT_NE(jpatcher_get_parentpatcher((t_object *)q), (t_object *)q);
+  object_free(p);
+  std::vector<t_jpatcher *> left = made();
+  for (t_jpatcher *q : left) EXPECT_EQ(jpatcher_get_parentpatcher((t_object *)q), nullptr);
+  for (t_jpatcher *q : left) object_free((t_object *)q);
+  EXPECT_TRUE(made().empty());
+}
+
 /* The document's boxes and cords are read from its text one at a time, as
    each is made: every one arrives, from a file or from a buffer without a
    closing zero, with a subpatcher's own inside its box; a document the

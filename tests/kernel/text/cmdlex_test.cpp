@@ -116,6 +116,17 @@ TEST(Tokenizer, LongTextFillsSeveralChunks) {
   ASSERT_EQ(w.size(), 2u);
   EXPECT_EQ(std::strlen(w[0].a_w.w_sym->s_name), 32767u);
   EXPECT_EQ(std::strlen(w[1].a_w.w_sym->s_name), 40000u - 32767u);
+  /* the cut counts what an escape or a quote put in before the long run */
+  for (const char *head : {"\\;", "a\"b\""}) {
+    List d;
+    read_text(d, head + std::string(40000, 'x'));
+    auto u = atoms_of(d);
+    ASSERT_EQ(u.size(), 2u) << head;
+    const std::string first = u[0].a_w.w_sym->s_name;
+    const size_t kept = first.size() - first.find('x');
+    EXPECT_EQ(first.size(), 32767u) << head;
+    EXPECT_EQ(std::strlen(u[1].a_w.w_sym->s_name), 40000u - kept) << head;
+  }
 }
 
 /* A list whose block cannot grow past its room (a locked handle) takes
