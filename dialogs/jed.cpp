@@ -590,6 +590,9 @@ extern "C" void jed_openfile(const char *name, short path) {
   }
   auto *x = (t_jed *)jed_new(nullptr, 0);
   if (!x) return;
+  /* the text goes in last, in one call, once the editor has its size and
+     font: the toolkit lays a word wider than a line out again for each
+     line it fills, so every later change of either would pay that again */
   settext_bytes(x, text.data(), (long)text.size(), nullptr);
   if (binary && !fileformat_suffixcouldmap(name, T_TEXT)) {
     object_attr_setsym(x, S("title"), jwind_nextuntitled());
