@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<char> text(data, data + size);
   t_object *r = jsonreader_new();
   t_atom result;
-  if (jsonreader_parse_len(r, size ? text.data() : "", (long)size, &result) == 0 && result.a_type == ATOM_OBJECT &&
-      object_classname(result.a_w.w_obj) == gensym("dictionary")) {
+  atom_setlong(&result, 0);
+  long failed = jsonreader_parse_len(r, size ? text.data() : "", (long)size, &result);
+  if (!failed && result.a_type == ATOM_OBJECT && object_classname(result.a_w.w_obj) == gensym("dictionary")) {
     auto *d = (t_dictionary *)result.a_w.w_obj;
     t_object *inner = nullptr;
     dictionary_getdictionary(d, gensym("interface"), &inner);
@@ -31,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       sysmenu_itemsubcount(m->native);
       for (t_jcommand *c : commands) jmenu_clearcommands(m, c);
     }
-    object_free(result.a_w.w_obj);
   }
+  /* a text that reads as an array, not a dictionary, is the caller's too */
+  if (!failed && result.a_type == ATOM_OBJECT) object_free(result.a_w.w_obj);
   object_free(r);
   zek::jmenu_rollback(start);
   return 0;
