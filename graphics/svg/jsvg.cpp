@@ -461,6 +461,18 @@ Affine local_map(const juce::XmlElement &e) {
   return l;
 }
 
+/* Relative steps, each within the bound, can still carry a path past it
+   (and past the integer range once the toolkit takes its bounds): such a
+   path is read as the toolkit reads it and kept only when it stays inside
+   twice the bound. */
+bool path_within(const std::string &d, double bound) {
+  juce::Rectangle<float> r = juce::Drawable::parseSVGPath(juce::String(d)).getBounds();
+  const double reach = 2 * bound;
+  return std::isfinite(r.getX()) && std::isfinite(r.getY()) && std::isfinite(r.getRight()) &&
+         std::isfinite(r.getBottom()) && std::abs(r.getX()) <= reach && std::abs(r.getY()) <= reach &&
+         std::abs(r.getRight()) <= reach && std::abs(r.getBottom()) <= reach;
+}
+
 /* Clamps one element's own numbers to bound; style declarations too. */
 void clamp_attributes(juce::XmlElement &e, double bound) {
   for (int i = 0; i < e.getNumAttributes(); i++) {
@@ -492,6 +504,7 @@ void clamp_attributes(juce::XmlElement &e, double bound) {
       if (name.endsWith("ransform") || name == "viewBox") b = MAX_COORD;
       clamped = clamp_numbers(value, b, name == "d");
       if (name == "d") clamped = drop_dangling_path_tail(clamped);
+      if (name == "d" && !path_within(clamped, b)) clamped.clear();
     }
     if (clamped != value) e.setAttribute(name, juce::String(clamped));
   }

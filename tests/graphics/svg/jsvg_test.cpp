@@ -355,6 +355,33 @@ TEST(Svg, DrawablesGrownPastTheBoundAreDropped) {
   jsvg_destroy(svg);
 }
 
+/* Path data whose every number is within the coordinate bound, but which
+   the toolkit's reader carries past the integer range: the path is
+   dropped when the picture is made, the shape beside it stays, and
+   making, drawing and destroying stay in range. */
+TEST(Svg, PathsReadPastTheBoundAreDropped) {
+  std::string far;
+  for (int i = 0; i < 2100; i++) far += " 1000000 1000000";
+  /* a quadratic curve from a damaged file, and relative steps */
+  const std::string cases[] = {"Q(a5,.,6,5555555,5,55555,6,4,5555555,555555", "M0 0 l" + far, "m" + far};
+  for (const std::string &d : cases) {
+    std::string doc = "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"4\" height=\"3\"/><path d=\"" + d +
+                      "\" stroke=\"blue\" stroke-width=\"2\"/></svg>";
+    t_jsvgimage *svg = jsvg_create_from_xmlstring(doc.c_str());
+    ASSERT_TRUE(svg) << d.substr(0, 8);
+    double w = 0, h = 0;
+    jsvg_get_size(svg, &w, &h);
+    EXPECT_EQ(w, 4) << d.substr(0, 8);
+    EXPECT_EQ(h, 3) << d.substr(0, 8);
+    t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
+    t_jgraphics *g = jgraphics_create(s);
+    jsvg_render(svg, g);
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(s);
+    jsvg_destroy(svg);
+  }
+}
+
 /* A picture made from the text, drawn over a white surface and destroyed;
    false when the text makes no picture. */
 static bool draw_on_white(const std::string &doc, t_jsurface *s) {
