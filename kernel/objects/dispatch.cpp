@@ -167,7 +167,7 @@ __attribute__((noinline)) void *typedmess_convert(t_object *x, t_messlist *m, t_
         case ATOM_LONG:
         case ATOM_LONG_DEFAULT:
           if (a->a_type == ATOM_LONG) args[n].i = a->a_w.w_long;
-          else if (a->a_type == ATOM_FLOAT) args[n].i = (t_atom_long)a->a_w.w_float;
+          else if (a->a_type == ATOM_FLOAT) args[n].i = atom_getlong(a); /* toward zero, held to the range */
           else if (a->a_type == ATOM_SYMBOL && a->a_w.w_sym->s_name[0] == '#') args[n].i = 0;
           else {
             object_error(x, "bad arguments for message \"%s\"", sel(s));

@@ -94,6 +94,9 @@ const Case kCases[] = {
     {"o", {"nobody_bound"}, "-", 1, "nobody_bound: no such object"},
     {"o", {"3"}, "-", 1, "bad arguments for message \"o\""},
     {"lf", {"3", "2.5"}, "lf 3 2.5f", -1, ""},
+    /* a float past the integer range (here past a float's, so infinite) is held to it */
+    {"lf", {"-500000000000000000000000000000000000000000000000.5", "2.5"}, "lf -2147483648 2.5f", -1, ""},
+    {"lf", {"3000000000.5", "2.5"}, "lf 2147483647 2.5f", -1, ""},
     {"fl", {"2.5", "-7"}, "fl 2.5f -7", -1, ""},
     {"ff", {"1.5", "-0.25"}, "ff 1.5f -0.25f", -1, ""},
     {"flf", {"1.5", "9", "2.5"}, "flf 1.5f 9 2.5f", -1, ""},
