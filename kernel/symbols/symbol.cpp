@@ -39,7 +39,8 @@ struct DynSymbol {
    here as well.  A bucket holds every name that shares 8 characters (a
    thousand generated "parameter_" names, a fuzzer's mutated long words),
    so a look-up walks this short chain instead.  It doubles as records
-   come, keeping chains near two records; a grown table relinks the
+   come, keeping chains at four records or fewer (start-up alone interns
+   tens of thousands of names, so it starts large); a grown table relinks the
    records, so a reader without the lock may be led into another chain and
    miss: it then looks again under the lock, where the index is whole.  A
    table it may still be reading is never freed. */
@@ -48,7 +49,8 @@ struct WholeIndex {
   uint32_t mask;
   std::atomic<DynSymbol *> heads[1];
 };
-constexpr uint32_t WHOLE_INDEX_FIRST = 2048;
+constexpr uint32_t WHOLE_INDEX_FIRST = 16384;
+constexpr long WHOLE_INDEX_CHAIN = 4; /* records per head before it grows */
 
 const char *const k_static_names[] = {
 #include "kernel/symbols/static_symbols.inc"
@@ -233,7 +235,7 @@ void index_grow(WholeIndex *ix) {
 void index_put(DynSymbol *d) {
   WholeIndex *ix = g_index.load(std::memory_order_relaxed);
   if (!ix) return;
-  if (++g_index_records > 2 * (long)(ix->mask + 1)) {
+  if (++g_index_records > WHOLE_INDEX_CHAIN * (long)(ix->mask + 1)) {
     index_grow(ix);
     ix = g_index.load(std::memory_order_relaxed);
   }
