@@ -1,9 +1,9 @@
 /* Symbol table: interns every name once; symbols are never freed, so
    pointers compare as names.  gensym may be called from any thread.  A
    name already interned is found without the lock: records are published
-   at the head of their bucket, complete, with a release store, and never
-   change after.  Insertion (and every lookup that may insert) holds the
-   symbol mutex. */
+   at the head of their bucket and of their whole-name chain, complete,
+   with release stores, and only that chain's link ever changes after.
+   Insertion (and every lookup that may insert) holds the symbol mutex. */
 #include "zek/zek.h"
 #include "kernel/symbols/symbol_hash.h"
 
@@ -24,16 +24,33 @@ constexpr long NAME_MAX_CHARS = NAME_BLOCK - 1;
 constexpr long CONTEXT_SIZE = 32768;
 constexpr long UNIQUE_POOL_LEND = 10001;
 
-/* A dynamic record: the published two fields, then the private chain and
-   a hash of the whole name, compared before the bytes: the bucket hash
-   reads 8 characters, so names that share them (a document's long words
-   and their variants) share a chain that would otherwise be walked with a
-   full compare at every step. */
+/* A dynamic record: the published two fields, then the private chains
+   and a hash of the whole name, which keys the look-up's chain and is
+   compared before the bytes. */
 struct DynSymbol {
   t_symbol sym;
   DynSymbol *next;
+  /* link in the whole-name index, rewritten when that index grows */
+  std::atomic<DynSymbol *> wnext;
   uint32_t whole;
 };
+
+/* The index by whole-name hash: every dynamic record is in its bucket and
+   here as well.  A bucket holds every name that shares 8 characters (a
+   thousand generated "parameter_" names, a fuzzer's mutated long words),
+   so a look-up walks this short chain instead.  It doubles as records
+   come, keeping chains at four records or fewer (start-up alone interns
+   tens of thousands of names, so it starts large); a grown table relinks the
+   records, so a reader without the lock may be led into another chain and
+   miss: it then looks again under the lock, where the index is whole.  A
+   table it may still be reading is never freed. */
+struct WholeIndex {
+  WholeIndex *outgrown; /* kept, and reachable for the leak checker */
+  uint32_t mask;
+  std::atomic<DynSymbol *> heads[1];
+};
+constexpr uint32_t WHOLE_INDEX_FIRST = 16384;
+constexpr long WHOLE_INDEX_CHAIN = 4; /* records per head before it grows */
 
 const char *const k_static_names[] = {
 #include "kernel/symbols/static_symbols.inc"
@@ -44,6 +61,8 @@ static_assert(STATIC_COUNT == 533, "the static table holds 533 records");
 t_symbol g_statics[STATIC_COUNT];
 t_symbol **g_static_table;   /* written once at start-up, read-only after */
 std::atomic<DynSymbol *> *g_buckets;
+std::atomic<WholeIndex *> g_index;
+long g_index_records;
 DynSymbol *g_record_block;   /* current record block and how much of it is used */
 long g_records_used;
 char *g_name_block;          /* current name block and its free bytes */
@@ -101,6 +120,12 @@ void hashstatics() {
   for (int i = 0; i < 6; i++) g_midiports[i] = &g_statics[STATIC_COUNT - 7 + i];
 }
 
+WholeIndex *index_new(uint32_t heads) {
+  auto *ix = (WholeIndex *)std::calloc(1, sizeof(WholeIndex) + (heads - 1) * sizeof(std::atomic<DynSymbol *>));
+  if (ix) ix->mask = heads - 1;
+  return ix;
+}
+
 void symtab_setup() {
   g_name_block = (char *)sysmem_newptr(NAME_BLOCK);
   if (!g_name_block) {
@@ -121,6 +146,7 @@ void symtab_setup() {
     debug_out("no space for symtab 3");
     return;
   }
+  g_index.store(index_new(WHOLE_INDEX_FIRST), std::memory_order_release);
   hashstatics();
   g_symtab_ready.store(g_static_table != nullptr, std::memory_order_release);
 }
@@ -156,6 +182,13 @@ inline Whole whole_of(const char *text) {
 inline uint32_t whole_hash(const char *text) { return whole_of(text).hash; }
 
 t_symbol *bucket_find_whole(const char *text, uint32_t bucket, uint32_t whole) {
+  if (WholeIndex *ix = g_index.load(std::memory_order_acquire)) {
+    for (DynSymbol *d = ix->heads[whole & ix->mask].load(std::memory_order_acquire); d;
+         d = d->wnext.load(std::memory_order_acquire))
+      if (d->whole == whole && same_name(d->sym.s_name, text)) return &d->sym;
+    return nullptr;
+  }
+  /* no room was found for the index: the bucket holds every record too */
   for (DynSymbol *d = g_buckets[bucket].load(std::memory_order_acquire); d; d = d->next)
     if (d->whole == whole && same_name(d->sym.s_name, text)) return &d->sym;
   return nullptr;
@@ -177,6 +210,38 @@ t_symbol *lookupsym(const char *text, uint32_t *bucket) { return lookupsym_hashe
 void putsym(DynSymbol *d, uint32_t bucket) {
   d->next = g_buckets[bucket].load(std::memory_order_relaxed);
   g_buckets[bucket].store(d, std::memory_order_release);
+}
+
+/* Under the symbol mutex.  A table that cannot grow keeps its size: its
+   chains only get longer. */
+void index_grow(WholeIndex *ix) {
+  WholeIndex *grown = index_new((ix->mask + 1) * 2);
+  if (!grown) return;
+  grown->outgrown = ix;
+  for (uint32_t i = 0; i <= ix->mask; i++) {
+    DynSymbol *d = ix->heads[i].load(std::memory_order_relaxed);
+    while (d) {
+      DynSymbol *after = d->wnext.load(std::memory_order_relaxed);
+      auto &head = grown->heads[d->whole & grown->mask];
+      d->wnext.store(head.load(std::memory_order_relaxed), std::memory_order_release);
+      head.store(d, std::memory_order_relaxed);
+      d = after;
+    }
+  }
+  g_index.store(grown, std::memory_order_release);
+}
+
+/* Links a record, already in its bucket, into the whole-name index. */
+void index_put(DynSymbol *d) {
+  WholeIndex *ix = g_index.load(std::memory_order_relaxed);
+  if (!ix) return;
+  if (++g_index_records > WHOLE_INDEX_CHAIN * (long)(ix->mask + 1)) {
+    index_grow(ix);
+    ix = g_index.load(std::memory_order_relaxed);
+  }
+  auto &head = ix->heads[d->whole & ix->mask];
+  d->wnext.store(head.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  head.store(d, std::memory_order_release);
 }
 
 /* A record is linked only once its name is stored, so a failed allocation
@@ -222,6 +287,7 @@ t_symbol *newsym_len(const char *text, size_t len, uint32_t bucket, uint32_t who
   d->sym.s_thing = nullptr;
   d->whole = whole;
   putsym(d, bucket);
+  index_put(d);
   return &d->sym;
 }
 
@@ -371,6 +437,7 @@ void zek::symbols_intern_literals(const char *const *names, const uint32_t *hash
         d->sym.s_thing = nullptr;
         d->whole = whole.hash;
         putsym(d, bucket);
+        index_put(d);
         s = &d->sym;
       } else {
         s = newsym(text, bucket);
