@@ -9,6 +9,7 @@
 
 #include "app/bundle_install.h"
 #include "app/loader.h"
+#include "kernel/objects/creator_log.h"
 #include "builtins/nametab.h"
 #include "zek/zek.h"
 #include "zek/zek_binfile.h"
@@ -19,6 +20,7 @@
 #include "zek/zek_preferences.h"
 #include "zek/zek_dialogs.h"
 #include "patcher/json_symbols.h"
+#include "patcher/jpatcher_loading.h"
 #include "zek/zek_jwind.h"
 #include "graphics/desktop/jdesktop_internal.h"
 
@@ -237,10 +239,12 @@ t_object *read_binbuf(const char *name, short path, t_fourcc type, long ac, t_at
     lockout_set(1);
     g_zek_lowmem = 0;
     newobject_reset();
+    zek::CreatorLog log(b);
     made = (t_object *)binbuf_loadeval(b, (short)ac, av, nullptr);
     /* lines of messages ("zek ..." preference files) answer with the last
        method's result, which is no object */
     if (made && !object_valid(made)) made = nullptr;
+    log.free_unplaced(made, zek_patcher::drop_placed);
     *kind = type == T_ZEKB ? 1 : 0;
   } else if (edit) {
     if (type == T_ZEKB) {

@@ -4,9 +4,13 @@
    "getlinecount"), the legacy font and line-count state box constructors
    read while the list runs, and the window messages stored until the
    patcher's first view.  Also the pvar list.  Main thread. */
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
+#include "kernel/objects/creator_log.h"
+#include "patcher/jpatcher_loading.h"
 #include "kernel/objects/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
 #include "kernel/objects/upcalls.h"
@@ -81,6 +85,22 @@ extern "C" void jpatcher_clearlinecount(t_jpatcher *x) {
 }
 extern "C" long jpatcher_getlinecount(t_jpatcher *x) { return x ? (long)x->linecount : 0; }
 
+void zek_patcher::drop_placed(std::vector<void *> &candidates) {
+  std::unordered_set<const void *> held;
+  bool looked = false;
+  auto placed = [&](void *x) {
+    if (zek_patcher::is_patcher(x)) return ((t_jpatcher *)x)->box || jpatcher_get_firstview((t_object *)x);
+    if (!looked) {
+      looked = true;
+      for (t_jpatcher *p : zek_patcher::all_patchers())
+        for (t_object *b = jpatcher_get_firstobject((t_object *)p); b; b = jbox_get_nextobject(b))
+          if (t_object *o = jbox_get_object(b)) held.insert(o);
+    }
+    return held.count(x) != 0;
+  };
+  candidates.erase(std::remove_if(candidates.begin(), candidates.end(), placed), candidates.end());
+}
+
 extern "C" t_zek_err jpatcher_pastefrombinbuf(t_jpatcher *x, t_binbuf *b, long into) {
   if (!x || !b) return 0;
   short olddefault = path_getdefault();
@@ -98,7 +118,11 @@ extern "C" t_zek_err jpatcher_pastefrombinbuf(t_jpatcher *x, t_binbuf *b, long i
   x->linecount = 0;
   if (into) jpatcher_preventwindow(x);
   else S("#P")->s_thing = (t_object *)x;
-  binbuf_make(b, 10, args, nullptr);
+  {
+    zek::CreatorLog log(b);
+    binbuf_make(b, 10, args, nullptr);
+    log.free_unplaced(nullptr, zek_patcher::drop_placed);
+  }
   if (into) jpatcher_unpreventwindow();
   S("#P")->s_thing = nullptr;
   if (ps_patcher->s_thing == (t_object *)x) ps_patcher->s_thing = oldpatcher;

@@ -15,4 +15,13 @@ extern long g_jpatcher_loaddepth;
 extern t_dictionary *g_jpatcher_disposable;
 ZEK_EXTERN_C_END
 
+#include <vector>
+
+namespace zek_patcher {
+/* Drops from candidates the objects that have an owner: a box holds it, or
+   it is a patcher a box holds or that shows a window (the user closes
+   that one, so what made it must not). */
+void drop_placed(std::vector<void *> &candidates);
+}  // namespace zek_patcher
+
 #endif

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/objects/creator_log.h"
+#include "patcher/jpatcher_loading.h"
 #include "platform/x11_clipboard.h"
 #include "zek/zek.h"
 #include "zek/zek_compression.h"
@@ -344,7 +346,10 @@ void clipboard_newfrom(t_clipboard *x) {
         name[1] = (char)('0' + i);
         atom_setsym(args + i, gensym(name));
       }
+      zek::CreatorLog log(b);
       patcher = (t_object *)binbuf_loadeval(b, 10, args, nullptr);
+      if (patcher && !object_valid(patcher)) patcher = nullptr;
+      log.free_unplaced(patcher, zek_patcher::drop_placed);
     }
     if (b) freeobject((t_object *)b);
   } else if (clipboard_hasdatatype(x, CLIP_JSON)) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/objects/creator_log.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/text/cmdlex.h"
 #include "kernel/memory/scratch.h"
@@ -210,6 +211,7 @@ void *eval_source(const ListSource &src, short argc, t_atom *argv, void *to, t_a
       continue;
     }
     result = send_collected(rcv, n, stack);
+    if (src.b && rcv == &g_zek_qnewobj) zek::creator_log_note(src.b, result);
     v = src.view();
   }
   return result;

@@ -15,7 +15,9 @@
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
+#include "zek/zek_jpatchercontroller.h"
 #include "zek/zek_jwind.h"
+#include "zek/zek_through.h"
 
 namespace fs = std::filesystem;
 
@@ -456,8 +458,8 @@ TEST_F(Loader, LegacyTextPatcherGetsLoadbang) {
 /* A "p" box read before its subpatcher's "pop" would take the patcher that
    is still open around it: made its own parent, that patcher outlived the
    document it came from, and nothing could close it.  The box is a
-   placeholder instead; the subpatcher no box took stays a patcher of its
-   own, which closes as any other. */
+   placeholder instead; the subpatcher no box took, shown in no window, has
+   no owner and goes when the text ends. */
 TEST_F(Loader, APBoxInsideTheSubpatcherItWouldHoldTakesNone) {
   add("inside.pat",
       "#N vpatcher 0 0 100 100;\n"
@@ -476,9 +478,6 @@ TEST_F(Loader, APBoxInsideTheSubpatcherItWouldHoldTakesNone) {
   ASSERT_NE(p, nullptr);
   for (t_jpatcher *q : made()) EXPECT_NE(jpatcher_get_parentpatcher((t_object *)q), (t_object *)q);
   object_free(p);
-  std::vector<t_jpatcher *> left = made();
-  for (t_jpatcher *q : left) EXPECT_EQ(jpatcher_get_parentpatcher((t_object *)q), nullptr);
-  for (t_jpatcher *q : left) object_free((t_object *)q);
   EXPECT_TRUE(made().empty());
 }
 
@@ -636,5 +635,54 @@ TEST_F(Loader, LargeDocumentMakesEveryBoxAndCordInEitherOrder) {
     EXPECT_EQ(made, n - 1);
     EXPECT_NE(jpatcher_getboxfromid((t_jpatcher *)p, gensym(("obj-" + std::to_string(n)).c_str())), nullptr);
     object_free(p);
+  }
+}
+
+/* An object a "#N" line makes waits for the box line that takes it; one no
+   box took has no owner once the text ends, loaded or pasted, and goes
+   with it: a stray value would hold its name's atoms for every later value
+   of that name. */
+TEST_F(Loader, LegacyObjectNoBoxTookGoesWhenTheTextEnds) {
+  struct Case {
+    const char *name;
+    std::string text;
+    bool taken;
+  };
+  const std::string print = "#P newex 20 60 40 196617 print x;\n";
+  const Case cases[] = {
+      {"zekstray_before", "#N v zekstray_before 7;\n#N vpatcher 10 10 300 200;\n" + print + "#P pop;\n", false},
+      {"zekstray_inside", "#N vpatcher 10 10 300 200;\n#N v zekstray_inside 7;\n" + print + "#P pop;\n", false},
+      {"zekstray_last", "#N vpatcher 10 10 300 200;\n" + print + "#N v zekstray_last 7;\n#P pop;\n", false},
+      {"zekstray_taken",
+       "#N vpatcher 10 10 300 200;\n#N v zekstray_taken 7;\n#P newobj 20 20 40 196617 v zekstray_taken 7;\n" +
+           print + "#P pop;\n",
+       true},
+  };
+  auto stored = [](const char *name) {
+    t_through *h = through_new(gensym(name));
+    long n = h ? h->t_storecount : -1;
+    if (h) through_detach(h);
+    return n;
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    add("stray.pat", c.text);
+    t_object *p = (t_object *)fileload("stray.pat", dir.id());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(object_classname(p), gensym("jpatcher"));
+    EXPECT_EQ(stored(c.name), c.taken ? 1 : 0) << "loaded";
+    EXPECT_EQ(jpatcher_get_count(p), c.taken ? 2 : 1);
+    object_free(p);
+    EXPECT_EQ(stored(c.name), 0);
+
+    t_object *into = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+    ASSERT_NE(into, nullptr);
+    jpatchercontroller_memoryclipboard_settext(c.text.c_str());
+    t_object *controller = jpatcher_get_controller(into);
+    ASSERT_NE(controller, nullptr);
+    jpatchercontroller_paste((t_jpatchercontroller *)controller);
+    jpatchercontroller_memoryclipboard_settext(nullptr);
+    EXPECT_EQ(stored(c.name), 0) << "pasted";
+    object_free(into);
   }
 }
