@@ -69,6 +69,9 @@ short doloadbang_fn(t_jpatcher *p, void *) {
 
 extern "C" void loadbang_queueobject(t_object *patcher) {
   if (!patcher) return;
+  /* queued twice, it would link to itself and the queue would never end */
+  for (t_object *p = s_head; p; p = next_of(p))
+    if (p == patcher) return;
   set_next(patcher, s_head);
   s_head = patcher;
 }

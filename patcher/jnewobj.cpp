@@ -354,10 +354,10 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
     }
     if (attach_step) {
       if (g_zek_newest && encloses(g_zek_newest, x->j_box.b_patcher)) g_zek_newest = nullptr;
-      /* a box left in the slot belongs to its patcher, which frees it:
-         taken or freed here, it would take its subpatcher along (in a
-         damaged text, the very patcher being read) */
-      if (g_zek_newest && class_is_box(object_class(g_zek_newest))) g_zek_newest = nullptr;
+      /* an object box left in the slot belongs to its patcher, which
+         frees it: taken or freed here, it would take its subpatcher along
+         (in a damaged text, the very patcher being read) */
+      if (g_zek_newest && object_classname(g_zek_newest) == SYM("newobj")) g_zek_newest = nullptr;
       if (!g_zek_newest) {
         if (t_object *creator = SYM("#N")->s_thing) typedmess(creator, SYM("jbogus"), 0, nullptr);
         x->j_box.b_bogus = 1;

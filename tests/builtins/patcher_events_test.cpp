@@ -84,6 +84,21 @@ TEST(LoadbangQueue, PassRunsInQueueOrderSkipsUnlinkedAndIgnoresClearing) {
   for (FakePatcher *p : {a, b, c, d}) object_free(p);
 }
 
+/* A patcher popped twice (a damaged legacy text) is queued once: a second
+   link to itself would turn the queue into a loop that no pass or
+   unlinking leaves. */
+TEST(LoadbangQueue, APatcherQueuedAgainKeepsItsPlace) {
+  g_qlog.clear();
+  loadbang_clearqueue();
+  FakePatcher *a = fake("A"), *b = fake("B");
+  for (FakePatcher *p : {a, b, a, b, b}) loadbang_queueobject(&p->ob);
+  loadbang_deleteobject(&a->ob);
+  loadbang_queueobject(&a->ob);
+  loadbang_dequeue();
+  EXPECT_EQ(g_qlog, (std::vector<std::string>{"loadbang B", "clean B", "loadbang A", "clean A"}));
+  for (FakePatcher *p : {a, b}) object_free(p);
+}
+
 TEST(LoadbangQueue, ClearEmptiesOutsideAPass) {
   g_qlog.clear();
   FakePatcher *a = fake("A");
