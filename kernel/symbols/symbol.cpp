@@ -49,7 +49,7 @@ struct WholeIndex {
   uint32_t mask;
   std::atomic<DynSymbol *> heads[1];
 };
-constexpr uint32_t WHOLE_INDEX_FIRST = 16384;
+constexpr uint32_t WHOLE_INDEX_FIRST = 32768;
 constexpr long WHOLE_INDEX_CHAIN = 4; /* records per head before it grows */
 
 const char *const k_static_names[] = {
