@@ -330,6 +330,16 @@ TEST(Svg, TransformsThatAreNotPlainAreIgnored) {
   jsvg_destroy(plain);
 }
 
+/* Draws the picture on a surface of size x size and destroys it. */
+static void draw_and_destroy(t_jsvgimage *svg, int size) {
+  t_jsurface *s = jgraphics_image_surface_create(0, size, size);
+  t_jgraphics *g = jgraphics_create(s);
+  jsvg_render(svg, g);
+  jgraphics_destroy(g);
+  jgraphics_surface_destroy(s);
+  jsvg_destroy(svg);
+}
+
 /* A text whose box the toolkit's composites grow past the integer range:
    the drawable is dropped when the picture is made, the path beside it
    stays, and drawing and destroying stay in range. */
@@ -347,12 +357,7 @@ TEST(Svg, DrawablesGrownPastTheBoundAreDropped) {
   EXPECT_GE(h, 240);
   EXPECT_LT(w, 1 << 20);
   EXPECT_LT(h, 1 << 20);
-  t_jsurface *s = jgraphics_image_surface_create(0, 64, 64);
-  t_jgraphics *g = jgraphics_create(s);
-  jsvg_render(svg, g);
-  jgraphics_destroy(g);
-  jgraphics_surface_destroy(s);
-  jsvg_destroy(svg);
+  draw_and_destroy(svg, 64);
 }
 
 /* Path data whose every number is within the coordinate bound, but which
@@ -373,12 +378,7 @@ TEST(Svg, PathsReadPastTheBoundAreDropped) {
     jsvg_get_size(svg, &w, &h);
     EXPECT_EQ(w, 4) << d.substr(0, 8);
     EXPECT_EQ(h, 3) << d.substr(0, 8);
-    t_jsurface *s = jgraphics_image_surface_create(0, 16, 16);
-    t_jgraphics *g = jgraphics_create(s);
-    jsvg_render(svg, g);
-    jgraphics_destroy(g);
-    jgraphics_surface_destroy(s);
-    jsvg_destroy(svg);
+    draw_and_destroy(svg, 16);
   }
 }
 
