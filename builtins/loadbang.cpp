@@ -3,6 +3,7 @@
    ("getnextloadbang", "setnextloadbang"); a pass takes the whole chain,
    so patchers queued while it runs wait for the next pass.  Main thread. */
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "builtins/builtins.h"
@@ -23,6 +24,10 @@ namespace {
 const size_t ZEK_PATH_BUFFER = 4096;
 
 t_object *s_head;
+/* what the chain from s_head holds: queued twice, a patcher would link
+   to itself and the chain would never end (never destroyed: patchers are
+   freed until the very end) */
+std::unordered_set<t_object *> &s_queued = *new std::unordered_set<t_object *>;
 bool s_inpass;
 long s_suspended;
 
@@ -69,9 +74,7 @@ short doloadbang_fn(t_jpatcher *p, void *) {
 
 extern "C" void loadbang_queueobject(t_object *patcher) {
   if (!patcher) return;
-  /* queued twice, it would link to itself and the queue would never end */
-  for (t_object *p = s_head; p; p = next_of(p))
-    if (p == patcher) return;
+  if (!s_queued.insert(patcher).second) return;
   set_next(patcher, s_head);
   s_head = patcher;
 }
@@ -80,11 +83,13 @@ extern "C" void loadbang_clearqueue(void) {
   if (g_zek_debug) post("loadbang_clearqueue");
   if (s_inpass) return;
   s_head = nullptr;
+  s_queued.clear();
 }
 
 extern "C" void loadbang_dequeue(void) {
   t_object *p = s_head, *prev = nullptr;
   s_head = nullptr;
+  s_queued.clear();
   while (p) {
     t_object *next = next_of(p);
     set_next(p, prev);
@@ -105,6 +110,7 @@ extern "C" void loadbang_dequeue(void) {
 }
 
 extern "C" void loadbang_deleteobject(t_object *patcher) {
+  if (!s_queued.erase(patcher)) return;
   t_object *prev = nullptr;
   for (t_object *p = s_head; p; prev = p, p = next_of(p)) {
     if (p != patcher) continue;
