@@ -397,13 +397,18 @@ static void *visible_take(const t_memoryheap *h, long rounded) {
   return p;
 }
 
+/* A block of a size class, from the pool or, when visible, the system
+   (given back by give_block). */
+static inline void *take_block(t_memoryheap *h, long rounded) {
+  return h->visible ? visible_take(h, rounded) : take_class(h, rounded);
+}
+
 static inline void *heap_take(t_memoryheap *h, long size) {
   if (!h || size <= 0) return nullptr;
   long rounded = round_up(size, h->quantum);
   h->handed.fetch_add(rounded, std::memory_order_relaxed);
   if (too_large(h, rounded)) return large_newptr(size);
-  if (h->visible) return visible_take(h, rounded);
-  return take_class(h, rounded);
+  return take_block(h, rounded);
 }
 
 static inline void give_class(t_memoryheap *h, void *block, long rounded) {
@@ -414,6 +419,11 @@ static inline void give_class(t_memoryheap *h, void *block, long rounded) {
   h->onlists++;
 }
 
+static inline void give_block(t_memoryheap *h, void *block, long rounded) {
+  if (h->visible) std::free(block);
+  else give_class(h, block, rounded);
+}
+
 static inline void heap_give(t_memoryheap *h, void *block, long size) {
   if (!h || !block || size <= 0) return;
   long rounded = round_up(size, h->quantum);
@@ -422,11 +432,7 @@ static inline void heap_give(t_memoryheap *h, void *block, long size) {
     sysmem_freeptr(block);
     return;
   }
-  if (h->visible) {
-    std::free(block);
-    return;
-  }
-  give_class(h, block, rounded);
+  give_block(h, block, rounded);
 }
 
 extern "C" void *memoryheap_getbytes(t_memoryheap *h, long size) { return heap_take(h, size); }
@@ -459,7 +465,7 @@ extern "C" void *getbytes(short size) {
   long rounded = round_up(size + HEADER, h->quantum);
   h->handed.fetch_add(rounded, std::memory_order_relaxed);
   if (too_large(h, rounded)) return large_newptr(size);
-  BlockHeader *b = (BlockHeader *)(h->visible ? visible_take(h, rounded) : take_class(h, rounded));
+  BlockHeader *b = (BlockHeader *)take_block(h, rounded);
   if (!b) return nullptr;
   b->size = (uint64_t)size;
   b->kind = MARK_SMAL;
@@ -484,10 +490,7 @@ extern "C" void freebytes(void *block, short size) {
     if (!h) return;
     long rounded = round_up((long)b->size + HEADER, h->quantum);
     h->freed.fetch_add(rounded, std::memory_order_relaxed);
-    if (h->visible)
-      std::free(b);
-    else
-      give_class(h, b, rounded);
+    give_block(h, b, rounded);
     return;
   }
   if (b->size == 0) return;
