@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/attributes/attr_internal.h"
+#include "kernel/symbols/atom_convert.h"
 
 namespace zek {
 t_class *g_attr_filter_clip_class;
@@ -29,7 +30,7 @@ void *clip_filter(t_attr_filter_clip *f, long ac, t_atom *av, void *, void *) {
     if (f->usescale) v *= f->scale;
     if (f->usemin && v < f->min) v = f->min;
     if (f->usemax && v > f->rir) v = f->rir;
-    if (integral) atom_setlong(av + i, (t_atom_long)v);
+    if (integral) atom_setlong(av + i, float_to_long(v));
     else atom_setfloat(av + i, v);
   }
   return nullptr;

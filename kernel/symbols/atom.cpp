@@ -7,6 +7,7 @@
 #include "zek/zek_symbol.h"
 #include "zek/zek_sysmem.h"
 #include "zek/zek_binbuf.h"
+#include "kernel/symbols/atom_convert.h"
 #include "kernel/symbols/literal_symbol.h"
 
 #include <cmath>
@@ -27,12 +28,6 @@ t_atom_long clamp_long(long long v) {
   return (t_atom_long)v;
 }
 
-t_atom_long float_to_long(double f) {
-  if (std::isnan(f)) return 0;
-  if (f >= 2147483647.0) return INT32_MAX;
-  if (f <= -2147483648.0) return INT32_MIN;
-  return (t_atom_long)f; /* truncates toward zero */
-}
 
 /* The class name is read only from a live object with its magic word, so
    the magic needs no test of its own. */
@@ -56,6 +51,17 @@ int atoms_from_format(t_atom *atoms, int max, const char *format, va_list args) 
   return n;
 }
 }  // namespace
+
+namespace zek {
+t_atom_long float_to_long(double f) {
+  if (std::isnan(f)) return 0;
+  if (f >= 2147483647.0) return INT32_MAX;
+  if (f <= -2147483648.0) return INT32_MIN;
+  return (t_atom_long)f; /* truncates toward zero */
+}
+}  // namespace zek
+
+using zek::float_to_long;
 
 extern "C" t_zek_err atom_setlong(t_atom *a, t_atom_long n) {
   if (!a) return -2;

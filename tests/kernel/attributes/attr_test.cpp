@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -148,6 +149,17 @@ TEST(Attr, ValuesConvertClipAndScaleByType) {
     AttrFix *x = fresh();
     set(x, c.attr, c.in);
     EXPECT_EQ(value(x, c.attr), c.read) << c.attr << " " << c.in[0];
+    object_free(x);
+  }
+}
+
+TEST(Attr, AClipFilterTurnsAValueThatIsNotANumberIntoZero) {
+  for (const char *name : {"clipped", "scaled"}) {
+    AttrFix *x = fresh();
+    t_atom a;
+    atom_setfloat(&a, NAN);
+    object_attr_setvalueof(x, gensym(name), 1, &a);
+    EXPECT_EQ(value(x, name), "0") << name;
     object_free(x);
   }
 }
