@@ -109,7 +109,7 @@ void obex_release(t_hashtab *t) {
 
 /* Bare records: open addressing keyed by the object (its self-attached
    flag in the key's low bit), linear probing, deletion by shifting back,
-   growth by half again, so that the table is never far emptier than it
+   growth by a quarter, so that the table is never far emptier than it
    needs to be.  Under s_bare_lock. */
 namespace {
 struct Bare {
@@ -167,7 +167,7 @@ size_t bare_bytes(size_t slots) {
 }
 
 bool bare_grow_locked() {
-  size_t slots = s_bare ? s_bare_slots + s_bare_slots / 2 : 1024;
+  size_t slots = s_bare ? s_bare_slots + s_bare_slots / 4 : 1024;
   void *mem = mmap(nullptr, bare_bytes(slots), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mem == MAP_FAILED) return false;
   Bare *old = s_bare;
@@ -184,9 +184,9 @@ bool bare_grow_locked() {
 Bare *bare_make_locked(void *x) {
   if (Bare *b = bare_find_locked(x)) return b;
   long n = s_bare_count;
-  /* at most three quarters full: a miss, which every object freed meets,
-     stays a few slots long */
-  if ((!s_bare || (size_t)(n + 1) * 4 > s_bare_slots * 3) && !bare_grow_locked()) return nullptr;
+  /* at most 85% full: a miss, which only a new record (or an address that
+     once held one) meets, stays about ten slots long */
+  if ((!s_bare || (size_t)(n + 1) * 20 > s_bare_slots * 17) && !bare_grow_locked()) return nullptr;
   Bare *b = bare_slot(x);
   bare_mark_seen(x);
   *b = Bare{(uintptr_t)x, nullptr, nullptr};
