@@ -3,7 +3,8 @@
 # "+ 1" box with its cord, and peak memory per box.  The document is a
 # loadbang feeding a chain of N "+ 1" boxes whose last value is printed
 # before the program quits by itself; callgrind counts the instructions
-# (noise cannot move them), /usr/bin/time -v the peak resident set.
+# (noise cannot move them), /usr/bin/time -v the peak resident set (the
+# least of five runs).
 # With Xvfb at hand, also the peak memory per box with its view: a grid of
 # 1000 "+ 1" boxes minus one of 100 (bench/grid_doc.sh), each opened in a
 # window on its own virtual display and read once the peak has settled;
@@ -52,10 +53,14 @@ doc() {
 run() {
   f=$work/chain$1.zekpat
   doc "$1" "$f"
-  env -u DISPLAY /usr/bin/time -v "$bin" "$f" > "$work/out.$1" 2> "$work/time.$1" || {
-    echo "$1 boxes: exit status $?" >&2; cat "$work/out.$1" "$work/time.$1" >&2; exit 1; }
-  grep -q "^last: $1\$" "$work/out.$1" || { echo "$1 boxes: no \"last: $1\"" >&2; cat "$work/out.$1" >&2; exit 1; }
-  sed -n 's/.*Maximum resident set size (kbytes): *\([0-9]*\).*/\1/p' "$work/time.$1" > "$work/kb.$1"
+  # the least of five peaks: code pages the page cache happens to map
+  # around a fault move a single reading by a hundred kilobytes
+  for try in 1 2 3 4 5; do
+    env -u DISPLAY /usr/bin/time -v "$bin" "$f" > "$work/out.$1" 2> "$work/time.$1" || {
+      echo "$1 boxes: exit status $?" >&2; cat "$work/out.$1" "$work/time.$1" >&2; exit 1; }
+    grep -q "^last: $1\$" "$work/out.$1" || { echo "$1 boxes: no \"last: $1\"" >&2; cat "$work/out.$1" >&2; exit 1; }
+    sed -n 's/.*Maximum resident set size (kbytes): *\([0-9]*\).*/\1/p' "$work/time.$1"
+  done | sort -n | head -1 > "$work/kb.$1"
   env -u DISPLAY valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin" "$f" 2>&1 >/dev/null |
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p' > "$work/instr.$1"
   [ -s "$work/instr.$1" ] || { echo "$1 boxes: no count" >&2; exit 1; }

@@ -89,6 +89,12 @@ t_mobex *mobex_of_live(void *x);
 void obex_free_live(void *x);
 t_zek_err obex_lookup_live(void *x, t_symbol *key, t_object **val);
 t_hashtab *obex_enforce(void *x);
+/* x's side record as a reader finds it (its own, or its bare record
+   copied into *spare), or null; for an object found valid */
+t_mobex *mobex_view(void *x, t_mobex *spare);
+/* sets or clears flag bits in x's bare record while x has no table;
+   false when x has one (or no place for one) */
+bool obex_bare_flag_set(void *x, long bits, bool on);
 long obex_flags_get(void *x);
 void obex_flags_set(void *x, long bits, bool on);
 void obex_regname_set(void *x, t_symbol *ns, t_symbol *name);

@@ -1,12 +1,22 @@
 /* Extension table: a 7-slot hash table per object with a side record
    (registration state, notify method, retain count, quick keys).  Kept at
    the class's offset, or in the first inlet record of objects whose
-   class keeps no place, or nowhere for small-header objects. */
+   class keeps no place, or nowhere for small-header objects.  An object
+   whose side state is only the patcher and box it sits in ("#P", "#B") and
+   the self-attached flag keeps them in a shared table of bare records
+   instead, until its own table is made (and takes them over) or it is
+   freed: nearly every object of a patcher keeps no more, and the table
+   with its record would be the larger part of its side cost.  The place
+   still holds nothing or a table. */
 #include "kernel/objects/obex_private.h"
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/cords/inlet_layout.h"
+#include "kernel/memory/spinlock.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace zek;
@@ -97,6 +107,120 @@ void obex_release(t_hashtab *t) {
 
 }  // namespace
 
+/* Bare records: open addressing keyed by the object (its self-attached
+   flag in the key's low bit), linear probing, deletion by shifting back,
+   growth by a quarter, so that the table is never far emptier than it
+   needs to be.  Under s_bare_lock. */
+namespace {
+struct Bare {
+  uintptr_t key; /* the object, OBEX_SELFATTACHED in bit 0 */
+  t_object *patcher, *box;
+  void *obj() const { return (void *)(key & ~(uintptr_t)7); }
+  int32_t flags() const { return (int32_t)(key & OBEX_SELFATTACHED); }
+};
+static_assert(OBEX_SELFATTACHED == 1, "the flag fits the key's low bit");
+zek::SpinLock s_bare_lock;
+Bare *s_bare;
+size_t s_bare_slots;
+long s_bare_count;
+
+/* A bit for each group of addresses that ever held a bare record: most
+   objects asked about (freed, told of a change) never had one, and the
+   bit answers for them without the lock or a probe. */
+constexpr size_t SEEN_BITS = 1 << 16;
+std::atomic<uint64_t> s_bare_seen[SEEN_BITS / 64];
+size_t seen_bit(const void *x) { return (size_t)((((uintptr_t)x >> 3) * 0x9E3779B97F4A7C15ull) >> 48); }
+void bare_mark_seen(const void *x) {
+  size_t b = seen_bit(x);
+  s_bare_seen[b / 64].fetch_or((uint64_t)1 << (b % 64), std::memory_order_release);
+}
+/* whether x may have a bare record */
+inline bool bare_maybe(const void *x) {
+  size_t b = seen_bit(x);
+  return (s_bare_seen[b / 64].load(std::memory_order_acquire) >> (b % 64)) & 1;
+}
+
+
+size_t bare_home(const void *x) {
+  uint64_t h = ((uint64_t)(uintptr_t)x >> 3) * 0x9E3779B97F4A7C15ull;
+  return (size_t)(((unsigned __int128)h * s_bare_slots) >> 64);
+}
+size_t bare_next(size_t i) { return i + 1 == s_bare_slots ? 0 : i + 1; }
+
+/* the slot of x, or the empty slot where it would go; the table made */
+Bare *bare_slot(const void *x) {
+  for (size_t i = bare_home(x);; i = bare_next(i))
+    if (!s_bare[i].key || s_bare[i].obj() == x) return &s_bare[i];
+}
+
+Bare *bare_find_locked(const void *x) {
+  if (!s_bare) return nullptr;
+  Bare *b = bare_slot(x);
+  return b->key ? b : nullptr;
+}
+
+/* The arrays are mapped pages of their own: one outgrown goes back whole,
+   where a freed heap block would stay resident beside its successor. */
+size_t bare_bytes(size_t slots) {
+  size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  return (slots * sizeof(Bare) + page - 1) / page * page;
+}
+
+bool bare_grow_locked() {
+  size_t slots = s_bare ? s_bare_slots + s_bare_slots / 4 : 1024;
+  void *mem = mmap(nullptr, bare_bytes(slots), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED) return false;
+  Bare *old = s_bare;
+  size_t oldslots = old ? s_bare_slots : 0;
+  s_bare = (Bare *)mem;
+  s_bare_slots = slots;
+  for (size_t i = 0; i < oldslots; i++)
+    if (old[i].key) *bare_slot(old[i].obj()) = old[i];
+  if (old) munmap(old, bare_bytes(oldslots));
+  return true;
+}
+
+/* x's record, made empty when missing; null when none can be made */
+Bare *bare_make_locked(void *x) {
+  if (Bare *b = bare_find_locked(x)) return b;
+  long n = s_bare_count;
+  /* at most 85% full: a miss, which only a new record (or an address that
+     once held one) meets, stays about ten slots long */
+  if ((!s_bare || (size_t)(n + 1) * 20 > s_bare_slots * 17) && !bare_grow_locked()) return nullptr;
+  Bare *b = bare_slot(x);
+  bare_mark_seen(x);
+  *b = Bare{(uintptr_t)x, nullptr, nullptr};
+  s_bare_count = n + 1;
+  return b;
+}
+
+void bare_erase_locked(Bare *b) {
+  size_t i = (size_t)(b - s_bare), n = s_bare_slots;
+  for (size_t j = bare_next(i); s_bare[j].key; j = bare_next(j)) {
+    size_t home = bare_home(s_bare[j].obj());
+    /* j's entry moves back to i unless its home lies in (i, j] */
+    if ((j + n - home) % n >= (j + n - i) % n) {
+      s_bare[i] = s_bare[j];
+      i = j;
+    }
+  }
+  s_bare[i].key = 0;
+  s_bare_count--;
+}
+
+/* x's bare record moves into the side record m of the table being made */
+void bare_take_locked(void *x, t_mobex *m) {
+  Bare *b = bare_find_locked(x);
+  if (!b) return;
+  if (m) {
+    m->mb_patcher = b->patcher;
+    m->mb_box = b->box;
+    m->mb_flags |= b->flags();
+  }
+  bare_erase_locked(b);
+}
+}  // namespace
+
 /* For x already found valid: the table as it stands, without giving a
    method object the sticky attributes it owes (freeing, the side record). */
 static t_hashtab *obex_of_live_raw(void *x, t_class **cls = nullptr) {
@@ -127,13 +251,14 @@ static t_hashtab *obex_of_live(void *x) {
 }
 
 static t_hashtab *obex_enforce_live(void *x);
+static bool has_bare(void *x);
 
 /* A class that keeps a place for the table has it from its first use on:
    a getter, which may write into it, is given an empty one. */
 extern "C" t_hashtab *object_obex_get(void *x) {
   if (!zek::valid(x)) return nullptr;
   t_hashtab *t = obex_of_live(x);
-  if (!t && place_of(x) == OFFSET) t = obex_enforce_live(x);
+  if (!t && (place_of(x) == OFFSET || has_bare(x))) t = obex_enforce_live(x);
   return t;
 }
 
@@ -142,6 +267,12 @@ static t_zek_err obex_set_raw(void *x, t_hashtab *obex);
 extern "C" t_zek_err object_obex_set(void *x, t_hashtab *obex) {
   if (!zek::valid(x)) return -1;
   if (owes_sticky(class_of_live(x))) sticky_give(x);
+  if (bare_maybe(x)) {
+    /* the table set takes over what the bare record held */
+    std::lock_guard<zek::SpinLock> lock(s_bare_lock);
+    if (obex) bare_take_locked(x, (t_mobex *)obex->reserved);
+    return obex_set_raw(x, obex);
+  }
   return obex_set_raw(x, obex);
 }
 
@@ -180,14 +311,73 @@ static t_hashtab *obex_enforce_live(void *x) {
   t_hashtab *t = obex_of_live(x);
   if (t || place_of(x) == NONE) return t;
   t = obex_new();
-  if (t && obex_set_raw(x, t) != 0) {
+  if (!t) return nullptr;
+  t_zek_err err;
+  if (bare_maybe(x)) {
+    /* placed with what the bare record held, so a reader finds one or the
+       other */
+    std::lock_guard<zek::SpinLock> lock(s_bare_lock);
+    bare_take_locked(x, (t_mobex *)t->reserved);
+    err = obex_set_raw(x, t);
+  } else {
+    err = obex_set_raw(x, t);
+  }
+  if (err != 0) {
     obex_release(t);
     return nullptr;
   }
   return t;
 }
 
+/* The side record of x as a reader would find it: its own, or a copy of
+   its bare record in *spare, or null. */
+t_mobex *zek::mobex_view(void *x, t_mobex *spare) {
+  if (t_mobex *m = mobex_of_live(x)) return m;
+  if (!bare_maybe(x)) return nullptr;
+  std::lock_guard<zek::SpinLock> lock(s_bare_lock);
+  if (t_mobex *m = mobex_of_live(x)) return m;
+  Bare *b = bare_find_locked(x);
+  if (!b) return nullptr;
+  *spare = t_mobex{};
+  spare->mb_flags = b->flags();
+  spare->mb_notify = OBEX_NOTIFY_UNKNOWN;
+  spare->mb_patcher = b->patcher;
+  spare->mb_box = b->box;
+  spare->mb_refcount = 1;
+  return spare;
+}
+
+/* Side state a bare record can hold, for x found valid: false when x has
+   a table (or no place), which the caller then writes as before. */
+static bool bare_store(void *x, t_symbol *key, t_object *val, long flag_bits, bool on) {
+  /* the only flag a bare record holds */
+  if (flag_bits & ~(long)OBEX_SELFATTACHED) return false;
+  if (owes_sticky(class_of_live(x))) return false;
+  if (place_of(x) == NONE) return false;
+  syms();
+  const bool sets = val || (flag_bits && on);
+  std::lock_guard<zek::SpinLock> lock(s_bare_lock);
+  if (obex_of_live_raw(x)) return false;
+  Bare *b = sets ? bare_make_locked(x) : bare_find_locked(x);
+  /* clearing what nothing holds leaves it as an empty table would */
+  if (!b) return !sets;
+  if (key == ps_P) b->patcher = val;
+  else if (key == ps_B) b->box = val;
+  if (flag_bits) b->key = on ? (b->key | OBEX_SELFATTACHED) : (b->key & ~(uintptr_t)OBEX_SELFATTACHED);
+  return true;
+}
+
+bool zek::obex_bare_flag_set(void *x, long bits, bool on) {
+  return zek::valid(x) && bare_store(x, nullptr, nullptr, bits, on);
+}
+
 t_hashtab *zek::obex_enforce(void *x) { return zek::valid(x) ? obex_enforce_live(x) : nullptr; }
+
+static bool has_bare(void *x) {
+  if (!bare_maybe(x)) return false;
+  std::lock_guard<zek::SpinLock> lock(s_bare_lock);
+  return bare_find_locked(x) != nullptr;
+}
 
 namespace {
 /* The "attributes" table of side table t, as look-ups find it (the side
@@ -225,6 +415,8 @@ long zek::obex_flags_get(void *x) {
   /* a table not made yet has no flags set: none is made to say so */
   t_hashtab *t = zek::valid(x) ? obex_of_live(x) : nullptr;
   t_mobex *m = t ? (t_mobex *)t->reserved : nullptr;
+  t_mobex spare;
+  if (!t && zek::valid(x)) m = mobex_view(x, &spare);
   return m ? m->mb_flags : 0;
 }
 
@@ -241,7 +433,9 @@ void zek::obex_regname_set(void *x, t_symbol *ns, t_symbol *name) {
 }
 
 method zek::obex_notify_get(void *x) {
-  t_mobex *m = mobex_get(x);
+  /* kept in a side record that exists: none is made to keep it (the
+     caller looks the method up itself) */
+  t_mobex *m = zek::valid(x) ? mobex_of_live(x) : nullptr;
   if (!m) return nullptr;
   if (m->mb_notify == OBEX_NOTIFY_UNKNOWN) {
     static t_symbol *s = gensym("notify");
@@ -258,9 +452,21 @@ inline t_zek_err lookup_in_live(void *x, t_symbol *key, t_object **val) {
   syms();
   if (!t) {
     /* a table not made yet answers as an empty one: the quick keys are
-       found empty, any other key is missing */
-    if (place_of(x) != OFFSET) return -1;
-    return (key == ps_attributes || key == ps_P || key == ps_B || key == ps_time) ? 0 : -1;
+       found empty, any other key is missing; a bare record answers as the
+       table's record would */
+    const bool who = key == ps_P || key == ps_B;
+    if (!who && key != ps_attributes && key != ps_time) return -1;
+    const bool offset = place_of(x) == OFFSET;
+    /* an object with a place answers the other two alike either way */
+    if ((who || !offset) && bare_maybe(x)) {
+      std::lock_guard<zek::SpinLock> lock(s_bare_lock);
+      t = obex_of_live_raw(x);
+      if (Bare *b = t ? nullptr : bare_find_locked(x)) {
+        *val = key == ps_P ? b->patcher : key == ps_B ? b->box : nullptr;
+        return 0;
+      }
+    }
+    if (!t) return offset ? 0 : -1;
   }
   t_mobex *m = (t_mobex *)t->reserved;
   if (m) {
@@ -289,9 +495,10 @@ extern "C" t_zek_err object_obex_store(void *x, t_symbol *key, t_object *val) {
 }
 
 extern "C" t_zek_err object_obex_storeflags(void *x, t_symbol *key, t_object *val, long flags) {
+  syms();
+  if ((key == ps_P || key == ps_B) && zek::valid(x) && bare_store(x, key, val, 0, false)) return 0;
   t_hashtab *t = obex_enforce(x);
   if (!t) return -1;
-  syms();
   t_mobex *m = (t_mobex *)t->reserved;
   if (key != ps_P && key != ps_B) {
     t_zek_err err = hashtab_storeflags(t, key, val, flags);
@@ -329,6 +536,10 @@ void zek::obex_free_live(void *x) {
   t_hashtab *t = obex_of_live_raw(x, &c);
   if (!t) {
     if (owes_sticky(c)) sticky_forget(x);
+    if (bare_maybe(x)) {
+      std::lock_guard<zek::SpinLock> lock(s_bare_lock);
+      if (Bare *b = bare_find_locked(x)) bare_erase_locked(b);
+    }
     return;
   }
   if (!zek::valid(t)) {

@@ -285,7 +285,8 @@ static void freeobject_live(t_object *x) {
   zek::critical_lock(region);
   s_freeobject_critical++;
   /* the retain count and the registration share one extension-table read */
-  t_mobex *m = mobex_of_live(x);
+  t_mobex spare;
+  t_mobex *m = mobex_view(x, &spare);
   long canfree = release_canfree(m);
   bool still_registered = false;
   /* without a side record nothing is registered or attached to */

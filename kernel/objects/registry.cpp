@@ -431,6 +431,7 @@ extern "C" t_zek_err object_detach_byptr(void *client, void *x) {
    hear their own "attr_modified" through their "notify" method. */
 extern "C" t_zek_err object_obex_autostimulate_set(void *x, long flag) {
   Region region;
+  if (obex_bare_flag_set(x, OBEX_SELFATTACHED, flag != 0)) return 0;
   if (!obex_enforce(x) || !mobex_get(x)) return -1;
   obex_flags_set(x, OBEX_SELFATTACHED, flag != 0);
   return 0;
@@ -438,7 +439,8 @@ extern "C" t_zek_err object_obex_autostimulate_set(void *x, long flag) {
 
 extern "C" t_zek_err object_notify(void *x, t_symbol *msg, void *data) {
   if (!zek::valid(x)) return -1;
-  t_mobex *m = mobex_of_live(x);
+  t_mobex spare;
+  t_mobex *m = mobex_view(x, &spare);
   if (!m) return 0;
   if (m->mb_flags & OBEX_SELFATTACHED) call_notify(x, m->mb_regname, msg, x, data);
   if ((m->mb_flags & OBEX_HASCLIENTS) && (m->mb_flags & OBEX_REGISTERED))

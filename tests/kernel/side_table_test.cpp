@@ -2,6 +2,7 @@
    answers what an empty table made at once would have answered. */
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "zek/zek.h"
@@ -177,6 +178,92 @@ TEST(SideTable, ThePlaceHoldsNothingOrTheTable) {
   EXPECT_EQ(hashtab_getsize(t), 0);
   object_release(x);
   object_free(x);
+  object_free(p);
+}
+
+/* A class with a "notify" method, to see what reaches an object that
+   hears itself. */
+std::vector<std::string> g_heard;
+void *heard_notify(t_object *, t_symbol *, t_symbol *msg, void *, void *) {
+  g_heard.push_back(msg->s_name);
+  return nullptr;
+}
+t_class *hearing_class(bool placed_table) {
+  static t_class *with_place = nullptr, *in_inlet = nullptr;
+  t_class *&c = placed_table ? with_place : in_inlet;
+  if (!c) {
+    zek_kernel_init();
+    c = class_new(placed_table ? "side_hearing_placed" : "side_hearing_inlet", nullptr, nullptr,
+                  sizeof(t_object) + 8, nullptr, 0);
+    if (placed_table) class_obexoffset_set(c, sizeof(t_object));
+    class_addmethod(c, (method)heard_notify, "notify", ATOM_UNTYPED, 0);
+    class_register(gensym("nobox"), c);
+  }
+  return c;
+}
+
+/* The patcher, the box and hearing itself are what an object of a patcher
+   keeps: they need no table, answer as one would, and pass to the table
+   once one is made. */
+TEST(SideTable, PatcherBoxAndSelfHearingNeedNoTable) {
+  t_symbol *P = gensym("#P"), *B = gensym("#B");
+  for (bool with_place : {true, false}) {
+    for (bool make_table : {false, true}) {
+      t_object *x = (t_object *)object_alloc(hearing_class(with_place));
+      t_object *p = placed(), *b = placed();
+      ASSERT_EQ(object_obex_storeflags(x, P, p, 1), 0);
+      ASSERT_EQ(object_obex_storeflags(x, B, b, 1), 0);
+      ASSERT_EQ(object_obex_autostimulate_set(x, 1), 0);
+      void **place = (void **)((char *)x + sizeof(t_object));
+      if (with_place) EXPECT_EQ(*place, nullptr);
+      else EXPECT_EQ(x->o_inlet, nullptr); /* no placeholder either */
+      if (make_table) {
+        t_hashtab *t = object_obex_get(x);
+        ASSERT_NE(t, nullptr);
+        if (with_place) EXPECT_EQ(*place, (void *)t);
+      }
+      struct Case { t_symbol *key; t_zek_err err; t_object *val; };
+      const Case cases[] = {{P, 0, p}, {B, 0, b}, {gensym("attributes"), 0, nullptr}, {gensym("other"), -1, nullptr}};
+      for (const Case &k : cases) {
+        t_object *found = (t_object *)1;
+        EXPECT_EQ(object_obex_lookup(x, k.key, &found), k.err) << k.key->s_name << with_place << make_table;
+        EXPECT_EQ(found, k.val) << k.key->s_name << with_place << make_table;
+      }
+      g_heard.clear();
+      object_notify(x, gensym("modified"), nullptr);
+      object_free(x);
+      EXPECT_EQ(g_heard, (std::vector<std::string>{"modified", "free"})) << with_place << make_table;
+      object_free(p);
+      object_free(b);
+    }
+  }
+}
+
+/* Many objects' records: each answers its own through growth and any
+   order of freeing, and an object made where a freed one was finds none. */
+TEST(SideTable, BareRecordsStayTheirObjectsOwn) {
+  t_symbol *P = gensym("#P");
+  t_object *p = placed();
+  std::vector<t_object *> xs;
+  for (int i = 0; i < 5000; i++) {
+    xs.push_back(placed());
+    ASSERT_EQ(object_obex_storeflags(xs.back(), P, i % 3 ? p : xs.front(), 1), 0);
+  }
+  for (size_t i = 0; i < xs.size(); i += 2) object_free(xs[i]);
+  for (size_t i = 1; i < xs.size(); i += 2) {
+    t_object *found = nullptr;
+    ASSERT_EQ(object_obex_lookup(xs[i], P, &found), 0);
+    ASSERT_EQ(found, i % 3 ? p : xs.front()) << i;
+  }
+  std::vector<t_object *> fresh;
+  for (int i = 0; i < 2500; i++) {
+    fresh.push_back(placed());
+    t_object *found = (t_object *)1;
+    ASSERT_EQ(object_obex_lookup(fresh.back(), P, &found), 0);
+    ASSERT_EQ(found, nullptr) << i;
+  }
+  for (size_t i = 1; i < xs.size(); i += 2) object_free(xs[i]);
+  for (t_object *f : fresh) object_free(f);
   object_free(p);
 }
 

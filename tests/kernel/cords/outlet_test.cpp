@@ -390,6 +390,8 @@ TEST_F(Cords, ExtensionTableFollowsTheHeadOfTheInletList) {
     object_obex_lookup(x, gensym("#P"), &v);
     return v;
   };
+  /* a table of its own: the patcher alone would need none */
+  ASSERT_NE(object_obex_enforce(x), nullptr);
   object_obex_store(x, gensym("#P"), &p->ob);
   ASSERT_EQ(object_classname(x->ob.o_inlet), gensym("obex_container"));
   EXPECT_EQ(inlet_count(&x->ob), 0);
