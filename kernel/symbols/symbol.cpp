@@ -170,7 +170,9 @@ struct Whole {
 };
 
 constexpr uint32_t WHOLE_SEED = 2166136261u;
-inline uint32_t whole_step(uint32_t h, unsigned char c) { return (h ^ c) * 16777619u; }
+constexpr uint32_t whole_step(uint32_t h, unsigned char c) { return (h ^ c) * 16777619u; }
+/* the literals' hashes, worked out when the program is built, are these */
+static_assert(zek::symbol_whole_hash("ab") == whole_step(whole_step(WHOLE_SEED, 'a'), 'b'), "one whole-name hash");
 
 inline Whole whole_of(const char *text) {
   uint32_t h = WHOLE_SEED;
@@ -405,7 +407,8 @@ extern "C" t_symbol *gensym(const char *text) {
   return s;
 }
 
-void zek::symbols_intern_literals(const char *const *names, const uint32_t *hashes, long count, t_symbol **out) {
+void zek::symbols_intern_literals(const char *const *names, const uint32_t *hashes, const uint32_t *wholes, long count,
+                                  t_symbol **out) {
   ensure_symtab();
   if (!g_symtab_ready.load(std::memory_order_acquire)) {
     for (long i = 0; i < count; i++) out[i] = nullptr;
@@ -428,14 +431,14 @@ void zek::symbols_intern_literals(const char *const *names, const uint32_t *hash
       continue;
     }
     const uint32_t bucket = hashes[i] % BUCKETS_USED;
-    const Whole whole = whole_of(text);
-    s = bucket_find_whole(text, bucket, whole.hash);
+    const uint32_t whole = wholes[i];
+    s = bucket_find_whole(text, bucket, whole);
     if (!s) {
-      if (g_literal_used < LITERAL_RECORDS && whole.len <= (size_t)NAME_MAX_CHARS) {
+      if (g_literal_used < LITERAL_RECORDS && strnlen(text, NAME_MAX_CHARS + 1) <= (size_t)NAME_MAX_CHARS) {
         DynSymbol *d = &g_literal_records[g_literal_used++];
         d->sym.s_name = const_cast<char *>(text);
         d->sym.s_thing = nullptr;
-        d->whole = whole.hash;
+        d->whole = whole;
         putsym(d, bucket);
         index_put(d);
         s = &d->sym;
