@@ -344,12 +344,10 @@ extern "C" void symbols_init(void) {
   ps_ = ps_nothing = &g_statics[STATIC_COUNT - 1];
   ps_symbol = static_named("symbol");
   ps_monitor = static_named("monitor");
-  char name[4];
   for (int i = 1; i <= 9; i++) {
-    std::snprintf(name, sizeof name, "in%d", i);
-    g_innum[i] = static_named(name);
-    std::snprintf(name, sizeof name, "ft%d", i);
-    g_ftnum[i] = static_named(name);
+    const char in[4] = {'i', 'n', (char)('0' + i), 0}, ft[4] = {'f', 't', (char)('0' + i), 0};
+    g_innum[i] = static_named(in);
+    g_ftnum[i] = static_named(ft);
   }
 }
 
