@@ -272,7 +272,14 @@ extern "C" t_zek_err object_attr_enforcelocal(void *x, t_symbol *attrname) {
 }
 
 extern "C" t_zek_err object_attr_addattr(void *x, t_symbol *attrname, void *meta) {
-  if (!meta || object_attr_enforcelocal(x, attrname)) return -1;
+  if (!meta || !x || !attrname) return -1;
+  /* an attribute of the object's own (a preference, a named default) is
+     found once, where making it local would look it up twice */
+  t_object *table = nullptr, *own = nullptr;
+  if (object_obex_lookup(x, attr_syms().attributes, &table) == 0 && table &&
+      hashtab_lookup((t_hashtab *)table, attrname, &own) == 0 && own)
+    return object_addattr(own, (t_object *)meta);
+  if (object_attr_enforcelocal(x, attrname)) return -1;
   t_object *local = object_attr_get(x, attrname);
   return local ? object_addattr(local, (t_object *)meta) : -1;
 }
