@@ -420,12 +420,27 @@ extern "C" short path_copyfolder(short srcid, short dstid, const char *name, lon
 }
 
 extern "C" t_folderstate *path_openfolder(short id) {
-  t_pathobject p;
-  if (pathobject_frompath(&p, id)) return nullptr;
-  auto *s = (t_folderstate *)sysmem_newptrclear((long)sizeof(t_folderstate));
+  /* the folder's record is read straight into the state, and of the
+     (empty) last entry only the fields are cleared, not its path's room */
+  auto *s = (t_folderstate *)sysmem_newptr((long)sizeof(t_folderstate));
   if (!s) return nullptr;
-  s->f_path = p;
+  if (pathobject_frompath(&s->f_path, id)) {
+    sysmem_freeptr(s);
+    return nullptr;
+  }
+  t_fileref &f = s->f_ref;
+  f.fr_flags = 0;
+  f.fr_parentid = 0;
+  f.fr_ref.fr_dev = 0;
+  f.fr_ref.fr_ino = 0;
+  f.fr_ref.fr_path[0] = 0;
+  f.fr_name = nullptr;
+  f.fr_type = 0;
+  f.fr_creator = 0;
+  f.fr_pkgstate = 0;
+  s->f_folders = 0;
   s->f_visited = 1;
+  s->f_iterator = nullptr;
   return s;
 }
 
