@@ -656,7 +656,9 @@ TEST(AttrUtil, SymbolTextsReadAsTheTokeniserReadsThem) {
       ASSERT_EQ(ac, pc) << text << " old " << old;
       for (long i = 0; i < ac; i++) {
         EXPECT_EQ(atom_gettype(av + i), atom_gettype(pv + i)) << text << " old " << old;
-        if (atom_gettype(pv + i) == ATOM_SYMBOL) EXPECT_EQ(atom_getsym(av + i), atom_getsym(pv + i)) << text;
+        if (atom_gettype(pv + i) == ATOM_SYMBOL) {
+          EXPECT_EQ(atom_getsym(av + i), atom_getsym(pv + i)) << text;
+        }
       }
       sysmem_freeptr(av);
       sysmem_freeptr(pv);
