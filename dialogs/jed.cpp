@@ -11,6 +11,7 @@
 #include "dialogs/dialogs_private.h"
 #include "files/io/fileops_private.h"
 #include "graphics/text/nativetext.h"
+#include "kernel/objects/class_pending.h"
 #include "patcher/textfile_bridge.h"
 #include "zek/zek.h"
 #include "zek/zek_alert.h"
@@ -468,9 +469,9 @@ void add_command(t_class *c, const char *name, method enabler) {
 
 }  // namespace
 
-extern "C" void jed_initclass(void) {
+namespace {
+void jed_makeclass() {
   if (s_class) return;
-  s_fontname = S("Lucida Grande");
   t_class *c = class_new("jed", M(jed_make), M(jed_free), sizeof(t_jed), nullptr, 0);
   class_obexoffset_set(c, offsetof(t_jed, obex));
   class_addmethod(c, M(m_filename), "filename", ATOM_UNTYPED, 0);
@@ -517,6 +518,17 @@ extern "C" void jed_initclass(void) {
   fontpanel_clientwindow_initclass(c);
   class_register(S("nobox"), c);
   s_class = c;
+}
+}  // namespace
+
+/* The editor's font preferences are there from the start; its class is
+   made by the first look-up of "jed" (the first editor window). */
+extern "C" void jed_initclass(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  s_fontname = S("Lucida Grande");
+  zek::class_pending_add(S("nobox"), S("jed"), jed_makeclass);
   preferences_define("jed_fontname", "symbol", "Text Editor Font", "font", "Font", 0, M(p_getfontname),
                      M(p_setfontname), 0);
   preferences_define("jed_fontsize", "float64", "Text Editor Font Size", "", "Font", 0, M(p_getfontsize),

@@ -493,6 +493,12 @@ extern "C" long fileformat_ispackage(const t_fsref *ref, char *extension, t_four
   if (type) *type = 0;
   if (extension) extension[0] = 0;
   if (!ref || !fsref_isfolder(ref)) return 0;
+  return fileformat_folderispackage(ref, extension, type);
+}
+
+long fileformat_folderispackage(const t_fsref *ref, char *extension, t_fourcc *type) {
+  if (type) *type = 0;
+  if (extension) extension[0] = 0;
   const char *slash = std::strrchr(ref->fr_path, '/');
   const char *leaf = slash ? slash + 1 : ref->fr_path;
   const char *dot = std::strrchr(leaf, '.');

@@ -152,17 +152,22 @@ short make_folder(short id, const char *name, short *newid, bool replace) {
 }
 }  // namespace
 
-extern "C" long fileref_fromfsref(t_fileref *f, const t_fsref *ref, const char *name, t_pathobject *parent) {
-  if (!f || !ref) return -1;
-  std::memset(f, 0, sizeof *f);
-  f->fr_ref = *ref;
-  struct stat st;
-  if (stat(ref->fr_path, &st)) return -1;
+namespace {
+/* Everything but the reference's path, from what the entry's status says. */
+void fileref_fill(t_fileref *f, const t_fsref *ref, const char *name, t_pathobject *parent, const struct stat &st) {
+  f->fr_flags = 0;
+  f->fr_parentid = 0;
+  f->fr_ref.fr_dev = ref->fr_dev;
+  f->fr_ref.fr_ino = ref->fr_ino;
+  f->fr_name = nullptr;
+  f->fr_type = 0;
+  f->fr_creator = 0;
+  f->fr_pkgstate = 0;
   if (S_ISDIR(st.st_mode)) {
     f->fr_flags = FILEREF_FOLDER | FILEREF_TYPEKNOWN;
     f->fr_type = FILETYPE_FOLDER;
     t_fourcc pkgtype = 0;
-    if (fileformat_ispackage(ref, nullptr, &pkgtype)) {
+    if (fileformat_folderispackage(ref, nullptr, &pkgtype)) {
       f->fr_pkgstate = 1;
       f->fr_type = pkgtype;
     }
@@ -171,6 +176,16 @@ extern "C" long fileref_fromfsref(t_fileref *f, const t_fsref *ref, const char *
   }
   if (name) f->fr_name = gensym(name);
   if (parent) f->fr_parentid = pathobject_genpath(parent);
+}
+}  // namespace
+
+extern "C" long fileref_fromfsref(t_fileref *f, const t_fsref *ref, const char *name, t_pathobject *parent) {
+  if (!f || !ref) return -1;
+  std::memset(f, 0, sizeof *f);
+  f->fr_ref = *ref;
+  struct stat st;
+  if (stat(ref->fr_path, &st)) return -1;
+  fileref_fill(f, ref, name, parent, st);
   return 0;
 }
 
@@ -405,12 +420,27 @@ extern "C" short path_copyfolder(short srcid, short dstid, const char *name, lon
 }
 
 extern "C" t_folderstate *path_openfolder(short id) {
-  t_pathobject p;
-  if (pathobject_frompath(&p, id)) return nullptr;
-  auto *s = (t_folderstate *)sysmem_newptrclear((long)sizeof(t_folderstate));
+  /* the folder's record is read straight into the state, and of the
+     (empty) last entry only the fields are cleared, not its path's room */
+  auto *s = (t_folderstate *)sysmem_newptr((long)sizeof(t_folderstate));
   if (!s) return nullptr;
-  s->f_path = p;
+  if (pathobject_frompath(&s->f_path, id)) {
+    sysmem_freeptr(s);
+    return nullptr;
+  }
+  t_fileref &f = s->f_ref;
+  f.fr_flags = 0;
+  f.fr_parentid = 0;
+  f.fr_ref.fr_dev = 0;
+  f.fr_ref.fr_ino = 0;
+  f.fr_ref.fr_path[0] = 0;
+  f.fr_name = nullptr;
+  f.fr_type = 0;
+  f.fr_creator = 0;
+  f.fr_pkgstate = 0;
+  s->f_folders = 0;
   s->f_visited = 1;
+  s->f_iterator = nullptr;
   return s;
 }
 
@@ -425,10 +455,13 @@ extern "C" short path_foldernextfile(t_folderstate *s, t_fourcc *type, char *nam
     const char *n = e->d_name;
     if (!std::strcmp(n, ".DS_Store") || !std::strcmp(n, ".") || !std::strcmp(n, "..")) continue;
     if (std::strlen(n) >= ZEK_FILENAME_CHARS) continue;
-    t_fsref ref;
-    if (fsref_child(&s->f_path.p_ref, n, &ref)) continue; /* a dangling symlink */
-    t_fileref f;
-    if (fileref_fromfsref(&f, &ref, n, nullptr)) continue;
+    /* the entry's status, learnt once, says what it is; the entry is
+       written in place, its path copied only as far as it reaches */
+    struct stat st;
+    t_fsref &ref = s->f_ref.fr_ref;
+    if (fsref_child_stat(&s->f_path.p_ref, n, &ref, &st)) continue; /* a dangling symlink */
+    t_fileref &f = s->f_ref;
+    fileref_fill(&f, &ref, n, nullptr, st);
     t_fourcc t = 0;
     if (f.fr_flags & FILEREF_FOLDER) {
       if ((flags & 1) || f.fr_pkgstate != 1) s->f_folders++;
@@ -441,7 +474,6 @@ extern "C" short path_foldernextfile(t_folderstate *s, t_fourcc *type, char *nam
          tests, which resolve the path twice more, could only say no */
       if (fileformat_filetype_foldertest(n, folderid, &got, nullptr, 0, (flags & 2) ? 1 : 0, 0)) t = got;
     }
-    s->f_ref = f;
     if (type) *type = t;
     if (name) std::strcpy(name, n);
     return 1;

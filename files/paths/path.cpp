@@ -197,6 +197,23 @@ extern "C" long pathobject_frompath(t_pathobject *p, short id) {
   return 0;
 }
 
+namespace {
+/* The folder's path alone, copied under the table's lock: most callers
+   want only the text, not the whole record. */
+bool path_text(short id, char *out, size_t size) {
+  id = path_resolvedefault(id);
+  if (id >= 0) return false;
+  PathTable &t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t_pathobject *rec = lookup_locked(t, id);
+  if (!rec) return false;
+  size_t n = std::strlen(rec->p_ref.fr_path);
+  if (n >= size) return false;
+  std::memcpy(out, rec->p_ref.fr_path, n + 1);
+  return true;
+}
+}  // namespace
+
 extern "C" t_pathobject *pathobject_newfrompath(short id) {
   t_pathobject tmp;
   if (pathobject_frompath(&tmp, id)) return nullptr;
@@ -278,10 +295,7 @@ extern "C" short path_isroot(short id) {
 }
 
 extern "C" short path_folderpath(short id, char *text, long size) {
-  t_pathobject p;
-  if (!text || size <= 0 || pathobject_frompath(&p, id)) return -1;
-  if ((long)std::strlen(p.p_ref.fr_path) >= size) return -1;
-  std::strcpy(text, p.p_ref.fr_path);
+  if (!text || size <= 0 || !path_text(id, text, (size_t)size)) return -1;
   return 0;
 }
 
@@ -330,8 +344,10 @@ extern "C" short path_getpath(short id, const char *name, short *outid) {
 
 extern "C" short path_getname(short id, char *name, short *parentid) {
   t_pathobject p, up;
-  if (!name || pathobject_frompath(&p, id)) return -1;
-  std::string s = p.p_ref.fr_path;
+  char text[sizeof p.p_ref.fr_path];
+  if (!name) return -1;
+  if (parentid ? pathobject_frompath(&p, id) != 0 : !path_text(id, text, sizeof text)) return -1;
+  std::string s = parentid ? p.p_ref.fr_path : text;
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   size_t cut = s.rfind('/');
   std::string last = cut == std::string::npos ? s : s.substr(cut + 1);

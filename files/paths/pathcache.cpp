@@ -13,6 +13,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 struct FileEntry {
@@ -85,8 +86,8 @@ void add_file(t_pathcache_fast *c, const char *name, short id, t_fourcc type) {
   if (name[0] == '.') return;
   std::string base = base_of(name, &type, type ? 1 : 0);
   FileEntry e{type, name, zek::ascii_lower(name), id, false, 0, 0};
-  std::list<FileEntry> &list = c->bases[base];
-  list.push_back(e);
+  std::list<FileEntry> &list = c->bases[std::move(base)];
+  list.push_back(std::move(e));
   FileEntry *stored = &list.back();
   auto at = c->full.find(stored->lower);
   if (at == c->full.end()) c->full[stored->lower] = stored;

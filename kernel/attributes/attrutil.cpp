@@ -3,6 +3,7 @@
    attributes (metadata); object-local copies of class attributes; and
    disabling, hiding and freezing. */
 #include <cstdarg>
+#include <cstring>
 
 #include "kernel/attributes/attr_internal.h"
 
@@ -106,12 +107,51 @@ extern "C" t_object *attribute_new_atoms(const char *name, t_symbol *type, long 
   }
   return attribute_new_valued(name, type, flags, ac, av);
 }
+namespace {
+inline bool is_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+/* The symbol a text reads as under both tokenising rules, when it plainly
+   is one: a word that starts with a letter and holds only letters, digits,
+   '_', '-' and '.' (never a number nor a dollar form), or printable words
+   in double quotes with a space among them and none of the quote, the
+   backslash, ';' or ','.  The labels and names of class metadata are such
+   texts.  Null for anything else, which the tokeniser reads. */
+t_symbol *plain_symbol(const char *text) {
+  const unsigned char *t = (const unsigned char *)text;
+  if (is_letter(t[0])) {
+    size_t n = 1;
+    for (; t[n]; n++)
+      if (!is_letter(t[n]) && !is_digit(t[n]) && t[n] != '_' && t[n] != '-' && t[n] != '.') return nullptr;
+    return n < 256 ? gensym(text) : nullptr;
+  }
+  if (t[0] != '"') return nullptr;
+  size_t n = 1;
+  bool space = false;
+  for (; t[n] && t[n] != '"'; n++) {
+    if (t[n] < 0x20 || t[n] > 0x7e || t[n] == '\\' || t[n] == ';' || t[n] == ',') return nullptr;
+    space = space || t[n] == ' ';
+  }
+  /* the closing quote ends the text */
+  if (t[n] != '"' || t[n + 1] || !space || n > 256) return nullptr;
+  char inner[257];
+  std::memcpy(inner, text + 1, n - 1);
+  inner[n - 1] = 0;
+  return gensym(inner);
+}
+}  // namespace
+
 extern "C" t_object *attribute_new_parse(const char *name, t_symbol *type, long flags, const char *text) {
   /* "0" and "1" (most metadata of every class: save, invisible, paint ...)
      read as one integer under every rule: made here instead of parsed */
   if (text && (text[0] == '0' || text[0] == '1') && !text[1]) {
     t_atom one;
     atom_setlong(&one, text[0] - '0');
+    return attribute_new_atoms(name, type, flags, 1, &one);
+  }
+  if (t_symbol *word = text ? plain_symbol(text) : nullptr) {
+    t_atom one;
+    atom_setsym(&one, word);
     return attribute_new_atoms(name, type, flags, 1, &one);
   }
   Built b;
@@ -232,7 +272,14 @@ extern "C" t_zek_err object_attr_enforcelocal(void *x, t_symbol *attrname) {
 }
 
 extern "C" t_zek_err object_attr_addattr(void *x, t_symbol *attrname, void *meta) {
-  if (!meta || object_attr_enforcelocal(x, attrname)) return -1;
+  if (!meta || !x || !attrname) return -1;
+  /* an attribute of the object's own (a preference, a named default) is
+     found once, where making it local would look it up twice */
+  t_object *table = nullptr, *own = nullptr;
+  if (object_obex_lookup(x, attr_syms().attributes, &table) == 0 && table &&
+      hashtab_lookup((t_hashtab *)table, attrname, &own) == 0 && own)
+    return object_addattr(own, (t_object *)meta);
+  if (object_attr_enforcelocal(x, attrname)) return -1;
   t_object *local = object_attr_get(x, attrname);
   return local ? object_addattr(local, (t_object *)meta) : -1;
 }

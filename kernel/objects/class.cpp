@@ -170,10 +170,13 @@ std::vector<Retired> &retired_lists() {
 }
 
 t_messlist *grow_messlist(t_class *c, long size) {
-  t_messlist *grown = (t_messlist *)sysmem_newptrclear(size);
+  t_messlist *grown = (t_messlist *)sysmem_newptr(size);
   if (!grown) return nullptr;
   long had = sysmem_ptrsize(c->c_messlist);
-  if (had > 0) std::memcpy(grown, c->c_messlist, (size_t)(had < size ? had : size));
+  long kept = had > 0 ? (had < size ? had : size) : 0;
+  /* the old entries copied, only the room after them cleared */
+  if (kept) std::memcpy(grown, c->c_messlist, (size_t)kept);
+  std::memset((char *)grown + kept, 0, (size_t)(size - kept));
   std::lock_guard<std::mutex> hold(s_retired_lock);
   retired_lists().push_back({c, c->c_messlist});
   return grown;

@@ -225,8 +225,8 @@ static void add_numbered(method fn, short n, const char *prefix, const char *typ
     error("inlet method out of range");
     n = 1;
   }
-  char name[4];
-  snprintf(name, sizeof name, "%s%d", prefix, n);
+  /* written out: operator classes add these by the dozen at start-up */
+  const char name[4] = {prefix[0], prefix[1], (char)('0' + n), 0};
   add_entry(gensym(name), fn, types);
 }
 extern "C" void addinx(method fn, short n) { add_numbered(fn, n, "in", LONG_TYPE); }

@@ -16,6 +16,11 @@ constexpr std::array<uint32_t, COMMON_SYMBOLS_COUNT> k_common_hashes = [] {
   for (long i = 0; i < COMMON_SYMBOLS_COUNT; i++) h[i] = zek::symbol_hash8(k_common_names[i]);
   return h;
 }();
+constexpr std::array<uint32_t, COMMON_SYMBOLS_COUNT> k_common_wholes = [] {
+  std::array<uint32_t, COMMON_SYMBOLS_COUNT> h{};
+  for (long i = 0; i < COMMON_SYMBOLS_COUNT; i++) h[i] = zek::symbol_whole_hash(k_common_names[i]);
+  return h;
+}();
 std::once_flag g_common_once;
 }  // namespace
 
@@ -28,7 +33,8 @@ extern "C" void common_symbols_init(void) {
     if (!table) return;
     table[0].version = COMMON_SYMBOLS_VERSION;
     static t_symbol *made[COMMON_SYMBOLS_COUNT];
-    zek::symbols_intern_literals(k_common_names, k_common_hashes.data(), COMMON_SYMBOLS_COUNT, made);
+    zek::symbols_intern_literals(k_common_names, k_common_hashes.data(), k_common_wholes.data(),
+                                 COMMON_SYMBOLS_COUNT, made);
     for (long i = 0; i < COMMON_SYMBOLS_COUNT; i++) table[i + 1].sym = made[i];
     __atomic_store_n(&g_common_symbols, table, __ATOMIC_RELEASE);
   });

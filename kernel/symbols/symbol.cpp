@@ -7,6 +7,7 @@
 #include "zek/zek.h"
 #include "kernel/symbols/symbol_hash.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -52,14 +53,28 @@ struct WholeIndex {
 constexpr uint32_t WHOLE_INDEX_FIRST = 32768;
 constexpr long WHOLE_INDEX_CHAIN = 4; /* records per head before it grows */
 
-const char *const k_static_names[] = {
+constexpr const char *k_static_names[] = {
 #include "kernel/symbols/static_symbols.inc"
 };
 constexpr long STATIC_COUNT = sizeof(k_static_names) / sizeof(k_static_names[0]);
 static_assert(STATIC_COUNT == 533, "the static table holds 533 records");
 
+/* The static table, laid out when the program is built: each slot holds
+   the index of its record (by the name's hash, the next free slot on a
+   collision, in the names' order), or -1. */
+constexpr std::array<int16_t, STATIC_SLOTS> k_static_slots = [] {
+  std::array<int16_t, STATIC_SLOTS> t{};
+  for (int16_t &v : t) v = -1;
+  for (long i = 0; i < STATIC_COUNT; i++) {
+    uint32_t slot = zek::symbol_hash8(k_static_names[i]) % STATIC_SLOTS;
+    while (t[slot] >= 0) slot = slot + 1 == STATIC_SLOTS ? 0 : slot + 1;
+    t[slot] = (int16_t)i;
+  }
+  return t;
+}();
+
 t_symbol g_statics[STATIC_COUNT];
-t_symbol **g_static_table;   /* written once at start-up, read-only after */
+bool g_statics_named;        /* the records hold their names: set once at start-up */
 std::atomic<DynSymbol *> *g_buckets;
 std::atomic<WholeIndex *> g_index;
 long g_index_records;
@@ -93,10 +108,8 @@ inline bool same_name(const char *a, const char *b) { return a[0] == b[0] && std
 
 t_symbol *static_lookup(const char *text, uint32_t h) {
   uint32_t slot = h % STATIC_SLOTS;
-  while (t_symbol *s = g_static_table[slot]) {
-    if (same_name(s->s_name, text)) return s;
-    slot = slot + 1 == STATIC_SLOTS ? 0 : slot + 1;
-  }
+  for (int16_t i; (i = k_static_slots[slot]) >= 0; slot = slot + 1 == STATIC_SLOTS ? 0 : slot + 1)
+    if (same_name(k_static_names[i], text)) return &g_statics[i];
   return nullptr;
 }
 
@@ -105,18 +118,8 @@ void hashstatics() {
     g_statics[i].s_name = const_cast<char *>(k_static_names[i]);
     g_statics[i].s_thing = nullptr;
   }
-  g_static_table = (t_symbol **)sysmem_newptrclear(STATIC_SLOTS * sizeof(t_symbol *));
-  if (!g_static_table) {
-    debug_out("no space for symtab 3");
-    symbols_init();
-    return;
-  }
-  for (long i = 0; i < STATIC_COUNT; i++) {
-    uint32_t slot = hash8(g_statics[i].s_name) % STATIC_SLOTS;
-    while (g_static_table[slot]) slot = slot + 1 == STATIC_SLOTS ? 0 : slot + 1;
-    g_static_table[slot] = &g_statics[i];
-  }
-  symbols_init(); /* finds its names in the table just built */
+  g_statics_named = true;
+  symbols_init(); /* finds its names in the table */
   for (int i = 0; i < 6; i++) g_midiports[i] = &g_statics[STATIC_COUNT - 7 + i];
 }
 
@@ -148,7 +151,7 @@ void symtab_setup() {
   }
   g_index.store(index_new(WHOLE_INDEX_FIRST), std::memory_order_release);
   hashstatics();
-  g_symtab_ready.store(g_static_table != nullptr, std::memory_order_release);
+  g_symtab_ready.store(g_statics_named, std::memory_order_release);
 }
 
 void ensure_symtab() {
@@ -170,7 +173,9 @@ struct Whole {
 };
 
 constexpr uint32_t WHOLE_SEED = 2166136261u;
-inline uint32_t whole_step(uint32_t h, unsigned char c) { return (h ^ c) * 16777619u; }
+constexpr uint32_t whole_step(uint32_t h, unsigned char c) { return (h ^ c) * 16777619u; }
+/* the literals' hashes, worked out when the program is built, are these */
+static_assert(zek::symbol_whole_hash("ab") == whole_step(whole_step(WHOLE_SEED, 'a'), 'b'), "one whole-name hash");
 
 inline Whole whole_of(const char *text) {
   uint32_t h = WHOLE_SEED;
@@ -315,7 +320,7 @@ t_symbol *ps_assist, *ps_anything, *ps_dblclick, *ps_click;
 t_symbol *ps_enable, *ps_update, *ps_symbol, *ps_monitor;
 
 static t_symbol *static_named(const char *name) {
-  if (g_static_table) return static_lookup(name, hash8(name));
+  if (g_statics_named) return static_lookup(name, hash8(name));
   for (long i = 0; i < STATIC_COUNT; i++)
     if (std::strcmp(k_static_names[i], name) == 0) return &g_statics[i];
   return nullptr;
@@ -342,12 +347,10 @@ extern "C" void symbols_init(void) {
   ps_ = ps_nothing = &g_statics[STATIC_COUNT - 1];
   ps_symbol = static_named("symbol");
   ps_monitor = static_named("monitor");
-  char name[4];
   for (int i = 1; i <= 9; i++) {
-    std::snprintf(name, sizeof name, "in%d", i);
-    g_innum[i] = static_named(name);
-    std::snprintf(name, sizeof name, "ft%d", i);
-    g_ftnum[i] = static_named(name);
+    const char in[4] = {'i', 'n', (char)('0' + i), 0}, ft[4] = {'f', 't', (char)('0' + i), 0};
+    g_innum[i] = static_named(in);
+    g_ftnum[i] = static_named(ft);
   }
 }
 
@@ -405,7 +408,8 @@ extern "C" t_symbol *gensym(const char *text) {
   return s;
 }
 
-void zek::symbols_intern_literals(const char *const *names, const uint32_t *hashes, long count, t_symbol **out) {
+void zek::symbols_intern_literals(const char *const *names, const uint32_t *hashes, const uint32_t *wholes, long count,
+                                  t_symbol **out) {
   ensure_symtab();
   if (!g_symtab_ready.load(std::memory_order_acquire)) {
     for (long i = 0; i < count; i++) out[i] = nullptr;
@@ -428,14 +432,14 @@ void zek::symbols_intern_literals(const char *const *names, const uint32_t *hash
       continue;
     }
     const uint32_t bucket = hashes[i] % BUCKETS_USED;
-    const Whole whole = whole_of(text);
-    s = bucket_find_whole(text, bucket, whole.hash);
+    const uint32_t whole = wholes[i];
+    s = bucket_find_whole(text, bucket, whole);
     if (!s) {
-      if (g_literal_used < LITERAL_RECORDS && whole.len <= (size_t)NAME_MAX_CHARS) {
+      if (g_literal_used < LITERAL_RECORDS && strnlen(text, NAME_MAX_CHARS + 1) <= (size_t)NAME_MAX_CHARS) {
         DynSymbol *d = &g_literal_records[g_literal_used++];
         d->sym.s_name = const_cast<char *>(text);
         d->sym.s_thing = nullptr;
-        d->whole = whole.hash;
+        d->whole = whole;
         putsym(d, bucket);
         index_put(d);
         s = &d->sym;

@@ -32,11 +32,19 @@ constexpr uint32_t symbol_hash8(const char *text) {
   return h;
 }
 
+/* The whole-name hash of the name index: every character, as FNV-1a. */
+constexpr uint32_t symbol_whole_hash(const char *text) {
+  uint32_t h = 2166136261u;
+  for (; *text; text++) h = (h ^ (unsigned char)*text) * 16777619u;
+  return h;
+}
+
 /* Interns count names that live as long as the program (string literals),
-   given their hashes: one lock for the whole list, and a name not yet
+   given both their hashes: one lock for the whole list, and a name not yet
    interned keeps its text where it is.  out[i] is null only when there
    was no room for a record. */
-void symbols_intern_literals(const char *const *names, const uint32_t *hashes, long count, t_symbol **out);
+void symbols_intern_literals(const char *const *names, const uint32_t *hashes, const uint32_t *wholes, long count,
+                             t_symbol **out);
 
 }  // namespace zek
 

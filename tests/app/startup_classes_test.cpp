@@ -1,10 +1,10 @@
 /* The classes a run may never use (the view, the window, the console,
    drawing, the file object, the parameter window, the queries, the
-   documentation window, the menubar box, parameters and their hub) wait
-   for their first look-up: a headless start builds none of them, while
-   what the rest of the program relies on from the start (the view's
-   preference, the menus' receiver) is there at once, and a class asked
-   for is whole. */
+   documentation window, the menubar box, parameters and their hub, the
+   text editor) wait for their first look-up: a headless start builds none
+   of them, while what the rest of the program relies on from the start
+   (the view's and the editor's preferences, the menus' receiver) is there
+   at once, and a class asked for is whole. */
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -44,7 +44,7 @@ const Later k_later[] = {
     {"nobox", "patcherview", "vis"},        {"nobox", "jwind", "closeall"},    {"nobox", "mgraphics", "move_to"},
     {"nobox", "obfile", "readline"},        {"nobox", "jzekwindow", "notify"}, {"nobox", "kyvowind", "scrollto"},
     {"nobox", "sqlite", "execstring_safe"}, {"nobox", "docwindow", "notify"},  {"box", "menubar", "checkitem"},
-    {"nobox", "param_object", "notify"},    {"nobox", "param_hub", "notify"},
+    {"nobox", "param_object", "notify"},    {"nobox", "param_hub", "notify"},  {"nobox", "jed", "settext"},
 };
 
 /* one test: the first part must see the start as it was left */
@@ -53,6 +53,7 @@ TEST_F(StartupClasses, WaitUntilAskedForThenAreWhole) {
   t_object *zek = S("zek")->s_thing;
   ASSERT_NE(zek, nullptr);
   EXPECT_NE(object_attr_get(zek, S("objectpalette_rect")), nullptr);
+  EXPECT_NE(object_attr_get(zek, S("jed_fontname")), nullptr);
   /* the menus' commands reach their receiver before any menubar box */
   EXPECT_NE(S("menubar")->s_thing, nullptr);
   /* quitting walks the windows: with none made the class stays unbuilt */

@@ -90,7 +90,8 @@ TEST(LazyLibsDeathTest, ARequiredLibraryMissingEndsTheProcessAsTheLoaderWould) {
 /* the host library links none of the libraries it loads on first use:
    a start that never calls them never maps them */
 TEST(LazyLibs, TheHostMapsNoneOfItsFirstCallLibraries) {
-  for (const char *lib : {"libasound.so.2", "libEGL.so.1", "libOpenGL.so.0", "libGLU.so.1"})
+  for (const char *lib : {"libasound.so.2", "libEGL.so.1", "libOpenGL.so.0", "libGLU.so.1",
+                          "libfontconfig.so.1"})
     EXPECT_FALSE(mapped(lib)) << lib;
 }
 

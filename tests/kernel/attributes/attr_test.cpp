@@ -643,3 +643,39 @@ TEST(AttrUtil, ValuesFromTextHoldWhatTheTextReads) {
     object_free(a);
   }
 }
+
+/* Labels and names of metadata are read as the tokeniser reads them, under
+   the new rules and the old: words, quoted words, and the near misses
+   (numbers, dollar forms, quotes without a space, escapes, separators). */
+TEST(AttrUtil, SymbolTextsReadAsTheTokeniserReadsThem) {
+  make_classes();
+  const char *texts[] = {"Font",          "rgba",           "bg_color.2",    "x-1",      "\"Font Size\"",
+                         "\"A  b c\"",    "\"Size\"",       "\"1 2\"",       "\"a\\ b\"", "\"a;b c\"",
+                         "\"a, b\"",      "\"a b\" c",      "\"a b",         "0x1f",     "-5",
+                         ".5",            "$1",             "$foo",          "a b",      "e5",
+                         "\"---a b\"",    "\"caf\xc3\xa9 x\"", "\"tab\there\""};
+  for (long old : {0L, 1L}) {
+    long was = cmdlex_setoldreadatom(old);
+    for (const char *text : texts) {
+      long pc = 0;
+      t_atom *pv = nullptr;
+      atom_setparse(&pc, &pv, text);
+      t_object *a = attribute_new_parse("fromtext", gensym("atom"), 0, text);
+      ASSERT_NE(a, nullptr);
+      long ac = 0;
+      t_atom *av = nullptr;
+      object_method(a, gensym("get"), nullptr, &ac, &av);
+      ASSERT_EQ(ac, pc) << text << " old " << old;
+      for (long i = 0; i < ac; i++) {
+        EXPECT_EQ(atom_gettype(av + i), atom_gettype(pv + i)) << text << " old " << old;
+        if (atom_gettype(pv + i) == ATOM_SYMBOL) {
+          EXPECT_EQ(atom_getsym(av + i), atom_getsym(pv + i)) << text;
+        }
+      }
+      sysmem_freeptr(av);
+      sysmem_freeptr(pv);
+      object_free(a);
+    }
+    cmdlex_setoldreadatom(was);
+  }
+}
