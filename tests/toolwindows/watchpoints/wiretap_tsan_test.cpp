@@ -52,9 +52,13 @@ TEST_F(WatchedFromTheScheduler, WhileTheWindowRedrawsAndTheWatchpointGoes) {
   jdataview_patchervis(v->dv, nullptr);
 
   constexpr long N = 100000, BATCH = 100;
-  std::atomic<long> sent{0};
+  std::atomic<long> sent{0}, ticks{0};
   std::thread scheduler([&] {
     for (long i = 0; i < N; i += BATCH) {
+      /* halfway, the row must have redrawn once, however the threads ran */
+      if (i == N / 2)
+        for (long t0 = ticks.load(); s_component->redraws.load() == 0 && ticks.load() < t0 + 1000;)
+          std::this_thread::yield();
       critical_enter(nullptr);
       for (long k = 0; k < BATCH; k++) outlet_int(line->outlet, i + k);
       critical_exit(nullptr);
@@ -67,6 +71,7 @@ TEST_F(WatchedFromTheScheduler, WhileTheWindowRedrawsAndTheWatchpointGoes) {
   while (sent.load() < N) {
     now += 1;
     tick_at(now);
+    ticks++;
     if (!removed) {
       void *row = jdataview_id2row(v->dv, 0);
       for (const char *col : {"value", "count", "history"}) jdataview_getcelltext(v->dv, S(col), row, text, sizeof text);
