@@ -653,7 +653,8 @@ TEST(AttrUtil, SymbolTextsReadAsTheTokeniserReadsThem) {
                          "\"A  b c\"",    "\"Size\"",       "\"1 2\"",       "\"a\\ b\"", "\"a;b c\"",
                          "\"a, b\"",      "\"a b\" c",      "\"a b",         "0x1f",     "-5",
                          ".5",            "$1",             "$foo",          "a b",      "e5",
-                         "\"---a b\"",    "\"caf\xc3\xa9 x\"", "\"tab\there\""};
+                         "\"---a b\"",    "\"caf\xc3\xa9 x\"", "\"tab\there\"",
+                         "nan",           "inf",            "Infinity",      "NaN",      "e-5"};
   for (long old : {0L, 1L}) {
     long was = cmdlex_setoldreadatom(old);
     for (const char *text : texts) {
