@@ -244,7 +244,7 @@ t_object *read_binbuf(const char *name, short path, t_fourcc type, long ac, t_at
     /* lines of messages ("zek ..." preference files) answer with the last
        method's result, which is no object */
     if (made && !object_valid(made)) made = nullptr;
-    log.free_unplaced(made, zek_patcher::drop_placed);
+    made = (t_object *)log.free_unplaced(made, zek_patcher::drop_placed);
     *kind = type == T_ZEKB ? 1 : 0;
   } else if (edit) {
     if (type == T_ZEKB) {

@@ -45,6 +45,10 @@ struct ZekFuzzFolder {
     std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
     out.write((const char *)data, (std::streamsize)size);
   }
+  void remove(const std::string &name) const {
+    std::error_code ec;
+    std::filesystem::remove(dir + "/" + name, ec);
+  }
 
  private:
   short path_id = 0;

@@ -31,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!folder->id() || size < 1 || size > 1 << 16) return 0;
   ZekFuzzDocuments opened;
   const char *name = NAMES[data[0] % (sizeof NAMES / sizeof NAMES[0])];
+  /* one document at a time: a file an earlier input left under another
+     name would make what an input does depend on the inputs before it */
+  static const char *last = nullptr;
+  if (last && last != name) folder->remove(last);
+  last = name;
   folder->write(name, data + 1, size - 1);
   if (t_object *p = (t_object *)fileload(name, folder->id())) object_free(p);
   return 0;

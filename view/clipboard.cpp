@@ -349,7 +349,7 @@ void clipboard_newfrom(t_clipboard *x) {
       zek::CreatorLog log(b);
       patcher = (t_object *)binbuf_loadeval(b, 10, args, nullptr);
       if (patcher && !object_valid(patcher)) patcher = nullptr;
-      log.free_unplaced(patcher, zek_patcher::drop_placed);
+      patcher = (t_object *)log.free_unplaced(patcher, zek_patcher::drop_placed);
     }
     if (b) freeobject((t_object *)b);
   } else if (clipboard_hasdatatype(x, CLIP_JSON)) {

@@ -17,7 +17,9 @@ void creator_log_note(const void *text, void *x) {
   if (r.obj) t_log->made.push_back(r);
 }
 
-void CreatorLog::free_unplaced(const void *keep, void (*placed)(std::vector<void *> &candidates)) {
+void *CreatorLog::free_unplaced(const void *keep, void (*placed)(std::vector<void *> &candidates)) {
+  LiveRef kept;
+  if (keep) kept.set((void *)keep);
   /* judged before any is freed: freeing one may free others with it */
   std::vector<void *> candidates;
   for (const LiveRef &r : made) {
@@ -25,7 +27,7 @@ void CreatorLog::free_unplaced(const void *keep, void (*placed)(std::vector<void
     if (x && x != keep) candidates.push_back(x);
   }
   made.clear();
-  if (candidates.empty()) return;
+  if (candidates.empty()) return kept.get();
   std::vector<LiveRef> orphans;
   placed(candidates);
   for (void *x : candidates) {
@@ -41,6 +43,7 @@ void CreatorLog::free_unplaced(const void *keep, void (*placed)(std::vector<void
     if (g_zek_newest == (t_object *)x) g_zek_newest = nullptr;
     object_free(x);
   }
+  return kept.get();
 }
 
 }  // namespace zek

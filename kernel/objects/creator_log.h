@@ -22,8 +22,9 @@ struct CreatorLog {
   /* Frees every object made while this log stood that is still live, is
      not keep (the text's own result) and that placed() does not claim:
      placed() is asked once, with every candidate at hand, so it can look
-     at the boxes once for all of them. */
-  void free_unplaced(const void *keep, void (*placed)(std::vector<void *> &candidates));
+     at the boxes once for all of them.  Answers keep when it is still
+     live after (a box of an unfinished patcher goes with it), else null. */
+  void *free_unplaced(const void *keep, void (*placed)(std::vector<void *> &candidates));
   std::vector<LiveRef> made;
   const void *text;
   CreatorLog *outer;

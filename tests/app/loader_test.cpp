@@ -638,6 +638,24 @@ TEST_F(Loader, LargeDocumentMakesEveryBoxAndCordInEitherOrder) {
   }
 }
 
+/* A box named after a legacy text that never pops its patcher: the text's
+   last line answers with a box of that patcher, which goes with it when the
+   text ends, so the box naming the file is a placeholder (it once held the
+   freed box). */
+TEST_F(Loader, ABoxNamingAnUnfinishedLegacyTextHoldsNothingFreed) {
+  add("zekunfinished", "#N vpatcher 10 10 300 200 1 1;\n#P newex 20 60 40 196617 print legacy;\n");
+  add("outer.zekpat", patcher({"zekunfinished"}, {}));
+  t_object *p = (t_object *)fileload("outer.zekpat", dir.id());
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(jpatcher_get_count(p), 1);
+  t_jbox *box = (t_jbox *)jpatcher_get_firstobject(p);
+  EXPECT_TRUE(box->b_bogus);
+  t_object *o = jbox_get_object((t_object *)box);
+  ASSERT_TRUE(o && object_valid(o));
+  EXPECT_NE(object_classname(o), gensym("newobj"));
+  object_free(p);
+}
+
 /* An object a "#N" line makes waits for the box line that takes it; one no
    box took has no owner once the text ends, loaded or pasted, and goes
    with it: a stray value would hold its name's atoms for every later value
