@@ -9,13 +9,46 @@ Each target grows its corpus in BUILD_DIR/corpus/<name> from the seeds in
 fuzz/corpus/<name>, writes its output to BUILD_DIR/fuzz-logs/<name>.log and
 what breaks it to BUILD_DIR/fuzz-artifacts/.  A line a target tells how it
 ended and how many inputs a second it ran; the run fails when any target
-did."""
+did.  After its run a target's grown corpus is cut down to the inputs that
+add coverage, so that the next run's first pass over it runs only what
+counts."""
 import os
 import queue
 import re
+import shutil
+import signal
 import subprocess
 import sys
 import threading
+
+
+def reduce_corpus(binary, corpus, seconds, core, log):
+    """Keeps in corpus only the inputs that add coverage; a merge that fails
+    or runs out of time leaves it as it was.  The seeds are not touched."""
+    if not os.listdir(corpus):
+        return
+    fresh = corpus + ".merging"
+    shutil.rmtree(fresh, ignore_errors=True)
+    os.makedirs(fresh)
+    cmd = [binary, "-merge=1", fresh, corpus]
+    # in a session of its own, so that a merge out of time goes with the
+    # child it runs the inputs in
+    proc = subprocess.Popen(cmd, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                            start_new_session=True, preexec_fn=lambda: os.sched_setaffinity(0, {core}))
+    try:
+        rc = proc.wait(timeout=max(120, seconds))
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+        rc = -1
+    if rc != 0 or not os.listdir(fresh):
+        shutil.rmtree(fresh, ignore_errors=True)
+        return
+    old = corpus + ".old"
+    shutil.rmtree(old, ignore_errors=True)
+    os.rename(corpus, old)
+    os.rename(fresh, corpus)
+    shutil.rmtree(old, ignore_errors=True)
 
 
 def main():
@@ -58,6 +91,8 @@ def main():
                                      preexec_fn=lambda: os.sched_setaffinity(0, {core}))
             with open(log, "rb") as f:
                 text = f.read().decode("utf-8", "replace")
+            with open(log, "ab") as out:
+                reduce_corpus(cmd[0], corpus, seconds, core, out)
             done = re.findall(r"^Done (\d+) runs in (\d+) second", text, re.M)
             rate = f", {int(done[-1][0]) // max(1, int(done[-1][1]))} inputs/s" if done else ""
             with lock:
