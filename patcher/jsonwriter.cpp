@@ -103,7 +103,9 @@ void write_string(JsonWriter *w, const char *text) {
 void write_float(JsonWriter *w, t_atom_float f) {
   if (!std::isfinite(f)) {
     object_warn((t_object *)w, "detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0");
-    append(w, "0.", 2);
+    /* "0." is no JSON number to other readers, and ours reads it back as
+       a zero that writes "0.0": a second save would differ from the first */
+    append(w, "0.0", 3);
     return;
   }
   char buf[64];

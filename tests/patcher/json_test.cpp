@@ -313,8 +313,8 @@ void expect_float_forms() {
   };
   const float inf = std::numeric_limits<float>::infinity();
   const FloatCase cases[] = {{0.1f, "0.1"},          {1e-07f, "0.0"},  {1234567.0f, "1234567.0"}, {1.0f, "1.0"},
-                             {0.5f, "0.5"},          {-2.25f, "-2.25"}, {inf, "0."},                {-inf, "0."},
-                             {std::nanf(""), "0."}, {3e38f, "300000000549775575777803994281145270272.0"}};
+                             {0.5f, "0.5"},          {-2.25f, "-2.25"}, {inf, "0.0"},               {-inf, "0.0"},
+                             {std::nanf(""), "0.0"}, {3e38f, "300000000549775575777803994281145270272.0"}};
   for (const FloatCase &c : cases) {
     t_atom a;
     atom_setfloat(&a, c.value);
@@ -498,6 +498,26 @@ TEST(JsonRoundTrip, WriteReadWriteGivesIdenticalBytes) {
     object_free(d);
   }
   EXPECT_TRUE(cap.texts().empty());
+}
+
+/* A float that is no number is written as a zero that reads back and
+   writes again the same (a damaged box rect in the campaign). */
+TEST(JsonRoundTrip, AFloatOutOfRangeIsWrittenTheSameOnTheSecondSave) {
+  ConsoleCapture cap;
+  start();
+  for (float f : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::nanf("")}) {
+    t_dictionary *d = dictionary_new();
+    dictionary_appendfloat(d, gensym("x"), f);
+    std::string first = written(d);
+    t_object *r = jsonreader_new();
+    t_atom back;
+    ASSERT_EQ(jsonreader_parse(r, first.c_str(), &back), 0) << first;
+    ASSERT_TRUE(atomisdictionary(&back)) << first;
+    EXPECT_EQ(written((t_dictionary *)back.a_w.w_obj), first);
+    object_free(back.a_w.w_obj);
+    object_free(r);
+    object_free(d);
+  }
 }
 
 /* Strings with backslashes, form feeds and bytes of 128 or more, one of
