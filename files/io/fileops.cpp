@@ -153,16 +153,24 @@ short make_folder(short id, const char *name, short *newid, bool replace) {
 }  // namespace
 
 namespace {
-/* Everything but the reference's path, from what the entry's status says. */
-void fileref_fill(t_fileref *f, const t_fsref *ref, const char *name, t_pathobject *parent, const struct stat &st) {
+/* Every field but the path's room, which a walk rewrites only as far as
+   each entry's path reaches. */
+void fileref_clear_fields(t_fileref *f) {
   f->fr_flags = 0;
   f->fr_parentid = 0;
-  f->fr_ref.fr_dev = ref->fr_dev;
-  f->fr_ref.fr_ino = ref->fr_ino;
+  f->fr_ref.fr_dev = 0;
+  f->fr_ref.fr_ino = 0;
   f->fr_name = nullptr;
   f->fr_type = 0;
   f->fr_creator = 0;
   f->fr_pkgstate = 0;
+}
+
+/* Everything but the reference's path, from what the entry's status says. */
+void fileref_fill(t_fileref *f, const t_fsref *ref, const char *name, t_pathobject *parent, const struct stat &st) {
+  fileref_clear_fields(f);
+  f->fr_ref.fr_dev = ref->fr_dev;
+  f->fr_ref.fr_ino = ref->fr_ino;
   if (S_ISDIR(st.st_mode)) {
     f->fr_flags = FILEREF_FOLDER | FILEREF_TYPEKNOWN;
     f->fr_type = FILETYPE_FOLDER;
@@ -428,16 +436,8 @@ extern "C" t_folderstate *path_openfolder(short id) {
     sysmem_freeptr(s);
     return nullptr;
   }
-  t_fileref &f = s->f_ref;
-  f.fr_flags = 0;
-  f.fr_parentid = 0;
-  f.fr_ref.fr_dev = 0;
-  f.fr_ref.fr_ino = 0;
-  f.fr_ref.fr_path[0] = 0;
-  f.fr_name = nullptr;
-  f.fr_type = 0;
-  f.fr_creator = 0;
-  f.fr_pkgstate = 0;
+  fileref_clear_fields(&s->f_ref);
+  s->f_ref.fr_ref.fr_path[0] = 0;
   s->f_folders = 0;
   s->f_visited = 1;
   s->f_iterator = nullptr;
