@@ -1339,8 +1339,9 @@ void DeferredDocument::release_before(long offset) {
   uintptr_t start = ((uintptr_t)text + page - 1) & ~(page - 1);
   uintptr_t from = released_to > start ? released_to : start;
   uintptr_t to = ((uintptr_t)text + (uintptr_t)offset) & ~(page - 1);
-  /* in runs of pages, not a call per element */
-  if (to <= from || to - from < 16 * page) return;
+  /* a page at a time, not a call per element: what is left behind lies
+     beside the whole patcher once its last box is made */
+  if (to <= from) return;
   if (madvise((void *)from, to - from, MADV_DONTNEED) == 0) released_to = to;
 }
 

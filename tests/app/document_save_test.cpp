@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/loader.h"
 #include "patcher/json_symbols.h"
 #include "tests/support/console_capture.h"
@@ -185,4 +187,43 @@ TEST(DocumentSave, OpenedDocumentsSaveAsBefore) {
     ASSERT_TRUE(fs::exists(reference)) << reference;
     EXPECT_EQ(canonical_text(saved), canonical_text(read_all(reference))) << file;
   }
+}
+
+/* A document of many pages, its cords before its boxes in the text and
+   some boxes holding long texts: opening it gives back the pages already
+   read as it goes, and what it makes still saves as the whole dictionary
+   would. */
+TEST(DocumentSave, ALongDocumentSavesAsItsWholeDictionary) {
+  zek_kernel_init();
+  fileformat_add(gensym(".zekpat"), gensym("JSON"), 0, nullptr, nullptr);
+  fs::path folder = fs::temp_directory_path() / ("zek-long-doc-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const int n = 400;
+  std::string text = "{\"patcher\": {\"fileversion\": 1, \"rect\": [0, 0, 400, 300], \"lines\": [";
+  for (int i = 1; i < n; i++)
+    text += std::string(i > 1 ? ", " : "") + "{\"patchline\": {\"source\": [\"obj-" + std::to_string(i) +
+            "\", 0], \"destination\": [\"obj-" + std::to_string(i + 1) + "\", 0]}}";
+  text += "], \"boxes\": [";
+  for (int i = 1; i <= n; i++) {
+    std::string t = i % 50 ? "+ " + std::to_string(i) : "+ 1 " + std::string(3000, 'x');
+    text += std::string(i > 1 ? ", " : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i) +
+            "\", \"zekclass\": \"newobj\", \"text\": \"" + t + "\", \"patching_rect\": [20, " +
+            std::to_string(30 * i) + ", 60, 20]}}";
+  }
+  text += "]}}\n";
+  fs::path file = folder / "long.zekpat";
+  std::ofstream(file, std::ios::binary) << text;
+  ASSERT_GT(text.size(), 16u * 4096) << "many pages";
+  short id = folder_id(folder);
+  ASSERT_NE(id, 0);
+  {
+    ConsoleCapture cap;
+    t_object *p = (t_object *)fileload(file.filename().c_str(), id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(jpatcher_get_count(p), n);
+    std::string saved = saved_text(p);
+    object_free(p);
+    EXPECT_EQ(saved, saved_from_kept_dictionary(file, id));
+  }
+  fs::remove_all(folder);
 }
