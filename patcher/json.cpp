@@ -1193,7 +1193,7 @@ t_zek_err parse_len(t_object *reader, const char *text, long length, t_atom *res
     std::string fast_token;
     std::vector<std::vector<t_atom>> fast_arrays;
     FastParser f{r, (const unsigned char *)text, length, 0, 1, -1, 0, false, fast_token, fast_arrays};
-    f.defer = length < (long)UINT32_MAX ? defer : nullptr;
+    f.defer = length < (long)INT32_MAX ? defer : nullptr;
     if (f.parse(result)) {
       /* held while the whole patcher is made: no room to spare */
       if (defer) defer->boxes.shrink_to_fit(), defer->lines.shrink_to_fit();

@@ -42,11 +42,12 @@ bool json_symbol_key(t_symbol *key);
    as the paste makes each box or cord, so the whole parsed document never
    lives beside the whole patcher.  Its text must outlive the paste. */
 struct DeferredDocument {
-  /* two a box and its cord: offsets held in 32 bits (a longer text does
-     not wait) */
+  /* two a box and its cord: offsets held in 31 bits (a longer text does
+     not wait), the flag beside them */
   struct Span {
-    uint32_t begin, end;
-    bool object;
+    uint32_t begin;
+    uint32_t end : 31;
+    uint32_t object : 1;
   };
   const char *text = nullptr;
   /* set by an owner of the text that reads nothing of it once its boxes
