@@ -647,8 +647,8 @@ void jbpatcher_free(t_jbpatcher *x) {
   stack_remove(x);
   jbpatcher_setpatcher(x, nullptr);
   jbox_free(&x->box);
-  x->box.b_ob.o_inlet = nullptr;
-  x->box.b_ob.o_outlet = nullptr;
+  /* the box's own inlets and outlets (those cords made while it held no
+     patcher) go with it */
   /* a component outliving its box must not reach it */
   each_component(x, "ownerfreed");
   if (x->components) object_free(x->components);

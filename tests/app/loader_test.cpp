@@ -704,3 +704,21 @@ TEST_F(Loader, LegacyObjectNoBoxTookGoesWhenTheTextEnds) {
     object_free(into);
   }
 }
+
+/* A cord from a bpatcher box that holds no patcher gives the box the
+   outlet it names, on the box itself: the outlet goes with the box (the
+   sanitizer once reported it lost). */
+TEST_F(Loader, AnOutletMadeOnABpatcherHoldingNoPatcherGoesWithIt) {
+  const char *text = "#N bpatcher;\n#P newex 10 20 40 196617 1;\n#P connect 1 0 0 0;\n";
+  t_object *into = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+  ASSERT_NE(into, nullptr);
+  jpatchercontroller_memoryclipboard_settext(text);
+  jpatchercontroller_paste((t_jpatchercontroller *)jpatcher_get_controller(into));
+  jpatchercontroller_memoryclipboard_settext(nullptr);
+  t_object *bp = jpatcher_get_firstobject(into);
+  ASSERT_NE(bp, nullptr);
+  ASSERT_EQ(object_classname(bp), gensym("bpatcher"));
+  EXPECT_TRUE(((t_jbox *)bp)->b_bogus);
+  EXPECT_EQ(outlet_count(bp), 1);
+  object_free(into);
+}
