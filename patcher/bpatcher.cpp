@@ -647,8 +647,8 @@ void jbpatcher_free(t_jbpatcher *x) {
   stack_remove(x);
   jbpatcher_setpatcher(x, nullptr);
   jbox_free(&x->box);
-  /* the box's own inlets and outlets (those cords made while it held no
-     patcher) go with it */
+  /* its inlet and outlet lists are its own (what cords made on it while it
+     held no patcher): freeing the object frees them */
   /* a component outliving its box must not reach it */
   each_component(x, "ownerfreed");
   if (x->components) object_free(x->components);
