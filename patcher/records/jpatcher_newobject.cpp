@@ -18,7 +18,7 @@
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
 #include "kernel/symbols/literal_symbol.h"
-#include "patcher/json_symbols.h"
+#include "kernel/containers/json_symbols.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 #include "zek/zek_jwind.h"
