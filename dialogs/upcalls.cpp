@@ -1,14 +1,43 @@
-/* The dialogs' entries in the tables of the layers under them: the
-   colour picker for the tool windows' colour cells.  Filled while the
+/* The dialogs' entries in the tables of the layers under them: their
+   class set-ups in the patcher's start-up (the clue window and the text
+   editor, the palette's preferences, the documentation's classes), and
+   the colour picker for the tool windows' colour cells.  Filled while the
    host library loads. */
 #include "dialogs/JColourSelector.h"
+#include "kernel/objects/class_pending.h"
+#include "patcher/patcher_upcalls.h"
 #include "toolwindows/cells/ColourPickerCalls.h"
+#include "zek/zek_dialogs.h"
+#include "zek/zek_ezquery.h"
+#include "zek/zek_jdialog.h"
+#include "zek/zek_jweb.h"
 
 namespace {
 using zek::dialogs::ColourSelectorWithSwatches;
 using zek::dialogs::JColourSelector;
 
+void setup_clue_editor() {
+  jclue_initclass();
+  jed_initclass();
+}
+
+/* the queries and their database, the web view, the documentation window */
+void setup_documentation() {
+  zek::class_pending_add(ezquery_initclass, {{"nobox", "sqlresult"},
+                                             {"nobox", "sqlite"},
+                                             {"nobox", "ezqueryrow"},
+                                             {"nobox", "ezqueryresult"},
+                                             {"box", "ezquery"}});
+  zek::class_pending_add(jweb_initclass, {{"box", "jweb"}, {"nobox", "jweb_history"}});
+  zek::class_pending_add(searchentry_initclass, {{"box", "searchentry"}});
+  docwindow_initclass();
+}
+
 const bool s_filled = [] {
+  zek::PatcherUpcalls &p = zek::g_patcher_upcalls;
+  p.setup_clue_editor = setup_clue_editor;
+  p.setup_palette_preferences = objectpalette_definepreferences;
+  p.setup_documentation = setup_documentation;
   zek::ColourPickerCalls &u = zek::g_colour_picker;
   u.make = [](int flags, int edgeGap, int spaceGap) -> JColourSelector * {
     return new ColourSelectorWithSwatches(flags, edgeGap, spaceGap);
