@@ -1,16 +1,19 @@
-/* The dialogs' entries in the tables of the layers under them: their
-   class set-ups in the patcher's start-up (the clue window and the text
-   editor, the palette's preferences, the documentation's classes), and
-   the colour picker for the tool windows' colour cells.  Filled while the
+/* The dialogs' entries in the tables of the layers under them: the
+   reference pages for the kernel, their class set-ups in the patcher's
+   start-up (the clue window and the text editor, the palette's
+   preferences, the documentation's classes), and the colour picker for
+   the tool windows' colour cells.  Filled while the
    host library loads. */
 #include "dialogs/JColourSelector.h"
 #include "kernel/objects/class_pending.h"
+#include "kernel/objects/upcalls.h"
 #include "patcher/patcher_upcalls.h"
 #include "toolwindows/cells/ColourPickerCalls.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_ezquery.h"
 #include "zek/zek_jdialog.h"
 #include "zek/zek_jweb.h"
+#include "zek/zek_refpage.h"
 
 namespace {
 using zek::dialogs::ColourSelectorWithSwatches;
@@ -33,7 +36,19 @@ void setup_documentation() {
   docwindow_initclass();
 }
 
+t_linklist *refpage_messages(t_class *c, t_object *x) {
+  t_linklist *list = nullptr;
+  object_refpage_messlist(c, x, c->c_messlist, c->c_messcount, &list, REFPAGE_NOEDITING | REFPAGE_VDR_KEEP);
+  if (list) linklist_sort(list, object_refpage_messlist_sort);
+  return list;
+}
+
 const bool s_filled = [] {
+  zek::Upcalls &k = zek::g_upcalls;
+  k.refpage_init = object_refpage_init;
+  k.refpage_free = object_refpage_free;
+  k.refpage_class_info = [](t_symbol *name) { object_refpage_get_class_info_fromclassname(name); };
+  k.refpage_messages = refpage_messages;
   zek::PatcherUpcalls &p = zek::g_patcher_upcalls;
   p.setup_clue_editor = setup_clue_editor;
   p.setup_palette_preferences = objectpalette_definepreferences;

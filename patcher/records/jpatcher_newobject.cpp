@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 #include "patcher/jpatcher_loading.h"
 #include "patcher/records/jbox_private.h"
 #include "zek/zek.h"

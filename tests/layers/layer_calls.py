@@ -8,7 +8,9 @@ call up the layers.  Fails on one that the list of known ones beside this
 file does not hold, and on a listed one that is gone (take its line off:
 the list only shrinks).
 
-usage: layer_calls.py NM OBJECT_LIST [--list]"""
+usage: layer_calls.py NM OBJECT_LIST [--list | --prune]
+--list prints every call up the layers; --prune takes the gone ones off
+the list (it never adds one)."""
 import collections
 import os
 import subprocess
@@ -80,6 +82,15 @@ def main():
                 known.add(tuple(line.split()))
     new = sorted(set(found) - known)
     gone = sorted(known - set(found))
+    if '--prune' in sys.argv and gone:
+        with open(KNOWN) as f:
+            lines = f.readlines()
+        with open(KNOWN, 'w') as f:
+            for line in lines:
+                pair = tuple(line.split('#', 1)[0].split())
+                if pair not in gone:
+                    f.write(line)
+        gone = []
     for src, name in new:
         print(f'{src}: calls {name} of a higher layer ({found[(src, name)]}; order: {", ".join(LAYERS)})')
     if new:
