@@ -1,10 +1,12 @@
 /* The dialogs' entries in the tables of the layers under them: the
-   reference pages for the kernel, their class set-ups in the patcher's
+   reference pages for the kernel, the clue window for the clue texts,
+   their class set-ups in the patcher's
    start-up (the clue window and the text editor, the palette's
    preferences, the documentation's classes), and the colour picker for
    the tool windows' colour cells.  Filled while the
    host library loads. */
 #include "dialogs/JColourSelector.h"
+#include "dialogs/dialogs_private.h"
 #include "kernel/objects/class_pending.h"
 #include "kernel/objects/upcalls.h"
 #include "patcher/patcher_upcalls.h"
@@ -53,6 +55,7 @@ const bool s_filled = [] {
   p.setup_clue_editor = setup_clue_editor;
   p.setup_palette_preferences = objectpalette_definepreferences;
   p.setup_documentation = setup_documentation;
+  p.clue_changed = jclue_shownew;
   zek::ColourPickerCalls &u = zek::g_colour_picker;
   u.make = [](int flags, int edgeGap, int spaceGap) -> JColourSelector * {
     return new ColourSelectorWithSwatches(flags, edgeGap, spaceGap);

@@ -48,6 +48,9 @@ struct PatcherUpcalls {
   void (*resolveconflicts_show)(t_object *patcher);
   void (*object_show_ifvisible)(long n, t_object **objs);
   void (*consolewindow_shutdown)(void);
+
+  /* the dialogs: the clue window shows the texts written last */
+  void (*clue_changed)(void);
 };
 
 /* constant-initialised, so that no loader sees it half made */
@@ -57,6 +60,7 @@ namespace patcher_up {
 inline void run(void (*setup)(void)) {
   if (setup) setup();
 }
+inline void clue_changed() { run(g_patcher_upcalls.clue_changed); }
 /* true when the text field is the view's own class, whose record the
    patcher may read directly */
 inline bool is_textfield_method(method m) { return m && m == (method)g_patcher_upcalls.textfield_getlayoutinfo; }
