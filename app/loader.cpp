@@ -19,7 +19,7 @@
 #include "zek/zek_xpcoll.h"
 #include "zek/zek_preferences.h"
 #include "zek/zek_dialogs.h"
-#include "patcher/json_symbols.h"
+#include "kernel/containers/json_symbols.h"
 #include "patcher/jpatcher_loading.h"
 #include "zek/zek_jwind.h"
 #include "graphics/desktop/jdesktop_internal.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "builtins/builtins.h"
-#include "builtins/loader.h"
 #include "builtins/nametab.h"
 #include "zek/zek_keyboard.h"
 #include "zek/zek_midiseq.h"
@@ -136,7 +135,6 @@ const Row kRows[] = {
 static_assert(sizeof kRows / sizeof kRows[0] == 91, "the new-object table has 91 rows");
 
 t_messlist *qnew_class;
-zek_loader_fn g_loader;
 }  // namespace
 
 extern "C" void newobj_setvpreset(void *(*make)(long n)) { s_vpreset = make; }
@@ -202,8 +200,6 @@ extern "C" t_messlist *qnew_getclass(void) {
   return qnew_class;
 }
 
-extern "C" void zek_newload_setloader(zek_loader_fn fn) { g_loader = fn; }
-
 extern "C" void *newload(t_symbol *s, long ac, t_atom *av) {
   if (!s) return nullptr;
   /* start-up files may give a built-in class further names; the entry's
@@ -216,8 +212,9 @@ extern "C" void *newload(t_symbol *s, long ac, t_atom *av) {
      is made as it stands; user-interface classes are the patcher's */
   if (t_class *c = class_findbyname(gensym("box"), s))
     if (!class_is_ui(c) && !(c->c_flags & CLASS_FLAG_NEWDICTIONARY)) return object_new_typed(gensym("box"), s, ac, av);
-  if (g_loader) return g_loader(s, ac, av);
-  return zek::up::newload_unknown(s, ac, av);
+  /* the shell's loader finds bundles and abstractions and says what it
+     could not find; without a shell the creator says it */
+  if (zek::g_upcalls.newload_unknown) return zek::up::newload_unknown(s, ac, av);
   error("%s: no such object", s->s_name);
   return nullptr;
 }

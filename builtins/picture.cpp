@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "builtins/image_upcalls.h"
+#include "graphics/pictures/pict_reader.h"
 #include "zek/zek.h"
 #include "zek/zek_jgraphics_image.h"
 #include "zek/zek_qtimage.h"
@@ -81,7 +81,7 @@ bool draw_on(t_qpicture *x, t_jsurface *s, double shade, std::string *why) {
   if (!g) return false;
   jgraphics_set_source_rgba(g, shade, shade, shade, 1);
   jgraphics_paint(g);
-  bool ok = zek::image_up::pict_draw((const unsigned char *)*x->data, (size_t)x->size * 4, g, why);
+  bool ok = zek::pict_draw((const unsigned char *)*x->data, (size_t)x->size * 4, g, why);
   jgraphics_destroy(g);
   return ok;
 }
@@ -90,7 +90,7 @@ void picture_getpictsurface(t_qpicture *x, t_jsurface **out) {
   if (!out) return;
   *out = nullptr;
   zek::PictFrame f{};
-  if (!x->data || !zek::image_up::pict_frame((const unsigned char *)*x->data, (size_t)x->size * 4, &f)) {
+  if (!x->data || !zek::pict_frame((const unsigned char *)*x->data, (size_t)x->size * 4, &f)) {
     object_error((t_object *)x, "getpictsurface: no picture data");
     return;
   }

@@ -11,7 +11,7 @@
 
 #include "builtins/qtimage_av.h"
 
-#include "builtins/image_upcalls.h"
+#include "graphics/sketch/sketch_imagefile.h"
 #include "zek/zek_sketch.h"
 
 namespace zek {
@@ -69,12 +69,12 @@ bool gif_has_alpha(const std::vector<unsigned char> &b) {
 }
 
 bool is_still(const std::vector<unsigned char> &b, long *w, long *h) {
-  return zek::image_up::imagefile_size(b.data(), b.size(), w, h);
+  return sketch_imagefile_size(b.data(), b.size(), w, h);
 }
 
 int read_still(const std::vector<unsigned char> &b, QtiFrame *out) {
   long status = 0;
-  t_sketch_native_image *im = zek::image_up::imagefile_decode(b.data(), b.size(), MAX_SIDE, &status);
+  t_sketch_native_image *im = sketch_imagefile_decode(b.data(), b.size(), MAX_SIDE, &status);
   if (!im)
     return status == SKETCH_IMAGEFILE_MEMORY      ? QTI_ERR_MEMORY
            : status == SKETCH_IMAGEFILE_TOO_LARGE ? QTI_ERR_TOO_LARGE

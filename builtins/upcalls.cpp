@@ -12,7 +12,3 @@ const bool s_filled = [] {
   return true;
 }();
 }  // namespace
-
-#include "builtins/image_upcalls.h"
-
-constinit zek::ImageUpcalls zek::g_image_upcalls = {};

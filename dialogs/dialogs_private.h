@@ -4,23 +4,17 @@
 #define ZEK_DIALOGS_DIALOGS_PRIVATE_H
 
 #include "zek/zek.h"
+#include "patcher/clues.h"
 #include "zek/zek_dialogs.h"
 
 extern "C" {
 /* room for n atoms in an attribute getter's output (kept when big enough) */
 t_zek_err dialogs_outatoms(long n, long *ac, t_atom **av);
-/* the clue file's classes, replacing those read before; 0 on success */
-long jclue_readfile(const char *name, short path);
-/* drops every class read so far */
-void jclue_forgetclasses(void);
-/* the last texts written, shown again when the window opens */
-void jclue_lasttext(const char **head, const char **text, long *usertext);
+/* the open window shows the clue texts written last */
+void jclue_shownew(void);
 /* the open window's patcher and its two boxes (null when closed) */
 t_object *jclue_getpatcher(void);
 t_object *jclue_getbox(long head);
-/* writes so far and the flag of the last one */
-long jclue_writecount(void);
-long jclue_lastflag(void);
 /* the patcher background the window would take now */
 void jclue_currentbgcolor(t_jrgba *c);
 /* the palette back to the built-in colours, clean and unread */

@@ -1,12 +1,13 @@
 /* The clue window: one floating patcher with a head line and a text that
-   explains what the mouse points at.  Texts written while it is closed are
-   kept and shown when it opens; the clue file's classes are read once at
-   start-up and never change.  Main thread (the attach to the view is
+   explains what the mouse points at.  The texts and the clue file's
+   classes are the patcher's (patcher/clues.cpp), kept while the window is
+   closed and shown when it opens.  Main thread (the attach to the view is
    deferred to the main-thread queue). */
 #include <cstdio>
 #include <string>
 
 #include "dialogs/dialogs_private.h"
+#include "patcher/clues.h"
 #include "toolwindows/ToolPatcher.h"
 #include "zek/zek.h"
 #include "zek/zek_jbox.h"
@@ -33,23 +34,8 @@ struct t_jclue {
   char usertext;
 };
 
-/* a clue: its head line and text, held by an element table */
-struct t_clueitem {
-  t_object ob;
-  t_symbol *head;
-  t_symbol *text;
-};
-
-t_class *s_class, *s_itemclass;
+t_class *s_class;
 t_jclue *s_instance;
-std::string s_lasthead, s_lasttext;
-char s_lastuser;
-long s_writes, s_lastflag;
-t_hashtab *s_classes;
-/* the installed clue file, read when a clue is first asked for (its parse
-   was a fiftieth of start-up); s_unread is false once read or forgotten */
-bool s_unread;
-short s_unread_folder;
 double s_rect[4] = {200, 200, 140, 300};
 t_jrgba s_bgcolor = {250 / 255., 1, 206 / 255., 1};
 t_jrgba s_anncolor = {1, 227 / 255., 167 / 255., 1};
@@ -91,14 +77,24 @@ void layout(t_jclue *x) {
   jbox_set_rect_for_view(x->textbox, view, &text);
 }
 
+long last_user() {
+  long user = 0;
+  jclue_lasttext(nullptr, nullptr, &user);
+  return user;
+}
+
 void show_texts(t_jclue *x) {
   if (!x->patcher) return;
+  const char *head = "", *text = "";
+  jclue_lasttext(&head, &text, nullptr);
   t_jrgba bg = x->usertext ? s_anncolor : s_bgcolor;
   jpatcher_set_bgcolor(x->patcher, &bg);
-  if (x->headbox) jbox_settext((t_jbox *)x->headbox, s_lasthead.c_str());
-  if (x->textbox) jbox_settext((t_jbox *)x->textbox, s_lasttext.c_str());
+  if (x->headbox) jbox_settext((t_jbox *)x->headbox, head);
+  if (x->textbox) jbox_settext((t_jbox *)x->textbox, text);
   if (x->listening) layout(x);
 }
+
+
 
 void attach_later(t_jclue *x, t_symbol *, short, t_atom *) {
   if (x != s_instance || x->listening || !x->patcher) return;
@@ -262,145 +258,29 @@ void define_preferences() {
                      M(p_setann), 0);
 }
 
-/* ---- the clue file ---- */
-
-t_clueitem *item_new(t_symbol *head, t_symbol *text) {
-  auto *c = (t_clueitem *)object_alloc(s_itemclass);
-  if (c) c->head = head, c->text = text;
-  return c;
-}
-
-t_symbol *string_of(t_dictionary *d, const char *key) {
-  t_symbol *s = nullptr;
-  if (dictionary_getsym(d, S(key), &s) == 0 && s) return s;
-  return S("");
-}
-
-/* the dictionaries among an array's atoms */
-template <class F> void each_dictionary(t_dictionary *d, const char *key, F f) {
-  long ac = 0;
-  t_atom *av = nullptr;
-  if (dictionary_getatoms(d, S(key), &ac, &av) != 0 || !av) return;
-  for (long i = 0; i < ac; i++)
-    if (atomisdictionary(av + i)) f((t_dictionary *)atom_getobj(av + i));
-}
-
-void make_classes() {
-  if (!s_classes) s_classes = hashtab_new(0);
-}
-
 }  // namespace
 
-namespace {
-long read_clues(const char *name, short path);
-
-/* what reading the installed file at start-up would have given by now */
-void read_installed() {
-  if (!s_unread) return;
-  s_unread = false;
-  read_clues("zekclues.json", s_unread_folder);
-}
-}  // namespace
-
-extern "C" long jclue_readfile(const char *name, short path) {
-  read_installed();
-  return read_clues(name, path);
-}
-
-namespace {
-long read_clues(const char *name, short path) {
-  make_classes();
-  t_dictionary *d = nullptr;
-  if (dictionary_read(name, path, &d) != 0 || !d) return -1;
-  each_dictionary(d, "clues", [](t_dictionary *cls) {
-    t_symbol *classname = nullptr;
-    if (dictionary_getsym(cls, S("class"), &classname) != 0 || !classname) return;
-    t_hashtab *elements = hashtab_new(0);
-    /* the later table of a class named twice replaces (and frees) the earlier */
-    hashtab_store(s_classes, classname, (t_object *)elements);
-    each_dictionary(cls, "elements", [elements](t_dictionary *el) {
-      t_symbol *id = nullptr;
-      if (dictionary_getsym(el, S("id"), &id) != 0 || !id) return;
-      if (t_clueitem *c = item_new(string_of(el, "head"), string_of(el, "text")))
-        hashtab_store(elements, id, (t_object *)c);
-    });
-  });
-  object_free(d);
-  return 0;
-}
-}  // namespace
-
-extern "C" void jclue_forgetclasses(void) {
-  s_unread = false;
-  if (s_classes) hashtab_clear(s_classes);
-}
-
-extern "C" long jclue_writecount(void) { return s_writes; }
-extern "C" long jclue_lastflag(void) { return s_lastflag; }
-
-extern "C" void jclue_lasttext(const char **head, const char **text, long *usertext) {
-  if (head) *head = s_lasthead.c_str();
-  if (text) *text = s_lasttext.c_str();
-  if (usertext) *usertext = s_lastuser;
-}
-
-extern "C" void jclue_currentbgcolor(t_jrgba *c) {
-  if (c) *c = s_lastuser ? s_anncolor : s_bgcolor;
-}
-
-extern "C" void jclue_initclass(void) {
-  if (s_class) return;
-  s_itemclass = class_new("jclueitem", nullptr, nullptr, sizeof(t_clueitem), nullptr, 0);
-  class_register(S("nobox"), s_itemclass);
-  s_class = class_new("jclue", M(jclue_new), M(jclue_free), sizeof(t_jclue), nullptr, 0);
-  class_addmethod(s_class, M(jclue_notify), "notify", ATOM_UNTYPED, 0);
-  class_addmethod(s_class, M(jclue_updatelookandfeel), "updatelookandfeel", ATOM_UNTYPED, 0);
-  class_register(S("nobox"), s_class);
-  s_lasthead.clear();
-  s_lasttext.clear();
-  S("id"), S("text"), S("head");
-  make_classes();
-  short folder = 0;
-  if (path_sysnameinpath("interfaces", &folder) == 0) {
-    t_fileinfo info;
-    if (path_fileinfo("zekclues.json", folder, &info) == 0) {
-      s_unread = true;
-      s_unread_folder = folder;
-    }
-  }
-  define_preferences();
-}
-
-extern "C" void jclue_writetext(long usertext, const char *head, const char *text) {
-  s_writes++;
-  s_lastflag = usertext;
-  if (head != s_lasthead.c_str()) s_lasthead = head ? head : "";
-  if (text != s_lasttext.c_str()) s_lasttext = text ? text : "";
-  if (usertext >= 0) s_lastuser = usertext ? 1 : 0;
+/* a clue written: the open window shows it */
+extern "C" void jclue_shownew(void) {
   if (t_jclue *x = s_instance) {
-    x->usertext = s_lastuser;
+    x->usertext = (char)last_user();
     show_texts(x);
   }
 }
 
-extern "C" void jclue_getmessage(const char *classname, const char *element, const char **head, const char **text) {
-  read_installed();
-  if (!s_classes || !classname || !element) return;
-  t_object *elements = nullptr, *item = nullptr;
-  if (hashtab_lookup(s_classes, S(classname), &elements) != 0 || !elements) return;
-  if (hashtab_lookup((t_hashtab *)elements, S(element), &item) != 0 || !item) return;
-  auto *c = (t_clueitem *)item;
-  if (head) *head = c->head->s_name;
-  if (text) *text = c->text->s_name;
+extern "C" void jclue_currentbgcolor(t_jrgba *c) {
+  if (c) *c = last_user() ? s_anncolor : s_bgcolor;
 }
 
-extern "C" void jclue_writemessage(const char *classname, const char *element) {
-  const char *head = nullptr, *text = nullptr;
-  jclue_getmessage(classname, element, &head, &text);
-  if (head || text) jclue_writetext(0, head ? head : "", text ? text : "");
+extern "C" void jclue_initclass(void) {
+  if (s_class) return;
+  zek::clues_init();
+  s_class = class_new("jclue", M(jclue_new), M(jclue_free), sizeof(t_jclue), nullptr, 0);
+  class_addmethod(s_class, M(jclue_notify), "notify", ATOM_UNTYPED, 0);
+  class_addmethod(s_class, M(jclue_updatelookandfeel), "updatelookandfeel", ATOM_UNTYPED, 0);
+  class_register(S("nobox"), s_class);
+  define_preferences();
 }
-
-extern "C" void jclue_clear(void) { jclue_writetext(-1, "", ""); }
 
 extern "C" t_object *jclue_getinstance(void) { return (t_object *)s_instance; }
 extern "C" t_object *jclue_getpatcher(void) { return s_instance ? s_instance->patcher : nullptr; }
@@ -422,7 +302,7 @@ extern "C" void jclue_show(void) {
     object_attr_setchar(v, S("listwindow"), 0);
   }
   if (!x->listening) defer_low(x, M(attach_later), nullptr, 0, nullptr);
-  x->usertext = s_lastuser;
+  x->usertext = (char)last_user();
   show_texts(x);
   set_startup(1);
 }

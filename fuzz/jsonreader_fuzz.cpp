@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "patcher/json_symbols.h"
+#include "kernel/containers/json_symbols.h"
 #include "zek/zek.h"
 
 namespace {

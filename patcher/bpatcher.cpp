@@ -33,7 +33,7 @@ namespace {
 t_symbol *S(const char *s) { return gensym(s); }
 
 enum { MAX_ARGS = 256, NAME_MAX_BYTES = 2048, LOAD_NAME_BYTES = 512 };
-const long BOX_FLAGS = 0x20046;
+const long BOX_FLAGS = JBOX_NODRAWBOX | JBOX_DRAWINLAST | JBOX_GROWBOTH | JBOX_FLAG17;
 
 struct t_jbpatcher {
   t_jbox box;

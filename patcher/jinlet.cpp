@@ -152,7 +152,7 @@ void *box_new(t_class *c, long argc, t_atom *argv) {
   if (!d || !c) return nullptr;
   t_jinlet *x = (t_jinlet *)object_alloc(c);
   if (!x) return nullptr;
-  jbox_new(&x->j_box, 0x26, argc, argv);
+  jbox_new(&x->j_box, JBOX_NODRAWBOX | JBOX_DRAWINLAST | JBOX_GROWY, argc, argv);
   x->patcher = x->j_box.b_patcher;
   x->j_box.b_firstin = (t_object *)x;
   x->lastindex = 0;
@@ -223,7 +223,7 @@ void take_pending(t_dictionary *d, double x0, double y0, double size) {
 void make_class(t_class **slot, const char *name, method fn, method freefn, bool outlet) {
   t_class *c = class_new(name, fn, freefn, sizeof(t_jinlet), nullptr, ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-  jbox_initclass(c, 0x80000);
+  jbox_initclass(c, JBOX_FIXWIDTH);
   const char *conn = outlet ? "outlet" : "inlet";
   if (outlet) class_addattr(c, attr_offset_new(conn, S("object"), 0x302, nullptr, nullptr, offsetof(t_jinlet, connection)));
   class_addattr(c, attr_offset_new("comment", S("object"), 0, (method)attr_getcomment, (method)attr_setcomment,

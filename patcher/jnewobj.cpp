@@ -314,7 +314,8 @@ extern "C" void *jnewobj_new(t_symbol *, long argc, t_atom *argv) {
   x->j_bgcolor = {1, 1, 1, 1};
   SYM("#B")->s_thing = (t_object *)x;
   g_jnewobj_fresh_poundb = 1;
-  if (jbox_new(&x->j_box, 0x5C800, argc, argv) == 0) {
+  if (jbox_new(&x->j_box, JBOX_TEXTFIELD | JBOX_BINBUF | JBOX_DRAWIOLOCKED | JBOX_DRAWBACKGROUND | JBOX_FONTATTR, argc,
+               argv) == 0) {
     t_atom_long noeval = 0;
     if (!zek_patcher::box_dict_lacks(d, SYM("noeval"))) dictionary_getdeflong(d, SYM("noeval"), &noeval, 0);
     bool unsaved = zek_patcher::box_dict_lacks(d, SYM("save"));
@@ -642,7 +643,7 @@ extern "C" void jnewobj_initclass(void) {
   t_class *c = class_new("newobj", (method)jnewobj_new, (method)jnewobj_free, sizeof(t_jnewobj), nullptr,
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-  jbox_initclass(c, 0x82800);
+  jbox_initclass(c, JBOX_TEXTFIELD | JBOX_COLOR | JBOX_FIXWIDTH);
   class_attr_addattr_parse(c, "patching_rect", "default", SYM("float64"), 0, "0. 0. 100. 0.");
   class_attr_addattr_parse(c, "color", "defaultname", SYM("float64"), 0, ".8 .84 .71 1.");
   if (t_object *color = class_attr_get(c, SYM("color"))) {

@@ -3,25 +3,18 @@
    in their fixed order, as far as their modules exist; main thread. */
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
-#include <utility>
 
 #include "graphics/drawing/jgraphics_tester.h"
+#include "kernel/objects/class_pending.h"
 #include "patcher/jpatcher_syms.h"
+#include "patcher/patcher_upcalls.h"
 #include "zek/zek.h"
 #include "zek/zek_boxlayer.h"
-#include "zek/zek_jdataview.h"
-#include "zek/zek_jdatatest.h"
-#include "zek/zek_attrpanel.h"
-#include "zek/zek_objectlist.h"
-#include "zek/zek_wiretap.h"
-#include "zek/zek_qd.h"
-#include "patcher/patcher_upcalls.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
-#include "zek/zek_refpage.h"
 #include "zek/zek_jdialog.h"
-#include "kernel/objects/class_pending.h"
+#include "zek/zek_qd.h"
+#include "zek/zek_refpage.h"
 
 extern "C" {
 /* modules of the application shell and the documentation windows */
@@ -32,11 +25,6 @@ void joutlet_initclass(void);
 /* editing: the controller with its undo stacks, the bpatcher box */
 void jpatchercontroller_initclass(void);
 void jbpatcher_initclass(void);
-/* the web view box, the documentation window and their database */
-void jweb_initclass(void);
-void docwindow_initclass(void);
-void searchentry_initclass(void);
-void ezquery_initclass(void);
 }
 
 namespace {
@@ -109,14 +97,6 @@ extern "C" long jclipboard_datatypes(void) {
   return types;
 }
 
-/* Classes found only by their names (boxes a document names, the query
-   and database classes, the drawing class) are built when one is first
-   looked up (or the classes are listed); they keep their places in the
-   order.  Each one's set-up may make several classes. */
-static void later(void (*setup)(void), std::initializer_list<std::pair<const char *, const char *>> classes) {
-  for (const auto &[ns, name] : classes) zek::class_pending_add(gensym(ns), gensym(name), setup);
-}
-
 extern "C" void jpatcher_api_init(void) {
   static bool done = false;
   if (done) return;
@@ -129,35 +109,28 @@ extern "C" void jpatcher_api_init(void) {
   jsonreader_initclass();
   jsonwriter_initclass();
   jnewobj_initclass();
-  later(jinlet_initclass, {{"box", "inlet"}});
-  later(joutlet_initclass, {{"box", "outlet"}});
-  later(jbpatcher_initclass, {{"box", "bpatcher"}});
-  later(jbogus_initclass, {{"box", "jbogus"}, {"box", "juibogus"}});
-  later(jgraphics_tester_initclass, {{"box", "jgraphics_tester"}});
+  /* classes found only by their names (boxes a document names, the
+     drawing class) are built when one is first looked up, or the classes
+     are listed; they keep their places in the order */
+  zek::class_pending_add(jinlet_initclass, {{"box", "inlet"}});
+  zek::class_pending_add(joutlet_initclass, {{"box", "outlet"}});
+  zek::class_pending_add(jbpatcher_initclass, {{"box", "bpatcher"}});
+  zek::class_pending_add(jbogus_initclass, {{"box", "jbogus"}, {"box", "juibogus"}});
+  zek::class_pending_add(jgraphics_tester_initclass, {{"box", "jgraphics_tester"}});
   qd_initclass();
-  later(mgraphics_initclass, {{"nobox", "mgraphics"}});
-  indexmap_initclass();
-  jdataview_initclass();
-  objectlist_initclass();
-  zek::patcher_up::run(zek::g_patcher_upcalls.setup_consolewindow);
-  /* the tool windows: the clue window and the text editor */
-  jclue_initclass();
-  jed_initclass();
-  wiretap_initclass();
-  later(jdatatest_initclass, {{"box", "jdatatest"}, {"box", "fcb"}});
-  objectpalette_definepreferences();
-  zek::patcher_up::run(zek::g_patcher_upcalls.setup_paramwindow);
-  later(ezquery_initclass, {{"nobox", "sqlresult"}, {"nobox", "sqlite"}, {"nobox", "ezqueryrow"},
-                            {"nobox", "ezqueryresult"}, {"box", "ezquery"}});
-  later(jweb_initclass, {{"box", "jweb"}, {"nobox", "jweb_history"}});
-  later(searchentry_initclass, {{"box", "searchentry"}});
-  docwindow_initclass();
-  /* the preset box */
-  zek::patcher_up::run(zek::g_patcher_upcalls.setup_preset);
-  /* the inspector: its box, rows, window and single inspectors */
-  /* its controller follows the active window only once it has one */
-  later(jinspector_initclass, {{"box", "inspector"}, {"nobox", "attreditor"}, {"nobox", "inspectorcontroller"},
-                               {"nobox", "singleinspector"}});
-  zek::patcher_up::run(zek::g_patcher_upcalls.setup_localisation);
+  zek::class_pending_add(mgraphics_initclass, {{"nobox", "mgraphics"}});
+  /* the layers above set up their classes at their places in the order,
+     each from its own table entry */
+  const zek::PatcherUpcalls &up = zek::g_patcher_upcalls;
+  zek::patcher_up::run(up.setup_datatables);
+  zek::patcher_up::run(up.setup_consolewindow);
+  zek::patcher_up::run(up.setup_clue_editor);
+  zek::patcher_up::run(up.setup_watchpoints);
+  zek::patcher_up::run(up.setup_palette_preferences);
+  zek::patcher_up::run(up.setup_paramwindow);
+  zek::patcher_up::run(up.setup_documentation);
+  zek::patcher_up::run(up.setup_preset);
+  zek::patcher_up::run(up.setup_inspector);
+  zek::patcher_up::run(up.setup_localisation);
   jpatcher_registerfileformats();
 }

@@ -21,9 +21,15 @@ struct PatcherUpcalls {
   /* class set-ups, run by the patcher's start-up at their places */
   void (*setup_textfield)(void);
   void (*setup_bpatcher_holder)(void);
+  void (*setup_datatables)(void);
   void (*setup_consolewindow)(void);
+  void (*setup_clue_editor)(void);
+  void (*setup_watchpoints)(void);
+  void (*setup_palette_preferences)(void);
   void (*setup_paramwindow)(void);
+  void (*setup_documentation)(void);
   void (*setup_preset)(void);
+  void (*setup_inspector)(void);
   void (*setup_localisation)(void);
 
   /* the view: a box's text field measured, a bpatcher's component */
@@ -42,6 +48,9 @@ struct PatcherUpcalls {
   void (*resolveconflicts_show)(t_object *patcher);
   void (*object_show_ifvisible)(long n, t_object **objs);
   void (*consolewindow_shutdown)(void);
+
+  /* the dialogs: the clue window shows the texts written last */
+  void (*clue_changed)(void);
 };
 
 /* constant-initialised, so that no loader sees it half made */
@@ -51,11 +60,10 @@ namespace patcher_up {
 inline void run(void (*setup)(void)) {
   if (setup) setup();
 }
+inline void clue_changed() { run(g_patcher_upcalls.clue_changed); }
 /* true when the text field is the view's own class, whose record the
    patcher may read directly */
-inline bool is_textfield_method(method m) {
-  return m && m == (method)g_patcher_upcalls.textfield_getlayoutinfo;
-}
+inline bool is_textfield_method(method m) { return m && m == (method)g_patcher_upcalls.textfield_getlayoutinfo; }
 inline void textfield_getlayoutinfo(t_textfield *tf, long option, double *width, double *height, long *lines,
                                     double *minwidth, double *minheight) {
   if (g_patcher_upcalls.textfield_getlayoutinfo)
@@ -75,9 +83,7 @@ inline long object_parameter_is_parameter(t_object *x) {
   auto f = g_patcher_upcalls.object_parameter_is_parameter;
   return f ? f(x) : 0;
 }
-inline bool preset_capturing() {
-  return g_patcher_upcalls.preset_capturing && g_patcher_upcalls.preset_capturing();
-}
+inline bool preset_capturing() { return g_patcher_upcalls.preset_capturing && g_patcher_upcalls.preset_capturing(); }
 inline void resolveconflicts_show(t_object *patcher) {
   if (g_patcher_upcalls.resolveconflicts_show) g_patcher_upcalls.resolveconflicts_show(patcher);
 }

@@ -1,7 +1,7 @@
 /* The tool patchers' shared making and unmaking of patcher, viewer box,
    data view and rows.  Main thread. */
 #include "toolwindows/ToolPatcher.h"
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 
 #include <cstdio>
 

@@ -10,7 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/objects/live_objects.h"
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 #include "kernel/objects/method_cast.h"
 #include "toolwindows/jdataview_private.h"
 #include "zek/zek_dictionary.h"

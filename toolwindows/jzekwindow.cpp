@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "kernel/objects/class_pending.h"
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 #include "kernel/objects/method_cast.h"
 #include "kernel/text/console_sink.h"
 #include "toolwindows/ConsoleWindow.h"

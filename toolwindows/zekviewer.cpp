@@ -310,7 +310,7 @@ void zekviewer_initclass() {
   t_class *c = class_new("zekviewer", as_method(viewer_new), as_method(viewer_free), sizeof(zekviewer), nullptr,
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-  jbox_initclass(c, 0x142000);
+  jbox_initclass(c, JBOX_COLOR | JBOX_FONTATTR | JBOX_FLAG20);
   class_addattr(c, attr_offset_new("rowheight", S("float64"), 0, nullptr, nullptr, offsetof(zekviewer, rowheight)));
   class_attr_addattr_parse(c, "rowheight", "default", S("float64"), 0, "14");
   struct Colour {

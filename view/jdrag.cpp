@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "view/jdrag_record.h"
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 #include "zek/zek_jpatchercontroller.h"
 #include "zek/zek_jpatcher_api.h"
 #include "zek/zek_patcherview.h"

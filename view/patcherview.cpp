@@ -14,7 +14,7 @@
 #include "view/patcher/PatcherComponent.h"
 #include "view/patcher/TingeComponent.h"
 #include "view/window/PatcherFrameComponent.h"
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 #include "view/patcherview_frame.h"
 #include "view/patcherview_record.h"
 #include "zek/zek_attrpanel.h"

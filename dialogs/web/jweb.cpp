@@ -22,7 +22,11 @@
 
 namespace {
 
-enum { JWEB_CLASS_FLAGS = 1058816, JWEB_BOX_FLAGS = 323, JWEB_PENDING_DELAY = 500 };
+enum {
+  JWEB_CLASS_FLAGS = 1058816,
+  JWEB_BOX_FLAGS = JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_GROWBOTH | JBOX_HILITE,
+  JWEB_PENDING_DELAY = 500
+};
 
 t_class *s_jweb_class;
 /* the view being painted; nothing reads it back */

@@ -13,7 +13,10 @@
 namespace {
 
 /* the box takes the keyboard focus (JBOX_HILITE): typing reaches it */
-enum { SEARCHENTRY_CLASS_FLAGS = 0x82000, SEARCHENTRY_BOX_FLAGS = 0x50029 | JBOX_HILITE };
+enum {
+  SEARCHENTRY_CLASS_FLAGS = JBOX_COLOR | JBOX_FIXWIDTH,
+  SEARCHENTRY_BOX_FLAGS = JBOX_DRAWFIRSTIN | JBOX_FLAG3 | JBOX_GROWY | JBOX_DRAWBACKGROUND | JBOX_FONTATTR | JBOX_HILITE
+};
 
 t_class *s_class;
 t_symbol *S(const char *s) { return gensym(s); }

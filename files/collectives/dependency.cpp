@@ -8,7 +8,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "builtins/nametab.h"
 #include "files/collectives/collective_private.h"
 #include "zek/zek_dependency.h"
 #include "zek/zek_systime.h"
@@ -431,7 +430,7 @@ extern "C" void dependencylist_appendbox(t_dependencylist *x, t_object *box) {
   t_symbol *cls = object_classname(obj);
   char file[ZEK_PATH_CHARS];
   file[0] = 0;
-  bool hasfile = cls && nametab_filename_sized(file, sizeof file, cls) == 1 && file[0];
+  bool hasfile = cls && zek::up::nametab_filename_sized(file, sizeof file, cls) == 1 && file[0];
   if (cls && classname_isexternal(cls) && hasfile) add(x, file, 0, BUNDLE_TYPES, 2, 0, x->l_source, false);
   t_symbol *ps_make = gensym("makecollective"), *ps_usage = gensym("fileusage");
   if (zgetfn(obj, ps_make)) object_method(obj, ps_make);

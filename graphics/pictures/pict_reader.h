@@ -9,10 +9,14 @@
 #include <cstddef>
 #include <string>
 
-#include "builtins/image_upcalls.h"
 #include "zek/zek_jgraphics.h"
 
 namespace zek {
+
+/* a legacy picture's frame, from its header */
+struct PictFrame {
+  int top, left, bottom, right;
+};
 
 /* the picture's frame from its header; false for data too short */
 bool pict_frame(const unsigned char *data, size_t size, PictFrame *frame);

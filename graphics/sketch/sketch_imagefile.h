@@ -5,8 +5,14 @@
 
 #include <cstddef>
 
-#include "builtins/image_upcalls.h"
 #include "zek/zek_sketch.h"
+
+/* the decoder's statuses */
+enum {
+  SKETCH_IMAGEFILE_UNREADABLE = -1,
+  SKETCH_IMAGEFILE_TOO_LARGE = -2,
+  SKETCH_IMAGEFILE_MEMORY = -108
+};
 
 /* The picture's size from a PNG, GIF or JPEG header; false for anything
    else or a header cut short. */

@@ -21,12 +21,14 @@ enum {
   JBOX_DRAWFIRSTIN = 0x1,
   JBOX_NODRAWBOX = 0x2,      /* no border */
   JBOX_DRAWINLAST = 0x4,
+  JBOX_FLAG3 = 0x8,          /* ignored, kept in the words older boxes pass */
   JBOX_NOGROW = 0x10,
   JBOX_GROWY = 0x20,
   JBOX_GROWBOTH = 0x40,
   JBOX_IGNORELOCKCLICK = 0x80,
   JBOX_HILITE = 0x100,
   JBOX_BACKGROUND = 0x200,
+  JBOX_FLAG10 = 0x400,       /* ignored, kept in the words older boxes pass */
   JBOX_TEXTFIELD = 0x800,
   JBOX_MOUSEDRAGDELTA = 0x1000,
   JBOX_COLOR = 0x2000,
@@ -35,7 +37,8 @@ enum {
   JBOX_DRAWBACKGROUND = 0x10000,
   JBOX_FLAG17 = 0x20000,
   JBOX_FONTATTR = 0x40000,
-  JBOX_FIXWIDTH = 0x80000
+  JBOX_FIXWIDTH = 0x80000,
+  JBOX_FLAG20 = 0x100000     /* ignored, kept in the words older boxes pass */
 };
 
 /* Attribute flag of box attributes: applying a box dictionary to the

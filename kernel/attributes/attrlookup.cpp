@@ -11,7 +11,7 @@
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/objects/obex_private.h"
 #include "zek/zek.h"
-#include "zek/zek_refpage.h"
+#include "kernel/objects/upcalls.h"
 
 using namespace zek;
 
@@ -417,9 +417,7 @@ extern "C" void object_obex_quickref_extended(void *x, long flags, long *count, 
   t_class *c = object_class(x);
   std::vector<std::pair<std::string, std::string>> messages;
   if (c) {
-    t_linklist *list = nullptr;
-    object_refpage_messlist(c, (t_object *)x, c->c_messlist, c->c_messcount, &list, REFPAGE_NOEDITING | REFPAGE_VDR_KEEP);
-    linklist_sort(list, object_refpage_messlist_sort);
+    t_linklist *list = zek::up::refpage_messages(c, (t_object *)x);
     for (long i = 0, n = linklist_getsize(list); i < n; i++) {
       t_messlist *m = (t_messlist *)linklist_getindex(list, i);
       if (m && m->m_sym) messages.emplace_back(m->m_sym->s_name, obex_messlist_argstring(m->m_type));

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <mutex>
 #include <vector>
-#include "zek/zek_refpage.h"
+#include "kernel/objects/upcalls.h"
 
 namespace zek {
 t_messlist g_mess_nonmethod;
@@ -668,8 +668,8 @@ extern "C" long obex_init(void) {
   registry_init();
   object_reference_initclass();
   dll_initclass();
-  object_refpage_init();
+  zek::up::refpage_init();
   return 0;
 }
 
-extern "C" void obex_shutdown(void) { object_refpage_free(); }
+extern "C" void obex_shutdown(void) { zek::up::refpage_free(); }

@@ -6,6 +6,9 @@
 #ifndef ZEK_KERNEL_CLASS_PENDING_H
 #define ZEK_KERNEL_CLASS_PENDING_H
 
+#include <initializer_list>
+#include <utility>
+
 #include "zek/zek.h"
 
 namespace zek {
@@ -15,6 +18,12 @@ using class_setup_fn = void (*)(void);
 /* Names a class that setup makes in namespace ns ("box" or "nobox"); one
    set-up function may make several classes and is named for each. */
 void class_pending_add(t_symbol *ns, t_symbol *name, class_setup_fn setup);
+
+/* The same for each class a set-up makes: (namespace, name) pairs. */
+inline void class_pending_add(class_setup_fn setup,
+                              std::initializer_list<std::pair<const char *, const char *>> classes) {
+  for (const auto &[ns, name] : classes) class_pending_add(gensym(ns), gensym(name), setup);
+}
 
 /* Runs the set-up that makes ns's class of that name, if it is still to
    run: true when it ran or has run (the caller looks the name up again). */

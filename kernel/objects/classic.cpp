@@ -9,7 +9,7 @@
 #include "kernel/objects/obex_private.h"
 #include "kernel/cords/cords.h"
 #include "zek/zek.h"
-#include "zek/zek_refpage.h"
+#include "kernel/objects/upcalls.h"
 
 extern "C" {
 }
@@ -157,7 +157,7 @@ extern "C" void c_new(t_symbol *name, method freefn, short size, char smallheade
   c->c_extra = nullptr;
   c->c_methods = nullptr;
   c->c_filename = name;
-  if (name) object_refpage_get_class_info_fromclassname(name);
+  if (name) zek::up::refpage_class_info(name);
 }
 
 extern "C" void setup(t_messlist **classvar, method newfn, method freefn, short size,

@@ -58,6 +58,14 @@ struct Upcalls {
   long (*cmdperiod_down)(void);
   long (*localize_lookupstring)(t_symbol *classname, const char *text, const char **result);
   t_object *(*interface_gettopwindow)(void);
+
+  /* dialogs: the reference pages' tables, a class's page read once it is
+     set up, its messages as the quick reference lists them (sorted; the
+     caller frees the list) */
+  void (*refpage_init)(void);
+  void (*refpage_free)(void);
+  void (*refpage_class_info)(t_symbol *classname);
+  t_linklist *(*refpage_messages)(t_class *c, t_object *x);
 };
 
 /* constant-initialised, so that no loader sees it half made */
@@ -152,6 +160,18 @@ inline long localize_lookupstring(t_symbol *classname, const char *text, const c
 }
 inline t_object *interface_gettopwindow() {
   return g_upcalls.interface_gettopwindow ? g_upcalls.interface_gettopwindow() : nullptr;
+}
+inline void refpage_init() {
+  if (g_upcalls.refpage_init) g_upcalls.refpage_init();
+}
+inline void refpage_free() {
+  if (g_upcalls.refpage_free) g_upcalls.refpage_free();
+}
+inline void refpage_class_info(t_symbol *classname) {
+  if (g_upcalls.refpage_class_info) g_upcalls.refpage_class_info(classname);
+}
+inline t_linklist *refpage_messages(t_class *c, t_object *x) {
+  return g_upcalls.refpage_messages ? g_upcalls.refpage_messages(c, x) : nullptr;
 }
 }  // namespace up
 

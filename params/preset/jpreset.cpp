@@ -260,7 +260,9 @@ void *jpreset_new(t_symbol *, long ac, t_atom *av) {
   if (!d) return nullptr;
   auto *x = (t_jpreset *)object_alloc(s_preset_class);
   if (!x) return nullptr;
-  jbox_new(&x->box, 0x1004F, ac, av);
+  jbox_new(&x->box,
+           JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_DRAWINLAST | JBOX_FLAG3 | JBOX_GROWBOTH | JBOX_DRAWBACKGROUND, ac,
+           av);
   x->box.b_firstin = (t_object *)x;
   x->storedout = intout(x);
   x->excludeout = outlet_new(x, "preset");
@@ -462,7 +464,7 @@ extern "C" void jpreset_makeclasses(void) {
   t_class *c = class_new("preset", (method)jpreset_new, (method)jpreset_free, (long)sizeof(t_jpreset), nullptr,
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-  jbox_initclass(c, 0x40000);
+  jbox_initclass(c, JBOX_FONTATTR);
   class_addmethod(c, (method)jpreset_bang, "bang", 0);
   class_addmethod(c, (method)jpreset_int, "int", ATOM_LONG, 0);
   class_addmethod(c, (method)jpreset_float, "float", ATOM_FLOAT, 0);

@@ -607,7 +607,7 @@ void *windata_new(t_symbol *, long argc, t_atom *argv) {
   if (!d) return nullptr;
   auto *x = (windata *)object_alloc(s_box_class);
   if (!x) return nullptr;
-  jbox_new(&x->box, 71, argc, argv);
+  jbox_new(&x->box, JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_DRAWINLAST | JBOX_GROWBOTH, argc, argv);
   x->box.b_firstin = (t_object *)x;
   x->brgba = {1, 1, 1, 1};
   x->frgba = {0.95, 0.95, 0.95, 1};
@@ -713,7 +713,7 @@ extern "C" void param_window_initclasses(void) {
   t_class *c = class_new("param_hub_windata", as_method(windata_new), as_method(windata_free), sizeof(windata),
                          nullptr, ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-  jbox_initclass(c, 8192);
+  jbox_initclass(c, JBOX_COLOR);
   const zek::ToolColour colours[] = {{"brgba", "1. 1. 1. 1.", offsetof(windata, brgba)},
                                      {"frgba", "0.95 0.95 0.95 1.", offsetof(windata, frgba)}};
   zek::toolpatcher_addviewerattrs(c, offsetof(windata, rowheight), "18", colours, 2, offsetof(windata, dv));

@@ -141,7 +141,7 @@ extern "C" void *juibogus_new(t_symbol *, long argc, t_atom *argv) {
   if (!d || !s_juibogus) return nullptr;
   t_juibogus *x = (t_juibogus *)object_alloc(s_juibogus);
   if (!x) return nullptr;
-  jbox_new(&x->box, 75, argc, argv);
+  jbox_new(&x->box, JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_FLAG3 | JBOX_GROWBOTH, argc, argv);
   x->box.b_firstin = (t_object *)x;
   /* applied before the entries are copied in: applying after would point
      the copied attributes back into the caller's dictionary */

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "patcher/records/jbox_private.h"
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 #include "patcher/records/jpatcher_record.h"
 #include "kernel/symbols/literal_symbol.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/objects/live_objects.h"
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 #include "patcher/records/jpatcher_record.h"
 #include "kernel/symbols/literal_symbol.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "patcher/records/jpatcher_record.h"
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"

@@ -11,14 +11,14 @@
 #include <initializer_list>
 #include <vector>
 
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 #include "patcher/jpatcher_loading.h"
 #include "patcher/records/jbox_private.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
 #include "kernel/symbols/literal_symbol.h"
-#include "patcher/json_symbols.h"
+#include "kernel/containers/json_symbols.h"
 
 #define SYM(lit) ZEK_LITERAL_SYMBOL(lit)
 #include "zek/zek_jwind.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "patcher/records/jbox_private.h"
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"

@@ -19,7 +19,10 @@ using namespace ext;
 
 namespace {
 
-enum { COMMENT_BOXCLASSFLAGS = 0x82880, COMMENT_BOXFLAGS = 0x4080b };
+enum {
+  COMMENT_BOXCLASSFLAGS = JBOX_IGNORELOCKCLICK | JBOX_TEXTFIELD | JBOX_COLOR | JBOX_FIXWIDTH,
+  COMMENT_BOXFLAGS = JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_FLAG3 | JBOX_TEXTFIELD | JBOX_FONTATTR
+};
 /* two-byte text longer than this is refused (a length read from a file) */
 constexpr t_atom_long COMMENT_MAXTWOBYTE = 1048576;
 

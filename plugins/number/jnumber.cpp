@@ -29,7 +29,11 @@ t_symbol *ps_none, *ps_editview, *ps_createfont, *ps_getptr, *ps_settext, *ps_to
 
 namespace {
 
-enum { NUMBER_BOXCLASSFLAGS = 0x102800, NUMBER_BOXFLAGS = 0x51909 };
+enum {
+  NUMBER_BOXCLASSFLAGS = JBOX_TEXTFIELD | JBOX_COLOR | JBOX_FLAG20,
+  NUMBER_BOXFLAGS = JBOX_DRAWFIRSTIN | JBOX_FLAG3 | JBOX_HILITE | JBOX_TEXTFIELD | JBOX_MOUSEDRAGDELTA |
+                    JBOX_DRAWBACKGROUND | JBOX_FONTATTR
+};
 constexpr t_atom_long NUMBER_NEVERSHOWN = -123456789;
 constexpr float FLONUM_NEVERSHOWN = -12345.6789f;
 t_atom s_noneatom;

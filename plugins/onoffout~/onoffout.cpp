@@ -21,7 +21,10 @@ extern "C" t_jgraphics *patcherview_get_jgraphics(t_object *view) __attribute__(
 
 namespace {
 
-enum { ONOFFOUT_BOXFLAGS = 0x50025, ONOFFOUT_INLETS = 2 };
+enum {
+  ONOFFOUT_BOXFLAGS = JBOX_DRAWFIRSTIN | JBOX_DRAWINLAST | JBOX_GROWY | JBOX_DRAWBACKGROUND | JBOX_FONTATTR,
+  ONOFFOUT_INLETS = 2
+};
 
 typedef std::atomic<int32_t> t_position; /* zeroed on the main thread, advanced by the audio thread */
 static_assert(sizeof(t_position) == sizeof(int32_t), "a position is one 32-bit word");

@@ -28,7 +28,10 @@ t_symbol *ps_empty, *ps_none, *ps_toggle, *ps_backdash, *ps_dash, *ps_separator,
 
 namespace {
 
-enum { PICKLIST_BOXCLASSFLAGS = 0x142000, PICKLIST_BOXFLAGS = 0x1010d };
+enum {
+  PICKLIST_BOXCLASSFLAGS = JBOX_COLOR | JBOX_FONTATTR | JBOX_FLAG20,
+  PICKLIST_BOXFLAGS = JBOX_DRAWFIRSTIN | JBOX_DRAWINLAST | JBOX_FLAG3 | JBOX_HILITE | JBOX_DRAWBACKGROUND
+};
 
 t_class *s_picklist_class;
 t_class *s_item_class;

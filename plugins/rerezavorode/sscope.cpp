@@ -188,7 +188,8 @@ void *sscope_new(t_symbol *, long argc, t_atom *argv) {
   if (!d) return nullptr;
   t_sscope *x = (t_sscope *)object_alloc(s_sscope_class);
   if (!x) return nullptr;
-  jbox_new(&x->box.z_box, 0x40047, argc, argv);
+  jbox_new(&x->box.z_box, JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_DRAWINLAST | JBOX_GROWBOTH | JBOX_FONTATTR, argc,
+           argv);
   z_jbox_dsp_setup(&x->box, 2);
   x->box.z_box.b_firstin = (t_object *)x;
   x->outlet = outlet_new(x, nullptr);

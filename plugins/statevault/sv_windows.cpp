@@ -458,7 +458,7 @@ void *box_new(t_class *cls, bool storage, long argc, t_atom *argv) {
   if (!d) return nullptr;
   auto *b = (pwbox *)object_alloc(cls);
   if (!b) return nullptr;
-  jbox_new(&b->box, 71, argc, argv);
+  jbox_new(&b->box, JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_DRAWINLAST | JBOX_GROWBOTH, argc, argv);
   b->box.b_firstin = (t_object *)b;
   b->storage = storage;
   b->rowheight = 18;
@@ -515,7 +515,7 @@ void box_free(pwbox *b) {
 t_class *box_class(const char *name, method ctor, bool storage) {
   t_class *c = class_new(name, ctor, (method)box_free, sizeof(pwbox), nullptr, ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-  jbox_initclass(c, 0x2000);
+  jbox_initclass(c, JBOX_COLOR);
   t_symbol *f64 = S("float64");
   class_addattr(c, attr_offset_new("rowheight", f64, 0, nullptr, nullptr, (long)offsetof(pwbox, rowheight)));
   class_attr_addattr_parse(c, "rowheight", "default", f64, 0, "18");

@@ -20,7 +20,11 @@ using namespace ext;
 
 namespace {
 
-enum { TAB_BOXCLASSFLAGS = 0x2000, TAB_BOXFLAGS = 0x50029, MAX_TABS = 64 };
+enum {
+  TAB_BOXCLASSFLAGS = JBOX_COLOR,
+  TAB_BOXFLAGS = JBOX_DRAWFIRSTIN | JBOX_FLAG3 | JBOX_GROWY | JBOX_DRAWBACKGROUND | JBOX_FONTATTR,
+  MAX_TABS = 64
+};
 
 struct t_jtab {
   t_jbox box;

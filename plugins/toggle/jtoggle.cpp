@@ -14,7 +14,10 @@ using namespace ext;
 
 namespace {
 
-enum { TOGGLE_BOXCLASSFLAGS = 0x82000, TOGGLE_BOXFLAGS = 0x50029 };
+enum {
+  TOGGLE_BOXCLASSFLAGS = JBOX_COLOR | JBOX_FIXWIDTH,
+  TOGGLE_BOXFLAGS = JBOX_DRAWFIRSTIN | JBOX_FLAG3 | JBOX_GROWY | JBOX_DRAWBACKGROUND | JBOX_FONTATTR
+};
 /* no state a message can give, so the first one always repaints */
 constexpr int32_t TOGGLE_NEVERSHOWN = -123456789;
 

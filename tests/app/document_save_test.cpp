@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "app/loader.h"
-#include "patcher/json_symbols.h"
+#include "kernel/containers/json_symbols.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
 #include "zek/zek_json.h"

@@ -47,6 +47,12 @@ const Later k_later[] = {
     {"nobox", "param_object", "notify"},    {"nobox", "param_hub", "notify"},  {"nobox", "jed", "settext"},
 };
 
+/* the classes each layer above the patcher sets up at its place in the
+   start-up, built at once or when first looked up */
+const char *const k_made[] = {"jdataview", "jcolumn",     "jzekwindow", "jclue",    "jclueitem", "jed",
+                              "wiretap",   "jdatatest",   "fcb",        "kyvowind", "sqlite",    "ezquery",
+                              "jweb",      "searchentry", "docwindow",  "preset",   "inspector", "attreditor"};
+
 /* one test: the first part must see the start as it was left */
 TEST_F(StartupClasses, WaitUntilAskedForThenAreWhole) {
   for (const Later &l : k_later) EXPECT_TRUE(zek::class_pending_waiting(S(l.ns), S(l.name))) << l.name;
@@ -69,6 +75,8 @@ TEST_F(StartupClasses, WaitUntilAskedForThenAreWhole) {
     EXPECT_NE(class_method(c, S(l.method)), (method)method_false) << l.name << " " << l.method;
     EXPECT_EQ(class_findbyname(S(l.ns), S(l.name)), c) << l.name;
   }
+  for (const char *name : k_made)
+    EXPECT_TRUE(class_findbyname(S("nobox"), S(name)) || class_findbyname(S("box"), S(name))) << name;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "builtins/loader.h"
+#include "kernel/objects/upcalls.h"
 #include "tests/builtins/box_fixture.h"
 #include "tests/support/atom_words.h"
 
@@ -207,17 +207,18 @@ void *record_loader(t_symbol *s, long ac, t_atom *av) {
 
 TEST(Creator, UnknownNamesReachTheLoader) {
   ConsoleCapture cap;
-  zek_newload_setloader(record_loader);
+  auto shell = zek::g_upcalls.newload_unknown;
+  zek::g_upcalls.newload_unknown = record_loader;
   g_loaded.clear();
   Box a("frobnicate 1"), v("vtable foo");
-  zek_newload_setloader(nullptr);
+  zek::g_upcalls.newload_unknown = shell;
   EXPECT_EQ(a.x, nullptr);
   std::vector<std::string> want = {"frobnicate 1", "table foo"};
   EXPECT_EQ(g_loaded, want);
   Box none("frobnicate");
   EXPECT_EQ(none.x, nullptr);
   bool posted = false;
-  /* with no loader of its own installed the creator asks the shell's */
+  /* with the shell's loader back, it says what it could not find */
   for (auto &l : cap.lines()) posted |= l.text == "frobnicate: No such object" && l.kind == 1;
   EXPECT_TRUE(posted);
 }

@@ -9,7 +9,7 @@ import re
 import sys
 
 # bottom up; a folder may include its own and any earlier folder's headers
-LAYERS = ['platform', 'kernel', 'scheduling', 'builtins', 'files', 'graphics', 'patcher', 'app',
+LAYERS = ['platform', 'kernel', 'scheduling', 'files', 'graphics', 'builtins', 'patcher', 'app',
           'audio', 'view', 'plugins', 'toolwindows', 'params', 'dialogs']
 RANK = {name: i for i, name in enumerate(LAYERS)}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([^"]+)"')

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "scheduling/systhread.h"
+#include "kernel/threads/systhread.h"
 #include "tests/support/console_capture.h"
 
 TEST(Critical, GlobalRegionIsRecursiveAndExcludesOtherThreads) {

@@ -361,7 +361,7 @@ void initclasses() {
   t_class *c = class_new("rcviewer", as_method(viewer_new), as_method(viewer_free), sizeof(rcviewer), nullptr,
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-  jbox_initclass(c, 0x42000);
+  jbox_initclass(c, JBOX_COLOR | JBOX_FONTATTR);
   const zek::ToolColour colours[] = {{"brgba", "1. 1. 1. 1.", offsetof(rcviewer, brgba)},
                                      {"frgba", "0.96 0.96 0.96 1.", offsetof(rcviewer, frgba)},
                                      {"frgba2", "0.65 0.67 0.75 1.", offsetof(rcviewer, frgba2)}};

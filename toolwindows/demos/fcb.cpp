@@ -18,7 +18,11 @@ void fcb_initclass(void);
 
 namespace {
 
-enum { BOX_FLAGS = 71, START_SIZE = 10, START_OFFSET = 20 };
+enum {
+  BOX_FLAGS = JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_DRAWINLAST | JBOX_GROWBOTH,
+  START_SIZE = 10,
+  START_OFFSET = 20
+};
 
 struct fcb {
   t_jbox box;
@@ -200,7 +204,7 @@ void fcb_initclass(void) {
   if (s_class) return;
   t_class *c = class_new("fcb", as_method(fcb_new), as_method(fcb_free), sizeof(fcb), nullptr, ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-  jbox_initclass(c, 0x102000);
+  jbox_initclass(c, JBOX_COLOR | JBOX_FLAG20);
   class_attr_addattr_parse(c, "patching_rect", "default", S("float64"), 0, "0. 0. 200. 200.");
   for (auto [f, n] : {std::pair<method, const char *>{as_method(f_getcelltext), "getcelltext"},
                       {as_method(f_getcellvalue), "getcellvalue"},

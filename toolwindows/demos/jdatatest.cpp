@@ -23,7 +23,12 @@ void fcb_initclass(void);
 
 namespace {
 
-enum { CHECKS = 50, BOX_FLAGS = 327, FIRST_ROWS = 4, HEADER_HEIGHT = 40 };
+enum {
+  CHECKS = 50,
+  BOX_FLAGS = JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_DRAWINLAST | JBOX_GROWBOTH | JBOX_HILITE,
+  FIRST_ROWS = 4,
+  HEADER_HEIGHT = 40
+};
 
 struct jdatatest {
   t_jbox box;
@@ -292,7 +297,7 @@ extern "C" void jdatatest_initclass(void) {
   t_class *c = class_new("jdatatest", as_method(datatest_new), as_method(datatest_free), sizeof(jdatatest), nullptr,
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-  jbox_initclass(c, 0x2000);
+  jbox_initclass(c, JBOX_COLOR);
   for (auto [f, n] : {std::pair<method, const char *>{as_method(t_getcelltext), "getcelltext"},
                       {as_method(t_getcellvalue), "getcellvalue"},
                       {as_method(t_getcellcolor), "getcellcolor"},

@@ -23,7 +23,12 @@ namespace {
 t_class *s_class;
 t_object *s_sortref;  // the reference object of one name sort
 
-enum { BOX_CLASS_FLAGS = 0x142000, BOX_FLAGS = 0x147, LIGHT_ROWS = 33, DARK_ROWS = 32 };
+enum {
+  BOX_CLASS_FLAGS = JBOX_COLOR | JBOX_FONTATTR | JBOX_FLAG20,
+  BOX_FLAGS = JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_DRAWINLAST | JBOX_GROWBOTH | JBOX_HILITE,
+  LIGHT_ROWS = 33,
+  DARK_ROWS = 32
+};
 
 t_symbol *S(const char *s) { return gensym(s); }
 t_jinspector *X(t_object *x) { return (t_jinspector *)x; }

@@ -312,7 +312,7 @@ extern "C" void midisetup_initclass(void) {
   t_class *c = class_new("deviceviewer", as_method(viewer_new), as_method(viewer_free), sizeof(deviceviewer),
                          nullptr, ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-  jbox_initclass(c, 0x42000);
+  jbox_initclass(c, JBOX_COLOR | JBOX_FONTATTR);
   const zek::ToolColour colours[] = {{"instripe1", ".96 .97 .835 1.", offsetof(deviceviewer, instripe1)},
                                      {"instripe2", "0.99 0.99 0.878 1.", offsetof(deviceviewer, instripe2)},
                                      {"outstripe1", ".90 .95 .937 1.", offsetof(deviceviewer, outstripe1)},

@@ -321,7 +321,7 @@ void tapviewer_initclass(void) {
   t_class *c = class_new("tapviewer", as_method(viewer_new), as_method(viewer_free), sizeof(t_tapviewer), nullptr,
                          ATOM_VARIABLE, 0);
   c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-  jbox_initclass(c, 0x42000);
+  jbox_initclass(c, JBOX_COLOR | JBOX_FONTATTR);
   const zek::ToolColour colours[] = {{"brgba", "1. 1. 1. 1.", offsetof(t_tapviewer, brgba)},
                                      {"frgba", "0.95 0.95 0.95 1.", offsetof(t_tapviewer, frgba)},
                                      {"frgba2", "0.65 0.67 0.75 1.", offsetof(t_tapviewer, frgba2)}};

@@ -3,7 +3,7 @@
    it for the views.  Nothing notifies before "ready": a box still being
    made sends no changes.  Main thread. */
 #include "view/box/textfield.h"
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,7 +2,7 @@
    box talks to it through.  The inner view's window object is a
    "bpatcher_holder" made from (component, parent view).  Main thread. */
 #include "view/patcher/BPatcherComponent.h"
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 
 #include "view/box/BoxComponent.h"
 #include "view/patcher/PatcherComponent.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/menu_shortcuts.h"
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 #include "view/window/ModalEditorWindow.h"
 #include "graphics/desktop/jdesktop_internal.h"
 #include "view/window/ZekTopLevelWindow.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "builtins/image_upcalls.h"
 #include "kernel/objects/upcalls.h"
 #include "patcher/patcher_upcalls.h"
 #include "toolwindows/cells/ColourPickerCalls.h"
@@ -24,27 +23,23 @@ size_t empty_entries(const Table &table) {
   return n;
 }
 
-/* empties the three tables for one test and puts them back */
+/* empties the two tables for one test and puts them back */
 struct EmptyTables {
   zek::Upcalls kernel = zek::g_upcalls;
   zek::PatcherUpcalls patcher = zek::g_patcher_upcalls;
-  zek::ImageUpcalls images = zek::g_image_upcalls;
   EmptyTables() {
     zek::g_upcalls = {};
     zek::g_patcher_upcalls = {};
-    zek::g_image_upcalls = {};
   }
   ~EmptyTables() {
     zek::g_upcalls = kernel;
     zek::g_patcher_upcalls = patcher;
-    zek::g_image_upcalls = images;
   }
 };
 
 TEST(Upcalls, EveryEntryIsFilledByItsLayer) {
   EXPECT_EQ(empty_entries(zek::g_upcalls), 0u);
   EXPECT_EQ(empty_entries(zek::g_patcher_upcalls), 0u);
-  EXPECT_EQ(empty_entries(zek::g_image_upcalls), 0u);
   EXPECT_EQ(empty_entries(zek::g_colour_picker), 0u);
 }
 
@@ -67,13 +62,6 @@ TEST(Upcalls, EmptyEntriesAnswerNothingThere) {
   const char *text = "untouched";
   EXPECT_EQ(zek::up::localize_lookupstring(gensym("transactions"), "Move", &text), -1);
   EXPECT_EQ(text, nullptr);
-  std::string why;
-  const unsigned char pict[16] = {};
-  EXPECT_FALSE(zek::image_up::pict_draw(pict, sizeof pict, nullptr, &why));
-  EXPECT_FALSE(why.empty());
-  long status = 0;
-  EXPECT_EQ(zek::image_up::imagefile_decode(pict, sizeof pict, 64, &status), nullptr);
-  EXPECT_EQ(status, SKETCH_IMAGEFILE_UNREADABLE);
   EXPECT_EQ(zek::patcher_up::parameter_get_hub_for_patcher(nullptr, 1), nullptr);
   EXPECT_FALSE(zek::patcher_up::is_textfield_method(nullptr));
 }

@@ -1,8 +1,8 @@
 /* Thread layer over POSIX threads: threads with -30..+30 priorities,
    mutexes, conditions, keys, recursive critical regions (region 0 is the
    global timer region) and the 64-slot table of polling-thread stacks. */
-#include "scheduling/systhread.h"
-#include "scheduling/main_thread.h"
+#include "kernel/threads/systhread.h"
+#include "kernel/threads/main_thread.h"
 
 #include "kernel/memory/critical_region.h"
 #include "kernel/memory/wordlock.h"

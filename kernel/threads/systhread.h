@@ -1,6 +1,6 @@
 /* Private: the priority scale of the thread layer, exposed for tests. */
-#ifndef ZEK_SCHEDULING_SYSTHREAD_H
-#define ZEK_SCHEDULING_SYSTHREAD_H
+#ifndef ZEK_KERNEL_THREADS_SYSTHREAD_H
+#define ZEK_KERNEL_THREADS_SYSTHREAD_H
 
 #include <stddef.h>
 

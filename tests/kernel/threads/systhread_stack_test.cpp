@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "scheduling/systhread.h"
+#include "kernel/threads/systhread.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "tests/support/comma_locale.h"
 #include "tests/support/console_capture.h"
-#include "patcher/json_symbols.h"
+#include "kernel/containers/json_symbols.h"
 #include "zek/zek.h"
 
 namespace {

@@ -4,8 +4,8 @@
    nothing at all elsewhere.  The main thread is the one start-up named;
    before start-up (a test that makes only the kernel) it is the process's
    first thread. */
-#ifndef ZEK_SCHEDULING_MAIN_THREAD_H
-#define ZEK_SCHEDULING_MAIN_THREAD_H
+#ifndef ZEK_KERNEL_THREADS_MAIN_THREAD_H
+#define ZEK_KERNEL_THREADS_MAIN_THREAD_H
 
 #include "zek/zek.h"
 

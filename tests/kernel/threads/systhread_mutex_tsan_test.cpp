@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "scheduling/systhread.h"
+#include "kernel/threads/systhread.h"
 #include "tests/support/console_capture.h"
 
 TEST(SysthreadMutex, MutexesMadeAgainAfterOthersAreFreedAndEveryKindBehaves) {

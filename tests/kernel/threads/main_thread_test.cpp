@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "scheduling/main_thread.h"
+#include "kernel/threads/main_thread.h"
 #include "zek/zek.h"
 #include "zek/zek_jdrag.h"
 

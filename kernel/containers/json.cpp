@@ -24,7 +24,7 @@
 #include "zek/zek_json.h"
 #include "kernel/containers/dictionary_internal.h"
 #include "kernel/symbols/literal_symbol.h"
-#include "patcher/json_symbols.h"
+#include "kernel/containers/json_symbols.h"
 
 namespace {
 
