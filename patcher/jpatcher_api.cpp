@@ -27,6 +27,8 @@ extern "C" {
 /* modules of the application shell and the documentation windows */
 /* the object box and the patcher inlet and outlet boxes */
 void jnewobj_initclass(void);
+/* the message box */
+void jmessage_initclass(void);
 void jinlet_initclass(void);
 void joutlet_initclass(void);
 /* editing: the controller with its undo stacks, the bpatcher box */
@@ -129,6 +131,7 @@ extern "C" void jpatcher_api_init(void) {
   jsonreader_initclass();
   jsonwriter_initclass();
   jnewobj_initclass();
+  later(jmessage_initclass, {{"box", "message"}});
   later(jinlet_initclass, {{"box", "inlet"}});
   later(joutlet_initclass, {{"box", "outlet"}});
   later(jbpatcher_initclass, {{"box", "bpatcher"}});
