@@ -25,9 +25,10 @@
 namespace {
 
 /* class flags: font attributes and text methods, "bfixwidth"; box flags:
-   the box is inlet 0, a text field, the text kept as atoms, the fill
-   drawn from the drawing parameters */
-enum { MESSAGE_BOXCLASSFLAGS = 0x80800, MESSAGE_BOXFLAGS = 0x14801 };
+   the box is inlet 0, a text field, the text kept as atoms, inlets and
+   outlets shown locked as an object box's are, the fill drawn from the
+   drawing parameters */
+enum { MESSAGE_BOXCLASSFLAGS = 0x80800, MESSAGE_BOXFLAGS = 0x1C801 };
 
 struct t_jmessage {
   t_jbox j_box;
