@@ -430,3 +430,17 @@ TEST(MessageBoxDocuments, LegacyLinesMakeMessageBoxes) {
   EXPECT_EQ(box_text(again), texts);
   object_free(again);
 }
+
+TEST_F(MessageBoxTest, TheHeightFollowsTheLinesOfANewText) {
+  t_object *m = message("one");
+  ASSERT_NE(m, nullptr);
+  t_rect before, after, back;
+  jbox_get_patching_rect(m, &before);
+  send_text(m, "set a; b; c");
+  jbox_get_patching_rect(m, &after);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_GT(after.height, 2.5 * before.height - 10) << before.height << " -> " << after.height;
+  send_text(m, "set one");
+  jbox_get_patching_rect(m, &back);
+  EXPECT_EQ(back.height, before.height);
+}
