@@ -2,11 +2,12 @@
    (atoms), is a message list.  Anything into the left inlet evaluates it
    with that message's atoms as $1..$9 and sends what it names out of the
    outlet, or to the receiver named after a ";".  The right inlet and
-   "set" store without sending.  Invariants: the saved text is only
-   replaced, under critical region 0, so a text field update off the main
-   thread reads a whole list; the evaluator copies the list it walks, so
-   a message that replaces the text while it is sent reads no freed
-   block.  The text field is touched on the main thread only. */
+   "set" store without sending.  Invariants: the saved text is replaced
+   and read only under critical region 0 (which the timer thread's poll
+   holds), and a send walks a copy, so a message that replaces the text
+   while it is sent reads no freed block.  The text field is touched on
+   the main thread only. */
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -29,6 +30,9 @@ namespace {
    outlets shown locked as an object box's are, the fill drawn from the
    drawing parameters */
 enum { MESSAGE_BOXCLASSFLAGS = 0x80800, MESSAGE_BOXFLAGS = 0x1C801 };
+/* arguments an evaluation takes, as box text's; texts up to this many
+   atoms are copied on the stack */
+enum { MESSAGE_MAXARGS = 20, MESSAGE_LOCALATOMS = 256 };
 
 struct t_jmessage {
   t_jbox j_box;
@@ -88,11 +92,34 @@ void edit(t_jmessage *x, long ac, t_atom *av, bool append) {
 
 /* ---- sending ---- */
 
+/* The text is copied under the region its writers hold, then evaluated
+   as box text is: a long 0 as $0, then at most 20 arguments.  A clock's
+   send in the timer thread and a "set" on the main thread thus never
+   meet in one block. */
 void send(t_jmessage *x, long ac, t_atom *av) {
+  t_atom local[MESSAGE_LOCALATOMS];
+  std::vector<t_atom> large;
+  t_atom *list = local;
+  critical_enter(0);
   t_atombuf *ab = x->j_box.b_binbuf;
-  if (!ab || ab->a_argc <= 0) return;
-  if (ac > 32767) ac = 32767;
-  atombuf_eval(ab, (short)ac, av, x->j_out);
+  long n = ab ? ab->a_argc : 0;
+  if (n > MESSAGE_LOCALATOMS) {
+    large.assign(ab->a_argv, ab->a_argv + n);
+    list = large.data();
+  } else if (n > 0) {
+    std::memcpy(local, ab->a_argv, (size_t)n * sizeof(t_atom));
+  }
+  critical_exit(0);
+  if (n <= 0) return;
+  t_atom args[MESSAGE_MAXARGS + 1];
+  short argc = 0;
+  if (ac > 0 && av) {
+    if (ac > MESSAGE_MAXARGS) ac = MESSAGE_MAXARGS;
+    atom_setlong(args, 0);
+    std::memcpy(args + 1, av, (size_t)ac * sizeof(t_atom));
+    argc = (short)(ac + 1);
+  }
+  aeval((short)std::min<long>(n, 32767), list, argc, args, x->j_out);
 }
 
 void jmessage_bang(t_jmessage *x) {
