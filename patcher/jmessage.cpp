@@ -60,16 +60,9 @@ void show_text(t_jmessage *x) {
 
 void update_tick(t_jmessage *x) { show_text(x); }
 
-/* The new text is normalised as box text is (";", ",", "$1" become
-   separators and arguments); the old block goes only after the swap. */
-void store(t_jmessage *x, t_symbol *lead, long ac, t_atom *av) {
-  if (ac < 0 || (ac > 0 && !av)) ac = 0;
-  long n = ac + (lead ? 1 : 0);
-  t_atombuf *nb = atombuf_new(n, nullptr);
-  if (!nb) return;
-  if (lead) atom_setsym(nb->a_argv, lead);
-  if (ac) std::memcpy(nb->a_argv + (lead ? 1 : 0), av, (size_t)ac * sizeof(t_atom));
-  if (n) atombuf_set(nb, 0, 0);
+/* The new text takes the old one's place; the old block goes only after
+   the swap. */
+void replace(t_jmessage *x, t_atombuf *nb) {
   critical_enter(0);
   t_atombuf *old = x->j_box.b_binbuf;
   x->j_box.b_binbuf = nb;
@@ -79,15 +72,32 @@ void store(t_jmessage *x, t_symbol *lead, long ac, t_atom *av) {
   else if (x->j_update) qelem_set(x->j_update);
 }
 
+/* atoms given in a message, normalised as box text is (";", ",", "$1"
+   become separators and arguments) */
+void store(t_jmessage *x, t_symbol *lead, long ac, t_atom *av) {
+  if (ac < 0 || (ac > 0 && !av)) ac = 0;
+  long n = ac + (lead ? 1 : 0);
+  t_atombuf *nb = atombuf_new(n, nullptr);
+  if (!nb) return;
+  if (lead) atom_setsym(nb->a_argv, lead);
+  if (ac) std::memcpy(nb->a_argv + (lead ? 1 : 0), av, (size_t)ac * sizeof(t_atom));
+  if (n) atombuf_set(nb, 0, 0);
+  replace(x, nb);
+}
+
+/* only the atoms added are normalised: the stored ones already are */
 void edit(t_jmessage *x, long ac, t_atom *av, bool append) {
+  critical_enter(0);
   t_atombuf *ab = x->j_box.b_binbuf;
-  long had = ab ? ab->a_argc : 0;
-  std::vector<t_atom> all;
-  all.reserve((size_t)(had + (ac > 0 ? ac : 0)));
-  if (!append && ac > 0 && av) all.insert(all.end(), av, av + ac);
-  if (had) all.insert(all.end(), ab->a_argv, ab->a_argv + had);
-  if (append && ac > 0 && av) all.insert(all.end(), av, av + ac);
-  store(x, nullptr, (long)all.size(), all.data());
+  t_atombuf *nb = atombuf_new(ab ? ab->a_argc : 0, ab ? ab->a_argv : nullptr);
+  critical_exit(0);
+  if (!nb) return;
+  if (ac > 0 && av) {
+    short n = (short)std::min<long>(ac, 32767);
+    if (append) atombuf_append(&nb, nullptr, n, av);
+    else atombuf_prepend(&nb, nullptr, n, av);
+  }
+  if (nb) replace(x, nb);
 }
 
 /* ---- sending ---- */
@@ -203,9 +213,7 @@ void jmessage_enter(t_jmessage *x) {
   t_atombuf *ab = atombuf_new(0, nullptr);
   if (ab) atombuf_text(&ab, h, len);
   sysmem_freehandle(h);
-  if (!ab) return;
-  store(x, nullptr, ab->a_argc, ab->a_argv);
-  atombuf_free(ab);
+  if (ab) replace(x, ab);
 }
 
 /* ---- the box ---- */

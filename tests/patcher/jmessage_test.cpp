@@ -444,3 +444,15 @@ TEST_F(MessageBoxTest, TheHeightFollowsTheLinesOfANewText) {
   jbox_get_patching_rect(m, &back);
   EXPECT_EQ(back.height, before.height);
 }
+
+TEST_F(MessageBoxTest, AnEditedTextIsEnteredAsTheMessage) {
+  t_object *m = message("old");
+  ASSERT_NE(m, nullptr);
+  object_method(jbox_get_textfield(m), S("settext"), "go $1; mbtempo \\$1");
+  EXPECT_EQ(got(m), "1: 'old'") << "typing alone changes nothing";
+  object_method(m, S("enter"));
+  EXPECT_EQ(got(m), "5: 'go' <12> <10> 'mbtempo' '$1'") << "a quoted $1 stays a symbol";
+  heard().clear();
+  send_text(m, "4");
+  EXPECT_EQ(joined(heard()), "out: go 4 | tempo: $1");
+}
