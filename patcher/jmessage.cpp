@@ -52,8 +52,23 @@ const t_jrgba kBorder = {0.55, 0.55, 0.55, 1};
 
 long inlet_of(t_jmessage *x) { return proxy_getinlet((t_object *)x); }
 
+/* the text printed under the region, as every read of it is */
 void show_text(t_jmessage *x) {
-  jbox_updatetextfield_safe(&x->j_box, 1);
+  if (t_object *tf = x->j_box.b_textfield) {
+    t_handle h = sysmem_newhandle(0);
+    long len = 0;
+    bool printed = false;
+    if (h) {
+      critical_enter(0);
+      printed = x->j_box.b_binbuf && atombuf_totext(x->j_box.b_binbuf, h, &len) == 0;
+      critical_exit(0);
+    }
+    if (printed && sysmem_resizehandle(h, len + 1) == 0) {
+      (*h)[len] = 0;
+      object_method(tf, SYM("settext"), *h);
+    }
+    if (h) sysmem_freehandle(h);
+  }
   if (x->j_fixwidth) jbox_bfixwidth(&x->j_box, SYM("fixwidth"), 0, nullptr);
   jbox_redraw(&x->j_box);
 }
