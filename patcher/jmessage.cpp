@@ -427,6 +427,7 @@ extern "C" void jmessage_initclass(void) {
   class_attr_addattr_parse(c, "bgcolor", "label", SYM("symbol"), 0, "Background Color");
   class_attr_addattr_parse(c, "bgcolor", "category", SYM("symbol"), 0, "Color");
   class_attr_addattr_parse(c, "patching_rect", "default", SYM("float64"), 0, "0. 0. 50. 0.");
+  class_attr_addattr_parse(c, "textcolor", "defaultname", SYM("float64"), 0, "0. 0. 0. 1.");
   class_register(SYM("box"), c);
   s_jmessage_class = c;
 }
