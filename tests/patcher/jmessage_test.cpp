@@ -395,6 +395,9 @@ TEST(MessageBoxDocuments, SaveReloadSaveGivesTheSameDocument) {
   t_object *again = load_json(first);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(save(again), first);
+  t_object *back = jpatcher_getboxfromid((t_jpatcher *)again, S("obj-1"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(got(back), "8: 'set' 'a b' <12> <11> 2.5 <10> 'zek' 'quit'") << "the quoted symbol stays one";
   object_free(again);
 }
 
