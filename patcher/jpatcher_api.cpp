@@ -20,6 +20,8 @@ extern "C" {
 /* modules of the application shell and the documentation windows */
 /* the object box and the patcher inlet and outlet boxes */
 void jnewobj_initclass(void);
+/* the message box */
+void jmessage_initclass(void);
 void jinlet_initclass(void);
 void joutlet_initclass(void);
 /* editing: the controller with its undo stacks, the bpatcher box */
@@ -112,6 +114,7 @@ extern "C" void jpatcher_api_init(void) {
   /* classes found only by their names (boxes a document names, the
      drawing class) are built when one is first looked up, or the classes
      are listed; they keep their places in the order */
+  zek::class_pending_add(jmessage_initclass, {{"box", "message"}});
   zek::class_pending_add(jinlet_initclass, {{"box", "inlet"}});
   zek::class_pending_add(joutlet_initclass, {{"box", "outlet"}});
   zek::class_pending_add(jbpatcher_initclass, {{"box", "bpatcher"}});

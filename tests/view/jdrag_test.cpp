@@ -190,6 +190,7 @@ TEST_F(Drop, BoxesLandAtTheDropPointOrAboveTheRememberedBox) {
   atom_setlong(&a, 5);
   t_object *m = jdrag_createmessage(drag, view, S("set"), 1, &a);
   ASSERT_TRUE(m);
+  EXPECT_EQ(object_classname(m), S("message"));
   EXPECT_EQ(rect(m).x, 50);
   EXPECT_EQ(rect(m).y, 60);
   EXPECT_EQ(text(m), "set 5");

@@ -131,6 +131,7 @@ TEST_F(Menus, AnAttributeMakesAMessageBoxReadyToEdit) {
   t_object *ui = (t_object *)figurebox(patcher, "qrfig", 100, 100, 40, 40);
   t_object *m = jbox_quickref_makeobject(ui, view, 0, S("patching_rect"));
   ASSERT_TRUE(m);
+  EXPECT_EQ(object_classname(m), S("message"));
   std::string text = saved_text(m);
   EXPECT_EQ(text, "patching_rect $1 $2 $3 $4");
   EXPECT_TRUE(connected(m, ui, 0));

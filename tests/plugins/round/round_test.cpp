@@ -1,5 +1,5 @@
 /* round: the rounding table, and its two self-tests run in a test patcher
-   against a fixture message box and a test object that keeps every "log"
+   against the host's message box and a test object that keeps every "log"
    and "assert" it hears. */
 #include <cstddef>
 #include <cstring>
@@ -26,54 +26,6 @@ const Case kCases[] = {
 TEST(Round, TableOfRoundings) {
   ASSERT_NO_FATAL_FAILURE(plugtest::load_all());
   boxtest::run_cases(kCases, std::size(kCases));
-}
-
-/* A message box stand-in: what reaches its right inlet is stored, and
-   "get" hands a copy out. */
-struct MessageBox {
-  t_object ob;
-  void *obex;
-  void *proxy;
-  int32_t in;
-  long count;
-  t_atom *atoms;
-};
-t_class *s_message;
-
-void message_store(MessageBox *x, t_symbol *s, long ac, t_atom *av) {
-  if (proxy_getinlet(&x->ob) != 1) return;
-  bool lead = s && s != gensym("list");
-  if (x->atoms) sysmem_freeptr(x->atoms);
-  x->count = ac + (lead ? 1 : 0);
-  x->atoms = (t_atom *)sysmem_newptr((x->count ? x->count : 1) * (long)sizeof(t_atom));
-  if (lead) atom_setsym(x->atoms, s);
-  if (ac) memcpy(x->atoms + (lead ? 1 : 0), av, (size_t)ac * sizeof(t_atom));
-}
-void message_get(MessageBox *x, long *count, t_atom **out) {
-  *count = x->count;
-  *out = nullptr;
-  if (!x->count) return;
-  *out = (t_atom *)sysmem_newptr(x->count * (long)sizeof(t_atom));
-  memcpy(*out, x->atoms, (size_t)x->count * sizeof(t_atom));
-}
-void *message_new(t_symbol *, long, t_atom *) {
-  MessageBox *x = (MessageBox *)object_alloc(s_message);
-  x->proxy = proxy_new(x, 1, &x->in);
-  return x;
-}
-void message_free(MessageBox *x) {
-  if (x->proxy) object_free(x->proxy);
-  if (x->atoms) sysmem_freeptr(x->atoms);
-}
-void message_class() {
-  if (s_message || class_getifloaded(gensym("box"), gensym("message"))) return;
-  s_message = class_new("message", (method)message_new, (method)message_free, (long)sizeof(MessageBox),
-                        nullptr, ATOM_VARIABLE, 0);
-  class_obexoffset_set(s_message, (long)offsetof(MessageBox, obex));
-  class_addmethod(s_message, (method)message_store, "list", ATOM_VARIABLE, 0);
-  class_addmethod(s_message, (method)message_store, "anything", ATOM_VARIABLE, 0);
-  class_addmethod(s_message, (method)message_get, "get", ATOM_UNTYPED, 0);
-  class_register(gensym("box"), s_message);
 }
 
 /* The test object: keeps every report as text. */
@@ -110,7 +62,6 @@ class RoundSelfTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(plugtest::load_all());
-    message_class();
   }
 };
 

@@ -1,0 +1,12 @@
+# The message box's tests run documents in the program.
+foreach(t app_message_box_test app_message_box_display_test)
+  if(TARGET ${t})
+    add_dependencies(${t} zekruntime)
+    target_compile_definitions(${t} PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
+  endif()
+endforeach()
+if(TARGET app_message_box_display_test)
+  set_tests_properties(app_message_box_display_test PROPERTIES LABELS display TIMEOUT 300)
+  find_package(X11 REQUIRED)
+  target_link_libraries(app_message_box_display_test PRIVATE X11::X11)
+endif()
