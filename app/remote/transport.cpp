@@ -330,6 +330,12 @@ int connect_timed(int fd, const sockaddr *a, socklen_t l, int ms) {
   int fl = fcntl(fd, F_GETFL);
   fcntl(fd, F_SETFL, fl | O_NONBLOCK);
   int r = connect(fd, a, l);
+  /* a local socket whose queue of connections is full answers EAGAIN at
+     once, not in progress: retried until the time-out, as TCP waits */
+  for (int waited = 0; r != 0 && errno == EAGAIN && a->sa_family == AF_UNIX && waited < ms; waited++) {
+    usleep(1000);
+    r = connect(fd, a, l);
+  }
   if (r != 0 && errno == EINPROGRESS) {
     pollfd p{fd, POLLOUT, 0};
     r = poll(&p, 1, ms) == 1 ? 0 : -1;
