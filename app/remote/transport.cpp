@@ -559,6 +559,9 @@ long m_readline(Conn *x, char **text, long *length) {
   b[n] = 0;
   *text = b;
   *length = n;
+  /* a whole line is progress too, though its bytes came in one read long
+     ago: from here the request is the server's to finish */
+  note_progress(x->slot);
   return 0;
 }
 

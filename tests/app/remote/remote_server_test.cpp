@@ -817,14 +817,16 @@ TEST_F(RemoteServer, StalledClientsGiveWayToARequest) {
     t_symbol *url = kind ? start_tcp() : start_local("stalled");
     SCOPED_TRACE(url->s_name);
 
-    /* idle connections, all younger than a second: the oldest goes */
+    /* idle connections, all younger than a second, one more than the
+       table holds: the oldest goes, and then the next for the request */
     std::vector<int> idle;
-    for (int i = 0; i < ZEKREMOTE_MAXCONNECTIONS; i++) idle.push_back(connect_to(url));
-    usleep(50000);  // all accepted
+    for (int i = 0; i <= ZEKREMOTE_MAXCONNECTIONS; i++) idle.push_back(connect_to(url));
+    for (int round = 0; round < 2000 && !closed_by_server(idle[0]); round++) usleep(1000);
+    EXPECT_TRUE(closed_by_server(idle[0])) << "the connection waiting longest made room";
     Answer a = stay_and_send(url, kGet);
     EXPECT_TRUE(answered(a)) << a.bytes;
-    EXPECT_TRUE(closed_by_server(idle.front())) << "the connection waiting longest made room";
-    EXPECT_FALSE(closed_by_server(idle.back()));
+    EXPECT_TRUE(closed_by_server(idle[1]));
+    EXPECT_FALSE(closed_by_server(idle.back())) << "the newest stays";
     for (int fd : idle) close(fd);
 
     /* a request whose body keeps coming, among stalled ones and a
