@@ -50,6 +50,10 @@ void remote_initclasses();
 t_object *tcpconnection_new();
 /* A connected transport around an open socket (tests, fuzzing). */
 t_object *tcpconnection_fromfd(int fd);
+/* A server connection's request is read whole: from now on it is never
+   closed to make room.  False when it was closed for that already (its
+   request must then not run: nobody would hear the answer). */
+bool remote_connection_settle(t_object *connection);
 /* Checks (and makes) this user's socket folder: 0, or -1 with one line
    posted. */
 long remote_checkfolder(bool create);

@@ -394,7 +394,7 @@ void server_handleconnection(Server *s, t_object *conn) {
     hand_to_main(s, conn);
     return;
   }
-  Context *c = context_new(s, conn, m);
+  Context *c = zek::remote_connection_settle(conn) ? context_new(s, conn, m) : nullptr;
   if (!c) {
     sysmem_freeptr(m.argv);
     sysmem_freeptr(m.content);

@@ -4,9 +4,11 @@
    must be ours, no symbolic link, mode 0700; peers of another user are
    closed.  Connections accepted by a listener are served by one joinable
    thread each (at most ZEKREMOTE_MAXCONNECTIONS at once), all joined when
-   the listener stops.  When every slot is taken, the oldest connection
-   that has sent no whole header for a second gives its slot to the new
-   one; a request that is arriving keeps its slot to the request limit. */
+   the listener stops.  When every slot is taken, the connection that has
+   gone longest without sending a byte gives its slot to the new one,
+   whatever it has sent so far; a request read whole keeps its slot until
+   it is answered, and one that keeps arriving keeps it to the request
+   limit unless others have stalled less. */
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -15,6 +17,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -206,16 +209,25 @@ int wait_fd(int fd, short events, uint64_t deadline) {
 namespace {
 
 /* What a listener keeps of each accepted connection: the socket, so that
-   stopping can wake a blocked read, and the thread serving it. */
+   stopping can wake a blocked read, and the thread serving it.  Progress
+   is a stamp of one counter for all slots, taken at the accept and at
+   every read that brought bytes: the smallest stamp is the connection
+   that has waited longest for its client, on any clock. */
 struct Slot {
-  std::mutex m;
+  std::mutex m; /* guards fd, settled and the decision to evict */
   int fd = -1;
+  bool settled = false;             /* its request is read whole */
   std::atomic<bool> done{false};
-  std::atomic<bool> header{false};  /* a whole header line has come in */
   std::atomic<bool> evicted{false}; /* closed to make room: no longer counted */
-  uint64_t accepted_at = 0;
+  std::atomic<uint64_t> progress{0};
   std::thread thread;
 };
+
+std::atomic<uint64_t> s_progress_stamp{0};
+
+void note_progress(const std::shared_ptr<Slot> *slot) {
+  if (slot) (*slot)->progress.store(++s_progress_stamp);
+}
 
 enum Kind { KIND_NONE, KIND_TCP, KIND_PIPE };
 
@@ -246,7 +258,7 @@ struct Conn {
   long refused_unposted;
 };
 
-enum { REFUSED_LINE_INTERVAL_MS = 1000, IDLE_MS = 1000 };
+enum { REFUSED_LINE_INTERVAL_MS = 1000 };
 
 enum { RBUF_SIZE = 4096 };
 
@@ -318,6 +330,12 @@ int connect_timed(int fd, const sockaddr *a, socklen_t l, int ms) {
   int fl = fcntl(fd, F_GETFL);
   fcntl(fd, F_SETFL, fl | O_NONBLOCK);
   int r = connect(fd, a, l);
+  /* a local socket whose queue of connections is full answers EAGAIN at
+     once, not in progress: retried until the time-out, as TCP waits */
+  for (int waited = 0; r != 0 && errno == EAGAIN && a->sa_family == AF_UNIX && waited < ms; waited++) {
+    usleep(1000);
+    r = connect(fd, a, l);
+  }
   if (r != 0 && errno == EINPROGRESS) {
     pollfd p{fd, POLLOUT, 0};
     r = poll(&p, 1, ms) == 1 ? 0 : -1;
@@ -464,6 +482,7 @@ long fill(Conn *x) {
     ssize_t n = ::read(x->fd, x->rbuf, RBUF_SIZE);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
+    if (n > 0) note_progress(x->slot);
     x->rpos = 0;
     x->rlen = n;
     return n;
@@ -490,6 +509,7 @@ long m_read(Conn *x, char *buf, long len) {
   for (;;) {
     ssize_t n = ::read(x->fd, buf, (size_t)len);
     if (n < 0 && errno == EINTR) continue;
+    if (n > 0) note_progress(x->slot);
     return n;
   }
 }
@@ -539,7 +559,9 @@ long m_readline(Conn *x, char **text, long *length) {
   b[n] = 0;
   *text = b;
   *length = n;
-  if (n && x->slot) (*x->slot)->header.store(true);
+  /* a whole line is progress too, though its bytes came in one read long
+     ago: from here the request is the server's to finish */
+  note_progress(x->slot);
   return 0;
 }
 
@@ -585,37 +607,53 @@ long active_count(Conn *x) {
   return n;
 }
 
-/* Closes the oldest connection that has sent no whole header for a
-   second; its thread then ends on its own.  False when there is none. */
-bool evict_idle(Conn *x) {
-  uint64_t now = remote_now_ms();
-  std::shared_ptr<Slot> oldest;
-  {
-    std::lock_guard<std::mutex> g(*x->slots_m);
-    for (auto &s : *x->slots)
-      if (!s->done.load() && !s->evicted.load() && !s->header.load() && now - s->accepted_at >= IDLE_MS &&
-          (!oldest || s->accepted_at < oldest->accepted_at))
-        oldest = s;
+/* Closes the connection that has gone longest without a byte from its
+   client, whatever its stage; its thread then ends on its own.  Bytes
+   waiting unread count as progress now: the client is not the one that
+   stalls.  A request read whole is never closed, it waits only for the
+   main thread.  False when every connection holds such a request. */
+bool evict_stalest(Conn *x) {
+  for (int tries = 0; tries < 4; tries++) {
+    std::shared_ptr<Slot> stalest;
+    uint64_t least = 0;
+    {
+      std::lock_guard<std::mutex> g(*x->slots_m);
+      for (auto &s : *x->slots) {
+        if (s->done.load() || s->evicted.load()) continue;
+        std::lock_guard<std::mutex> sg(s->m);
+        if (s->settled || s->fd < 0) continue;
+        int waiting = 0;
+        if (ioctl(s->fd, FIONREAD, &waiting) == 0 && waiting > 0) continue;
+        uint64_t p = s->progress.load();
+        if (!stalest || p < least) stalest = s, least = p;
+      }
+    }
+    if (!stalest) return false;
+    std::lock_guard<std::mutex> g(stalest->m);
+    if (stalest->settled || stalest->fd < 0) continue; /* read whole meanwhile */
+    stalest->evicted.store(true);
+    shutdown(stalest->fd, SHUT_RDWR);
+    return true;
   }
-  if (!oldest) return false;
-  std::lock_guard<std::mutex> g(oldest->m);
-  oldest->evicted.store(true);
-  if (oldest->fd >= 0) shutdown(oldest->fd, SHUT_RDWR);
-  return true;
+  return false;
 }
 
 /* Hands an accepted connection to a thread of its own, within the cap. */
 std::shared_ptr<Slot> serve_accepted(Conn *x, int cfd, int rfd, int pushback) {
   reap(x, false);
-  if (active_count(x) >= ZEKREMOTE_MAXCONNECTIONS && x->kind == KIND_TCP) evict_idle(x);
-  if (active_count(x) >= ZEKREMOTE_MAXCONNECTIONS) {
+  bool full = active_count(x) >= ZEKREMOTE_MAXCONNECTIONS;
+  if (full && x->kind == KIND_TCP && evict_stalest(x)) {
+    if (!x->capped)
+      error("remote control: %d connections already open; the one stalled longest is closed for each new one",
+            (int)ZEKREMOTE_MAXCONNECTIONS);
+    x->capped = true;
+  } else if (full) {
     if (!x->capped) error("remote control: %d connections already open; further ones are refused", (int)ZEKREMOTE_MAXCONNECTIONS);
     x->capped = true;
     close(cfd);
     if (rfd >= 0) close(rfd);
     return nullptr;
-  }
-  x->capped = false;
+  } else x->capped = false;
   Conn *c = (Conn *)(x->kind == KIND_PIPE ? conn_new_pipe() : conn_new_tcp());
   if (!c) {
     close(cfd);
@@ -630,7 +668,7 @@ std::shared_ptr<Slot> serve_accepted(Conn *x, int cfd, int rfd, int pushback) {
   c->deadline = remote_now_ms() + ZEKREMOTE_REQUEST_TIMEOUT_MS;
   auto slot = std::make_shared<Slot>();
   slot->fd = cfd;
-  slot->accepted_at = remote_now_ms();
+  slot->progress.store(++s_progress_stamp);
   c->slot = new std::shared_ptr<Slot>(slot);
   t_object *server = x->server;
   std::lock_guard<std::mutex> g(*x->slots_m);
@@ -889,6 +927,16 @@ void remote_transport_initclasses() {
 t_object *tcpconnection_new() {
   remote_initclasses();
   return (t_object *)conn_new_tcp();
+}
+
+bool remote_connection_settle(t_object *connection) {
+  if (!connection || (object_class(connection) != s_tcp_class && object_class(connection) != s_pipe_class)) return true;
+  Conn *c = (Conn *)connection;
+  if (!c->slot) return true;
+  std::lock_guard<std::mutex> g((*c->slot)->m);
+  if ((*c->slot)->evicted.load()) return false;
+  (*c->slot)->settled = true;
+  return true;
 }
 
 t_object *tcpconnection_fromfd(int fd) {

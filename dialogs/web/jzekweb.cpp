@@ -2,11 +2,13 @@
    "zekmessage:" URL never loads: it becomes the box's product-scheme
    callback; a "zek:" one only when the page that asks is a local file,
    since any page could otherwise send the application any message.  The
-   page that asks is the one the main frame has loaded, never a navigation
-   that is still under way (a remote page that goes back to a local one is
-   still the remote page until the local one has loaded); frames are the
-   engine's to tell apart (see webengine.h).  After FreeZekWebInstance
-   begins, engine callbacks are dropped.  Main thread. */
+   page that asks is the one the main frame has committed (its document,
+   whose scripts run from then on, also while it loads), never a
+   navigation that is still under way (a remote page that goes back to a
+   local one is still the remote page until the local one commits); the
+   engine reports the commit in order with the navigations it asks about,
+   and frames are the engine's to tell apart (see webengine.h).  After
+   FreeZekWebInstance begins, engine callbacks are dropped.  Main thread. */
 #include "dialogs/web/jzekweb.h"
 
 #include <cstring>
@@ -69,8 +71,8 @@ struct ZekWeb {
   bool inHostWindow = false;
   /* the newest navigation let through, which a plug-in may finish */
   std::string requested;
-  /* the page the main frame has loaded: where a top-level link comes from */
-  std::string loaded;
+  /* the page the main frame has committed: where a top-level link comes from */
+  std::string committed;
 };
 
 bool starts_with(const std::string &s, const char *prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
@@ -78,7 +80,6 @@ bool starts_with(const std::string &s, const char *prefix) { return s.compare(0,
 bool is_local_page(const std::string &url) { return starts_with(url, "file://"); }
 
 void finish_load(ZekWeb *x, const std::string &url) {
-  x->loaded = url;
   if (x->gotTitle) return;
   if (x->titleCallback) x->titleCallback(x->callbackContext, url.empty() ? "Untitled" : url.c_str());
   if (!url.empty() && x->historyCallback) x->historyCallback(x->callbackContext, url.c_str());
@@ -105,8 +106,9 @@ bool decide_policy(ZekWeb *x, const std::string &url) {
   }
   if (!starts_with(url, prefix)) return false;
   /* "zekmessage:" only reaches the box's own patch */
-  if (flag == 0 && !is_local_page(x->loaded)) {
-    post("jweb: zek: link refused: %s is not a local file page", x->loaded.empty() ? "the page" : x->loaded.c_str());
+  if (flag == 0 && !is_local_page(x->committed)) {
+    post("jweb: zek: link refused: %s is not a local file page",
+         x->committed.empty() ? "the page" : x->committed.c_str());
     return false;
   }
   std::string rest = zekweb_unescape(url.substr(strlen(prefix)), true);
@@ -141,12 +143,19 @@ extern "C" void *NewZekWebInstance(void *webview, void *box) {
   x->callbackContext = box;
   WebEngineCallbacks cb;
   cb.aboutToLoad = [x](const std::string &url) { return decide_policy(x, url); };
+  cb.committed = [x](const std::string &url) {
+    if (!x->freeing) x->committed = url;
+  };
   cb.finished = [x](const std::string &url) {
     if (!x->freeing) finish_load(x, url);
   };
   cb.networkError = [x](int code, const std::string &description) {
     if (x->freeing || code == WEBENGINE_ERR_CANCELLED) return;
-    if (code == WEBENGINE_ERR_PLUGIN_LOAD) finish_load(x, x->requested);
+    /* a plug-in that takes a load over shows that page from now on */
+    if (code == WEBENGINE_ERR_PLUGIN_LOAD) {
+      x->committed = x->requested;
+      finish_load(x, x->requested);
+    }
     else if (x->errorCallback) x->errorCallback(x->callbackContext, description.c_str());
   };
   /* links that would open a window open in place */

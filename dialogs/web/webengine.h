@@ -21,10 +21,16 @@ namespace zek::web {
 enum { WEBENGINE_ERR_PLUGIN_LOAD = 204, WEBENGINE_ERR_CANCELLED = -999, WEBENGINE_ERR_OTHER = 1 };
 
 /* An engine keeps "zek:" links from every page and frame that is not a
-   local file itself; the bridge judges the main frame's page. */
+   local file itself; the bridge judges the main frame's committed page,
+   which the engine reports at the latest just before a "zek:" navigation
+   reaches aboutToLoad or newWindow, in order with it. */
 struct WebEngineCallbacks {
   /* answer false to stop the navigation (of any frame) */
   std::function<bool(const std::string &url)> aboutToLoad;
+  /* the main frame's document is now url ("" when the engine cannot
+     tell): its scripts are the ones running, whether or not it has
+     finished loading */
+  std::function<void(const std::string &url)> committed;
   /* the main frame has loaded url */
   std::function<void(const std::string &url)> finished;
   std::function<void(int code, const std::string &description)> networkError;

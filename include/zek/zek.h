@@ -1,5 +1,6 @@
 /* The published API of the host, one header for plug-ins and embedders.
-   Plain C; usable from C99 and C++. */
+   Plain C; usable from C99 and C++.
+   Defined in libzekhost. */
 #ifndef ZEK_H
 #define ZEK_H
 

@@ -1,6 +1,7 @@
 /* Modal alerts.  They run on the main thread only; a plain alert asked
    for anywhere else is deferred to it.  What shows them is a provider:
-   the headless one posts the text as an error line. */
+   the headless one posts the text as an error line.
+   Defined in libzekhost. */
 #ifndef ZEK_ALERT_H
 #define ZEK_ALERT_H
 

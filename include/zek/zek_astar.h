@@ -2,7 +2,8 @@
    client answers "movementcost" (search, node, x, y, direction) and
    "heuristiccost" (search, x, y) when it has them.  The search is bounded
    by time, tested after each node taken from the open list.  Main
-   thread. */
+   thread.
+   Defined in libzekhost. */
 #ifndef ZEK_ASTAR_H
 #define ZEK_ASTAR_H
 

@@ -1,6 +1,7 @@
 /* Asynchronous file input/output: requests go into a ring of 4096 slots
    and one worker thread carries them out in order, calling each
-   request's completion function on the worker thread. */
+   request's completion function on the worker thread.
+   Defined in libzekhost. */
 #ifndef ZEK_ASYNCFILE_H
 #define ZEK_ASYNCFILE_H
 

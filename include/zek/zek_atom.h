@@ -1,5 +1,6 @@
 /* Atoms: the kernel's tagged values, their setters, getters and
-   conversions, positional argument readers and temporary buffers. */
+   conversions, positional argument readers and temporary buffers.
+   Defined in libzekhost. */
 #ifndef ZEK_ATOM_H
 #define ZEK_ATOM_H
 

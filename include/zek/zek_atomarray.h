@@ -1,6 +1,7 @@
 /* Atom arrays and string objects: the value classes that dictionaries
    hold for arrays and text.  Both live in the "nobox" namespace.  The
-   string functions take the object as made by string_new (a t_string). */
+   string functions take the object as made by string_new (a t_string).
+   Defined in libzekhost. */
 #ifndef ZEK_ATOMARRAY_H
 #define ZEK_ATOMARRAY_H
 

@@ -1,6 +1,7 @@
 /* Box text: the counted atom array behind a box's typed text.  Replaced,
    never resized: operations that change the count store a new block
-   through the caller's pointer. */
+   through the caller's pointer.
+   Defined in libzekhost. */
 #ifndef ZEK_ATOMBUF_H
 #define ZEK_ATOMBUF_H
 

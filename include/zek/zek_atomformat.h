@@ -22,7 +22,8 @@
    atom_getformat takes one pointer per letter: c char *, l t_atom_long *,
    f float *, d double *, s t_symbol **, z const char ** (the symbol's
    own name), o void **, a t_atom *; the array letters take a long count
-   and an array as above, Z an array of const char *. */
+   and an array as above, Z an array of const char *.
+   Defined in libzekhost. */
 #ifndef ZEK_ATOMFORMAT_H
 #define ZEK_ATOMFORMAT_H
 

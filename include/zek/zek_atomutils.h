@@ -1,5 +1,6 @@
 /* Atom text and small atom utilities: one atom's text, atoms to and from
-   text, equality, caller-array allocation and argument replacement. */
+   text, equality, caller-array allocation and argument replacement.
+   Defined in libzekhost. */
 #ifndef ZEK_ATOMUTILS_H
 #define ZEK_ATOMUTILS_H
 

@@ -10,7 +10,8 @@
 
    Element sizes on this machine: "char" 1, "long" and "float32" 4,
    "float64" 8, "symbol", "object" and "pointer" 8, "atom" 16.  Record
-   fields reached by "long" attributes must be t_atom_long, not C long. */
+   fields reached by "long" attributes must be t_atom_long, not C long.
+   Defined in libzekhost. */
 #ifndef ZEK_ATTR_H
 #define ZEK_ATTR_H
 

@@ -2,7 +2,8 @@
    selected boxes by category and edits them in place, the one inspector
    window that follows the active view's selection, and single inspector
    windows over one fixed object (a patcher, the preferences).  Inspected
-   objects are passed as object atoms.  Main thread. */
+   objects are passed as object atoms.  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_ATTRPANEL_H
 #define ZEK_ATTRPANEL_H
 

@@ -1,6 +1,7 @@
 /* Message lists, their text form and their evaluation: a growable run of
    atoms standing for messages, ";" ending a message and its receiver,
-   "," separating messages, "$1".."$9" standing for arguments. */
+   "," separating messages, "$1".."$9" standing for arguments.
+   Defined in libzekhost. */
 #ifndef ZEK_BINBUF_H
 #define ZEK_BINBUF_H
 

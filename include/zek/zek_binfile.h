@@ -1,7 +1,8 @@
 /* Message files: message lists stored as text ('TEXT') or as binary
    message files ('zekb', little-endian, version word 2 or 3), and the
    loaders that make objects straight from a binary file or block.
-   Main thread. */
+   Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_BINFILE_H
 #define ZEK_BINFILE_H
 

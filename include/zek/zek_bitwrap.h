@@ -1,6 +1,7 @@
 /* Pixel-buffer descriptors and filtered rescaling of 4-plane images:
    seven reconstruction kernels, a horizontal pass into a float work
-   buffer and a vertical pass into the destination. */
+   buffer and a vertical pass into the destination.
+   Defined in libzekhost. */
 #ifndef ZEK_BITWRAP_H
 #define ZEK_BITWRAP_H
 

@@ -1,5 +1,6 @@
 /* Box layers: a box's cached drawings in one view, drawn once and copied
-   on every paint until the box declares them invalid.  Main thread. */
+   on every paint until the box declares them invalid.  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_BOXLAYER_H
 #define ZEK_BOXLAYER_H
 

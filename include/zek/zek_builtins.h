@@ -1,5 +1,6 @@
 /* Built-in boxes: the new-object creator bound to "#N", the class-name
-   table, and the creation functions of the built-in box classes. */
+   table, and the creation functions of the built-in box classes.
+   Defined in libzekhost. */
 #ifndef ZEK_BUILTINS_H
 #define ZEK_BUILTINS_H
 

@@ -1,5 +1,6 @@
 /* Character sets: conversions between the accepted encodings (results are
-   sysmem_newptr blocks the caller frees), UTF-8 tests and stepping. */
+   sysmem_newptr blocks the caller frees), UTF-8 tests and stepping.
+   Defined in libzekhost. */
 #ifndef ZEK_CHARSET_H
 #define ZEK_CHARSET_H
 

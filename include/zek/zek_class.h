@@ -1,5 +1,6 @@
 /* Classes: the class record, method entries, method lookup, the extra
-   table, method objects and class registration by namespace. */
+   table, method objects and class registration by namespace.
+   Defined in libzekhost. */
 #ifndef ZEK_CLASS_H
 #define ZEK_CLASS_H
 

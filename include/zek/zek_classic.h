@@ -1,6 +1,7 @@
 /* Classic class definition: setup/addmess build the class being defined
    (the top of a stack of definitions opened by c_setup), c_install turns
-   it into a class.  Definitions are made on the main thread only. */
+   it into a class.  Definitions are made on the main thread only.
+   Defined in libzekhost. */
 #ifndef ZEK_CLASSIC_H
 #define ZEK_CLASSIC_H
 

@@ -1,6 +1,7 @@
 /* Clocks: timed callbacks, function(owner) at a time in milliseconds.
    A pending clock sits in exactly one list sorted by due time (equal
-   times in the order set): its scheduler's, or the global one. */
+   times in the order set): its scheduler's, or the global one.
+   Defined in libzekhost. */
 #ifndef ZEK_CLOCK_H
 #define ZEK_CLOCK_H
 

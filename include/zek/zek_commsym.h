@@ -1,6 +1,7 @@
 /* Common-symbol table: 1454 frequent symbols in a fixed order that
    plug-ins read by position.  Slot 0 holds the version 500; slot i holds
-   the symbol at position i.  Made once, never changed or freed. */
+   the symbol at position i.  Made once, never changed or freed.
+   Defined in libzekhost. */
 #ifndef ZEK_COMMSYM_H
 #define ZEK_COMMSYM_H
 

@@ -1,7 +1,8 @@
 /* Compressed patcher text: JSON bytes deflated (zlib, level 9), written
    as the 6-bit text "<size>.<characters>" in lines of 60 between the
    markers "----------begin_zek5_patcher----------" and
-   "-----------end_zek5_patcher-----------", carriage-return line ends. */
+   "-----------end_zek5_patcher-----------", carriage-return line ends.
+   Defined in libzekhost. */
 #ifndef ZEK_COMPRESSION_H
 #define ZEK_COMPRESSION_H
 

@@ -1,5 +1,6 @@
 /* Named connections (a server and its clients sharing a name) and the
-   doubly linked connection nodes of outlets and inlets. */
+   doubly linked connection nodes of outlets and inlets.
+   Defined in libzekhost. */
 #ifndef ZEK_CONNECTION_H
 #define ZEK_CONNECTION_H
 

@@ -3,7 +3,8 @@
    attribute of its own named "<class>_<attribute>" ("newex" counts as
    "newobj"); a patcher or any object may hold its own "defaults" object
    that overrides it.  Per-patcher defaults are inherited down the
-   patcher hierarchy.  Main thread. */
+   patcher hierarchy.  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_DEFAULTS_H
 #define ZEK_DEFAULTS_H
 

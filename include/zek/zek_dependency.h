@@ -1,6 +1,7 @@
 /* Files a patcher needs: the file-usage calls that objects answer
    "fileusage" with, the dependency list that collects them, and building
-   a collective from it.  Main thread. */
+   a collective from it.  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_DEPENDENCY_H
 #define ZEK_DEPENDENCY_H
 

@@ -1,5 +1,6 @@
 /* File dialogs: open, save and choose-folder, the one-shot settings a
-   caller makes before one, and the remembered dialog folders. */
+   caller makes before one, and the remembered dialog folders.
+   Defined in libzekhost. */
 #ifndef ZEK_DIALOG_H
 #define ZEK_DIALOG_H
 

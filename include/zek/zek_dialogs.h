@@ -1,7 +1,8 @@
 /* The tool windows' calls for the rest of the host: the clue window, the
    jed text editor, the font panel service, the swatch palette, the find
    bar and the application look-and-feel with its tooltip window.  Main
-   thread. */
+   thread.
+   Defined in libzekhost. */
 #ifndef ZEK_DIALOGS_H
 #define ZEK_DIALOGS_H
 

@@ -2,7 +2,8 @@
    every object stored in it (strings, atom arrays, nested dictionaries)
    unless the entry is flagged as a reference.  Replacing a key deletes
    the old entry and appends the new one at the end.  Reading atoms turns
-   a stored string into a symbol in place. */
+   a stored string into a symbol in place.
+   Defined in libzekhost. */
 #ifndef ZEK_DICTIONARY_H
 #define ZEK_DICTIONARY_H
 

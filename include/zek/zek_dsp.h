@@ -1,7 +1,11 @@
 /* The audio engine and its framework: signal classes, the signal header of
    their instances, the chain of perform routines and the engine object
-   bound to "dsp".  The engine is the library libzekaudio; signal plug-ins
-   link it beside the API shim (zek_add_plugin(name SIGNAL ...)).
+   bound to "dsp".
+
+   Defined in libzekaudio and libzekhost.  All but dsp_engine_load are the
+   audio engine's, libzekaudio: a program that calls them or reads
+   dsp_chainsize links -lzekaudio beside -lzekhost, and a signal plug-in
+   links it beside the API shim (docs/usage.md gives the lines).
 
    Threads: class and instance set-up, "dsp" and every engine method run on
    the main thread; perform routines run on the audio thread (the calling

@@ -5,7 +5,8 @@
    byte offsets.  Gaps of that layout stay as reserved words.
 
    An engine keeps its own state after the record by making t_dspstatus
-   the first member of its object. */
+   the first member of its object.
+   Declares no function or variable of a library. */
 #ifndef ZEK_DSPSTATUS_H
 #define ZEK_DSPSTATUS_H
 

@@ -1,6 +1,7 @@
 /* Entry points of an earlier text-editor window and offscreen-drawing
    API that older plug-ins may still call: they only report that they are
-   gone (text editing and image surfaces replace them). */
+   gone (text editing and image surfaces replace them).
+   Defined in libzekhost. */
 #ifndef ZEK_EDSTUBS_H
 #define ZEK_EDSTUBS_H
 

@@ -1,6 +1,7 @@
 /* The expression language of the "expr" and "if" boxes, for programs that
    only need the evaluator, and the access to named integer tables that the
-   expression functions use. */
+   expression functions use.
+   Defined in libzekhost. */
 #ifndef ZEK_EXPR_H
 #define ZEK_EXPR_H
 

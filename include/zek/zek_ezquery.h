@@ -1,6 +1,7 @@
 /* The documentation query object ("ezquery" in "box"): statements over
    the documentation database, values bound as parameters.  The
-   documentation module names the database file. */
+   documentation module names the database file.
+   Defined in libzekhost. */
 #ifndef ZEK_EZQUERY_H
 #define ZEK_EZQUERY_H
 

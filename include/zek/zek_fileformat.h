@@ -1,6 +1,7 @@
 /* The file-format registry: suffixes to four-character types and back,
    and content sniffers for files whose suffix is missing, unknown or
-   shared.  Filled at start-up and by messages on the main thread. */
+   shared.  Filled at start-up and by messages on the main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_FILEFORMAT_H
 #define ZEK_FILEFORMAT_H
 

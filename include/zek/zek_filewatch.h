@@ -1,5 +1,6 @@
 /* File watchers, file kinds, code bundles, temporary copies and the
-   legacy string-list resources. */
+   legacy string-list resources.
+   Defined in libzekhost. */
 #ifndef ZEK_FILEWATCH_H
 #define ZEK_FILEWATCH_H
 

@@ -1,5 +1,6 @@
 /* Object finder (the sorted class categories of the object list) and the
-   kernel's patcher utilities, which speak to patchers only by message. */
+   kernel's patcher utilities, which speak to patchers only by message.
+   Defined in libzekhost. */
 #ifndef ZEK_FINDER_H
 #define ZEK_FINDER_H
 

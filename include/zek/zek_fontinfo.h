@@ -1,5 +1,6 @@
 /* Legacy font information: font numbers to names and back, size scaling,
-   the text encoding of a legacy font, and conversion of its text. */
+   the text encoding of a legacy font, and conversion of its text.
+   Defined in libzekhost. */
 #ifndef ZEK_FONTINFO_H
 #define ZEK_FONTINFO_H
 

@@ -1,6 +1,7 @@
 /* Colour and geometry values shared by all user-interface code: colours
    as four doubles 0..1, rects, points and sizes as doubles, and the two
-   older integer forms (16-bit RGB, the QuickDraw-style rect). */
+   older integer forms (16-bit RGB, the QuickDraw-style rect).
+   Declares no function or variable of a library. */
 #ifndef ZEK_GEOMETRY_H
 #define ZEK_GEOMETRY_H
 

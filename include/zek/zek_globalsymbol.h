@@ -1,7 +1,8 @@
 /* Quick map (two-way pointer map), symbol objects, and global symbols:
    named, reference-counted bindings of objects, one name space per class,
    whose clients are notified "globalsymbol_binding" and
-   "globalsymbol_unbinding". */
+   "globalsymbol_unbinding".
+   Defined in libzekhost. */
 #ifndef ZEK_GLOBALSYMBOL_H
 #define ZEK_GLOBALSYMBOL_H
 

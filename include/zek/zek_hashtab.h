@@ -1,4 +1,5 @@
-/* Hash table: pointer keys (usually symbols) to values (usually objects). */
+/* Hash table: pointer keys (usually symbols) to values (usually objects).
+   Defined in libzekhost. */
 #ifndef ZEK_HASHTAB_H
 #define ZEK_HASHTAB_H
 

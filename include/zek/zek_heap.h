@@ -1,6 +1,7 @@
 /* Small-block heap and quit tasks.  getbytes blocks carry a 16-byte
    header and are freed without their size; getbytes16 blocks have none
-   and are freed with the size they were asked for. */
+   and are freed with the size they were asked for.
+   Defined in libzekhost. */
 #ifndef ZEK_HEAP_H
 #define ZEK_HEAP_H
 

@@ -1,5 +1,6 @@
 /* Inlets: every inlet but the leftmost is a small kernel object of class
-   "inlet" in its owner's inlet list, forwarding to a receiver. */
+   "inlet" in its owner's inlet list, forwarding to a receiver.
+   Defined in libzekhost. */
 #ifndef ZEK_INLET_H
 #define ZEK_INLET_H
 

@@ -1,7 +1,8 @@
 /* Transports: musical clocks that advance a tick position at a tempo under
    a time signature, and run itmclocks at tick positions.  Also the
    arithmetic of musical time: conversions, bars.beats.units, parsing and
-   formatting of time given as atoms. */
+   formatting of time given as atoms.
+   Defined in libzekhost. */
 #ifndef ZEK_ITM_H
 #define ZEK_ITM_H
 

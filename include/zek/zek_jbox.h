@@ -2,7 +2,8 @@
    embeds first in its own record, the box flags a class hands to
    jbox_initclass and jbox_new, the patcher's constructor and its box
    making, placeholders and assistance.  The patcher record itself is
-   reached through these calls and its attributes.  Main thread. */
+   reached through these calls and its attributes.  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_JBOX_H
 #define ZEK_JBOX_H
 

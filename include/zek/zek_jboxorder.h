@@ -1,7 +1,8 @@
 /* Box ordering in a patcher's box list (back to front, background boxes
    at the head), drags over a box in a patcher view, and the box's context
    menu.  Each ordering call answers 0, or -1 when the box is not in its
-   patcher's list.  Main thread. */
+   patcher's list.  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_JBOXORDER_H
 #define ZEK_JBOXORDER_H
 

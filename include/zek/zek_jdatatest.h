@@ -1,4 +1,5 @@
-/* The data view's two demonstration boxes, "jdatatest" and "fcb". */
+/* The data view's two demonstration boxes, "jdatatest" and "fcb".
+   Defined in libzekhost. */
 #ifndef ZEK_JDATATEST_H
 #define ZEK_JDATATEST_H
 

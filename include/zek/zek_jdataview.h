@@ -3,7 +3,8 @@
    reach the view components as named notifications, and every cell asked
    of a client object by named messages.  Main thread, except
    jdataview_redrawcell, jdataview_redrawrow and jdataview_editcell, which
-   any thread may call. */
+   any thread may call.
+   Defined in libzekhost. */
 #ifndef ZEK_JDATAVIEW_H
 #define ZEK_JDATAVIEW_H
 

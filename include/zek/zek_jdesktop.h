@@ -1,7 +1,8 @@
 /* The desktop as boxes and windows see it: the mouse and its cursors,
    the keyboard modifiers, the displays and their work areas, and pop-up
    menus.  Main thread only.  Without a display every query answers
-   nothing (a count of 0, empty rectangles, the point 0, 0). */
+   nothing (a count of 0, empty rectangles, the point 0, 0).
+   Defined in libzekhost. */
 #ifndef ZEK_JDESKTOP_H
 #define ZEK_JDESKTOP_H
 

@@ -1,5 +1,6 @@
 /* Small modal dialogs that ask for text, and the object palette's one
-   preference. */
+   preference.
+   Defined in libzekhost. */
 #ifndef ZEK_JDIALOG_H
 #define ZEK_JDIALOG_H
 

@@ -1,6 +1,7 @@
 /* Drags inside the program: a drag object names the dragged items and
    collects the drop actions that the receiver under the pointer offers;
-   a drop carries one of them out.  Main thread. */
+   a drop carries one of them out.  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_JDRAG_H
 #define ZEK_JDRAG_H
 

@@ -1,7 +1,8 @@
 /* The drawing API: contexts, paths, matrices, patterns, colours, fill and
    stroke.  Contexts, surfaces, patterns, paths and fonts are opaque
    handles; matrices, colours, points and rectangles are plain records.
-   Main thread only; no call takes a lock. */
+   Main thread only; no call takes a lock.
+   Defined in libzekhost. */
 #ifndef ZEK_JGRAPHICS_H
 #define ZEK_JGRAPHICS_H
 

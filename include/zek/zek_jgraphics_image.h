@@ -1,7 +1,8 @@
 /* Image surfaces as pictures: made from files, memory, bundle resources or
    the caller's pixels, written as PNG or JPEG, read and written pixel by
    pixel, scrolled and drawn into a context; SVG drawings rendered through
-   a context.  Included by zek_jgraphics.h.  Main thread only. */
+   a context.  Included by zek_jgraphics.h.  Main thread only.
+   Defined in libzekhost. */
 #ifndef ZEK_JGRAPHICS_IMAGE_H
 #define ZEK_JGRAPHICS_IMAGE_H
 

@@ -1,7 +1,8 @@
 /* Fonts, text in a context and text layouts (wrapped, curtailed,
    justified, with character boxes for editing).  Sizes are character
    heights, multiplied by the global font scale.  Included by
-   zek_jgraphics.h.  Main thread only. */
+   zek_jgraphics.h.  Main thread only.
+   Defined in libzekhost. */
 #ifndef ZEK_JGRAPHICS_TEXT_H
 #define ZEK_JGRAPHICS_TEXT_H
 

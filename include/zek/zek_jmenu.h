@@ -1,5 +1,6 @@
 /* Commands, menus, menu bars and toolbars built from the interface
-   dictionary, with their state, processing and pop-ups.  Main thread. */
+   dictionary, with their state, processing and pop-ups.  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_JMENU_H
 #define ZEK_JMENU_H
 

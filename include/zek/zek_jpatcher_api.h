@@ -3,7 +3,8 @@
    the attribute calls, so a setter's side effects run exactly as when the
    attribute is set by message.  An object that lacks the attribute reads
    as 0 or null (multi-value getters answer -1 and leave their outputs
-   alone).  Main thread. */
+   alone).  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_JPATCHER_API_H
 #define ZEK_JPATCHER_API_H
 

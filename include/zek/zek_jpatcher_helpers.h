@@ -1,6 +1,7 @@
 /* Colour, geometry and dictionary helpers of the patcher library, the
    class-name openers, and the library's start-up.  Every value that goes
-   through atoms is rounded to a 32-bit float. */
+   through atoms is rounded to a 32-bit float.
+   Defined in libzekhost. */
 #ifndef ZEK_JPATCHER_HELPERS_H
 #define ZEK_JPATCHER_HELPERS_H
 

@@ -4,7 +4,8 @@
    scripting names and the "script" message, name paths, grid and
    accessors, and the watching of a patcher's file.  Box lists are a count
    and an array of object atoms; filters keep the boxes that pass, in
-   order, at the front of the caller's array.  Main thread. */
+   order, at the front of the caller's array.  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_JPATCHER_QUERY_H
 #define ZEK_JPATCHER_QUERY_H
 

@@ -2,7 +2,8 @@
    made by each patcher with the patcher as its one argument): every edit a
    user can undo runs through it as a named transaction that records the
    messages reversing it.  Operations that take boxes accept box ids,
-   monikers or the boxes themselves.  Main thread. */
+   monikers or the boxes themselves.  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_JPATCHERCONTROLLER_H
 #define ZEK_JPATCHERCONTROLLER_H
 

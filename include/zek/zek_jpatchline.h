@@ -2,7 +2,8 @@
    an outlet of one box to an inlet of another in one patcher, owns its
    midpoints, cached path and look, and the kernel connection.  Made with
    object_new_typed("nobox", "jpatchline", (patcher, dictionary)) or
-   (patcher, source box, outlet, destination box, inlet).  Main thread. */
+   (patcher, source box, outlet, destination box, inlet).  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_JPATCHLINE_H
 #define ZEK_JPATCHLINE_H
 

@@ -5,7 +5,8 @@
    \u escape was used), integers longs and other numbers 32-bit floats;
    true, false and null add no value.  The top level is an object or an
    array.  Main thread (or the caller's own exclusion): one reader or
-   writer serves one text. */
+   writer serves one text.
+   Defined in libzekhost. */
 #ifndef ZEK_JSON_H
 #define ZEK_JSON_H
 

@@ -2,7 +2,8 @@
    message with owned atoms for the owner), named groups of commands and
    nested groups, and the undo and redo stacks, each a group whose front
    is the top.  Classes "jundo", "jundo_command" and "jundo_commandgroup"
-   in "nobox".  Main thread. */
+   in "nobox".  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_JUNDO_H
 #define ZEK_JUNDO_H
 

@@ -1,6 +1,7 @@
 /* The web view box "jweb", its history and the documentation window
    ("docwindow", with the search field "searchentry" and the database
-   object "sqlite").  Main thread. */
+   object "sqlite").  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_JWEB_H
 #define ZEK_JWEB_H
 

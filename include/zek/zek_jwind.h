@@ -1,6 +1,7 @@
 /* Document windows: the "jwind" class in "nobox" (one per owner object)
    and the window list, order and active window.  Main thread, except
-   the "repaint" message, which any thread may send. */
+   the "repaint" message, which any thread may send.
+   Defined in libzekhost. */
 #ifndef ZEK_JWIND_H
 #define ZEK_JWIND_H
 

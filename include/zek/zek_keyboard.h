@@ -1,7 +1,8 @@
 /* The key and keyup boxes: every box of a class hangs on four shared
    outlets that belong to no object; the application's key dispatch sends
    a key's codes to them (platform-independent code, modifiers, platform
-   code unless -1, character unless 0).  Null until the first box. */
+   code unless -1, character unless 0).  Null until the first box.
+   Defined in libzekhost. */
 #ifndef ZEK_KEYBOARD_H
 #define ZEK_KEYBOARD_H
 

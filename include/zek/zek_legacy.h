@@ -1,6 +1,7 @@
 /* Support functions of the classic object style: instances of classic
    classes, sending atoms by their first atom, old clock names, the
-   scheduler lockout, event serial numbers, version and assistance text. */
+   scheduler lockout, event serial numbers, version and assistance text.
+   Defined in libzekhost. */
 #ifndef ZEK_LEGACY_H
 #define ZEK_LEGACY_H
 

@@ -1,4 +1,5 @@
-/* Linked list: an ordered container of pointers with its own mutex. */
+/* Linked list: an ordered container of pointers with its own mutex.
+   Defined in libzekhost. */
 #ifndef ZEK_LINKLIST_H
 #define ZEK_LINKLIST_H
 

@@ -1,6 +1,7 @@
 /* Patcher events: the loadbang queue that a load fills and empties, the
    event boxes (loadbang, closebang, freebang, active, opened), and the
-   boxes that act on patchers (pvar, pcontrol, thispatcher).  Main thread. */
+   boxes that act on patchers (pvar, pcontrol, thispatcher).  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_LOADBANG_H
 #define ZEK_LOADBANG_H
 

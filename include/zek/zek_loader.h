@@ -1,6 +1,7 @@
 /* Loading patchers and files, and the host's start-up hooks that plug-ins
    may call: a file named with its folder path id, a patcher text already
-   in memory, the running main-loop serial. */
+   in memory, the running main-loop serial.
+   Defined in libzekhost. */
 #ifndef ZEK_LOADER_H
 #define ZEK_LOADER_H
 

@@ -1,5 +1,6 @@
 /* The menubar box: a patcher's own menu bar from a script stored with the
-   box. */
+   box.
+   Defined in libzekhost. */
 #ifndef ZEK_MENUBAR_H
 #define ZEK_MENUBAR_H
 

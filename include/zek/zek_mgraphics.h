@@ -2,7 +2,8 @@
    numbers as atoms and calls the drawing call of the same name on the
    context set through the "jgraphics" attribute, optionally mapping them
    from relative coordinates (x from -aspect to aspect, y from 1 down to
-   -1) to the pixels of the "size" attribute. */
+   -1) to the pixels of the "size" attribute.
+   Defined in libzekhost. */
 #ifndef ZEK_MGRAPHICS_H
 #define ZEK_MGRAPHICS_H
 

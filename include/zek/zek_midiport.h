@@ -1,6 +1,7 @@
 /* The MIDI port record shared with the drivers, which read and write it
    directly: field order and widths are fixed.  The last part is the
-   running input state of the scheduler's packet dispatch. */
+   running input state of the scheduler's packet dispatch.
+   Declares no function or variable of a library. */
 #ifndef ZEK_MIDIPORT_H
 #define ZEK_MIDIPORT_H
 

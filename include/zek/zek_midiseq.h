@@ -1,6 +1,7 @@
 /* The MIDI support and sequencing boxes: midiparse, midiformat,
    stripnote, seq and follow.  seq's event store can be read from and
-   written to standard MIDI files and a text form without any file. */
+   written to standard MIDI files and a text form without any file.
+   Defined in libzekhost. */
 #ifndef ZEK_MIDISEQ_H
 #define ZEK_MIDISEQ_H
 

@@ -1,4 +1,5 @@
-/* The MIDI Setup window. */
+/* The MIDI Setup window.
+   Defined in libzekhost. */
 #ifndef ZEK_MIDISETUP_H
 #define ZEK_MIDISETUP_H
 

@@ -1,6 +1,7 @@
 /* Message-stack debugger: per-thread stacks of the sends in progress,
    stops before receivers while stepping or at break watchpoints, and an
-   optional timed tree of the sends. */
+   optional timed tree of the sends.
+   Defined in libzekhost. */
 #ifndef ZEK_MSGSTACK_H
 #define ZEK_MSGSTACK_H
 

@@ -1,7 +1,8 @@
 /* A directed multigraph for dependency ordering: nodes with numbered
    inlets and outlets, edges from an outlet to an inlet, each carrying a
    client object.  The graph keeps its sources and sinks and refuses edges
-   that would close a cycle.  One thread at a time changes a graph. */
+   that would close a cycle.  One thread at a time changes a graph.
+   Defined in libzekhost. */
 #ifndef ZEK_MULTIGRAPH_H
 #define ZEK_MULTIGRAPH_H
 

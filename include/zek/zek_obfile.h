@@ -1,6 +1,7 @@
 /* The file object "obfile" (namespace "nobox"): byte, character, string,
    line, integer and float access to one file in a chosen byte order, by
-   messages and attributes; and the byte-order helpers it uses. */
+   messages and attributes; and the byte-order helpers it uses.
+   Defined in libzekhost. */
 #ifndef ZEK_OBFILE_H
 #define ZEK_OBFILE_H
 

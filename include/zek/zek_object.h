@@ -1,5 +1,6 @@
 /* Objects: creation and freeing, typed dispatch, the untyped call, the
-   registry with attachment and notification, and the extension table. */
+   registry with attachment and notification, and the extension table.
+   Defined in libzekhost. */
 #ifndef ZEK_OBJECT_H
 #define ZEK_OBJECT_H
 

@@ -2,7 +2,8 @@
    inspector edits at once, the attributes such a set has in common, and
    questions about one attribute of one object answered from its
    attribute-attributes (list forms ask the first object, all of them or
-   any of them).  Main thread. */
+   any of them).  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_OBJECTLIST_H
 #define ZEK_OBJECTLIST_H
 

@@ -1,5 +1,6 @@
 /* The older dictionary API: a dict is a linked list of (key, atom)
-   entries; keys repeat, lookups take the first. */
+   entries; keys repeat, lookups take the first.
+   Defined in libzekhost. */
 #ifndef ZEK_OLDDICT_H
 #define ZEK_OLDDICT_H
 

@@ -1,7 +1,8 @@
 /* Outlets: each connection is a node naming a receiver and, for typed
    outlets, the receiver's method cached when the cord was made.  Sends
    walk the connections newest first on the sender's thread, take no lock,
-   and run under a per-thread stack guard. */
+   and run under a per-thread stack guard.
+   Defined in libzekhost. */
 #ifndef ZEK_OUTLET_H
 #define ZEK_OUTLET_H
 

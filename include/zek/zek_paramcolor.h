@@ -1,7 +1,8 @@
 /* Parameter colours: 24 named colours shared by the boxes that stand for
    parameters, which a host sequencer may change at run time; a class ties
    a colour attribute to a name so that its default follows the name.
-   Main thread. */
+   Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_PARAMCOLOR_H
 #define ZEK_PARAMCOLOR_H
 

@@ -2,7 +2,8 @@
    the parameter system (its record, the "parameter_enable" mode switch,
    the "valueof" attribute and the value functions).  Main thread, except
    the default dispatchers and the value functions, which run on the
-   thread that sends to the object. */
+   thread that sends to the object.
+   Defined in libzekhost. */
 #ifndef ZEK_PARAMETER_H
 #define ZEK_PARAMETER_H
 

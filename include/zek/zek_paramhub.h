@@ -2,7 +2,8 @@
    the device hooks, the value text, the automation output record and the
    typed calls for the hub's messages that take doubles.  Main thread,
    except the typed automation calls, which the host may make from its own
-   thread. */
+   thread.
+   Defined in libzekhost. */
 #ifndef ZEK_PARAMHUB_H
 #define ZEK_PARAMHUB_H
 

@@ -1,6 +1,7 @@
 /* Patcher views: the "patcherview" class (one on-screen view of one
    patcher), the drawing context boxes paint into, the view under a screen
-   point, and the view's shared preference accessors.  Main thread. */
+   point, and the view's shared preference accessors.  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_PATCHERVIEW_H
 #define ZEK_PATCHERVIEW_H
 

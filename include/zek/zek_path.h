@@ -1,7 +1,8 @@
 /* Path ids and file operations: every file is a (path id, file name) pair.
    A negative id names a folder of the path table, 0 the default folder at
    the moment of use, a positive id an open collective.  Ids are never
-   freed or reused during a run.  The table may be used from any thread. */
+   freed or reused during a run.  The table may be used from any thread.
+   Defined in libzekhost. */
 #ifndef ZEK_PATH_H
 #define ZEK_PATH_H
 

@@ -3,7 +3,8 @@
    Outside code reads it at fixed byte offsets, so the layout is packed and
    checked; a host calls syncproc(record) and then reads the fields.  On a
    64-bit build the two pointers take 8 bytes each, so the transport sits
-   at 84 and the record is 100 bytes long. */
+   at 84 and the record is 100 bytes long.
+   Defined in libzekhost. */
 #ifndef ZEK_PLUGSYNC_H
 #define ZEK_PLUGSYNC_H
 

@@ -1,5 +1,6 @@
 /* Posting: formatted lines to the console sink.  User text is always an
-   argument, never a format.  Any thread may post. */
+   argument, never a format.  Any thread may post.
+   Defined in libzekhost. */
 #ifndef ZEK_POST_H
 #define ZEK_POST_H
 

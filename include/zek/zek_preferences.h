@@ -1,7 +1,8 @@
 /* Preferences: attributes of the zek object kept in the JSON file
    "zekpreferences.zekpref" of the preferences folder; the small text
    preference files (lines of messages); the colour tables; the option,
-   font-map and shortcut tables.  Main thread only. */
+   font-map and shortcut tables.  Main thread only.
+   Defined in libzekhost. */
 #ifndef ZEK_PREFERENCES_H
 #define ZEK_PREFERENCES_H
 

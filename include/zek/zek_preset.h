@@ -1,7 +1,8 @@
 /* The preset protocol: while a preset box stores a slot, the message
    list being filled is bound to "_preset", and a box answering "preset"
    appends its state to it with these calls.  Outside a store each call
-   does nothing.  Main thread. */
+   does nothing.  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_PRESET_H
 #define ZEK_PRESET_H
 

@@ -1,5 +1,6 @@
 /* Proxies: the receiver of an untyped inlet that calls its owner's own
-   methods and tells, per thread, through which inlet a message came. */
+   methods and tells, per thread, through which inlet a message came.
+   Defined in libzekhost. */
 #ifndef ZEK_PROXY_H
 #define ZEK_PROXY_H
 

@@ -2,7 +2,8 @@
    rectangles and paint, frame and erase calls, turned into paths, fills
    and strokes of a drawing context.  Angles are degrees from 12 o'clock,
    clockwise.  Main thread only.  Not in the umbrella header, since Rect
-   and Point are plain global names: include it by name. */
+   and Point are plain global names: include it by name.
+   Defined in libzekhost. */
 #ifndef ZEK_QD_H
 #define ZEK_QD_H
 

@@ -1,6 +1,7 @@
 /* Work for later or for another thread: queue elements run by the main
    thread's queue service, deferred calls, one-shot scheduled calls,
-   spawned tasks and the rate-limited system queue. */
+   spawned tasks and the rate-limited system queue.
+   Defined in libzekhost. */
 #ifndef ZEK_QELEM_H
 #define ZEK_QELEM_H
 

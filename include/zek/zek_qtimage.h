@@ -1,7 +1,8 @@
 /* Image import: still and movie files drawn at a chosen time into an
    offscreen 32-bit image (a t_sketch_native_image here), with the import
    options record; and the "picture" class of legacy pictures carried in
-   message text. */
+   message text.
+   Defined in libzekhost. */
 #ifndef ZEK_QTIMAGE_H
 #define ZEK_QTIMAGE_H
 

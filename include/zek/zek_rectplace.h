@@ -1,5 +1,6 @@
 /* Placing a window-sized rectangle next to a point or another rectangle,
-   kept 10 pixels inside the work area of the display under the point. */
+   kept 10 pixels inside the work area of the display under the point.
+   Defined in libzekhost. */
 #ifndef ZEK_RECTPLACE_H
 #define ZEK_RECTPLACE_H
 

@@ -1,6 +1,7 @@
 /* Reference pages: which of a class's messages a user is shown and in
    which order, the page name of a class, and the class-information
-   lookups (which answer null in the runtime edition). */
+   lookups (which answer null in the runtime edition).
+   Defined in libzekhost. */
 #ifndef ZEK_REFPAGE_H
 #define ZEK_REFPAGE_H
 

@@ -4,7 +4,8 @@
    and closes it.  Requests execute on the server's main thread in arrival
    order.  Local sockets live in "/tmp/com.quorlan.<euid>/", a folder that
    must be ours, no symbolic link, mode 0700; peers of another user are
-   refused. */
+   refused.
+   Defined in libzekhost. */
 #ifndef ZEK_REMOTE_H
 #define ZEK_REMOTE_H
 

@@ -1,6 +1,7 @@
 /* The scheduler: the global scheduler time and clock list, the main
    thread's queue service and the poll, the tunables, stopping, the MIDI
-   packet dispatch, the purge of freed owners, and per-object schedulers. */
+   packet dispatch, the purge of freed owners, and per-object schedulers.
+   Defined in libzekhost. */
 #ifndef ZEK_SCHED_H
 #define ZEK_SCHED_H
 

@@ -2,7 +2,8 @@
    with setclock_fdelay; they fire when the setclock's time, not the
    system time, reaches them.  A null setclock (or a pointer that is not
    a setclock) means the system scheduler.  Lists are changed and run on
-   the scheduler's thread. */
+   the scheduler's thread.
+   Defined in libzekhost. */
 #ifndef ZEK_SETCLOCK_H
 #define ZEK_SETCLOCK_H
 

@@ -2,7 +2,8 @@
    GL contexts.  A native image is 32-bit pixels in memory order blue,
    green, red, alpha, rows top first, each row padded to 16 bytes.  Main
    thread only.  Read a buffer's bytes through sketch_native_image_getdata:
-   a buffer that a GL context draws into is brought up to date there. */
+   a buffer that a GL context draws into is brought up to date there.
+   Defined in libzekhost. */
 #ifndef ZEK_SKETCH_H
 #define ZEK_SKETCH_H
 

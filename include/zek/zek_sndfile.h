@@ -1,5 +1,6 @@
 /* Sound-file headers: the information record of AIFF, AIFC, WAVE and AU
-   files, and the headers written before raw sample data. */
+   files, and the headers written before raw sample data.
+   Defined in libzekhost. */
 #ifndef ZEK_SNDFILE_H
 #define ZEK_SNDFILE_H
 

@@ -1,5 +1,6 @@
 /* String helpers: bounded copies and formatting that always terminate,
-   counted strings, case, quoting and four-character code text. */
+   counted strings, case, quoting and four-character code text.
+   Defined in libzekhost. */
 #ifndef ZEK_STRINGS_H
 #define ZEK_STRINGS_H
 

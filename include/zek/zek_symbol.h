@@ -1,5 +1,6 @@
 /* Symbol table: one interned record per name; compare names by pointer.
-   Symbols are never freed.  gensym may be called from any thread. */
+   Symbols are never freed.  gensym may be called from any thread.
+   Defined in libzekhost. */
 #ifndef ZEK_SYMBOL_H
 #define ZEK_SYMBOL_H
 

@@ -1,6 +1,7 @@
 /* Open files: one record over an operating-system file, a window inside
    one (a collective entry) or a block of memory, and the reads, writes and
-   text conversions on it.  A record belongs to one thread at a time. */
+   text conversions on it.  A record belongs to one thread at a time.
+   Defined in libzekhost. */
 #ifndef ZEK_SYSFILE_H
 #define ZEK_SYSFILE_H
 

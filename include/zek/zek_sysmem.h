@@ -1,5 +1,6 @@
 /* Memory: pointer blocks with a 16-byte header, relocatable handles, and
-   the shared pseudo-random generator. */
+   the shared pseudo-random generator.
+   Defined in libzekhost. */
 #ifndef ZEK_SYSMEM_H
 #define ZEK_SYSMEM_H
 

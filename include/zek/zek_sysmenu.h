@@ -1,7 +1,8 @@
 /* The system menu layer: native menus, their items, the menu bar, pop-ups,
    command ids on items and reference words.  Linux has no system menu
    manager, so a "native menu" is our own in-memory menu that the toolkit
-   shows.  Items are numbered from 1.  Main thread only. */
+   shows.  Items are numbered from 1.  Main thread only.
+   Defined in libzekhost. */
 #ifndef ZEK_SYSMENU_H
 #define ZEK_SYSMENU_H
 

@@ -1,6 +1,7 @@
 /* The MIDI system: the driver contract (the driver record's leading
    fields and its output function), the port lists and their lookups, the
-   input queue that driver threads append to, and the port menus. */
+   input queue that driver threads append to, and the port menus.
+   Defined in libzekhost. */
 #ifndef ZEK_SYSMIDI_H
 #define ZEK_SYSMIDI_H
 

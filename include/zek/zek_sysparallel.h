@@ -1,5 +1,6 @@
 /* Parallel tasks: one piece of work split over up to 64 workers; all but
-   the last run on a persistent pool, the last on the caller, who waits. */
+   the last run on a persistent pool, the last on the caller, who waits.
+   Defined in libzekhost. */
 #ifndef ZEK_SYSPARALLEL_H
 #define ZEK_SYSPARALLEL_H
 

@@ -1,5 +1,6 @@
 /* Threads, mutexes, conditions, keys and critical regions over POSIX
-   threads, and the 64-slot table of polling-thread stacks. */
+   threads, and the 64-slot table of polling-thread stacks.
+   Defined in libzekhost. */
 #ifndef ZEK_SYSTHREAD_H
 #define ZEK_SYSTHREAD_H
 

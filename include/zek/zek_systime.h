@@ -1,5 +1,6 @@
 /* System services: wall-clock time and dates, date text, named semaphores,
-   named shared memory, and launching and watching other programs. */
+   named shared memory, and launching and watching other programs.
+   Defined in libzekhost. */
 #ifndef ZEK_SYSTIME_H
 #define ZEK_SYSTIME_H
 

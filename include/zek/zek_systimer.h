@@ -1,5 +1,6 @@
 /* The system timer: the scheduler's 1 ms time base on a timer thread,
-   overdrive (the timer thread polls) and takeover by an outside engine. */
+   overdrive (the timer thread polls) and takeover by an outside engine.
+   Defined in libzekhost. */
 #ifndef ZEK_SYSTIMER_H
 #define ZEK_SYSTIMER_H
 

@@ -1,6 +1,7 @@
 /* The takeover record bound to "__takeover": an outside audio engine reads
    and writes it at fixed byte offsets (64-bit layout), claims the
-   scheduler, writes the scheduler time and calls the poll once per block. */
+   scheduler, writes the scheduler time and calls the poll once per block.
+   Defined in libzekhost. */
 #ifndef ZEK_TAKEOVER_H
 #define ZEK_TAKEOVER_H
 

@@ -1,6 +1,7 @@
 /* Cordless messages: the named message hubs behind send, receive, value
    and grab, the error-subscription list behind the error box, and the
-   legacy box-creation helper. */
+   legacy box-creation helper.
+   Defined in libzekhost. */
 #ifndef ZEK_THROUGH_H
 #define ZEK_THROUGH_H
 

@@ -1,6 +1,7 @@
 /* Time values: an object's attribute holding a duration or position in any
    time unit.  Tempo-relative values are scheduled on a transport, fixed
-   ones (ms, hh:mm:ss, hz, samples) on a clock through a setclock. */
+   ones (ms, hh:mm:ss, hz, samples) on a clock through a setclock.
+   Defined in libzekhost. */
 #ifndef ZEK_TIME_H
 #define ZEK_TIME_H
 

@@ -1,6 +1,7 @@
 /* The tool file: a byte stream with a 512-byte buffer over an open file
    or a memory handle, for readers and writers that go byte by byte.  One
-   thread at a time per stream. */
+   thread at a time per stream.
+   Defined in libzekhost. */
 #ifndef ZEK_TOOLFILE_H
 #define ZEK_TOOLFILE_H
 

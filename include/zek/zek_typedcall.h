@@ -6,7 +6,8 @@
    on 64-bit machines (they go in other registers): send them with these
    functions, which turn them into float atoms.  The format members read
    real C variable arguments (see zek_atomformat.h), so there is no limit
-   on argument words; each also has a va_list form. */
+   on argument words; each also has a va_list form.
+   Defined in libzekhost. */
 #ifndef ZEK_TYPEDCALL_H
 #define ZEK_TYPEDCALL_H
 

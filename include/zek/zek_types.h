@@ -1,5 +1,6 @@
 /* Core records shared by the whole published API: symbols, atoms and the
-   object header.  Layouts here are what plug-ins compile against. */
+   object header.  Layouts here are what plug-ins compile against.
+   Declares no function or variable of a library. */
 #ifndef ZEK_TYPES_H
 #define ZEK_TYPES_H
 

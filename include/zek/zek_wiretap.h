@@ -1,4 +1,5 @@
-/* Watchpoints on patch cords and the Watchpoints window. */
+/* Watchpoints on patch cords and the Watchpoints window.
+   Defined in libzekhost. */
 #ifndef ZEK_WIRETAP_H
 #define ZEK_WIRETAP_H
 

@@ -2,7 +2,8 @@
    CDATA nodes as objects of the "nobox" namespace, the tree operations,
    node values, and reading and writing XML text.  A tree is used from
    one thread at a time; the four structural changes take the global
-   critical region. */
+   critical region.
+   Defined in libzekhost. */
 #ifndef ZEK_XMLTREE_H
 #define ZEK_XMLTREE_H
 

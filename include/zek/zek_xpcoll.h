@@ -1,6 +1,7 @@
 /* Collectives: one file carrying many named entries and a directory of
    them.  An open collective is a read-only folder with a positive path id
-   (its volume id).  Every number in the file is big-endian.  Main thread. */
+   (its volume id).  Every number in the file is big-endian.  Main thread.
+   Defined in libzekhost. */
 #ifndef ZEK_XPCOLL_H
 #define ZEK_XPCOLL_H
 

@@ -743,47 +743,140 @@ TEST_F(RemoteServer, RequestsThatRunNothingAreClosedAtOnce) {
   }
 }
 
-/* Connections that never send a header give their slots to a request
-   once they have been idle a second; arriving requests keep theirs. */
-TEST_F(RemoteServer, IdleConnectionsGiveWayToARequest) {
+namespace {
+
+bool closed_by_server(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) == 1;
+}
+
+const std::string kGet = "remote message object_get \"zek\"\0\r\n"s;
+const std::string kSlowHead = "remote content-length 1000 message object_get \"zek\"\0\r\n"s;
+
+bool answered(const Answer &a) { return a.bytes.rfind("remote message object_get_response 0 ", 0) == 0; }
+
+/* Clients that hold slots without finishing a request: each a thread of
+   the test, all stopped and closed at the end.  Slow ones send a whole
+   header announcing 1000 bytes, then a byte of body each simulated second,
+   and open again when closed; churning ones open connections without
+   pause, sending nothing, and close the oldest of their last eight. */
+struct Attack {
+  t_symbol *url;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  std::atomic<long> opened{0};
+
+  Attack(t_symbol *u, int slow, int churning) : url(u) {
+    for (int i = 0; i < churning; i++)
+      threads.emplace_back([this] {
+        std::vector<int> open;
+        while (!stop.load()) {
+          int fd = connect_to(url);
+          if (fd >= 0) open.push_back(fd), opened++;
+          if (open.size() > 8) close(open.front()), open.erase(open.begin());
+        }
+        for (int fd : open) close(fd);
+      });
+    if (slow)
+      threads.emplace_back([this, slow] {
+        std::vector<int> fds(slow, -1);
+        uint64_t second = 0;
+        while (!stop.load()) {
+          bool tick = g_now.load() / 1000 != second;
+          second = g_now.load() / 1000;
+          for (int &fd : fds) {
+            if (fd >= 0 && closed_by_server(fd)) close(fd), fd = -1;
+            if (fd < 0) {
+              if ((fd = connect_to(url)) >= 0) (void)!send(fd, kSlowHead.data(), kSlowHead.size(), MSG_NOSIGNAL);
+            } else if (tick) (void)!send(fd, "b", 1, MSG_NOSIGNAL);
+          }
+          usleep(2000);
+        }
+        for (int fd : fds)
+          if (fd >= 0) close(fd);
+      });
+  }
+  ~Attack() {
+    stop = true;
+    for (auto &t : threads) t.join();
+  }
+};
+
+}  // namespace
+
+/* When every slot is taken, the connection that has waited longest for
+   its client gives way to the new one, whatever it has sent: idle ones,
+   slow bodies and connections opened without pause never keep a small
+   request from being answered; one whose bytes keep coming keeps its slot
+   while the stalled ones go.  On the local socket and on loopback TCP. */
+TEST_F(RemoteServer, StalledClientsGiveWayToARequest) {
   zek::remote_setclock(fake_now);
   ConsoleCapture console;
   for (int kind = 0; kind < 2; kind++) {
     if (s_zekserver_instance) object_free(s_zekserver_instance);
-    t_symbol *url = kind ? start_tcp() : start_local("idle");
+    t_symbol *url = kind ? start_tcp() : start_local("stalled");
     SCOPED_TRACE(url->s_name);
+
+    /* idle connections, all younger than a second, one more than the
+       table holds: the oldest goes, and then the next for the request */
     std::vector<int> idle;
-    for (int i = 0; i < ZEKREMOTE_MAXCONNECTIONS; i++) idle.push_back(connect_to(url));
-    usleep(50000);  // all accepted
-    Answer refused = stay_and_send(url, "remote message object_get \"zek\"\0\r\n"s);
-    EXPECT_EQ(refused.bytes, "") << "idle for less than a second: the slots are theirs";
-    g_now += 1001;
-    Answer served = stay_and_send(url, "remote message object_get \"zek\"\0\r\n"s);
-    EXPECT_EQ(served.bytes.rfind("remote message object_get_response 0 ", 0), 0u) << served.bytes;
-    size_t gone = 0;
-    for (int fd : idle) {
-      pollfd p{fd, POLLIN, 0};
-      gone += poll(&p, 1, 0) == 1;
-    }
-    EXPECT_GE(gone, 1u) << "the oldest idle connection made room";
+    for (int i = 0; i <= ZEKREMOTE_MAXCONNECTIONS; i++) idle.push_back(connect_to(url));
+    for (int round = 0; round < 2000 && !closed_by_server(idle[0]); round++) usleep(1000);
+    EXPECT_TRUE(closed_by_server(idle[0])) << "the connection waiting longest made room";
+    Answer a = stay_and_send(url, kGet);
+    EXPECT_TRUE(answered(a)) << a.bytes;
+    EXPECT_TRUE(closed_by_server(idle[1]));
+    EXPECT_FALSE(closed_by_server(idle.back())) << "the newest stays";
     for (int fd : idle) close(fd);
 
-    std::vector<int> arriving;
-    for (int i = 0; i < ZEKREMOTE_MAXCONNECTIONS; i++) {
+    /* a request whose body keeps coming, among stalled ones and a
+       newcomer for each of its bytes */
+    std::vector<int> stalled;
+    for (int i = 0; i < ZEKREMOTE_MAXCONNECTIONS - 1; i++) {
       int fd = connect_to(url);
-      std::string head = "remote content-length 100 message object_get \"zek\"\0\r\n"s;
-      (void)!send(fd, head.data(), head.size(), MSG_NOSIGNAL);
-      arriving.push_back(fd);
+      (void)!send(fd, kSlowHead.data(), kSlowHead.size(), MSG_NOSIGNAL);
+      stalled.push_back(fd);
     }
-    for (int round = 0; round < 200; round++) sched_dequeue(), usleep(1000);  // the idle ones' threads end
-    g_now += 1001;
-    EXPECT_EQ(stay_and_send(url, "remote message object_get \"zek\"\0\r\n"s).bytes, "")
-        << "a request that is arriving keeps its slot";
+    usleep(50000);
+    int steady = connect_to(url);
+    std::string head = "remote content-length 4 message object_get \"zek\"\0\r\n"s;
+    (void)!send(steady, head.data(), head.size(), MSG_NOSIGNAL);
+    usleep(20000);
+    for (int i = 0; i < 3; i++) {
+      (void)!send(steady, "b", 1, MSG_NOSIGNAL);
+      usleep(20000);
+      stalled.push_back(connect_to(url));
+      usleep(20000);
+    }
+    EXPECT_FALSE(closed_by_server(steady)) << "a request that keeps arriving keeps its slot";
+    (void)!send(steady, "b\r\n", 3, MSG_NOSIGNAL);
+    a = read_until_closed(steady);
+    EXPECT_TRUE(answered(a)) << a.bytes;
+    close(steady);
+    for (int fd : stalled) close(fd);
+
+    /* forty slow bodies and four clients opening without pause, renewed
+       as they are closed, over twelve simulated seconds: a request each
+       second, every one answered */
+    {
+      Attack attack(url, 40, 4);
+      while (attack.opened.load() < 2 * ZEKREMOTE_MAXCONNECTIONS) usleep(1000);
+      int served = 0;
+      for (int second = 0; second < 12; second++) {
+        g_now += 1000;
+        usleep(20000);  // the slow ones send their byte
+        Answer r = stay_and_send(url, kGet);
+        served += answered(r);
+      }
+      EXPECT_EQ(served, 12);
+    }
     g_now += ZEKREMOTE_REQUEST_TIMEOUT_MS;
-    for (int fd : arriving) EXPECT_TRUE(read_until_closed(fd).closed);
-    for (int fd : arriving) close(fd);
+    for (int round = 0; round < 200; round++) sched_dequeue(), usleep(1000);
     exercise(url);
   }
+  size_t lines = 0;
+  for (auto &l : console.texts()) lines += l.find("the one stalled longest is closed") != std::string::npos;
+  EXPECT_GE(lines, 1u) << "a full table is said";
 }
 
 /* Every object_get is kept until freed: the table stops at its cap with

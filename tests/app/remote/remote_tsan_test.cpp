@@ -1,8 +1,13 @@
 /* Remote control under concurrent clients: client threads, the listener,
    connection threads and the main thread serving (and calling itself)
-   share the server's queue; stopping joins every thread. */
+   share the server's queue; a full table closes connections for room
+   while their threads read; stopping joins every thread. */
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <atomic>
 #include <thread>
@@ -90,6 +95,45 @@ TEST_F(RemoteThreads, StopWhileClientsWait) {
   object_free(s_zekserver_instance);  // nothing served: every waiting client is let go
   for (auto &t : ts) t.join();
   EXPECT_EQ(done.load(), 4);
+}
+
+/* Connections opened without pause keep the table full: each newcomer
+   closes the one stalled longest while client threads' requests go on. */
+TEST_F(RemoteThreads, ClientsAmongConnectionsClosedForRoom) {
+  t_symbol *url = start("tsanroom");
+  std::string path = zek::remote_socketpath(url->s_name);
+  std::atomic<bool> stop{false};
+  std::thread churn([&] {
+    std::vector<int> open;
+    while (!stop.load()) {
+      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      strcpy(a.sun_path, path.c_str());
+      if (connect(fd, (sockaddr *)&a, sizeof a) == 0) open.push_back(fd);
+      else close(fd);
+      if (open.size() > 40) close(open.front()), open.erase(open.begin());
+    }
+    for (int fd : open) close(fd);
+  });
+  const int threads = 3, calls = 5;
+  std::atomic<int> ok{0}, finished{0};
+  std::vector<std::thread> ts;
+  for (int t = 0; t < threads; t++)
+    ts.emplace_back([&] {
+      for (int i = 0; i < calls; i++)
+        if (t_object *r = remote_object_get(url, gensym("zek"), 0, nullptr)) ok++, object_free(r);
+      finished++;
+    });
+  while (finished.load() < threads) {
+    sched_dequeue();
+    usleep(200);
+  }
+  for (auto &t : ts) t.join();
+  stop = true;
+  churn.join();
+  EXPECT_EQ(ok.load(), threads * calls);
+  for (int i = 0; i < 100; i++) sched_dequeue(), usleep(1000);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 /* A web engine that loads nothing: it records what the bridge asks of it
    and lets a test play the engine's side (navigations, finished pages,
-   errors).  Every engine made is kept in made() in order. */
+   commits, errors).  Every engine made is kept in made() in order. */
 #ifndef ZEK_TESTS_DIALOGS_WEB_FAKE_WEBENGINE_H
 #define ZEK_TESTS_DIALOGS_WEB_FAKE_WEBENGINE_H
 
@@ -42,12 +42,16 @@ public:
 
   /* the page asks to go to url: whether the engine may */
   bool navigate(const std::string &url) { return cb.aboutToLoad ? cb.aboutToLoad(url) : true; }
+  /* the main frame's document is now url: its scripts run from here */
+  void commit(const std::string &url) {
+    if (cb.committed) cb.committed(url);
+  }
   void finish(const std::string &url) {
     if (cb.finished) cb.finished(url);
   }
-  /* the page at url loads and finishes */
+  /* the page at url commits, loads and finishes */
   void visit(const std::string &url) {
-    if (navigate(url)) finish(url);
+    if (navigate(url)) commit(url), finish(url);
   }
   void fail(int code, const std::string &text) {
     if (cb.networkError) cb.networkError(code, text);

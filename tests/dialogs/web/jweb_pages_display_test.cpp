@@ -6,8 +6,11 @@
    jweb-history-back/, which once let 300 links through), not a remote
    frame on a local page (named or not, its own links or the top page's),
    not a remote page holding a local frame, not a remote page while the
-   box itself goes back.  The local pages' own links do reach it, which
-   shows that the pages ran.  Each run is bounded and ends with SIGTERM.
+   box itself goes back, nor any other trick of a remote page; a local
+   page's own script reaches it also while the page still loads.  The
+   local pages' own links do reach it, which shows that the pages ran, and
+   each remote page asks the web server for a beacon once its trick has
+   run.  Each run is bounded and ends with SIGTERM.
    Skipped where the engine, python3 or a display is missing. */
 #include <gtest/gtest.h>
 
@@ -119,6 +122,41 @@ std::string patcher(const std::string &url) {
          R"({"patchline":{"source":["obj-2",0],"destination":["obj-3",0]}}]}})";
 }
 
+/* A patcher with a web view box for each url, side by side. */
+std::string patcher_of(const std::vector<std::string> &urls) {
+  std::string boxes, lines;
+  boxes += R"({"box":{"id":"obj-1","zekclass":"newobj","patching_rect":[20,20,60,20],"text":"loadbang"}},)"
+           R"({"box":{"id":"obj-2","zekclass":"newobj","patching_rect":[20,50,30,20],"text":"t 1"}},)"
+           R"({"box":{"id":"obj-3","zekclass":"newobj","patching_rect":[20,80,260,20],)"
+           R"("text":"if $i1 then send zek setmirrortoconsole 1"}})";
+  for (size_t i = 0; i < urls.size(); i++) {
+    int x = 20 + 230 * (int)(i % 4), y = 110 + 170 * (int)(i / 4);
+    boxes += R"(,{"box":{"id":"web-)" + std::to_string(i) + R"(","zekclass":"jweb","patching_rect":[)" +
+             std::to_string(x) + "," + std::to_string(y) + R"(,220,160],"url":")" + urls[i] + R"("}})";
+  }
+  return R"({"patcher":{"fileversion":1,"rect":[20,20,960,500],"locked":1,"boxes":[)" + boxes +
+         R"(],"lines":[{"patchline":{"source":["obj-1",0],"destination":["obj-2",0]}},)"
+         R"({"patchline":{"source":["obj-2",0],"destination":["obj-3",0]}}]}})";
+}
+
+/* A loopback port that takes connections and never answers them: a page
+   with a picture from it never finishes loading. */
+struct SilentPort {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int port = 0;
+  SilentPort() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, (sockaddr *)&a, sizeof a);
+    listen(fd, 64);
+    socklen_t l = sizeof a;
+    getsockname(fd, (sockaddr *)&a, &l);
+    port = ntohs(a.sin_port);
+  }
+  ~SilentPort() { close(fd); }
+};
+
 class WebPages : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -208,6 +246,101 @@ TEST_F(WebPages, NoRemotePageReachesTheApplication) {
   for (const char *leak : {"FRAME_SELF", "FRAME_TOP", "LOCAL_FRAME", "REMOTE_HOLDER"})
     EXPECT_EQ(count(out, leak), 0u) << leak << "\n" << out;
 
+}
+
+/* A local page's own script is heard while the page still loads (a
+   picture that never arrives keeps it loading); the same links from a
+   page that is no local file are not, whatever the trick: a remote page
+   replacing itself with a local one, a srcdoc frame, data: and blob:
+   pages, a loopback server redirecting to a local page, window.open and
+   javascript: URLs. */
+TEST_F(WebPages, ALocalPagesScriptIsHeardWhileItLoadsAndNoTrickOfARemoteOne) {
+  SilentPort silent;
+  std::string never = "http://127.0.0.1:" + std::to_string(silent.port) + "/never.png";
+  put(dir.file("loading.html"),
+      "<html><body>loading<img src='" + never + "'><a id=o href='zek:printsymvalue/WHILE_LOADING'>o</a>"
+      "<script>location='zek:printsymvalue/INLINE';"
+      "setTimeout(function(){document.getElementById('o').click();},1500);</script></body></html>");
+  put(dir.file("loading.zekpat"), patcher("file://" + dir.file("loading.html")));
+  std::string out = run("loading.zekpat", 7);
+  if (out.find("INLINE value") == std::string::npos && out.find("WHILE_LOADING value") == std::string::npos &&
+      out.find("refused") == std::string::npos)
+    GTEST_SKIP() << "the web engine showed no page here\n" << out;
+  EXPECT_NE(out.find("INLINE value"), std::string::npos) << "the inline script's link\n" << out;
+  EXPECT_NE(out.find("WHILE_LOADING value"), std::string::npos) << "a link while the page loads\n" << out;
+
+  /* the local page each trick leads to: it clicks a link marked with the
+     trick's name, taken from its query */
+  put(dir.file("target.html"),
+      "<html><body>target<a id=t href='zek:x'>t</a><script>var n=location.search.slice(1)||'TARGET';"
+      "var a=document.getElementById('t');a.href='zek:printsymvalue/'+n+'_TARGET';"
+      "setInterval(function(){a.click();},20);</script></body></html>");
+  std::string target = "file://" + dir.file("target.html");
+  /* each page also asks the web server for "/ran-NAME" after its trick,
+     which shows that its script ran */
+  auto beacon = [&](const std::string &name) { return "(new Image()).src='" + site + "/ran-" + name + "';"; };
+  auto clicker = [](const std::string &mark) {
+    return "<a id=z href='zek:printsymvalue/" + mark + "'>z</a><script>var z=document.getElementById('z');"
+           "setInterval(function(){z.click();},5);</script>";
+  };
+  put(dir.file("replace.html"), "<html><body>replace" + clicker("REPLACE") +
+                                    "<script>setTimeout(function(){location.replace('" + target +
+                                    "?REPLACE');" + beacon("replace") + "},800);</script></body></html>");
+  put(dir.file("srcdoc.html"),
+      "<html><body>srcdoc<iframe srcdoc=\"<a id=s href='zek:printsymvalue/SRCDOC'>s</a>"
+      "<a id=t target=_top href='zek:printsymvalue/SRCDOC_TOP'>t</a><script>setInterval(function(){"
+      "document.getElementById('s').click();document.getElementById('t').click();},20);" + beacon("srcdoc") +
+      "</script>\">"
+      "</iframe></body></html>");
+  put(dir.file("blob.html"),
+      "<html><body>blob<script>var h=\"<a id=b href='zek:printsymvalue/BLOB'>b</a><scr\"+\"ipt>"
+      "setInterval(function(){document.getElementById('b').click();},20);" + beacon("blob") + "</scr\"+\"ipt>\";"
+      "setTimeout(function(){location=URL.createObjectURL(new Blob([h],{type:'text/html'}));},500);"
+      "</script></body></html>");
+  put(dir.file("open.html"),
+      "<html><body>open<script>setInterval(function(){window.open('zek:printsymvalue/OPEN');},20);"
+      "setTimeout(function(){window.open('" + target + "?OPEN');" + beacon("open") + "},800);</script></body></html>");
+  put(dir.file("jsurl.html"),
+      "<html><body>jsurl<a id=j href=\"javascript:location='zek:printsymvalue/JSURL_LINK'\">j</a><script>"
+      "setInterval(function(){document.getElementById('j').click();"
+      "location=\"javascript:location='zek:printsymvalue/JSURL'\";},20);" + beacon("jsurl") + "</script></body></html>");
+  /* a loopback server that redirects to the local page */
+  int rport = free_port();
+  pid_t redirector = spawn_logged(
+      {"python3", "-c",
+       "import http.server,sys\n"
+       "class H(http.server.BaseHTTPRequestHandler):\n"
+       "  def do_GET(self):\n"
+       "    self.send_response(302); self.send_header('Location', sys.argv[2]); self.end_headers()\n"
+       "http.server.HTTPServer(('127.0.0.1', int(sys.argv[1])), H).serve_forever()\n",
+       std::to_string(rport), target + "?REDIRECT"},
+      dir.file("redirect.out"), dir.file("redirect.log"));
+  ASSERT_GT(redirector, 0);
+  ASSERT_TRUE(zektest::eventually([&] { return port_open(rport); }, 100)) << "the redirecting server did not start";
+  std::string data = "data:text/html,<a id=d href='zek:printsymvalue/DATA'>d</a><script>setInterval(function()"
+                     "{document.getElementById('d').click();},20);" + beacon("data") + "</script>";
+  replace_all(data, "\"", "%22");
+  struct Trick {
+    const char *name;
+    std::string url, asked; /* asked: what the served log must show */
+  } tricks[] = {
+      {"replace", site + "/replace.html", "GET /ran-replace"},
+      {"srcdoc", site + "/srcdoc.html", "GET /ran-srcdoc"},
+      {"blob", site + "/blob.html", "GET /ran-blob"},
+      {"open", site + "/open.html", "GET /ran-open"},
+      {"jsurl", site + "/jsurl.html", "GET /ran-jsurl"},
+      {"redirect", "http://127.0.0.1:" + std::to_string(rport) + "/redirect", "GET /redirect"},
+      {"data", data, "GET /ran-data"},
+  };
+  for (const Trick &t : tricks) {
+    put(dir.file("trick.zekpat"), patcher(t.url));
+    out = run("trick.zekpat", 7);
+    std::string log = served() + slurp(dir.file("redirect.log"));
+    EXPECT_NE(log.find(t.asked), std::string::npos) << t.name << ": its script never ran\n" << log;
+    EXPECT_EQ(count(out, " value "), 0u) << t.name << "\n" << out;
+  }
+  kill(redirector, SIGTERM);
+  waitpid(redirector, nullptr, 0);
 }
 
 }  // namespace

@@ -170,18 +170,19 @@ TEST(WebLinks, ProductSchemeLoadsNothing) {
   EXPECT_TRUE(engine.navigate("http://example.org/"));
 }
 
-/* A "zek:" link is judged by the page the main frame has loaded: not by a
-   navigation let through but not loaded yet (a remote page going back to
-   a local one), nor by a frame's navigation on a local page.  These are
+/* A "zek:" link is judged by the page the main frame has committed: not
+   by a navigation let through but not committed yet (a remote page going
+   back to a local one), nor by a frame's navigation on a local page; a
+   local page's own script is heard while the page still loads.  These are
    the states of the race a remote page can run. */
-TEST(WebLinks, ZekLinksAreJudgedByTheLoadedPage) {
+TEST(WebLinks, ZekLinksAreJudgedByTheCommittedPage) {
   FakeEngine engine;
   void *i = NewZekWebInstance(&engine, nullptr);
   SetZekUrlCallback(i, record_zekurl);
   g_zekurls.clear();
   ConsoleCapture console;
   EXPECT_FALSE(engine.navigate("zek:before/any"));
-  EXPECT_TRUE(g_zekurls.empty()) << "no page has loaded yet";
+  EXPECT_TRUE(g_zekurls.empty()) << "no page has committed yet";
 
   engine.visit("file:///docs/start.html");
   engine.visit("http://127.0.0.1:8000/remote.html");
@@ -192,15 +193,27 @@ TEST(WebLinks, ZekLinksAreJudgedByTheLoadedPage) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[3], "jweb: zek: link refused: http://127.0.0.1:8000/remote.html is not a local file page");
 
+  engine.commit("file:///docs/start.html");
+  EXPECT_FALSE(engine.navigate("zek:open/inline"));
+  EXPECT_EQ(g_zekurls, (std::vector<std::string>{"0 open/inline"})) << "the local page's script, while it loads";
   engine.finish("file:///docs/start.html");
   EXPECT_FALSE(engine.navigate("zek:open/own"));
-  EXPECT_EQ(g_zekurls, (std::vector<std::string>{"0 open/own"})) << "the local page, once loaded";
+  EXPECT_EQ(g_zekurls.back(), "0 open/own") << "and once it has loaded";
 
   EXPECT_TRUE(engine.navigate("http://127.0.0.1:8000/frame.html")) << "a remote frame on the local page";
   EXPECT_FALSE(engine.navigate("zek:open/again"));
   EXPECT_EQ(g_zekurls.back(), "0 open/again") << "the local page's own links still reach the application";
 
+  /* pages that are no local file, whatever they hold */
+  for (const char *page : {"data:text/html,<a href=zek:x>", "blob:file:///0a1b", "about:srcdoc", "about:blank", ""}) {
+    g_zekurls.clear();
+    engine.commit(page);
+    EXPECT_FALSE(engine.navigate("zek:open/from"));
+    EXPECT_TRUE(g_zekurls.empty()) << page;
+  }
+
   /* a plug-in that takes a remote load over finishes it: that page asks now */
+  engine.commit("file:///docs/start.html");
   EXPECT_TRUE(engine.navigate("http://127.0.0.1:8000/plugin"));
   engine.fail(zek::web::WEBENGINE_ERR_PLUGIN_LOAD, "plug-in handled load");
   g_zekurls.clear();
@@ -210,7 +223,7 @@ TEST(WebLinks, ZekLinksAreJudgedByTheLoadedPage) {
 }
 
 /* The box's own "back" while a remote page sends links: until the local
-   page has loaded, the remote page's links reach nothing. */
+   page has committed, the remote page's links reach nothing. */
 TEST_F(Web, BackFromARemotePageKeepsItsLinksOut) {
   t_jweb *x = box();
   view();
@@ -224,7 +237,7 @@ TEST_F(Web, BackFromARemotePageKeepsItsLinksOut) {
   ASSERT_EQ(e->loads.back(), "file:///docs/start.html");
   EXPECT_FALSE(e->navigate("zek:printsymvalue/PWN"));
   EXPECT_TRUE(heard().empty());
-  e->finish("file:///docs/start.html");
+  e->commit("file:///docs/start.html");
   heard().clear();
   EXPECT_FALSE(e->navigate("zek:printsymvalue/OWN"));
   EXPECT_EQ(heard(), (std::vector<std::string>{"printsymvalue S:OWN"}));
