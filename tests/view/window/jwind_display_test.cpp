@@ -692,19 +692,63 @@ TEST_F(Frame, AToolbarWithoutItemsIsDropped) {
 
 /* ---- repaint from other threads ---- */
 
+/* the content of a shown window, counting the times it is painted */
+struct PaintCount : juce::Component {
+  std::atomic<int> paints{0};
+  void paint(juce::Graphics &g) override {
+    g.fillAll(juce::Colours::white);
+    paints++;
+  }
+};
+
+/* A thousand requests from four threads while the main thread is busy
+   come to a repaint or two once it runs; a request pending when the
+   window goes is dropped with it. */
 TEST_F(JWind, RepaintsFromManyThreadsCoalesce) {
-  Owner *o = make_owner();
+  Owner *o = make_owner(false, 100, 100, 300, 200);
+  PaintCount content;
+  o->content = &content;
   t_object *w = make_wind(o);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; t++)
-    threads.emplace_back([w] {
-      for (int i = 0; i < 250; i++) object_method(w, S("repaint"));
-    });
-  for (auto &t : threads) t.join();
+  ASSERT_TRUE(w);
+  object_method(w, S("vis"));
+  ASSERT_TRUE(zektest::wait_for([&] { return content.paints > 0; }, 15000)) << "the window never painted";
+  /* the first frames done, the count stays still */
+  int seen = -1;
+  ASSERT_TRUE(zektest::wait_for(
+      [&] {
+        int now = content.paints;
+        bool still = now == seen;
+        seen = now;
+        return still;
+      },
+      10000));
+  auto burst = [w] {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+      threads.emplace_back([w] {
+        for (int i = 0; i < 250; i++) object_method(w, S("repaint"));
+      });
+    for (auto &t : threads) t.join();
+  };
+  const int before = content.paints;
+  burst();
+  /* the main thread's queue serves the request, the toolkit's loop paints */
+  EXPECT_TRUE(zektest::wait_for(
+      [&] {
+        pump();
+        return content.paints > before;
+      },
+      10000))
+      << "no repaint came";
+  for (int i = 0; i < 10; i++) {
+    pump();
+    zektest::run_loop(30);
+  }
+  EXPECT_LE(content.paints - before, 2) << "paints for a thousand requests";
+  burst();
   object_free(w); /* the element outlives the window until a main-thread pass */
   pump();
   object_free(o);
-  SUCCEED();
 }
 
 /* Last in the file: the window manager it starts is gone before the
