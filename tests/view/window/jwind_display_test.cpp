@@ -692,6 +692,47 @@ TEST_F(Frame, AToolbarWithoutItemsIsDropped) {
 
 /* ---- repaint from other threads ---- */
 
+bool magenta(juce::Colour c) { return c.getRed() > 240 && c.getGreen() < 15 && c.getBlue() > 240; }
+
+/* A window the toolkit makes again (a zoom button taken away) is a new
+   window of the server: before its first frame it holds the owner's
+   background, never what lay under it.  It is read from the screen the
+   moment it is mapped, before the toolkit's loop runs to paint it. */
+TEST_F(JWind, AWindowMadeAgainHoldsItsBackgroundFromItsMapping) {
+  Owner *o = make_owner(false, 100, 100, 300, 200);
+  t_object *w = make_wind(o);
+  ASSERT_TRUE(w);
+  object_method(w, S("vis"));
+  ASSERT_TRUE(zektest::wait_for([&] { return object_method(w, S("getsyswind")) != nullptr; }, 15000));
+  zektest::run_loop(200);
+  auto *dpy = (Display *)zek::desktop_x_display();
+  ASSERT_NE(dpy, nullptr);
+  const ::Window root = DefaultRootWindow(dpy);
+  XSetWindowBackground(dpy, root, 0xff00ff);
+  XClearWindow(dpy, root);
+  XSync(dpy, False);
+  void *before = object_method(w, S("getsyswind"));
+  int made = native(w)->recreations();
+  window_msg(w, {sym("flags"), sym("nozoom")});
+  window_msg(w, {sym("exec")});
+  ASSERT_EQ(native(w)->recreations() - made, 1);
+  EXPECT_NE(object_method(w, S("getsyswind")), before) << "not a new window of the server";
+  XSync(dpy, False);
+  juce::Rectangle<int> r = zektest::x_window_bounds((unsigned long)(uintptr_t)object_method(w, S("getsyswind")));
+  ASSERT_FALSE(r.isEmpty());
+  juce::Image first = zektest::screen_image(r);
+  ASSERT_TRUE(first.isValid());
+  EXPECT_EQ(zektest::count_pixels(first, first.getBounds(), magenta), 0) << "pixels of what lay under the window";
+  EXPECT_GT(zektest::count_pixels(first, first.getBounds(),
+                                  [](juce::Colour c) { return zektest::colour_near(c, juce::Colours::white); }),
+            r.getWidth() * r.getHeight() * 9 / 10);
+  XSetWindowBackground(dpy, root, 0);
+  XClearWindow(dpy, root);
+  XSync(dpy, False);
+  object_free(w);
+  object_free(o);
+}
+
 /* the content of a shown window, counting the times it is painted */
 struct PaintCount : juce::Component {
   std::atomic<int> paints{0};

@@ -25,44 +25,31 @@ const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::DisplayEnvi
 
 bool magenta(juce::Colour c) { return c.getRed() > 240 && c.getGreen() < 15 && c.getBlue() > 240; }
 
-/* the root window filled with magenta, which no document here uses */
-void magenta_root() {
+TEST(WindowFirstFrame, AMappedWindowNeverShowsWhatLayUnderIt) {
   auto *dpy = (Display *)zek::desktop_x_display();
   ASSERT_NE(dpy, nullptr);
   const ::Window root = DefaultRootWindow(dpy);
   XSetWindowBackground(dpy, root, 0xff00ff);
   XClearWindow(dpy, root);
   XSync(dpy, False);
-}
-
-/* a document of 200 boxes in a pale blue patcher (its background told
-   from a default white) */
-std::string firstframe_document(std::vector<zektest::DocBox> more = {}, std::vector<zektest::DocCord> cords = {}) {
   std::vector<zektest::DocBox> boxes;
   for (int i = 0; i < 200; i++)
     boxes.push_back({"obj-" + std::to_string(i + 1), "newobj", "+ 1", 8.0 + 64 * (i % 20), 4.0 + 24 * (i / 20), 56, 18, ""});
-  boxes.insert(boxes.end(), more.begin(), more.end());
-  std::string text = zektest::patcher_document({60, 60, 1300, 800}, boxes, cords);
+  std::string text = zektest::patcher_document({60, 60, 1300, 800}, boxes, {});
+  /* a pale blue patcher, so that its background is told from a default white */
   const std::string key = "\"boxes\"";
   text.insert(text.find(key), "\"bgcolor\" : [ 0.8, 0.9, 1.0, 1.0 ],\n  ");
-  return text;
-}
-
-/* the top-level window of that title, other than the one given, once it
-   is on the screen; 0 when none came in 30 s */
-unsigned long viewable_window(const std::string &title, unsigned long other = 0) {
+  zektest::Program app(ZEK_RUNTIME, {zektest::write_document("firstframe.zekpat", text)});
+  ASSERT_TRUE(app.started());
+  unsigned long w = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < end) {
-    unsigned long w = zektest::x_window_named(title);
-    if (w && w != other && zektest::x_window_viewable(w)) return w;
+    w = zektest::x_window_named("firstframe");
+    if (w && zektest::x_window_viewable(w)) break;
+    w = 0;
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  return 0;
-}
-
-/* Reads the window back from the screen as fast as it can for 1.5 s: no
-   picture holds a pixel of the root, and the last is the patcher's. */
-void expect_never_under(unsigned long w) {
+  ASSERT_NE(w, 0u) << app.err();
   int shots = 0, worst = 0;
   const auto watch = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
   while (std::chrono::steady_clock::now() < watch) {
@@ -74,20 +61,12 @@ void expect_never_under(unsigned long w) {
   }
   EXPECT_GT(shots, 0);
   EXPECT_EQ(worst, 0) << "pixels of the screen under the window, in " << shots << " pictures";
+  /* and the picture it settles on is the patcher's */
   juce::Image last = zektest::screen_image(zektest::x_window_rect(w));
   const int pale = zektest::count_pixels(last, last.getBounds(), [](juce::Colour c) {
     return std::abs(c.getRed() - 204) <= 2 && std::abs(c.getGreen() - 230) <= 2 && c.getBlue() >= 253;
   });
   EXPECT_GT(pale, last.getWidth() * last.getHeight() / 4);
-}
-
-TEST(WindowFirstFrame, AMappedWindowNeverShowsWhatLayUnderIt) {
-  magenta_root();
-  zektest::Program app(ZEK_RUNTIME, {zektest::write_document("firstframe.zekpat", firstframe_document())});
-  ASSERT_TRUE(app.started());
-  unsigned long w = viewable_window("firstframe");
-  ASSERT_NE(w, 0u) << app.err();
-  expect_never_under(w);
 }
 
 }  // namespace
