@@ -519,10 +519,12 @@ struct Frame : JWind {
   PatcherFrameComponent *frame = nullptr;
 };
 
-juce::MouseEvent mouse(juce::Component *c, int x, int y, int downX, int downY) {
-  auto now = juce::Time::getCurrentTime();
-  return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {(float)x, (float)y}, {}, 1.0f, 0, 0, 0,
-                          0, c, c, now, {(float)downX, (float)downY}, now, 1, x != downX || y != downY);
+/* the frame at 500 x 400 in its window, which the screen shows whole */
+bool frame_shown(PatcherFrameComponent *frame) {
+  juce::Component *top = frame->getTopLevelComponent();
+  top->setBounds(100, 100, 700, 560);
+  frame->setBounds(0, 0, 500, 400);
+  return zektest::wait_for([&] { return frame->isShowing() && top->getPeer(); }, 10000);
 }
 
 TEST_F(Frame, RowsTheMessageBarAndItsClicks) {
@@ -546,34 +548,52 @@ TEST_F(Frame, RowsTheMessageBarAndItsClicks) {
   EXPECT_EQ(frame->getContent()->getY(), 0);
 }
 
+/* played with the pointer through the X server */
 TEST_F(Frame, APressOnClearDraggedOutKeepsTheErrorAndALongOneShowsWhole) {
   ASSERT_TRUE(frame);
-  frame->setBounds(0, 0, 500, 400);
+  ASSERT_TRUE(frame_shown(frame));
   std::string text(400, 'x');
   jpatcher_error_obtrusive((t_jpatcher *)patcher, nullptr, text.c_str());
   auto *bar = frame->getMessageBar();
   EXPECT_EQ(bar->getTooltip().toStdString(), text);
-  int clear = bar->getWidth() - 10; /* inside the clear button */
-  bar->mouseDown(mouse(bar, clear, 10, clear, 10));
-  EXPECT_TRUE(bar->isPressed() && bar->isOver());
-  bar->mouseDrag(mouse(bar, 200, 10, clear, 10));
-  EXPECT_FALSE(bar->isOver());
-  bar->mouseUp(mouse(bar, 200, 10, clear, 10));
+  ASSERT_TRUE(zektest::wait_for([&] { return bar->isShowing() && bar->getHeight() == 26; }));
+  zektest::run_loop(100);
+  /* inside the clear button, and out of it along the bar */
+  const juce::Point<int> clear = bar->localPointToGlobal(juce::Point<int>(bar->getWidth() - 10, 10));
+  const juce::Point<int> out = bar->localPointToGlobal(juce::Point<int>(200, 10));
+  ASSERT_TRUE(zektest::press_at(clear));
+  EXPECT_TRUE(zektest::wait_for([&] { return bar->isPressed() && bar->isOver(); }));
+  ASSERT_TRUE(zektest::move_to(out));
+  EXPECT_TRUE(zektest::wait_for([&] { return !bar->isOver(); }));
+  ASSERT_TRUE(zektest::release());
+  EXPECT_TRUE(zektest::wait_for([&] { return !bar->isPressed(); }));
+  zektest::run_loop(100);
   EXPECT_EQ(bar->getHeight(), 26);
-  bar->mouseDown(mouse(bar, clear, 10, clear, 10));
-  bar->mouseUp(mouse(bar, clear, 10, clear, 10));
-  EXPECT_EQ(bar->getHeight(), 0);
+  ASSERT_TRUE(zektest::click_at(clear));
+  EXPECT_TRUE(zektest::wait_for([&] { return bar->getHeight() == 0; })) << "a click on clear";
 }
 
 TEST_F(Frame, AClickNamingAFreedObjectDoesNothing) {
   ASSERT_TRUE(frame);
+  ASSERT_TRUE(frame_shown(frame));
   t_object *obj = (t_object *)object_alloc(class_findbyname(S("nobox"), S("viewtestrecorder")));
   jpatcher_error_obtrusive((t_jpatcher *)patcher, obj, "bad");
-  EXPECT_EQ(frame->getMessageBar()->getObjectName(), "viewtestrecorder");
+  auto *bar = frame->getMessageBar();
+  EXPECT_EQ(bar->getObjectName(), "viewtestrecorder");
   object_free(obj);
-  /* the error's object has gone: the click must not reach it */
-  frame->messageBarClicked(frame->getMessageBar());
-  EXPECT_EQ(frame->getMessageBar()->getMessage(), "bad");
+  ASSERT_TRUE(zektest::wait_for([&] { return bar->isShowing() && bar->getHeight() == 26; }));
+  zektest::run_loop(100);
+  /* the error's object has gone: a click on its message must not reach it */
+  struct Presses : juce::MouseListener {
+    int n = 0;
+    void mouseDown(const juce::MouseEvent &) override { n++; }
+  } presses; /* told after the bar itself */
+  bar->addMouseListener(&presses, false);
+  const juce::Point<int> message = bar->localPointToGlobal(juce::Point<int>(100, 10));
+  ASSERT_TRUE(zektest::click_at(message));
+  EXPECT_TRUE(zektest::wait_for([&] { return presses.n == 1; })) << "the click never came";
+  bar->removeMouseListener(&presses);
+  EXPECT_EQ(bar->getMessage(), "bad");
 }
 
 TEST_F(Frame, FullScreenGivesTheToolbarNoRoom) {
