@@ -20,6 +20,7 @@ export ZEK_TEST_NEED_X
 ctest --output-on-failure -j "$jobs" -LE display "$@" || exit 1
 
 ctest --output-on-failure -j "$display_jobs" -L display "$@" && exit 0
+[ -s Testing/Temporary/LastTestsFailed.log ] || exit 1
 failed=$(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')
 echo "display tests run again after a failure: $failed"
 ctest --output-on-failure -j "$display_jobs" --rerun-failed "$@" || exit 1
