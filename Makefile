@@ -32,22 +32,23 @@ build: deps
 # windows and pointers; at most four at once, for the same reason.  They
 # mostly wait on their servers, so twice JOBS of them share the cores (on
 # two, four ran in under half the time of two).
-# A test that fails is run once more before the suite fails (the first
-# failure stays in the log): the window tests wait on a real X server, and
-# the leak checker's tracer can lose a race with threads ending at exit.
+# tests/support/run_suite.sh runs them: a display test that fails is run
+# once more (its X server's timing) and named at the end; any other test
+# fails the suite the first time.
 DISPLAY_JOBS ?= $(shell n=$$(($(JOBS) * 2)); [ $$n -gt 4 ] && n=4; echo $$n)
 test-asan: build
-	cd build && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --output-on-failure --repeat until-pass:2 -j $(JOBS) -LE display
-	cd build && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --output-on-failure --repeat until-pass:2 -j $(DISPLAY_JOBS) -L display
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  sh tests/support/run_suite.sh build $(JOBS) $(DISPLAY_JOBS)
 
 test-tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DZEK_SANITIZE=thread -DZEK_ONLY_TSAN_TESTS=ON >/dev/null
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 sh tests/support/run_suite.sh build-tsan $(JOBS) $(DISPLAY_JOBS)
 
+# the display tests that passed only when run again, last, to be seen
 test: test-asan test-tsan
+	@for f in build/Testing/retried build-tsan/Testing/retried; do \
+	  [ -s $$f ] && echo "passed only when run again (flaky, to be mended): $$(cat $$f)"; done; true
 
 # With a display the first-run demo, until its window closes; without one
 # the headless demo, which ends by itself.

@@ -27,6 +27,10 @@ if(NOT ZEK_SANITIZE STREQUAL "fuzzer" AND TARGET app_zekapi_zekapi_test)
   # the "system" copy is found through the library path
   set_tests_properties(app_zekapi_zekapi_test PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${shims}/system")
 endif()
+# the loader's answers that need a document window
+if(TARGET app_loader_display_test)
+  set_tests_properties(app_loader_display_test PROPERTIES LABELS display TIMEOUT 180)
+endif()
 
 # The life-cycle tests run a child program built from the host library.
 if(TARGET app_startup_test)

@@ -11,44 +11,15 @@
 #include "app/loader.h"
 #include "app/startupfolders.h"
 #include "files/paths/pathcache_private.h"
+#include "kernel/objects/live_objects.h"
 #include "patcher/records/jpatcher_record.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_capture.h"
 #include "zek/zek.h"
 #include "zek/zek_jpatchercontroller.h"
-#include "zek/zek_jwind.h"
 #include "zek/zek_through.h"
 
 namespace fs = std::filesystem;
-
-/* A real document window (which needs a display) for an owner that
-   answers "filepath" and "patcher", as a patcher view does. */
-namespace {
-struct TestOwner {
-  t_object ob;
-  t_symbol *filepath;
-  t_object *patcher;
-};
-std::vector<t_object *> g_owners;
-t_object *test_window(t_symbol *filepath, t_object *patcher) {
-  static t_class *c;
-  if (!c) {
-    c = class_new("loadertestowner", (method) nullptr, (method) nullptr, (long)sizeof(TestOwner), (method) nullptr, 0);
-    class_addattr(c, attr_offset_new("filepath", gensym("symbol"), 0, nullptr, nullptr, offsetof(TestOwner, filepath)));
-    class_addattr(c, attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr, offsetof(TestOwner, patcher)));
-    class_register(gensym("nobox"), c);
-  }
-  TestOwner *o = (TestOwner *)object_alloc(c);
-  o->filepath = filepath;
-  o->patcher = patcher;
-  object_register(gensym("nobox"), symbol_unique(), o);
-  g_owners.push_back(&o->ob);
-  jwind_initclass();
-  t_atom a;
-  atom_setobj(&a, o);
-  return (t_object *)object_new_typed(gensym("nobox"), gensym("jwind"), 1, &a);
-}
-}  // namespace
 
 namespace {
 const t_fourcc JSON = ZEK_FOURCC('J', 'S', 'O', 'N');
@@ -369,26 +340,6 @@ TEST_F(Loader, StartupFolderInstallsItsExternalAndOpensItsPatcher) {
   EXPECT_TRUE(cap.texts().empty());
 }
 
-TEST_F(Loader, OnecopyLoadsOnceAndThenAnswersTheOpenWindow) {
-  add("support.zekpat", patcher({"t 1"}));
-  long parses = loader_parsecount();
-  t_object *p = (t_object *)onecopy_fileload("support.zekpat", dir.id());
-  ASSERT_NE(p, nullptr);
-  char full[ZEK_PATH_CHARS];
-  ASSERT_EQ(path_topathname(dir.id(), "support.zekpat", full), 0);
-  t_object *w = test_window(gensym(full), p);
-  if (!w) {
-    object_free(p);
-    GTEST_SKIP() << "a document window needs a display";
-  }
-  EXPECT_EQ(onecopy_fileload("support.zekpat", dir.id()), p);
-  EXPECT_EQ(loader_parsecount() - parses, 1);
-  object_free(w);
-  for (t_object *o : g_owners) object_free(o);
-  g_owners.clear();
-  object_free(p);
-}
-
 TEST(Version, BundleVersionBecomesTheVersionWord) {
   struct Case {
     const char *text;
@@ -707,7 +658,8 @@ TEST_F(Loader, LegacyObjectNoBoxTookGoesWhenTheTextEnds) {
 
 /* A cord from a bpatcher box that holds no patcher gives the box the
    outlet it names, on the box itself: the outlet goes with the box (the
-   sanitizer once reported it lost). */
+   sanitizer once reported it lost, a tree without the leak checker
+   never). */
 TEST_F(Loader, AnOutletMadeOnABpatcherHoldingNoPatcherGoesWithIt) {
   const char *text = "#N bpatcher;\n#P newex 10 20 40 196617 1;\n#P connect 1 0 0 0;\n";
   t_object *into = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
@@ -720,5 +672,10 @@ TEST_F(Loader, AnOutletMadeOnABpatcherHoldingNoPatcherGoesWithIt) {
   ASSERT_EQ(object_classname(bp), gensym("bpatcher"));
   EXPECT_TRUE(((t_jbox *)bp)->b_bogus);
   EXPECT_EQ(outlet_count(bp), 1);
+  /* the record itself, known by its serial should its address be reused */
+  zek::LiveRef outlet;
+  outlet.set(((t_jbox *)bp)->b_ob.o_outlet);
+  ASSERT_NE(outlet.get(), nullptr);
   object_free(into);
+  EXPECT_EQ(outlet.get(), nullptr) << "the outlet outlived its box";
 }

@@ -1,13 +1,18 @@
 /* The text dialog and the box editor under an X server, each ended by
-   keys sent from inside its modal loop: results and texts, the editor's
-   place beside a box and on the display, the return-ends flag, following
-   the patcher window, and a box the view does not show; and the modeless
-   progress window's Cancel button. */
+   keys that xdotool types into it while its modal loop runs: results and
+   texts, the editor's place beside a box and on the display, the
+   return-ends flag, following the patcher window, and a box the view does
+   not show; and the modeless progress window's Cancel button, clicked. */
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "view/window/ModalEditorWindow.h"
 #include "dialogs/ModelessProgressDialog.h"
+#include "tests/support/display.h"
 #include "tests/support/message_loop.h"
+#include "tests/support/xdo.h"
 #include "tests/view/view_fixture.h"
 #include "zek/zek_jdialog.h"
 
@@ -44,30 +49,52 @@ juce::TextEditor *editor_in(juce::Component *c) {
   return nullptr;
 }
 
-void press(juce::Component *c, int key) { c->keyPressed(juce::KeyPress(key)); }
+/* Input for a modal window, played from a thread while its loop runs on
+   the main thread; joined once the dialog has answered. */
+std::unique_ptr<zektest::XdoScript> g_input;
+/* a click into the component (its window takes the keyboard), then steps */
+void play_into(juce::Component *c, std::vector<std::string> steps) {
+  juce::Point<int> p = c->getScreenBounds().getCentre();
+  std::vector<std::string> all = zektest::click_steps(p);
+  all.insert(all.end(), steps.begin(), steps.end());
+  g_input = std::make_unique<zektest::XdoScript>(all);
+}
+/* the steps of the last dialog all ran */
+bool input_played() {
+  int failed = g_input ? g_input->join() : 0;
+  g_input.reset();
+  return failed == 0;
+}
 
 TEST(TextDialog, CancelReturnEmptyAndASecondCall) {
   char *out = (char *)1;
-  when_modal([](juce::Component *m) { press(m, juce::KeyPress::escapeKey); });
+  when_modal([](juce::Component *m) {
+    auto *e = editor_in(m);
+    ASSERT_TRUE(e);
+    play_into(e, {"key Escape"});
+  });
   EXPECT_EQ(jdialog_showtext("Name?", "untitled", 0, &out), 0);
+  EXPECT_TRUE(input_played());
   EXPECT_EQ(out, nullptr);
 
   when_modal([](juce::Component *m) {
     auto *e = editor_in(m);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->getText(), "untitled");
-    e->setText("first");
-    press(m, juce::KeyPress::returnKey);
+    play_into(e, {"key ctrl+a", "type first", "sleep 100", "key Return"});
   });
   ASSERT_EQ(jdialog_showtext("Name?", "untitled", 0, &out), 1);
+  EXPECT_TRUE(input_played());
   ASSERT_TRUE(out);
   EXPECT_STREQ(out, "first");
 
   when_modal([](juce::Component *m) {
-    editor_in(m)->setText("");
-    press(m, juce::KeyPress::returnKey);
+    auto *e = editor_in(m);
+    ASSERT_TRUE(e);
+    play_into(e, {"key ctrl+a", "key BackSpace", "sleep 100", "key Return"});
   });
   ASSERT_EQ(jdialog_showtext("Name?", "x", 0, &out), 1);
+  EXPECT_TRUE(input_played());
   // the second call's text replaces the first in the one kept string
   EXPECT_STREQ(out, "");
 }
@@ -110,10 +137,10 @@ TEST(BoxEditor, PlacedBesideTheBoxAndReturnEndsWithTheText) {
     auto *e = editor_in(m);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->getText(), "old");
-    e->setText("new text");
-    press(e, juce::KeyPress::returnKey);
+    play_into(e, {"key ctrl+a", "type 'new text'", "sleep 100", "key Return"});
   });
   EXPECT_EQ(jdialog_boxeditorwindow(w.box, w.view, "Message", "old", 1, &out), 0);
+  EXPECT_TRUE(input_played());
   ASSERT_TRUE(out);
   EXPECT_STREQ(out, "new text");
   sysmem_freeptr(out);
@@ -127,12 +154,28 @@ TEST(BoxEditor, WithoutTheFlagReturnTypesANewLineAndEscapeCancels) {
   when_modal([&typed](juce::Component *m) {
     auto *e = editor_in(m);
     ASSERT_TRUE(e);
-    e->setCaretPosition(e->getTotalNumChars());
-    press(e, juce::KeyPress::returnKey);
-    typed = e->getText().toStdString();
-    press(e, juce::KeyPress::escapeKey);
+    play_into(e, {"key ctrl+End", "key Return"});
   });
+  /* Escape once Return has typed its new line */
+  struct Watch : juce::Timer {
+    std::string *typed;
+    int tries = 0;
+    bool sent = false;
+    explicit Watch(std::string *t) : typed(t) { startTimer(20); }
+    void timerCallback() override {
+      auto *m = juce::Component::getCurrentlyModalComponent();
+      auto *e = m ? editor_in(m) : nullptr;
+      if (e && e->getText().contains("\n") && !sent) {
+        *typed = e->getText().toStdString();
+        sent = true;
+        if (g_input) g_input->join();
+        g_input = std::make_unique<zektest::XdoScript>(std::vector<std::string>{"key Escape"});
+      }
+      if (sent || ++tries > 1500) stopTimer();
+    }
+  } watch(&typed);
   EXPECT_EQ(jdialog_boxeditorwindow(w.box, nullptr, "Message", "a", 0, &out), -1);
+  EXPECT_TRUE(input_played());
   EXPECT_EQ(typed, "a\n");
   EXPECT_EQ(out, nullptr);
 }
@@ -150,11 +193,11 @@ TEST(BoxEditor, KeptOnTheDisplayAndFollowingTheWindow) {
     juce::Timer::callAfterDelay(200, [&, m] {
       movedBox = w.boxComponent()->getScreenPosition();
       followed = m->getBounds();
-      press(juce::Component::getCurrentlyModalComponent(), juce::KeyPress::escapeKey);
-      if (auto *e = editor_in(m)) press(e, juce::KeyPress::escapeKey);
+      if (auto *e = editor_in(m)) play_into(e, {"key Escape"});
     });
   });
   EXPECT_EQ(jdialog_boxeditorwindow(w.box, w.view, "Message", "", 1, nullptr), -1);
+  EXPECT_TRUE(input_played());
   EXPECT_EQ(placed.getRight(), (int)(d.x + d.width));
   EXPECT_EQ(placed.getBottom(), (int)(d.y + d.height));
   EXPECT_EQ(followed.getPosition(), movedBox + juce::Point<int>(25, 25));
@@ -179,8 +222,11 @@ TEST(ProgressDialog, CancelCallsBackAndNoCallbackMeansNoButton) {
   with.setMessage("Almost there");
   EXPECT_EQ(with.getX(), zek::ModelessProgressDialog::X);
   ASSERT_NE(with.cancelButton(), nullptr);
-  with.cancelButton()->triggerClick();
-  zektest::wait_for([&] { return cancelled != 0; }, 500);
+  ASSERT_TRUE(zektest::wait_for([&] { return with.cancelButton()->isShowing(); }, 5000));
+  zektest::run_loop(100);
+  EXPECT_TRUE(zektest::play(zektest::click_steps(zektest::x_screen_centre(with.cancelButton())),
+                            [&] { return cancelled != 0; }, 8000));
+  zektest::run_loop(100);
   EXPECT_EQ(cancelled, 1);
   zek::ModelessProgressDialog without("Working", "Reading files", nullptr);
   EXPECT_EQ(without.cancelButton(), nullptr);

@@ -1,8 +1,9 @@
 /* Device windows under an X server, with a toolkit window as the host and
-   a fake patcher view: placement from "devicerects", the size from the
-   view's "windowrect", erasing the strips a grown window shows (once, and
-   never on shrinking), "vis" twice, "iterate" stopping early, and a
-   kyvowind freed while it is shown. */
+   a fake patcher view: placement from "devicerects" (where the server has
+   the window too), the size from the view's "windowrect", erasing the
+   strips a grown window shows (once, and never on shrinking), "vis"
+   twice, "iterate" stopping early, and a kyvowind freed while it is
+   shown. */
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "graphics/desktop/jdesktop_internal.h"
 #include "params/KyvoDeviceComponent.h"
 #include "params/kyvowind.h"
+#include "tests/support/display.h"
 #include "tests/support/display_environment.h"
 #include "tests/support/message_loop.h"
 #include "zek/zek.h"
@@ -104,6 +106,12 @@ struct Host {
 
 void pump(int ms = 50) { zektest::run_loop(ms); }
 
+/* where the server has the overlay's window on the screen */
+juce::Rectangle<int> overlay_on_screen(zek::OverlayWindow *o) {
+  auto *peer = o && o->window ? o->window->getPeer() : nullptr;
+  return peer ? zektest::x_window_bounds((unsigned long)(uintptr_t)peer->getNativeHandle()) : juce::Rectangle<int>();
+}
+
 TEST(Kyvowind, NoObjectNoWindow) {
   t_atom a;
   atom_setlong(&a, 3);
@@ -125,6 +133,9 @@ TEST(Kyvowind, DeviceRectsPlaceTheOverlayAndTheContent) {
   pump();
   ASSERT_TRUE(h.overlay() && h.overlay()->window);
   EXPECT_EQ(h.overlay()->window->getBounds(), juce::Rectangle<int>(60, 60, 200, 100));
+  /* and there on the screen, in the host's window at (100, 100) */
+  EXPECT_TRUE(zektest::wait_for([&] { return overlay_on_screen(h.overlay()) == juce::Rectangle<int>(160, 160, 200, 100); }, 5000))
+      << overlay_on_screen(h.overlay()).toString();
   EXPECT_EQ(h.content.getBounds(), juce::Rectangle<int>(-50, -40, 400, 300));
   EXPECT_EQ(h.wind->component->getBounds(), juce::Rectangle<int>(0, 0, 200, 100));
   EXPECT_EQ(h.overlay()->window->getPeer()->getNativeHandle() != nullptr, true);
@@ -135,6 +146,8 @@ TEST(Kyvowind, DeviceRectsPlaceTheOverlayAndTheContent) {
   // a change of "devicerects" re-places at once; another attribute moves nothing
   h.rects({10, 20, 400, 300, 0, 0, 200, 100});
   EXPECT_EQ(h.overlay()->window->getBounds(), juce::Rectangle<int>(10, 20, 200, 100));
+  EXPECT_TRUE(zektest::wait_for([&] { return overlay_on_screen(h.overlay()) == juce::Rectangle<int>(110, 120, 200, 100); }, 5000))
+      << overlay_on_screen(h.overlay()).toString();
   EXPECT_EQ(h.content.getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
   object_attr_setobj(h.wind, S("windowhandle"), nullptr);
   EXPECT_EQ(h.overlay()->window->getBounds(), juce::Rectangle<int>(10, 20, 200, 100));

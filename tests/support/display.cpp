@@ -139,6 +139,13 @@ juce::Component *popup_menu_window() {
   return nullptr;
 }
 
+void MenuKeys::timerCallback() {
+  juce::Component *menu = popup_menu_window();
+  if (!menu || !menu->isShowing()) return;
+  stopTimer();
+  typed_ = key(keys_);
+}
+
 int popup_menu_count() {
   auto &desk = juce::Desktop::getInstance();
   int n = 0;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/message_loop.h"
@@ -31,6 +32,23 @@ juce::Component *desktop_window_named(const juce::String &title);
 juce::Component *popup_menu_window();
 /* the number of such windows up (a menu and its open submenus) */
 int popup_menu_count();
+/* Keys typed into the next menu that comes up, a modal one too: a timer of
+   the toolkit's loop, which runs inside a menu's own, types them (xdotool's
+   names: "Down Down Return") once the menu shows.  Main thread. */
+class MenuKeys : public juce::Timer {
+ public:
+  explicit MenuKeys(juce::String keys) : keys_(std::move(keys)) { startTimer(20); }
+  ~MenuKeys() override { stopTimer(); }
+  bool typed() const { return typed_; }
+  void timerCallback() override;
+  MenuKeys(const MenuKeys &) = delete;
+  MenuKeys &operator=(const MenuKeys &) = delete;
+
+ private:
+  juce::String keys_;
+  bool typed_ = false;
+};
+
 /* waits until the window shows and gives it the keyboard focus, asking
    again now and then (a window manager may be slow to map it) */
 [[nodiscard]] bool show_and_focus(juce::Component *top, int ms = 10000);

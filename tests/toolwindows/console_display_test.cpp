@@ -1,7 +1,13 @@
 /* The console on screen under an X server: its window at the saved
-   place with its rows in their colours, and copy onto the system
-   clipboard.  (A double-click on its rows is played on the program's own
+   place with its rows in their colours, and a row clicked and copied
+   onto the system clipboard, read by another program.  (A double-click on its rows is played on the program's own
    console, in console_rows_display_test.) */
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 #include "tests/view/view_fixture.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "tests/support/test_output_png.h"
@@ -18,6 +24,7 @@
 using namespace viewtest;
 
 #include "tests/support/message_loop.h"
+#include "tests/support/xdo.h"
 
 namespace {
 
@@ -37,6 +44,25 @@ juce::Colour screen_pixel(int x, int y) {
   unsigned long p = XGetPixel(img, 0, 0);
   XDestroyImage(img);
   return juce::Colour((juce::uint8)((p >> 16) & 0xff), (juce::uint8)((p >> 8) & 0xff), (juce::uint8)(p & 0xff));
+}
+
+/* the clipboard's text as another client reads it; runs the toolkit's
+   loop meanwhile, which answers the request */
+std::string clipboard_of_others() {
+  FILE *f = popen("timeout 5 xclip -selection clipboard -o 2>/dev/null", "r");
+  if (!f) return {};
+  std::string out;
+  char buf[256];
+  int fd = fileno(f);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  for (int i = 0; i < 250; i++) {
+    run_loop(20);
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
+    if (n == 0) break;
+  }
+  pclose(f);
+  return out;
 }
 
 TEST(ConsoleWindow, OpensWithItsRowsInTheirColoursAndCopies) {
@@ -77,11 +103,14 @@ TEST(ConsoleWindow, OpensWithItsRowsInTheirColoursAndCopies) {
   EXPECT_NEAR(err.getGreen(), 0.75 * 255 / 1.07, 2);
   EXPECT_NEAR(err.getBlue(), 0.74 * 255 / 1.07, 2);
 
-  /* copy: the selected row as the clipboard text */
-  comp->table()->selectRow(1);
+  /* copy: the row clicked, then the Copy command as the Edit menu sends
+     it, is the clipboard's text for another program (xclip) */
+  ASSERT_TRUE(zektest::click_at(at));
+  ASSERT_TRUE(wait_for([&] { return comp->table()->isRowSelected(1); })) << "the click did not select the row";
   t_atom rv;
   object_handlecommand((t_object *)x, S("copy"), 0, nullptr, &rv);
-  EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), "+: a fault\r");
+  std::string copied;
+  EXPECT_TRUE(wait_for([&] { return (copied = clipboard_of_others()) == "+: a fault\r"; }, 5000)) << copied;
 
   object_free(p);
   jzekwindow_shutdown();

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -120,9 +121,15 @@ TEST(ConsoleRows, ADoubleClickShowsThePostersBoxAndNothingForRowsWithoutOne) {
   /* the host's first line, then the three rows of the patcher, in posting order */
   std::vector<Row> rows;
   ASSERT_TRUE(zektest::eventually([&] { return (rows = rows_on_screen(console)).size() >= 4; })) << rows.size();
-  /* the last row's box is deleted after the row came */
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  rows = rows_on_screen(console);
+  /* the rows settled: the same two pictures running */
+  ASSERT_TRUE(zektest::eventually([&] {
+    std::vector<Row> now = rows_on_screen(console);
+    bool same = now.size() == rows.size() && std::equal(now.begin(), now.end(), rows.begin(), [](const Row &a, const Row &b) {
+                  return a.top == b.top && a.bottom == b.bottom && a.object_text == b.object_text && a.background == b.background;
+                });
+    rows = now;
+    return same;
+  }));
   juce::Rectangle<int> c = zektest::x_window_rect(console);
   auto centre = [&](const Row &row) { return juce::Point<int>(c.getX() + 200, (row.top + row.bottom) / 2); };
   const Row host = rows.front(), shown = rows[rows.size() - 3], error = rows[rows.size() - 2], gone = rows.back();
@@ -154,12 +161,17 @@ TEST(ConsoleRows, ADoubleClickShowsThePostersBoxAndNothingForRowsWithoutOne) {
   EXPECT_NEAR(tinges[1].getY() - tinges[0].getY(), 120, 3) << tinges[0].toString() << " / " << tinges[1].toString();
   EXPECT_NEAR(tinges[1].getX(), tinges[0].getX(), 3);
 
-  /* rows with no box to show: nothing is tinged, the program lives on */
+  /* rows with no box to show: nothing is tinged once the console has
+     taken the double click (the row shows selected), the program lives on */
+  auto band_of = [&](const Row &row) { return zektest::screen_pixel({c.getRight() - 24, (row.top + row.bottom) / 2}); };
   for (const Row *row : {&host, &gone}) {
     ASSERT_TRUE(zektest::eventually(no_tinge, 60));
+    const juce::Colour before = band_of(*row);
     ASSERT_TRUE(zektest::double_click_at(centre(*row)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_TRUE(no_tinge()) << (row == &host ? "the host's line" : "a freed box's row");
+    EXPECT_TRUE(zektest::eventually([&] { return band_of(*row) != before; }, 50)) << "the row was not selected";
+    /* a tinge would come with the frames right after the selection */
+    bool tinged_after = zektest::eventually([&] { return !no_tinge(); }, 3);
+    EXPECT_FALSE(tinged_after) << (row == &host ? "the host's line" : "a freed box's row");
     ASSERT_TRUE(app.running()) << app.err();
   }
 
@@ -210,7 +222,7 @@ TEST(ConsoleQuit, QuitsCleanlyAfterTheConsoleClosedAndReopenedOrWasNeverOpened) 
     if (c.console_at_start) {
       ASSERT_TRUE(zektest::eventually(console_shows));
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      /* the console would have opened before the documents */
       ASSERT_FALSE(console_shows());
     }
     if (c.close_and_reopen) {

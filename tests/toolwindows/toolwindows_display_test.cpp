@@ -34,7 +34,12 @@ const auto *g_env = ::testing::AddGlobalTestEnvironment(new viewtest::Environmen
 using zektest::run_loop;
 using zektest::wait_for;
 
-using zektest::snapshot;
+/* what the server shows of a component, saved for a person to look at */
+juce::Image shown(juce::Component *c, const char *name) {
+  juce::Image img = zektest::screen_image_of(c);
+  zektest::save_test_png(img, name);
+  return img;
+}
 
 bool near(juce::Colour c, int r, int g, int b) { return zektest::colour_near(c, juce::Colour((juce::uint8)r, (juce::uint8)g, (juce::uint8)b), 3); }
 
@@ -63,7 +68,8 @@ TEST(ToolWindows, WatchpointNumbersInTheColoursOfTheirActions) {
   auto *dvc = dynamic_cast<zek::DataViewComponent *>(c);
   ASSERT_TRUE(wait_for([&] { return dvc->table()->getNumRows() == 4; }));
   run_loop(300);
-  juce::Image img = snapshot(c, "watchpoints.png");
+  juce::Image img = shown(c, "watchpoints.png");
+  ASSERT_TRUE(img.isValid());
   t_tapviewer *v = tapviewer_instance();
   int number = (int)jdataview_colname2id(v->dv, S("number"));
   const int expect[4][3] = {{204, 219, 204}, {235, 161, 88}, {221, 70, 82}, {235, 161, 88}};
@@ -89,7 +95,8 @@ TEST(ToolWindows, MidiSetupShowsInputsThenOutputs) {
   ASSERT_TRUE(dvc);
   ASSERT_TRUE(wait_for([&] { return dvc->isShowing() && dvc->table()->getNumRows() == 4; }));
   run_loop(300);
-  juce::Image img = snapshot(dvc, "midisetup.png");
+  juce::Image img = shown(dvc, "midisetup.png");
+  ASSERT_TRUE(img.isValid());
   /* an input row's stripe and an output row's, beside their text */
   int kind = (int)jdataview_colname2id(dv, S("kind"));
   juce::Rectangle<int> in = dvc->table()->getCellPosition(kind, 0, true);

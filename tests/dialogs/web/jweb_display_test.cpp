@@ -110,7 +110,7 @@ TEST(WebDisplay, LocalPageLoadsTalksToTheApplicationAndTheEngineEndsWithTheBox) 
   bool engine = wait_for([&] { return !children().empty(); }, 20000);
   if (!engine) {
     end();
-    GTEST_SKIP() << "the web engine's child process did not start here";
+    FAIL() << "the web engine's child process did not start";
   }
   t_symbol *pageurl = S(("file://" + page).c_str());
   bool loaded = wait_for([&] { return x->j_history && linklist_findfirst(x->j_history, nullptr, [](void *e, void *u) -> long {
@@ -119,7 +119,7 @@ TEST(WebDisplay, LocalPageLoadsTalksToTheApplicationAndTheEngineEndsWithTheBox) 
   bool linked = wait_for([&] { return !heard().empty(); }, 30000);
   if (!loaded) {
     end();
-    GTEST_SKIP() << "WebKitGTK started but showed no page here (no GPU or sandbox?)";
+    FAIL() << "WebKitGTK started but showed no page";
   }
   bool entered = false;
   for (long i = 0; i < linklist_getsize(x->j_history); i++)
@@ -220,5 +220,5 @@ TEST(WebDisplay, BackFromARemotePageWhileItClicks) {
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   system(("rm -rf '" + std::string(dir) + "'").c_str());
-  if (!shown) GTEST_SKIP() << "the engine showed no remote page here";
+  EXPECT_TRUE(shown) << "the engine showed no remote page";
 }

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -184,14 +185,24 @@ class WebPages : public ::testing::Test {
       waitpid(server, nullptr, 0);
     }
   }
-  /* zekruntime with the patcher for seconds, then SIGTERM: what it posted */
-  std::string run(const std::string &patch_file, int seconds) {
+  /* zekruntime with the patcher until what it posted and the server
+     logged show what the test waits for (at most a minute), and then for
+     the time the page's script takes to play what must not arrive; then
+     SIGTERM: what it posted */
+  std::string run(const std::string &patch_file, const std::function<bool(const std::string &out)> &done,
+                  int then_ms = 0) {
     pid_t app = spawn_logged({ZEK_RUNTIME, dir.file(patch_file)}, dir.file("app.out"), dir.file("app.err"));
     EXPECT_GT(app, 0);
     if (app <= 0) return "";
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool seen = false;
+    while (!(seen = done(slurp(dir.file("app.out")))) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (seen) std::this_thread::sleep_for(std::chrono::milliseconds(then_ms));
     EXPECT_TRUE(end_with_sigterm(app)) << "zekruntime did not end on SIGTERM";
-    return slurp(dir.file("app.out"));
+    std::string out = slurp(dir.file("app.out"));
+    EXPECT_TRUE(seen) << patch_file << ": what the test waited for never came\n" << out;
+    return out;
   }
   std::string served() { return slurp(dir.file("server.log")); }
 
@@ -207,11 +218,13 @@ TEST_F(WebPages, NoRemotePageReachesTheApplication) {
       "<html><body>own<a id=o href='zek:printsymvalue/LOCAL_OWN'>o</a>"
       "<script>setTimeout(function(){document.getElementById('o').click();},1000);</script></body></html>");
   put(dir.file("own.zekpat"), patcher("file://" + dir.file("own.html")));
-  if (run("own.zekpat", 6).find("LOCAL_OWN value") == std::string::npos)
-    GTEST_SKIP() << "the web engine showed no page here";
+  std::string out = run("own.zekpat", [](const std::string &o) { return o.find("LOCAL_OWN value") != std::string::npos; });
+  ASSERT_NE(out.find("LOCAL_OWN value"), std::string::npos) << "the web engine showed no page";
 
-  /* a remote page goes back to the local page it came from while it clicks */
-  std::string out = run("history-back.zekpat", 9);
+  /* a remote page goes back to the local page it came from while it
+     clicks: its script ends 1.3 s after it is served */
+  out = run("history-back.zekpat", [&](const std::string &) { return served().find("GET /remote.html") != std::string::npos; },
+            3000);
   EXPECT_NE(served().find("GET /remote.html"), std::string::npos) << "the remote page was never shown";
   EXPECT_EQ(count(out, "PWN_"), 0u) << out;
 
@@ -238,7 +251,13 @@ TEST_F(WebPages, NoRemotePageReachesTheApplication) {
       "<a id=r href='zek:printsymvalue/REMOTE_HOLDER'>r</a><script>"
       "setInterval(function(){document.getElementById('r').click();},20);</script></body></html>");
   put(dir.file("frames.zekpat"), patcher("file://" + dir.file("frames.html")));
-  out = run("frames.zekpat", 8);
+  /* the remote page holding a local frame clicks every 20 ms once served */
+  out = run("frames.zekpat",
+            [&](const std::string &o) {
+              return o.find("LOCAL_WITH_FRAMES value") != std::string::npos &&
+                     served().find("GET /holder.html") != std::string::npos;
+            },
+            2000);
   std::string log = served();
   EXPECT_NE(log.find("GET /frame.html?named"), std::string::npos) << "the remote frames were never shown";
   EXPECT_NE(log.find("GET /holder.html"), std::string::npos) << "the remote page was never shown";

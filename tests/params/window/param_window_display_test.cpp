@@ -1,8 +1,8 @@
 /* The Parameters window on screen under an X server: it opens with a row
-   per parameter, an edit through the data view reaches the record, and a
-   window opened again after a close takes the rectangle the last one had;
-   the rows' text is whole at their height.
-   The window is saved as a picture in build/test-output. */
+   per parameter, a choice from a cell's menu, made with the pointer and
+   keys, reaches the record, and a window opened again after a close takes
+   the rectangle the last one had; the rows' text on the screen is whole at
+   their height.  The window is saved as a picture in build/test-output. */
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,6 +18,7 @@
 /* after the toolkit: the X headers define None */
 #include "tests/support/wm_atoms.h"
 
+#include "tests/support/display.h"
 #include "tests/support/message_loop.h"
 
 namespace {
@@ -73,18 +74,28 @@ TEST_F(ParamWindowShown, OpensEditsAndKeepsItsRectangle) {
   ASSERT_TRUE(dvc);
   ASSERT_TRUE(wait_for([&] { return dvc->isShowing() && dvc->table()->getNumRows() == 2; }));
 
-  t_atom v;
-  atom_setsym(&v, gensym("Percent"));
-  jdataview_setcellvalue(dv, gensym("parameter_unitstyle"), rec(a), 1, &v);
-  EXPECT_EQ(rec(a)->parameter_unitstyle, 5);
+  /* the unit style chosen from its cell's menu with the pointer and keys
+     through the X server: the sixth item */
+  ASSERT_TRUE(wait_for([&] { return label_showing(dvc, "freq") != nullptr; }));
+  run_loop(200);
+  {
+    int column = (int)jdataview_colname2id(dv, gensym("parameter_unitstyle"));
+    juce::Rectangle<int> at = dvc->table()->getCellPosition(column, 0, true);
+    ASSERT_FALSE(at.isEmpty());
+    zektest::MenuKeys keys("Down Down Down Down Down Down Return");
+    ASSERT_TRUE(zektest::click_at(dvc->table()->localPointToGlobal(at.getCentre())));
+    EXPECT_TRUE(wait_for([&] { return rec(a)->parameter_unitstyle == 5; }, 15000))
+        << (keys.typed() ? "the keys were typed" : "no menu came");
+  }
 
-  /* the name's text is whole at the row height: as tall as the same word
-     drawn with room to spare ("freq" once lost the tail of its q) */
+  /* the name's text, as the server shows it, is whole at the row height:
+     as tall as the same word drawn with room to spare ("freq" once lost
+     the tail of its q) */
   run_loop(200);
   zek::LabelCustomComponent *cell = label_showing(dvc, "freq");
   ASSERT_TRUE(cell);
   juce::Label &label = cell->label();
-  std::pair<int, int> shown = ink_rows(label.createComponentSnapshot(label.getLocalBounds(), true, 1.0f));
+  std::pair<int, int> shown = ink_rows(zektest::screen_image_of(&label));
   juce::Image roomy(juce::Image::ARGB, 100, 60, true);
   {
     juce::Graphics g(roomy);
@@ -100,7 +111,7 @@ TEST_F(ParamWindowShown, OpensEditsAndKeepsItsRectangle) {
   juce::Component *top = dvc->getTopLevelComponent();
   ASSERT_TRUE(top);
   run_loop(200);
-  zektest::save_test_png(top->createComponentSnapshot(top->getLocalBounds(), true, 1.0f), "parameters.png");
+  zektest::save_test_png(zektest::screen_image_of(top), "parameters.png");
   top->setBounds(150, 120, 700, 300);
   run_loop(200);
   object_free(param_hub_window_patcher(w));

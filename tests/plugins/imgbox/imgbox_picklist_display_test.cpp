@@ -45,15 +45,27 @@ struct BoxWindow : juce::Component {
   ~BoxWindow() override { removeFromDesktop(); }
   void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::grey); }
   long mods(const juce::MouseEvent &e) { return zek_modifiers_from_juce_modifier_keys(e.mods, 0); }
+  /* what the window was last handed, for a test to wait on */
+  juce::Point<int> last;
+  int downs = 0, ups = 0;
+  juce::ModifierKeys downMods;
+  void mouseMove(const juce::MouseEvent &e) override { last = e.getPosition(); }
   void mouseDown(const juce::MouseEvent &e) override {
+    last = e.getPosition();
+    downMods = e.mods;
+    downs++;
     if (box) jbox_call_mouse(box, "mousedown", view, {(double)e.x, (double)e.y}, mods(e));
   }
   void mouseDrag(const juce::MouseEvent &e) override {
+    last = e.getPosition();
     if (box) jbox_call_mouse(box, "mousedrag", view, {(double)e.x, (double)e.y}, mods(e));
   }
   void mouseUp(const juce::MouseEvent &e) override {
+    last = e.getPosition();
+    ups++;
     if (box) jbox_call_mouse(box, "mouseup", view, {(double)e.x, (double)e.y}, mods(e));
   }
+  bool at(int x, int y) const { return last == juce::Point<int>(x, y); }
   bool focused() { return getPeer() && getPeer()->isFocused(); }
   juce::String spot(int dx, int dy) const { return zektest::at(getScreenPosition() + juce::Point<int>(dx, dy)); }
 };
@@ -65,14 +77,16 @@ void record_hover(void *data, const char *, long id, long, long, long) {
   ((std::vector<Hover> *)data)->push_back({id});
 }
 
-/* Steps run one per poll while the menu is up (the toolkit ignores
-   releases in a menu's first 250 ms, so the click waits). */
+/* Steps run as the menu's state allows while it is up: the pointer to B
+   (again while no hover came, since a loaded machine may still be placing
+   the menu), the press once B is hovered and the toolkit's first 250 ms of
+   a menu, in which it ignores releases, are over, and the release once the
+   toolkit has seen the press. */
 struct MenuScript : juce::Timer {
   std::function<bool()> ready;
-  int polls = 0;
   int stage = 0;
   bool stalled = false;
-  juce::String target;
+  juce::uint32 shown = 0, pointed = 0;
   MenuScript() { startTimer(20); }
   ~MenuScript() override {
     stopTimer();
@@ -81,27 +95,29 @@ struct MenuScript : juce::Timer {
   void timerCallback() override {
     auto *w = popup_menu_window();
     if (!w || !w->isShowing()) return;
-    if (++polls > 500) {
+    const juce::uint32 now = juce::Time::getMillisecondCounter();
+    if (!shown) shown = now;
+    if (now - shown > 20000) {
       stalled = true;
       jpopupmenu_closeall();
       return;
     }
-    /* the last entry is B; the pointer goes there again while no hover
-       came, since a loaded machine may still be placing the menu */
+    /* the last entry is B */
     auto point_at_b = [&] {
       auto *c = w->getChildComponent(w->getNumChildComponents() - 1);
       auto p = c->getScreenBounds().getCentre();
       xdo("mousemove " + juce::String(p.x) + " " + juce::String(p.y));
+      pointed = now;
     };
-    if (stage == 0 && polls >= 5) {
+    if (stage == 0) {
       point_at_b();
       stage = 1;
-    } else if (stage == 1 && polls % 50 == 0 && !ready()) {
+    } else if (stage == 1 && !ready() && now - pointed > 1000) {
       point_at_b();
-    } else if (stage == 1 && polls >= 25 && ready()) {
+    } else if (stage == 1 && ready() && now - shown > 300) {
       xdo("mousedown 1");
       stage = 2;
-    } else if (stage == 2 && polls >= 30) {
+    } else if (stage == 2 && juce::ModifierKeys::currentModifiers.isLeftButtonDown()) {
       xdo("mouseup 1");
       stage = 3;
     }
@@ -149,12 +165,14 @@ TEST_F(Display, ACtrlShiftDragMovesThePicture) {
   struct Release {
     ~Release() { (void)zektest::xdotool("mouseup 1 keyup shift keyup ctrl"); }
   } release;
+  /* each step once the window has been handed the one before */
   xdo("mousemove " + w.spot(10, 10));
-  pump_until([] { return false; }, 10);
+  ASSERT_TRUE(pump_until([&] { return w.at(10, 10); }));
   xdo("keydown ctrl keydown shift mousedown 1");
-  pump_until([] { return false; }, 10);
+  ASSERT_TRUE(pump_until([&] { return w.downs == 1; }));
+  EXPECT_TRUE(w.downMods.isCtrlDown() && w.downMods.isShiftDown());
   xdo("mousemove " + w.spot(15, 12));
-  pump_until([] { return false; }, 10);
+  ASSERT_TRUE(pump_until([&] { return w.at(15, 12); }));
   xdo("mousemove " + w.spot(20, 15));
   ASSERT_TRUE(pump_until([&] { return object_attr_getfloat(b, gensym("xoffset")) != 0; }, 500));
   xdo("mousemove " + w.spot(30, 25) + " mouseup 1 keyup shift keyup ctrl");
@@ -162,9 +180,10 @@ TEST_F(Display, ACtrlShiftDragMovesThePicture) {
   EXPECT_EQ(object_attr_getfloat(b, gensym("xoffset")), 20);
   EXPECT_EQ(cursors(), (std::vector<long>{7, 1}));
   /* without the keys the drag does nothing */
+  const int ups = w.ups;
   xdo("mousemove " + w.spot(10, 10) + " mousedown 1");
   xdo("mousemove " + w.spot(40, 40) + " mouseup 1");
-  pump_until([] { return false; }, 30);
+  ASSERT_TRUE(pump_until([&] { return w.ups == ups + 1 && w.at(40, 40); }));
   EXPECT_EQ(object_attr_getfloat(b, gensym("xoffset")), 20);
   w.box = nullptr;
 }

@@ -1,8 +1,9 @@
 /* The Conflicts window on screen under an X server: it opens with a row per
    conflict, an undecided action drawn in red, a choice made through the
    data view reaches the entry, and a window opened again for the same
-   patcher takes the rectangle the last one had.  The window is saved as a
-   picture in build/test-output for a person to look at. */
+   patcher takes the rectangle the last one had.  The window is read from
+   the screen and saved as a picture in build/test-output for a person to
+   look at; the choice is made with the pointer and keys. */
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,6 +20,7 @@
 /* after the toolkit: the X headers define None */
 #include "tests/support/wm_atoms.h"
 
+#include "tests/support/display.h"
 #include "tests/support/message_loop.h"
 
 namespace {
@@ -74,15 +76,10 @@ TEST(ConflictsWindow, OpensEditsAndKeepsItsRectangle) {
   ASSERT_TRUE(wait_for([&] { return dvc->isShowing() && dvc->table()->getNumRows() == 2; }));
   run_loop(300);
 
-  juce::Image img = dvc->createComponentSnapshot(dvc->getLocalBounds(), true, 1.0f);
-  juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile("build/test-output");
-  out.createDirectory();
-  {
-    juce::FileOutputStream s(out.getChildFile("resolveconflicts.png"));
-    s.setPosition(0);
-    s.truncate();
-    juce::PNGImageFormat().writeImageToStream(img, s);
-  }
+  /* what the server shows of the window */
+  juce::Image img = zektest::screen_image_of(dvc);
+  ASSERT_TRUE(img.isValid());
+  zektest::save_test_png(img, "resolveconflicts.png");
   /* "Choose..." is drawn in red: some strongly red pixel in the action cell */
   int action = (int)jdataview_colname2id(dv, S("action"));
   juce::Rectangle<int> cell = dvc->table()->getCellPosition(action, 0, true);
@@ -95,11 +92,16 @@ TEST(ConflictsWindow, OpensEditsAndKeepsItsRectangle) {
     }
   EXPECT_TRUE(red);
 
-  /* a choice through the data view reaches the entry */
-  t_atom a;
-  atom_setlong(&a, 2);
-  jdataview_setcellvalue(dv, S("action"), jdataview_id2row(dv, 0), 1, &a);
-  EXPECT_EQ(xpcentry_mergeaction(xpcoll_getnamedentry(x, "older.txt")), XPCENTRY_MERGE_USEDISK);
+  /* a choice from the action cell's menu, clicked and chosen with keys
+     through the X server, reaches the entry: the third item, the disk's */
+  {
+    juce::Point<int> spot = dvc->table()->localPointToGlobal(dvc->table()->getCellPosition(action, 0, true).getCentre());
+    zektest::MenuKeys keys("Down Down Down Return");
+    ASSERT_TRUE(zektest::click_at(spot));
+    EXPECT_TRUE(wait_for([&] {
+      return xpcentry_mergeaction(xpcoll_getnamedentry(x, "older.txt")) == XPCENTRY_MERGE_USEDISK;
+    }, 15000)) << (keys.typed() ? "the keys were typed" : "no menu came");
+  }
 
   /* moved, closed, opened again: the same rectangle */
   juce::Component *top = dvc->getTopLevelComponent();

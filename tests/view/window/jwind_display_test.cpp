@@ -519,10 +519,12 @@ struct Frame : JWind {
   PatcherFrameComponent *frame = nullptr;
 };
 
-juce::MouseEvent mouse(juce::Component *c, int x, int y, int downX, int downY) {
-  auto now = juce::Time::getCurrentTime();
-  return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {(float)x, (float)y}, {}, 1.0f, 0, 0, 0,
-                          0, c, c, now, {(float)downX, (float)downY}, now, 1, x != downX || y != downY);
+/* the frame at 500 x 400 in its window, which the screen shows whole */
+bool frame_shown(PatcherFrameComponent *frame) {
+  juce::Component *top = frame->getTopLevelComponent();
+  top->setBounds(100, 100, 700, 560);
+  frame->setBounds(0, 0, 500, 400);
+  return zektest::wait_for([&] { return frame->isShowing() && top->getPeer(); }, 10000);
 }
 
 TEST_F(Frame, RowsTheMessageBarAndItsClicks) {
@@ -546,34 +548,52 @@ TEST_F(Frame, RowsTheMessageBarAndItsClicks) {
   EXPECT_EQ(frame->getContent()->getY(), 0);
 }
 
+/* played with the pointer through the X server */
 TEST_F(Frame, APressOnClearDraggedOutKeepsTheErrorAndALongOneShowsWhole) {
   ASSERT_TRUE(frame);
-  frame->setBounds(0, 0, 500, 400);
+  ASSERT_TRUE(frame_shown(frame));
   std::string text(400, 'x');
   jpatcher_error_obtrusive((t_jpatcher *)patcher, nullptr, text.c_str());
   auto *bar = frame->getMessageBar();
   EXPECT_EQ(bar->getTooltip().toStdString(), text);
-  int clear = bar->getWidth() - 10; /* inside the clear button */
-  bar->mouseDown(mouse(bar, clear, 10, clear, 10));
-  EXPECT_TRUE(bar->isPressed() && bar->isOver());
-  bar->mouseDrag(mouse(bar, 200, 10, clear, 10));
-  EXPECT_FALSE(bar->isOver());
-  bar->mouseUp(mouse(bar, 200, 10, clear, 10));
+  ASSERT_TRUE(zektest::wait_for([&] { return bar->isShowing() && bar->getHeight() == 26; }));
+  zektest::run_loop(100);
+  /* inside the clear button, and out of it along the bar */
+  const juce::Point<int> clear = bar->localPointToGlobal(juce::Point<int>(bar->getWidth() - 10, 10));
+  const juce::Point<int> out = bar->localPointToGlobal(juce::Point<int>(200, 10));
+  ASSERT_TRUE(zektest::press_at(clear));
+  EXPECT_TRUE(zektest::wait_for([&] { return bar->isPressed() && bar->isOver(); }));
+  ASSERT_TRUE(zektest::move_to(out));
+  EXPECT_TRUE(zektest::wait_for([&] { return !bar->isOver(); }));
+  ASSERT_TRUE(zektest::release());
+  EXPECT_TRUE(zektest::wait_for([&] { return !bar->isPressed(); }));
+  zektest::run_loop(100);
   EXPECT_EQ(bar->getHeight(), 26);
-  bar->mouseDown(mouse(bar, clear, 10, clear, 10));
-  bar->mouseUp(mouse(bar, clear, 10, clear, 10));
-  EXPECT_EQ(bar->getHeight(), 0);
+  ASSERT_TRUE(zektest::click_at(clear));
+  EXPECT_TRUE(zektest::wait_for([&] { return bar->getHeight() == 0; })) << "a click on clear";
 }
 
 TEST_F(Frame, AClickNamingAFreedObjectDoesNothing) {
   ASSERT_TRUE(frame);
+  ASSERT_TRUE(frame_shown(frame));
   t_object *obj = (t_object *)object_alloc(class_findbyname(S("nobox"), S("viewtestrecorder")));
   jpatcher_error_obtrusive((t_jpatcher *)patcher, obj, "bad");
-  EXPECT_EQ(frame->getMessageBar()->getObjectName(), "viewtestrecorder");
+  auto *bar = frame->getMessageBar();
+  EXPECT_EQ(bar->getObjectName(), "viewtestrecorder");
   object_free(obj);
-  /* the error's object has gone: the click must not reach it */
-  frame->messageBarClicked(frame->getMessageBar());
-  EXPECT_EQ(frame->getMessageBar()->getMessage(), "bad");
+  ASSERT_TRUE(zektest::wait_for([&] { return bar->isShowing() && bar->getHeight() == 26; }));
+  zektest::run_loop(100);
+  /* the error's object has gone: a click on its message must not reach it */
+  struct Presses : juce::MouseListener {
+    int n = 0;
+    void mouseDown(const juce::MouseEvent &) override { n++; }
+  } presses; /* told after the bar itself */
+  bar->addMouseListener(&presses, false);
+  const juce::Point<int> message = bar->localPointToGlobal(juce::Point<int>(100, 10));
+  ASSERT_TRUE(zektest::click_at(message));
+  EXPECT_TRUE(zektest::wait_for([&] { return presses.n == 1; })) << "the click never came";
+  bar->removeMouseListener(&presses);
+  EXPECT_EQ(bar->getMessage(), "bad");
 }
 
 TEST_F(Frame, FullScreenGivesTheToolbarNoRoom) {
@@ -692,19 +712,104 @@ TEST_F(Frame, AToolbarWithoutItemsIsDropped) {
 
 /* ---- repaint from other threads ---- */
 
-TEST_F(JWind, RepaintsFromManyThreadsCoalesce) {
-  Owner *o = make_owner();
+bool magenta(juce::Colour c) { return c.getRed() > 240 && c.getGreen() < 15 && c.getBlue() > 240; }
+
+/* A window the toolkit makes again (a zoom button taken away) is a new
+   window of the server: before its first frame it holds the owner's
+   background, never what lay under it.  It is read from the screen the
+   moment it is mapped, before the toolkit's loop runs to paint it. */
+TEST_F(JWind, AWindowMadeAgainHoldsItsBackgroundFromItsMapping) {
+  Owner *o = make_owner(false, 100, 100, 300, 200);
   t_object *w = make_wind(o);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; t++)
-    threads.emplace_back([w] {
-      for (int i = 0; i < 250; i++) object_method(w, S("repaint"));
-    });
-  for (auto &t : threads) t.join();
+  ASSERT_TRUE(w);
+  object_method(w, S("vis"));
+  ASSERT_TRUE(zektest::wait_for([&] { return object_method(w, S("getsyswind")) != nullptr; }, 15000));
+  zektest::run_loop(200);
+  auto *dpy = (Display *)zek::desktop_x_display();
+  ASSERT_NE(dpy, nullptr);
+  const ::Window root = DefaultRootWindow(dpy);
+  XSetWindowBackground(dpy, root, 0xff00ff);
+  XClearWindow(dpy, root);
+  XSync(dpy, False);
+  void *before = object_method(w, S("getsyswind"));
+  int made = native(w)->recreations();
+  window_msg(w, {sym("flags"), sym("nozoom")});
+  window_msg(w, {sym("exec")});
+  ASSERT_EQ(native(w)->recreations() - made, 1);
+  EXPECT_NE(object_method(w, S("getsyswind")), before) << "not a new window of the server";
+  XSync(dpy, False);
+  juce::Rectangle<int> r = zektest::x_window_bounds((unsigned long)(uintptr_t)object_method(w, S("getsyswind")));
+  ASSERT_FALSE(r.isEmpty());
+  juce::Image first = zektest::screen_image(r);
+  ASSERT_TRUE(first.isValid());
+  EXPECT_EQ(zektest::count_pixels(first, first.getBounds(), magenta), 0) << "pixels of what lay under the window";
+  EXPECT_GT(zektest::count_pixels(first, first.getBounds(),
+                                  [](juce::Colour c) { return zektest::colour_near(c, juce::Colours::white); }),
+            r.getWidth() * r.getHeight() * 9 / 10);
+  XSetWindowBackground(dpy, root, 0);
+  XClearWindow(dpy, root);
+  XSync(dpy, False);
+  object_free(w);
+  object_free(o);
+}
+
+/* the content of a shown window, counting the times it is painted */
+struct PaintCount : juce::Component {
+  std::atomic<int> paints{0};
+  void paint(juce::Graphics &g) override {
+    g.fillAll(juce::Colours::white);
+    paints++;
+  }
+};
+
+/* A thousand requests from four threads while the main thread is busy
+   come to a repaint or two once it runs; a request pending when the
+   window goes is dropped with it. */
+TEST_F(JWind, RepaintsFromManyThreadsCoalesce) {
+  Owner *o = make_owner(false, 100, 100, 300, 200);
+  PaintCount content;
+  o->content = &content;
+  t_object *w = make_wind(o);
+  ASSERT_TRUE(w);
+  object_method(w, S("vis"));
+  ASSERT_TRUE(zektest::wait_for([&] { return content.paints > 0; }, 15000)) << "the window never painted";
+  /* the first frames done, the count stays still */
+  int seen = -1;
+  ASSERT_TRUE(zektest::wait_for(
+      [&] {
+        int now = content.paints;
+        bool still = now == seen;
+        seen = now;
+        return still;
+      },
+      10000));
+  auto burst = [w] {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+      threads.emplace_back([w] {
+        for (int i = 0; i < 250; i++) object_method(w, S("repaint"));
+      });
+    for (auto &t : threads) t.join();
+  };
+  const int before = content.paints;
+  burst();
+  /* the main thread's queue serves the request, the toolkit's loop paints */
+  EXPECT_TRUE(zektest::wait_for(
+      [&] {
+        pump();
+        return content.paints > before;
+      },
+      10000))
+      << "no repaint came";
+  for (int i = 0; i < 10; i++) {
+    pump();
+    zektest::run_loop(30);
+  }
+  EXPECT_LE(content.paints - before, 2) << "paints for a thousand requests";
+  burst();
   object_free(w); /* the element outlives the window until a main-thread pass */
   pump();
   object_free(o);
-  SUCCEED();
 }
 
 /* Last in the file: the window manager it starts is gone before the
