@@ -72,8 +72,10 @@ bench-build: build
 
 # Instructions a pass of the message networks, a frame of the signal
 # networks, a pass of 300 text labels against cairo's, and of opening a
-# document, counted by callgrind; and the wall time of opening a
-# 1000-box window, read from the screen.
+# document, counted by callgrind; the wall time of opening a 1000-box
+# window, read from the screen; and memory per box (headless, and of
+# user-interface boxes in a window) and per byte of box text, by peak
+# resident set.
 bench-instr: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS) --target network_bench signalnet_bench jimage_text_bench zekruntime
@@ -84,6 +86,9 @@ bench-instr: deps
 	bench/window_bench.sh build-bench
 	bench/window_wall.sh build-bench
 	bench/idle_bench.sh build-bench
+	bench/box_memory.sh build-bench
+	bench/uibox_memory.sh build-bench
+	bench/text_memory.sh build-bench
 
 FUZZ_SECONDS ?= 30
 # targets fuzzed at once, each pinned to a core of its own

@@ -3,6 +3,7 @@
    the system font list, the native text settings and a box's font. */
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -253,6 +254,71 @@ void layout_measure(t_jfont *f, const char *text, double wrapwidth, double *widt
   jtextlayout_destroy(l);
 }
 
+/* Past this many bytes a wrapped text is measured a window at a time and
+   kept in no table: laid out whole, it took some 80 bytes a byte (a
+   positioned glyph and its one-line positions a character). */
+constexpr size_t LONG_TEXT = 16384;
+constexpr size_t WINDOW = 8192;
+
+/* The toolkit breaks a line from its own glyphs alone, so every line of a
+   window but its last (which the window's end may have cut, or which may
+   kern with what follows) is the line the whole text gives; the next
+   window starts where that last line did.  Each window lies at the left
+   edge, so the positions stay small where the whole text's grew past a
+   float's precision. */
+void windowed_measure(t_jfont *f, const char *text, double wrapwidth, double *width, double *height,
+                      long *numlines) {
+  const juce::Font &font = f->font;
+  const char *u = text;
+  const size_t n = strlen(u);
+  const float baseline = (float)juce::roundToIntAccurate(font.getAscent());
+  const float ascent = font.getAscent(), fh = font.getHeight();
+  double left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+  long lines = 0;
+  size_t start = 0, span = WINDOW;
+  while (start < n) {
+    size_t end = start;
+    while (end < n && end - start < span) end += zek::utf8CharBytes(u + end, n - end);
+    const bool last = end == n;
+    juce::GlyphArrangement ga;
+    ga.addJustifiedText(font, zek::fromUTF8(u + start, (int)(end - start)), 0, baseline, (float)wrapwidth,
+                        juce::Justification::left);
+    const int count = ga.getNumGlyphs();
+    if (count == 0) break;
+    /* the glyphs of the lines kept: all, or up to the last line's first */
+    int keep = count;
+    if (!last) {
+      const float b = ga.getGlyph(count - 1).getBaselineY();
+      while (keep > 0 && ga.getGlyph(keep - 1).getBaselineY() == b) --keep;
+      if (keep == 0) { /* one line fills the window: a wider one */
+        span *= 2;
+        continue;
+      }
+    }
+    const double dy = (double)lines * fh;
+    float lastb = -1e8f;
+    for (int i = 0; i < keep; ++i) {
+      const juce::PositionedGlyph &pg = ga.getGlyph(i);
+      if (pg.getBaselineY() != lastb) ++lines, lastb = pg.getBaselineY();
+      const double gx = pg.getLeft(), gr = pg.getRight(), gy = pg.getBaselineY() - ascent + dy;
+      if (gr <= gx || fh <= 0) continue;
+      if (!any) left = gx, top = gy, right = gr, bottom = gy + fh, any = true;
+      else left = std::min(left, gx), top = std::min(top, gy), right = std::max(right, gr),
+           bottom = std::max(bottom, gy + fh);
+    }
+    if (last) break;
+    /* the byte where the kept lines end: one glyph a character */
+    size_t at = start;
+    for (int i = 0; i < keep && at < end; ++i) at += zek::utf8CharBytes(u + at, end - at);
+    start = at;
+    span = WINDOW;
+  }
+  *width = right - left;
+  *height = bottom - top;
+  *numlines = lines;
+}
+
 void wrapped_by_breaks(t_jfont *f, const char *text, size_t n, double wrapwidth, double *width, double *height,
                        long *numlines) {
   const juce::Font &font = f->font;
@@ -322,6 +388,13 @@ extern "C" void jfont_text_measure_wrapped(t_jfont *f, const char *utf8, double 
   }
   double w = 0, h = 0;
   long lines = 0;
+  if (utf8 && !native && wrapwidth > 0 && n > LONG_TEXT) {
+    windowed_measure(f, text, wrapwidth, &w, &h, &lines);
+    if (width) *width = w;
+    if (height) *height = h;
+    if (numlines) *numlines = lines;
+    return;
+  }
   if (utf8 && !native && wrapwidth != 0) {
     wrapped_by_breaks(f, text, n, wrapwidth, &w, &h, &lines);
   } else {

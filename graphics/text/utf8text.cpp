@@ -52,6 +52,11 @@ void put_utf8(std::string &out, uint32_t c) {
 
 namespace zek {
 
+size_t utf8CharBytes(const char *text, size_t n) {
+  size_t len = wellformed((const unsigned char *)text, n);
+  return len ? len : 1;
+}
+
 juce::String fromUTF8(const char *text, int bytes) {
   if (!text) return {};
   const auto *p = (const unsigned char *)text;

@@ -18,6 +18,10 @@ namespace zek {
    text gives an empty string. */
 juce::String fromUTF8(const char *text, int bytes = -1);
 
+/* The bytes of the character at text (at most n, n > 0) as fromUTF8 reads
+   them: a well-formed sequence, or one byte that stands for itself. */
+size_t utf8CharBytes(const char *text, size_t n);
+
 }  // namespace zek
 
 #endif

@@ -47,17 +47,30 @@ t_zek_err meta_adder(void *p, t_object *meta) {
   return object_attr_addattr(t->owner, t->attrname, meta);
 }
 
+/* Whether the object holds its own copy of the attribute. */
+bool has_own_attr(void *x, t_symbol *attrname) {
+  t_object *table = nullptr, *own = nullptr;
+  return object_obex_lookup(x, attr_syms().attributes, &table) == 0 && table &&
+         hashtab_lookup((t_hashtab *)table, attrname, &own) == 0 && own;
+}
+
 t_zek_err set_flag_meta(void *x, t_symbol *attrname, const char *metaname, const char *note, long state) {
   t_object *attr = object_attr_get(x, attrname);
   if (!attr) return -1;
   t_symbol *meta = gensym(metaname);
   t_atom a;
   atom_setlong(&a, (t_atom_long)state);
-  if (meta_of(attr, meta)) {
-    object_attr_attr_setvalueof(x, attrname, meta, 1, &a);
-  } else {
-    t_object *m = attribute_new_atoms(metaname, attr_syms().ty_char, 0, 1, &a);
-    if (m && object_attr_addattr(x, attrname, m)) object_free(m);
+  t_object *was = meta_of(attr, meta);
+  /* a state the class's attribute already gives (an absent flag reads 0)
+     makes no copy of it: a copy with all its attribute-attributes is the
+     larger part of a box */
+  if (has_own_attr(x, attrname) || (was ? object_attr_attr_getlong(x, attrname, meta) : 0) != state) {
+    if (was) {
+      object_attr_attr_setvalueof(x, attrname, meta, 1, &a);
+    } else {
+      t_object *m = attribute_new_atoms(metaname, attr_syms().ty_char, 0, 1, &a);
+      if (m && object_attr_addattr(x, attrname, m)) object_free(m);
+    }
   }
   object_notify(x, gensym(note), attr);
   return 0;

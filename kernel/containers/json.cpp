@@ -159,6 +159,11 @@ t_symbol *atom_to_key(t_atom *a) {
   }
 }
 
+/* Both readers reuse one buffer for every string: past this, it is given
+   back once its string is made, so that one long text does not stay
+   beside its string object. */
+constexpr size_t LONG_TOKEN = 65536;
+
 /* A string's atom: the message-list forms of a few unescaped tokens,
    else a new string object (an empty atom when that fails). */
 t_atom string_value(const std::string &token, bool escaped, bool as_symbol = false) {
@@ -437,10 +442,9 @@ struct Parser {
       return false;
     }
     append(a);
+    if (token.capacity() > LONG_TOKEN) std::string().swap(token);
     return true;
   }
-
-
 
 
   void end_number(long from) {
@@ -809,6 +813,7 @@ struct FastParser {
       case '"':
         if (!string()) return false;
         *out = string_value(token, escaped, keyed != 0);
+        if (token.capacity() > LONG_TOKEN) std::string().swap(token);
         return out->a_type != ATOM_NONE;
       case 't': return word("true");
       case 'f': return word("false");

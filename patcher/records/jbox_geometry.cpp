@@ -99,10 +99,14 @@ struct LastMeasure {
 };
 thread_local LastMeasure t_last_measure;
 
+constexpr size_t LONG_KEY = 16384;
+
 /* the key of a measure that can be kept: not while editing or with a
    frozen text, which the measure reads besides the text */
 bool measure_key(t_jbox *b, t_textfield *tf, double width, double height, MeasureKey *k) {
   if (tf->isediting || tf->owner != (t_object *)b || object_attr_get(b, SYM("frozen_text"))) return false;
+  /* a long text is not copied to be kept: the copy would stand beside it */
+  if (tf->text && strnlen(tf->text, LONG_KEY + 1) > LONG_KEY) return false;
   /* the box's font as jbox_fontface_to_weight_slant and the attributes give it */
   long face = (long)zek_patcher::attr_long(b, SYM("fontface"));
   k->weight = face == 1 || face == 3;

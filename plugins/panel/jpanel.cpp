@@ -303,6 +303,9 @@ void jpanel_initclass() {
   uibox_defaultname(c, "grad2", "float64", "0.66 0.66 0.72 1.");
   uibox_role(c, "bgcolor", "control_bg");
   uibox_role(c, "bordercolor", "contrast_frame");
+  /* the marks of the default colour mode: a panel left in it shares the
+     class's attributes instead of copying three of them */
+  for (const char *a : {"angle", "grad1", "grad2"}) uibox_meta(c, a, "disabled", "long", "1");
   class_register(gensym("box"), c);
   s_panel_class = c;
   ps_poundX = gensym("#X");

@@ -113,15 +113,22 @@ t_zek_err textfield_notify(t_textfield *x, t_symbol *, t_symbol *msg, void *send
 }
 
 /* the measured text: the frozen text when strictly longer, with an "M"
-   after a final line end while editing so the empty last line counts */
-std::string measured_text(t_textfield *x) {
-  std::string t = x->text;
+   after a final line end while editing so the empty last line counts;
+   the field's own text is read in place (a copy of a long text would
+   stand beside it while it is measured), anything else is built in held */
+const char *measured_text(t_textfield *x, std::string &held) {
+  const char *t = x->text;
+  size_t n = strlen(t);
   if (x->owner && object_attr_get(x->owner, ZEK_LITERAL_SYMBOL("frozen_text")))
     if (t_object *frozen = object_attr_getobj(x->owner, ZEK_LITERAL_SYMBOL("frozen_text")))
       if (zgetfn(frozen, ZEK_LITERAL_SYMBOL("getptr")))
-        if (const char *f = (const char *)object_method(frozen, ZEK_LITERAL_SYMBOL("getptr")); f && strlen(f) > t.size())
-          t = f;
-  if (x->isediting && !t.empty() && (t.back() == '\r' || t.back() == '\n')) t += 'M';
+        if (const char *f = (const char *)object_method(frozen, ZEK_LITERAL_SYMBOL("getptr")); f && strlen(f) > n)
+          t = f, n = strlen(f);
+  if (x->isediting && n && (t[n - 1] == '\r' || t[n - 1] == '\n')) {
+    held.assign(t, n);
+    held += 'M';
+    return held.c_str();
+  }
   return t;
 }
 
@@ -247,7 +254,8 @@ void textfield_getlayoutinfo(t_textfield *x, long option, double *width, double 
   if (!x) return;
   t_jfont *font = textfield_createfont(x);
   if (!font) return;
-  std::string text = measured_text(x);
+  std::string held;
+  const char *text = measured_text(x, held);
   double cw = 0, ch = 0;
   jfont_text_measure(font, "M", &cw, &ch);
   x->charwidth = ceil_loose(cw);
@@ -260,7 +268,7 @@ void textfield_getlayoutinfo(t_textfield *x, long option, double *width, double 
   /* a box narrower than its margins would offer a negative width */
   if (wrap < x->charwidth) wrap = x->charwidth;
   long n = 0;
-  jfont_text_measure_wrapped(font, text.c_str(), wrap, option, &w, &h, &n);
+  jfont_text_measure_wrapped(font, text, wrap, option, &w, &h, &n);
   if (width) *width = ceil_loose(w) + m[0] + m[2];
   if (height) *height = ceil_loose(h) + m[1] + m[3];
   if (lines) *lines = n;

@@ -514,3 +514,36 @@ TEST(NativeText, WrappedMeasuresSweptOverWidthsAnswerAsAFreshLayout) {
       }
   jfont_destroy(f);
 }
+
+/* A long text is measured a window at a time: a text of many equal
+   paragraphs answers as many times the lines of one (measured whole) as
+   it holds, as wide and as high, wherever the windows cut it (mid-word,
+   inside a character of several bytes, between a carriage return and its
+   line feed, in a malformed byte, in a word wider than the box). */
+TEST(NativeText, LongTextsMeasuredByWindowsAnswerAsTheirParagraphs) {
+  Native engine(false);
+  t_jfont *f = jfont_create("DejaVu Sans", 0, 0, 12);
+  double fh = 0;
+  jfont_text_measure(f, "M", nullptr, &fh);
+  const char *paragraphs[] = {"lorem ipsum dolor sit amet, caf\xc3\xa9 \xe2\x82\xac\xff  consectetur\r\n",
+                              "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz\n", "x\n"};
+  for (const char *para : paragraphs)
+    for (double wrap : {60.5, 143.0, 1e9}) {
+      double pw = -1, ph = -1;
+      long pn = -1;
+      jfont_text_measure_wrapped(f, para, wrap, 0, &pw, &ph, &pn);
+      ASSERT_GT(pn, 0) << para;
+      std::string text;
+      size_t copies = 0;
+      while (text.size() < 100000) text += para, copies++;
+      double w = -1, h = -1;
+      long n = -1;
+      jfont_text_measure_wrapped(f, text.c_str(), wrap, 0, &w, &h, &n);
+      EXPECT_EQ(n, pn * (long)copies) << para << " at " << wrap;
+      /* the toolkit's positions are floats: a line far along a window
+         rounds a little differently from the same line at its start */
+      EXPECT_NEAR(w, pw, 0.05) << para << " at " << wrap;
+      EXPECT_NEAR(h, fh * (double)n, 1e-6 * h) << para << " at " << wrap;
+    }
+  jfont_destroy(f);
+}

@@ -466,9 +466,18 @@ TEST(AttrUtil, LocalCopiesDisablingAndFreezing) {
   EXPECT_EQ(object_attr_enforcelocal(x, l), 0);
   EXPECT_EQ(object_attr_get(x, l), local); /* one clone only */
 
+  /* the state the class's attribute already gives makes no copy; another does */
+  t_object *c_shared = object_attr_get(y, gensym("c"));
+  EXPECT_EQ(object_attr_setdisabled(y, gensym("c"), 0), 0);
+  EXPECT_EQ(object_attr_get(y, gensym("c")), c_shared);
+  EXPECT_EQ(object_attr_attr_getlong(y, gensym("c"), gensym("disabled")), 0);
   EXPECT_EQ(object_attr_setdisabled(y, gensym("c"), 1), 0);
+  EXPECT_NE(object_attr_get(y, gensym("c")), c_shared);
   EXPECT_EQ(object_attr_attr_getlong(y, gensym("c"), gensym("disabled")), 1);
   EXPECT_EQ(object_attr_attr_get(x, gensym("c"), gensym("disabled")), nullptr); /* class copy untouched */
+  /* once its own, the copy takes every state, the class's too */
+  EXPECT_EQ(object_attr_setdisabled(y, gensym("c"), 0), 0);
+  EXPECT_EQ(object_attr_attr_getlong(y, gensym("c"), gensym("disabled")), 0);
 
   object_attr_setlong(x, l, 4);
   EXPECT_EQ(object_attr_freeze(x, l, 1), 0);

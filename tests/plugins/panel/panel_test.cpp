@@ -66,6 +66,11 @@ TEST_F(Panel, ModeGreysTheOtherModesAttributes) {
   t_jbox *b = make("panel");
   ASSERT_TRUE(b);
   auto disabled = [&](const char *a) { return object_attr_attr_getlong(b, gensym(a), gensym("disabled")); };
+  /* a new panel is in colour mode, with its class's attributes, not copies */
+  for (const char *a : {"angle", "grad1", "grad2"}) EXPECT_EQ(disabled(a), 1) << a;
+  for (const char *a : {"bgcolor", "shadow"}) EXPECT_EQ(disabled(a), 0) << a;
+  for (const char *a : {"angle", "grad1", "grad2", "bgcolor", "shadow"})
+    EXPECT_EQ(object_attr_get(b, gensym(a)), class_attr_get(object_class(b), gensym(a))) << a;
   object_attr_setlong(b, gensym("mode"), 7);
   EXPECT_EQ(object_attr_getlong(b, gensym("mode")), 1);
   EXPECT_EQ(disabled("shadow"), 1);
