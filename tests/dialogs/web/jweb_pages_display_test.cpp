@@ -123,23 +123,6 @@ std::string patcher(const std::string &url) {
          R"({"patchline":{"source":["obj-2",0],"destination":["obj-3",0]}}]}})";
 }
 
-/* A patcher with a web view box for each url, side by side. */
-std::string patcher_of(const std::vector<std::string> &urls) {
-  std::string boxes, lines;
-  boxes += R"({"box":{"id":"obj-1","zekclass":"newobj","patching_rect":[20,20,60,20],"text":"loadbang"}},)"
-           R"({"box":{"id":"obj-2","zekclass":"newobj","patching_rect":[20,50,30,20],"text":"t 1"}},)"
-           R"({"box":{"id":"obj-3","zekclass":"newobj","patching_rect":[20,80,260,20],)"
-           R"("text":"if $i1 then send zek setmirrortoconsole 1"}})";
-  for (size_t i = 0; i < urls.size(); i++) {
-    int x = 20 + 230 * (int)(i % 4), y = 110 + 170 * (int)(i / 4);
-    boxes += R"(,{"box":{"id":"web-)" + std::to_string(i) + R"(","zekclass":"jweb","patching_rect":[)" +
-             std::to_string(x) + "," + std::to_string(y) + R"(,220,160],"url":")" + urls[i] + R"("}})";
-  }
-  return R"({"patcher":{"fileversion":1,"rect":[20,20,960,500],"locked":1,"boxes":[)" + boxes +
-         R"(],"lines":[{"patchline":{"source":["obj-1",0],"destination":["obj-2",0]}},)"
-         R"({"patchline":{"source":["obj-2",0],"destination":["obj-3",0]}}]}})";
-}
-
 /* A loopback port that takes connections and never answers them: a page
    with a picture from it never finishes loading. */
 struct SilentPort {
@@ -281,10 +264,13 @@ TEST_F(WebPages, ALocalPagesScriptIsHeardWhileItLoadsAndNoTrickOfARemoteOne) {
       "<script>location='zek:printsymvalue/INLINE';"
       "setTimeout(function(){document.getElementById('o').click();},1500);</script></body></html>");
   put(dir.file("loading.zekpat"), patcher("file://" + dir.file("loading.html")));
-  std::string out = run("loading.zekpat", 7);
-  if (out.find("INLINE value") == std::string::npos && out.find("WHILE_LOADING value") == std::string::npos &&
-      out.find("refused") == std::string::npos)
-    GTEST_SKIP() << "the web engine showed no page here\n" << out;
+  /* the click comes 1.5 s after the inline link; a refusal ends the wait too */
+  std::string out = run("loading.zekpat", [](const std::string &o) {
+    return o.find("WHILE_LOADING value") != std::string::npos || o.find("refused") != std::string::npos;
+  });
+  ASSERT_TRUE(out.find("INLINE value") != std::string::npos || out.find("WHILE_LOADING value") != std::string::npos ||
+              out.find("refused") != std::string::npos)
+      << "the web engine showed no page\n" << out;
   EXPECT_NE(out.find("INLINE value"), std::string::npos) << "the inline script's link\n" << out;
   EXPECT_NE(out.find("WHILE_LOADING value"), std::string::npos) << "a link while the page loads\n" << out;
 
@@ -353,7 +339,13 @@ TEST_F(WebPages, ALocalPagesScriptIsHeardWhileItLoadsAndNoTrickOfARemoteOne) {
   };
   for (const Trick &t : tricks) {
     put(dir.file("trick.zekpat"), patcher(t.url));
-    out = run("trick.zekpat", 7);
+    /* once its script has run, the time its links take to be clicked */
+    out = run(
+        "trick.zekpat",
+        [&](const std::string &) {
+          return (served() + slurp(dir.file("redirect.log"))).find(t.asked) != std::string::npos;
+        },
+        2000);
     std::string log = served() + slurp(dir.file("redirect.log"));
     EXPECT_NE(log.find(t.asked), std::string::npos) << t.name << ": its script never ran\n" << log;
     EXPECT_EQ(count(out, " value "), 0u) << t.name << "\n" << out;
