@@ -279,8 +279,10 @@ unsigned long long process_start(long pid) {
   return start;
 }
 
-const Writer &this_writer() {
-  static const Writer me = [] {
+/* this process as a writer; the process fields are taken again after a
+   fork, so that a child's files never carry its parent's number */
+Writer this_writer() {
+  static const Writer machine = [] {
     Writer w;
     char host[256] = "";
     gethostname(host, sizeof host - 1);
@@ -292,11 +294,19 @@ const Writer &this_writer() {
       if (fscanf(f, "%8x", &b) == 1) w.boot = b;
       fclose(f);
     }
-    w.pid = (long)getpid();
-    w.start = process_start(w.pid);
     return w;
   }();
-  return me;
+  static std::mutex lock; /* guards known */
+  static Writer known;
+  Writer w = machine;
+  w.pid = (long)getpid();
+  std::lock_guard<std::mutex> hold(lock);
+  if (known.pid != w.pid) {
+    known.pid = w.pid;
+    known.start = process_start(w.pid);
+  }
+  w.start = known.start;
+  return w;
 }
 
 /* ".leaf." followed by this: the writer, then mkostemp's six characters */
@@ -315,7 +325,7 @@ bool writer_gone(const char *entry, const std::string &prefix) {
   if (sscanf(entry + prefix.size(), "%8x-%8x-%ld-%llu.%6[A-Za-z0-9]%n", &host, &boot, &pid, &start, rest, &used) != 5 ||
       entry[prefix.size() + (size_t)used] != 0 || strlen(rest) != 6)
     return false;
-  const Writer &me = this_writer();
+  const Writer me = this_writer();
   if (host != me.host || !me.boot) return false;
   if (boot != me.boot) return true;
   if (pid <= 0) return false;
@@ -343,7 +353,7 @@ void remove_dead_temps(const char *folder, const std::string &prefix) {
 
 short fileio_createtemp(const char *folder, const char *leaf, short *refnum, char *path, long size) {
   if (!folder || !leaf || !refnum || !path || size <= 0) return FILEIO_PARAM;
-  const Writer &me = this_writer();
+  const Writer me = this_writer();
   std::string prefix = std::string(".") + leaf + "." + TEMP_MARK;
   char name[NAME_MAX + 64];
   int named = snprintf(name, sizeof name, "%s%08x-%08x-%ld-%llu.XXXXXX", prefix.c_str(), (unsigned)me.host,
