@@ -124,9 +124,10 @@ extern "C" void wind_allclean(void) { windowlist_traverse((method)clean_one, nul
    windows frees their patchers: a quit asked for from inside a message
    (a loadbang, a metro's tick, a message box's "; zek quit") runs from
    the main-thread queue once every send has returned, never under the
-   object still running. */
+   object still running.  The debugger's trace loop holds a send on the
+   stack by design: there the refusal below answers at once. */
 extern "C" void wind_quit(void) {
-  if (!systhread_ismainthread() || zek::inside_message()) {
+  if (!systhread_ismainthread() || (zek::inside_message() && !msg_debug_intraceloop())) {
     defer_low(nullptr, (method)wind_quit, nullptr, 0, nullptr);
     return;
   }
