@@ -358,9 +358,14 @@ bool open_commandline(long argc, const char **argv) {
   /* the first alone, then the rest: the same request, which stops at the
      first failure, but it tells whether anything opened at all */
   t_ae_reply reply = {};
-  bool first_failed = ae_opendocuments(1, paths.data(), &reply) != 0;
-  long failed = first_failed;
-  if (!failed && paths.size() > 1) failed = ae_opendocuments((long)paths.size() - 1, paths.data() + 1, &reply);
+  /* the loader answers "taken" for a patcher file that gave no patcher:
+     what counts is whether something came out */
+  long opened = 0;
+  bool first_failed = ae_opendocuments_counted(1, paths.data(), &reply, &opened) != 0 || opened == 0;
+  long failed = reply.ar_haserror;
+  /* headless, that ends the run: the others are not opened */
+  bool ending = first_failed && !zek::desktop_x_display();
+  if (!failed && !ending && paths.size() > 1) failed = ae_opendocuments((long)paths.size() - 1, paths.data() + 1, &reply);
   if (failed && reply.ar_haserror) error("%s", reply.ar_errs);
   return first_failed;
 }

@@ -40,7 +40,7 @@ extern "C" void boxcolor_setcolor(long index, const t_rgbcolor *rgb, short save)
 
 extern "C" void boxcolor_saveprefs(void) {
   short path = 0;
-  if (preferences_path("", 1, &path)) return;
+  if (zek::prefs_writefolder(&path)) return;
   t_binbuf *b = textpreferences_open();
   for (long i = 0; i < 16; i++)
     textpreferences_add(b, "slllll", gensym("boxcolor"), i, (long)(s_boxcolors[i].red >> 8),

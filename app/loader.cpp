@@ -546,7 +546,10 @@ void *stringload_unique(const char *name, long reuse) {
 
 void *stringload(const char *name) { return stringload_unique(name, 0); }
 
-long dropload(const char *name, short path) {
+long dropload(const char *name, short path) { return dropload_opened(name, path, nullptr); }
+
+long dropload_opened(const char *name, short path, long *opened) {
+  if (opened) *opened = 0;
   if (!name || too_long(name, FILE_CHARS)) return 0;
   t_fourcc type = 0;
   if (!get_filetype(name, path, kDropped, 8, &type)) return 0;
@@ -554,7 +557,8 @@ long dropload(const char *name, short path) {
     path_setdefault(path, 0);
     t_atom args[10];
     crosshatch(args);
-    xpcoll_open(name, path, type, 1, 10, args);
+    bool open = xpcoll_open(name, path, type, 1, 10, args) != nullptr;
+    if (opened) *opened = open;
     recent_add(name, path, type, 0);
     return 1;
   }
@@ -563,7 +567,8 @@ long dropload(const char *name, short path) {
     snprintf(file, sizeof file, "%s", name);
     t_symbol *cls = nullptr;
     if (nametab_objectname(file, &cls) == 0 || !cls) cls = nullptr;
-    external_load(file, path, cls);
+    bool installed = external_load(file, path, cls) == 0;
+    if (opened) *opened = installed;
     return 1;
   }
   if (!is_patcher(type)) {
@@ -572,9 +577,11 @@ long dropload(const char *name, short path) {
   }
   t_object *p = (t_object *)fileload_type(name, path, type);
   if (!p) {
+    /* taken, though nothing came of it */
     opened_load(name, path, type);
     return 1;
   }
+  if (opened) *opened = 1;
   show(p, "vis");
   recent_add(name, path, type, 0);
   return 1;

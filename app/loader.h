@@ -36,6 +36,10 @@ ZEK_API void *nameload(const char *name, short ac, t_atom *av, long front, long 
 ZEK_API void *stringload(const char *name);
 ZEK_API void *stringload_unique(const char *name, long reuse);
 ZEK_API long dropload(const char *name, short path);
+/* dropload, whose answer stays "taken" (1) when loading gave nothing; with
+   *opened 1 only when something came out: a patcher, an open collective,
+   an installed bundle */
+ZEK_API long dropload_opened(const char *name, short path, long *opened);
 ZEK_API void menuload(void);
 ZEK_API void *lowload_jpatcher_frombuffer(const char *text, long length);
 ZEK_API void *lowload_jpatcher_frombuffer_withobexprototype(const char *text, long length, t_object *prototype);

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,13 @@ bool make_pipe() {
   return false;
 }
 
+/* A regular file, or a folder (which path_frompathname names only when
+   it opens as a file: a bundle). */
+bool holds_document(const char *full) {
+  struct stat st;
+  return stat(full, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
 /* One document through a step; the step answers 0 to end the request. */
 typedef long (*t_docstep)(const char *name, short path);
 
@@ -60,7 +68,10 @@ long iterate(long count, const char *const *paths, t_ae_reply *reply, t_docstep 
     char full[PATH_MAX];
     char name[ZEK_PATH_CHARS];
     short id = 0;
-    if (!*p || !realpath(p, full) || path_frompathname(full, &id, name) != 0) {
+    /* what holds no document (a folder that is not a bundle, a pipe, a
+       device) is refused as a missing file is, and a pipe is never
+       waited on */
+    if (!*p || !realpath(p, full) || !holds_document(full) || path_frompathname(full, &id, name) != 0 || !*name) {
       printf("Zek: unable to open [%s]\n", p);
       fflush(stdout);
       char text[AE_REPLY_TEXT];
@@ -78,8 +89,13 @@ long iterate(long count, const char *const *paths, t_ae_reply *reply, t_docstep 
   return result;
 }
 
+long *s_opened; /* the documents that gave something to run, of the request being handled */
+
 long open_step(const char *name, short path) {
-  if (dropload(name, path)) return 1;
+  long opened = 0;
+  long taken = dropload_opened(name, path, &opened);
+  if (s_opened) *s_opened += opened;
+  if (taken) return 1;
   char text[AE_REPLY_TEXT];
   snprintf(text, sizeof text, "%s: error opening file", name);
   sysiac_returnerror(-1, text);
@@ -124,7 +140,16 @@ extern "C" void ae_poll(void) {
 extern "C" long ae_openapplication(void) { return 0; }
 
 extern "C" long ae_opendocuments(long count, const char *const *paths, t_ae_reply *reply) {
-  return iterate(count, paths, reply, open_step);
+  return ae_opendocuments_counted(count, paths, reply, nullptr);
+}
+
+extern "C" long ae_opendocuments_counted(long count, const char *const *paths, t_ae_reply *reply, long *opened) {
+  long *outer = s_opened;
+  if (opened) *opened = 0;
+  s_opened = opened;
+  long result = iterate(count, paths, reply, open_step);
+  s_opened = outer;
+  return result;
 }
 
 extern "C" long ae_printdocuments(long count, const char *const *paths, t_ae_reply *reply) {

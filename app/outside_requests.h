@@ -34,6 +34,9 @@ ZEK_API long ae_openapplication(void);
 /* 0; -1 when a document could not be opened (the reply says which and
    later documents are not opened). */
 ZEK_API long ae_opendocuments(long count, const char *const *paths, t_ae_reply *reply);
+/* The same, counting in *opened the documents that gave something to run
+   (a document taken whose patcher did not load counts for nothing). */
+ZEK_API long ae_opendocuments_counted(long count, const char *const *paths, t_ae_reply *reply, long *opened);
 ZEK_API long ae_printdocuments(long count, const char *const *paths, t_ae_reply *reply);
 /* 0 when the program decided to quit, else AE_USER_CANCELED. */
 ZEK_API long ae_quit(void);

@@ -784,18 +784,45 @@ extern "C" void preferences_defaults(void) {
 
 /* ---- folders ------------------------------------------------------------- */
 
+namespace {
+/* the folder the preferences folder lies in: $XDG_CONFIG_HOME, else ~/.config */
+bool config_base(std::string *base) {
+  const char *xdg = getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg == '/') {
+    *base = xdg;
+    return true;
+  }
+  const char *home = getenv("HOME");
+  if (!home || !*home) return false;
+  *base = std::string(home) + "/.config";
+  return true;
+}
+
+bool s_unwritable_told;
+}  // namespace
+
+/* The folder above is never made, so on a fresh account nothing could be
+   kept: the first write that finds it so says it once. */
+short zek::prefs_writefolder(short *path) {
+  short err = preferences_path("", 1, path);
+  if (err && !s_unwritable_told) {
+    s_unwritable_told = true;
+    std::string base;
+    struct stat st;
+    if (!config_base(&base)) post("zekruntime: neither XDG_CONFIG_HOME nor HOME is set: preferences are not saved");
+    else if (stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      post("%s: no such folder: preferences are not saved", base.c_str());
+    else
+      post("%s/%s Folder: cannot be made: preferences are not saved", base.c_str(), APP_STEM);
+  }
+  return err;
+}
+
 extern "C" short preferences_path(const char *name, long create, short *path) {
   if (!path) return -50;
   *path = 0;
   std::string base;
-  const char *xdg = getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg == '/') {
-    base = xdg;
-  } else {
-    const char *home = getenv("HOME");
-    if (!home || !*home) return -120;
-    base = std::string(home) + "/.config";
-  }
+  if (!config_base(&base)) return -120;
   std::string folder = base + "/" + ((name && *name) ? name : APP_STEM) + " Folder";
   struct stat st;
   if (stat(folder.c_str(), &st) != 0) {
@@ -830,7 +857,7 @@ extern "C" t_zek_err preferences_readdictionary(const char *filename, t_dictiona
 
 extern "C" t_zek_err preferences_writedictionary(t_dictionary *d, const char *filename) {
   short path = 0;
-  if (short err = preferences_path("", 1, &path)) return err;
+  if (short err = zek::prefs_writefolder(&path)) return err;
   return dictionary_write(d, filename, path);
 }
 
@@ -952,7 +979,7 @@ extern "C" void preferences_startup(void) {
 
 extern "C" void preferences_shutdown(void) {
   short path = 0;
-  if (preferences_path("", 1, &path)) return;
+  if (zek::prefs_writefolder(&path)) return;
   if (t_object *z = zek::zek_object()) {
     /* nothing changed since the file was read, and nothing wrote it since:
        writing would only restate what it holds */

@@ -23,6 +23,10 @@ void reply_list(t_symbol *name, long ac, t_atom *av);
    one first; 0 or a file-layer code. */
 short prefs_replacefile(short path, const char *name, const char *bytes, long n);
 
+/* preferences_path for a write: made when missing; the first that cannot
+   be made posts one line saying nothing is saved. */
+short prefs_writefolder(short *path);
+
 }  // namespace zek
 
 #endif

@@ -9,6 +9,7 @@
 #include "app/shell_text.h"
 #include "app/zek_object.h"
 #include "kernel/objects/class_pending.h"
+#include "kernel/objects/inside_message.h"
 
 /* read by the message debugger and the quit event: the application will quit */
 char g_app_quitting;
@@ -119,8 +120,17 @@ extern "C" void wind_clean(t_object *window) {
 extern "C" void wind_allclean(void) { windowlist_traverse((method)clean_one, nullptr); }
 
 /* The running mark is cleared on every way out, so a refused close or a
-   quit refused while debugging leaves later quits working. */
+   quit refused while debugging leaves later quits working.  Closing the
+   windows frees their patchers: a quit asked for from inside a message
+   (a loadbang, a metro's tick, a message box's "; zek quit") runs from
+   the main-thread queue once every send has returned, never under the
+   object still running.  The debugger's trace loop holds a send on the
+   stack by design: there the refusal below answers at once. */
 extern "C" void wind_quit(void) {
+  if (!systhread_ismainthread() || (zek::inside_message() && !msg_debug_intraceloop())) {
+    defer_low(nullptr, (method)wind_quit, nullptr, 0, nullptr);
+    return;
+  }
   if (s_quit_running) return;
   s_quit_running = 1;
   if (msg_debug_intraceloop()) {

@@ -43,10 +43,13 @@ int textfile_pathname(short path, const char *name, std::string &out) {
   return 0;
 }
 
-int textfile_replace(short path, const char *name, const char *text, size_t length) {
+int textfile_replace(short path, const char *name, const char *text, size_t length, std::string *why) {
   std::string target;
-  if (textfile_pathname(path, name, target)) return -1;
-  return path_replacenative(target, text, (long)length, nullptr);
+  if (textfile_pathname(path, name, target)) {
+    if (why) *why = "no such folder";
+    return -1;
+  }
+  return path_replacenative(target, text, (long)length, nullptr, why);
 }
 
 int textfile_read(short path, const char *name, std::string &out) {

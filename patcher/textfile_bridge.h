@@ -15,8 +15,8 @@ namespace zek {
 int textfile_pathname(short path, const char *name, std::string &out);
 /* Replaces the file by the text through the file layer's writer
    (temporary beside it, then renamed over it): a failed write keeps the
-   old file. */
-int textfile_replace(short path, const char *name, const char *text, size_t length);
+   old file; why, when given, gets the system's words for a failure. */
+int textfile_replace(short path, const char *name, const char *text, size_t length, std::string *why = nullptr);
 int textfile_read(short path, const char *name, std::string &out);
 /* The names of the plain files in the folder of the path id. */
 int textfile_folderfiles(short path, std::vector<std::string> &names);

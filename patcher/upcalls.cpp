@@ -1,12 +1,15 @@
-/* The patcher's entries in the lower layers' table of upcalls: named
+/* The patcher's entries in the lower layers' tables of upcalls: named
    defaults for new dictionaries, the "comlet" box, the model's text
-   files, a patcher's dependencies and the box test.  Filled while the
-   host library loads. */
+   files, a patcher's dependencies and the box test; and what the stack
+   guard asks of a patcher (its top, its disabled outlets, its error bar).
+   Filled while the host library loads. */
+#include "kernel/objects/patcher_services.h"
 #include "kernel/objects/upcalls.h"
 #include "patcher/defaults_values.h"
 #include "patcher/jpatcher_private.h"
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/textfile_bridge.h"
+#include "zek/zek_jpatcher_query.h"
 
 namespace {
 long numdependencies(t_object *p) { return jpatcher_getnumdependencies((t_jpatcher *)p); }
@@ -14,7 +17,21 @@ t_zek_err dependencyat(t_object *p, long i, t_symbol **name, t_fourcc *type) {
   return jpatcher_getdependencyat((t_jpatcher *)p, i, name, type);
 }
 
+char outletsdisabled(t_object *top) {
+  return zek_patcher::is_patcher(top) ? ((t_jpatcher *)top)->outletsdisabled : 0;
+}
+void set_outletsdisabled(t_object *top, char state) {
+  if (zek_patcher::is_patcher(top)) ((t_jpatcher *)top)->outletsdisabled = state;
+}
+void error_obtrusive_owner(t_object *patcher, t_object *obj, const char *text, t_object *listener, long flags) {
+  if (zek_patcher::is_patcher(patcher)) jpatcher_error_obtrusive_owner((t_jpatcher *)patcher, obj, text, listener, flags);
+}
+
+const t_zek_patcher_services s_services = {jpatcher_get_toppatcher, outletsdisabled, set_outletsdisabled,
+                                           error_obtrusive_owner, jbox_get_varname};
+
 const bool s_filled = [] {
+  zek_patcher_services_set(&s_services);
   zek::Upcalls &u = zek::g_upcalls;
   u.defaults_getatoms = zek::defaults_getatoms;
   u.comlet_new = comlet_new;

@@ -3,13 +3,18 @@
    taken only to map a number, never around a transfer. */
 #include "platform/fileio.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include <mutex>
 #include <vector>
@@ -97,13 +102,20 @@ short fileio_open(const char *path, int permission, int create, short *refnum) {
     default: return FILEIO_PARAM;
   }
   if (create) flags |= O_CREAT;
-  int fd = open(path, flags | O_CLOEXEC, 0666);
-  if (fd < 0) return fileio_errcode(errno);
+  /* a pipe's open would wait for its other end, a device's for its line */
+  int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return fileio_errcode(errno == ENXIO ? ENOENT : errno);
+  /* only a regular file holds data to read: a folder, pipe, socket or
+     device answers as a missing file does (a device may be written) */
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  bool opens = fstat(fd, &st) == 0 &&
+               (S_ISREG(st.st_mode) || (permission != FILEIO_PERM_READ && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))));
+  if (!opens) {
     close(fd);
-    return FILEIO_NOTFOUND; /* a folder has no data to open */
+    return FILEIO_NOTFOUND;
   }
+  int now = fcntl(fd, F_GETFL);
+  if (now != -1) fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
   short ref = store(fd);
   if (!ref) {
     close(fd);
@@ -114,25 +126,7 @@ short fileio_open(const char *path, int permission, int create, short *refnum) {
 }
 
 short fileio_open_regular(const char *path, short *refnum) {
-  if (!path || !refnum) return FILEIO_PARAM;
-  *refnum = 0;
-  /* a pipe's open would wait for a writer, a device's for its line */
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fileio_errcode(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return FILEIO_NOTFOUND;
-  }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  short ref = store(fd);
-  if (!ref) {
-    close(fd);
-    return FILEIO_TOOMANY;
-  }
-  *refnum = ref;
-  return 0;
+  return fileio_open(path, FILEIO_PERM_READ, 0, refnum);
 }
 
 short fileio_close(short refnum) {
@@ -255,9 +249,123 @@ short fileio_setpos(short refnum, int mode, long offset) {
   return 0;
 }
 
+namespace {
+/* Who writes a temporary file, in its name: the machine (a hash of its
+   name), its boot, the process and the process's start (so that a reused
+   process number does not pass for the writer). */
+struct Writer {
+  uint32_t host = 0;
+  uint32_t boot = 0;
+  long pid = 0;
+  unsigned long long start = 0;
+};
+
+/* a process's start, in clock ticks since the boot; 0 when it is gone */
+unsigned long long process_start(long pid) {
+  char file[64];
+  snprintf(file, sizeof file, "/proc/%ld/stat", pid);
+  FILE *f = fopen(file, "r");
+  if (!f) return 0;
+  char line[1024];
+  size_t n = fread(line, 1, sizeof line - 1, f);
+  fclose(f);
+  line[n] = 0;
+  /* the name in parentheses may hold anything: the fields follow its last ')' */
+  const char *p = strrchr(line, ')');
+  unsigned long long start = 0;
+  if (!p || sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                   &start) != 1)
+    return 0;
+  return start;
+}
+
+/* this process as a writer; the process fields are taken again after a
+   fork, so that a child's files never carry its parent's number */
+Writer this_writer() {
+  static const Writer machine = [] {
+    Writer w;
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    uint32_t h = 2166136261u;
+    for (const char *c = host; *c; c++) h = (h ^ (unsigned char)*c) * 16777619u;
+    w.host = h;
+    if (FILE *f = fopen("/proc/sys/kernel/random/boot_id", "r")) {
+      unsigned b = 0;
+      if (fscanf(f, "%8x", &b) == 1) w.boot = b;
+      fclose(f);
+    }
+    return w;
+  }();
+  static std::mutex lock; /* guards known */
+  static Writer known;
+  Writer w = machine;
+  w.pid = (long)getpid();
+  std::lock_guard<std::mutex> hold(lock);
+  if (known.pid != w.pid) {
+    known.pid = w.pid;
+    known.start = process_start(w.pid);
+  }
+  w.start = known.start;
+  return w;
+}
+
+/* ".leaf." followed by this: the writer, then mkostemp's six characters */
+const char TEMP_MARK[] = "~zek-";
+
+/* Whether a temporary file of the leaf was left by a writer that is gone:
+   its process ended (or the number now names another), or the machine
+   was started since.  A file of another machine is never judged. */
+bool writer_gone(const char *entry, const std::string &prefix) {
+  if (strncmp(entry, prefix.c_str(), prefix.size()) != 0) return false;
+  unsigned host = 0, boot = 0;
+  long pid = 0;
+  unsigned long long start = 0;
+  char rest[8] = "";
+  int used = 0;
+  if (sscanf(entry + prefix.size(), "%8x-%8x-%ld-%llu.%6[A-Za-z0-9]%n", &host, &boot, &pid, &start, rest, &used) != 5 ||
+      entry[prefix.size() + (size_t)used] != 0 || strlen(rest) != 6)
+    return false;
+  const Writer me = this_writer();
+  if (host != me.host || !me.boot) return false;
+  if (boot != me.boot) return true;
+  if (pid <= 0) return false;
+  if (kill((pid_t)pid, 0) != 0 && errno == ESRCH) return true;
+  unsigned long long now = process_start(pid);
+  return now && now != start;
+}
+
+/* Removes what earlier writers of folder/leaf left when they were killed
+   or their machine stopped: their own files only, never a link. */
+void remove_dead_temps(const char *folder, const std::string &prefix) {
+  DIR *d = opendir(folder);
+  if (!d) return;
+  int dfd = dirfd(d);
+  while (struct dirent *e = readdir(d)) {
+    if (!writer_gone(e->d_name, prefix)) continue;
+    struct stat st;
+    if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+      continue;
+    unlinkat(dfd, e->d_name, 0);
+  }
+  closedir(d);
+}
+}  // namespace
+
 short fileio_createtemp(const char *folder, const char *leaf, short *refnum, char *path, long size) {
   if (!folder || !leaf || !refnum || !path || size <= 0) return FILEIO_PARAM;
-  int n = snprintf(path, (size_t)size, "%s/.%s.XXXXXX", folder, leaf);
+  const Writer me = this_writer();
+  std::string prefix = std::string(".") + leaf + "." + TEMP_MARK;
+  char name[NAME_MAX + 64];
+  int named = snprintf(name, sizeof name, "%s%08x-%08x-%ld-%llu.XXXXXX", prefix.c_str(), (unsigned)me.host,
+                       (unsigned)me.boot, me.pid, me.start);
+  int n;
+  if (named > 0 && named <= NAME_MAX) {
+    remove_dead_temps(folder, prefix);
+    n = snprintf(path, (size_t)size, "%s/%s", folder, name);
+  } else {
+    /* a leaf too long to carry the writer keeps the short form */
+    n = snprintf(path, (size_t)size, "%s/.%s.XXXXXX", folder, leaf);
+  }
   if (n < 0 || n >= size) return FILEIO_NAME;
   int fd = mkostemp(path, O_CLOEXEC);
   if (fd < 0) return fileio_errcode(errno);

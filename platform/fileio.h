@@ -35,10 +35,12 @@ enum { FILEIO_FROMSTART = 1, FILEIO_FROMEND = 2, FILEIO_FROMMARK = 3 };
 short fileio_errcode(int err);
 
 /* Opens a path for the permission (creating it when create is set, mode
-   0666 less the umask); 0 and a reference number, or a result code. */
+   0666 less the umask); 0 and a reference number, or a result code.  Only
+   a regular file opens for reading, and a device besides for writing: a
+   folder, pipe or socket is refused (FILEIO_NOTFOUND) without being
+   waited on. */
 short fileio_open(const char *path, int permission, int create, short *refnum);
-/* Opens a regular file for reading and nothing else: a pipe, socket or
-   device is refused (FILEIO_NOTFOUND) without being waited on. */
+/* fileio_open for reading. */
 short fileio_open_regular(const char *path, short *refnum);
 short fileio_close(short refnum);
 /* A short read at the end answers FILEIO_EOF with *count the bytes read. */
@@ -51,9 +53,12 @@ short fileio_getpos(short refnum, long *pos);
 /* Moving before the start answers FILEIO_POSITION, past the end FILEIO_EOF
    (the position stays), as the platform's positioning did. */
 short fileio_setpos(short refnum, int mode, long offset);
-/* Creates a new file exclusively beside a target (folder/.leaf.XXXXXX,
-   mode 0600); 0, its reference number and its path (size bytes), or a
-   result code. */
+/* Creates a new file exclusively beside a target, mode 0600; 0, its
+   reference number and its path (size bytes), or a result code.  Its name
+   tells its writer (folder/.leaf.~zek-HOST-BOOT-PID-START.XXXXXX: the
+   machine's name hashed, its boot, the process and its start), so that a
+   later call for the same leaf removes the files of writers that were
+   killed before they could, and none of a writer still running. */
 short fileio_createtemp(const char *folder, const char *leaf, short *refnum, char *path, long size);
 /* Flushes the file's data to the disk. */
 short fileio_sync(short refnum);

@@ -66,14 +66,15 @@ long read_file(t_midiseq *x, const char *name, short path, uint32_t type) {
 void write_file(t_midiseq *x, const char *name, short path, uint32_t type) {
   object_post(&x->ob, "writing: %s", name);
   bool ok;
+  std::string why;
   if (type == SEQ_TYPE_TEXT) {
     std::string text = seqfile_writetext(&x->store);
-    ok = zek::up::textfile_replace(path, name, text.data(), text.size()) == 0;
+    ok = zek::up::textfile_replace(path, name, text.data(), text.size(), &why) == 0;
   } else {
     std::vector<uint8_t> bytes = seqfile_writemidi(&x->store, type == SEQ_TYPE_TRACK);
-    ok = zek::up::textfile_replace(path, name, (const char *)bytes.data(), bytes.size()) == 0;
+    ok = zek::up::textfile_replace(path, name, (const char *)bytes.data(), bytes.size(), &why) == 0;
   }
-  if (!ok) object_post(&x->ob, "%s: can't create", name);
+  if (!ok) object_post(&x->ob, "%s: can't create: %s", name, why.empty() ? "unknown error" : why.c_str());
 }
 
 void midiseq_file(t_midiseq *x, t_symbol *s, short ac, t_atom *av) {

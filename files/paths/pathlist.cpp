@@ -7,10 +7,14 @@
 #include "files/paths/pathcache_private.h"
 #include "files/paths/pathname_private.h"
 
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 
@@ -75,11 +79,73 @@ t_pathlink *append(t_pathlink **list, short id, short root, short parent, short 
   return l;
 }
 
+/* What one recursive walk has entered: each real folder once (by device
+   and inode), never through a link that leads back into the walk or to a
+   folder above the one holding it, and never into the kernel's own trees,
+   whose links (/proc/self/root, /proc/self/cwd ...) lead everywhere. */
+struct WalkGuard {
+  std::set<std::pair<dev_t, ino_t>> seen;
+  long cut = 0;
+
+  static bool real_of(short id, std::string *real, struct stat *st) {
+    char where[ZEK_PATH_CHARS];
+    char full[PATH_MAX];
+    if (path_folderpath(id, where, sizeof where) || !realpath(where, full) || stat(full, st)) return false;
+    *real = full;
+    return true;
+  }
+  static bool within(const std::string &path, const char *top) {
+    size_t n = std::strlen(top);
+    return path.compare(0, n, top) == 0 && (path.size() == n || path[n] == '/');
+  }
+  std::string root;
+  /* into one of the kernel's trees from outside it (a walk that starts
+     inside one, in /dev/shm say, stays free to walk it) */
+  bool into_system_tree(const std::string &real) const {
+    for (const char *top : {"/proc", "/sys", "/dev"})
+      if (within(real, top) && !within(root, top)) return true;
+    return false;
+  }
+  /* the folder the walk starts from; false when it is no folder to walk */
+  bool start(short id) {
+    std::string real;
+    struct stat st;
+    if (!real_of(id, &real, &st)) return false;
+    seen.insert({st.st_dev, st.st_ino});
+    root = real;
+    return true;
+  }
+  /* whether sub, found in the folder whose real path is container, is entered */
+  bool enter(const std::string &container, short sub) {
+    std::string real;
+    struct stat st;
+    if (!real_of(sub, &real, &st)) return false;
+    bool above = real == "/" || within(container, real.c_str());
+    if (above || into_system_tree(real) || !seen.insert({st.st_dev, st.st_ino}).second) {
+      cut++;
+      return false;
+    }
+    return true;
+  }
+  /* one line for the whole walk */
+  void report(short id) const {
+    if (!cut) return;
+    char where[ZEK_PATH_CHARS] = "";
+    path_folderpath(id, where, sizeof where);
+    post("%s: %ld folder%s not searched: a link leads back into the search path, above it, or into /proc, /sys "
+         "or /dev",
+         where, cut, cut == 1 ? "" : "s");
+  }
+};
+
 /* Calls fn(subfolder id, containing id) for every subfolder not beginning
-   with '.', packages counted as files; descends when fn answers true.
-   Names that are not UTF-8 cannot be shown or written back as path names:
-   they are skipped with a warning. */
-template <class Fn> void walk(short id, bool use_skip, Fn fn) {
+   with '.', packages counted as files, that the guard lets in; descends
+   when fn answers true.  Names that are not UTF-8 cannot be shown or
+   written back as path names: they are skipped with a warning. */
+template <class Fn> void walk(short id, bool use_skip, WalkGuard &guard, Fn fn) {
+  std::string here;
+  struct stat st;
+  if (!WalkGuard::real_of(id, &here, &st)) return;
   t_folderstate *s = path_openfolder(id);
   if (!s) return;
   char name[ZEK_FILENAME_CHARS];
@@ -94,27 +160,39 @@ template <class Fn> void walk(short id, bool use_skip, Fn fn) {
     if (use_skip && g_skipname && !std::strcmp(g_skipname, name)) continue;
     short sub;
     if (path_getpath(id, name, &sub)) continue;
-    if (fn(sub, id)) walk(sub, use_skip, fn);
+    if (!guard.enter(here, sub)) continue;
+    if (fn(sub, id)) walk(sub, use_skip, guard, fn);
   }
   path_closefolder(s);
 }
 
+/* A folder that is the root, also through a link. */
+bool is_root(short id) {
+  if (path_isroot(id) == -1) return true;
+  std::string real;
+  struct stat st;
+  return WalkGuard::real_of(id, &real, &st) && real == "/";
+}
+
 void build(t_pathlink **list, short id, short recursive) {
   if (!id) return;
-  if (recursive && path_isroot(id) == -1) {
+  if (recursive && is_root(id)) {
     error("cannot build search path from root directory");
     return;
   }
   append(list, id, id, 0, recursive);
   if (!recursive) return;
+  WalkGuard guard;
+  if (!guard.start(id)) return;
   /* a subfolder already in the list is not entered again: the support
      tree walked without "images" is not walked again from the
      application folder */
-  walk(id, true, [&](short sub, short in) {
+  walk(id, true, guard, [&](short sub, short in) {
     if (find(*list, sub)) return false;
     append(list, sub, id, in, 1);
     return true;
   });
+  guard.report(id);
 }
 
 void free_list(t_pathlink **list) {
@@ -170,11 +248,13 @@ void watch_filechanged(t_object *, const char *, short id) {
     link->mark = 1;
     mark_subtree(id);
     short root = link->root;
-    walk(id, false, [&](short sub, short in) {
-      if (t_pathlink *had = find(g_search, sub)) had->mark = 0;
-      else append(&g_search, sub, root, in, 1);
-      return true;
-    });
+    WalkGuard guard;
+    if (guard.start(id))
+      walk(id, false, guard, [&](short sub, short in) {
+        if (t_pathlink *had = find(g_search, sub)) had->mark = 0;
+        else append(&g_search, sub, root, in, 1);
+        return true;
+      });
     link->mark = 0;
     unlink_where(&g_search, [](const t_pathlink *l, short) { return l->mark != 0; }, 0);
   }

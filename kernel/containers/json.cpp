@@ -61,6 +61,9 @@ struct Stack {
   size_t depth = 0;
 };
 
+/* beside the reader's own states: the container opened past JSON_MAXDEPTH */
+enum { ERRORSTATE_TOODEEP = 100 };
+
 struct JsonReader {
   t_object ob;
   const char *text;
@@ -1076,6 +1079,8 @@ std::string describe(const JsonReader *r) {
       if (m == MODE_ARRAY) return "value expected in array, possible extra comma or missing ']'";
       return "value expected, possible extra comma";
     case 29: return "key expected, possible extra comma or missing '}'";
+    case ERRORSTATE_TOODEEP:
+      return "document nests too deeply (more than " + std::to_string((long)JSON_MAXDEPTH) + " levels of objects and arrays)";
     default:
       if (s >= 10 && s <= 16) return "parsing boolean";
       if (s >= 17 && s <= 19) return "parsing null";
@@ -1248,7 +1253,7 @@ t_zek_err parse_len(t_object *reader, const char *text, long length, t_atom *res
     if (cls != C_IGNORED) {
       long before = r->state;
       if (!p.step(cls, t[pos])) {
-        r->errorstate = before;
+        r->errorstate = p.open > JSON_MAXDEPTH ? (long)ERRORSTATE_TOODEEP : before;
         ok = false;
         break;
       }

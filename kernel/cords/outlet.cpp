@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "kernel/cords/cords.h"
+#include "kernel/objects/inside_message.h"
+#include "kernel/objects/live_objects.h"
 #include "kernel/objects/msgstack.h"
 #include "kernel/objects/patcher_services.h"
 #include "platform/stack_extent.h"
@@ -317,30 +319,53 @@ t_dll *find_node(t_outlet *o, t_object *r) {
 }
 
 /* The overflow error listener: frees itself on "errordismissed". */
+/* The patcher and object are held without ownership: either may be freed
+   before the message is shown or dismissed. */
 struct ErrorListener {
   t_object ob;
-  t_object *patcher;
-  t_object *obj;
+  zek::LiveRef patcher;
+  zek::LiveRef obj;
   t_qelem *qelem;
 };
 t_class *s_listener_class;
 const char OVERFLOW_TEXT[] = "stack overflow -- outlets are disabled until this message is cleared";
 
+/* every listener not yet freed, so that a patcher going frees its own;
+   guarded by s_listeners_lock (an overflow may end on any thread) */
+std::mutex s_listeners_lock;
+std::vector<ErrorListener *> s_listeners;
+
 void listener_free(ErrorListener *x) {
+  {
+    std::lock_guard<std::mutex> lock(s_listeners_lock);
+    for (size_t i = 0; i < s_listeners.size(); i++)
+      if (s_listeners[i] == x) {
+        s_listeners.erase(s_listeners.begin() + (long)i);
+        break;
+      }
+  }
   const t_zek_patcher_services *ps = zek_patcher_services();
-  if (x->patcher && ps->set_outletsdisabled) ps->set_outletsdisabled(x->patcher, 0);
+  if (t_object *p = (t_object *)x->patcher.get())
+    if (ps->set_outletsdisabled) ps->set_outletsdisabled(p, 0);
   watch_add(-1);
   if (x->qelem) qelem_free(x->qelem);
 }
 
 void listener_dismissed(ErrorListener *x) { object_free(x); }
 
+/* A patcher without a view has no one to dismiss the message: the text is
+   the object's error (on the console, or standard output headless). */
 void listener_show(ErrorListener *x) {
+  t_object *patcher = (t_object *)x->patcher.get();
+  t_object *obj = (t_object *)x->obj.get();
+  if (!patcher) {
+    object_free(x);
+    return;
+  }
   const t_zek_patcher_services *ps = zek_patcher_services();
-  if (ps->error_obtrusive_owner)
-    ps->error_obtrusive_owner(x->patcher, x->obj, OVERFLOW_TEXT, (t_object *)x, 0);
-  else
-    object_error(x->obj, "%s", OVERFLOW_TEXT);
+  if (ps->error_obtrusive_owner) ps->error_obtrusive_owner(patcher, obj, OVERFLOW_TEXT, (t_object *)x, 0);
+  else if (obj) object_error(obj, "%s", OVERFLOW_TEXT);
+  else error("%s", OVERFLOW_TEXT);
 }
 
 /* first overflow may come on any thread */
@@ -890,8 +915,12 @@ extern "C" void object_patcher_disableoutlets(t_object *x) {
   if (!l) return;
   ps->set_outletsdisabled(top, 1);
   watch_add(1);
-  l->patcher = top;
-  l->obj = x;
+  l->patcher.set(top);
+  l->obj.set(x);
+  {
+    std::lock_guard<std::mutex> lock(s_listeners_lock);
+    s_listeners.push_back(l);
+  }
   /* the view is the main thread's business */
   l->qelem = qelem_new(l, (method)listener_show);
   if (l->qelem) qelem_set(l->qelem);
@@ -914,3 +943,16 @@ extern "C" void *outlet_atoms(t_outlet *o, short argc, t_atom *argv) {
     default: return nullptr;
   }
 }
+
+extern "C" void zek_patcher_services_patcherfreed(t_object *toppatcher) {
+  if (!toppatcher) return;
+  std::vector<ErrorListener *> mine;
+  {
+    std::lock_guard<std::mutex> lock(s_listeners_lock);
+    for (ErrorListener *l : s_listeners)
+      if (l->patcher.obj == toppatcher) mine.push_back(l);
+  }
+  for (ErrorListener *l : mine) object_free(l);
+}
+
+int32_t zek::send_depth() { return t_send.depth; }

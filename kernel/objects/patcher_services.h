@@ -24,6 +24,9 @@ typedef struct zek_patcher_services {
 /* null restores the "none" answers. */
 ZEK_API void zek_patcher_services_set(const t_zek_patcher_services *services);
 ZEK_API const t_zek_patcher_services *zek_patcher_services(void);
+/* A top-level patcher is being freed: the overflow message waiting for it,
+   or shown in its view, goes with it.  Main thread. */
+ZEK_API void zek_patcher_services_patcherfreed(t_object *toppatcher);
 }
 
 #endif

@@ -29,7 +29,8 @@ struct Upcalls {
                                  t_atom **av);
   void *(*comlet_new)(t_symbol *s, long ac, t_atom *av);
   int (*textfile_read)(short path, const char *name, std::string &out);
-  int (*textfile_replace)(short path, const char *name, const char *text, size_t length);
+  /* why, when given, gets the system's words for a failure */
+  int (*textfile_replace)(short path, const char *name, const char *text, size_t length, std::string *why);
   long (*patcher_numdependencies)(t_object *patcher);
   t_zek_err (*patcher_dependencyat)(t_object *patcher, long index, t_symbol **name, t_fourcc *type);
   bool (*is_box)(const void *x);
@@ -90,8 +91,13 @@ inline t_zek_err defaults_getatoms(t_object *defaults, t_symbol *classname, t_sy
 inline int textfile_read(short path, const char *name, std::string &out) {
   return g_upcalls.textfile_read ? g_upcalls.textfile_read(path, name, out) : -1;
 }
-inline int textfile_replace(short path, const char *name, const char *text, size_t length) {
-  return g_upcalls.textfile_replace ? g_upcalls.textfile_replace(path, name, text, length) : -1;
+inline int textfile_replace(short path, const char *name, const char *text, size_t length,
+                            std::string *why = nullptr) {
+  if (!g_upcalls.textfile_replace) {
+    if (why) *why = "no file layer";
+    return -1;
+  }
+  return g_upcalls.textfile_replace(path, name, text, length, why);
 }
 inline void *comlet_new(t_symbol *s, long ac, t_atom *av) {
   return g_upcalls.comlet_new ? g_upcalls.comlet_new(s, ac, av) : nullptr;

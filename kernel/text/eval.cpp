@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/objects/creator_log.h"
+#include "kernel/objects/inside_message.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/text/cmdlex.h"
 #include "kernel/memory/scratch.h"
@@ -129,8 +130,16 @@ t_object *resolve_receiver(const t_atom &a, short argc, t_atom *argv) {
   }
 }
 
+/* evaluations now on this thread's stack */
+thread_local int32_t t_eval_depth;
+struct EvalDepth {
+  EvalDepth() { t_eval_depth++; }
+  ~EvalDepth() { t_eval_depth--; }
+};
+
 void *eval_source(const ListSource &src, short argc, t_atom *argv, void *to, t_atom *stack,
                   long stacksize) {
+  EvalDepth inside;
   if (!argv) argc = 0;
   void *result = nullptr;
   t_object *rcv = (t_object *)to;
@@ -263,6 +272,7 @@ extern "C" void *eval(t_handle storage, long dataoffset, short ac, t_atom *av, v
    the box text it came from while its messages are still being sent. */
 extern "C" void *aeval(short count, t_atom *atoms, short ac, t_atom *av, void *to) {
   if (count <= 0 || !atoms) return nullptr;
+  EvalDepth inside;
   if (!av) ac = 0;
   long need = 2 * ((long)count + 1);
   zek::Scratch<t_atom> scratch(need <= 2 * AEVAL_LOCAL ? 2 * AEVAL_LOCAL : 0);
@@ -434,3 +444,5 @@ extern "C" void *binbuf_binload(t_binbuf *b, const char *name, short ac, t_atom 
   }
   return result;
 }
+
+int32_t zek::eval_depth() { return t_eval_depth; }

@@ -14,6 +14,7 @@
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jbox.h"
+#include "kernel/objects/patcher_services.h"
 #include "kernel/objects/upcalls.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_preferences.h"
@@ -286,6 +287,7 @@ extern "C" void jpatcher_free(t_jpatcher *x) {
   jpatcher_freebang(x);
   loadbang_deleteobject((t_object *)x);
   x->freed = 1;
+  if (x->outletsdisabled) zek_patcher_services_patcherfreed((t_object *)x);
   if (x->assoc && zgetfn(x->assoc, gensym("pclose"))) object_method(x->assoc, gensym("pclose"), x);
   object_notify(x, gensym("free"), nullptr);
 

@@ -115,6 +115,7 @@ struct _jpatcher {
   double devicewidth, deviceheight;
   t_object *watcher;
   t_atom_long dirtystate;
+  char outletsdisabled; /* a stack overflow's message is waiting to be dismissed */
   void *idindex; /* box id -> box (an std::unordered_map), owned */
 };
 

@@ -56,3 +56,16 @@ if(TARGET app_display_loss_test)
   target_compile_definitions(app_display_loss_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
   set_tests_properties(app_display_loss_test PROPERTIES TIMEOUT 300)
 endif()
+
+# documents that quit themselves, run by the program with a display
+if(TARGET app_selfquit_display_test)
+  add_dependencies(app_selfquit_display_test zekruntime)
+  target_compile_definitions(app_selfquit_display_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
+  set_tests_properties(app_selfquit_display_test PROPERTIES LABELS display TIMEOUT 600)
+endif()
+
+# the program run headless by the test, each run bounded in time
+if(TARGET app_headless_runs_test)
+  add_dependencies(app_headless_runs_test zekruntime)
+  target_compile_definitions(app_headless_runs_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
+endif()

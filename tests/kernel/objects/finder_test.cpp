@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/console_capture.h"
+#include "kernel/objects/patcher_services.h"
 
 namespace {
 std::vector<std::string> take(long n, t_symbol **v) {
@@ -42,6 +43,9 @@ TEST(Finder, CategoriesAndClassesStaySortedWithoutCase) {
 
 TEST(PatcherUtilities, WithoutWindowsOrSubpatchersNothingIsVisited) {
   ConsoleCapture cap;
+  /* the patcher model installs its answers as the host library loads */
+  const t_zek_patcher_services *model = zek_patcher_services();
+  zek_patcher_services_set(nullptr);
   static int visits;
   patcher_eachdo([](t_object *, void *) -> long { return ++visits, 0; }, nullptr);
   EXPECT_EQ(visits, 0);
@@ -53,6 +57,7 @@ TEST(PatcherUtilities, WithoutWindowsOrSubpatchersNothingIsVisited) {
   EXPECT_EQ(ispatcher(x), 0);
   EXPECT_EQ(newex_knows(x, gensym("bang")), 0);
   t_symbol *name = nullptr;
-  EXPECT_EQ(patcher_boxname(nullptr, x, &name), -1); /* no patcher model yet */
+  EXPECT_EQ(patcher_boxname(nullptr, x, &name), -1); /* no patcher model */
   object_free(x);
+  zek_patcher_services_set(model);
 }
