@@ -26,6 +26,7 @@
 #include "graphics/desktop/jdesktop_internal.h"
 #include "graphics/text/typefaces.h"
 #include "zek/zek_patcherview.h"
+#include "view/patcherview_record.h"
 #include "app/startupfolders.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
@@ -157,8 +158,15 @@ class ZekApplication : public juce::JUCEApplication {
       fflush(stdout);
     }
     /* before any font is measured: the toolkit's own typeface look-up opens
-       every font file */
-    zek::installTypefaceLookAndFeel();
+       every font file.  Without a display no look-and-feel is made: the
+       toolkit's desktop, which it needs, first asks a child process for
+       the theme and waits for it */
+    if (zek::desktop_x_display()) {
+      zek::installTypefaceLookAndFeel();
+    } else {
+      zek::installTypefaceLookup();
+      zek::view::defer_toolkit_gui();
+    }
     if (zek_startup() != 0) {
       quit();
       return;

@@ -14,6 +14,7 @@
 namespace {
 
 bool s_started;
+bool s_deferred; /* no display: the look-and-feels wait for the first view */
 bool s_owned; /* the GUI was started here, not by the application */
 std::unique_ptr<juce::LookAndFeel> s_lookandfeel;
 std::unique_ptr<juce::LookAndFeel> s_defaultlookandfeel;
@@ -26,8 +27,21 @@ void patcherview_quittask(void *) {
 
 }  // namespace
 
+namespace zek::view {
+void defer_toolkit_gui() { s_deferred = true; }
+
+void need_toolkit_gui() {
+  s_deferred = false;
+  patcherview_initjuce();
+}
+}  // namespace zek::view
+
 extern "C" void patcherview_initjuce(void) {
   if (s_started) return;
+  if (s_deferred) {
+    jfont_copy_juce_platform_fontname(nullptr, 0);
+    return;
+  }
   s_started = true;
   s_owned = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
   juce::initialiseJuce_GUI();
@@ -39,7 +53,10 @@ extern "C" void patcherview_initjuce(void) {
   quittask_install((method)patcherview_quittask, nullptr);
 }
 
-extern "C" juce::Component *patcherview_tooltipwindow(void) { return s_tooltip.get(); }
+extern "C" juce::Component *patcherview_tooltipwindow(void) {
+  if (s_deferred) zek::view::need_toolkit_gui();
+  return s_tooltip.get();
+}
 
 extern "C" void patcherview_uninitjuce(void) {
   if (!s_started) return;

@@ -11,6 +11,11 @@ class Component;
 }
 namespace zek::view {
 class PatcherComponent;
+/* A run without a display starts the toolkit's look-and-feels and tooltip
+   window (whose desktop first asks a child process for the theme) only
+   when its first view class is made: before start-up, main thread. */
+void defer_toolkit_gui();
+void need_toolkit_gui();
 }
 
 typedef struct _patcherview {
