@@ -1,8 +1,11 @@
 /* Outlets and the send.  Sending takes no lock: the connection list is
-   changed only inside the timer region, and a per-thread frame list lets a
-   receiver remove any cord of the outlet being walked, or free the outlet,
-   without the walk reading a freed node.  Each thread's send record counts
-   the nesting and stops sends that come too close to the end of the stack. */
+   changed only inside the timer region.  A receiver may remove any cord of
+   the outlet being walked, or free the outlet: a node removed while a send
+   runs on the thread stays allocated, unlinked and delivering nothing,
+   until the outermost send ends, so a walk goes on through it; the long
+   road also keeps a frame, for the debugger.  Each thread's send record
+   counts the nesting and stops sends that come too close to the end of
+   the stack. */
 #include <pthread.h>
 
 #include <atomic>
@@ -47,13 +50,14 @@ struct ThreadState {
   t_object *overflow_owner;
   int32_t overflow;
   SendFrame *frames;
+  t_dll *retired; /* nodes removed during the sends, linked through d_prev */
   bool ready;
   bool aborting; /* the debugger's abort was seen: it ends with the outermost send */
 };
 /* initial-exec: the host library is loaded at start-up, so its records sit at a
    fixed offset from the thread pointer and the send pays no lookup call */
 __attribute__((tls_model("initial-exec"))) thread_local ThreadState t_send = {
-    0, UINTPTR_MAX, nullptr, 0, nullptr, false, false};
+    0, UINTPTR_MAX, nullptr, 0, nullptr, nullptr, false, false};
 
 uintptr_t stack_limit() {
   void *addr = nullptr;
@@ -150,9 +154,16 @@ void monitor(t_dll *n, t_symbol *s, long argc, t_atom *argv) {
   if (n->d_flags & DLL_MONITOR_NOTIFY) dll_notify(n, gensym("monitor"), s, argc, argv);
 }
 
-/* At the outermost send of a thread that overflowed or saw the
-   debugger's abort. */
+/* At the outermost send of a thread that overflowed, saw the debugger's
+   abort or removed cords. */
+inline bool attention(const ThreadState &ts) { return (ts.overflow | ts.aborting) || ts.retired; }
+
 void finish_outermost(ThreadState &ts) {
+  while (t_dll *n = ts.retired) {
+    ts.retired = n->d_prev;
+    n->d_prev = n->d_next = nullptr;
+    freeobject(n);
+  }
   if (ts.aborting) {
     ts.aborting = false;
     message_debug_end_abort();
@@ -181,20 +192,31 @@ inline bool open_road(ThreadState &ts, t_outlet *o) {
   return o && s_road_open.load(std::memory_order_relaxed) != nullptr && here > ts.limit;
 }
 
-/* The walk of the open road: deliver(node) hands the message over. */
+/* After a delivery of the open road found something watched (an overflow
+   below, a patcher disabled, tracing switched on): whether the walk ends.
+   The outlet is read only while one of the walk's nodes is still linked,
+   since freeing it removes every cord first. */
+__attribute__((noinline)) bool walk_ends(ThreadState &ts, t_outlet *o, t_dll *n) {
+  if (!overflow_counted()) return false;
+  if (ts.overflow) return true;
+  for (t_dll *m = n; m; m = m->d_next)
+    if (m->d_x1) return object_patcher_outletsdisabled(o->o_owner) != 0;
+  return true;
+}
+
+/* The walk of the open road over a first node n: deliver(node) hands the
+   message over.  No frame: a removed node stays readable (see the top). */
 template <class Deliver>
-__attribute__((always_inline)) inline void *plain_walk(ThreadState &ts, t_outlet *o, Deliver deliver) {
+__attribute__((always_inline)) inline void *plain_walk(ThreadState &ts, t_outlet *o, t_dll *n, Deliver deliver) {
   ts.depth++;
-  SendFrame f{o, nullptr, false, ts.frames};
-  ts.frames = &f;
-  for (t_dll *n = o->o_connections; n; n = f.next) {
-    f.next = n->d_next;
+  for (;;) {
+    t_dll *next = n->d_next;
     deliver(n);
-    /* an overflow below, a patcher disabled or tracing switched on */
-    if (__builtin_expect(watch() != 0, 0) && (f.dead || blocked(ts, o))) break;
+    if (!next) break;
+    if (__builtin_expect(watch() != 0, 0) && walk_ends(ts, o, n)) break;
+    n = next;
   }
-  ts.frames = f.up;
-  if (--ts.depth == 0 && __builtin_expect(ts.overflow | ts.aborting, 0)) finish_outermost(ts);
+  if (--ts.depth == 0 && __builtin_expect(attention(ts), 0)) finish_outermost(ts);
   return (void *)1;
 }
 
@@ -255,7 +277,7 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
     result = (void *)1;
   }
 done:
-  if (--ts.depth == 0 && (ts.overflow | ts.aborting)) finish_outermost(ts);
+  if (--ts.depth == 0 && attention(ts)) finish_outermost(ts);
   return result;
 }
 
@@ -478,6 +500,23 @@ long add_node(t_outlet *o, t_object *receiver) {
   return 0;
 }
 
+/* A node removed while the thread sends stays allocated until the
+   outermost send ends: unlinked, with its next kept for a walk standing on
+   it, and delivering nothing (the empty method, no receiver). */
+void retire(t_dll *n) {
+  ThreadState &ts = t_send;
+  if (ts.depth == 0) {
+    freeobject(n);
+    return;
+  }
+  if (n->d_prev) n->d_prev->d_next = n->d_next;
+  if (n->d_next) n->d_next->d_prev = n->d_prev;
+  n->d_x1 = nullptr;
+  n->d_x2 = (void *)nullfn;
+  n->d_prev = ts.retired;
+  ts.retired = n;
+}
+
 void rm_node(t_outlet *o, t_object *receiver) {
   t_dll *n = find_node(o, receiver);
   if (!n) {
@@ -490,7 +529,7 @@ void rm_node(t_outlet *o, t_object *receiver) {
   /* a walk of this outlet that would go on with n goes on past it */
   for (SendFrame *f = t_send.frames; f; f = f->up)
     if (f->outlet == o && f->next == n) f->next = n->d_next;
-  freeobject(n);
+  retire(n);
 }
 
 constexpr int CHAIN_DEPTH_MAX = 64;
@@ -600,7 +639,7 @@ inline method cached(t_dll *n, void **r) {
    anywhere).  Walk safety and the depth are kept as on the long road. */
 template <class Deliver>
 __attribute__((always_inline)) inline void *typed_walk(t_outlet *o, Deliver deliver) {
-  return plain_walk(t_send, o, [&](t_dll *n) { deliver((method)n->d_x2, n->d_x1); });
+  return plain_walk(t_send, o, o->o_connections, [&](t_dll *n) { deliver((method)n->d_x2, n->d_x1); });
 }
 
 /* Which road a typed send takes.  The short one: the outlet of the
@@ -622,7 +661,7 @@ __attribute__((always_inline)) inline Road road(ThreadState &ts, t_outlet *o,
 }
 
 inline void *one_done(ThreadState &ts) {
-  if (--ts.depth == 0 && __builtin_expect(ts.overflow | ts.aborting, 0)) finish_outermost(ts);
+  if (--ts.depth == 0 && __builtin_expect(attention(ts), 0)) finish_outermost(ts);
   return (void *)1;
 }
 
@@ -764,7 +803,7 @@ template <class Deliver>
 __attribute__((always_inline)) inline void *open_walk(ThreadState &ts, t_outlet *o, Deliver deliver) {
   t_dll *n = o->o_connections;
   if (!n) return (void *)1;
-  if (__builtin_expect(n->d_next != nullptr, 0)) return plain_walk(ts, o, deliver);
+  if (__builtin_expect(n->d_next != nullptr, 0)) return plain_walk(ts, o, n, deliver);
   ts.depth++;
   deliver(n);
   return one_done(ts);
@@ -775,6 +814,7 @@ void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exa
   if (__builtin_expect(!open_road(ts, o), 0)) return anything_long_road(o, s, argc, argv, exact);
   return open_walk(ts, o, [=](t_dll *n) {
     t_object *r = (t_object *)n->d_x1;
+    if (!r) return; /* removed during the walk */
     if (t_messlist *m = cords_lookup(r, s, exact)) typedmess_fun(r, m, s, argc, argv);
   });
 }
@@ -784,7 +824,9 @@ extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv)
   (void)s;
   ThreadState &ts = t_send;
   if (__builtin_expect(!open_road(ts, o), 0)) return list_long_road(o, argc, argv);
-  return open_walk(ts, o, [=](t_dll *n) { stdlist((t_object *)n->d_x1, s_list, argc, argv); });
+  return open_walk(ts, o, [=](t_dll *n) {
+    if (n->d_x1) stdlist((t_object *)n->d_x1, s_list, argc, argv);
+  });
 }
 
 extern "C" void *outlet_anything(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
