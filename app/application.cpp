@@ -26,7 +26,6 @@
 #include "graphics/desktop/jdesktop_internal.h"
 #include "graphics/text/typefaces.h"
 #include "zek/zek_patcherview.h"
-#include "view/patcherview_record.h"
 #include "app/startupfolders.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
@@ -165,7 +164,7 @@ class ZekApplication : public juce::JUCEApplication {
       zek::installTypefaceLookAndFeel();
     } else {
       zek::installTypefaceLookup();
-      zek::view::defer_toolkit_gui();
+      zek::desktop_defer_views(true);
     }
     if (zek_startup() != 0) {
       quit();

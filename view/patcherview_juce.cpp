@@ -7,6 +7,7 @@
 
 #include "view/window/PatcherToolbarLookAndFeel.h"
 #include "view/patcherview_record.h"
+#include "graphics/desktop/jdesktop_internal.h"
 #include "view/ViewTooltips.h"
 #include "zek/zek_dialogs.h"
 #include "patcher/patcher_upcalls.h"
@@ -14,7 +15,6 @@
 namespace {
 
 bool s_started;
-bool s_deferred; /* no display: the look-and-feels wait for the first view */
 bool s_owned; /* the GUI was started here, not by the application */
 std::unique_ptr<juce::LookAndFeel> s_lookandfeel;
 std::unique_ptr<juce::LookAndFeel> s_defaultlookandfeel;
@@ -28,17 +28,15 @@ void patcherview_quittask(void *) {
 }  // namespace
 
 namespace zek::view {
-void defer_toolkit_gui() { s_deferred = true; }
-
 void need_toolkit_gui() {
-  s_deferred = false;
+  zek::desktop_defer_views(false);
   patcherview_initjuce();
 }
 }  // namespace zek::view
 
 extern "C" void patcherview_initjuce(void) {
   if (s_started) return;
-  if (s_deferred) {
+  if (zek::desktop_views_deferred()) {
     jfont_copy_juce_platform_fontname(nullptr, 0);
     return;
   }
@@ -54,7 +52,7 @@ extern "C" void patcherview_initjuce(void) {
 }
 
 extern "C" juce::Component *patcherview_tooltipwindow(void) {
-  if (s_deferred) zek::view::need_toolkit_gui();
+  if (zek::desktop_views_deferred()) zek::view::need_toolkit_gui();
   return s_tooltip.get();
 }
 

@@ -11,10 +11,8 @@ class Component;
 }
 namespace zek::view {
 class PatcherComponent;
-/* A run without a display starts the toolkit's look-and-feels and tooltip
-   window (whose desktop first asks a child process for the theme) only
-   when its first view class is made: before start-up, main thread. */
-void defer_toolkit_gui();
+/* Starts the toolkit's look-and-feels and tooltip window when a run
+   without a display deferred them (zek::desktop_defer_views).  Main thread. */
 void need_toolkit_gui();
 }
 
