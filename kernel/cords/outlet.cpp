@@ -44,9 +44,14 @@ struct SendFrame {
 
 struct ThreadState {
   int32_t depth;
-  /* every send at or below this address takes the long road; until the
-     thread's first send has measured its stack, that is every send */
+  /* the lowest stack address at which a send may start (once measured) */
   uintptr_t limit;
+  /* what the short roads compare the stack with: the limit while a send
+     runs on the thread, else the top of the address space, so that one
+     comparison also says "inside a send": the nested short roads count no
+     depth, and only the outermost send (which finds it closed) opens and
+     closes it */
+  uintptr_t gate;
   t_object *overflow_owner;
   int32_t overflow;
   SendFrame *frames;
@@ -57,7 +62,7 @@ struct ThreadState {
 /* initial-exec: the host library is loaded at start-up, so its records sit at a
    fixed offset from the thread pointer and the send pays no lookup call */
 __attribute__((tls_model("initial-exec"))) thread_local ThreadState t_send = {
-    0, UINTPTR_MAX, nullptr, 0, nullptr, nullptr, false, false};
+    0, UINTPTR_MAX, UINTPTR_MAX, nullptr, 0, nullptr, nullptr, false, false};
 
 uintptr_t stack_limit() {
   void *addr = nullptr;
@@ -157,8 +162,20 @@ void monitor(t_dll *n, t_symbol *s, long argc, t_atom *argv) {
 /* At the outermost send of a thread that overflowed, saw the debugger's
    abort or removed cords. */
 inline bool attention(const ThreadState &ts) { return (ts.overflow | ts.aborting) || ts.retired; }
+void finish_outermost(ThreadState &ts);
 
-void finish_outermost(ThreadState &ts) {
+/* Around a send that counts itself (the long road, the outermost short
+   one): the first opens the gate, the last closes it and finishes. */
+inline void enter(ThreadState &ts) {
+  if (ts.depth++ == 0) ts.gate = ts.limit;
+}
+inline void leave(ThreadState &ts) {
+  if (--ts.depth != 0) return;
+  ts.gate = UINTPTR_MAX;
+  if (__builtin_expect(attention(ts), 0)) finish_outermost(ts);
+}
+
+__attribute__((noinline)) void finish_outermost(ThreadState &ts) {
   while (t_dll *n = ts.retired) {
     ts.retired = n->d_prev;
     n->d_prev = n->d_next = nullptr;
@@ -189,7 +206,7 @@ struct Message {
 inline bool open_road(ThreadState &ts, t_outlet *o) {
   uintptr_t here;
   asm("mov %%rsp, %0" : "=r"(here)); /* a local's address would cost a frame */
-  return o && s_road_open.load(std::memory_order_relaxed) != nullptr && here > ts.limit;
+  return o && s_road_open.load(std::memory_order_relaxed) != nullptr && here > ts.gate;
 }
 
 /* After a delivery of the open road found something watched (an overflow
@@ -208,7 +225,7 @@ __attribute__((noinline)) bool walk_ends(ThreadState &ts, t_outlet *o, t_dll *n)
    message over.  No frame: a removed node stays readable (see the top). */
 template <class Deliver>
 __attribute__((always_inline)) inline void *plain_walk(ThreadState &ts, t_outlet *o, t_dll *n, Deliver deliver) {
-  ts.depth++;
+  /* inside a send (the gate was open): the outermost counts for it */
   for (;;) {
     t_dll *next = n->d_next;
     deliver(n);
@@ -216,7 +233,6 @@ __attribute__((always_inline)) inline void *plain_walk(ThreadState &ts, t_outlet
     if (__builtin_expect(watch() != 0, 0) && walk_ends(ts, o, n)) break;
     n = next;
   }
-  if (--ts.depth == 0 && __builtin_expect(attention(ts), 0)) finish_outermost(ts);
   return (void *)1;
 }
 
@@ -229,7 +245,7 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
   if (!o) return nullptr;
   ThreadState &ts = send_state();
   if (blocked(ts, o)) return nullptr;
-  ts.depth++;
+  enter(ts);
   void *result = nullptr;
   t_msg_stack *trace = nullptr;
   if (__builtin_expect(trace_isactive() != 0, 0)) {
@@ -277,7 +293,7 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
     result = (void *)1;
   }
 done:
-  if (--ts.depth == 0 && attention(ts)) finish_outermost(ts);
+  leave(ts);
   return result;
 }
 
@@ -652,7 +668,7 @@ __attribute__((always_inline)) inline Road road(ThreadState &ts, t_outlet *o,
   if (__builtin_expect(!o || o->o_type != type.load(std::memory_order_relaxed), 0)) return LONG;
   uintptr_t here;
   asm("mov %%rsp, %0" : "=r"(here)); /* a local's address would cost a frame */
-  if (__builtin_expect(here <= ts.limit, 0)) return LONG;
+  if (__builtin_expect(here <= ts.gate, 0)) return LONG;
   t_dll *n = o->o_connections;
   if (!n) return NONE;
   if (__builtin_expect(n->d_next != nullptr, 0)) return WALK;
@@ -660,9 +676,20 @@ __attribute__((always_inline)) inline Road road(ThreadState &ts, t_outlet *o,
   return ONE;
 }
 
-inline void *one_done(ThreadState &ts) {
-  if (--ts.depth == 0 && __builtin_expect(attention(ts), 0)) finish_outermost(ts);
-  return (void *)1;
+/* A short road found the gate closed or something watched.  The thread's
+   outermost send opens the gate and takes the short road again (which
+   goes on to the long road itself when something is watched); a send
+   inside one, or the first of a thread, whose stack is not yet measured,
+   takes the long road. */
+template <class Again, class LongRoad>
+__attribute__((noinline)) void *outermost(Again again, LongRoad long_road) {
+  ThreadState &ts = t_send;
+  if (__builtin_expect(ts.depth != 0 || !ts.ready, 0)) return long_road();
+  ts.depth = 1;
+  ts.gate = ts.limit;
+  void *r = again();
+  leave(ts);
+  return r;
 }
 
 __attribute__((noinline)) void tell_bang(t_dll *n) {
@@ -749,28 +776,33 @@ __attribute__((always_inline)) inline void *typed_send(t_outlet *o, const std::a
     case WALK: return walk();
     default: return long_road();
   }
-  ts.depth++;
   call((method)n->d_x2, n->d_x1);
-  return one_done(ts);
+  return (void *)1;
 }
 }  // namespace
 
 extern "C" void *outlet_bang(t_outlet *o) {
   return typed_send(
       o, s_road_bang, [](method m, void *r) { m(r); }, [o] { return bang_walk(o); },
-      [o] { return bang_long_road(o); });
+      [o] { return outermost([o] { return outlet_bang(o); }, [o] { return bang_long_road(o); }); });
 }
 
 extern "C" void *outlet_int(t_outlet *o, t_atom_long v) {
   return typed_send(
       o, s_road_int, [v](method m, void *r) { ((fn_long)m)(r, v); }, [o, v] { return int_walk(o, v); },
-      [o, v] { return int_long_road(o, v); });
+      [o, v] {
+        return outermost([o, v] { return outlet_int(o, v); }, [o, v] { return int_long_road(o, v); });
+      });
 }
 
 extern "C" void *outlet_float(t_outlet *o, double v) {
   return typed_send(
       o, s_road_float, [v](method m, void *r) { ((fn_double)m)(r, v); },
-      [o, v] { return float_walk(o, v); }, [o, v] { return float_long_road(o, v); });
+      [o, v] { return float_walk(o, v); },
+      [o, v] {
+        return outermost([o, v] { return outlet_float(o, v); },
+                         [o, v] { return float_long_road(o, v); });
+      });
 }
 
 namespace {
@@ -804,14 +836,16 @@ __attribute__((always_inline)) inline void *open_walk(ThreadState &ts, t_outlet 
   t_dll *n = o->o_connections;
   if (!n) return (void *)1;
   if (__builtin_expect(n->d_next != nullptr, 0)) return plain_walk(ts, o, n, deliver);
-  ts.depth++;
   deliver(n);
-  return one_done(ts);
+  return (void *)1;
 }
 
 void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exact) {
   ThreadState &ts = t_send;
-  if (__builtin_expect(!open_road(ts, o), 0)) return anything_long_road(o, s, argc, argv, exact);
+  if (__builtin_expect(!open_road(ts, o), 0))
+    return outermost(
+        [=] { return anything_send(o, s, argc, argv, exact); },
+        [=] { return anything_long_road(o, s, argc, argv, exact); });
   return open_walk(ts, o, [=](t_dll *n) {
     t_object *r = (t_object *)n->d_x1;
     if (!r) return; /* removed during the walk */
@@ -823,7 +857,9 @@ void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exa
 extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
   (void)s;
   ThreadState &ts = t_send;
-  if (__builtin_expect(!open_road(ts, o), 0)) return list_long_road(o, argc, argv);
+  if (__builtin_expect(!open_road(ts, o), 0))
+    return outermost(
+        [=] { return outlet_list(o, s, argc, argv); }, [=] { return list_long_road(o, argc, argv); });
   return open_walk(ts, o, [=](t_dll *n) {
     if (n->d_x1) stdlist((t_object *)n->d_x1, s_list, argc, argv);
   });
