@@ -292,13 +292,18 @@ extern "C" void inlet_bang(t_inlet *x) {
 }
 
 extern "C" void inlet_int(t_inlet *x, t_atom_long n) {
-  if (__builtin_expect(x->i_type == s_int, 1)) ((fn_long)x->i_fn)(x->i_who, n);
-  else int_other(x, n);
+  if (__builtin_expect(x->i_type != s_int, 0)) return int_other(x, n);
+  /* the method read first, so the receiver goes straight into x's register */
+  fn_long f = (fn_long)x->i_fn;
+  asm("" : "+r"(f));
+  f(x->i_who, n);
 }
 
 extern "C" void inlet_float(t_inlet *x, double f) {
-  if (__builtin_expect(x->i_type == s_float, 1)) ((fn_double)x->i_fn)(x->i_who, f);
-  else float_other(x, f);
+  if (__builtin_expect(x->i_type != s_float, 0)) return float_other(x, f);
+  fn_double m = (fn_double)x->i_fn;
+  asm("" : "+r"(m));
+  m(x->i_who, f);
 }
 
 extern "C" void inlet_fixfix(t_inlet *x, t_atom_long a, t_atom_long b) {

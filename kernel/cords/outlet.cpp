@@ -120,6 +120,7 @@ inline void monitored_changed(bool was, bool now) {
   watch_changed();
 }
 
+typedef void *(*fn_bang)(void *);
 typedef void *(*fn_long)(void *, t_ptr_int);
 typedef void *(*fn_double)(void *, double);
 
@@ -210,9 +211,10 @@ inline bool open_road(ThreadState &ts, t_outlet *o) {
 }
 
 /* After a delivery of the open road found something watched (an overflow
-   below, a patcher disabled, tracing switched on): whether the walk ends.
-   The outlet is read only while one of the walk's nodes is still linked,
-   since freeing it removes every cord first. */
+   below, a patcher disabled, tracing switched on): whether the walk ends
+   before n.  The outlet is read only while a node from n on is still
+   linked, since freeing it removes every cord first; with none, nothing is
+   left to deliver. */
 __attribute__((noinline)) bool walk_ends(ThreadState &ts, t_outlet *o, t_dll *n) {
   if (!overflow_counted()) return false;
   if (ts.overflow) return true;
@@ -230,7 +232,7 @@ __attribute__((always_inline)) inline void *plain_walk(ThreadState &ts, t_outlet
     t_dll *next = n->d_next;
     deliver(n);
     if (!next) break;
-    if (__builtin_expect(watch() != 0, 0) && walk_ends(ts, o, n)) break;
+    if (__builtin_expect(watch() != 0, 0) && walk_ends(ts, o, next)) break;
     n = next;
   }
   return (void *)1;
@@ -654,8 +656,8 @@ inline method cached(t_dll *n, void **r) {
    sender's own type and nothing was watched when it began (no monitor
    anywhere).  Walk safety and the depth are kept as on the long road. */
 template <class Deliver>
-__attribute__((always_inline)) inline void *typed_walk(t_outlet *o, Deliver deliver) {
-  return plain_walk(t_send, o, o->o_connections, [&](t_dll *n) { deliver((method)n->d_x2, n->d_x1); });
+__attribute__((always_inline)) inline void *typed_walk(t_outlet *o, t_dll *first, Deliver deliver) {
+  return plain_walk(t_send, o, first, [&](t_dll *n) { deliver((method)n->d_x2, n->d_x1); });
 }
 
 /* Which road a typed send takes.  The short one: the outlet of the
@@ -666,14 +668,15 @@ enum Road { LONG, WALK, ONE, NONE };
 __attribute__((always_inline)) inline Road road(ThreadState &ts, t_outlet *o,
                                                 const std::atomic<t_symbol *> &type, t_dll **one) {
   if (__builtin_expect(!o || o->o_type != type.load(std::memory_order_relaxed), 0)) return LONG;
-  uintptr_t here;
-  asm("mov %%rsp, %0" : "=r"(here)); /* a local's address would cost a frame */
-  if (__builtin_expect(here <= ts.gate, 0)) return LONG;
+  /* the stack pointer against the gate, without a local's address (which
+     would cost a frame) */
+  bool closed;
+  asm("cmp %%rsp, %1" : "=@ccae"(closed) : "m"(ts.gate));
+  if (__builtin_expect(closed, 0)) return LONG;
   t_dll *n = o->o_connections;
   if (!n) return NONE;
-  if (__builtin_expect(n->d_next != nullptr, 0)) return WALK;
   *one = n;
-  return ONE;
+  return __builtin_expect(n->d_next != nullptr, 0) ? WALK : ONE;
 }
 
 /* A short road found the gate closed or something watched.  The thread's
@@ -751,14 +754,14 @@ __attribute__((noinline)) void *float_long_road(t_outlet *o, double v) {
   });
 }
 
-__attribute__((noinline)) void *bang_walk(t_outlet *o) {
-  return typed_walk(o, [](method m, void *r) { m(r); });
+__attribute__((noinline)) void *bang_walk(t_outlet *o, t_dll *n) {
+  return typed_walk(o, n, [](method m, void *r) { ((fn_bang)m)(r); });
 }
-__attribute__((noinline)) void *int_walk(t_outlet *o, t_atom_long v) {
-  return typed_walk(o, [v](method m, void *r) { ((fn_long)m)(r, v); });
+__attribute__((noinline)) void *int_walk(t_outlet *o, t_dll *n, t_atom_long v) {
+  return typed_walk(o, n, [v](method m, void *r) { ((fn_long)m)(r, v); });
 }
-__attribute__((noinline)) void *float_walk(t_outlet *o, double v) {
-  return typed_walk(o, [v](method m, void *r) { ((fn_double)m)(r, v); });
+__attribute__((noinline)) void *float_walk(t_outlet *o, t_dll *n, double v) {
+  return typed_walk(o, n, [v](method m, void *r) { ((fn_double)m)(r, v); });
 }
 }  // namespace
 
@@ -773,7 +776,7 @@ __attribute__((always_inline)) inline void *typed_send(t_outlet *o, const std::a
   switch (road(ts, o, type, &n)) {
     case ONE: break;
     case NONE: return (void *)1;
-    case WALK: return walk();
+    case WALK: return walk(n);
     default: return long_road();
   }
   call((method)n->d_x2, n->d_x1);
@@ -783,13 +786,13 @@ __attribute__((always_inline)) inline void *typed_send(t_outlet *o, const std::a
 
 extern "C" void *outlet_bang(t_outlet *o) {
   return typed_send(
-      o, s_road_bang, [](method m, void *r) { m(r); }, [o] { return bang_walk(o); },
+      o, s_road_bang, [](method m, void *r) { ((fn_bang)m)(r); }, [o](t_dll *n) { return bang_walk(o, n); },
       [o] { return outermost([o] { return outlet_bang(o); }, [o] { return bang_long_road(o); }); });
 }
 
 extern "C" void *outlet_int(t_outlet *o, t_atom_long v) {
   return typed_send(
-      o, s_road_int, [v](method m, void *r) { ((fn_long)m)(r, v); }, [o, v] { return int_walk(o, v); },
+      o, s_road_int, [v](method m, void *r) { ((fn_long)m)(r, v); }, [o, v](t_dll *n) { return int_walk(o, n, v); },
       [o, v] {
         return outermost([o, v] { return outlet_int(o, v); }, [o, v] { return int_long_road(o, v); });
       });
@@ -798,7 +801,7 @@ extern "C" void *outlet_int(t_outlet *o, t_atom_long v) {
 extern "C" void *outlet_float(t_outlet *o, double v) {
   return typed_send(
       o, s_road_float, [v](method m, void *r) { ((fn_double)m)(r, v); },
-      [o, v] { return float_walk(o, v); },
+      [o, v](t_dll *n) { return float_walk(o, n, v); },
       [o, v] {
         return outermost([o, v] { return outlet_float(o, v); },
                          [o, v] { return float_long_road(o, v); });
