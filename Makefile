@@ -78,8 +78,9 @@ bench-build: build
 # resident set.
 bench-instr: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_BENCH=ON >/dev/null
-	cmake --build build-bench -j $(JOBS) --target network_bench signalnet_bench jimage_text_bench zekruntime
+	cmake --build build-bench -j $(JOBS) --target network_bench signalnet_bench jimage_text_bench first_box_bench zekruntime
 	bench/instr_count.sh build-bench
+	bench/msg_startup.sh build-bench
 	bench/text_instr.sh build-bench
 	bench/signal_instr.sh build-bench
 	bench/open_bench.sh build-bench

@@ -157,8 +157,15 @@ class ZekApplication : public juce::JUCEApplication {
       fflush(stdout);
     }
     /* before any font is measured: the toolkit's own typeface look-up opens
-       every font file */
-    zek::installTypefaceLookAndFeel();
+       every font file.  Without a display no look-and-feel is made: the
+       toolkit's desktop, which it needs, first asks a child process for
+       the theme and waits for it */
+    if (zek::desktop_x_display()) {
+      zek::installTypefaceLookAndFeel();
+    } else {
+      zek::installTypefaceLookup();
+      zek::desktop_defer_views(true);
+    }
     if (zek_startup() != 0) {
       quit();
       return;

@@ -4,7 +4,12 @@
      (12 deliveries a pass);
    - count: driver -> f -> "+ 1" -> right inlet of the same f (a counter),
      and f -> t f f: right -> right inlet of another f, left -> "* 2" -> "- 1"
-     (7 deliveries an iteration).
+     (7 deliveries an iteration);
+   - counter: driver -> a tree of three "t b b b b b b b b b b" levels (each
+     level's ten outlets into the next one) banging "i" a thousand times a
+     pass; "i" -> "+ 1" -> its right inlet, and "i" -> the right inlet of
+     a second "i" that keeps the count (an int to two cords): instructions
+     per increment are a pass's over 1000.
    Beside them: one typed int, anything and list send against a direct call
    through a function pointer.
 
@@ -32,6 +37,10 @@ struct Driver {
 t_messlist *s_driver_class;
 void driver_define(void *) { c_new(gensym("benchdriver"), nullptr, (short)sizeof(Driver), 0, 0); }
 
+/* three levels of ten outlets: a thousand increments a pass */
+constexpr int COUNTER_LEVELS = 3;
+constexpr long COUNTER_PASS = 1000;
+
 struct Network {
   Driver *driver = nullptr;
   std::vector<t_object *> boxes;
@@ -47,6 +56,14 @@ struct Network {
       std::fprintf(stderr, "no box %s\n", name);
       std::abort();
     }
+    boxes.push_back(x);
+    return x;
+  }
+  t_object *bangs(int n) {
+    std::vector<t_atom> a((size_t)n);
+    for (t_atom &b : a) atom_setsym(&b, gensym("b"));
+    t_object *x = (t_object *)typedmess(gensym("#N")->s_thing, gensym("t"), (short)n, a.data());
+    if (!x) std::abort();
     boxes.push_back(x);
     return x;
   }
@@ -69,7 +86,23 @@ struct Network {
     driver = (Driver *)obj_new(&s_driver_class, driver_define);
     driver->out = bangout(driver);
     const char *store = fl ? "f" : "i";
-    if (name == "chain10") {
+    if (name == "counter") {
+      t_object *top = nullptr, *prev = nullptr;
+      for (int level = 0; level < COUNTER_LEVELS; level++) {
+        t_object *t = bangs(10);
+        if (!top) top = t;
+        for (int k = 0; prev && k < 10; k++) cord(prev, k, t, 0);
+        prev = t;
+      }
+      t_object *counter = box("i", 0, false);
+      t_object *plus = box("+", 1);
+      result = box("i", 0, false);
+      for (int k = 0; k < 10; k++) cord(prev, k, counter, 0);
+      cord(counter, 0, result, 1);
+      cord(counter, 0, plus, 0);
+      cord(plus, 0, counter, 1);
+      outlet_add(driver->out, top);
+    } else if (name == "chain10") {
       t_object *first = box(store, 0);
       t_object *prev = first;
       for (int i = 0; i < 10; i++) {
@@ -133,7 +166,7 @@ double Network::value() {
 /* The pass count the network leaves in its result box: chain10 keeps 10,
    count keeps N - 1. */
 bool check(Network &net, const std::string &name, long passes) {
-  double want = name == "chain10" ? 10.0 : (double)(passes - 1);
+  double want = name == "chain10" ? 10.0 : name == "counter" ? (double)(passes * COUNTER_PASS - 1) : (double)(passes - 1);
   double got = net.value();
   if (got != want) {
     std::fprintf(stderr, "%s: kept %g, expected %g\n", name.c_str(), got, want);
@@ -164,7 +197,9 @@ void BM_CountInt(benchmark::State &s) { run_network(s, "count", false, 7); }
 BENCHMARK(BM_Chain10Float);
 BENCHMARK(BM_Chain10Int);
 BENCHMARK(BM_CountFloat);
+void BM_Counter(benchmark::State &s) { run_network(s, "counter", false, 3 * COUNTER_PASS); }
 BENCHMARK(BM_CountInt);
+BENCHMARK(BM_Counter);
 
 /* ---- one send against a direct call ---- */
 
@@ -270,7 +305,8 @@ int count_main(const char *name, long passes) {
     fl = false;
     net.resize(net.size() - 4);
   }
-  if (net != "chain10" && net != "count") {
+  if (net == "counter") fl = false;
+  if (net != "chain10" && net != "count" && net != "counter") {
     std::fprintf(stderr, "unknown network %s\n", name);
     return 2;
   }

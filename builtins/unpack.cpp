@@ -216,9 +216,15 @@ void trigger_float(t_unpack *x, double f) {
   }
 }
 
+__attribute__((noinline)) void trigger_bang_other(const t_element *e, const t_reduced &r) { trigger_element(e, r); }
+
 void trigger_bang(t_unpack *x) {
-  t_reduced r{0, 0.0, ps_bang, ps_bang, 0, nullptr, ATOM_SYMBOL};
-  trigger_iterate(x, r);
+  const t_reduced r{0, 0.0, ps_bang, ps_bang, 0, nullptr, ATOM_SYMBOL};
+  /* bang elements, the common case, in the loop */
+  for (const t_element *e = x->elems + x->count; e-- != x->elems;) {
+    if (e->kind == TRIG_BANG) outlet_bang(e->out);
+    else trigger_bang_other(e, r);
+  }
 }
 
 void trigger_list(t_unpack *x, t_symbol *, long ac, t_atom *av) {

@@ -965,6 +965,7 @@ extern "C" void patcherview_addcommands(t_class *c);
 /* The class itself: built on its first look-up, so that a run without a
    window never makes it. */
 static void patcherview_makeclass(void) {
+  zek::view::need_toolkit_gui();
   if (s_class) return;
   s_class = class_new("patcherview", (method)patcherview_new, (method)patcherview_free, (long)sizeof(t_patcherview),
                       nullptr, ATOM_VARIABLE, 0);

@@ -7,6 +7,7 @@
 
 #include "view/window/PatcherToolbarLookAndFeel.h"
 #include "view/patcherview_record.h"
+#include "graphics/desktop/jdesktop_internal.h"
 #include "view/ViewTooltips.h"
 #include "zek/zek_dialogs.h"
 #include "patcher/patcher_upcalls.h"
@@ -26,8 +27,19 @@ void patcherview_quittask(void *) {
 
 }  // namespace
 
+namespace zek::view {
+void need_toolkit_gui() {
+  zek::desktop_defer_views(false);
+  patcherview_initjuce();
+}
+}  // namespace zek::view
+
 extern "C" void patcherview_initjuce(void) {
   if (s_started) return;
+  if (zek::desktop_views_deferred()) {
+    jfont_copy_juce_platform_fontname(nullptr, 0);
+    return;
+  }
   s_started = true;
   s_owned = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
   juce::initialiseJuce_GUI();
@@ -39,7 +51,10 @@ extern "C" void patcherview_initjuce(void) {
   quittask_install((method)patcherview_quittask, nullptr);
 }
 
-extern "C" juce::Component *patcherview_tooltipwindow(void) { return s_tooltip.get(); }
+extern "C" juce::Component *patcherview_tooltipwindow(void) {
+  if (zek::desktop_views_deferred()) zek::view::need_toolkit_gui();
+  return s_tooltip.get();
+}
 
 extern "C" void patcherview_uninitjuce(void) {
   if (!s_started) return;

@@ -11,6 +11,9 @@ class Component;
 }
 namespace zek::view {
 class PatcherComponent;
+/* Starts the toolkit's look-and-feels and tooltip window when a run
+   without a display deferred them (zek::desktop_defer_views).  Main thread. */
+void need_toolkit_gui();
 }
 
 typedef struct _patcherview {

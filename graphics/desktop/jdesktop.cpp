@@ -31,6 +31,12 @@ namespace zek {
 // here first and answers "none" without a server.
 bool desktop_connected() { return desktop_x_display() != nullptr; }
 
+namespace {
+bool s_views_deferred;
+}
+void desktop_defer_views(bool defer) { s_views_deferred = defer; }
+bool desktop_views_deferred() { return s_views_deferred; }
+
 void *desktop_x_display() {
   if (!g_display_tried) {
     g_display_tried = true;

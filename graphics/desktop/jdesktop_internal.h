@@ -79,6 +79,12 @@ bool desktop_connected();
 /* Our own connection to the display, for the calls the toolkit's Linux
    peer leaves to a window manager; null without one. */
 void *desktop_x_display();
+/* A run without a display starts the views' look-and-feels and tooltip
+   window (the toolkit's desktop they need first asks a child process for
+   the theme) only when the first view class is made: the application
+   sets this before start-up, the views read and clear it.  Main thread. */
+void desktop_defer_views(bool defer);
+bool desktop_views_deferred();
 /* From now on whether a toolkit window is minimised is read from its own
    events, not asked of the server at every question (once per process;
    nothing without a display). */

@@ -259,6 +259,9 @@ void MenuBar::mouseDown(const juce::MouseEvent &e) {
 void MenuBar::openFromBlockedClick(const juce::MouseEvent &e) { juce::MenuBarComponent::mouseDown(e); }
 
 void removeTemporaryWindows() {
+  /* without a display no window was ever shown; asking the desktop would
+     make it, which first waits for a child process to tell the theme */
+  if (!x_display()) return;
   std::vector<juce::Component::SafePointer<juce::Component>> temporary;
   for (auto *c : desktop_front_to_back()) {
     auto *peer = c->getPeer();

@@ -13,6 +13,7 @@
 
 #include "graphics/text/jfont_internal.h"
 #include "graphics/text/nativetext.h"
+#include "graphics/text/typefaces.h"
 #include "kernel/symbols/literal_symbol.h"
 #include "zek/zek_attr.h"
 #include "zek/zek_fontinfo.h"
@@ -64,6 +65,7 @@ juce::Font jfont_make(const char *name, long slant, long weight, double size) {
       for (const MadeFont &m : *s_made)
         if (m.style == style && m.points == points && m.name == key) return m.font;
   }
+  zek::installTypefaceLookup();
   juce::String family = zek::installedFamilyName(zek::fromUTF8(key));
   if (family.isEmpty()) family = "DejaVu Sans";
   juce::Font f(family, 12.0f, style);

@@ -33,6 +33,13 @@
 #include <utility>
 #include <vector>
 
+/* the toolkit's own hook for a font's typeface, which every look-and-feel
+   sets to ask the default look-and-feel */
+namespace juce {
+using GetTypefaceForFont = Typeface::Ptr (*)(const Font &);
+extern GetTypefaceForFont juce_getTypefaceForFont;
+}  // namespace juce
+
 namespace zek {
 
 namespace {
@@ -687,6 +694,19 @@ juce::Typeface::Ptr typefaceForFont(const juce::Font &font) {
   cache[{name, wanted}] = made;
   cache[{real, style}] = made;
   return made;
+}
+
+namespace {
+juce::Typeface::Ptr typeface_lookup(const juce::Font &font) { return typefaceForFont(font); }
+}  // namespace
+
+void installTypefaceLookup() {
+  /* the toolkit's hook; a look-and-feel made later takes it over and asks
+     the default one, which the shell makes of the same kind */
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!juce::juce_getTypefaceForFont) juce::juce_getTypefaceForFont = typeface_lookup;
+  });
 }
 
 void installTypefaceLookAndFeel() {

@@ -28,6 +28,11 @@ class TypefaceLookAndFeel : public Base {
   juce::Typeface::Ptr getTypefaceForFont(const juce::Font &font) override { return typefaceForFont(font); }
 };
 
+/* Hands those typefaces to every font while no look-and-feel exists, so
+   that a program without the shell (or a run without a display, which
+   makes none) measures its first text without the scan.  Any thread. */
+void installTypefaceLookup();
+
 /* Makes a look-and-feel of that kind the default when none has been set,
    so that fonts measured before any view starts skip the scan too.  Main
    thread, before the first font. */

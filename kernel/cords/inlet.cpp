@@ -18,7 +18,14 @@ typedef void *(*fn_double)(void *, double);
 typedef void *(*fn_longlong)(void *, t_ptr_int, t_ptr_int);
 typedef void *(*fn_gimme)(void *, t_symbol *, long, t_atom *);
 
+/* the number selectors, held here so the forwarders compare without a
+   load through the global offset table; set before any inlet exists */
+t_symbol *s_bang, *s_int, *s_float;
+
 void c_inlet(void *) {
+  s_bang = cords_syms().bang;
+  s_int = cords_syms().int_;
+  s_float = cords_syms().float_;
   c_new(gensym("inlet"), (method)inlet_free, (short)sizeof(t_inlet), 1, 0);
   addbang((method)inlet_bang);
   addint((method)inlet_int);
@@ -280,18 +287,23 @@ __attribute__((noinline)) void float_other(t_inlet *x, double f) {
 }  // namespace
 
 extern "C" void inlet_bang(t_inlet *x) {
-  if (__builtin_expect(x->i_type == ps_bang, 1)) x->i_fn(x->i_who);
+  if (__builtin_expect(x->i_type == s_bang, 1)) x->i_fn(x->i_who);
   else bang_other(x);
 }
 
 extern "C" void inlet_int(t_inlet *x, t_atom_long n) {
-  if (__builtin_expect(x->i_type == ps_int, 1)) ((fn_long)x->i_fn)(x->i_who, n);
-  else int_other(x, n);
+  if (__builtin_expect(x->i_type != s_int, 0)) return int_other(x, n);
+  /* the method read first, so the receiver goes straight into x's register */
+  fn_long f = (fn_long)x->i_fn;
+  asm("" : "+r"(f));
+  f(x->i_who, n);
 }
 
 extern "C" void inlet_float(t_inlet *x, double f) {
-  if (__builtin_expect(x->i_type == ps_float, 1)) ((fn_double)x->i_fn)(x->i_who, f);
-  else float_other(x, f);
+  if (__builtin_expect(x->i_type != s_float, 0)) return float_other(x, f);
+  fn_double m = (fn_double)x->i_fn;
+  asm("" : "+r"(m));
+  m(x->i_who, f);
 }
 
 extern "C" void inlet_fixfix(t_inlet *x, t_atom_long a, t_atom_long b) {

@@ -1,8 +1,11 @@
 /* Outlets and the send.  Sending takes no lock: the connection list is
-   changed only inside the timer region, and a per-thread frame list lets a
-   receiver remove any cord of the outlet being walked, or free the outlet,
-   without the walk reading a freed node.  Each thread's send record counts
-   the nesting and stops sends that come too close to the end of the stack. */
+   changed only inside the timer region.  A receiver may remove any cord of
+   the outlet being walked, or free the outlet: a node removed while a send
+   runs on the thread stays allocated, unlinked and delivering nothing,
+   until the outermost send ends, so a walk goes on through it; the long
+   road also keeps a frame, for the debugger.  Each thread's send record
+   counts the nesting and stops sends that come too close to the end of
+   the stack. */
 #include <pthread.h>
 
 #include <atomic>
@@ -43,19 +46,25 @@ struct SendFrame {
 
 struct ThreadState {
   int32_t depth;
-  /* every send at or below this address takes the long road; until the
-     thread's first send has measured its stack, that is every send */
+  /* the lowest stack address at which a send may start (once measured) */
   uintptr_t limit;
+  /* what the short roads compare the stack with: the limit while a send
+     runs on the thread, else the top of the address space, so that one
+     comparison also says "inside a send": the nested short roads count no
+     depth, and only the outermost send (which finds it closed) opens and
+     closes it */
+  uintptr_t gate;
   t_object *overflow_owner;
   int32_t overflow;
   SendFrame *frames;
+  t_dll *retired; /* nodes removed during the sends, linked through d_prev */
   bool ready;
   bool aborting; /* the debugger's abort was seen: it ends with the outermost send */
 };
 /* initial-exec: the host library is loaded at start-up, so its records sit at a
    fixed offset from the thread pointer and the send pays no lookup call */
 __attribute__((tls_model("initial-exec"))) thread_local ThreadState t_send = {
-    0, UINTPTR_MAX, nullptr, 0, nullptr, false, false};
+    0, UINTPTR_MAX, UINTPTR_MAX, nullptr, 0, nullptr, nullptr, false, false};
 
 uintptr_t stack_limit() {
   void *addr = nullptr;
@@ -113,6 +122,7 @@ inline void monitored_changed(bool was, bool now) {
   watch_changed();
 }
 
+typedef void *(*fn_bang)(void *);
 typedef void *(*fn_long)(void *, t_ptr_int);
 typedef void *(*fn_double)(void *, double);
 
@@ -152,9 +162,28 @@ void monitor(t_dll *n, t_symbol *s, long argc, t_atom *argv) {
   if (n->d_flags & DLL_MONITOR_NOTIFY) dll_notify(n, gensym("monitor"), s, argc, argv);
 }
 
-/* At the outermost send of a thread that overflowed or saw the
-   debugger's abort. */
-void finish_outermost(ThreadState &ts) {
+/* At the outermost send of a thread that overflowed, saw the debugger's
+   abort or removed cords. */
+inline bool attention(const ThreadState &ts) { return (ts.overflow | ts.aborting) || ts.retired; }
+void finish_outermost(ThreadState &ts);
+
+/* Around a send that counts itself (the long road, the outermost short
+   one): the first opens the gate, the last closes it and finishes. */
+inline void enter(ThreadState &ts) {
+  if (ts.depth++ == 0) ts.gate = ts.limit;
+}
+inline void leave(ThreadState &ts) {
+  if (--ts.depth != 0) return;
+  ts.gate = UINTPTR_MAX;
+  if (__builtin_expect(attention(ts), 0)) finish_outermost(ts);
+}
+
+__attribute__((noinline)) void finish_outermost(ThreadState &ts) {
+  while (t_dll *n = ts.retired) {
+    ts.retired = n->d_prev;
+    n->d_prev = n->d_next = nullptr;
+    freeobject(n);
+  }
   if (ts.aborting) {
     ts.aborting = false;
     message_debug_end_abort();
@@ -180,23 +209,34 @@ struct Message {
 inline bool open_road(ThreadState &ts, t_outlet *o) {
   uintptr_t here;
   asm("mov %%rsp, %0" : "=r"(here)); /* a local's address would cost a frame */
-  return o && s_road_open.load(std::memory_order_relaxed) != nullptr && here > ts.limit;
+  return o && s_road_open.load(std::memory_order_relaxed) != nullptr && here > ts.gate;
 }
 
-/* The walk of the open road: deliver(node) hands the message over. */
+/* After a delivery of the open road found something watched (an overflow
+   below, a patcher disabled, tracing switched on): whether the walk ends
+   before n.  The outlet is read only while a node from n on is still
+   linked, since freeing it removes every cord first; with none, nothing is
+   left to deliver. */
+__attribute__((noinline)) bool walk_ends(ThreadState &ts, t_outlet *o, t_dll *n) {
+  if (!overflow_counted()) return false;
+  if (ts.overflow) return true;
+  for (t_dll *m = n; m; m = m->d_next)
+    if (m->d_x1) return object_patcher_outletsdisabled(o->o_owner) != 0;
+  return true;
+}
+
+/* The walk of the open road over a first node n: deliver(node) hands the
+   message over.  No frame: a removed node stays readable (see the top). */
 template <class Deliver>
-__attribute__((always_inline)) inline void *plain_walk(ThreadState &ts, t_outlet *o, Deliver deliver) {
-  ts.depth++;
-  SendFrame f{o, nullptr, false, ts.frames};
-  ts.frames = &f;
-  for (t_dll *n = o->o_connections; n; n = f.next) {
-    f.next = n->d_next;
+__attribute__((always_inline)) inline void *plain_walk(ThreadState &ts, t_outlet *o, t_dll *n, Deliver deliver) {
+  /* inside a send (the gate was open): the outermost counts for it */
+  for (;;) {
+    t_dll *next = n->d_next;
     deliver(n);
-    /* an overflow below, a patcher disabled or tracing switched on */
-    if (__builtin_expect(watch() != 0, 0) && (f.dead || blocked(ts, o))) break;
+    if (!next) break;
+    if (__builtin_expect(watch() != 0, 0) && walk_ends(ts, o, next)) break;
+    n = next;
   }
-  ts.frames = f.up;
-  if (--ts.depth == 0 && __builtin_expect(ts.overflow | ts.aborting, 0)) finish_outermost(ts);
   return (void *)1;
 }
 
@@ -209,7 +249,7 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
   if (!o) return nullptr;
   ThreadState &ts = send_state();
   if (blocked(ts, o)) return nullptr;
-  ts.depth++;
+  enter(ts);
   void *result = nullptr;
   t_msg_stack *trace = nullptr;
   if (__builtin_expect(trace_isactive() != 0, 0)) {
@@ -257,7 +297,7 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
     result = (void *)1;
   }
 done:
-  if (--ts.depth == 0 && (ts.overflow | ts.aborting)) finish_outermost(ts);
+  leave(ts);
   return result;
 }
 
@@ -503,6 +543,23 @@ long add_node(t_outlet *o, t_object *receiver) {
   return 0;
 }
 
+/* A node removed while the thread sends stays allocated until the
+   outermost send ends: unlinked, with its next kept for a walk standing on
+   it, and delivering nothing (the empty method, no receiver). */
+void retire(t_dll *n) {
+  ThreadState &ts = t_send;
+  if (ts.depth == 0) {
+    freeobject(n);
+    return;
+  }
+  if (n->d_prev) n->d_prev->d_next = n->d_next;
+  if (n->d_next) n->d_next->d_prev = n->d_prev;
+  n->d_x1 = nullptr;
+  n->d_x2 = (void *)nullfn;
+  n->d_prev = ts.retired;
+  ts.retired = n;
+}
+
 void rm_node(t_outlet *o, t_object *receiver) {
   t_dll *n = find_node(o, receiver);
   if (!n) {
@@ -515,7 +572,7 @@ void rm_node(t_outlet *o, t_object *receiver) {
   /* a walk of this outlet that would go on with n goes on past it */
   for (SendFrame *f = t_send.frames; f; f = f->up)
     if (f->outlet == o && f->next == n) f->next = n->d_next;
-  freeobject(n);
+  retire(n);
 }
 
 constexpr int CHAIN_DEPTH_MAX = 64;
@@ -624,8 +681,8 @@ inline method cached(t_dll *n, void **r) {
    sender's own type and nothing was watched when it began (no monitor
    anywhere).  Walk safety and the depth are kept as on the long road. */
 template <class Deliver>
-__attribute__((always_inline)) inline void *typed_walk(t_outlet *o, Deliver deliver) {
-  return plain_walk(t_send, o, [&](t_dll *n) { deliver((method)n->d_x2, n->d_x1); });
+__attribute__((always_inline)) inline void *typed_walk(t_outlet *o, t_dll *first, Deliver deliver) {
+  return plain_walk(t_send, o, first, [&](t_dll *n) { deliver((method)n->d_x2, n->d_x1); });
 }
 
 /* Which road a typed send takes.  The short one: the outlet of the
@@ -636,19 +693,31 @@ enum Road { LONG, WALK, ONE, NONE };
 __attribute__((always_inline)) inline Road road(ThreadState &ts, t_outlet *o,
                                                 const std::atomic<t_symbol *> &type, t_dll **one) {
   if (__builtin_expect(!o || o->o_type != type.load(std::memory_order_relaxed), 0)) return LONG;
-  uintptr_t here;
-  asm("mov %%rsp, %0" : "=r"(here)); /* a local's address would cost a frame */
-  if (__builtin_expect(here <= ts.limit, 0)) return LONG;
+  /* the stack pointer against the gate, without a local's address (which
+     would cost a frame) */
+  bool closed;
+  asm("cmp %%rsp, %1" : "=@ccae"(closed) : "m"(ts.gate));
+  if (__builtin_expect(closed, 0)) return LONG;
   t_dll *n = o->o_connections;
   if (!n) return NONE;
-  if (__builtin_expect(n->d_next != nullptr, 0)) return WALK;
   *one = n;
-  return ONE;
+  return __builtin_expect(n->d_next != nullptr, 0) ? WALK : ONE;
 }
 
-inline void *one_done(ThreadState &ts) {
-  if (--ts.depth == 0 && __builtin_expect(ts.overflow | ts.aborting, 0)) finish_outermost(ts);
-  return (void *)1;
+/* A short road found the gate closed or something watched.  The thread's
+   outermost send opens the gate and takes the short road again (which
+   goes on to the long road itself when something is watched); a send
+   inside one, or the first of a thread, whose stack is not yet measured,
+   takes the long road. */
+template <class Again, class LongRoad>
+__attribute__((noinline)) void *outermost(Again again, LongRoad long_road) {
+  ThreadState &ts = t_send;
+  if (__builtin_expect(ts.depth != 0 || !ts.ready, 0)) return long_road();
+  ts.depth = 1;
+  ts.gate = ts.limit;
+  void *r = again();
+  leave(ts);
+  return r;
 }
 
 __attribute__((noinline)) void tell_bang(t_dll *n) {
@@ -710,14 +779,14 @@ __attribute__((noinline)) void *float_long_road(t_outlet *o, double v) {
   });
 }
 
-__attribute__((noinline)) void *bang_walk(t_outlet *o) {
-  return typed_walk(o, [](method m, void *r) { m(r); });
+__attribute__((noinline)) void *bang_walk(t_outlet *o, t_dll *n) {
+  return typed_walk(o, n, [](method m, void *r) { ((fn_bang)m)(r); });
 }
-__attribute__((noinline)) void *int_walk(t_outlet *o, t_atom_long v) {
-  return typed_walk(o, [v](method m, void *r) { ((fn_long)m)(r, v); });
+__attribute__((noinline)) void *int_walk(t_outlet *o, t_dll *n, t_atom_long v) {
+  return typed_walk(o, n, [v](method m, void *r) { ((fn_long)m)(r, v); });
 }
-__attribute__((noinline)) void *float_walk(t_outlet *o, double v) {
-  return typed_walk(o, [v](method m, void *r) { ((fn_double)m)(r, v); });
+__attribute__((noinline)) void *float_walk(t_outlet *o, t_dll *n, double v) {
+  return typed_walk(o, n, [v](method m, void *r) { ((fn_double)m)(r, v); });
 }
 }  // namespace
 
@@ -732,31 +801,36 @@ __attribute__((always_inline)) inline void *typed_send(t_outlet *o, const std::a
   switch (road(ts, o, type, &n)) {
     case ONE: break;
     case NONE: return (void *)1;
-    case WALK: return walk();
+    case WALK: return walk(n);
     default: return long_road();
   }
-  ts.depth++;
   call((method)n->d_x2, n->d_x1);
-  return one_done(ts);
+  return (void *)1;
 }
 }  // namespace
 
 extern "C" void *outlet_bang(t_outlet *o) {
   return typed_send(
-      o, s_road_bang, [](method m, void *r) { m(r); }, [o] { return bang_walk(o); },
-      [o] { return bang_long_road(o); });
+      o, s_road_bang, [](method m, void *r) { ((fn_bang)m)(r); }, [o](t_dll *n) { return bang_walk(o, n); },
+      [o] { return outermost([o] { return outlet_bang(o); }, [o] { return bang_long_road(o); }); });
 }
 
 extern "C" void *outlet_int(t_outlet *o, t_atom_long v) {
   return typed_send(
-      o, s_road_int, [v](method m, void *r) { ((fn_long)m)(r, v); }, [o, v] { return int_walk(o, v); },
-      [o, v] { return int_long_road(o, v); });
+      o, s_road_int, [v](method m, void *r) { ((fn_long)m)(r, v); }, [o, v](t_dll *n) { return int_walk(o, n, v); },
+      [o, v] {
+        return outermost([o, v] { return outlet_int(o, v); }, [o, v] { return int_long_road(o, v); });
+      });
 }
 
 extern "C" void *outlet_float(t_outlet *o, double v) {
   return typed_send(
       o, s_road_float, [v](method m, void *r) { ((fn_double)m)(r, v); },
-      [o, v] { return float_walk(o, v); }, [o, v] { return float_long_road(o, v); });
+      [o, v](t_dll *n) { return float_walk(o, n, v); },
+      [o, v] {
+        return outermost([o, v] { return outlet_float(o, v); },
+                         [o, v] { return float_long_road(o, v); });
+      });
 }
 
 namespace {
@@ -789,17 +863,20 @@ template <class Deliver>
 __attribute__((always_inline)) inline void *open_walk(ThreadState &ts, t_outlet *o, Deliver deliver) {
   t_dll *n = o->o_connections;
   if (!n) return (void *)1;
-  if (__builtin_expect(n->d_next != nullptr, 0)) return plain_walk(ts, o, deliver);
-  ts.depth++;
+  if (__builtin_expect(n->d_next != nullptr, 0)) return plain_walk(ts, o, n, deliver);
   deliver(n);
-  return one_done(ts);
+  return (void *)1;
 }
 
 void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exact) {
   ThreadState &ts = t_send;
-  if (__builtin_expect(!open_road(ts, o), 0)) return anything_long_road(o, s, argc, argv, exact);
+  if (__builtin_expect(!open_road(ts, o), 0))
+    return outermost(
+        [=] { return anything_send(o, s, argc, argv, exact); },
+        [=] { return anything_long_road(o, s, argc, argv, exact); });
   return open_walk(ts, o, [=](t_dll *n) {
     t_object *r = (t_object *)n->d_x1;
+    if (!r) return; /* removed during the walk */
     if (t_messlist *m = cords_lookup(r, s, exact)) typedmess_fun(r, m, s, argc, argv);
   });
 }
@@ -808,8 +885,12 @@ void *anything_send(t_outlet *o, t_symbol *s, short argc, t_atom *argv, long exa
 extern "C" void *outlet_list(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
   (void)s;
   ThreadState &ts = t_send;
-  if (__builtin_expect(!open_road(ts, o), 0)) return list_long_road(o, argc, argv);
-  return open_walk(ts, o, [=](t_dll *n) { stdlist((t_object *)n->d_x1, s_list, argc, argv); });
+  if (__builtin_expect(!open_road(ts, o), 0))
+    return outermost(
+        [=] { return outlet_list(o, s, argc, argv); }, [=] { return list_long_road(o, argc, argv); });
+  return open_walk(ts, o, [=](t_dll *n) {
+    if (n->d_x1) stdlist((t_object *)n->d_x1, s_list, argc, argv);
+  });
 }
 
 extern "C" void *outlet_anything(t_outlet *o, t_symbol *s, short argc, t_atom *argv) {
