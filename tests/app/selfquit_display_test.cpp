@@ -1,5 +1,6 @@
 /* Documents that end the program themselves, with a display: the quit
-   arrives inside a message (a loadbang's, a metro's tick) whose objects
+   arrives inside a message (a loadbang's, a metro's tick, a message box's
+   "; zek quit" line) whose objects
    the quit's closing of the windows frees.  Each run must end by itself
    with 0 and no sanitizer report; a case is one row of the table. */
 #include <gtest/gtest.h>
@@ -30,6 +31,10 @@ const Case kCases[] = {
       {"obj-3", "newobj", "t 1", 20, 100, 80, 20, ""},
       {"obj-4", "newobj", "if $i1 == 1 then send zek quit", 20, 140, 200, 20, ""}},
      {{"obj-1", 0, "obj-2", 0}, {"obj-2", 0, "obj-3", 0}, {"obj-3", 0, "obj-4", 0}}},
+    {"messagebox",
+     {{"obj-1", "newobj", "loadbang", 20, 20, 80, 20, ""},
+      {"obj-2", "message", "; zek quit", 20, 60, 100, 20, ""}},
+     {{"obj-1", 0, "obj-2", 0}}},
 };
 
 enum { RUNS = 20 };
