@@ -46,6 +46,13 @@ if(TARGET app_windows_wm_test)
   set_tests_properties(app_windows_wm_test PROPERTIES LABELS display TIMEOUT 180)
 endif()
 
+# the Window and Edit menus of the program under a window manager
+if(TARGET app_window_commands_wm_test)
+  add_dependencies(app_window_commands_wm_test zekruntime)
+  target_compile_definitions(app_window_commands_wm_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
+  set_tests_properties(app_window_commands_wm_test PROPERTIES LABELS display TIMEOUT 240)
+endif()
+
 # the program whose display goes away: its own X servers, the program beside it
 if(TARGET app_display_loss_test)
   add_dependencies(app_display_loss_test zekruntime)
