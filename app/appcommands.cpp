@@ -214,9 +214,13 @@ extern "C" t_zek_err zek_msg_window(t_zek *, t_symbol *, long ac, t_atom *av, t_
     if (object_getmethod(wo, S("getwind"))) w = (t_object *)object_method(wo, S("getwind"), &out);
     if (out && object_valid(out)) w = out;
     if (!w || !object_valid(w)) return 0;
-    t_atom none;
-    if (option_key_down()) object_method_typed(w, S("movetomainscreen"), 0, nullptr, &none);
-    object_method_typed(w, S("bringtofront"), 0, nullptr, &none);
+    /* a document window takes these untyped, which a typed send does not reach */
+    auto send = [w](const char *m) {
+      t_atom none;
+      if (object_method_typed(w, S(m), 0, nullptr, &none) != 0) object_method(w, S(m));
+    };
+    if (option_key_down()) send("movetomainscreen");
+    send("bringtofront");
   }
   interface_menubar_process(id);
   return 0;

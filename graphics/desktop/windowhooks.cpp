@@ -109,6 +109,29 @@ void keep_on_screen(juce::Component *c) {
   }
 }
 
+// The windows to check again a moment after they were brought forward:
+// one timer for all, kept for the process (a timer a call would still be
+// pending at exit).
+struct LaterOnScreen : juce::Timer {
+  std::vector<juce::Component::SafePointer<juce::Component>> windows;
+  void add(juce::Component *c) {
+    windows.emplace_back(c);
+    startTimer(400);
+  }
+  void timerCallback() override {
+    stopTimer();
+    auto due = std::move(windows);
+    windows.clear();
+    for (auto &w : due)
+      if (w) keep_on_screen(w.getComponent());
+  }
+};
+
+LaterOnScreen &later_on_screen() {
+  static auto *later = new LaterOnScreen;
+  return *later;
+}
+
 void set_net_wm_modal(Display *dpy, ::Window w, bool state) {
   Atom wm_state = XInternAtom(dpy, "_NET_WM_STATE", False);
   Atom modal = XInternAtom(dpy, "_NET_WM_STATE_MODAL", False);
@@ -143,9 +166,7 @@ void windowToFront(juce::Component *c, bool makeActive) {
   windowRestore(c);
   keep_on_screen(c);
   /* and once the manager has shown it again */
-  juce::Timer::callAfterDelay(400, [w = juce::Component::SafePointer<juce::Component>(c)] {
-    if (w) keep_on_screen(w.getComponent());
-  });
+  later_on_screen().add(c);
   if (Display *dpy = x_display()) {
     XRaiseWindow(dpy, top_level_of(dpy, native_window(peer)));
     XSync(dpy, False);

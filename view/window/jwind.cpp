@@ -895,9 +895,7 @@ void jwind_initclass(void) {
   };
   const Text text[] = {{"close", M_(m_close)},       {"minimize", M_(m_minimize)},
                        {"restore", M_(m_restore)},   {"zoomwindow", M_(m_zoomwindow)},
-                       {"sendwindowtoback", M_(m_sendwindowtoback)},
-                       /* the Window menu sends these typed; they take no arguments */
-                       {"bringtofront", M_(m_bringtofront)}, {"movetomainscreen", M_(m_movetomainscreen)}};
+                       {"sendwindowtoback", M_(m_sendwindowtoback)}};
   for (const Text &t : text) class_addmethod(c, t.fn, t.name, ATOM_VARIABLE, 0);
   const Text plain[] = {{"refresh", M_(m_refresh)},
                         {"selectwindow", M_(m_selectwindow)},
@@ -916,9 +914,9 @@ void jwind_initclass(void) {
       {"getassoc", M_(m_getassoc)},       {"getwind", M_(m_getwind)},
       {"getsyswind", M_(m_getsyswind)},   {"repaint", M_(m_repaint)},
       {"screentocanvas", M_(m_screentocanvas)}, {"canvastoscreen", M_(m_canvastoscreen)},
-      {"moveifoffdisplay", M_(m_moveifoffdisplay)},
+      {"moveifoffdisplay", M_(m_moveifoffdisplay)}, {"movetomainscreen", M_(m_movetomainscreen)},
       {"focusonvis", M_(m_one)},          {"paintsbackground", M_(m_one)},
-      {"sendtoback", M_(m_sendtoback)},
+      {"bringtofront", M_(m_bringtofront)}, {"sendtoback", M_(m_sendtoback)},
       {"sendbehind", M_(m_sendbehind)},   {"jw_flags", M_(jw_flags)},
       {"jw_title", M_(jw_title)},         {"jw_notitle", M_(jw_notitle)},
       {"jw_zoom", M_(jw_zoom)},           {"jw_menu", M_(jw_menu)},
