@@ -209,11 +209,18 @@ extern "C" t_zek_err zek_msg_window(t_zek *, t_symbol *, long ac, t_atom *av, t_
   t_jmenuitem *item = jmenuitem_fromid(id);
   t_object *wo = item ? (t_object *)item->data : nullptr;
   if (wo && object_valid(wo)) {
-    t_object *w = object_getmethod(wo, S("getwind")) ? (t_object *)object_method(wo, S("getwind")) : nullptr;
+    /* a view answers through its out argument, a window by its result */
+    t_object *out = nullptr, *w = nullptr;
+    if (object_getmethod(wo, S("getwind"))) w = (t_object *)object_method(wo, S("getwind"), &out);
+    if (out && object_valid(out)) w = out;
     if (!w || !object_valid(w)) return 0;
-    t_atom none;
-    if (option_key_down()) object_method_typed(w, S("movetomainscreen"), 0, nullptr, &none);
-    object_method_typed(w, S("bringtofront"), 0, nullptr, &none);
+    /* a document window takes these untyped, which a typed send does not reach */
+    auto send = [w](const char *m) {
+      t_atom none;
+      if (object_method_typed(w, S(m), 0, nullptr, &none) != 0) object_method(w, S(m));
+    };
+    if (option_key_down()) send("movetomainscreen");
+    send("bringtofront");
   }
   interface_menubar_process(id);
   return 0;

@@ -383,6 +383,8 @@ extern "C" void zek_processcommandline(long argc, const char **argv) { open_comm
 
 extern "C" int zek_app_main(int argc, char **argv, void (*started)(void)) {
   s_started = started;
+  /* our own connection first: it makes the atoms the toolkit expects */
+  zek::desktop_x_display();
   juce::JUCEApplicationBase::createInstance = &make_application;
   return juce::JUCEApplicationBase::main(argc, (const char **)argv);
 }

@@ -6,6 +6,7 @@
 
 #include "app/interface.h"
 #include "app/jmenu_internal.h"
+#include "graphics/desktop/jdesktop_internal.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jwind.h"
@@ -163,12 +164,22 @@ extern "C" t_object *interface_gettopwindow(void) {
   void *front = interface_frontnativewindow();
   /* class methods take a null first argument */
   typedef t_object *(*fn)(void *, void *);
-  return ((fn)(void (*)(void))g_withnativehandle)(nullptr, front);
+  if (t_object *w = ((fn)(void (*)(void))g_withnativehandle)(nullptr, front)) return w;
+  /* the console's window is no document window, but takes the commands */
+  t_object *o = (t_object *)zek::desktop_window_object(front);
+  return o && object_valid(o) ? o : nullptr;
 }
 
 extern "C" void interface_setmenus_default(void) {
   set_enable_for_target(S("owner"), 0);
   set_enable_for_target(S("window"), 0);
+}
+
+/* a document window as its flags say; another window (the console's)
+   when it takes "close" */
+static long window_canclose(t_object *window) {
+  if (object_classname(window) == S("jwind")) return jwind_canclose(window);
+  return object_getmethod(window, S("close")) ? 1 : 0;
 }
 
 extern "C" void interface_setmenus_forwindow(t_object *window, t_sysmenu *native) {
@@ -182,7 +193,7 @@ extern "C" void interface_setmenus_forwindow(t_object *window, t_sysmenu *native
   if (window && object_valid(window)) {
     set_enable_for_target(S("window"), 1);
     if (object_getmethod(window, S("getassoc"))) assoc = (t_object *)object_method(window, S("getassoc"));
-    jmenu_command_enable(S("close"), jwind_canclose(window));
+    jmenu_command_enable(S("close"), window_canclose(window));
     jmenu_command_enable(S("selectwindow"), window != interface_gettopwindow());
   } else {
     interface_setmenus_default();

@@ -36,7 +36,10 @@ t_object *getassoc(t_object *window) {
 
 long ask_updatecommand(t_object *receiver, t_symbol *name) {
   if (!receiver || !object_valid(receiver) || !object_getmethod(receiver, S("updatecommand"))) return -1;
-  return (long)(t_ptr_int)object_method(receiver, S("updatecommand"), name);
+  /* receivers that answer for a view (the console) also report through
+     an out flag whether they answered; the rest take the name alone */
+  long handled = 0;
+  return (long)(t_ptr_int)object_method(receiver, S("updatecommand"), name, &handled);
 }
 
 } // namespace

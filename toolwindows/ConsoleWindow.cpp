@@ -27,6 +27,8 @@ class ConsoleWindow : public juce::DocumentWindow {
                              juce::DocumentWindow::allButtons),
         console_(x) {
     zek::desktop_watch_window(*this);
+    /* the bar's commands (Copy, Clear, Close) reach the console itself */
+    zek::desktop_set_window_object(*this, x);
     setUsingNativeTitleBar(true);
     setResizable(true, false);
     sysmenu_attachbar(*this);
@@ -114,6 +116,10 @@ void console_open_view(jzekwindow *x) {
   }
   x->window->setVisible(true);
   x->window->toFront(true);
+}
+
+void console_close_window(jzekwindow *x) {
+  if (x && x->window && x->window->isVisible()) x->window->closeButtonPressed();
 }
 
 void console_release_view(jzekwindow *x) {

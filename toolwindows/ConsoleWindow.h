@@ -33,5 +33,7 @@ juce::Component *console_window(jzekwindow *x);
 
 void console_open_view(jzekwindow *x);
 void console_release_view(jzekwindow *x);
+/* File > Close on the console: hides it as its close button does */
+void console_close_window(jzekwindow *x);
 
 #endif

@@ -426,11 +426,18 @@ extern "C" void post_getpos(short *x, short *y) {
 
 void console_invis(jzekwindow *x, t_object *view);
 
+/* the console is its window's object for the bar's commands and answers
+   them itself; Close hides it (the menu passes an item id) */
+static void *console_getassoc(jzekwindow *x) { return x; }
+static void console_close(jzekwindow *x, t_symbol *, long, t_atom *) { console_close_window(x); }
+
 static void console_makeclass() {
   if (s_class) return;
   t_class *c = class_new("jzekwindow", nullptr, as_method(console_free), sizeof(jzekwindow), nullptr, 0);
   class_addmethod(c, as_method(console_notify), "notify", ATOM_UNTYPED, 0);
   class_addmethod(c, as_method(console_invis), "patcherview_invis", ATOM_UNTYPED, 0);
+  class_addmethod(c, as_method(console_getassoc), "getassoc", ATOM_UNTYPED, 0);
+  class_addmethod(c, as_method(console_close), "close", ATOM_VARIABLE, 0);
   jzekwindow_console_commands(c);
   class_register(S("nobox"), c);
   s_class = c;

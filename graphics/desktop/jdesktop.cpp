@@ -43,6 +43,19 @@ void *desktop_x_display() {
     const char *name = std::getenv("DISPLAY");
     if (name && *name) g_display = XOpenDisplay(name);
     if (g_display) XSetErrorHandler(ignore_x_error);
+    /* The toolkit looks the window manager's atoms up without making
+       them; on a server where no manager ever ran they do not exist, and
+       its requests naming them fail (BadAtom).  Made here, before the
+       toolkit starts, they exist and those requests are sound. */
+    static const char *const wm_atoms[] = {
+        "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+        "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
+        "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS",
+        "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO"};
+    if (g_display) {
+      for (const char *a : wm_atoms) XInternAtom(g_display, a, False);
+      XSync(g_display, False);
+    }
     platform::x11_outlive_loss(g_display);
   }
   /* a lost connection answers nothing: callers see no display */

@@ -95,6 +95,11 @@ void desktop_keep_window_states();
    change.  Main thread. */
 void desktop_watch_window(juce::Component &window);
 void desktop_set_windows_changed_hook(void (*hook)(void));
+/* A window that is no document window can still take the bar's commands
+   through an object of its own (answering "getassoc" and "close"); the
+   object of the desktop window with this native handle, or null. */
+void desktop_set_window_object(juce::Component &window, void *object);
+void *desktop_window_object(void *native_handle);
 
 /* The displays as the queries see them: a list set by a test, else the
    toolkit's displays with the root window's work area clipped to each.
@@ -132,6 +137,8 @@ bool getActiveWindowLocked();
 /* Raises the component's window; gives it focus too when makeActive is set
    and the lock is not. */
 void windowToFront(juce::Component *c, bool makeActive);
+/* Shows a minimised window again; nothing for one that is not. */
+void windowRestore(juce::Component *c);
 /* Focuses the component's window unless the lock is set. */
 void windowGrabFocus(juce::Component *c);
 

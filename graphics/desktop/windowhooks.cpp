@@ -68,6 +68,70 @@ std::vector<juce::Component *> desktop_front_to_back() {
   return out;
 }
 
+// A window brought forward that lies mostly off every display comes back
+// whole onto the nearest one's work area; one the user left half over an
+// edge stays where it is.  Where the server has it counts: a manager may
+// have moved it while it was minimised without the toolkit knowing yet.
+void keep_on_screen(juce::Component *c) {
+  if (!c->isOnDesktop() || c->getParentComponent()) return;
+  Display *dpy = x_display();
+  ::Window w = native_window(c->getPeer());
+  juce::Rectangle<int> b = c->getScreenBounds();
+  ::Window frame = dpy && w ? top_level_of(dpy, w) : 0;
+  if (frame) {
+    /* the manager's frame, title bar and all */
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XWindowAttributes a = {};
+    if (XTranslateCoordinates(dpy, frame, DefaultRootWindow(dpy), 0, 0, &x, &y, &child) &&
+        XGetWindowAttributes(dpy, frame, &a))
+      b = {x, y, a.width, a.height};
+  }
+  long long area = (long long)b.getWidth() * b.getHeight(), shown = 0;
+  std::vector<zek::DisplayArea> displays = zek::desktop_displays();
+  if (displays.empty() || area <= 0) return;
+  const zek::DisplayArea *nearest = &displays[0];
+  long long best = -1;
+  for (const auto &d : displays) {
+    juce::Rectangle<int> in = d.work.getIntersection(b);
+    shown += (long long)in.getWidth() * in.getHeight();
+    long long dist = (long long)d.work.getCentre().getDistanceSquaredFrom(b.getCentre());
+    if (best < 0 || dist < best) best = dist, nearest = &d;
+  }
+  if (shown * 2 >= area) return;
+  juce::Point<int> to = b.constrainedWithin(nearest->work).getPosition();
+  /* a client's move names its frame's corner (north-west gravity) */
+  if (frame) {
+    XMoveWindow(dpy, w, to.x, to.y);
+    XSync(dpy, False);
+  } else {
+    c->setTopLeftPosition(to);
+  }
+}
+
+// The windows to check again a moment after they were brought forward:
+// one timer for all, kept for the process (a timer a call would still be
+// pending at exit).
+struct LaterOnScreen : juce::Timer {
+  std::vector<juce::Component::SafePointer<juce::Component>> windows;
+  void add(juce::Component *c) {
+    windows.emplace_back(c);
+    startTimer(400);
+  }
+  void timerCallback() override {
+    stopTimer();
+    auto due = std::move(windows);
+    windows.clear();
+    for (auto &w : due)
+      if (w) keep_on_screen(w.getComponent());
+  }
+};
+
+LaterOnScreen &later_on_screen() {
+  static auto *later = new LaterOnScreen;
+  return *later;
+}
+
 void set_net_wm_modal(Display *dpy, ::Window w, bool state) {
   Atom wm_state = XInternAtom(dpy, "_NET_WM_STATE", False);
   Atom modal = XInternAtom(dpy, "_NET_WM_STATE_MODAL", False);
@@ -98,11 +162,30 @@ bool getActiveWindowLocked() { return g_active_window_locked; }
 void windowToFront(juce::Component *c, bool makeActive) {
   auto *peer = c ? c->getPeer() : nullptr;
   if (!peer) return;
+  /* raising leaves a minimised window hidden: it comes back first */
+  windowRestore(c);
+  keep_on_screen(c);
+  /* and once the manager has shown it again */
+  later_on_screen().add(c);
   if (Display *dpy = x_display()) {
     XRaiseWindow(dpy, top_level_of(dpy, native_window(peer)));
     XSync(dpy, False);
   }
   if (makeActive && !g_active_window_locked) peer->grabFocus();
+}
+
+/* The toolkit's peer only minimises.  Mapping the window again is how a
+   client leaves the iconic state; the manager then shows it (and drops
+   its hidden state) itself.  The server is not asked first: the
+   toolkit's and our connection's answers trail the manager's change. */
+void windowRestore(juce::Component *c) {
+  auto *peer = c ? c->getPeer() : nullptr;
+  Display *dpy = x_display();
+  ::Window w = native_window(peer);
+  if (!dpy || !w || !c->isVisible()) return;
+  /* a mapped window stays as it is; an iconic one is shown */
+  XMapRaised(dpy, w);
+  XSync(dpy, False);
 }
 
 void windowGrabFocus(juce::Component *c) {
@@ -339,5 +422,26 @@ void desktop_watch_window(juce::Component &window) {
 }
 
 void desktop_set_windows_changed_hook(void (*hook)(void)) { g_windows_changed = hook; }
+
+static const juce::Identifier &window_object_id() {
+  static const juce::Identifier id("zekWindowObject");
+  return id;
+}
+
+void desktop_set_window_object(juce::Component &window, void *object) {
+  window.getProperties().set(window_object_id(), (juce::int64)(uintptr_t)object);
+}
+
+void *desktop_window_object(void *native_handle) {
+  if (!native_handle) return nullptr;
+  auto &d = juce::Desktop::getInstance();
+  for (int i = 0; i < d.getNumComponents(); i++) {
+    auto *c = d.getComponent(i);
+    auto *peer = c ? c->getPeer() : nullptr;
+    if (peer && peer->getNativeHandle() == native_handle)
+      return (void *)(uintptr_t)(juce::int64)c->getProperties().getWithDefault(window_object_id(), (juce::int64)0);
+  }
+  return nullptr;
+}
 
 } // namespace zek

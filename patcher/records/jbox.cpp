@@ -131,7 +131,12 @@ extern "C" t_zek_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv) {
   }
   if (keys.fixwidth) jbox_bfixwidth(b, ZEK_LITERAL_SYMBOL("fixwidth"), 0, nullptr);
   if (!b->b_growboth) {
-    if (keys.linecount >= 1) jbox_reline(b, ZEK_LITERAL_SYMBOL("patching_rect"), keys.linecount);
+    /* a comment saved without its line count keeps its width and takes
+       the lines its text needs there: fitted to one line, a long one ran
+       across the boxes beside it */
+    if (d && !keys.linecount_saved && class_named(b, {"comment"}))
+      zek_patcher::box_fit_lines(b, ZEK_LITERAL_SYMBOL("patching_rect"));
+    else if (keys.linecount >= 1) jbox_reline(b, ZEK_LITERAL_SYMBOL("patching_rect"), keys.linecount);
     if (b->b_presentation && keys.presentation_linecount >= 1)
       jbox_reline(b, ZEK_LITERAL_SYMBOL("presentation_rect"), keys.presentation_linecount);
   }

@@ -234,6 +234,7 @@ void box_read_dictionary(t_jbox *b, t_dictionary *d, BoxKeys &keys) {
   getdeflong(SYM("orderfront"), &keys.orderfront, 0);
   getdeflong(SYM("fixwidth"), &keys.fixwidth, 0);
   getdeflong(SYM("linecount"), &keys.linecount, 1);
+  keys.linecount_saved = held(from(SYM("linecount")), SYM("linecount"));
   getdeflong(SYM("presentation_linecount"), &keys.presentation_linecount, 1);
   for (t_symbol *k : {SYM("nextfocus"), SYM("prevfocus")}) apply_held(k);
 }

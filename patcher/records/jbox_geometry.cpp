@@ -835,6 +835,19 @@ extern "C" t_symbol *jbox_whichviewrect(t_jbox *, long ac, t_atom *av, t_object 
   return name;
 }
 
+namespace zek_patcher {
+void box_fit_lines(t_jbox *b, t_symbol *rectname) {
+  if (!b || !b->b_textfield) return;
+  t_rect *field = rect_field(b, rectname);
+  if (!field) return;
+  t_rect r = *field;
+  Layout l = layout(b, r.width, r.height);
+  if (!l.ok || l.lines <= 0) return;
+  double h = std::max(l.height, l.charheight);
+  if (h != r.height) jbox_setrect(b, rectname, r.x, r.y, r.width, h);
+}
+}  // namespace zek_patcher
+
 extern "C" void jbox_reline(t_jbox *b, t_symbol *rectname, long n) {
   if (!b || !b->b_textfield) return;
   t_rect *field = rect_field(b, rectname);

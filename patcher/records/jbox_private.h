@@ -16,7 +16,12 @@ struct BoxKeys {
   t_atom_long fixwidth = 0;
   t_atom_long linecount = 1;
   t_atom_long presentation_linecount = 1;
+  bool linecount_saved = false; /* the dictionary held "linecount" */
 };
+
+/* keeps the rectangle's width and sets its height to the lines the text
+   needs at that width */
+void box_fit_lines(t_jbox *b, t_symbol *rectname);
 
 /* the reading steps up to the id (text, argument replacement, rects and
    box attributes, the keys kept for later steps) */

@@ -26,6 +26,7 @@ struct t_jnumber {
   char triangle;
   char hilite;
   char outputonclick;
+  char cancelling; /* set while Escape ends the edit: its end sends nothing */
   int32_t format;
   int32_t numdecimalplaces;
   int32_t savedplaces;

@@ -338,7 +338,9 @@ static long keyfilter(t_jnumber *x, t_object *view, long key, long c) {
     char text[NUMBER_TEXTSIZE];
     display_text(x, text);
     field_settext(x, text);
+    x->cancelling = 1;
     object_method(view, gensym("endeditbox"));
+    x->cancelling = 0;
     jbox_redraw(&x->box);
     return 0;
   }
@@ -375,6 +377,7 @@ long jnumber_key(t_jnumber *x, t_object *view, long keycode, long, long textchar
 }
 
 void jnumber_enter(t_jnumber *x) {
+  if (x->cancelling) return;
   const char *text = field(x) ? (const char *)object_method(field(x), ps_getptr) : nullptr;
   assignstring(x, text, true);
   jbox_redraw(&x->box);

@@ -50,6 +50,20 @@ if(TARGET app_windows_wm_test)
   set_tests_properties(app_windows_wm_test PROPERTIES LABELS display TIMEOUT 180)
 endif()
 
+# the Window and Edit menus of the program under a window manager
+if(TARGET app_window_commands_wm_test)
+  add_dependencies(app_window_commands_wm_test zekruntime)
+  target_compile_definitions(app_window_commands_wm_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
+  set_tests_properties(app_window_commands_wm_test PROPERTIES LABELS display TIMEOUT 240)
+endif()
+
+# the program on a bare server: display label, the program beside it
+if(TARGET app_startup_output_display_test)
+  add_dependencies(app_startup_output_display_test zekruntime)
+  target_compile_definitions(app_startup_output_display_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
+  set_tests_properties(app_startup_output_display_test PROPERTIES LABELS display TIMEOUT 120)
+endif()
+
 # the program whose display goes away: its own X servers, the program beside it
 if(TARGET app_display_loss_test)
   add_dependencies(app_display_loss_test zekruntime)

@@ -139,13 +139,14 @@ void process_item(long argc, t_atom *argv) {
   if (argc > 0 && argv && atom_gettype(argv) == ATOM_LONG) interface_menubar_process((long)atom_getlong(argv));
 }
 
-void m_close(t_jwind *x) { jwind_close((t_object *)x); }
+/* the menu's Close passes its item id, which closing has no use for */
+void m_close(t_jwind *x, t_symbol *, long, t_atom *) { jwind_close((t_object *)x); }
 void m_minimize(t_jwind *x, t_symbol *, long argc, t_atom *argv) {
   if (W(x) && W(x)->isVisible() && !W(x)->isFloating()) W(x)->setMinimised(true);
   process_item(argc, argv);
 }
 void m_restore(t_jwind *x, t_symbol *, long argc, t_atom *argv) {
-  if (W(x)) W(x)->setMinimised(false);
+  if (W(x)) zek::windowRestore(W(x));
   process_item(argc, argv);
 }
 /* the native zoom command: this desktop's is maximising */
@@ -521,7 +522,10 @@ const StyleBool kStyles[] = {
     {"zoomed", [](ZekTopLevelWindow &w) { return w.isMaximised(); },
      [](t_jwind *, ZekTopLevelWindow &w, bool v) { w.setMaximised(v); }},
     {"minimized", [](ZekTopLevelWindow &w) { return w.isMinimised(); },
-     [](t_jwind *, ZekTopLevelWindow &w, bool v) { w.setMinimised(v); }},
+     [](t_jwind *, ZekTopLevelWindow &w, bool v) {
+       if (v) w.setMinimised(true);
+       else zek::windowRestore(&w);
+     }},
 };
 
 const StyleBool *style_of(t_object *attr) {
@@ -889,11 +893,11 @@ void jwind_initclass(void) {
     const char *name;
     method fn;
   };
-  const Text text[] = {{"minimize", M_(m_minimize)}, {"restore", M_(m_restore)}, {"zoomwindow", M_(m_zoomwindow)},
+  const Text text[] = {{"close", M_(m_close)},       {"minimize", M_(m_minimize)},
+                       {"restore", M_(m_restore)},   {"zoomwindow", M_(m_zoomwindow)},
                        {"sendwindowtoback", M_(m_sendwindowtoback)}};
   for (const Text &t : text) class_addmethod(c, t.fn, t.name, ATOM_VARIABLE, 0);
-  const Text plain[] = {{"close", M_(m_close)},
-                        {"refresh", M_(m_refresh)},
+  const Text plain[] = {{"refresh", M_(m_refresh)},
                         {"selectwindow", M_(m_selectwindow)},
                         {"previouswindow", M_(m_previouswindow)},
                         {"nextwindow", M_(m_nextwindow)}};

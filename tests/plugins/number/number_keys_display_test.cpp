@@ -1,7 +1,8 @@
 /* A number box of the program typed into as a user types (Xvfb, a window
    manager, xdotool): a digit starts an edit whose text is that digit,
    Return sends what was typed, Escape puts the shown value back and ends
-   the edit, so that a digit after it starts a new edit of its own.  What
+   the edit without sending, so that a digit after it starts a new edit of
+   its own and only what that edit typed is sent.  What
    the box sends shows in a second box, and both are compared on the
    screen with a third box that shows the value expected.  A red panel
    beside the boxes tells where they lie. */
@@ -42,6 +43,29 @@ std::string number_document(const char *zekclass, const char *expected) {
   return zektest::patcher_document({60, 120, 420, 280}, boxes, cords);
 }
 
+/* The same rows, but B counts what A sends: each value A sends adds 1
+   (t b 1 into accum), and the count reaches B through a send and receive
+   placed left of it, so that no cord crosses the boxes' text.  A sends
+   once at load (42), so one edit sent makes the count 2. */
+std::string counting_document(const char *zekclass) {
+  std::vector<DocBox> boxes = {
+      {"obj-1", "panel", "", 20, 60, 20, 20, "\"bgcolor\" : [ 1.0, 0.0, 0.0, 1.0 ], \"rounded\" : 0"},
+      {"obj-2", zekclass, "", 60, 60, 80, 22, ""},
+      {"obj-3", "number", "", 60, 120, 80, 22, ""},
+      {"obj-4", "number", "", 60, 180, 80, 22, ""},
+      {"obj-5", "newobj", "loadbang", 300, 150, 60, 20, ""},
+      {"obj-6", "newobj", "t 42 2", 60, 150, 60, 20, ""},
+      {"obj-7", "newobj", "t b 1", 220, 100, 50, 20, ""},
+      {"obj-8", "newobj", "accum", 220, 140, 50, 20, ""},
+      {"obj-9", "newobj", "s zekcount", 220, 180, 70, 20, ""},
+      {"obj-10", "newobj", "r zekcount", 0, 95, 55, 20, ""},
+  };
+  std::vector<DocCord> cords = {{"obj-2", 0, "obj-7", 0}, {"obj-7", 1, "obj-8", 1}, {"obj-7", 0, "obj-8", 0},
+                                {"obj-8", 0, "obj-9", 0}, {"obj-10", 0, "obj-3", 0}, {"obj-5", 0, "obj-6", 0},
+                                {"obj-6", 0, "obj-2", 0}, {"obj-6", 1, "obj-4", 0}};
+  return zektest::patcher_document({60, 120, 420, 280}, boxes, cords);
+}
+
 /* the centre of the red marker on the screen */
 juce::Point<int> marker_in(unsigned long window) {
   juce::Rectangle<int> r = zektest::x_window_rect(window);
@@ -76,17 +100,21 @@ TEST(NumberKeys, ADigitAfterEscapeStartsANewEdit) {
     const char *zekclass;
     const char *keys;     /* xdotool key names, typed one by one */
     const char *expected; /* what the box sends and then shows */
+    bool counted;         /* B shows how many values A sent, R shows 2: Escape sent nothing */
   };
   const Case cases[] = {
-      {"number", "5 Return", "5"},
-      {"number", "5 Escape 3 Return", "3"},
-      {"number", "5 Escape", "42"},
-      {"number", "5 2 Escape 7 Return", "7"},
-      {"flonum", "2 period 5 Escape 3 Return", "3."},
+      {"number", "5 Return", "5", false},
+      {"number", "5 Escape 3 Return", "3", false},
+      {"number", "5 Escape", "42", false},
+      {"number", "5 2 Escape 7 Return", "7", false},
+      {"flonum", "2 period 5 Escape 3 Return", "3.", false},
+      {"number", "5 Escape 3 Return", "3", true},
+      {"flonum", "2 period 5 Escape 3 Return", "3.", true},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.zekclass) + ": " + c.keys);
-    zektest::Program app(ZEK_RUNTIME, {zektest::write_document("numbers.zekpat", number_document(c.zekclass, c.expected))});
+    SCOPED_TRACE(std::string(c.zekclass) + ": " + c.keys + (c.counted ? " (counted)" : ""));
+    std::string doc = c.counted ? counting_document(c.zekclass) : number_document(c.zekclass, c.expected);
+    zektest::Program app(ZEK_RUNTIME, {zektest::write_document("numbers.zekpat", doc)});
     ASSERT_TRUE(app.started());
     unsigned long patcher = 0;
     juce::Point<int> marker;
@@ -104,7 +132,7 @@ TEST(NumberKeys, ADigitAfterEscapeStartsANewEdit) {
     ASSERT_FALSE(zektest::ink_bounds(expected).isEmpty());
     EXPECT_TRUE(zektest::eventually([&] { return differing(text_of(marker, 1), expected) == 0; }, 30))
         << differing(text_of(marker, 1), expected) << " pixels differ from what was expected";
-    EXPECT_EQ(differing(text_of(marker, 0), expected), 0);
+    if (!c.counted) EXPECT_EQ(differing(text_of(marker, 0), expected), 0);
     ASSERT_TRUE(app.running()) << app.err();
     ASSERT_TRUE(zektest::quit_with_keys(app, patcher));
     EXPECT_FALSE(app.sanitizer_reported()) << app.err();
