@@ -11,6 +11,7 @@ and so does a target whose leak checks libFuzzer turned off on the way
 leaks to the end.  The summary gives each target's inputs a second, the
 edges it covered and how it ended.
 
+A target's dictionary, when its build wrote one, is BUILD_DIR/fuzz/<name>.dict.
 Each target grows its corpus in BUILD_DIR/corpus/<name> from the seeds in
 fuzz/corpus/<name>, writes its output to BUILD_DIR/fuzz-logs/<name>.log and
 what breaks it to BUILD_DIR/fuzz-artifacts/.  A line a target tells how it
@@ -96,6 +97,9 @@ def main():
             cmd = [os.path.join(bindir, name), f"-max_total_time={seconds}", f"-timeout={TIMEOUT}",
                    f"-artifact_prefix={os.path.join(artifacts, name)}-", corpus,
                    os.path.join(source, "fuzz", "corpus", name)]
+            words = os.path.join(bindir, name + ".dict")
+            if os.path.exists(words):
+                cmd.insert(1, f"-dict={words}")
             with open(log, "wb") as out:
                 rc = subprocess.call(cmd, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                      preexec_fn=lambda: os.sched_setaffinity(0, {core}))
