@@ -25,10 +25,11 @@ inline void zek_fuzz_ready() {
   (void)ready;
 }
 
-#ifdef ZEK_FUZZ_PLUGIN_DIR
-/* The plug-in bundles of the fuzz tree on the search path, as a user's
-   own bundles are: a document's class words load them. */
+/* The plug-in bundles of the tree on the search path, as a user's own
+   bundles are: a document's class words load them.  Nothing where the
+   target is built without them. */
 inline void zek_fuzz_plugins() {
+#ifdef ZEK_FUZZ_PLUGIN_DIR
   static bool added = [] {
     t_pathobject *p = pathobject_newfromstring(ZEK_FUZZ_PLUGIN_DIR);
     short id = p ? pathobject_genpath(p) : 0;
@@ -37,7 +38,7 @@ inline void zek_fuzz_plugins() {
     return true;
   }();
   (void)added;
-}
 #endif
+}
 
 #endif
