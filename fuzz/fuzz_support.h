@@ -8,13 +8,46 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <unordered_set>
+#include <vector>
+
 #include "kernel/text/console_sink.h"
 #include "zek/zek.h"
+
+/* Boxes are registered under names from symbol_unique, which lends
+   released names again only once its pool is full: until then each input
+   that makes a box keeps a new name, its pool entry and its registry slot,
+   and libFuzzer, seeing memory kept by input after input, stops checking
+   for leaks.  The pool is filled once, through the registry as boxes
+   fill it; then objects at many places are registered once, so that the
+   registry's table by object (its slots made on first use) has them all. */
+inline void zek_fuzz_fill_unique_names() {
+  t_object *o = (t_object *)linklist_new();
+  if (!o) return;
+  std::unordered_set<t_symbol *> seen;
+  for (;;) {
+    t_symbol *s = symbol_unique();
+    bool lent = !seen.insert(s).second;
+    object_register(gensym("box"), s, o);
+    object_unregister(o);
+    if (lent) break;
+  }
+  object_free(o);
+  std::vector<t_object *> many;
+  for (int i = 0; i < 40000; i++)
+    if (t_object *m = (t_object *)linklist_new()) many.push_back(m);
+  for (t_object *m : many) {
+    object_register(gensym("box"), symbol_unique(), m);
+    object_unregister(m);
+  }
+  for (t_object *m : many) object_free(m);
+}
 
 inline void zek_fuzz_ready() {
   static bool ready = [] {
     zek_kernel_init();
     zek_console_setcapture([](void *, t_object *, long, const char *) {}, nullptr);
+    zek_fuzz_fill_unique_names();
     int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0) {
       dup2(null, 1);
