@@ -36,10 +36,12 @@ inline void zek_fuzz_fill_unique_names() {
   std::vector<t_object *> many;
   for (int i = 0; i < 40000; i++)
     if (t_object *m = (t_object *)linklist_new()) many.push_back(m);
-  for (t_object *m : many) {
-    object_register(gensym("box"), symbol_unique(), m);
-    object_unregister(m);
-  }
+  /* boxes register in "box", patchers in "nobox" */
+  for (const char *ns : {"box", "nobox"})
+    for (t_object *m : many) {
+      object_register(gensym(ns), symbol_unique(), m);
+      object_unregister(m);
+    }
   for (t_object *m : many) object_free(m);
 }
 
