@@ -69,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     zek_fuzz_ready();
     signal(SIGPIPE, SIG_IGN);
     static ZekFuzzFolder f;
-    /* relative names land in a folder of the run's own */
-    if (f.dir.empty() || chdir(f.dir.c_str()) != 0 || !f.id()) return (ZekFuzzFolder *)nullptr;
+    /* relative names land in a folder of the run's own (the working
+       folder stays: libFuzzer writes the corpus relative to it) */
+    if (f.dir.empty() || !f.id()) return (ZekFuzzFolder *)nullptr;
     path_setdefault(f.id(), 0);
     return &f;
   }();
