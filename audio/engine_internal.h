@@ -58,6 +58,9 @@ enum { MAX_CHANNELS = 512, MAX_VECTOR = 4096 };
 #if defined(__SANITIZE_THREAD__)
 /* the thread sanitizer is not running yet when the loader picks a clone */
 #define ZEK_SIGNAL_LOOP
+#elif defined(__clang__) && __clang_major__ < 16
+/* older clang (the fuzz tree's) clones no templates */
+#define ZEK_SIGNAL_LOOP
 #else
 #define ZEK_SIGNAL_LOOP __attribute__((target_clones("avx2", "default")))
 #endif

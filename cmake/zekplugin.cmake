@@ -33,6 +33,7 @@ function(zek_add_plugin name)
   set(target ${id})
   set(bundle ${ARG_DIRECTORY}/${name}.qzo)
   add_library(${target} MODULE ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY ZEK_PLUGIN_TARGETS ${target})
   # the published headers, and the plug-ins' own shared sources
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE zekapi)

@@ -14,6 +14,7 @@
 
 #include "kernel/text/binbuf.h"
 #include "zek/zek.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::string print(t_binbuf *b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static bool ready = [] {
-    zek_kernel_init();
+    zek_fuzz_ready();
     return true;
   }();
   (void)ready;

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "zek/zek.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool started = (zek_kernel_init(), true);
+  static bool started = (zek_fuzz_ready(), true);
   (void)started;
   if (size > 1 << 16) return 0;
   std::vector<char> text(data, data + size);

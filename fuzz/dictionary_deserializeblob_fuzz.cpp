@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "zek/zek.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool started = (zek_kernel_init(), true);
+  static bool started = (zek_fuzz_ready(), true);
   (void)started;
   if (size > 1 << 16) return 0;
   /* an exact-size copy, so that reading one byte too far is caught */

@@ -1,18 +1,79 @@
 /* What a fuzz target needs once before its first input: the kernel, with
-   console lines dropped so that millions of runs print nothing. */
+   console lines dropped so that millions of runs print nothing.  The
+   system console (cpost) writes to standard output itself, past the
+   capture: that goes to nowhere too (libFuzzer reports on standard error). */
 #ifndef ZEK_FUZZ_SUPPORT_H
 #define ZEK_FUZZ_SUPPORT_H
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <unordered_set>
+#include <vector>
+
 #include "kernel/text/console_sink.h"
 #include "zek/zek.h"
+
+/* Boxes are registered under names from symbol_unique, which lends
+   released names again only once its pool is full: until then each input
+   that makes a box keeps a new name, its pool entry and its registry slot,
+   and libFuzzer, seeing memory kept by input after input, stops checking
+   for leaks.  The pool is filled once, through the registry as boxes
+   fill it; then objects at many places are registered once, so that the
+   registry's table by object (its slots made on first use) has them all. */
+inline void zek_fuzz_fill_unique_names() {
+  t_object *o = (t_object *)linklist_new();
+  if (!o) return;
+  std::unordered_set<t_symbol *> seen;
+  for (;;) {
+    t_symbol *s = symbol_unique();
+    bool lent = !seen.insert(s).second;
+    object_register(gensym("box"), s, o);
+    object_unregister(o);
+    if (lent) break;
+  }
+  object_free(o);
+  std::vector<t_object *> many;
+  for (int i = 0; i < 40000; i++)
+    if (t_object *m = (t_object *)linklist_new()) many.push_back(m);
+  /* boxes register in "box", patchers in "nobox" */
+  for (const char *ns : {"box", "nobox"})
+    for (t_object *m : many) {
+      object_register(gensym(ns), symbol_unique(), m);
+      object_unregister(m);
+    }
+  for (t_object *m : many) object_free(m);
+}
 
 inline void zek_fuzz_ready() {
   static bool ready = [] {
     zek_kernel_init();
     zek_console_setcapture([](void *, t_object *, long, const char *) {}, nullptr);
+    zek_fuzz_fill_unique_names();
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, 1);
+      close(null);
+    }
     return true;
   }();
   (void)ready;
+}
+
+/* The plug-in bundles of the tree on the search path, as a user's own
+   bundles are: a document's class words load them.  Nothing where the
+   target is built without them. */
+inline void zek_fuzz_plugins() {
+#ifdef ZEK_FUZZ_PLUGIN_DIR
+  static bool added = [] {
+    t_pathobject *p = pathobject_newfromstring(ZEK_FUZZ_PLUGIN_DIR);
+    short id = p ? pathobject_genpath(p) : 0;
+    pathobject_free(p);
+    if (id) path_addpath(id, 1, 0);
+    return true;
+  }();
+  (void)added;
+#endif
 }
 
 #endif

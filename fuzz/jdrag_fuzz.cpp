@@ -6,10 +6,11 @@
 
 #include "zek/zek.h"
 #include "zek/zek_jdrag.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static t_object *live = [] {
-    zek_kernel_init();
+    zek_fuzz_ready();
     return jdrag_new();
   }();
   std::string text((const char *)data, size);

@@ -7,11 +7,12 @@
 
 #include "app/jmenu_internal.h"
 #include "zek/zek.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   /* every input starts from the tables as they were before the first:
      kept, past inputs would make each clearing pass walk all of them */
-  static const zek::JmenuMark start = (zek_kernel_init(), jmenu_init(), zek::jmenu_mark());
+  static const zek::JmenuMark start = (zek_fuzz_ready(), jmenu_init(), zek::jmenu_mark());
   if (size > 1 << 14) return 0;
   std::vector<char> text(data, data + size);
   t_object *r = jsonreader_new();

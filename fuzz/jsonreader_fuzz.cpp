@@ -13,6 +13,7 @@
 
 #include "kernel/containers/json_symbols.h"
 #include "zek/zek.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 std::string write(t_atom *a) {
@@ -28,7 +29,7 @@ std::string write(t_atom *a) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool started = (zek_kernel_init(), true);
+  static bool started = (zek_fuzz_ready(), true);
   (void)started;
   if (size > 1 << 16) return 0;
   std::vector<char> text(data, data + size);

@@ -24,6 +24,7 @@ const char ABSTRACTION[] =
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static ZekFuzzFolder *folder = [] {
     zek_fuzz_ready();
+    zek_fuzz_plugins();
     static ZekFuzzFolder f;
     f.write("fuzzabs.zekpat", ABSTRACTION, sizeof ABSTRACTION - 1);
     return &f;

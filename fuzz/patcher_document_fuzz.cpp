@@ -1,13 +1,13 @@
 /* Patcher documents from outside (files, clipboard, embedded
-   subpatchers): any JSON text is read into a patcher whose boxes are
-   placeholders (no box classes are loaded here) and cords, then written
-   back and read again; nothing crashes or leaks, and the second writing
+   subpatchers): any JSON text is read into a patcher, its boxes of the
+   built-in and plug-in classes and cords, then written back and read again; nothing crashes or leaks, and the second writing
    equals the first. */
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "zek/zek.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ std::string save(t_object *p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool started = (zek_kernel_init(), true);
+  static bool started = (zek_fuzz_ready(), zek_fuzz_plugins(), true);
   (void)started;
   if (size > 1 << 15) return 0;
   std::vector<char> text(data, data + size);

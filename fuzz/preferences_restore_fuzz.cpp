@@ -1,61 +1,57 @@
-/* Attribute files on any bytes: restored into an object with typed
-   attributes (values of any kind and count, unknown keys becoming atom
-   attributes), then written back.  No crash, no leak, no read outside
-   the input. */
-#include <cstddef>
+/* Start-up preference files on any bytes: the preferences file is written
+   into the preferences folder and restored into the zek object as the
+   program starts (values of any kind and count, unknown keys, files set
+   aside when unreadable), then written back as it quits.  The zek object
+   is given its own values again after each input.  No crash, no leak, no
+   read outside the input. */
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
+#include "app/zek_object.h"
+#include "fuzz/fuzz_folder.h"
 #include "fuzz/fuzz_support.h"
 #include "zek/zek_preferences.h"
 
 namespace {
-struct Holder {
-  t_object ob;
-  void *obex;
-  t_symbol *name;
-  t_atom_long count;
-  double pair[2];
-  long paircount;
-  char flag;
-};
-
-t_class *holder_class() {
-  static t_class *c = [] {
-    t_class *k = class_new("fuzz_prefholder", nullptr, nullptr, sizeof(Holder), nullptr, 0);
-    class_obexoffset_set(k, offsetof(Holder, obex));
-    class_addattr(k, attr_offset_new("name", gensym("symbol"), 0, nullptr, nullptr, offsetof(Holder, name)));
-    class_addattr(k, attr_offset_new("count", gensym("long"), 0, nullptr, nullptr, offsetof(Holder, count)));
-    class_addattr(k, attr_offset_array_new("pair", gensym("float64"), 2, 0, nullptr, nullptr,
-                                           offsetof(Holder, paircount), offsetof(Holder, pair)));
-    class_addattr(k, attr_offset_new("flag", gensym("char"), 0, nullptr, nullptr, offsetof(Holder, flag)));
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  return c;
-}
+const char PREFS_FILE[] = "zekpreferences.zekpref";
+const char BASELINE[] = "fuzz-baseline.zekpref";
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static short folder = [] {
+  static ZekFuzzFolder *home = [] {
+    static ZekFuzzFolder f;
+    /* the preferences folder lives under the configuration home */
+    setenv("XDG_CONFIG_HOME", f.dir.c_str(), 1);
     zek_fuzz_ready();
-    std::atexit([] { path_deletefolder(path_tempfolder(), nullptr); });
-    return path_tempfolder();
+    return &f;
   }();
-  if (!folder) return 0;
+  static short prefs = [] {
+    short p = 0;
+    if (preferences_path("", 1, &p) || !zek_object()) return (short)0;
+    /* the zek object's values before any input, to go back to */
+    if (preferences_savefile((t_object *)zek_object(), gensym("preferences"), BASELINE, p, 1)) return (short)0;
+    return p;
+  }();
+  if (home->dir.empty() || !prefs || size > 1 << 16) return 0;
   t_filehandle f = nullptr;
-  if (path_createsysfile("fuzz.zekpref", folder, FILETYPE_JSON, &f)) return 0;
+  if (path_createsysfile(PREFS_FILE, prefs, FILETYPE_JSON, &f)) return 0;
   long n = (long)size;
-  sysfile_seteof(f, 0);
   if (size) sysfile_write(f, &n, data);
+  sysfile_seteof(f, (long)size);
   sysfile_close(f);
+  preferences_startup();
+  preferences_shutdown();
 
-  t_object *x = (t_object *)object_alloc(holder_class());
   t_dictionary *file = nullptr, *sub = nullptr;
-  if (preferences_restore(x, "fuzz.zekpref", gensym("preferences"), folder, &file, &sub) == 0) {
-    preferences_savefile(x, gensym("preferences"), "fuzz_out.zekpref", folder, 1);
+  if (preferences_restore((t_object *)zek_object(), BASELINE, gensym("preferences"), prefs, &file, &sub) == 0)
     object_free(file);
+  /* the file written back, and those set aside (while one stays aside,
+     the next unreadable file takes the next name) */
+  path_deletefile(PREFS_FILE, prefs);
+  for (int k = 1; k < 100; ++k) {
+    std::string aside = std::string(PREFS_FILE) + ".bad" + (k > 1 ? std::to_string(k) : std::string());
+    if (path_deletefile(aside.c_str(), prefs)) break;
   }
-  object_free(x);
   return 0;
 }

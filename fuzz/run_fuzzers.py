@@ -5,6 +5,13 @@ to JOBS workers, so the whole run takes about targets x seconds / JOBS.
 
 usage: run_fuzzers.py BUILD_DIR SECONDS JOBS
 
+An input that runs longer than TIMEOUT seconds ends its target as a fault,
+and so does a target whose leak checks libFuzzer turned off on the way
+(a target that keeps memory across inputs): every input is checked for
+leaks to the end.  The summary gives each target's inputs a second, the
+edges it covered and how it ended.
+
+A target's dictionary, when its build wrote one, is BUILD_DIR/fuzz/<name>.dict.
 Each target grows its corpus in BUILD_DIR/corpus/<name> from the seeds in
 fuzz/corpus/<name>, writes its output to BUILD_DIR/fuzz-logs/<name>.log and
 what breaks it to BUILD_DIR/fuzz-artifacts/.  A line a target tells how it
@@ -20,6 +27,9 @@ import signal
 import subprocess
 import sys
 import threading
+
+TIMEOUT = 10  # seconds one input may take
+LEAKS_OFF = "INFO: libFuzzer disabled leak detection after every mutation"
 
 
 def reduce_corpus(binary, corpus, seconds, core, log):
@@ -69,6 +79,7 @@ def main():
     for t in targets:
         todo.put(t)
     failed = []
+    rows = []
     lock = threading.Lock()
     print(f"{len(targets)} targets, {seconds} s each, {jobs} at a time on cores {cores[:jobs]}", flush=True)
     # a report names where it happened
@@ -83,9 +94,12 @@ def main():
             corpus = os.path.join(build, "corpus", name)
             os.makedirs(corpus, exist_ok=True)
             log = os.path.join(logs, name + ".log")
-            cmd = [os.path.join(bindir, name), f"-max_total_time={seconds}",
+            cmd = [os.path.join(bindir, name), f"-max_total_time={seconds}", f"-timeout={TIMEOUT}",
                    f"-artifact_prefix={os.path.join(artifacts, name)}-", corpus,
                    os.path.join(source, "fuzz", "corpus", name)]
+            words = os.path.join(bindir, name + ".dict")
+            if os.path.exists(words):
+                cmd.insert(1, f"-dict={words}")
             with open(log, "wb") as out:
                 rc = subprocess.call(cmd, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                      preexec_fn=lambda: os.sched_setaffinity(0, {core}))
@@ -94,15 +108,27 @@ def main():
             with open(log, "ab") as out:
                 reduce_corpus(cmd[0], corpus, seconds, core, out)
             done = re.findall(r"^Done (\d+) runs in (\d+) second", text, re.M)
-            rate = f", {int(done[-1][0]) // max(1, int(done[-1][1]))} inputs/s" if done else ""
+            execs = re.findall(r"exec/s: (\d+)", text)
+            rate = (int(done[-1][0]) // max(1, int(done[-1][1]))) if done else (int(execs[-1]) if execs else 0)
+            edges = re.findall(r" cov: (\d+)", text)
+            edges = int(edges[-1]) if edges else 0
+            if "libFuzzer: timeout" in text:
+                result = f"FAILED (an input ran past {TIMEOUT} s)"
+            elif rc != 0:
+                result = f"FAILED (exit {rc})"
+            elif LEAKS_OFF in text:
+                result = "FAILED (leak checks turned off: memory kept across inputs)"
+            else:
+                result = "ok"
             with lock:
-                if rc == 0:
-                    print(f"== {name}: ok{rate}", flush=True)
+                rows.append((name, rate, edges, result))
+                if result == "ok":
+                    print(f"== {name}: ok, {rate} inputs/s, {edges} edges", flush=True)
                 else:
                     failed.append(name)
-                    print(f"== {name}: FAILED (exit {rc}){rate}, see {log}", flush=True)
+                    print(f"== {name}: {result}, {rate} inputs/s, {edges} edges, see {log}", flush=True)
                     for line in text.splitlines():
-                        if re.match(r"^(==\d+==ERROR|SUMMARY|.*runtime error|artifact_prefix|Test unit written)", line):
+                        if re.match(r"^(==\d+==ERROR|SUMMARY|.*runtime error|artifact_prefix|Test unit written|INFO: libFuzzer disabled)", line):
                             print("   " + line, flush=True)
 
     threads = [threading.Thread(target=worker, args=(c,)) for c in cores[:jobs]]
@@ -110,6 +136,9 @@ def main():
         t.start()
     for t in threads:
         t.join()
+    print(f"\n| target | inputs/s | edges | result ({seconds} s each) |\n|---|---:|---:|---|")
+    for name, rate, edges, result in sorted(rows):
+        print(f"| {name} | {rate} | {edges} | {result} |")
     if failed:
         print("failed: " + " ".join(failed))
         sys.exit(1)

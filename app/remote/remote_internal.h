@@ -76,6 +76,10 @@ void remote_setpeeruid_override(long uid);
 /* Tests: the command line the server reads "/sms" from (overridden
    false: the program's own). */
 void remote_setcommandline(const char *text, bool overridden);
+/* Tests, fuzzing: runs one request on a server made by zekserver_new as
+   its main thread runs it, the response written to connection (which is
+   taken over, as are the message's atoms and body). */
+void remote_serve(t_object *server, t_object *connection, RemoteMessage &m);
 /* Tests: the object table's cap in place of 65,536 (0 restores it). */
 void remote_settablemax(long n);
 /* Pending requests that may be served from a main-thread read; the

@@ -517,6 +517,29 @@ long server_start(Server *x, t_symbol *, long argc, t_atom *argv) {
 
 }  // namespace
 
+void zek::remote_serve(t_object *server, t_object *connection, RemoteMessage &m) {
+  Context *c = zek::live(server) && object_class(server) == s_server_class
+                   ? context_new((Server *)server, connection, m)
+                   : nullptr;
+  if (!c) {
+    sysmem_freeptr(m.argv);
+    sysmem_freeptr(m.content);
+    if (connection) object_free(connection);
+    m = RemoteMessage();
+    return;
+  }
+  m = RemoteMessage();
+  Context *prev = s_current;
+  bool prev_orphaned = s_current_orphaned;
+  s_current = c;
+  s_current_orphaned = false;
+  execute(c);
+  s_current = prev;
+  s_current_orphaned = prev_orphaned;
+  /* nothing waits on it: served or orphaned by a stop, it is freed here */
+  object_free(c);
+}
+
 void zek::remote_settablemax(long n) { s_tablemax = n > 0 ? n : OBJECT_TABLE_MAX; }
 
 void zek::remote_setcommandline(const char *text, bool overridden) {

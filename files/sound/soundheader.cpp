@@ -312,7 +312,13 @@ long build_aiff(long datasize, long nchans, long samplesize, double srate, uint3
   put_be16(p, (uint32_t)nchans);
   long frame = nchans * samplesize;
   put_be32(p, (uint32_t)(frame ? datasize / frame : 0));
-  put_be16(p, aifc ? 16 : (uint32_t)(8 * samplesize));
+  /* floats carry their own width (readers refuse 16 with fl32); the
+     companded codes are 16-bit samples by definition */
+  uint32_t bits = !aifc              ? (uint32_t)(8 * samplesize)
+                  : comp == COMP_FL32 ? 32
+                  : comp == COMP_FL64 ? 64
+                                      : 16;
+  put_be16(p, bits);
   double_to_ieee_80(srate, p);
   p += 10;
   if (aifc) {

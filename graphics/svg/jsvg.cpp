@@ -546,7 +546,11 @@ void clamp_geometry(juce::XmlElement *root) {
    times the scale inside a group that divides by the scale: the same
    glyphs in the same place, under a map that enlarges nothing.  A text
    whose size a style sheet may set, or that a <use> draws (the toolkit
-   draws that one from the text as written), is dropped instead. */
+   draws that one from the text as written), is dropped instead.  Either
+   happens only to a text whose box could grow past the screen bound: the
+   box grows by the scale once for each piece it is laid out in and each
+   element around it, and a text whose reach stays inside the bound after
+   that many passes is left as written. */
 namespace svg_text {
 
 using svg_clamp::Affine;
@@ -641,9 +645,84 @@ bool never_enlarges(const juce::XmlElement &e) {
          svg_clamp::parse_transform(e.getStringAttribute("transform").toStdString()).norm() <= 1;
 }
 
+/* a length with the unit the toolkit multiplies it by (font_size above) */
+double unit_length(const juce::String &v) {
+  double n = std::fabs(v.getFloatValue());
+  if (!std::isfinite(n)) return INFINITY;
+  if (v.endsWith("in")) return n * 96;
+  if (v.endsWith("cm")) return n * 96 / 2.54;
+  if (v.endsWith("mm")) return n * 96 / 25.4;
+  if (v.endsWith("pc")) return n * 15;
+  return n;
+}
+
+/* the largest font size any rule of the sheets could give: every number
+   in them taken as a size in inches */
+double sheet_largest(const juce::String &sheets) {
+  double most = 15;
+  std::string t = sheets.toStdString();
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (!svg_clamp::digit(t[i])) continue;
+    char *end = nullptr;
+    double v = std::strtod(t.c_str() + i, &end);
+    most = std::max(most, std::isfinite(v) ? v * 96 : INFINITY);
+    i = (size_t)(end - t.c_str());
+  }
+  return most;
+}
+
+/* How far a text's box reaches before the toolkit's passes (its largest
+   size times its length, plus its farthest coordinate) and into how many
+   pieces it is laid out; infinite when a span of it enlarges on its own. */
+struct Reach {
+  double length = 0;
+  int pieces = 0;
+};
+
+void reach_of_span(const juce::XmlElement &t, double inherited_size, bool css, double css_most, Reach *r) {
+  double size = inherited_size;
+  if (t.hasAttribute("font-size")) size = unit_length(t.getStringAttribute("font-size"));
+  juce::String styled = style_value(t.getStringAttribute("style"), "font-size");
+  if (styled.isNotEmpty()) size = unit_length(styled);
+  if (css && t.hasAttribute("class")) size = std::max(size, css_most);
+  double coords = 0;
+  for (const char *xy : {"x", "y", "dx", "dy"})
+    for (auto &w : juce::StringArray::fromTokens(t.getStringAttribute(xy), ", \t\r\n", ""))
+      coords = std::max(coords, unit_length(w));
+  r->length += coords + size * (double)(t.getAllSubText().length() + 1);
+  for (auto *c : t.getChildIterator()) {
+    r->pieces++;
+    if (c->isTextElement()) continue;
+    if (!is(*c, "tspan")) continue;
+    if (!never_enlarges(*c)) r->length = INFINITY;
+    reach_of_span(*c, size, css, css_most, r);
+  }
+}
+
+Reach reach_of_text(const std::vector<juce::XmlElement *> &chain, bool css, double css_most) {
+  Reach r;
+  double size = 0;
+  if (!font_size(chain, css, &size)) size = css_most;
+  size = std::fabs(size);
+  for (const char *xy : {"x", "y"}) r.length += unit_length(inherited(chain, xy));
+  reach_of_span(*chain.back(), size, css, css_most, &r);
+  if (!std::isfinite(r.length)) r.length = INFINITY;
+  return r;
+}
+
+/* true when passes of n carry a box of that reach past the bound */
+bool grows_past(double reach, double n, size_t passes) {
+  if (!std::isfinite(n) || !std::isfinite(reach)) return true;
+  double grown = reach + 1;
+  for (size_t i = 0; i < passes && grown < svg_clamp::MAX_SCREEN; ++i) grown *= n;
+  return !fits(grown);
+}
+
 struct Walk {
   bool css = false;               /* a style sheet may set font sizes */
+  double css_most = 15;           /* the largest size a sheet could set */
   std::vector<juce::String> used; /* ids of texts that a <use> draws */
+  std::map<juce::String, Reach> used_reach; /* of each, where it stands */
 
   bool drawn_by_use(const juce::XmlElement &t) const {
     juce::String id = t.getStringAttribute("id");
@@ -694,9 +773,13 @@ struct Walk {
       bool enlarging = !(n <= 1);
       if (enlarging && is(*c, "use")) {
         juce::String link = c->getStringAttribute("xlink:href", c->getStringAttribute("href"));
-        if (link.startsWithChar('#') && std::find(used.begin(), used.end(), link.substring(1)) != used.end()) {
-          e.removeChildElement(c, true);
-          continue;
+        auto r = link.startsWithChar('#') ? used_reach.find(link.substring(1)) : used_reach.end();
+        if (r != used_reach.end()) {
+          double offset = unit_length(c->getStringAttribute("x")) + unit_length(c->getStringAttribute("y"));
+          if (grows_past(r->second.length + offset, n, 2 + (size_t)r->second.pieces + chain.size() + 1)) {
+            e.removeChildElement(c, true);
+            continue;
+          }
         }
       }
       if (enlarging && is(*c, "tspan")) {
@@ -705,6 +788,11 @@ struct Walk {
       }
       if (enlarging && is(*c, "text")) {
         chain.push_back(c);
+        Reach r = reach_of_text(chain, css, css_most);
+        if (!grows_past(r.length, n, 2 + (size_t)r.pieces + chain.size())) {
+          chain.pop_back();
+          continue; /* stays in range as written */
+        }
         bool ok = std::isfinite(n) && !drawn_by_use(*c) && enlarge(chain, n, true);
         chain.pop_back();
         if (!ok) {
@@ -724,9 +812,12 @@ struct Walk {
   }
 };
 
-void find(const juce::XmlElement &e, Walk &w, std::map<juce::String, const juce::XmlElement *> &ids,
-          std::vector<juce::String> &links) {
-  if (is(e, "style")) w.css = true;
+void find(juce::XmlElement &e, Walk &w, std::map<juce::String, const juce::XmlElement *> &ids,
+          std::vector<juce::String> &links, juce::String &sheets) {
+  if (is(e, "style")) {
+    w.css = true;
+    sheets << e.getAllSubText() << " ";
+  }
   juce::String id = e.getStringAttribute("id");
   if (id.isNotEmpty() && !ids.count(id)) ids[id] = &e;
   if (is(e, "use")) {
@@ -734,7 +825,41 @@ void find(const juce::XmlElement &e, Walk &w, std::map<juce::String, const juce:
     if (link.startsWithChar('#')) links.push_back(link.substring(1));
   }
   for (auto *c : e.getChildIterator())
-    if (!c->isTextElement()) find(*c, w, ids, links);
+    if (!c->isTextElement()) find(*c, w, ids, links, sheets);
+}
+
+/* The toolkit draws a used text without the <use>'s own transform and
+   place: those move to a group around it, where they are applied. */
+void place_used_texts(juce::XmlElement &e, const Walk &w) {
+  for (int i = 0; i < e.getNumChildElements(); ++i) {
+    juce::XmlElement *c = e.getChildElement(i);
+    if (c->isTextElement()) continue;
+    place_used_texts(*c, w);
+    if (!is(*c, "use")) continue;
+    juce::String link = c->getStringAttribute("xlink:href", c->getStringAttribute("href"));
+    if (!link.startsWithChar('#') || std::find(w.used.begin(), w.used.end(), link.substring(1)) == w.used.end())
+      continue;
+    if (!c->hasAttribute("transform") && !c->hasAttribute("x") && !c->hasAttribute("y")) continue;
+    juce::String map = c->getStringAttribute("transform");
+    if (c->hasAttribute("x") || c->hasAttribute("y"))
+      map << " translate(" << c->getStringAttribute("x", "0") << " " << c->getStringAttribute("y", "0") << ")";
+    for (const char *a : {"transform", "x", "y"}) c->removeAttribute(a);
+    e.removeChildElement(c, false);
+    auto *g = new juce::XmlElement("g");
+    g->setAttribute("transform", map.trim());
+    g->addChildElement(c);
+    e.insertChildElement(g, i);
+  }
+}
+
+/* each used text's reach, read with the elements around it where it stands */
+void reach_used(juce::XmlElement &e, Walk &w, std::vector<juce::XmlElement *> &chain) {
+  chain.push_back(&e);
+  if (is(e, "text") && w.drawn_by_use(e) && !w.used_reach.count(e.getStringAttribute("id")))
+    w.used_reach[e.getStringAttribute("id")] = reach_of_text(chain, w.css, w.css_most);
+  for (auto *c : e.getChildIterator())
+    if (!c->isTextElement()) reach_used(*c, w, chain);
+  chain.pop_back();
 }
 
 /* Under a map that turns or mirrors x, the toolkit moves a text's box
@@ -776,12 +901,16 @@ void normalise(juce::XmlElement *root) {
   Walk w;
   std::map<juce::String, const juce::XmlElement *> ids;
   std::vector<juce::String> links;
-  find(*root, w, ids, links);
+  juce::String sheets;
+  find(*root, w, ids, links, sheets);
+  w.css_most = sheet_largest(sheets);
   for (const juce::String &l : links) {
     auto it = ids.find(l);
     if (it != ids.end() && is(*it->second, "text")) w.used.push_back(l);
   }
+  place_used_texts(*root, w);
   std::vector<juce::XmlElement *> chain;
+  reach_used(*root, w, chain);
   w.walk(*root, Affine{}, chain);
   trim_turned(*root, Affine{}, 0);
 }

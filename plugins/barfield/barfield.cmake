@@ -1,6 +1,4 @@
 # The slider-row bundle.
-if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
-  zek_add_plugin(barfield SOURCES plugins/barfield/barfield.cpp plugins/barfield/barfield_paint.cpp
-                 plugins/common/commonsyms.cpp plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
-  add_dependencies(zekruntime barfield)
-endif()
+zek_add_plugin(barfield SOURCES plugins/barfield/barfield.cpp plugins/barfield/barfield_paint.cpp
+               plugins/common/commonsyms.cpp plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
+add_dependencies(zekruntime barfield)

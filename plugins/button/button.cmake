@@ -1,6 +1,4 @@
 # The button box bundle.
-if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
-  zek_add_plugin(button SOURCES plugins/button/jbutton.cpp plugins/common/commonsyms.cpp
-                 plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
-  add_dependencies(zekruntime button)
-endif()
+zek_add_plugin(button SOURCES plugins/button/jbutton.cpp plugins/common/commonsyms.cpp
+               plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
+add_dependencies(zekruntime button)

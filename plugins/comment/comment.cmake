@@ -1,6 +1,4 @@
 # The comment box bundle.
-if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
-  zek_add_plugin(comment SOURCES plugins/comment/jcomment.cpp plugins/common/commonsyms.cpp
-                 plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
-  add_dependencies(zekruntime comment)
-endif()
+zek_add_plugin(comment SOURCES plugins/comment/jcomment.cpp plugins/common/commonsyms.cpp
+               plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
+add_dependencies(zekruntime comment)

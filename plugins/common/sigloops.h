@@ -11,6 +11,9 @@
 #if defined(__SANITIZE_THREAD__)
 /* the thread sanitizer is not running yet when the loader picks a clone */
 #define EXT_SIGNAL_LOOP
+#elif defined(__clang__) && __clang_major__ < 16
+/* older clang (the fuzz tree's) clones no templates */
+#define EXT_SIGNAL_LOOP
 #else
 #define EXT_SIGNAL_LOOP __attribute__((target_clones("avx2", "default")))
 #endif

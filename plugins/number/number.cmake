@@ -1,6 +1,4 @@
 # The number bundle: the classes number and flonum.
-if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
-  zek_add_plugin(number SOURCES plugins/number/jnumber.cpp plugins/number/jnumber_display.cpp
-                 plugins/common/commonsyms.cpp plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
-  add_dependencies(zekruntime number)
-endif()
+zek_add_plugin(number SOURCES plugins/number/jnumber.cpp plugins/number/jnumber_display.cpp
+               plugins/common/commonsyms.cpp plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
+add_dependencies(zekruntime number)

@@ -1,6 +1,4 @@
 # The panel box bundle.
-if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
-  zek_add_plugin(panel SOURCES plugins/panel/jpanel.cpp plugins/common/commonsyms.cpp
-                 plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
-  add_dependencies(zekruntime panel)
-endif()
+zek_add_plugin(panel SOURCES plugins/panel/jpanel.cpp plugins/common/commonsyms.cpp
+               plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
+add_dependencies(zekruntime panel)

@@ -1,6 +1,4 @@
 # The tab box bundle: the category tabs of the inspector windows.
-if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
-  zek_add_plugin(tab SOURCES plugins/tab/jtab.cpp plugins/common/commonsyms.cpp
-                 plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
-  add_dependencies(zekruntime tab)
-endif()
+zek_add_plugin(tab SOURCES plugins/tab/jtab.cpp plugins/common/commonsyms.cpp
+               plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
+add_dependencies(zekruntime tab)

@@ -1,6 +1,4 @@
 # The text button bundle.
-if(NOT ZEK_SANITIZE STREQUAL "fuzzer")
-  zek_add_plugin(wordkey SOURCES plugins/wordkey/wordkey.cpp plugins/common/commonsyms.cpp
-                 plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
-  add_dependencies(zekruntime wordkey)
-endif()
+zek_add_plugin(wordkey SOURCES plugins/wordkey/wordkey.cpp plugins/common/commonsyms.cpp
+               plugins/common/jpatcher_syms.cpp plugins/common/uibox.cpp)
+add_dependencies(zekruntime wordkey)

@@ -474,6 +474,40 @@ TEST(SoundHeader, IndependentReadersAgree) {
   EXPECT_EQ(run("sox --i -e '" + path + "'"), "Floating Point PCM\n");
 }
 
+/* AIFC bits per sample: the floats' own width, 16 for the companded codes,
+   read back here and, for the floats, by sox. */
+TEST(SoundHeader, AifcBitsPerSampleAsTheFormatDefines) {
+  const struct {
+    const char *comp;
+    long ss;
+    int bits;
+    const char *encoding;
+  } cases[] = {{"FL32", 4, 32, "Floating Point PCM"},
+               {"FL64", 8, 64, "Floating Point PCM"},
+               {"ULAW", 1, 16, nullptr}, /* sox reads no companded AIFC */
+               {"ALAW", 1, 16, nullptr}};
+  const bool sox = !run("command -v soxi").empty();
+  for (const auto &c : cases) {
+    long frames = 300;
+    Bytes f = header(T("AIFF"), frames * 2 * c.ss, 2, c.ss, 44100, T(c.comp));
+    ASSERT_EQ(f.size(), 72u) << c.comp;
+    EXPECT_EQ(f[38] << 8 | f[39], c.bits) << c.comp;
+    f.resize(f.size() + (size_t)(frames * 2 * c.ss));
+    t_sndfileinfo info{};
+    ASSERT_EQ(parse(f, T("AIFC"), info), 0) << c.comp;
+    EXPECT_EQ(info.sf_comptype, T(c.comp));
+    EXPECT_EQ(info.sf_samplesize, c.ss) << c.comp;
+    EXPECT_EQ(info.sf_frames, frames) << c.comp;
+    if (!sox || !c.encoding) continue;
+    std::string path = temp_path((std::string("c_") + c.comp + ".aifc").c_str());
+    write_file(path, f);
+    EXPECT_EQ(run("soxi -s '" + path + "' 2>&1"), std::to_string(frames) + "\n") << c.comp;
+    EXPECT_EQ(run("soxi -c '" + path + "' 2>&1"), "2\n") << c.comp;
+    EXPECT_EQ(run("soxi -e '" + path + "' 2>&1"), std::string(c.encoding) + "\n") << c.comp;
+  }
+  if (!sox) GTEST_SKIP() << "soxi is not installed";
+}
+
 #include "tests/files/file_fixture.h"
 
 /* Through the file layer: a header written into an open file reads back

@@ -5,8 +5,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <stdio.h>
+#include <jpeglib.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "graphics/drawing/jgraphics_internal.h"
@@ -496,4 +502,130 @@ TEST(ImageSurfaceFiles, WritePngUnderTheSeam) {
   seam_check(dir.file("seam.png"), [&] { return jgraphics_image_surface_writepng(big, "seam.png", id, 72) == 0; },
              "jgraphics_image_surface_writepng: could not write " + dir.file("seam.png"));
   jgraphics_surface_destroy(big);
+}
+
+namespace {
+
+const std::string FIXTURES = "tests/graphics/pictures/fixtures/";
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/* The largest difference, over every channel of every pixel, between a
+   surface and a reference decoder's straight 8-bit RGBA premultiplied the
+   way the surface premultiplies; -1 when the sizes disagree. */
+int worst_difference(t_jsurface *s, const std::string &rgba, long w, long h) {
+  if (!s || jgraphics_image_surface_get_width(s) != w || jgraphics_image_surface_get_height(s) != h ||
+      rgba.size() != (size_t)(w * h * 4))
+    return -1;
+  long line = 0, pixel = 0;
+  unsigned char *px = jgraphics_image_surface_lockpixels_readonly(s, 0, 0, w, h, &line, &pixel);
+  int worst = 0;
+  for (long y = 0; y < h; ++y)
+    for (long x = 0; x < w; ++x) {
+      const auto *ref = (const unsigned char *)rgba.data() + (y * w + x) * 4;
+      unsigned char want[4] = {ref[2], ref[1], ref[0], ref[3]}; /* B G R A in memory */
+      jgraphics_premultiply_argb(want, 1, 1, 4);
+      const unsigned char *got = px + y * line + x * pixel;
+      for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(got[c] - want[c]));
+    }
+  jgraphics_image_surface_unlockpixels_readonly(s, px);
+  return worst;
+}
+
+}  // namespace
+
+/* Every colour type at every bit depth the format allows, plain and Adam7,
+   against ImageMagick's pixels (fixtures/make.sh): 16-bit samples round to
+   8 bits one way or the other, so 1 apart is the same pixel. */
+TEST(ImageSurfaceFiles, PngOfEveryDepthAndInterlaceMatchesTheReference) {
+  zek_kernel_init();
+  static const char *kinds[] = {"gray1",  "gray2",     "gray4",       "gray8",    "gray16",
+                                "rgb8",   "rgb16",     "palette1",    "palette2", "palette4",
+                                "palette8", "grayalpha8", "grayalpha16", "rgba8",  "rgba16"};
+  for (const char *kind : kinds)
+    for (const char *layout : {"_plain", "_adam7"}) {
+      std::string name = std::string(kind) + layout;
+      std::string png = slurp(FIXTURES + name + ".png");
+      ASSERT_FALSE(png.empty()) << name;
+      t_jsurface *s = jgraphics_image_surface_create_from_filedata(png.data(), (long)png.size());
+      EXPECT_LE(worst_difference(s, slurp(FIXTURES + name + ".rgba"), 13, 11), 1) << name;
+      EXPECT_GE(worst_difference(s, slurp(FIXTURES + name + ".rgba"), 13, 11), 0) << name;
+      if (s) jgraphics_surface_destroy(s);
+    }
+}
+
+/* Print material's inks: YCCK as written, baseline and progressive, to the
+   reference's RGB within the codecs' rounding; the file and bundle forms
+   decode the same bytes. */
+TEST(ImageSurfaceFiles, CmykJpegMatchesTheReference) {
+  zek_kernel_init();
+  for (const char *name : {"cmyk_baseline", "cmyk_progressive"}) {
+    std::string jpg = slurp(FIXTURES + name + ".jpg");
+    std::string ref = slurp(FIXTURES + name + ".rgba");
+    t_jsurface *s = jgraphics_image_surface_create_from_filedata(jpg.data(), (long)jpg.size());
+    ASSERT_TRUE(s) << name;
+    int worst = worst_difference(s, ref, 16, 12);
+    EXPECT_GE(worst, 0) << name;
+    EXPECT_LE(worst, 3) << name;
+    jgraphics_surface_destroy(s);
+  }
+  TempDir dir;
+  dir.write("ink.jpg", slurp(FIXTURES + "cmyk_progressive.jpg"));
+  dir.write("deep.png", slurp(FIXTURES + "rgba16_adam7.png"));
+  t_jsurface *f = jgraphics_image_surface_create_from_file("ink.jpg", dir.id());
+  int worst = worst_difference(f, slurp(FIXTURES + "cmyk_progressive.rgba"), 16, 12);
+  EXPECT_GE(worst, 0);
+  EXPECT_LE(worst, 3);
+  t_jsurface *p = jgraphics_image_surface_create_from_file("deep.png", dir.id());
+  worst = worst_difference(p, slurp(FIXTURES + "rgba16_adam7.rgba"), 13, 11);
+  EXPECT_GE(worst, 0);
+  EXPECT_LE(worst, 1);
+  if (f) jgraphics_surface_destroy(f);
+  if (p) jgraphics_surface_destroy(p);
+}
+
+/* Inks stored plainly (no inversion) and as Adobe writes them, made here by
+   the library from known inks: each light is (1 - ink) x (1 - black). */
+TEST(ImageSurfaceFiles, CmykJpegInksStraightAndInverted) {
+  zek_kernel_init();
+  const unsigned char ink[4] = {40, 200, 90, 30};
+  for (bool adobe : {false, true}) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char *mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = 8;
+    c.image_height = 8;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    c.write_Adobe_marker = adobe;
+    jpeg_start_compress(&c, TRUE);
+    unsigned char row[8 * 4];
+    for (int i = 0; i < 32; ++i) row[i] = adobe ? (unsigned char)(255 - ink[i % 4]) : ink[i % 4];
+    while (c.next_scanline < 8) {
+      JSAMPROW r = row;
+      jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    t_jsurface *s = jgraphics_image_surface_create_from_filedata(mem, (long)size);
+    free(mem);
+    ASSERT_TRUE(s) << adobe;
+    t_jrgba got;
+    jgraphics_image_surface_get_pixel(s, 3, 3, &got);
+    double k = 1 - ink[3] / 255.0;
+    EXPECT_NEAR(got.red, (1 - ink[0] / 255.0) * k, 2 / 255.0) << adobe;
+    EXPECT_NEAR(got.green, (1 - ink[1] / 255.0) * k, 2 / 255.0) << adobe;
+    EXPECT_NEAR(got.blue, (1 - ink[2] / 255.0) * k, 2 / 255.0) << adobe;
+    EXPECT_EQ(got.alpha, 1.0);
+    jgraphics_surface_destroy(s);
+  }
 }

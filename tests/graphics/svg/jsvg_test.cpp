@@ -624,6 +624,42 @@ TEST(Svg, TextsUnderEnlargingMapsStayInRange) {
   EXPECT_LE(std::abs(scaled.getRight() - written.getRight()) + std::abs(scaled.getBottom() - written.getBottom()), 2);
 }
 
+TEST(Svg, TextsEnlargedWithinTheBoundDrawAsWritten) {
+  const char *svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                    "width=\"128\" height=\"128\">";
+  const std::string written = std::string(svg) + "<text x=\"20\" y=\"40\" font-size=\"24\">Hi</text></svg>";
+  const char *sheet = "<style>.t{font-size:12px}</style>";
+  const std::string cases[] = {
+      std::string(svg) + sheet + "<g transform=\"scale(2)\"><text class=\"t\" x=\"10\" y=\"20\">Hi</text></g></svg>",
+      std::string(svg) + "<g transform=\"scale(2)\"><text x=\"10\" y=\"20\" font-size=\"12\">Hi</text></g></svg>",
+      std::string(svg) + "<defs><text id=\"t\" x=\"10\" y=\"20\" font-size=\"12\">Hi</text></defs>"
+                         "<use xlink:href=\"#t\" transform=\"scale(2)\"/></svg>",
+      std::string(svg) + sheet + "<defs><text id=\"t\" class=\"t\" x=\"10\" y=\"20\">Hi</text></defs>"
+                         "<g transform=\"scale(2)\"><use xlink:href=\"#t\"/></g></svg>",
+      std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"128\" viewBox=\"0 0 128 64\" "
+                  "preserveAspectRatio=\"xMidYMid meet\">") +
+          sheet + "<g><text class=\"t\" x=\"10\" y=\"20\">Hi</text></g></svg>",
+  };
+  auto inked = [](const std::vector<uint32_t> &px) {
+    long n = 0;
+    for (uint32_t p : px) n += (p >> 24) > 25;
+    return n;
+  };
+  long want = inked(render_ours(written.c_str()));
+  ASSERT_GT(want, 100);
+  t_jsvgimage *w = jsvg_create_from_xmlstring(written.c_str());
+  juce::Rectangle<int> where = render_ours_svg(w);
+  jsvg_destroy(w);
+  for (const std::string &c : cases) {
+    EXPECT_NEAR((double)inked(render_ours(c.c_str())), (double)want, 0.1 * (double)want) << c;
+    t_jsvgimage *doc = jsvg_create_from_xmlstring(c.c_str());
+    ASSERT_TRUE(doc) << c;
+    juce::Rectangle<int> r = render_ours_svg(doc);
+    jsvg_destroy(doc);
+    EXPECT_LE(std::abs(r.getX() - where.getX()) + std::abs(r.getBottom() - where.getBottom()), 3) << c;
+  }
+}
+
 /* Gradients in the shape's own units: a radius given as a fraction of the
    bounds, as a percentage, or in user space all shade from the centre. */
 TEST(Svg, RadialGradientsInBoundingBoxFractionsShade) {
