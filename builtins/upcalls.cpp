@@ -1,14 +1,25 @@
 /* The built-ins' entries in the lower layers' table of upcalls: the
    class-name table for the kernel's plug-in loading, the MIDI queue for
-   the scheduler's rest.  Filled while the host library loads. */
+   the scheduler's rest, the load-bang queue and tables for the kernel's
+   document loading, the error boxes for its error posts.  Filled while
+   the host library loads. */
 #include "builtins/midi/sysmidi_internal.h"
 #include "builtins/nametab.h"
 #include "kernel/objects/upcalls.h"
+#include "zek/zek_expr.h"
+#include "zek/zek_loadbang.h"
+#include "zek/zek_through.h"
 
 namespace {
 const bool s_filled = [] {
   zek::g_upcalls.nametab_filename_sized = nametab_filename_sized;
   zek::g_upcalls.midi_queue_used = sysmidi_queue_used;
+  zek::g_upcalls.nametab_objectname = nametab_objectname;
+  zek::g_upcalls.nametab_makealiases = nametab_makealiases;
+  zek::g_upcalls.loadbang_clearqueue = loadbang_clearqueue;
+  zek::g_upcalls.loadbang_dequeue = loadbang_dequeue;
+  zek::g_upcalls.tabfromhandle = tabfromhandle;
+  zek::g_upcalls.error_dispatch = error_dispatch;
   return true;
 }();
 }  // namespace

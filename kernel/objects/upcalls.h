@@ -16,12 +16,31 @@
 namespace zek {
 
 struct Upcalls {
-  /* scheduling: drops a freed object's clocks and queue elements */
+  /* scheduling: drops a freed object's clocks and queue elements; the
+     message stack's timing and the overdrive it reads; the alerts' way to
+     the main thread */
   void (*purge_for_free)(t_object *x, t_class *c);
+  double (*systimer_gettime)(void);
+  short (*sched_overdrive_get)(void);
+  long (*isr)(void);
+  short (*sched_ignorecancel)(short flag);
+  void *(*defer)(void *owner, method fn, t_symbol *s, short argc, t_atom *argv);
 
-  /* built-ins: the class-name table, the MIDI input queue */
+  /* files: a class file's suffix and its search */
+  void (*fileformat_stripsuffix)(char *name, t_fourcc *types, long count);
+  short (*locatefile_extended)(char *name, short *path, t_fourcc *type, const t_fourcc *types, short count);
+
+  /* built-ins: the class-name table, the MIDI input queue, the load-bang
+     queue of a loading document, the table a document's text may hold,
+     the error boxes that hear each error */
   long (*nametab_filename_sized)(char *dst, size_t size, t_symbol *classname);
+  long (*nametab_objectname)(const char *filetext, t_symbol **out);
+  long (*nametab_makealiases)(t_symbol *filename);
   long (*midi_queue_used)(void);
+  void (*loadbang_clearqueue)(void);
+  void (*loadbang_dequeue)(void);
+  void *(*tabfromhandle)(char **handle, long count);
+  void (*error_dispatch)(t_object *x, const char *text);
 
   /* patcher: named defaults, the "comlet" box, the model's text files,
      a patcher's dependencies, the box test */
@@ -48,7 +67,10 @@ struct Upcalls {
   short (*external_bundleload)(void *image, const char *name, t_symbol *classname, short path);
   void *(*external_fragload)(char *image, const char *name, t_symbol *classname, short path, long offset);
 
-  /* the shell itself */
+  /* the shell itself: the kernel's start-up steps, which a container's
+     first use runs; the end of an overdrive lock the debugger took */
+  void (*kernel_init)(void);
+  void (*unlock_overdrive)(t_object *zek, long flag);
   void (*app_quit)(void);
   bool (*app_quitting)(void);
   long (*debug_setformat)(void *x, const char *fmt, ...);
@@ -81,6 +103,46 @@ inline long nametab_filename_sized(char *dst, size_t size, t_symbol *classname) 
   if (g_upcalls.nametab_filename_sized) return g_upcalls.nametab_filename_sized(dst, size, classname);
   if (dst && size) *dst = 0;
   return -1;
+}
+inline double systimer_gettime() { return g_upcalls.systimer_gettime ? g_upcalls.systimer_gettime() : 0; }
+inline short sched_overdrive_get() { return g_upcalls.sched_overdrive_get ? g_upcalls.sched_overdrive_get() : 0; }
+inline long isr() { return g_upcalls.isr ? g_upcalls.isr() : 0; }
+inline short sched_ignorecancel(short flag) {
+  return g_upcalls.sched_ignorecancel ? g_upcalls.sched_ignorecancel(flag) : 0;
+}
+inline void *defer(void *owner, method fn, t_symbol *s, short argc, t_atom *argv) {
+  return g_upcalls.defer ? g_upcalls.defer(owner, fn, s, argc, argv) : nullptr;
+}
+inline void fileformat_stripsuffix(char *name, t_fourcc *types, long count) {
+  if (g_upcalls.fileformat_stripsuffix) g_upcalls.fileformat_stripsuffix(name, types, count);
+}
+/* nonzero: not found */
+inline short locatefile_extended(char *name, short *path, t_fourcc *type, const t_fourcc *types, short count) {
+  return g_upcalls.locatefile_extended ? g_upcalls.locatefile_extended(name, path, type, types, count) : 1;
+}
+inline long nametab_objectname(const char *filetext, t_symbol **out) {
+  return g_upcalls.nametab_objectname ? g_upcalls.nametab_objectname(filetext, out) : 0;
+}
+inline long nametab_makealiases(t_symbol *filename) {
+  return g_upcalls.nametab_makealiases ? g_upcalls.nametab_makealiases(filename) : 0;
+}
+inline void loadbang_clearqueue() {
+  if (g_upcalls.loadbang_clearqueue) g_upcalls.loadbang_clearqueue();
+}
+inline void loadbang_dequeue() {
+  if (g_upcalls.loadbang_dequeue) g_upcalls.loadbang_dequeue();
+}
+inline void *tabfromhandle(char **handle, long count) {
+  return g_upcalls.tabfromhandle ? g_upcalls.tabfromhandle(handle, count) : nullptr;
+}
+inline void error_dispatch(t_object *x, const char *text) {
+  if (g_upcalls.error_dispatch) g_upcalls.error_dispatch(x, text);
+}
+inline void kernel_init() {
+  if (g_upcalls.kernel_init) g_upcalls.kernel_init();
+}
+inline void unlock_overdrive(t_object *zek, long flag) {
+  if (g_upcalls.unlock_overdrive) g_upcalls.unlock_overdrive(zek, flag);
 }
 inline long midi_queue_used() { return g_upcalls.midi_queue_used ? g_upcalls.midi_queue_used() : 0; }
 inline t_zek_err defaults_getatoms(t_object *defaults, t_symbol *classname, t_symbol *attrname, long *ac,

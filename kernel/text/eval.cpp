@@ -12,6 +12,7 @@
 #include "kernel/objects/creator_log.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/text/cmdlex.h"
+#include "kernel/objects/upcalls.h"
 #include "kernel/memory/scratch.h"
 #include "zek/zek.h"
 
@@ -397,7 +398,7 @@ extern "C" void *binbuf_loadeval(t_binbuf *b, short ac, t_atom *av, void *to) {
   long count = 0;
   if (binbuf_gethandle(b, &h, &count, gensym("table")) == 0) {
     /* tables make no object here; the loader's table hook is told anyway */
-    void *r = tabfromhandle(h, count);
+    void *r = zek::up::tabfromhandle(h, count);
     sysmem_freehandle(h);
     return r;
   }
@@ -412,7 +413,7 @@ extern "C" void *binbuf_binload(t_binbuf *b, const char *name, short ac, t_atom 
   g_zek_lowmem = 0;
   bool outer = !g_loading;
   if (outer) {
-    loadbang_clearqueue();
+    zek::up::loadbang_clearqueue();
     g_loading = true;
   }
   void *result = binbuf_loadeval(b, ac, av, nullptr);
@@ -427,9 +428,9 @@ extern "C" void *binbuf_binload(t_binbuf *b, const char *name, short ac, t_atom 
   if (outer) {
     g_loading = false;
     if (lowmem) {
-      loadbang_clearqueue();
+      zek::up::loadbang_clearqueue();
     } else {
-      loadbang_dequeue();
+      zek::up::loadbang_dequeue();
     }
   }
   return result;

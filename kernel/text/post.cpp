@@ -13,6 +13,7 @@
 #include "zek/zek.h"
 #include "kernel/text/utf8_cut.h"
 #include "kernel/text/console_sink.h"
+#include "kernel/objects/upcalls.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -46,7 +47,7 @@ void verror(t_object *obj, const char *fmt, va_list ap) {
   char buf[ZEK_POST_BUFSIZE + 1];
   format_line(buf, fmt, ap);
   object_poststring(obj, 1, POST_FLAGS, buf);
-  error_dispatch(obj, buf);
+  zek::up::error_dispatch(obj, buf);
   g_errorcount.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
