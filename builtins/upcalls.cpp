@@ -1,13 +1,16 @@
 /* The built-ins' entries in the lower layers' table of upcalls: the
    class-name table for the kernel's plug-in loading, the MIDI queue for
    the scheduler's rest, the load-bang queue and tables for the kernel's
-   document loading, the error boxes for its error posts.  Filled while
+   document loading, the error boxes for its error posts; the MIDI system and the setclocks
+   for the scheduler.  Filled while
    the host library loads. */
 #include "builtins/midi/sysmidi_internal.h"
 #include "builtins/nametab.h"
 #include "kernel/objects/upcalls.h"
 #include "zek/zek_expr.h"
 #include "zek/zek_loadbang.h"
+#include "zek/zek_setclock.h"
+#include "zek/zek_sysmidi.h"
 #include "zek/zek_through.h"
 
 namespace {
@@ -20,6 +23,12 @@ const bool s_filled = [] {
   zek::g_upcalls.loadbang_dequeue = loadbang_dequeue;
   zek::g_upcalls.tabfromhandle = tabfromhandle;
   zek::g_upcalls.error_dispatch = error_dispatch;
+  zek::g_upcalls.sysmidi_init = sysmidi_init;
+  zek::g_upcalls.sysmidi_stop = sysmidi_stop;
+  zek::g_upcalls.sysmidi_usingdriver = sysmidi_usingdriver;
+  zek::g_upcalls.sysmidi_rcvpacket = sysmidi_rcvpacket;
+  zek::g_upcalls.setclock_fdelay = setclock_fdelay;
+  zek::g_upcalls.setclock_unset = setclock_unset;
   return true;
 }();
 }  // namespace

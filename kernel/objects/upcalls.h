@@ -26,6 +26,15 @@ struct Upcalls {
   short (*sched_ignorecancel)(short flag);
   void *(*defer)(void *owner, method fn, t_symbol *s, short argc, t_atom *argv);
 
+  /* built-ins for the scheduler: the MIDI system it starts, stops and
+     polls, and the setclocks a clock or time value may run on */
+  void (*sysmidi_init)(void);
+  void (*sysmidi_stop)(void);
+  long (*sysmidi_usingdriver)(void);
+  long (*sysmidi_rcvpacket)(t_midiportinfo **port, unsigned char **data, double *stamp, long *length);
+  void (*setclock_fdelay)(t_setclock *s, t_clock *c, double delta);
+  void (*setclock_unset)(t_setclock *s, t_clock *c);
+
   /* files: a class file's suffix and its search */
   void (*fileformat_stripsuffix)(char *name, t_fourcc *types, long count);
   short (*locatefile_extended)(char *name, short *path, t_fourcc *type, const t_fourcc *types, short count);
@@ -112,6 +121,27 @@ inline short sched_ignorecancel(short flag) {
 }
 inline void *defer(void *owner, method fn, t_symbol *s, short argc, t_atom *argv) {
   return g_upcalls.defer ? g_upcalls.defer(owner, fn, s, argc, argv) : nullptr;
+}
+inline void sysmidi_init() {
+  if (g_upcalls.sysmidi_init) g_upcalls.sysmidi_init();
+}
+inline void sysmidi_stop() {
+  if (g_upcalls.sysmidi_stop) g_upcalls.sysmidi_stop();
+}
+inline long sysmidi_usingdriver() { return g_upcalls.sysmidi_usingdriver ? g_upcalls.sysmidi_usingdriver() : 0; }
+inline long sysmidi_rcvpacket(t_midiportinfo **port, unsigned char **data, double *stamp, long *length) {
+  return g_upcalls.sysmidi_rcvpacket ? g_upcalls.sysmidi_rcvpacket(port, data, stamp, length) : 0;
+}
+/* false while no setclock can exist: the caller runs the clock itself */
+inline bool setclock_fdelay(t_setclock *s, t_clock *c, double delta) {
+  if (!g_upcalls.setclock_fdelay) return false;
+  g_upcalls.setclock_fdelay(s, c, delta);
+  return true;
+}
+inline bool setclock_unset(t_setclock *s, t_clock *c) {
+  if (!g_upcalls.setclock_unset) return false;
+  g_upcalls.setclock_unset(s, c);
+  return true;
 }
 inline void fileformat_stripsuffix(char *name, t_fourcc *types, long count) {
   if (g_upcalls.fileformat_stripsuffix) g_upcalls.fileformat_stripsuffix(name, types, count);
