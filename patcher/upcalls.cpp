@@ -1,12 +1,15 @@
 /* The patcher's entries in the lower layers' table of upcalls: named
    defaults for new dictionaries, the "comlet" box, the model's text
-   files, a patcher's dependencies and the box test.  Filled while the
+   files, a patcher's dependencies, the box test, and for the graphics the
+   colour tables and a box's redraw.  Filled while the
    host library loads. */
 #include "kernel/objects/upcalls.h"
 #include "patcher/defaults_values.h"
 #include "patcher/jpatcher_private.h"
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/textfile_bridge.h"
+#include "zek/zek_jbox.h"
+#include "zek/zek_jpatcher_helpers.h"
 
 namespace {
 long numdependencies(t_object *p) { return jpatcher_getnumdependencies((t_jpatcher *)p); }
@@ -23,6 +26,9 @@ const bool s_filled = [] {
   u.patcher_numdependencies = numdependencies;
   u.patcher_dependencyat = dependencyat;
   u.is_box = zek_patcher::is_box;
+  u.set_jrgba_from_boxcolor_index = set_jrgba_from_boxcolor_index;
+  u.set_jrgba_from_palette_index = set_jrgba_from_palette_index;
+  u.jbox_redraw = jbox_redraw;
   return true;
 }();
 }  // namespace

@@ -76,6 +76,15 @@ struct Upcalls {
   short (*external_bundleload)(void *image, const char *name, t_symbol *classname, short path);
   void *(*external_fragload)(char *image, const char *name, t_symbol *classname, short path, long offset);
 
+  /* the patcher and the built-ins for the graphics: the box and palette
+     colour tables, a box's redraw, the picture importer */
+  void (*set_jrgba_from_boxcolor_index)(long number, t_jrgba *out);
+  void (*set_jrgba_from_palette_index)(short index, t_jrgba *out);
+  void (*jbox_redraw)(t_jbox *b);
+  void *(*qti_extra_new)(void);
+  void (*qti_extra_free)(void *extra);
+  short (*qtimage_open)(char *name, short path, void **image, void *extra);
+
   /* the shell itself: the kernel's start-up steps, which a container's
      first use runs; the end of an overdrive lock the debugger took */
   void (*kernel_init)(void);
@@ -142,6 +151,30 @@ inline bool setclock_unset(t_setclock *s, t_clock *c) {
   if (!g_upcalls.setclock_unset) return false;
   g_upcalls.setclock_unset(s, c);
   return true;
+}
+/* false, the colour left as it was, without the tables */
+inline bool set_jrgba_from_boxcolor_index(long number, t_jrgba *out) {
+  if (!g_upcalls.set_jrgba_from_boxcolor_index) return false;
+  g_upcalls.set_jrgba_from_boxcolor_index(number, out);
+  return true;
+}
+inline bool set_jrgba_from_palette_index(short index, t_jrgba *out) {
+  if (!g_upcalls.set_jrgba_from_palette_index) return false;
+  g_upcalls.set_jrgba_from_palette_index(index, out);
+  return true;
+}
+inline void jbox_redraw(t_jbox *b) {
+  if (g_upcalls.jbox_redraw) g_upcalls.jbox_redraw(b);
+}
+inline void *qti_extra_new() { return g_upcalls.qti_extra_new ? g_upcalls.qti_extra_new() : nullptr; }
+inline void qti_extra_free(void *extra) {
+  if (g_upcalls.qti_extra_free) g_upcalls.qti_extra_free(extra);
+}
+/* nonzero, no picture, without the importer */
+inline short qtimage_open(char *name, short path, void **image, void *extra) {
+  if (g_upcalls.qtimage_open) return g_upcalls.qtimage_open(name, path, image, extra);
+  if (image) *image = nullptr;
+  return -1;
 }
 inline void fileformat_stripsuffix(char *name, t_fourcc *types, long count) {
   if (g_upcalls.fileformat_stripsuffix) g_upcalls.fileformat_stripsuffix(name, types, count);
