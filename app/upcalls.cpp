@@ -21,6 +21,7 @@ const bool s_filled = [] {
   zek::Upcalls &u = zek::g_upcalls;
   u.kernel_init = zek_kernel_init;
   u.unlock_overdrive = zek_unlockoverdrive;
+  u.noloadbangdisable_get = noloadbangdisable_get;
   u.fileload = fileload;
   u.fileload_type = fileload_type;
   u.primload = primload;

@@ -85,6 +85,21 @@ struct Upcalls {
   void (*qti_extra_free)(void *extra);
   short (*qtimage_open)(char *name, short path, void **image, void *extra);
 
+  /* the patcher and the shell for the kernel and the built-ins: a box's
+     object and patcher, a patcher's first box, its walk and its named
+     boxes, the obtrusive error, the defaults object and its classes, a
+     class's help, the preference that keeps load bangs */
+  t_object *(*jbox_get_object)(t_object *box);
+  t_object *(*jbox_get_patcher)(t_object *box);
+  t_object *(*jpatcher_get_firstobject)(t_object *p);
+  t_zek_err (*jpatcher_traverse_flags)(t_jpatcher *x, t_jpatcher_travfn fn, void *arg, short *result, long flags);
+  t_object *(*jpatcher_pvar_lookup)(t_object *patcher, t_symbol *name);
+  void (*jpatcher_error_obtrusive)(t_jpatcher *x, t_object *obj, const char *text);
+  t_object *(*defaults_getinstance)(void);
+  void (*defaults_register)(t_class *c, t_object *attr);
+  void (*classname_openhelp)(const char *classname);
+  char (*noloadbangdisable_get)(void);
+
   /* the shell itself: the kernel's start-up steps, which a container's
      first use runs; the end of an overdrive lock the debugger took */
   void (*kernel_init)(void);
@@ -176,6 +191,34 @@ inline short qtimage_open(char *name, short path, void **image, void *extra) {
   if (image) *image = nullptr;
   return -1;
 }
+inline t_object *jbox_get_object(t_object *box) {
+  return g_upcalls.jbox_get_object ? g_upcalls.jbox_get_object(box) : nullptr;
+}
+inline t_object *jbox_get_patcher(t_object *box) {
+  return g_upcalls.jbox_get_patcher ? g_upcalls.jbox_get_patcher(box) : nullptr;
+}
+inline t_object *jpatcher_get_firstobject(t_object *p) {
+  return g_upcalls.jpatcher_get_firstobject ? g_upcalls.jpatcher_get_firstobject(p) : nullptr;
+}
+inline t_zek_err jpatcher_traverse_flags(t_jpatcher *x, t_jpatcher_travfn fn, void *arg, short *result, long flags) {
+  return g_upcalls.jpatcher_traverse_flags ? g_upcalls.jpatcher_traverse_flags(x, fn, arg, result, flags) : -1;
+}
+inline t_object *jpatcher_pvar_lookup(t_object *patcher, t_symbol *name) {
+  return g_upcalls.jpatcher_pvar_lookup ? g_upcalls.jpatcher_pvar_lookup(patcher, name) : nullptr;
+}
+inline void jpatcher_error_obtrusive(t_jpatcher *x, t_object *obj, const char *text) {
+  if (g_upcalls.jpatcher_error_obtrusive) g_upcalls.jpatcher_error_obtrusive(x, obj, text);
+}
+inline t_object *defaults_getinstance() {
+  return g_upcalls.defaults_getinstance ? g_upcalls.defaults_getinstance() : nullptr;
+}
+inline void defaults_register(t_class *c, t_object *attr) {
+  if (g_upcalls.defaults_register) g_upcalls.defaults_register(c, attr);
+}
+inline void classname_openhelp(const char *classname) {
+  if (g_upcalls.classname_openhelp) g_upcalls.classname_openhelp(classname);
+}
+inline char noloadbangdisable_get() { return g_upcalls.noloadbangdisable_get ? g_upcalls.noloadbangdisable_get() : 0; }
 inline void fileformat_stripsuffix(char *name, t_fourcc *types, long count) {
   if (g_upcalls.fileformat_stripsuffix) g_upcalls.fileformat_stripsuffix(name, types, count);
 }

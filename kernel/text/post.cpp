@@ -72,14 +72,14 @@ extern "C" void object_error_obtrusive(t_object *obj, const char *fmt, ...) {
   if (obj) {
     t_object *box = nullptr;
     if (object_obex_lookup(obj, gensym("#B"), &box) || !box) box = obj;
-    patcher = jbox_get_patcher(box);
+    patcher = zek::up::jbox_get_patcher(box);
   }
   va_list ap;
   va_start(ap, fmt);
   if (patcher) {
     char buf[ZEK_POST_BUFSIZE + 1];
     format_line(buf, fmt, ap);
-    jpatcher_error_obtrusive((t_jpatcher *)patcher, obj, buf);
+    zek::up::jpatcher_error_obtrusive((t_jpatcher *)patcher, obj, buf);
   } else {
     verror(obj, fmt, ap);
   }
