@@ -100,6 +100,17 @@ struct Upcalls {
   void (*classname_openhelp)(const char *classname);
   char (*noloadbangdisable_get)(void);
 
+  /* the shell, the tool windows and the dialogs for the MIDI built-ins:
+     their preference files, the MIDI set-up window, a text editor */
+  short (*preferences_path)(const char *name, long create, short *path);
+  short (*textpreferences_read)(const char *filename, short path, short complain);
+  t_binbuf *(*textpreferences_open)(void);
+  short (*textpreferences_close)(t_binbuf *b, const char *filename, short path);
+  void (*midisetup_show)(void);
+  void (*midisetup_invalidate)(void);
+  void (*midisetup_portdeleted)(struct _midiportinfo *port, short isinput);
+  t_object *(*jed_new)(t_object *owner, long flags);
+
   /* the shell itself: the kernel's start-up steps, which a container's
      first use runs; the end of an overdrive lock the debugger took */
   void (*kernel_init)(void);
@@ -219,6 +230,31 @@ inline void classname_openhelp(const char *classname) {
   if (g_upcalls.classname_openhelp) g_upcalls.classname_openhelp(classname);
 }
 inline char noloadbangdisable_get() { return g_upcalls.noloadbangdisable_get ? g_upcalls.noloadbangdisable_get() : 0; }
+/* nonzero: no preferences folder or file */
+inline short preferences_path(const char *name, long create, short *path) {
+  return g_upcalls.preferences_path ? g_upcalls.preferences_path(name, create, path) : -1;
+}
+inline short textpreferences_read(const char *filename, short path, short complain) {
+  return g_upcalls.textpreferences_read ? g_upcalls.textpreferences_read(filename, path, complain) : -1;
+}
+inline t_binbuf *textpreferences_open() {
+  return g_upcalls.textpreferences_open ? g_upcalls.textpreferences_open() : nullptr;
+}
+inline short textpreferences_close(t_binbuf *b, const char *filename, short path) {
+  return g_upcalls.textpreferences_close ? g_upcalls.textpreferences_close(b, filename, path) : -1;
+}
+inline void midisetup_show() {
+  if (g_upcalls.midisetup_show) g_upcalls.midisetup_show();
+}
+inline void midisetup_invalidate() {
+  if (g_upcalls.midisetup_invalidate) g_upcalls.midisetup_invalidate();
+}
+inline void midisetup_portdeleted(struct _midiportinfo *port, short isinput) {
+  if (g_upcalls.midisetup_portdeleted) g_upcalls.midisetup_portdeleted(port, isinput);
+}
+inline t_object *jed_new(t_object *owner, long flags) {
+  return g_upcalls.jed_new ? g_upcalls.jed_new(owner, flags) : nullptr;
+}
 inline void fileformat_stripsuffix(char *name, t_fourcc *types, long count) {
   if (g_upcalls.fileformat_stripsuffix) g_upcalls.fileformat_stripsuffix(name, types, count);
 }
