@@ -1,4 +1,5 @@
-/* The shell's entries in the lower layers' table of upcalls: the loader,
+/* The shell's entries in the lower layers' table of upcalls: the kernel's
+   start-up steps, the overdrive lock, the loader,
    the plug-in installer, quitting, the debug counters, the main-loop
    serial, Command-period and localised texts (and the patcher's
    start-up of them).  Filled while the host
@@ -11,12 +12,20 @@
 #include "app/shell.h"
 #include "kernel/objects/upcalls.h"
 #include "patcher/patcher_upcalls.h"
+#include "zek/zek_preferences.h"
 
 namespace {
 bool quitting() { return g_app_quitting != 0; }
 
 const bool s_filled = [] {
   zek::Upcalls &u = zek::g_upcalls;
+  u.kernel_init = zek_kernel_init;
+  u.unlock_overdrive = zek_unlockoverdrive;
+  u.noloadbangdisable_get = noloadbangdisable_get;
+  u.preferences_path = preferences_path;
+  u.textpreferences_read = textpreferences_read;
+  u.textpreferences_open = textpreferences_open;
+  u.textpreferences_close = textpreferences_close;
   u.fileload = fileload;
   u.fileload_type = fileload_type;
   u.primload = primload;

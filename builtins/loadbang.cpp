@@ -44,8 +44,8 @@ void set_next(t_object *p, t_object *next) { object_method(p, S("setnextloadbang
    through the boxes' "subpatcher" answers. */
 void walk_postorder(t_object *p, void (*fn)(t_object *), int depth) {
   if (depth > 512) return;
-  for (t_object *box = jpatcher_get_firstobject(p); box; box = object_attr_getobj(box, S("nextobject"))) {
-    t_object *obj = jbox_get_object(box);
+  for (t_object *box = zek::up::jpatcher_get_firstobject(p); box; box = object_attr_getobj(box, S("nextobject"))) {
+    t_object *obj = zek::up::jbox_get_object(box);
     if (!obj) continue;
     if (obj != p && object_classname(obj) == S("jpatcher")) {
       walk_postorder(obj, fn, depth + 1);
@@ -125,7 +125,7 @@ extern "C" void loadbang_patcher(t_object *patcher) {
   if (!patcher) return;
   if (object_classname(patcher) == S("jpatcher")) {
     short result = 0;
-    jpatcher_traverse_flags((t_jpatcher *)patcher, doloadbang_fn, nullptr, &result, JPATCHER_TRAVERSE_POSTORDER);
+    zek::up::jpatcher_traverse_flags((t_jpatcher *)patcher, doloadbang_fn, nullptr, &result, JPATCHER_TRAVERSE_POSTORDER);
     return;
   }
   walk_postorder(patcher, doloadbang, 0);
@@ -166,7 +166,7 @@ void ev_assist_text(char *dst, long index, const char *text) {
 bool load_disabled() {
   const long command = 1, shift = 2;
   long mods = jkeyboard_getcurrentmodifiers();
-  bool keep = noloadbangdisable_get();
+  bool keep = zek::up::noloadbangdisable_get();
   return (mods & command) && (mods & shift) && !keep;
 }
 

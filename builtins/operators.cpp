@@ -7,6 +7,7 @@
 #include <utility>
 #include <cstring>
 
+#include "kernel/objects/upcalls.h"
 #include "builtins/builtins.h"
 
 using builtins::assist_write;
@@ -235,7 +236,7 @@ extern "C" long binop_opname(t_object *x, char *text) {
   t_object *box = nullptr;
   if (!text || object_obex_lookup(x, gensym("#B"), &box) != 0 || !box) return -1;
   /* only a box that holds this object gives its text */
-  if (jbox_get_object(box) != x) return -1;
+  if (zek::up::jbox_get_object(box) != x) return -1;
   t_atom first;
   t_atombuf *ab = ((t_jbox *)box)->b_binbuf;
   if (!ab || atombuf_firstatom(ab, &first) != 0) return -1;

@@ -4,13 +4,13 @@
    Main thread. */
 #include <cstring>
 
+#include "kernel/objects/upcalls.h"
 #include "builtins/builtins.h"
 #include "kernel/objects/live_objects.h"
 #include "zek/zek_loadbang.h"
 
 extern "C" {
 /* the patcher's box of a scripting name */
-t_object *jpatcher_pvar_lookup(t_object *patcher, t_symbol *name);
 }
 
 namespace {
@@ -32,8 +32,8 @@ t_symbol *S(const char *s) { return gensym(s); }
 
 t_object *lookup(t_pvar *x) {
   if (!x->name || !x->name->s_name[0] || !x->patcher) return nullptr;
-  t_object *box = jpatcher_pvar_lookup(x->patcher, x->name);
-  return box ? jbox_get_object(box) : nullptr;
+  t_object *box = zek::up::jpatcher_pvar_lookup(x->patcher, x->name);
+  return box ? zek::up::jbox_get_object(box) : nullptr;
 }
 
 bool connected_live(t_pvar *x) { return x->connected && x->connected_ref.get(); }

@@ -11,7 +11,6 @@
 
 extern "C" {
 /* the application shell's loader */
-void classname_openhelp(const char *classname);
 }
 
 namespace {
@@ -55,7 +54,7 @@ void pc_do_load(t_pcontrol *, t_symbol *s, short ac, t_atom *av) {
 void pc_do_help(t_pcontrol *, t_symbol *, short ac, t_atom *av) {
   if (ac < 1 || atom_gettype(av) != ATOM_SYMBOL) return;
   short old = lockout_set(1);
-  classname_openhelp(atom_getsym(av)->s_name);
+  zek::up::classname_openhelp(atom_getsym(av)->s_name);
   lockout_set(old);
 }
 

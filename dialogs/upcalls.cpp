@@ -49,6 +49,7 @@ const bool s_filled = [] {
   zek::Upcalls &k = zek::g_upcalls;
   k.refpage_init = object_refpage_init;
   k.refpage_free = object_refpage_free;
+  k.jed_new = jed_new;
   k.refpage_class_info = [](t_symbol *name) { object_refpage_get_class_info_fromclassname(name); };
   k.refpage_messages = refpage_messages;
   zek::PatcherUpcalls &p = zek::g_patcher_upcalls;

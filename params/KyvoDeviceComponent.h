@@ -7,7 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "params/kyvowind.h"
-#include "platform/overlay_window.h"
+#include "params/overlay_window.h"
 
 namespace zek {
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "patcher/patcher_upcalls.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jgraphics_text.h"
 #include "zek/zek_patcherview.h"
@@ -92,7 +93,7 @@ void jinlet_paint(t_jinlet *x, t_object *view) {
     x->lastindex = index;
     jbox_redrawpeers(&x->j_box);
   }
-  t_jgraphics *g = patcherview_get_jgraphics(view);
+  t_jgraphics *g = zek::patcher_up::patcherview_get_jgraphics(view);
   if (!g) return;
   t_rect r = x->j_box.b_presentation && object_attr_getchar(view, S("presentation")) ? x->j_box.b_presentation_rect
                                                                                       : x->j_box.b_patching_rect;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/drawing/jgraphics_tester.h"
+#include "patcher/jgraphics_tester.h"
 #include "kernel/objects/class_pending.h"
 #include "patcher/jpatcher_syms.h"
 #include "patcher/patcher_upcalls.h"

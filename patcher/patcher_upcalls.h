@@ -37,6 +37,8 @@ struct PatcherUpcalls {
                                   double *minwidth, double *minheight);
   t_object *(*bpatcherview_new)(t_object *box, t_object *parentview);
   juce::Component *(*bpatcherview_component)(t_object *handle);
+  /* the drawing context of a view that is painting */
+  t_jgraphics *(*patcherview_get_jgraphics)(t_object *view);
 
   /* the parameters */
   t_object *(*parameter_get_hub_for_patcher)(t_object *patcher, long create);
@@ -68,6 +70,9 @@ inline void textfield_getlayoutinfo(t_textfield *tf, long option, double *width,
                                     double *minwidth, double *minheight) {
   if (g_patcher_upcalls.textfield_getlayoutinfo)
     g_patcher_upcalls.textfield_getlayoutinfo(tf, option, width, height, lines, minwidth, minheight);
+}
+inline t_jgraphics *patcherview_get_jgraphics(t_object *view) {
+  return g_patcher_upcalls.patcherview_get_jgraphics ? g_patcher_upcalls.patcherview_get_jgraphics(view) : nullptr;
 }
 inline t_object *bpatcherview_new(t_object *box, t_object *parentview) {
   return g_patcher_upcalls.bpatcherview_new ? g_patcher_upcalls.bpatcherview_new(box, parentview) : nullptr;

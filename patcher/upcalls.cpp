@@ -1,6 +1,8 @@
 /* The patcher's entries in the lower layers' tables of upcalls: named
    defaults for new dictionaries, the "comlet" box, the model's text
-   files, a patcher's dependencies and the box test; and what the stack
+   files, a patcher's dependencies, the box test, for the graphics the
+   colour tables and a box's redraw, for the kernel and the built-ins
+   the boxes, patchers and defaults they look at; and what the stack
    guard asks of a patcher (its top, its disabled outlets, its error bar).
    Filled while the host library loads. */
 #include "kernel/objects/patcher_services.h"
@@ -9,7 +11,12 @@
 #include "patcher/jpatcher_private.h"
 #include "patcher/records/jpatcher_record.h"
 #include "patcher/textfile_bridge.h"
+#include "zek/zek_defaults.h"
+#include "zek/zek_jbox.h"
 #include "zek/zek_jpatcher_query.h"
+#include "zek/zek_jpatcher_helpers.h"
+
+extern "C" t_object *jpatcher_pvar_lookup(t_object *p, t_symbol *name); /* jpatcher_legacy.cpp */
 
 namespace {
 long numdependencies(t_object *p) { return jpatcher_getnumdependencies((t_jpatcher *)p); }
@@ -40,6 +47,18 @@ const bool s_filled = [] {
   u.patcher_numdependencies = numdependencies;
   u.patcher_dependencyat = dependencyat;
   u.is_box = zek_patcher::is_box;
+  u.set_jrgba_from_boxcolor_index = set_jrgba_from_boxcolor_index;
+  u.set_jrgba_from_palette_index = set_jrgba_from_palette_index;
+  u.jbox_redraw = jbox_redraw;
+  u.jbox_get_object = jbox_get_object;
+  u.jbox_get_patcher = jbox_get_patcher;
+  u.jpatcher_get_firstobject = jpatcher_get_firstobject;
+  u.jpatcher_traverse_flags = jpatcher_traverse_flags;
+  u.jpatcher_pvar_lookup = jpatcher_pvar_lookup;
+  u.jpatcher_error_obtrusive = jpatcher_error_obtrusive;
+  u.defaults_getinstance = defaults_getinstance;
+  u.defaults_register = defaults_register;
+  u.classname_openhelp = classname_openhelp;
   return true;
 }();
 }  // namespace

@@ -5,6 +5,7 @@
    set or unset still costs a few dozen steps, and everything that reads
    the list walks c_next as before. */
 #include "scheduling/sched_internal.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek_setclock.h"
 
 #include <cmath>
@@ -152,7 +153,8 @@ extern "C" void clock_unset_nolock(t_clock *c) {
     forget_links(c);
     c->c_state = -1;
   } else if (c->c_state > 0) {
-    setclock_unset((t_setclock *)c->c_state, c);
+    /* a clock on a setclock: the built-ins are there */
+    zek::up::setclock_unset((t_setclock *)c->c_state, c);
   }
 }
 

@@ -50,14 +50,14 @@ extern "C" void sched_init(void) {
 
 extern "C" void sched_midiinit(void) {
   zek::up::about_post();
-  sysmidi_init();
+  zek::up::sysmidi_init();
 }
 
 extern "C" void sched_start(void) { systimer_start(); }
 
 extern "C" void sched_close(void) {
   systimer_stop();
-  sysmidi_stop();
+  zek::up::sysmidi_stop();
 }
 
 extern "C" void sched_settime(void) {
@@ -163,9 +163,9 @@ extern "C" short sched_overdrive_get(void) { return sched_flag(g_sched_overdrive
 /* ---- the poll ---------------------------------------------------------- */
 
 namespace {
-long default_usingdriver(void) { return sysmidi_usingdriver(); }
+long default_usingdriver(void) { return zek::up::sysmidi_usingdriver(); }
 long default_rcvpacket(t_midiportinfo **p, unsigned char **d, double *s, long *l) {
-  return sysmidi_rcvpacket(p, d, s, l);
+  return zek::up::sysmidi_rcvpacket(p, d, s, l);
 }
 }  // namespace
 

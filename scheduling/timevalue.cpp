@@ -3,6 +3,7 @@
    a setclock (fixed units), quantising and rate limiting.  The values of
    one owner hang off its interface, stored under "time". */
 #include "kernel/objects/method_cast.h"
+#include "kernel/objects/upcalls.h"
 #include "scheduling/itm_internal.h"
 
 #include <cmath>
@@ -87,10 +88,10 @@ t_object *setclock_of(t_timeobject *tv) {
 
 /* Without a setclock a value's clock runs on the system scheduler. */
 void tv_clock_delay(t_timeobject *tv, double ms) {
-  setclock_fdelay((t_setclock *)setclock_of(tv), tv->clock, ms);
+  if (!zek::up::setclock_fdelay((t_setclock *)setclock_of(tv), tv->clock, ms)) clock_fdelay(tv->clock, ms);
 }
 void tv_clock_stop(t_timeobject *tv) {
-  setclock_unset((t_setclock *)setclock_of(tv), tv->clock);
+  if (!zek::up::setclock_unset((t_setclock *)setclock_of(tv), tv->clock) && tv->clock) clock_unset(tv->clock);
 }
 
 double now_ms() {

@@ -1,14 +1,16 @@
 /* The tool windows' entries in the patcher's table of upcalls: their
    class set-ups (data views, the console window, watchpoints, the
    inspector), the console's shutdown, the conflicts window, showing boxes
-   in their windows.  Filled while the host library loads. */
+   in their windows; for the MIDI built-ins, the MIDI set-up window.  Filled while the host library loads. */
 #include "kernel/objects/class_pending.h"
+#include "kernel/objects/upcalls.h"
 #include "patcher/patcher_upcalls.h"
 #include "toolwindows/conflicts/resolveconflicts.h"
 #include "toolwindows/jzekwindow_private.h"
 #include "zek/zek_attrpanel.h"
 #include "zek/zek_jdatatest.h"
 #include "zek/zek_jdataview.h"
+#include "zek/zek_midisetup.h"
 #include "zek/zek_objectlist.h"
 #include "zek/zek_wiretap.h"
 
@@ -41,6 +43,10 @@ const bool s_filled = [] {
   u.consolewindow_shutdown = jzekwindow_shutdown;
   u.resolveconflicts_show = resolveconflicts_show;
   u.object_show_ifvisible = object_show_ifvisible;
+  zek::Upcalls &k = zek::g_upcalls;
+  k.midisetup_show = midisetup_show;
+  k.midisetup_invalidate = midisetup_invalidate;
+  k.midisetup_portdeleted = midisetup_portdeleted;
   return true;
 }();
 }  // namespace

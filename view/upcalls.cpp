@@ -1,9 +1,10 @@
 /* The view's entries in the patcher's table of upcalls: the text field
-   class and its measuring, the bpatcher's components.  Filled while the
+   class and its measuring, the bpatcher's components, a painting view's drawing context.  Filled while the
    host library loads. */
 #include "patcher/patcher_upcalls.h"
 #include "view/box/textfield.h"
 #include "view/bpatcherview.h"
+#include "zek/zek_patcherview.h"
 
 namespace {
 const bool s_filled = [] {
@@ -13,6 +14,7 @@ const bool s_filled = [] {
   u.textfield_getlayoutinfo = textfield_getlayoutinfo;
   u.bpatcherview_new = bpatcherview_new;
   u.bpatcherview_component = bpatcherview_component;
+  u.patcherview_get_jgraphics = patcherview_get_jgraphics;
   return true;
 }();
 }  // namespace

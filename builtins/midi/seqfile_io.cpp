@@ -150,5 +150,5 @@ void midiseq_dump(t_midiseq *x) {
     return;
   }
   std::string text = seqfile_dumptext(bytes.data(), bytes.size());
-  if (t_object *ed = jed_new(nullptr, 0)) object_method(ed, gensym("inserttext"), text.c_str(), gensym("utf-8"));
+  if (t_object *ed = zek::up::jed_new(nullptr, 0)) object_method(ed, gensym("inserttext"), text.c_str(), gensym("utf-8"));
 }

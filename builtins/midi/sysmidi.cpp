@@ -115,7 +115,7 @@ void sm_autosetup(t_sysmidi *) {
       p->p_offset = (int16_t)(16 * i);
     }
   }
-  midisetup_invalidate();
+  zek::up::midisetup_invalidate();
 }
 
 void sm_revert(t_sysmidi *) { post("sysmidi: revert"); }
@@ -527,8 +527,8 @@ extern "C" void sysmidi_restoreprefs(t_object *, t_object *driver) {
   md->s_thing = driver;
   char name[512];
   snprintf(name, sizeof name, "midi@%s.txt", d->d_name->s_name);
-  if (textpreferences_read(name, 0, 0) != 0 && strcmp(d->d_name->s_name, "coremidi") == 0)
-    textpreferences_read("zekmidiprefs.txt", 0, 0);
+  if (zek::up::textpreferences_read(name, 0, 0) != 0 && strcmp(d->d_name->s_name, "coremidi") == 0)
+    zek::up::textpreferences_read("zekmidiprefs.txt", 0, 0);
   md->s_thing = nullptr;
 }
 
@@ -556,13 +556,13 @@ extern "C" void sysmidi_savedriverprefs(t_object *driver, t_object *) {
   t_mididriver *d = (t_mididriver *)driver;
   short path = 0;
   if (!d || !d->d_name) return;
-  if (preferences_path("", 0, &path) != 0) return;
-  t_binbuf *b = textpreferences_open();
+  if (zek::up::preferences_path("", 0, &path) != 0) return;
+  t_binbuf *b = zek::up::textpreferences_open();
   if (!b) return;
   sysmidi_prefslines(driver, b);
   char name[512];
   snprintf(name, sizeof name, "midi@%s.txt", d->d_name->s_name);
-  textpreferences_close(b, name, path);
+  zek::up::textpreferences_close(b, name, path);
 }
 
 extern "C" void sysmidi_saveprefs(void) {
@@ -600,7 +600,7 @@ extern "C" void sysmidi_deletemarked(short isinput) {
     t_midiportinfo *p = find_port(isinput, [](t_midiportinfo *q) { return q->p_deletemark != 0; });
     if (!p) break;
     /* the window's row goes before the record it shows */
-    midisetup_portdeleted(p, isinput);
+    zek::up::midisetup_portdeleted(p, isinput);
     /* the dispatch (overdrive: the timer thread, inside this region) must
        not see the port while it goes */
     critical_enter(nullptr);
@@ -749,5 +749,5 @@ extern "C" void sysmidi_listinfo(void) {
 extern "C" void sysmidi_setup(void) {
   if (!g_sysmidi) return;
   g_sysmidi->s_setupwindow = 1;
-  midisetup_show();
+  zek::up::midisetup_show();
 }

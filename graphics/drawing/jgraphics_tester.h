@@ -1,5 +1,5 @@
-/* The drawing test box: thirty sample paintings through the drawing API,
-   and the box class that shows one of them. */
+/* The drawing test samples: thirty paintings through the drawing API (the
+   box that shows one is the patcher's, patcher/jgraphics_tester.h). */
 #ifndef ZEK_GRAPHICS_JGRAPHICS_TESTER_H
 #define ZEK_GRAPHICS_JGRAPHICS_TESTER_H
 
@@ -17,12 +17,5 @@ struct t_jgraphics_tester_params {
 
 /* Paints routine index (0 .. 29) into g; other indices paint nothing. */
 void jgraphics_tester_paint_routine(long index, t_jgraphics *g, const t_jgraphics_tester_params *p);
-
-extern "C" {
-ZEK_API void jgraphics_tester_initclass(void);
-/* paints a "jgraphics_tester" box's routine, with its matrix and
-   autoscale, into a width x height area of g */
-ZEK_API void jgraphics_tester_paint_box(t_object *box, t_jgraphics *g, double width, double height);
-}
 
 #endif

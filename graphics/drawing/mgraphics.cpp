@@ -221,7 +221,7 @@ void *redraw(t_mgraphics *x) {
   owner.obj = x->owner;
   owner.serial = x->m_owner_serial;
   void *b = owner.get();
-  if (b && zek::up::is_box(b)) jbox_redraw((t_jbox *)b);
+  if (b && zek::up::is_box(b)) zek::up::jbox_redraw((t_jbox *)b);
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "graphics/drawing/jgraphics_internal.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek_jpatcher_helpers.h"
 
 static_assert(sizeof(Point) == 4 && offsetof(Point, v) == 0 && offsetof(Point, h) == 2, "Point layout");
@@ -224,18 +225,16 @@ static constexpr long kBoxColors = 16, kPaletteColors = 48;
 extern "C" void qd_BoxcolorIndexForeColor(t_qd *q, long index) {
   if (index < 1 || index > kBoxColors) return;
   t_jrgba c;
-  set_jrgba_from_boxcolor_index(index, &c);
-  qd_SetForeJColor(q, &c);
+  if (zek::up::set_jrgba_from_boxcolor_index(index, &c)) qd_SetForeJColor(q, &c);
 }
 extern "C" void qd_IndexForeColor(t_qd *q, long index) {
   if (index < 0 || index >= kPaletteColors) return;
   t_jrgba c;
-  set_jrgba_from_palette_index((short)index, &c);
-  qd_SetForeJColor(q, &c);
+  if (zek::up::set_jrgba_from_palette_index((short)index, &c)) qd_SetForeJColor(q, &c);
 }
 extern "C" void qd_IndexBackColor(t_qd *q, long index) {
   if (index < 0 || index >= kPaletteColors) return;
-  set_jrgba_from_palette_index((short)index, &q->q_backcolor);
+  zek::up::set_jrgba_from_palette_index((short)index, &q->q_backcolor);
 }
 extern "C" void qd_Black(t_qd *q) {
   t_jrgba c = {0, 0, 0, 1};

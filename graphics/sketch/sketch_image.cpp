@@ -12,6 +12,7 @@
 #include "graphics/sketch/sketch_imagefile.h"
 #include "graphics/sketch/sketch_internal.h"
 #include "kernel/objects/obex_private.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek.h"
 #include "zek/zek_qtimage.h"
 
@@ -101,10 +102,10 @@ bool refused_as_too_large(const char *name, short path, const char *shown) {
 
 t_sketch_native_image *import_with_importer(char *name, short path, const char *shown) {
   if (refused_as_too_large(name, path, shown)) return nullptr;
-  void *options = qti_extra_new();
+  void *options = zek::up::qti_extra_new();
   void *imported = nullptr;
-  short err = qtimage_open(name, path, &imported, options);
-  if (options) qti_extra_free(options);
+  short err = zek::up::qtimage_open(name, path, &imported, options);
+  if (options) zek::up::qti_extra_free(options);
   if (err == QTI_ERR_MEMORY)
     error("sketch_image: not enough memory to open %s", shown);
   else if (err == QTI_ERR_TOO_LARGE)

@@ -90,7 +90,7 @@ Found find_value(void *x, t_symbol *name) {
   f.attr = object_attr_get(x, name);
   f.holder = f.notified = x;
   if (!f.attr && isnewex((t_object *)x)) {
-    void *inner = jbox_get_object((t_object *)x);
+    void *inner = zek::up::jbox_get_object((t_object *)x);
     if (inner && inner != x) {
       f.attr = object_attr_get(inner, name);
       f.holder = inner;

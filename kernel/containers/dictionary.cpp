@@ -806,7 +806,7 @@ extern "C" t_zek_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c)
   }
   if (!proto) proto = dictionary_prototypefromclass(c);
   if (!proto) return -1;
-  t_object *global = defaults_getinstance();
+  t_object *global = zek::up::defaults_getinstance();
   t_object *first = patcher_defaults ? patcher_defaults : global;
   t_object *second = patcher_defaults ? global : nullptr;
   t_symbol *cname = class_nameget(c);

@@ -3,6 +3,7 @@
    list it touches, so owners serialise writers. */
 #include "kernel/objects/obex_private.h"
 #include "kernel/memory/wordlock.h"
+#include "kernel/objects/upcalls.h"
 
 #include <cstdio>
 
@@ -188,7 +189,7 @@ bool zek::hashtab_has_entries(t_hashtab *x) {
 }
 
 extern "C" t_hashtab *hashtab_new(long slotcount) {
-  if (!zek::g_hashtab_class) zek_kernel_init();
+  if (!zek::g_hashtab_class) zek::up::kernel_init();
   init_symbols();
   if (slotcount <= 0) slotcount = HASHTAB_DEFAULT_SLOTS;
   if (!(slotcount & 1)) slotcount++;

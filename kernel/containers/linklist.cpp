@@ -4,6 +4,7 @@
 #include "kernel/objects/obex_private.h"
 #include "kernel/containers/dictionary_internal.h"
 #include "kernel/memory/wordlock.h"
+#include "kernel/objects/upcalls.h"
 
 #include <cstdlib>
 
@@ -158,7 +159,7 @@ bool iterate(t_linklist *x, F &&visit) {
 }
 
 t_linklist *make_list(bool readonly) {
-  if (!zek::g_linklist_class) zek_kernel_init(); /* the model starts the class */
+  if (!zek::g_linklist_class) zek::up::kernel_init(); /* the model starts the class */
   t_linklist *x = (t_linklist *)object_alloc(zek::g_linklist_class);
   if (!x) return nullptr;
   count_set(x, 0);

@@ -532,7 +532,7 @@ extern "C" void class_buildprototype(t_class *c) {
     if (attrs) hashtab_lookup((t_hashtab *)attrs, ps_default, &def);
     /* a named default's factory value is its "defaultname" text */
     if (def || named) dictionary_appendattribute(k->proto, e->key, def ? ps_default : ps_defaultname, attr);
-    if (named) defaults_register(k->c, attr);
+    if (named) zek::up::defaults_register(k->c, attr);
     return 0;
   }, &ctx);
 }

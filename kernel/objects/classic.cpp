@@ -345,7 +345,7 @@ extern "C" long c_install(t_messlist **classvar) {
       return 0;
     }
   }
-  if (r->cls.c_filename) nametab_makealiases(r->cls.c_filename);
+  if (r->cls.c_filename) zek::up::nametab_makealiases(r->cls.c_filename);
   for (AliasName *a = r->aliases; a; a = a->next) class_alias(c, a->name);
   r->result = 0;
   pop_and_free(r);

@@ -89,7 +89,7 @@ t_symbol *stripped(t_symbol *name) {
   memcpy(buf, name->s_name, n);
   buf[n] = 0;
   uint32_t types[2] = {TYPE_PLUGIN, TYPE_PLUGIN_FAT};
-  fileformat_stripsuffix(buf, types, 2);
+  zek::up::fileformat_stripsuffix(buf, types, 2);
   return gensym(buf);
 }
 
@@ -107,9 +107,9 @@ long class_load(t_symbol *name) {
                                    ZEK_FOURCC('z', 'e', 'k', 'b'), ZEK_FOURCC('T', 'E', 'X', 'T')};
   short path = 0;
   uint32_t type = 0;
-  if (locatefile_extended(file, &path, &type, types, 5)) return -1;
+  if (zek::up::locatefile_extended(file, &path, &type, types, 5)) return -1;
   t_symbol *objectname = name;
-  nametab_objectname(file, &objectname);
+  zek::up::nametab_objectname(file, &objectname);
   if (type != TYPE_PLUGIN && type != TYPE_PLUGIN_FAT) return -1;
   return (zek::up::external_load(file, path, objectname) ? -1 : 0);
 }

@@ -3,6 +3,7 @@
    say (one per long, symbol or object, two per float) for the path and
    its errors; the call itself goes through a thunk made for the exact
    signature, integers as sign-extended words and floats as doubles. */
+#include "kernel/objects/upcalls.h"
 #include "kernel/cords/cords.h"
 #include "kernel/objects/obex_private.h"
 
@@ -491,7 +492,7 @@ void *zek::object_method_words(void *x, t_symbol *s, const uint64_t *words, cons
     method f = zgetfn((t_object *)x, s);
     if (f && f != (method)nullfn) return call_words(f, x, nullptr, 1, words, xmm);
     if (isnewex((t_object *)x)) {
-      t_object *inner = jbox_get_object((t_object *)x);
+      t_object *inner = zek::up::jbox_get_object((t_object *)x);
       if (inner && inner != last_inner && inner != x) {
         last_inner = inner;
         x = inner;

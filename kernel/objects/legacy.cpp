@@ -53,36 +53,6 @@ extern "C" void *newinstance(t_symbol *s, short argc, t_atom *argv) {
   return typedmess(creator->s_thing, s, argc, argv);
 }
 
-extern "C" void clock_xdelay(void *c, long ms) { clock_delay((t_clock *)c, ms); }
-extern "C" void clock_xset(void *c, long time) { clock_set((t_clock *)c, time); }
-extern "C" void clock_xunset(void *c) { clock_unset((t_clock *)c); }
-
-extern "C" long gettime(void) {
-  double t = 0;
-  clock_getftime(&t);
-  return (long)t;
-}
-extern "C" long getschedtime(void) { return gettime(); }
-extern "C" long getexttime(void) { return 0; } /* nothing sets the external time */
-extern "C" short clock_getextfmt(void) { return 0; }
-extern "C" short defvolume(void) { return path_getdefault(); }
-
-extern "C" void assist_string(short rsrc, long msg, long index, short firstin, short firstout,
-                              char *dst, ...) {
-  if (!dst) return;
-  char fmt[256] = "";
-  long n = index + (msg == 1 ? firstin : firstout);
-  if (sysres_getstring(rsrc, (short)n, fmt) != 0) fmt[0] = 0;
-  fmt[sizeof fmt - 1] = 0;
-  va_list ap;
-  va_start(ap, dst);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  vsnprintf(dst, ZEK_ASSIST_MAX, fmt, ap);
-#pragma GCC diagnostic pop
-  va_end(ap);
-}
-
 extern "C" void stdassist(void) {}
 extern "C" void assist_text(void) {}
 extern "C" void assist_sprintf(void) {}

@@ -70,7 +70,7 @@ void set_trace(char on) {
 }
 
 bool tracing_here() {
-  return g_trace.load() && (!sched_overdrive_get() || systhread_ismainthread());
+  return g_trace.load() && (!zek::up::sched_overdrive_get() || systhread_ismainthread());
 }
 
 void loop_run() {
@@ -103,7 +103,7 @@ _msg_stack_stats *stats_open(t_msg_stack *x, t_symbol *msg, long argc, t_atom *a
   for (long i = 0; i < argc && i < 4; i++) e->argv[i] = argv[i];
   e->sender = sender;
   e->receiver = receiver;
-  e->start = systimer_gettime();
+  e->start = zek::up::systimer_gettime();
   e->root = root;
   if (x->m_statscurrent) x->m_statscurrent->children.push_back(e);
   x->m_statscurrent = e;
@@ -133,7 +133,7 @@ void stats_print(_msg_stack_stats_rec *e, int depth) {
 void stats_close(t_msg_stack *x) {
   _msg_stack_stats *e = x->m_statscurrent;
   if (!e || g_wantabort.load()) return;
-  e->end = systimer_gettime();
+  e->end = zek::up::systimer_gettime();
   x->m_statscurrent = (_msg_stack_stats *)e->parent;
   if (e->root) {
     auto *finished = (std::vector<_msg_stack_stats *> *)x->m_finished;
@@ -305,7 +305,7 @@ extern "C" void msg_stack_traceloop(t_msg_stack *x) {
   void *cord = nullptr;
   /* the destination's patcher answers "linefromobjects" (patcher model) */
   (void)top;
-  if (g_autostep.load()) g_nextstep.store(systimer_gettime() + MSG_DEBUG_AUTOSTEP_INTERVAL);
+  if (g_autostep.load()) g_nextstep.store(zek::up::systimer_gettime() + MSG_DEBUG_AUTOSTEP_INTERVAL);
   loop_run();
   if (zek::up::app_quitting()) {
     g_stepping.store(0);
@@ -353,7 +353,7 @@ extern "C" void message_debug_pop_outlet(t_msg_stack *x, struct outlet *) {
     if (g_ignorebreaks.load() && g_trace.load()) {
       set_trace(0);
       g_ignorebreaks.store(0);
-      zek_unlockoverdrive(nullptr, 0);
+      zek::up::unlock_overdrive(nullptr, 0);
     }
   }
 }
@@ -400,7 +400,7 @@ extern "C" void msg_debug_pause(void) {
 }
 extern "C" void msg_debug_setautostep(short flag) { g_autostep.store(flag ? 1 : 0); }
 extern "C" void msg_debug_pollautostep(void) {
-  if (g_autostep.load() && systimer_gettime() > g_nextstep.load()) msg_debug_step();
+  if (g_autostep.load() && zek::up::systimer_gettime() > g_nextstep.load()) msg_debug_step();
 }
 extern "C" long msg_debug_canstep(void) { return g_stepping.load() && g_intraceloop.load(); }
 extern "C" long msg_debug_canpause(void) { return g_trace.load() && msg_stack_objectcount() > 0; }

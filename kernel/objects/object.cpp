@@ -320,17 +320,3 @@ extern "C" void freeraw(void *x, t_class *c) {
   live_remove(x);
   sysmem_freeptr(x);
 }
-
-static void post_sym_deferred(t_object *x, t_symbol *s, short, t_atom *) { object_post(x, "%s", s->s_name); }
-static void error_sym_deferred(t_object *x, t_symbol *s, short, t_atom *) { object_error(x, "%s", s->s_name); }
-
-extern "C" void error_sym(void *x, t_symbol *s) {
-  if (!s) return;
-  defer_medium(x, (method)error_sym_deferred, s, 0, nullptr);
-}
-
-extern "C" void post_sym(void *x, t_symbol *s) {
-  if (!s) return;
-  defer_medium(x, (method)post_sym_deferred, s, 0, nullptr);
-}
-

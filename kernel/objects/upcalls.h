@@ -16,12 +16,40 @@
 namespace zek {
 
 struct Upcalls {
-  /* scheduling: drops a freed object's clocks and queue elements */
+  /* scheduling: drops a freed object's clocks and queue elements; the
+     message stack's timing and the overdrive it reads; the alerts' way to
+     the main thread */
   void (*purge_for_free)(t_object *x, t_class *c);
+  double (*systimer_gettime)(void);
+  short (*sched_overdrive_get)(void);
+  long (*isr)(void);
+  short (*sched_ignorecancel)(short flag);
+  void *(*defer)(void *owner, method fn, t_symbol *s, short argc, t_atom *argv);
 
-  /* built-ins: the class-name table, the MIDI input queue */
+  /* built-ins for the scheduler: the MIDI system it starts, stops and
+     polls, and the setclocks a clock or time value may run on */
+  void (*sysmidi_init)(void);
+  void (*sysmidi_stop)(void);
+  long (*sysmidi_usingdriver)(void);
+  long (*sysmidi_rcvpacket)(t_midiportinfo **port, unsigned char **data, double *stamp, long *length);
+  void (*setclock_fdelay)(t_setclock *s, t_clock *c, double delta);
+  void (*setclock_unset)(t_setclock *s, t_clock *c);
+
+  /* files: a class file's suffix and its search */
+  void (*fileformat_stripsuffix)(char *name, t_fourcc *types, long count);
+  short (*locatefile_extended)(char *name, short *path, t_fourcc *type, const t_fourcc *types, short count);
+
+  /* built-ins: the class-name table, the MIDI input queue, the load-bang
+     queue of a loading document, the table a document's text may hold,
+     the error boxes that hear each error */
   long (*nametab_filename_sized)(char *dst, size_t size, t_symbol *classname);
+  long (*nametab_objectname)(const char *filetext, t_symbol **out);
+  long (*nametab_makealiases)(t_symbol *filename);
   long (*midi_queue_used)(void);
+  void (*loadbang_clearqueue)(void);
+  void (*loadbang_dequeue)(void);
+  void *(*tabfromhandle)(char **handle, long count);
+  void (*error_dispatch)(t_object *x, const char *text);
 
   /* patcher: named defaults, the "comlet" box, the model's text files,
      a patcher's dependencies, the box test */
@@ -49,7 +77,45 @@ struct Upcalls {
   short (*external_bundleload)(void *image, const char *name, t_symbol *classname, short path);
   void *(*external_fragload)(char *image, const char *name, t_symbol *classname, short path, long offset);
 
-  /* the shell itself */
+  /* the patcher and the built-ins for the graphics: the box and palette
+     colour tables, a box's redraw, the picture importer */
+  void (*set_jrgba_from_boxcolor_index)(long number, t_jrgba *out);
+  void (*set_jrgba_from_palette_index)(short index, t_jrgba *out);
+  void (*jbox_redraw)(t_jbox *b);
+  void *(*qti_extra_new)(void);
+  void (*qti_extra_free)(void *extra);
+  short (*qtimage_open)(char *name, short path, void **image, void *extra);
+
+  /* the patcher and the shell for the kernel and the built-ins: a box's
+     object and patcher, a patcher's first box, its walk and its named
+     boxes, the obtrusive error, the defaults object and its classes, a
+     class's help, the preference that keeps load bangs */
+  t_object *(*jbox_get_object)(t_object *box);
+  t_object *(*jbox_get_patcher)(t_object *box);
+  t_object *(*jpatcher_get_firstobject)(t_object *p);
+  t_zek_err (*jpatcher_traverse_flags)(t_jpatcher *x, t_jpatcher_travfn fn, void *arg, short *result, long flags);
+  t_object *(*jpatcher_pvar_lookup)(t_object *patcher, t_symbol *name);
+  void (*jpatcher_error_obtrusive)(t_jpatcher *x, t_object *obj, const char *text);
+  t_object *(*defaults_getinstance)(void);
+  void (*defaults_register)(t_class *c, t_object *attr);
+  void (*classname_openhelp)(const char *classname);
+  char (*noloadbangdisable_get)(void);
+
+  /* the shell, the tool windows and the dialogs for the MIDI built-ins:
+     their preference files, the MIDI set-up window, a text editor */
+  short (*preferences_path)(const char *name, long create, short *path);
+  short (*textpreferences_read)(const char *filename, short path, short complain);
+  t_binbuf *(*textpreferences_open)(void);
+  short (*textpreferences_close)(t_binbuf *b, const char *filename, short path);
+  void (*midisetup_show)(void);
+  void (*midisetup_invalidate)(void);
+  void (*midisetup_portdeleted)(struct _midiportinfo *port, short isinput);
+  t_object *(*jed_new)(t_object *owner, long flags);
+
+  /* the shell itself: the kernel's start-up steps, which a container's
+     first use runs; the end of an overdrive lock the debugger took */
+  void (*kernel_init)(void);
+  void (*unlock_overdrive)(t_object *zek, long flag);
   void (*app_quit)(void);
   bool (*app_quitting)(void);
   long (*debug_setformat)(void *x, const char *fmt, ...);
@@ -82,6 +148,144 @@ inline long nametab_filename_sized(char *dst, size_t size, t_symbol *classname) 
   if (g_upcalls.nametab_filename_sized) return g_upcalls.nametab_filename_sized(dst, size, classname);
   if (dst && size) *dst = 0;
   return -1;
+}
+inline double systimer_gettime() { return g_upcalls.systimer_gettime ? g_upcalls.systimer_gettime() : 0; }
+inline short sched_overdrive_get() { return g_upcalls.sched_overdrive_get ? g_upcalls.sched_overdrive_get() : 0; }
+inline long isr() { return g_upcalls.isr ? g_upcalls.isr() : 0; }
+inline short sched_ignorecancel(short flag) {
+  return g_upcalls.sched_ignorecancel ? g_upcalls.sched_ignorecancel(flag) : 0;
+}
+inline void *defer(void *owner, method fn, t_symbol *s, short argc, t_atom *argv) {
+  return g_upcalls.defer ? g_upcalls.defer(owner, fn, s, argc, argv) : nullptr;
+}
+inline void sysmidi_init() {
+  if (g_upcalls.sysmidi_init) g_upcalls.sysmidi_init();
+}
+inline void sysmidi_stop() {
+  if (g_upcalls.sysmidi_stop) g_upcalls.sysmidi_stop();
+}
+inline long sysmidi_usingdriver() { return g_upcalls.sysmidi_usingdriver ? g_upcalls.sysmidi_usingdriver() : 0; }
+inline long sysmidi_rcvpacket(t_midiportinfo **port, unsigned char **data, double *stamp, long *length) {
+  return g_upcalls.sysmidi_rcvpacket ? g_upcalls.sysmidi_rcvpacket(port, data, stamp, length) : 0;
+}
+/* false while no setclock can exist: the caller runs the clock itself */
+inline bool setclock_fdelay(t_setclock *s, t_clock *c, double delta) {
+  if (!g_upcalls.setclock_fdelay) return false;
+  g_upcalls.setclock_fdelay(s, c, delta);
+  return true;
+}
+inline bool setclock_unset(t_setclock *s, t_clock *c) {
+  if (!g_upcalls.setclock_unset) return false;
+  g_upcalls.setclock_unset(s, c);
+  return true;
+}
+/* false, the colour left as it was, without the tables */
+inline bool set_jrgba_from_boxcolor_index(long number, t_jrgba *out) {
+  if (!g_upcalls.set_jrgba_from_boxcolor_index) return false;
+  g_upcalls.set_jrgba_from_boxcolor_index(number, out);
+  return true;
+}
+inline bool set_jrgba_from_palette_index(short index, t_jrgba *out) {
+  if (!g_upcalls.set_jrgba_from_palette_index) return false;
+  g_upcalls.set_jrgba_from_palette_index(index, out);
+  return true;
+}
+inline void jbox_redraw(t_jbox *b) {
+  if (g_upcalls.jbox_redraw) g_upcalls.jbox_redraw(b);
+}
+inline void *qti_extra_new() { return g_upcalls.qti_extra_new ? g_upcalls.qti_extra_new() : nullptr; }
+inline void qti_extra_free(void *extra) {
+  if (g_upcalls.qti_extra_free) g_upcalls.qti_extra_free(extra);
+}
+/* nonzero, no picture, without the importer */
+inline short qtimage_open(char *name, short path, void **image, void *extra) {
+  if (g_upcalls.qtimage_open) return g_upcalls.qtimage_open(name, path, image, extra);
+  if (image) *image = nullptr;
+  return -1;
+}
+inline t_object *jbox_get_object(t_object *box) {
+  return g_upcalls.jbox_get_object ? g_upcalls.jbox_get_object(box) : nullptr;
+}
+inline t_object *jbox_get_patcher(t_object *box) {
+  return g_upcalls.jbox_get_patcher ? g_upcalls.jbox_get_patcher(box) : nullptr;
+}
+inline t_object *jpatcher_get_firstobject(t_object *p) {
+  return g_upcalls.jpatcher_get_firstobject ? g_upcalls.jpatcher_get_firstobject(p) : nullptr;
+}
+inline t_zek_err jpatcher_traverse_flags(t_jpatcher *x, t_jpatcher_travfn fn, void *arg, short *result, long flags) {
+  return g_upcalls.jpatcher_traverse_flags ? g_upcalls.jpatcher_traverse_flags(x, fn, arg, result, flags) : -1;
+}
+inline t_object *jpatcher_pvar_lookup(t_object *patcher, t_symbol *name) {
+  return g_upcalls.jpatcher_pvar_lookup ? g_upcalls.jpatcher_pvar_lookup(patcher, name) : nullptr;
+}
+inline void jpatcher_error_obtrusive(t_jpatcher *x, t_object *obj, const char *text) {
+  if (g_upcalls.jpatcher_error_obtrusive) g_upcalls.jpatcher_error_obtrusive(x, obj, text);
+}
+inline t_object *defaults_getinstance() {
+  return g_upcalls.defaults_getinstance ? g_upcalls.defaults_getinstance() : nullptr;
+}
+inline void defaults_register(t_class *c, t_object *attr) {
+  if (g_upcalls.defaults_register) g_upcalls.defaults_register(c, attr);
+}
+inline void classname_openhelp(const char *classname) {
+  if (g_upcalls.classname_openhelp) g_upcalls.classname_openhelp(classname);
+}
+inline char noloadbangdisable_get() { return g_upcalls.noloadbangdisable_get ? g_upcalls.noloadbangdisable_get() : 0; }
+/* nonzero: no preferences folder or file */
+inline short preferences_path(const char *name, long create, short *path) {
+  return g_upcalls.preferences_path ? g_upcalls.preferences_path(name, create, path) : -1;
+}
+inline short textpreferences_read(const char *filename, short path, short complain) {
+  return g_upcalls.textpreferences_read ? g_upcalls.textpreferences_read(filename, path, complain) : -1;
+}
+inline t_binbuf *textpreferences_open() {
+  return g_upcalls.textpreferences_open ? g_upcalls.textpreferences_open() : nullptr;
+}
+inline short textpreferences_close(t_binbuf *b, const char *filename, short path) {
+  return g_upcalls.textpreferences_close ? g_upcalls.textpreferences_close(b, filename, path) : -1;
+}
+inline void midisetup_show() {
+  if (g_upcalls.midisetup_show) g_upcalls.midisetup_show();
+}
+inline void midisetup_invalidate() {
+  if (g_upcalls.midisetup_invalidate) g_upcalls.midisetup_invalidate();
+}
+inline void midisetup_portdeleted(struct _midiportinfo *port, short isinput) {
+  if (g_upcalls.midisetup_portdeleted) g_upcalls.midisetup_portdeleted(port, isinput);
+}
+inline t_object *jed_new(t_object *owner, long flags) {
+  return g_upcalls.jed_new ? g_upcalls.jed_new(owner, flags) : nullptr;
+}
+inline void fileformat_stripsuffix(char *name, t_fourcc *types, long count) {
+  if (g_upcalls.fileformat_stripsuffix) g_upcalls.fileformat_stripsuffix(name, types, count);
+}
+/* nonzero: not found */
+inline short locatefile_extended(char *name, short *path, t_fourcc *type, const t_fourcc *types, short count) {
+  return g_upcalls.locatefile_extended ? g_upcalls.locatefile_extended(name, path, type, types, count) : 1;
+}
+inline long nametab_objectname(const char *filetext, t_symbol **out) {
+  return g_upcalls.nametab_objectname ? g_upcalls.nametab_objectname(filetext, out) : 0;
+}
+inline long nametab_makealiases(t_symbol *filename) {
+  return g_upcalls.nametab_makealiases ? g_upcalls.nametab_makealiases(filename) : 0;
+}
+inline void loadbang_clearqueue() {
+  if (g_upcalls.loadbang_clearqueue) g_upcalls.loadbang_clearqueue();
+}
+inline void loadbang_dequeue() {
+  if (g_upcalls.loadbang_dequeue) g_upcalls.loadbang_dequeue();
+}
+inline void *tabfromhandle(char **handle, long count) {
+  return g_upcalls.tabfromhandle ? g_upcalls.tabfromhandle(handle, count) : nullptr;
+}
+inline void error_dispatch(t_object *x, const char *text) {
+  if (g_upcalls.error_dispatch) g_upcalls.error_dispatch(x, text);
+}
+inline void kernel_init() {
+  if (g_upcalls.kernel_init) g_upcalls.kernel_init();
+}
+inline void unlock_overdrive(t_object *zek, long flag) {
+  if (g_upcalls.unlock_overdrive) g_upcalls.unlock_overdrive(zek, flag);
 }
 inline long midi_queue_used() { return g_upcalls.midi_queue_used ? g_upcalls.midi_queue_used() : 0; }
 inline t_zek_err defaults_getatoms(t_object *defaults, t_symbol *classname, t_symbol *attrname, long *ac,

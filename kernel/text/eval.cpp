@@ -13,6 +13,7 @@
 #include "kernel/objects/inside_message.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/text/cmdlex.h"
+#include "kernel/objects/upcalls.h"
 #include "kernel/memory/scratch.h"
 #include "zek/zek.h"
 
@@ -407,7 +408,7 @@ extern "C" void *binbuf_loadeval(t_binbuf *b, short ac, t_atom *av, void *to) {
   long count = 0;
   if (binbuf_gethandle(b, &h, &count, gensym("table")) == 0) {
     /* tables make no object here; the loader's table hook is told anyway */
-    void *r = tabfromhandle(h, count);
+    void *r = zek::up::tabfromhandle(h, count);
     sysmem_freehandle(h);
     return r;
   }
@@ -422,7 +423,7 @@ extern "C" void *binbuf_binload(t_binbuf *b, const char *name, short ac, t_atom 
   g_zek_lowmem = 0;
   bool outer = !g_loading;
   if (outer) {
-    loadbang_clearqueue();
+    zek::up::loadbang_clearqueue();
     g_loading = true;
   }
   void *result = binbuf_loadeval(b, ac, av, nullptr);
@@ -437,9 +438,9 @@ extern "C" void *binbuf_binload(t_binbuf *b, const char *name, short ac, t_atom 
   if (outer) {
     g_loading = false;
     if (lowmem) {
-      loadbang_clearqueue();
+      zek::up::loadbang_clearqueue();
     } else {
-      loadbang_dequeue();
+      zek::up::loadbang_dequeue();
     }
   }
   return result;

@@ -13,6 +13,7 @@
 #include "zek/zek.h"
 #include "kernel/text/utf8_cut.h"
 #include "kernel/text/console_sink.h"
+#include "kernel/objects/upcalls.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -46,7 +47,7 @@ void verror(t_object *obj, const char *fmt, va_list ap) {
   char buf[ZEK_POST_BUFSIZE + 1];
   format_line(buf, fmt, ap);
   object_poststring(obj, 1, POST_FLAGS, buf);
-  error_dispatch(obj, buf);
+  zek::up::error_dispatch(obj, buf);
   g_errorcount.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
@@ -71,14 +72,14 @@ extern "C" void object_error_obtrusive(t_object *obj, const char *fmt, ...) {
   if (obj) {
     t_object *box = nullptr;
     if (object_obex_lookup(obj, gensym("#B"), &box) || !box) box = obj;
-    patcher = jbox_get_patcher(box);
+    patcher = zek::up::jbox_get_patcher(box);
   }
   va_list ap;
   va_start(ap, fmt);
   if (patcher) {
     char buf[ZEK_POST_BUFSIZE + 1];
     format_line(buf, fmt, ap);
-    jpatcher_error_obtrusive((t_jpatcher *)patcher, obj, buf);
+    zek::up::jpatcher_error_obtrusive((t_jpatcher *)patcher, obj, buf);
   } else {
     verror(obj, fmt, ap);
   }

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "zek/zek.h"
-#include "zek/zek.h"
+#include "kernel/objects/upcalls.h"
 
 namespace {
 
@@ -37,15 +37,15 @@ short show(const t_zek_alert &alert) {
 /* The question alerts keep the cancel key from stopping the scheduler
    while they are up. */
 short run_question(const t_zek_alert &alert) {
-  short old = sched_ignorecancel(1);
+  short old = zek::up::sched_ignorecancel(1);
   short r = show(alert);
-  sched_ignorecancel(old);
+  zek::up::sched_ignorecancel(old);
   return r;
 }
 
 bool must_defer() {
   if (!systhread_ismainthread()) return true;
-  return isr();
+  return zek::up::isr();
 }
 
 void show_plain(const char *text) { advise_explain(text, "", "OK", nullptr, nullptr); }
@@ -134,7 +134,7 @@ extern "C" void ouchstring(const char *fmt, ...) {
     std::memcpy(g_pending, text, sizeof text);
     if (!g_pending[0]) return;
   }
-  defer(nullptr, (method)(void (*)(void))show_pending, nullptr, 0, nullptr);
+  zek::up::defer(nullptr, (method)(void (*)(void))show_pending, nullptr, 0, nullptr);
 }
 
 extern "C" void memouch(void) { ouchstring("%s", "Out of memory"); }

@@ -1,9 +1,9 @@
 /* Placeholders: "jbogus" sits in an object box for a missing object,
    "juibogus" stands for a missing box class and writes back the
    dictionary it was made from.  Both take any message and drop it;
-   their inlets and outlets grow as cords ask.  Also the fitted text of
-   the placeholder's picture and the assistance line of inlets and
-   outlets.  Main thread. */
+   their inlets and outlets grow as cords ask.  Also the assistance line of inlets and
+   outlets (the fitted text of the placeholder's picture is the
+   graphics', graphics/text/textbox.cpp).  Main thread. */
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -26,7 +26,6 @@ enum { ASSIST_MAX = 512, ASSIST_PART = 128, HELPNAME_MAX = 256 };
 
 t_symbol *S(const char *s) { return gensym(s); }
 t_class *s_jbogus, *s_juibogus;
-t_textbox_measure s_measure;
 
 typedef struct _juibogus {
   t_jbox box;
@@ -187,42 +186,6 @@ extern "C" t_object *jbogus_makeoutlet(t_jbox *b, long n) {
     if (!outlet_append(o, nullptr, nullptr)) return nullptr;
   jbox_io(b);
   return (t_object *)outlet_nth(o, n);
-}
-
-/* ---- fitted text ---- */
-
-extern "C" void jgraphics_textbox_setmeasure(t_textbox_measure measure) { s_measure = measure; }
-
-extern "C" double jgraphics_textbox_fit(const char *text, t_rect *rect, t_symbol *fontname, long weight, long slant,
-                                        double margin, double smallest, double largest, t_rect *layout) {
-  if (!text || !rect || !s_measure) return 0;
-  double w = rect->width - margin * rect->width, h = rect->height - margin * rect->height;
-  for (double size = largest; size >= smallest; size -= 1) {
-    double tw = 0, th = 0;
-    s_measure(text, fontname, weight, slant, size, &tw, &th);
-    if (tw < w && th < h) {
-      if (layout) *layout = {rect->x + margin * rect->width, rect->y + margin * rect->height, w, h};
-      return size;
-    }
-  }
-  return 0;
-}
-
-extern "C" void jgraphics_textbox(void *g, const char *text, t_rect *rect, t_jrgba *color, long justification,
-                                  t_symbol *fontname, long weight, long slant, double margin, double smallest,
-                                  double largest) {
-  t_rect at;
-  double size = jgraphics_textbox_fit(text, rect, fontname, weight, slant, margin, smallest, largest, &at);
-  if (size <= 0 || !g) return;
-  t_jfont *font = jfont_create(fontname ? fontname->s_name : "", slant, weight, size);
-  t_jtextlayout *layout = jtextlayout_create();
-  if (layout && font) {
-    jtextlayout_set(layout, text, font, at.x, at.y, at.width, at.height, justification, 3);
-    jtextlayout_settextcolor(layout, color);
-    jtextlayout_draw(layout, (t_jgraphics *)g);
-  }
-  if (layout) jtextlayout_destroy(layout);
-  if (font) jfont_destroy(font);
 }
 
 /* ---- assistance ---- */

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/drawing/jgraphics_internal.h"
-#include "graphics/drawing/jgraphics_tester.h"
+#include "patcher/jgraphics_tester.h"
 #include "tests/support/solid_png.h"
 #include "tests/support/box_fixture.h"
 

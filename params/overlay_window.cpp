@@ -1,6 +1,6 @@
 /* The overlay window of a device view, as a toolkit component made a
    child of the host's X11 window.  Main thread. */
-#include "platform/overlay_window.h"
+#include "params/overlay_window.h"
 
 #include "zek/zek.h"
 #include "zek/zek_jgraphics.h"

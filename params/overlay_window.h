@@ -3,8 +3,8 @@
    it.  The record lives as long as its window: closing frees both.  A
    window that grew paints its new strips once in the erase colour before
    anything else.  Main thread. */
-#ifndef ZEK_PLATFORM_OVERLAY_WINDOW_H
-#define ZEK_PLATFORM_OVERLAY_WINDOW_H
+#ifndef ZEK_PARAMS_OVERLAY_WINDOW_H
+#define ZEK_PARAMS_OVERLAY_WINDOW_H
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
