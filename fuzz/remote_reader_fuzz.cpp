@@ -9,32 +9,12 @@
 #include <string>
 
 #include "app/remote/remote_internal.h"
+#include "fuzz/remote_memory.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
 
-struct Memory : zek::RemoteSource {
-  const uint8_t *data;
-  size_t size, pos = 0;
-  Memory(const uint8_t *d, size_t n) : data(d), size(n) {}
-  long readline(std::string &line) override {
-    line.clear();
-    while (pos < size) {
-      char c = (char)data[pos++];
-      if (c == '\r') continue;
-      if (c == '\n') return 0;
-      if (line.size() >= ZEKREMOTE_MAXHEADER) return -1;
-      line += c;
-    }
-    return -1;
-  }
-  long readexact(char *buf, long n) override {
-    if (size - pos < (size_t)n) return -1;
-    memcpy(buf, data + pos, (size_t)n);
-    pos += (size_t)n;
-    return 0;
-  }
-};
+using zekfuzz::Memory;
 
 void drain(zek::RemoteSource &src) {
   for (int i = 0; i < 8; i++) {
