@@ -87,23 +87,11 @@ bool back(unsigned long w) {
   return !hidden(w) && screen.contains(b);
 }
 
-bool menu_up() { return zektest::x_window_viewable(zektest::x_window_named("menu")); }
-
 /* a click on the first title of a window's bar, then Right to the menu
    wanted and the keys in it */
 [[nodiscard]] bool choose(unsigned long window, int rights, const juce::String &keys) {
   usleep(700000); /* a window that has just come up takes the focus a moment later */
-  juce::Rectangle<int> at = zektest::x_window_bounds(window);
-  if (at.isEmpty() || !zektest::click_at(at.getPosition() + juce::Point<int>(16, 11))) return false;
-  if (!eventually(menu_up, 100)) {
-    ADD_FAILURE() << "a click on the bar opened no menu";
-    return false;
-  }
-  usleep(400000); /* the menu takes no keys in its first moments */
-  for (int i = 0; i < rights; i++)
-    if (!zektest::key("Right")) return false;
-  usleep(200000);
-  return zektest::key(keys);
+  return zektest::choose_from_bar(zektest::x_window_bounds(window), rights, keys);
 }
 
 /* the middle of a console row: the first below the bar and the header */

@@ -68,8 +68,6 @@ unsigned long shown(const std::string &title) {
   return zektest::x_window_viewable(w) ? w : 0;
 }
 
-bool menu_up() { return zektest::x_window_viewable(zektest::x_window_named("menu")); }
-
 /* a click on the first title of a window's bar (its menu drops down), then
    Right to the menu wanted and the keys in it */
 [[nodiscard]] bool choose(const std::string &title, int rights, const juce::String &keys) {
@@ -77,17 +75,7 @@ bool menu_up() { return zektest::x_window_viewable(zektest::x_window_named("menu
      menu whose application loses the focus closes */
   usleep(700000);
   /* looked up again each time: a window whose look changes is a new one */
-  juce::Rectangle<int> at = zektest::x_window_bounds(zektest::x_window_named(title));
-  if (at.isEmpty() || !zektest::click_at(at.getPosition() + juce::Point<int>(16, 11))) return false;
-  if (!eventually(menu_up, 100)) {
-    ADD_FAILURE() << "a click on the bar opened no menu";
-    return false;
-  }
-  usleep(400000); /* the menu takes no keys in its first moments */
-  for (int i = 0; i < rights; i++)
-    if (!zektest::key("Right")) return false;
-  usleep(200000);
-  return zektest::key(keys);
+  return zektest::choose_from_bar(zektest::x_window_bounds(zektest::x_window_named(title)), rights, keys);
 }
 
 TEST(ProgramWindows, MenusOpenFromAClickAndReachTheWindowsOnlyTheyOpen) {
@@ -137,7 +125,7 @@ TEST(ProgramWindows, UnderAWindowManagerMenusOpenAndClosingTheLastWindowQuits) {
   ASSERT_NE(shown("Zek"), 0u);
   usleep(500000);
   ASSERT_TRUE(choose("menutest", 1, "Escape"));
-  EXPECT_TRUE(eventually([] { return !menu_up(); }, 50)) << "Escape closes the menu";
+  EXPECT_TRUE(eventually([] { return !zektest::menu_up(); }, 50)) << "Escape closes the menu";
 
   /* the about box asks the manager for neither a minimise nor a maximise
      button, and for no resizing, which the manager then does not offer */

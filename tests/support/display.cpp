@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "tests/support/spawn.h"
 #include "tests/support/test_output_png.h"
+#include "tests/support/xdo.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -375,6 +377,21 @@ WindowManager::~WindowManager() {
   waitpid(pid_, nullptr, 0);
   /* the windows it framed go back to the root: let the server settle */
   if (dpy()) XSync(dpy(), False);
+}
+
+bool menu_up() { return x_window_viewable(x_window_named("menu")); }
+
+bool choose_from_bar(juce::Rectangle<int> window, int rights, const juce::String &keys) {
+  if (window.isEmpty() || !click_at(window.getPosition() + juce::Point<int>(16, 11))) return false;
+  if (!eventually(menu_up, 100)) {
+    ADD_FAILURE() << "a click on the bar opened no menu";
+    return false;
+  }
+  usleep(400000); /* the menu takes no keys in its first moments */
+  for (int i = 0; i < rights; i++)
+    if (!key("Right")) return false;
+  usleep(200000);
+  return key(keys);
 }
 
 }  // namespace zektest

@@ -72,6 +72,13 @@ std::vector<std::string> x_atom_names_property(unsigned long window, const char 
 juce::Rectangle<int> x_window_bounds(unsigned long window);
 /* whether a window is mapped and all its ancestors are (on the screen) */
 bool x_window_viewable(unsigned long window);
+
+/* one of the program's pop-up menus is on the screen */
+bool menu_up();
+/* A click on the first title of the bar of the window at `window` (its
+   menu drops down), then Right to the menu wanted and the keys in it;
+   a test failure when no menu came. */
+[[nodiscard]] bool choose_from_bar(juce::Rectangle<int> window, int rights, const juce::String &keys);
 /* the window that has the keyboard focus, 0 for none or the pointer's */
 unsigned long x_focus_window();
 /* whether window a is stacked above window b (their frames, under a
