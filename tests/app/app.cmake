@@ -90,3 +90,10 @@ if(TARGET app_about_box_display_test)
   target_compile_definitions(app_about_box_display_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
   set_tests_properties(app_about_box_display_test PROPERTIES LABELS display TIMEOUT 120)
 endif()
+
+# the Preferences window's check boxes played on a bare server
+if(TARGET app_prefs_checkbox_display_test)
+  add_dependencies(app_prefs_checkbox_display_test zekruntime)
+  target_compile_definitions(app_prefs_checkbox_display_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
+  set_tests_properties(app_prefs_checkbox_display_test PROPERTIES LABELS display TIMEOUT 120)
+endif()
