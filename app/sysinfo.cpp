@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/program_path.h"
 #include "app/shell.h"
 #include "app/shell_text.h"
+#include "zek/zek_filewatch.h"
 #include "zek/zek_jdesktop.h"
 
 namespace {
@@ -21,6 +23,7 @@ char s_appfilename[APPFILENAME_BYTES];
 char s_appname[APPNAME_BYTES];
 std::string s_shortversion;
 bool s_acquired;
+bool s_besideprogram; /* no bundle: the version is read when the about box is first made */
 
 struct t_sysabout {
   t_object ob;
@@ -44,6 +47,23 @@ std::string last_component(std::string path) {
 
 /* The program's own file when it is not inside a bundle. */
 std::string executable_path() { return zek::program_file(); }
+
+/* Outside a bundle the program's version lies in the Info.plist beside it
+   (read after start-up: a plist is read into a dictionary of the kernel). */
+std::string version_beside_program() {
+  std::string plist = zek::program_folder() + "/Info.plist";
+  FILE *f = fopen(plist.c_str(), "rb");
+  if (!f) return std::string();
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while (text.size() < (1u << 20) && (n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  fclose(f);
+  t_dictionary *info = zekbundle_parseplist(text.data(), (long)text.size());
+  std::string v = dict_string(info, "CFBundleShortVersionString");
+  if (info) object_free(info);
+  return v;
+}
 
 void sysabout_notify(t_sysabout *x, t_symbol *, t_symbol *msg, void *sender, void *) {
   if (msg == gensym("free") && sender == x->patcher) x->patcher = nullptr;
@@ -107,6 +127,10 @@ t_object *make_about_patcher(t_sysabout *x) {
   if (object_findregisteredbyptr(&ns, &name, p) != 0) object_register(gensym("nobox"), symbol_unique(), p);
   object_attach_byptr(x, p);
 
+  if (s_besideprogram) {
+    s_shortversion = version_beside_program();
+    s_besideprogram = false;
+  }
   std::string version = "Version " + s_shortversion;
   std::string quoted;
   for (char ch : version) {
@@ -135,6 +159,7 @@ extern "C" void sysinfo_acquire(void) {
     zekbundle_release(b);
   } else {
     file = last_component(executable_path());
+    s_besideprogram = true;
   }
   if (name.empty()) name = "Zek/Plx";
   zek_copy_utf8(s_appfilename, file.c_str(), sizeof s_appfilename);

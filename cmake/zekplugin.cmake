@@ -7,7 +7,8 @@
 # The target is <name> with characters a target name cannot hold ("~",
 # ".") as "_"; its bundle folder is its ZEK_BUNDLE property.
 set(ZEK_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
-# The program's version: "CFBundleVersion" of the Info.plist beside it.
+# The program's version: "CFBundleVersion" of the Info.plist beside it;
+# "CFBundleShortVersionString" is the text the about box shows.
 set(ZEK_VERSION 1.0.0)
 file(WRITE ${CMAKE_BINARY_DIR}/bin/Info.plist
 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
@@ -16,6 +17,8 @@ file(WRITE ${CMAKE_BINARY_DIR}/bin/Info.plist
 	<key>CFBundleName</key>
 	<string>zekruntime</string>
 	<key>CFBundleVersion</key>
+	<string>${ZEK_VERSION}</string>
+	<key>CFBundleShortVersionString</key>
 	<string>${ZEK_VERSION}</string>
 </dict>
 </plist>

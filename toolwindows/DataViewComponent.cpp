@@ -200,9 +200,13 @@ void DataViewComponent::paintRowBackground(juce::Graphics &g, int row, int width
       lines(r.getX(), r.getWidth());
       right = r.getRight();
     }
-    g.setColour(row_colour(dv_, ref, row & 1));
-    g.fillRect(right, y, clip.getWidth() - right, h);
-    lines(right, clip.getWidth() - right);
+    /* right of the last column, as far as the clip reaches: a redrawn cell's
+       clip may end before the columns do */
+    if (int rest = clip.getRight() - right; rest > 0) {
+      g.setColour(row_colour(dv_, ref, row & 1));
+      g.fillRect(right, y, rest, h);
+      lines(right, rest);
+    }
     return;
   }
   if (jdataview_getusegradient(dv_)) {
@@ -228,7 +232,8 @@ void DataViewComponent::paintBackground(juce::Graphics &g, int x, int, int width
     g.fillRect(0, (int)b, width, (int)rh);
     b = (double)(long)(b + rh);
   }
-  if (jdataview_getdrawgrid(dv_) && table_) {
+  /* the rows may fill the view: no background below them, no grid line */
+  if (jdataview_getdrawgrid(dv_) && table_ && start < height) {
     g.setColour(juce::Colours::black.withAlpha(0.2f));
     juce::TableHeaderComponent &header = table_->getHeader();
     for (int i = 0, n = header.getNumColumns(true); i < n; i++) {

@@ -38,6 +38,7 @@ struct JPopupMenuLookAndFeel : zek::TrackingPopupLook {
 struct _jpopupmenu {
   zek::ListenedPopupMenu menu;
   JPopupMenuLookAndFeel *look = nullptr; /* owned; made on first colour or font */
+  bool owncolours = false;
 };
 
 namespace {
@@ -52,7 +53,14 @@ int clamp_int(double v) { return zek::desktop_clamp_coord(v); }
 // Menus run modally, so one at a time is being tracked.
 long show(t_jpopupmenu *m, juce::PopupMenu::Options options) {
   if (!m || !zek::desktop_connected()) return 0;
-  m->menu.menu.setLookAndFeel(&zek_popupmenu_look(m));
+  juce::LookAndFeel &look = zek_popupmenu_look(m);
+  /* a menu given no colours shows on the application's menu background
+     (a drop's menu turns it light yellow, for later menus too) */
+  if (!m->owncolours) {
+    auto id = juce::PopupMenu::backgroundColourId;
+    look.setColour(id, juce::LookAndFeel::getDefaultLookAndFeel().findColour(id));
+  }
+  m->menu.menu.setLookAndFeel(&look);
   zek::TrackingPopupLook::setShownMenu(&m->menu);
   int chosen = m->menu.menu.showMenu(options);
   zek::TrackingPopupLook::flushPendingReport();
@@ -178,6 +186,7 @@ extern "C" void jpopupmenu_setcolors(t_jpopupmenu *m, t_jrgba text, t_jrgba back
                                      t_jrgba highlightedbackground) {
   if (!m) return;
   auto &look = look_of(m);
+  m->owncolours = true;
   look.setColour(juce::PopupMenu::textColourId, juce_color_from_jrgba(&text));
   look.setColour(juce::PopupMenu::backgroundColourId, juce_color_from_jrgba(&background));
   look.setColour(juce::PopupMenu::highlightedTextColourId, juce_color_from_jrgba(&highlightedtext));

@@ -83,3 +83,17 @@ if(TARGET app_headless_runs_test)
   add_dependencies(app_headless_runs_test zekruntime)
   target_compile_definitions(app_headless_runs_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
 endif()
+
+# the about box of the program on a bare server: display label, the program beside it
+if(TARGET app_about_box_display_test)
+  add_dependencies(app_about_box_display_test zekruntime)
+  target_compile_definitions(app_about_box_display_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
+  set_tests_properties(app_about_box_display_test PROPERTIES LABELS display TIMEOUT 120)
+endif()
+
+# the Preferences window's check boxes played on a bare server
+if(TARGET app_prefs_checkbox_display_test)
+  add_dependencies(app_prefs_checkbox_display_test zekruntime)
+  target_compile_definitions(app_prefs_checkbox_display_test PRIVATE ZEK_RUNTIME="$<TARGET_FILE:zekruntime>")
+  set_tests_properties(app_prefs_checkbox_display_test PROPERTIES LABELS display TIMEOUT 120)
+endif()

@@ -25,3 +25,7 @@ endif()
 if(TARGET view_canvas_picture_display_test)
   set_tests_properties(view_canvas_picture_display_test PROPERTIES LABELS display TIMEOUT 180)
 endif()
+# the drop's menu, shown and read from the screen
+if(TARGET view_jdrag_menu_display_test)
+  set_tests_properties(view_jdrag_menu_display_test PROPERTIES LABELS display TIMEOUT 120)
+endif()
