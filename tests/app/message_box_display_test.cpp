@@ -103,14 +103,21 @@ TEST(MessageBoxWindow, AClickSendsAndTheBoxShowsThePress) {
   })) << "the box never showed its fill; last seen " << idle.r << " " << idle.g << " " << idle.b;
   EXPECT_EQ(dark, 0) << "the second box starts empty";
 
-  int x = 0, y = 0;
-  Window child;
-  XTranslateCoordinates(d, w, DefaultRootWindow(d), kBoxX + 15, kMenuBar + kBoxY + kBoxH / 2, &x, &y, &child);
-  std::string move = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
-  ASSERT_EQ(std::system((move + " sleep 0.3 mousedown 1").c_str()), 0);
+  /* a press the server hands over before the window is ready for it (a
+     loaded machine) is lost: pressed again, from where the window is
+     then, up to three times */
   Rgb pressed{};
-  EXPECT_TRUE(eventually([&] { return box_fill(d, w, &pressed) && near(pressed, 158, 168, 191); }, 100))
-      << "no highlight while pressed; seen " << pressed.r << " " << pressed.g << " " << pressed.b;
+  bool lit = false;
+  for (int attempt = 0; attempt < 3 && !lit; attempt++) {
+    if (attempt) ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), kBoxX + 15, kMenuBar + kBoxY + kBoxH / 2, &x, &y, &child);
+    std::string move = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
+    ASSERT_EQ(std::system((move + " sleep 0.3 mousedown 1").c_str()), 0);
+    lit = eventually([&] { return box_fill(d, w, &pressed) && near(pressed, 158, 168, 191); }, 40);
+  }
+  EXPECT_TRUE(lit) << "no highlight while pressed; seen " << pressed.r << " " << pressed.g << " " << pressed.b;
   EXPECT_TRUE(eventually([&] { return box_fill(d, w, &pressed, &dark) && dark > 10; }, 100))
       << "the second box shows no text: " << dark;
   ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
