@@ -382,12 +382,19 @@ WindowManager::~WindowManager() {
 bool menu_up() { return x_window_viewable(x_window_named("menu")); }
 
 bool choose_from_bar(juce::Rectangle<int> window, int rights, const juce::String &keys) {
-  if (window.isEmpty() || !click_at(window.getPosition() + juce::Point<int>(16, 11))) return false;
-  if (!eventually(menu_up, 100)) {
+  /* a click the manager took to raise or focus a window that has just
+     come back opens nothing: clicked again, once */
+  bool up = false;
+  for (int click = 0; click < 2 && !up; click++) {
+    if (window.isEmpty() || !click_at(window.getPosition() + juce::Point<int>(16, 11))) return false;
+    up = eventually(menu_up, 50);
+  }
+  if (!up) {
     ADD_FAILURE() << "a click on the bar opened no menu";
     return false;
   }
-  usleep(400000); /* the menu takes no keys in its first moments */
+  /* the menu takes no keys in its first moments, longer on a loaded machine */
+  usleep(700000);
   for (int i = 0; i < rights; i++)
     if (!key("Right")) return false;
   usleep(200000);
