@@ -118,6 +118,13 @@ extern "C" long ae_init(void) {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   for (int sig : kSignals) failed |= sigaction(sig, &sa, nullptr) != 0;
+  /* a write to a peer that has gone (the X server of a lost display, a
+     closed pipe or socket) fails for its writer; it never ends the
+     program before the quit the loss asks for */
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  failed |= sigaction(SIGPIPE, &ignore, nullptr) != 0;
   zek::platform::x11_set_losthook(on_display_lost);
   s_installed = true;
   /* the toolkit's loop reads the pipe when it runs; tests call ae_poll */

@@ -3,6 +3,7 @@
    zombie. */
 #include "platform/url_open.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -26,7 +27,17 @@ extern "C" int zek_url_open(const char *text) {
   if (!program) program = "xdg-open";
   char *argv[] = {const_cast<char *>(program), const_cast<char *>(text), nullptr};
   pid_t pid = 0;
-  int err = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+  /* the opener starts with SIGPIPE as programs expect it, not ignored as
+     the host has it */
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t def;
+  sigemptyset(&def);
+  sigaddset(&def, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &def);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  int err = posix_spawnp(&pid, program, nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
   if (err != 0) return err;
   std::thread([pid] {
     int status = 0;
