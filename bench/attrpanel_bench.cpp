@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/box_fixture.h"
-#include "toolwindows/inspector/inspector_private.h"
+#include "toolwindows/attrpanel/attrpanel_private.h"
 #include "zek/zek.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "kernel/objects/live_objects.h"
 #include "kernel/objects/method_cast.h"
-#include "toolwindows/inspector/inspector_private.h"
+#include "toolwindows/attrpanel/attrpanel_private.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_filewatch.h"
 #include "zek/zek_dictionary.h"

@@ -2,8 +2,8 @@
    attributes of a set of boxes as rows (one attreditor each) in a data
    view; the controller and single inspectors own the windows that hold
    it.  Main thread. */
-#ifndef ZEK_TOOLWINDOWS_INSPECTOR_PRIVATE_H
-#define ZEK_TOOLWINDOWS_INSPECTOR_PRIVATE_H
+#ifndef ZEK_TOOLWINDOWS_ATTRPANEL_PRIVATE_H
+#define ZEK_TOOLWINDOWS_ATTRPANEL_PRIVATE_H
 
 #include <cstdint>
 #include <vector>
@@ -119,7 +119,7 @@ void symobj_initclass(void);
 /* the sort record "sortdata" last gave the inspector */
 void attreditor_setsortrec(const t_privatesortrec *rec);
 
-/* jinspector.cpp */
+/* attrpanel.cpp */
 t_rowtable *jinspector_table(t_jinspector *x, long isbox);
 void jinspector_appendrow(t_jinspector *x, t_attreditor *row);
 void jinspector_droprow(t_jinspector *x, t_attreditor *row);
@@ -130,7 +130,7 @@ void jinspector_catcolor(long index, long dark, t_jrgba *out);
    that holds spaces, so the words go as separate symbols */
 void inspector_settitle(t_object *patcher, const char *title);
 
-/* jinspector_edit.cpp */
+/* attrpanel_edit.cpp */
 void jinspector_edit_addmethods(t_class *c);
 void jinspector_value_beginchange(t_jinspector *x, t_symbol *col, t_attreditor *row);
 void jinspector_value_setvalue(t_jinspector *x, t_symbol *col, t_attreditor *row, long argc, t_atom *argv);
@@ -143,13 +143,13 @@ void jinspector_placecomponent(t_jinspector *x, t_object *pv);
    only: no application menu bar above them */
 void inspector_toolwindow(t_object *patcher);
 
-/* inspectorcontroller.cpp: a row's value to the clipboard as
+/* attrpanel_controller.cpp: a row's value to the clipboard as
    {"attributes": {NAME: VALUE}}, and back as one "pasteattr" step */
 void inspector_copyattr(t_attreditor *r);
 void inspector_pasteattr(t_jinspector *insp, t_attreditor *r);
-/* inspectorcontroller.cpp */
+/* attrpanel_controller.cpp */
 void inspectorcontroller_initclass(void);
-/* singleinspector.cpp */
+/* attrpanel_single.cpp */
 void singleinspector_initclass(void);
 
 #endif

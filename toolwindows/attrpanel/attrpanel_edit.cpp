@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "kernel/objects/method_cast.h"
-#include "toolwindows/inspector/inspector_private.h"
+#include "toolwindows/attrpanel/attrpanel_private.h"
 #include "zek/zek_defaults.h"
 #include "zek/zek_dictionary.h"
 #include "zek/zek_jgraphics.h"

@@ -5,7 +5,7 @@
    before the box's component deletes it.  Main thread. */
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "toolwindows/inspector/inspector_private.h"
+#include "toolwindows/attrpanel/attrpanel_private.h"
 #include "toolwindows/jdataview_private.h"
 #include "view/box/BoxComponent.h"
 #include "view/window/ZekTopLevelWindow.h"

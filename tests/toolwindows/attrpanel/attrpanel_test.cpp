@@ -12,7 +12,7 @@
 #include "kernel/objects/live_objects.h"
 #include "tests/support/box_fixture.h"
 #include "tests/support/console_capture.h"
-#include "toolwindows/inspector/inspector_private.h"
+#include "toolwindows/attrpanel/attrpanel_private.h"
 #include "zek/zek.h"
 #include "zek/zek_dictionary.h"
 #include "zek/zek_jpatcher_api.h"

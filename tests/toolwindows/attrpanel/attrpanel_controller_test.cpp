@@ -15,7 +15,7 @@
 #include "tests/support/console_capture.h"
 #include "tests/support/menu_fixture.h"
 #include "toolwindows/ConsoleWindow.h"
-#include "toolwindows/inspector/inspector_private.h"
+#include "toolwindows/attrpanel/attrpanel_private.h"
 #include "toolwindows/jdataview_private.h"
 #include "zek/zek.h"
 #include "zek/zek_jpatcher_api.h"

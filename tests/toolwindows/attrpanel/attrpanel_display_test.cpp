@@ -21,7 +21,7 @@
 #endif
 #include "tests/support/table_pixels.h"
 #include "tests/view/view_fixture.h"
-#include "toolwindows/inspector/inspector_private.h"
+#include "toolwindows/attrpanel/attrpanel_private.h"
 #include "toolwindows/ConsoleWindow.h"
 #include "toolwindows/DataViewComponent.h"
 #include "view/box/BoxComponent.h"
