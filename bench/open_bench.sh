@@ -60,23 +60,14 @@ fi
 # view N [distinct]: the peak resident set (kB) of a window of N boxes,
 # once it has not grown for two seconds (at most 60 s); distinct makes
 # every box's text its own ("+ 1", "+ 2" ...), so no two boxes paint alike
+. "$(dirname "$0")/settled_peak.sh"
 view() {
   f=$work/grid$1$2.zekpat
   grid_doc "$1" "$f"
   if [ -n "$2" ]; then
     awk '/"text" : "\+ 1"/ { n++; sub(/"\+ 1"/, "\"+ " n "\"") } { print }' "$f" > "$f.tmp" && mv "$f.tmp" "$f"
   fi
-  "$bin" "$f" >/dev/null 2>&1 & vpid=$!
-  last=0; same=0
-  for i in $(seq 120); do
-    sleep 0.5
-    kill -0 $vpid 2>/dev/null || { echo "view: the program ended early" >&2; exit 1; }
-    now=$(awk '/^VmHWM:/ { print $2 }' /proc/$vpid/status)
-    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; last=$now; fi
-    [ $same -ge 4 ] && break
-  done
-  kill $vpid; wait $vpid 2>/dev/null || true
-  echo "$last"
+  settled_peak "$f"
 }
 if [ "${VIEW:-1}" != 0 ] && command -v Xvfb >/dev/null; then
   . "$(dirname "$0")/virtual_display.sh"

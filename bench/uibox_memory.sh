@@ -33,20 +33,11 @@ doc() {
 }
 
 # view N: the settled peak resident set (kB) of a window of N boxes
+. "$(dirname "$0")/settled_peak.sh"
 view() {
   f=$work/ui$1.zekpat
   doc "$1" "$f"
-  "$bin" "$f" >/dev/null 2>&1 & vpid=$!
-  last=0; same=0
-  for i in $(seq 120); do
-    sleep 0.5
-    kill -0 $vpid 2>/dev/null || { echo "user-interface boxes: the program ended early" >&2; exit 1; }
-    now=$(awk '/^VmHWM:/ { print $2 }' /proc/$vpid/status)
-    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; last=$now; fi
-    [ $same -ge 4 ] && break
-  done
-  kill $vpid; wait $vpid 2>/dev/null || true
-  echo "$last"
+  settled_peak "$f"
 }
 
 . "$(dirname "$0")/virtual_display.sh"
