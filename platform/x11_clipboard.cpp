@@ -188,7 +188,9 @@ void serve(State *s) {
   while (!x11_display_lost()) {
     wait_readable(*s, 50);
     std::lock_guard<std::mutex> g(s->lock);
-    while (XPending(s->dpy)) {
+    /* once a connection is lost, Xlib may wait for ever on the waiter the
+       failed call left behind: nothing calls it again */
+    while (!x11_display_lost() && XPending(s->dpy)) {
       XEvent ev;
       XNextEvent(s->dpy, &ev);
       handle_event(*s, ev);
