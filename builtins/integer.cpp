@@ -1,5 +1,6 @@
 /* "int" and "float": hold one number, send it on demand. */
 #include "builtins/builtins.h"
+#include "kernel/cords/short_road.h"
 
 using builtins::assist_write;
 using builtins::trunc_long;
@@ -37,7 +38,7 @@ t_object *send_target(t_object *x, long ac, t_atom *av) {
   return object_valid(to) ? to : nullptr; /* names may also be bound to plain records */
 }
 
-void integer_bang(t_integer *x) { outlet_int(x->ob.o_outlet, x->value); }
+void integer_bang(t_integer *x) { zek::send_int(x->ob.o_outlet, x->value); }
 void integer_int(t_integer *x, long n) {
   x->value = (t_atom_long)n;
   integer_bang(x);
@@ -66,7 +67,7 @@ void integer_define(void *) {
   addmess((method)stdinletinfo, "inletinfo", ATOM_UNTYPED, 0);
 }
 
-void real_bang(t_real *x) { outlet_float(x->ob.o_outlet, x->value); }
+void real_bang(t_real *x) { zek::send_float(x->ob.o_outlet, x->value); }
 void real_int(t_real *x, long n) {
   x->value = (double)n;
   real_bang(x);

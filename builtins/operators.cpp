@@ -9,6 +9,7 @@
 
 #include "kernel/objects/upcalls.h"
 #include "builtins/builtins.h"
+#include "kernel/cords/short_road.h"
 
 using builtins::assist_write;
 using builtins::trunc_long;
@@ -84,7 +85,7 @@ constexpr t_atom_long int_result(Op op, t_atom_long l, t_atom_long r) {
    time and the record keeps its two operands only. */
 template <Op op>
 void ibinop_bang(t_ibinop *x) {
-  outlet_int(x->ob.o_outlet, int_result(op, x->left, x->right));
+  zek::send_int(x->ob.o_outlet, int_result(op, x->left, x->right));
 }
 template <Op op>
 void ibinop_int(t_ibinop *x, long n) {
@@ -104,16 +105,16 @@ template <Op op>
 void fbinop_bang(t_fbinop *x) {
   double l = x->left, r = x->right;
   t_outlet *o = x->ob.o_outlet;
-  if constexpr (op == PLUS) outlet_float(o, l + r);
-  else if constexpr (op == MINUS) outlet_float(o, l - r);
-  else if constexpr (op == TIMES || op == DIV) outlet_float(o, l * r);
-  else if constexpr (op == PC) outlet_float(o, std::fmod(l, r));
-  else if constexpr (op == GT) outlet_int(o, l > r);
-  else if constexpr (op == GE) outlet_int(o, l >= r);
-  else if constexpr (op == LT) outlet_int(o, l < r);
-  else if constexpr (op == LE) outlet_int(o, l <= r);
-  else if constexpr (op == EE) outlet_int(o, l == r);
-  else if constexpr (op == NE) outlet_int(o, l != r);
+  if constexpr (op == PLUS) zek::send_float(o, l + r);
+  else if constexpr (op == MINUS) zek::send_float(o, l - r);
+  else if constexpr (op == TIMES || op == DIV) zek::send_float(o, l * r);
+  else if constexpr (op == PC) zek::send_float(o, std::fmod(l, r));
+  else if constexpr (op == GT) zek::send_int(o, l > r);
+  else if constexpr (op == GE) zek::send_int(o, l >= r);
+  else if constexpr (op == LT) zek::send_int(o, l < r);
+  else if constexpr (op == LE) zek::send_int(o, l <= r);
+  else if constexpr (op == EE) zek::send_int(o, l == r);
+  else if constexpr (op == NE) zek::send_int(o, l != r);
 }
 template <Op op>
 void fbinop_int(t_fbinop *x, long n) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "builtins/builtins.h"
+#include "kernel/cords/short_road.h"
 
 namespace {
 
@@ -201,17 +202,17 @@ __attribute__((noinline)) void trigger_float_other(const t_element *e, double f)
 }
 
 void trigger_int(t_unpack *x, long v) {
-  for (long i = x->count - 1; i >= 0; i--) {
-    const t_element *e = &x->elems[i];
-    if (e->kind == TRIG_INT || e->kind == TRIG_ANYTHING) outlet_int(e->out, (t_atom_long)v);
+  for (const t_element *e = x->elems + x->count; e != x->elems;) {
+    --e;
+    if (e->kind == TRIG_INT || e->kind == TRIG_ANYTHING) zek::send_int(e->out, (t_atom_long)v);
     else trigger_int_other(e, (t_atom_long)v);
   }
 }
 
 void trigger_float(t_unpack *x, double f) {
-  for (long i = x->count - 1; i >= 0; i--) {
-    const t_element *e = &x->elems[i];
-    if (e->kind == TRIG_FLOAT || e->kind == TRIG_ANYTHING) outlet_float(e->out, f);
+  for (const t_element *e = x->elems + x->count; e != x->elems;) {
+    --e;
+    if (e->kind == TRIG_FLOAT || e->kind == TRIG_ANYTHING) zek::send_float(e->out, f);
     else trigger_float_other(e, f);
   }
 }
@@ -221,8 +222,9 @@ __attribute__((noinline)) void trigger_bang_other(const t_element *e, const t_re
 void trigger_bang(t_unpack *x) {
   const t_reduced r{0, 0.0, ps_bang, ps_bang, 0, nullptr, ATOM_SYMBOL};
   /* bang elements, the common case, in the loop */
-  for (const t_element *e = x->elems + x->count; e-- != x->elems;) {
-    if (e->kind == TRIG_BANG) outlet_bang(e->out);
+  for (const t_element *e = x->elems + x->count; e != x->elems;) {
+    --e;
+    if (e->kind == TRIG_BANG) zek::send_bang(e->out);
     else trigger_bang_other(e, r);
   }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/cords/cords.h"
+#include "kernel/cords/short_road.h"
 #include "kernel/objects/inside_message.h"
 #include "kernel/objects/live_objects.h"
 #include "kernel/objects/msgstack.h"
@@ -36,35 +37,12 @@ constexpr int32_t WATCH_TRACING = 1 << 30;
 inline int32_t watch() { return s_outlet_insideoverflow.load(std::memory_order_relaxed); }
 inline bool overflow_counted() { return (watch() & ~WATCH_TRACING) != 0; }
 
-/* One walk in progress on this thread. */
-struct SendFrame {
-  t_outlet *outlet;
-  t_dll *next;   /* the node the walk goes on with */
-  bool dead;     /* the outlet was freed by a receiver */
-  SendFrame *up;
-};
-
-struct ThreadState {
-  int32_t depth;
-  /* the lowest stack address at which a send may start (once measured) */
-  uintptr_t limit;
-  /* what the short roads compare the stack with: the limit while a send
-     runs on the thread, else the top of the address space, so that one
-     comparison also says "inside a send": the nested short roads count no
-     depth, and only the outermost send (which finds it closed) opens and
-     closes it */
-  uintptr_t gate;
-  t_object *overflow_owner;
-  int32_t overflow;
-  SendFrame *frames;
-  t_dll *retired; /* nodes removed during the sends, linked through d_prev */
-  bool ready;
-  bool aborting; /* the debugger's abort was seen: it ends with the outermost send */
-};
-/* initial-exec: the host library is loaded at start-up, so its records sit at a
-   fixed offset from the thread pointer and the send pays no lookup call */
-__attribute__((tls_model("initial-exec"))) thread_local ThreadState t_send = {
-    0, UINTPTR_MAX, UINTPTR_MAX, nullptr, 0, nullptr, nullptr, false, false};
+using zek::cords::SendFrame;
+using zek::cords::ThreadState;
+using zek::cords::t_send;
+using zek::cords::fn_bang;
+using zek::cords::fn_long;
+using zek::cords::fn_double;
 
 uintptr_t stack_limit() {
   void *addr = nullptr;
@@ -75,12 +53,13 @@ uintptr_t stack_limit() {
   return (uintptr_t)addr + margin;
 }
 
+/* the limit is the top of the address space until the thread's first
+   long road measures it */
+inline bool measured(const ThreadState &ts) { return ts.limit != UINTPTR_MAX; }
+
 inline ThreadState &send_state() {
   ThreadState &ts = t_send;
-  if (__builtin_expect(!ts.ready, 0)) {
-    ts.limit = stack_limit();
-    ts.ready = true;
-  }
+  if (__builtin_expect(!measured(ts), 0)) ts.limit = stack_limit();
   return ts;
 }
 
@@ -91,7 +70,17 @@ inline ThreadState &send_state() {
    and "nothing watched".  Not null: null is an untyped outlet's type. */
 t_symbol *s_bang, *s_int, *s_float, *s_list;
 t_symbol s_watched{const_cast<char *>(""), nullptr};
+}  // namespace
+
+namespace zek::cords {
+ZEK_CORDS_SEND_STATE ThreadState t_send = {0, UINTPTR_MAX, UINTPTR_MAX, nullptr, nullptr, nullptr, 0, false, false};
 std::atomic<t_symbol *> s_road_bang{&s_watched}, s_road_int{&s_watched}, s_road_float{&s_watched};
+}  // namespace zek::cords
+
+namespace {
+using zek::cords::s_road_bang;
+using zek::cords::s_road_int;
+using zek::cords::s_road_float;
 /* for the untyped senders: non-null while nothing is watched */
 std::atomic<t_symbol *> s_road_open{nullptr};
 /* connection nodes that notify a monitor */
@@ -121,10 +110,6 @@ inline void monitored_changed(bool was, bool now) {
   s_monitored.fetch_add(now ? 1 : -1);
   watch_changed();
 }
-
-typedef void *(*fn_bang)(void *);
-typedef void *(*fn_long)(void *, t_ptr_int);
-typedef void *(*fn_double)(void *, double);
 
 void c_outlet(void *) {
   s_bang = cords_syms().bang;
@@ -162,9 +147,6 @@ void monitor(t_dll *n, t_symbol *s, long argc, t_atom *argv) {
   if (n->d_flags & DLL_MONITOR_NOTIFY) dll_notify(n, gensym("monitor"), s, argc, argv);
 }
 
-/* At the outermost send of a thread that overflowed, saw the debugger's
-   abort or removed cords. */
-inline bool attention(const ThreadState &ts) { return (ts.overflow | ts.aborting) || ts.retired; }
 void finish_outermost(ThreadState &ts);
 
 /* Around a send that counts itself (the long road, the outermost short
@@ -172,13 +154,24 @@ void finish_outermost(ThreadState &ts);
 inline void enter(ThreadState &ts) {
   if (ts.depth++ == 0) ts.gate = ts.limit;
 }
-inline void leave(ThreadState &ts) {
-  if (--ts.depth != 0) return;
+inline void close_gate(ThreadState &ts) {
   ts.gate = UINTPTR_MAX;
-  if (__builtin_expect(attention(ts), 0)) finish_outermost(ts);
+  if (__builtin_expect(ts.attention, 0)) finish_outermost(ts);
+}
+inline void leave(ThreadState &ts) {
+  if (--ts.depth == 0) close_gate(ts);
+}
+/* the end of an outermost send of the short or open road, which alone
+   counted itself */
+inline void leave_outermost(ThreadState &ts) {
+  ts.depth = 0;
+  close_gate(ts);
 }
 
+/* At the outermost send of a thread that overflowed, saw the debugger's
+   abort or removed cords. */
 __attribute__((noinline)) void finish_outermost(ThreadState &ts) {
+  ts.attention = false;
   while (t_dll *n = ts.retired) {
     ts.retired = n->d_prev;
     n->d_prev = n->d_next = nullptr;
@@ -257,7 +250,7 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
     if (msg_debug_wantabort() || msg_debug_intraceloop()) {
       if (msg_debug_wantabort()) {
         message_debug_abort_pop_check(trace, o);
-        ts.aborting = true;
+        ts.aborting = ts.attention = true;
       }
       goto done;
     }
@@ -267,6 +260,7 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
     if (trace) msg_stack_obliterate(trace);
     ts.overflow_owner = o->o_owner;
     ts.overflow = 1;
+    ts.attention = true;
     watch_add(1);
     goto done;
   }
@@ -280,7 +274,7 @@ void *send(t_outlet *o, const Message &msg, Deliver deliver) {
         if (!trace) return true;
         message_debug_outlet_target(trace, o, n);
         if (msg_debug_wantabort()) {
-          ts.aborting = true;
+          ts.aborting = ts.attention = true;
           message_debug_close_stats(trace);
           return false;
         }
@@ -558,6 +552,7 @@ void retire(t_dll *n) {
   n->d_x2 = (void *)nullfn;
   n->d_prev = ts.retired;
   ts.retired = n;
+  ts.attention = true;
 }
 
 void rm_node(t_outlet *o, t_object *receiver) {
@@ -685,39 +680,41 @@ __attribute__((always_inline)) inline void *typed_walk(t_outlet *o, t_dll *first
   return plain_walk(t_send, o, first, [&](t_dll *n) { deliver((method)n->d_x2, n->d_x1); });
 }
 
-/* Which road a typed send takes.  The short one: the outlet of the
-   sender's own type, nothing watched, the stack clear.  One cord needs
-   no frame, as nothing of the outlet or its node is read after the
-   receiver returns; several cords take typed_walk. */
-enum Road { LONG, WALK, ONE, NONE };
-__attribute__((always_inline)) inline Road road(ThreadState &ts, t_outlet *o,
-                                                const std::atomic<t_symbol *> &type, t_dll **one) {
-  if (__builtin_expect(!o || o->o_type != type.load(std::memory_order_relaxed), 0)) return LONG;
-  /* the stack pointer against the gate, without a local's address (which
-     would cost a frame) */
-  bool closed;
-  asm("cmp %%rsp, %1" : "=@ccae"(closed) : "m"(ts.gate));
-  if (__builtin_expect(closed, 0)) return LONG;
-  t_dll *n = o->o_connections;
-  if (!n) return NONE;
-  *one = n;
-  return __builtin_expect(n->d_next != nullptr, 0) ? WALK : ONE;
-}
-
-/* A short road found the gate closed or something watched.  The thread's
-   outermost send opens the gate and takes the short road again (which
-   goes on to the long road itself when something is watched); a send
-   inside one, or the first of a thread, whose stack is not yet measured,
-   takes the long road. */
+/* An open road found the gate closed or something watched.  The
+   thread's outermost send opens the gate and takes the open road again
+   (which goes on to the long road itself when something is watched); a
+   send inside one, or the first of a thread, whose stack is not yet
+   measured, takes the long road. */
 template <class Again, class LongRoad>
 __attribute__((noinline)) void *outermost(Again again, LongRoad long_road) {
   ThreadState &ts = t_send;
-  if (__builtin_expect(ts.depth != 0 || !ts.ready, 0)) return long_road();
+  if (__builtin_expect(ts.depth != 0 || !measured(ts), 0)) return long_road();
   ts.depth = 1;
   ts.gate = ts.limit;
   void *r = again();
-  leave(ts);
+  leave_outermost(ts);
   return r;
+}
+
+/* A typed send of the short road's type found the gate closed.  The
+   thread's outermost send with the stack clear (never so before the
+   stack is measured) opens the gate and serves the cords (call(node) one,
+   walk(node) several from the first); a send inside one, whose stack is
+   low, takes the long road, which stops it. */
+template <class Call, class Walk, class LongRoad>
+__attribute__((always_inline)) inline void *typed_outermost(t_outlet *o, Call call, Walk walk, LongRoad long_road) {
+  ThreadState &ts = t_send;
+  uintptr_t here;
+  asm("mov %%rsp, %0" : "=r"(here));
+  if (__builtin_expect(ts.depth != 0 || here <= ts.limit, 0)) return long_road();
+  ts.depth = 1;
+  ts.gate = ts.limit;
+  if (t_dll *n = o->o_connections) {
+    if (n->d_next) walk(n);
+    else call((method)n->d_x2, n->d_x1);
+  }
+  leave_outermost(ts);
+  return (void *)1;
 }
 
 __attribute__((noinline)) void tell_bang(t_dll *n) {
@@ -779,58 +776,74 @@ __attribute__((noinline)) void *float_long_road(t_outlet *o, double v) {
   });
 }
 
-__attribute__((noinline)) void *bang_walk(t_outlet *o, t_dll *n) {
-  return typed_walk(o, n, [](method m, void *r) { ((fn_bang)m)(r); });
-}
-__attribute__((noinline)) void *int_walk(t_outlet *o, t_dll *n, t_atom_long v) {
-  return typed_walk(o, n, [v](method m, void *r) { ((fn_long)m)(r, v); });
-}
-__attribute__((noinline)) void *float_walk(t_outlet *o, t_dll *n, double v) {
-  return typed_walk(o, n, [v](method m, void *r) { ((fn_double)m)(r, v); });
-}
 }  // namespace
 
+void *zek::cords::bang_walk(t_outlet *o, t_dll *n) {
+  return typed_walk(o, n, [](method m, void *r) { ((fn_bang)m)(r); });
+}
+void *zek::cords::int_walk(t_outlet *o, t_dll *n, t_atom_long v) {
+  return typed_walk(o, n, [v](method m, void *r) { ((fn_long)m)(r, v); });
+}
+void *zek::cords::float_walk(t_outlet *o, t_dll *n, double v) {
+  return typed_walk(o, n, [v](method m, void *r) { ((fn_double)m)(r, v); });
+}
+
 namespace {
-/* A typed sender: call(method, receiver) hands its value over; walk() and
-   long_road() serve the other roads. */
-template <class Call, class Walk, class LongRoad>
+/* A typed sender: call(method, receiver) hands its value over, walk(node)
+   serves several cords from the first, closed() the outermost send and
+   long_road() what is not the short road's.  One cord needs no frame, as
+   nothing of the outlet or its node is read after the receiver returns. */
+template <class Call, class Walk, class Closed, class LongRoad>
 __attribute__((always_inline)) inline void *typed_send(t_outlet *o, const std::atomic<t_symbol *> &type,
-                                                       Call call, Walk walk, LongRoad long_road) {
-  ThreadState &ts = t_send;
+                                                       Call call, Walk walk, Closed closed, LongRoad long_road) {
+  using namespace zek::cords;
   t_dll *n = nullptr;
-  switch (road(ts, o, type, &n)) {
+  switch (road(o, type, &n)) {
     case ONE: break;
     case NONE: return (void *)1;
     case WALK: return walk(n);
+    case CLOSED: return closed();
     default: return long_road();
   }
   call((method)n->d_x2, n->d_x1);
   return (void *)1;
 }
+
+constexpr auto call_bang = [](method m, void *r) { ((fn_bang)m)(r); };
+__attribute__((noinline)) void *bang_outermost(t_outlet *o) {
+  return typed_outermost(
+      o, call_bang, [o](t_dll *n) { return zek::cords::bang_walk(o, n); }, [o] { return bang_long_road(o); });
+}
+__attribute__((noinline)) void *int_outermost(t_outlet *o, t_atom_long v) {
+  return typed_outermost(
+      o, [v](method m, void *r) { ((fn_long)m)(r, v); }, [o, v](t_dll *n) { return zek::cords::int_walk(o, n, v); },
+      [o, v] { return int_long_road(o, v); });
+}
+__attribute__((noinline)) void *float_outermost(t_outlet *o, double v) {
+  return typed_outermost(
+      o, [v](method m, void *r) { ((fn_double)m)(r, v); },
+      [o, v](t_dll *n) { return zek::cords::float_walk(o, n, v); }, [o, v] { return float_long_road(o, v); });
+}
 }  // namespace
 
 extern "C" void *outlet_bang(t_outlet *o) {
   return typed_send(
-      o, s_road_bang, [](method m, void *r) { ((fn_bang)m)(r); }, [o](t_dll *n) { return bang_walk(o, n); },
-      [o] { return outermost([o] { return outlet_bang(o); }, [o] { return bang_long_road(o); }); });
+      o, s_road_bang, call_bang, [o](t_dll *n) { return zek::cords::bang_walk(o, n); },
+      [o] { return bang_outermost(o); }, [o] { return bang_long_road(o); });
 }
 
 extern "C" void *outlet_int(t_outlet *o, t_atom_long v) {
   return typed_send(
-      o, s_road_int, [v](method m, void *r) { ((fn_long)m)(r, v); }, [o, v](t_dll *n) { return int_walk(o, n, v); },
-      [o, v] {
-        return outermost([o, v] { return outlet_int(o, v); }, [o, v] { return int_long_road(o, v); });
-      });
+      o, s_road_int, [v](method m, void *r) { ((fn_long)m)(r, v); },
+      [o, v](t_dll *n) { return zek::cords::int_walk(o, n, v); }, [o, v] { return int_outermost(o, v); },
+      [o, v] { return int_long_road(o, v); });
 }
 
 extern "C" void *outlet_float(t_outlet *o, double v) {
   return typed_send(
       o, s_road_float, [v](method m, void *r) { ((fn_double)m)(r, v); },
-      [o, v](t_dll *n) { return float_walk(o, n, v); },
-      [o, v] {
-        return outermost([o, v] { return outlet_float(o, v); },
-                         [o, v] { return float_long_road(o, v); });
-      });
+      [o, v](t_dll *n) { return zek::cords::float_walk(o, n, v); }, [o, v] { return float_outermost(o, v); },
+      [o, v] { return float_long_road(o, v); });
 }
 
 namespace {
