@@ -1,5 +1,6 @@
 #!/bin/sh
-# Messages and start-up, each figure beside its target:
+# Messages and start-up, each figure beside its target (after the check
+# that a cycle of boxes stops at the stack guard in this optimised build):
 # - the counter loop (a tree of triggers into "i" -> "+ 1" -> its right
 #   inlet, "i" also into a second "i"), instructions per increment, and
 #   chain10 and count, instructions per pass, counted by callgrind at two
@@ -33,6 +34,8 @@ per() {
   [ -n "$a" ] && [ -n "$b" ] || { echo "$1: no count" >&2; exit 1; }
   echo $(( (b - a) * 10 / (($3 - $2) * $4) )) | sed 's/\(.\)$/.\1/'
 }
+timeout 120 "$net" --count=cycle 1 ||
+  { echo "a cycle of boxes did not stop at the stack guard" >&2; exit 1; }
 c=$(per counter 200 400 1000)
 echo "counter loop: $c instructions an increment (peer 124.5, target at most 124)"
 c=$(per chain10 20000 40000 1)

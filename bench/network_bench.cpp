@@ -9,7 +9,11 @@
      level's ten outlets into the next one) banging "i" a thousand times a
      pass; "i" -> "+ 1" -> its right inlet, and "i" -> the right inlet of
      a second "i" that keeps the count (an int to two cords): instructions
-     per increment are a pass's over 1000.
+     per increment are a pass's over 1000;
+   - cycle: driver -> "i" -> "+ 1" -> its own left inlet, which must stop
+     at the stack guard (a send that called its receiver as a tail call
+     would take no stack and run for ever): no instruction count, only the
+     check that it stopped, deep.
    Beside them: one typed int, anything and list send against a direct call
    through a function pointer.
 
@@ -102,6 +106,12 @@ struct Network {
       cord(counter, 0, plus, 0);
       cord(plus, 0, counter, 1);
       outlet_add(driver->out, top);
+    } else if (name == "cycle") {
+      t_object *counter = box("i", 0, false);
+      result = box("+", 1);
+      cord(counter, 0, result, 0);
+      cord(result, 0, result, 0);
+      outlet_add(driver->out, counter);
     } else if (name == "chain10") {
       t_object *first = box(store, 0);
       t_object *prev = first;
@@ -164,8 +174,14 @@ double Network::value() {
 }
 
 /* The pass count the network leaves in its result box: chain10 keeps 10,
-   count keeps N - 1. */
+   count keeps N - 1; the cycle's "+ 1" keeps how deep it went. */
 bool check(Network &net, const std::string &name, long passes) {
+  if (name == "cycle") {
+    double depth = net.value();
+    if (depth >= 1000) return true;
+    std::fprintf(stderr, "cycle: stopped after %g sends\n", depth);
+    return false;
+  }
   double want = name == "chain10" ? 10.0 : name == "counter" ? (double)(passes * COUNTER_PASS - 1) : (double)(passes - 1);
   double got = net.value();
   if (got != want) {
@@ -305,8 +321,8 @@ int count_main(const char *name, long passes) {
     fl = false;
     net.resize(net.size() - 4);
   }
-  if (net == "counter") fl = false;
-  if (net != "chain10" && net != "count" && net != "counter") {
+  if (net == "counter" || net == "cycle") fl = false;
+  if (net != "chain10" && net != "count" && net != "counter" && net != "cycle") {
     std::fprintf(stderr, "unknown network %s\n", name);
     return 2;
   }
