@@ -73,7 +73,7 @@ t_symbol s_watched{const_cast<char *>(""), nullptr};
 }  // namespace
 
 namespace zek::cords {
-ZEK_CORDS_SEND_STATE ThreadState t_send = {0, UINTPTR_MAX, UINTPTR_MAX, nullptr, nullptr, nullptr, 0, false, false};
+ZEK_CORDS_SEND_STATE ThreadState t_send = {0, UINTPTR_MAX, UINTPTR_MAX, nullptr, 0, nullptr, nullptr, false, false};
 std::atomic<t_symbol *> s_road_bang{&s_watched}, s_road_int{&s_watched}, s_road_float{&s_watched};
 }  // namespace zek::cords
 

@@ -37,9 +37,9 @@ struct ThreadState {
      closes it */
   uintptr_t gate;
   t_object *overflow_owner;
+  int32_t overflow;
   SendFrame *frames;
   t_dll *retired; /* nodes removed during the sends, linked through d_prev */
-  int32_t overflow;
   bool aborting;  /* the debugger's abort was seen: it ends with the outermost send */
   bool attention; /* overflow, aborting or retired: the outermost send finishes */
 };
