@@ -10,6 +10,7 @@
 #include "app/bundle_install.h"
 #include "app/loader.h"
 #include "kernel/objects/creator_log.h"
+#include "kernel/threads/invariant.h"
 #include "builtins/nametab.h"
 #include "zek/zek.h"
 #include "zek/zek_binfile.h"
@@ -89,11 +90,21 @@ struct CurrentLoad {
     cx.cache = g_load ? g_load->cache : nullptr;
     g_load = &cx;
   }
-  ~CurrentLoad() { g_load = cx.outer; }
+  /* loads nest strictly: a record left current would make every later
+     load a nested one, which never sends loadbang */
+  ~CurrentLoad() {
+    ZEK_ASSERT(g_load == (ended ? cx.outer : &cx));
+    g_load = cx.outer;
+  }
   bool outermost() const { return !cx.outer; }
   /* the outermost load is over before its loadbang: what loadbang opens
      is a load of its own */
-  void end() { g_load = cx.outer; }
+  void end() {
+    ZEK_ASSERT(g_load == &cx);
+    g_load = cx.outer;
+    ended = true;
+  }
+  bool ended = false;
 };
 
 /* the file is being read by this load or one it runs inside, back to the
