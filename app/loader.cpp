@@ -10,6 +10,7 @@
 #include "app/bundle_install.h"
 #include "app/loader.h"
 #include "kernel/objects/creator_log.h"
+#include "kernel/threads/invariant.h"
 #include "builtins/nametab.h"
 #include "zek/zek.h"
 #include "zek/zek_binfile.h"
@@ -54,17 +55,66 @@ const t_fourcc kPatchers[] = {T_JSON, T_ZEKB, T_TEXT};
 const t_fourcc kByName[] = {T_JSON, T_ZEKB, T_TEXT, T_COLL};
 const t_fourcc kDropped[] = {T_ILAX, T_ILAF, T_UNKNOWN, T_JSON, T_ZEKB, T_TEXT, T_COLL, T_COLL2};
 
-struct LoaderState {
+/* the settings that outlive a load: the one-shot path and type of the
+   next newload, and the tokeniser's rule switch */
+struct LoaderSettings {
   t_fourcc oneshot_type = 0;
   short oneshot_path = 0;
   bool oneshot = false;
-  std::vector<t_symbol *> recursion;
-  bool loading = false;
-  bool nounlock = false;
-  bool hide = false;
   bool disable_oldreadatom = false;
-  t_hashtab *cache = nullptr;
 } s;
+
+/* What one load carries down to the loads its boxes start (an
+   abstraction, a bpatcher's file).  Each load has its own record on its
+   caller's stack, current while it reads; the record of the load it runs
+   inside is current again when it returns. */
+struct LoadContext {
+  LoadContext *outer = nullptr; /* the load whose boxes started this one; null: the outermost */
+  t_symbol *file = nullptr;     /* null for text in memory */
+  bool fresh = false;           /* opened anew (by name, by the user): the self-load check stops here */
+  bool nounlock = false;        /* patchers made now cannot be unlocked */
+  bool hide = false;            /* the hide-this-object flag */
+  t_hashtab *cache = nullptr;   /* parsed documents, for as long as the outermost JSON load */
+};
+
+LoadContext *g_load; /* the innermost load under way; null when none is */
+
+/* the record a load reads under; its outer one comes back when it ends */
+struct CurrentLoad {
+  LoadContext cx;
+  CurrentLoad(t_symbol *file, bool fresh, bool nounlock) {
+    cx.outer = g_load;
+    cx.file = file;
+    cx.fresh = fresh;
+    cx.nounlock = nounlock || (g_load && g_load->nounlock);
+    cx.cache = g_load ? g_load->cache : nullptr;
+    g_load = &cx;
+  }
+  /* loads nest strictly: a record left current would make every later
+     load a nested one, which never sends loadbang */
+  ~CurrentLoad() {
+    ZEK_ASSERT(g_load == (ended ? cx.outer : &cx));
+    g_load = cx.outer;
+  }
+  bool outermost() const { return !cx.outer; }
+  /* the outermost load is over before its loadbang: what loadbang opens
+     is a load of its own */
+  void end() {
+    ZEK_ASSERT(g_load == &cx);
+    g_load = cx.outer;
+    ended = true;
+  }
+  bool ended = false;
+};
+
+/* the file is being read by this load or one it runs inside, back to the
+   last load opened anew */
+bool loading_itself(t_symbol *file, bool fresh) {
+  if (fresh) return false;
+  for (const LoadContext *c = g_load; c; c = c->fresh ? nullptr : c->outer)
+    if (c->file == file) return true;
+  return false;
+}
 
 t_symbol *S(const char *t) { return gensym(t); }
 
@@ -93,10 +143,14 @@ const char *suffix_of(const char *name) {
   return dot && dot != name ? dot : nullptr;
 }
 
-void post_load(bool outermost, t_object *made) {
-  s.nounlock = false;
-  if (!outermost) return;
-  s.loading = false;
+/* before a load's read: the outermost one starts a new loadbang queue */
+void pre_load(const CurrentLoad &load) {
+  if (load.outermost() && loadbang_suspended() <= 0) loadbang_clearqueue();
+}
+
+void post_load(CurrentLoad &load, t_object *made) {
+  if (!load.outermost()) return;
+  load.end();
   if (loadbang_suspended() > 0) return;
   if (made) loadbang_patcher(made);
   loadbang_clearqueue();
@@ -257,13 +311,6 @@ t_object *read_binbuf(const char *name, short path, t_fourcc type, long ac, t_at
   return made;
 }
 
-/* the recursion list of a new top-level load; the caller's comes back */
-struct FreshRecursion {
-  std::vector<t_symbol *> saved;
-  FreshRecursion() { saved.swap(s.recursion); }
-  ~FreshRecursion() { s.recursion.swap(saved); }
-};
-
 struct Oneshot {
   ~Oneshot() {
     s.oneshot = false;
@@ -297,9 +344,9 @@ long loader_setdisablesetoldreadatom(long value) {
 
 void newobject_reset(void) {}
 
-long loader_loadunderway(void) { return s.loading; }
+long loader_loadunderway(void) { return g_load != nullptr; }
 long loader_parsecount(void) { return s_parses; }
-long loader_nounlock(void) { return s.nounlock; }
+long loader_nounlock(void) { return g_load && g_load->nounlock; }
 
 void crosshatch(t_atom *out) {
   if (!out) return;
@@ -313,22 +360,25 @@ void crosshatch(t_atom *out) {
 t_object *jpatcher_load(const char *name, short path, long ac, t_atom *av) {
   bool owner = false;
   t_symbol *key = nullptr;
-  if (!s.cache) {
-    s.cache = hashtab_new(0);
+  /* outside any load the cache lives for this call alone */
+  t_hashtab *alone = nullptr;
+  t_hashtab *&cache = g_load ? g_load->cache : alone;
+  if (!cache) {
+    cache = hashtab_new(0);
     owner = true;
   }
   t_dictionary *d = nullptr;
-  if (s.cache && name) {
+  if (cache && name) {
     char k[ZEK_PATH_CHARS];
     snprintf(k, sizeof k, "%s+%d", name, (int)path);
     key = S(k);
     t_object *v = nullptr;
-    if (hashtab_lookup(s.cache, key, &v) == 0) d = (t_dictionary *)v;
+    if (hashtab_lookup(cache, key, &v) == 0) d = (t_dictionary *)v;
   }
   t_object *made = nullptr;
   if (!d) {
     std::string text;
-    bool cached = key && s.cache && !owner;
+    bool cached = key && cache && !owner;
     /* the outermost document is read once (it cannot contain itself): its
        boxes and cords wait as text, each made into a dictionary only as
        it is made and freed after, so the document is held once, as text,
@@ -338,7 +388,7 @@ t_object *jpatcher_load(const char *name, short path, long ac, t_atom *av) {
     /* the text is ours and read no more once the patcher is made */
     waiting.text_releasable = true;
     if (read_file(name, path, &text)) d = parse(text.data(), (long)text.size(), name, cached ? nullptr : &waiting);
-    if (d && cached) hashtab_store(s.cache, key, (t_object *)d);
+    if (d && cached) hashtab_store(cache, key, (t_object *)d);
     else if (d) {
       made = patcher_from(d, name, path, ac, av, &waiting);
       object_free(d);
@@ -355,14 +405,19 @@ t_object *jpatcher_load(const char *name, short path, long ac, t_atom *av) {
     }
   }
   if (owner) {
-    t_hashtab *c = s.cache;
-    s.cache = nullptr;
+    t_hashtab *c = cache;
+    cache = nullptr;
     object_free(c);
   }
   return made;
 }
 
-void *lowload_type(const char *name, short path, t_fourcc type, short ac, t_atom *av, long edit) {
+}  // extern "C"
+
+namespace {
+/* fresh: opened anew, with no self-load check against the loads it runs
+   inside */
+void *lowload_in(const char *name, short path, t_fourcc type, short ac, t_atom *av, long edit, bool fresh) {
   if (!name || too_long(name, FILE_CHARS)) return nullptr;
   if (!is_patcher(type)) return nullptr;
   bool doc = false;
@@ -384,21 +439,14 @@ void *lowload_type(const char *name, short path, t_fourcc type, short ac, t_atom
     }
   }
   t_symbol *file = S(name);
-  for (t_symbol *f : s.recursion)
-    if (f == file) {
-      error("patcher attempting to load itself: %s%s", building_folder().c_str(), name);
-      error("perhaps you have mistakenly named a patcher file the same name as an object it contains. "
-            "this is not permitted.");
-      return nullptr;
-    }
-  s.recursion.push_back(file);
-  bool outermost = !s.loading;
-  if (outermost) {
-    if (loadbang_suspended() <= 0) loadbang_clearqueue();
-    s.loading = true;
+  if (loading_itself(file, fresh)) {
+    error("patcher attempting to load itself: %s%s", building_folder().c_str(), name);
+    error("perhaps you have mistakenly named a patcher file the same name as an object it contains. "
+          "this is not permitted.");
+    return nullptr;
   }
-  s.hide = false;
-  if (path > 0) s.nounlock = true;
+  CurrentLoad load(file, fresh, path > 0);
+  pre_load(load);
   short lockout = lockout_set(0);
   lockout_set(lockout);
   t_object *made = nullptr;
@@ -423,20 +471,30 @@ void *lowload_type(const char *name, short path, t_fourcc type, short ac, t_atom
   } else if (made && object_valid(made) && zgetfn(made, S("filename"))) {
     object_method(made, S("filename"), (void *)name, (void *)(intptr_t)path, (void *)(intptr_t)kind);
   }
-  /* every way out drops its recursion entry and restores the lockout
-     flag, so a failed read cannot leave later loads without loadbang */
-  if (!s.recursion.empty()) s.recursion.pop_back();
+  /* every way out restores the lockout flag, so a failed read cannot
+     leave later loads without loadbang */
   lockout_set(lockout);
-  post_load(outermost, made);
+  post_load(load, made);
   return made;
 }
 
-void *intload_type(const char *name, short path, t_fourcc type, t_symbol *, short ac, t_atom *av, long edit) {
+void *intload_in(const char *name, short path, t_fourcc type, short ac, t_atom *av, long edit, bool fresh) {
   if (g_zek_lowmem) return nullptr;
   t_atom padded[10];
   short n = 0;
   argpad(ac, av, &n, padded);
-  return lowload_type(name, path, type, n, padded, edit);
+  return lowload_in(name, path, type, n, padded, edit, fresh);
+}
+}  // namespace
+
+extern "C" {
+
+void *lowload_type(const char *name, short path, t_fourcc type, short ac, t_atom *av, long edit) {
+  return lowload_in(name, path, type, ac, av, edit, false);
+}
+
+void *intload_type(const char *name, short path, t_fourcc type, t_symbol *, short ac, t_atom *av, long edit) {
+  return intload_in(name, path, type, ac, av, edit, false);
 }
 
 void *intload(const char *name, short path, long, short ac, t_atom *av, long edit) {
@@ -452,14 +510,8 @@ void *fileload_extended(const char *name, short path, t_fourcc type, short ac, t
   char copy[FILE_CHARS + 1];
   snprintf(copy, sizeof copy, "%s", name); /* cut to the file-name limit */
   path_setdefault(path, 0);
-  if (path > 0) s.nounlock = true;
   if (type == 0 && !get_filetype(copy, path, kPatchers, 3, &type)) type = 0;
-  void *made;
-  {
-    FreshRecursion fresh;
-    made = lowload_type(copy, path, type, ac, av, 1);
-  }
-  s.nounlock = false;
+  void *made = lowload_in(copy, path, type, ac, av, 1, true);
   if (err) *err = 0;
   return made;
 }
@@ -484,13 +536,10 @@ void *primload_type(const char *name, short path, t_fourcc type) {
   char copy[FILE_CHARS + 1];
   snprintf(copy, sizeof copy, "%s", name); /* cut to the file-name limit */
   path_setdefault(path, 0);
-  if (path > 0) s.nounlock = true;
   if (type == 0 && !get_filetype(copy, path, kPatchers, 3, &type)) type = 0;
   t_atom args[10];
   crosshatch(args);
-  void *made = lowload_type(copy, path, type, 10, args, 0);
-  s.nounlock = false;
-  return made;
+  return lowload_type(copy, path, type, 10, args, 0);
 }
 
 void *primload(const char *name, short path) { return primload_type(name, path, 0); }
@@ -517,8 +566,7 @@ void *nameload_unique(const char *name, short ac, t_atom *av, long front, long r
     return made;
   }
   if (is_patcher(type)) {
-    FreshRecursion fresh;
-    made = (t_object *)intload_type(file, path, type, S(file), ac, av, 0);
+    made = (t_object *)intload_in(file, path, type, ac, av, 0, true);
     if (made && front) show(made, "front");
   } else if (is_collective(type)) {
     made = (t_object *)xpcoll_open(file, path, type, 1, (short)ac, av);
@@ -684,13 +732,9 @@ void *extload(const char *name, short path, t_symbol *classname, long ac, t_atom
 
 void *lowload_jpatcher_frombuffer(const char *text, long length) {
   if (!text || length < 0) return nullptr;
-  bool outermost = !s.loading;
-  if (outermost) {
-    if (loadbang_suspended() <= 0) loadbang_clearqueue();
-    s.loading = true;
-  }
-  s.hide = false;
-  s.nounlock = true;
+  /* as from path id 1: what it makes cannot be unlocked */
+  CurrentLoad load(nullptr, false, true);
+  pre_load(load);
   /* read in place: the reader stops at the length or a zero byte, so a
      copy with a terminating zero would only hold the text twice */
   t_object *made = nullptr;
@@ -699,7 +743,7 @@ void *lowload_jpatcher_frombuffer(const char *text, long length) {
     made = patcher_from(d, nullptr, 0, 0, nullptr, &waiting);
     object_free(d);
   }
-  post_load(outermost, made);
+  post_load(load, made);
   return made;
 }
 

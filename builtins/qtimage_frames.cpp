@@ -11,6 +11,7 @@
 
 #include "builtins/qtimage_av.h"
 
+#include "files/io/picture_header.h"
 #include "graphics/sketch/sketch_imagefile.h"
 #include "zek/zek_sketch.h"
 
@@ -22,14 +23,12 @@ enum { MAX_SIDE = 16384 };
 
 /* a still's signature in the first bytes: only then is the whole file read */
 bool still_signature(const std::string &path) {
-  unsigned char head[4] = {0, 0, 0, 0};
+  unsigned char head[PICTURE_SIGNATURE_BYTES] = {};
   FILE *f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   size_t n = std::fread(head, 1, sizeof head, f);
   std::fclose(f);
-  if (n < 3) return false;
-  return (head[0] == 0x89 && head[1] == 'P' && head[2] == 'N') || (head[0] == 'G' && head[1] == 'I' && head[2] == 'F') ||
-         (head[0] == 0xFF && head[1] == 0xD8);
+  return picture_format_of(head, n) != PICTURE_UNKNOWN;
 }
 
 bool read_file(const std::string &path, std::vector<unsigned char> *bytes) {
@@ -47,29 +46,8 @@ bool read_file(const std::string &path, std::vector<unsigned char> *bytes) {
   return ok;
 }
 
-bool png_has_alpha(const std::vector<unsigned char> &b) {
-  if (b.size() < 26) return false;
-  unsigned colour = b[25];
-  if (colour == 4 || colour == 6) return true;
-  /* a transparency chunk before the first image data */
-  for (size_t at = 8; at + 8 <= b.size();) {
-    uint32_t len = (uint32_t)b[at] << 24 | (uint32_t)b[at + 1] << 16 | (uint32_t)b[at + 2] << 8 | b[at + 3];
-    if (!std::memcmp(&b[at + 4], "tRNS", 4)) return true;
-    if (!std::memcmp(&b[at + 4], "IDAT", 4) || len > b.size() - at - 8) break;
-    at += 12 + (size_t)len;
-  }
-  return false;
-}
-
-bool gif_has_alpha(const std::vector<unsigned char> &b) {
-  /* a graphic control extension with its transparency bit */
-  for (size_t i = 0; i + 3 < b.size(); i++)
-    if (b[i] == 0x21 && b[i + 1] == 0xF9 && b[i + 2] == 4 && (b[i + 3] & 1)) return true;
-  return false;
-}
-
-bool is_still(const std::vector<unsigned char> &b, long *w, long *h) {
-  return sketch_imagefile_size(b.data(), b.size(), w, h);
+bool is_still(const std::vector<unsigned char> &b, t_picture_header *header) {
+  return picture_header_read(b.data(), b.size(), header);
 }
 
 int read_still(const std::vector<unsigned char> &b, QtiFrame *out) {
@@ -86,9 +64,8 @@ int read_still(const std::vector<unsigned char> &b, QtiFrame *out) {
     std::memcpy(&out->bgra[(size_t)j * (size_t)im->width * 4], im->data + (size_t)j * (size_t)im->rowstride,
                 (size_t)im->width * 4);
   sketch_native_image_free(im);
-  out->depth32 = (b.size() > 4 && b[0] == 0x89 && b[1] == 'P') ? png_has_alpha(b)
-                 : (b.size() > 3 && b[0] == 'G' && b[1] == 'I') ? gif_has_alpha(b)
-                                                                : false;
+  t_picture_header header;
+  out->depth32 = is_still(b, &header) && header.alpha;
   return 0;
 }
 
@@ -196,12 +173,14 @@ int read_movie_frame(const std::string &path, double ms, QtiFrame *out) {
 
 int qti_natural_size(const std::string &path, int *width, int *height) {
   std::vector<unsigned char> bytes;
-  long w = 0, h = 0;
   if (still_signature(path)) {
+    t_picture_header header;
     if (!read_file(path, &bytes)) return QTI_ERR_UNREADABLE;
-    if (!is_still(bytes, &w, &h)) return QTI_ERR_DECODE;
-    *width = (int)w;
-    *height = (int)h;
+    if (!is_still(bytes, &header)) return QTI_ERR_DECODE;
+    /* the side limit of an import, not the format's */
+    if (header.width > MAX_SIDE || header.height > MAX_SIDE) return QTI_ERR_TOO_LARGE;
+    *width = (int)header.width;
+    *height = (int)header.height;
     return 0;
   }
   Movie m;
@@ -214,9 +193,9 @@ int qti_natural_size(const std::string &path, int *width, int *height) {
 int qti_read_frame(const std::string &path, double ms, QtiFrame *out) {
   if (!still_signature(path)) return read_movie_frame(path, ms, out);
   std::vector<unsigned char> bytes;
-  long w = 0, h = 0;
+  t_picture_header header;
   if (!read_file(path, &bytes)) return QTI_ERR_UNREADABLE;
-  if (!is_still(bytes, &w, &h)) return QTI_ERR_DECODE;
+  if (!is_still(bytes, &header)) return QTI_ERR_DECODE;
   return read_still(bytes, out);
 }
 

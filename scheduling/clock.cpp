@@ -5,7 +5,9 @@
    set or unset still costs a few dozen steps, and everything that reads
    the list walks c_next as before. */
 #include "scheduling/sched_internal.h"
+#include "kernel/memory/critical_region.h"
 #include "kernel/objects/upcalls.h"
+#include "kernel/threads/invariant.h"
 #include "zek/zek_setclock.h"
 
 #include <cmath>
@@ -219,7 +221,13 @@ extern "C" void clock_execute(t_clock *c) { as_fn<void (*)(void *)>(c->c_fn)(c->
 
 void free_owning_record(t_clock *c);
 
+/* the global list is changed only inside its region */
+inline bool list_guarded(t_clock **head) {
+  return head != &g_sched_clocks || zek::critical_held(zek::critical_region_of(g_critical_clock));
+}
+
 void clock_dropall(t_clock **head) {
+  ZEK_ASSERT(list_guarded(head));
   for (t_clock *c = *head; c;) {
     t_clock *next = c->c_next;
     forget_links(c);
@@ -234,6 +242,7 @@ void clock_dropall(t_clock **head) {
 }
 
 t_clock *clock_pophead(t_clock **head) {
+  ZEK_ASSERT(list_guarded(head));
   t_clock *c = *head;
   if (!c) return nullptr;
   ClockList l = list_of_head(head);
@@ -250,6 +259,7 @@ extern "C" void spawn_purgefree(void *task);
 extern "C" void spawn_tick(void *task);
 
 void clock_purgelist(t_clock **head, t_object *x) {
+  ZEK_ASSERT(list_guarded(head));
   ClockList l = list_of_head(head);
   for (t_clock *c = *head, *next; c; c = next) {
     next = c->c_next;

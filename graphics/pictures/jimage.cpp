@@ -21,6 +21,7 @@
 #include <string>
 
 #include "files/io/fileops_private.h"
+#include "files/io/picture_header.h"
 #include "files/paths/pathname_private.h"
 #include "graphics/text/nativetext.h"
 #include "zek/zek_filewatch.h"
@@ -90,60 +91,16 @@ class ExternalDataImage : public juce::ImagePixelData {
   int line_stride, pixel_stride;
 };
 
-/* Image-file sizes from the headers, read before anything is decoded:
-   false when the bytes are no image the toolkit reads. */
-uint32_t be32(const unsigned char *p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | p[2] << 8 | p[3]; }
-
-bool image_header_size(const unsigned char *d, size_t n, long *w, long *h) {
-  static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (n >= 24 && memcmp(d, png, 8) == 0 && memcmp(d + 12, "IHDR", 4) == 0) {
-    uint32_t pw = be32(d + 16), ph = be32(d + 20);
-    if (pw > 0x7fffffff || ph > 0x7fffffff) return false;
-    *w = pw;
-    *h = ph;
-    return true;
-  }
-  if (n >= 10 && (memcmp(d, "GIF87a", 6) == 0 || memcmp(d, "GIF89a", 6) == 0)) {
-    *w = d[6] | d[7] << 8;
-    *h = d[8] | d[9] << 8;
-    return true;
-  }
-  if (n >= 4 && d[0] == 0xff && d[1] == 0xd8) {
-    size_t i = 2;
-    while (i + 4 <= n) {
-      if (d[i] != 0xff) return false;
-      unsigned char m = d[i + 1];
-      if (m == 0xff) {
-        ++i;
-        continue;
-      }
-      if (m == 0xd8 || m == 0x01 || (m >= 0xd0 && m <= 0xd7)) {
-        i += 2;
-        continue;
-      }
-      size_t len = (size_t)d[i + 2] << 8 | d[i + 3];
-      if (len < 2) return false;
-      bool sof = m >= 0xc0 && m <= 0xcf && m != 0xc4 && m != 0xc8 && m != 0xcc;
-      if (sof) {
-        if (i + 9 > n) return false;
-        *h = d[i + 5] << 8 | d[i + 6];
-        *w = d[i + 7] << 8 | d[i + 8];
-        return true;
-      }
-      if (m == 0xda || m == 0xd9) return false;
-      i += 2 + len;
-    }
-  }
-  return false;
-}
-
+/* the size from the header before anything is decoded: nothing of a
+   size the file only claims is allocated */
 juce::Image decode(const void *data, size_t size) {
-  long w = 0, h = 0;
-  if (!data || size == 0 || !image_header_size((const unsigned char *)data, size, &w, &h)) return {};
-  if (!jgraphics_image_size_ok("jgraphics_image_surface_create_from_filedata", w, h, 4)) return {};
   const auto *bytes = (const unsigned char *)data;
-  if (bytes[0] == 0x89) return jgraphics_decode_png(bytes, size);
-  if (bytes[0] == 0xff) return jgraphics_decode_jpeg(bytes, size);
+  t_picture_header header;
+  if (!data || size == 0 || !picture_header_read(bytes, size, &header)) return {};
+  if (!jgraphics_image_size_ok("jgraphics_image_surface_create_from_filedata", header.width, header.height, 4))
+    return {};
+  if (header.format == PICTURE_PNG) return jgraphics_decode_png(bytes, size);
+  if (header.format == PICTURE_JPEG) return jgraphics_decode_jpeg(bytes, size);
   return jgraphics_decode_gif(bytes, size);
 }
 

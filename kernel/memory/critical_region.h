@@ -60,6 +60,9 @@ inline bool critical_trylock(_critical *r) {
   return true;
 }
 
+/* The calling thread holds the region (for the invariants that say so). */
+inline bool critical_held(const _critical *r) { return r->owner.load(std::memory_order_relaxed) == critical_self(); }
+
 /* Only the holder may unlock, as with the mutex the region used to be; an
    unlock by another thread is ignored rather than freeing a region it does
    not hold. */

@@ -3,6 +3,7 @@
    name and client tables change only inside the timer region. */
 #include "kernel/objects/obex_private.h"
 #include "kernel/memory/critical_region.h"
+#include "kernel/threads/invariant.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +55,7 @@ inline uint16_t &client_group(const void *client) {
 }
 
 void index_add(void *client, reg_object *r) {
+  ZEK_ASSERT(zek::critical_held(zek::critical_region_of(nullptr)));
   if (!s_client_index) s_client_index = new std::unordered_map<void *, std::vector<reg_object *>>();
   auto [it, fresh] = s_client_index->try_emplace(client);
   /* a counter never wraps: one that is full stays so (asked always) */
@@ -68,6 +70,7 @@ void index_erase(std::unordered_map<void *, std::vector<reg_object *>>::iterator
 }
 
 void index_remove(void *client, reg_object *r) {
+  ZEK_ASSERT(zek::critical_held(zek::critical_region_of(nullptr)));
   if (!s_client_index) return;
   auto it = s_client_index->find(client);
   if (it == s_client_index->end()) return;
@@ -158,6 +161,7 @@ void debug_post_registering(t_symbol *name, t_symbol *ns) {
 
 /* Removes the record of x's registration; the caller holds the region. */
 void drop_registration(void *x, reg_object *r, t_symbol *ns) {
+  ZEK_ASSERT(zek::critical_held(zek::critical_region_of(nullptr)));
   obex_flags_set(x, OBEX_REGISTERED, false);
   obex_regname_set(x, nullptr, nullptr);
   hashtab_delete(s_pointermap, (t_symbol *)x);
@@ -249,6 +253,7 @@ namespace {
 
 /* freeobject calls this inside the region already, for every object. */
 void zek::registry_forget_client(void *x) {
+  ZEK_ASSERT(zek::critical_held(zek::critical_region_of(nullptr)));
   if (s_client_index && client_group(x)) forget_client_indexed(x);
 }
 

@@ -3,6 +3,7 @@
    global timer region) and the 64-slot table of polling-thread stacks. */
 #include "kernel/threads/systhread.h"
 #include "kernel/threads/main_thread.h"
+#include "kernel/threads/invariant.h"
 
 #include "kernel/memory/critical_region.h"
 #include "kernel/memory/wordlock.h"
@@ -161,6 +162,14 @@ extern "C" long zek_thread_ismain(void) {
 
 extern "C" void zek_thread_offmain(const char *where) {
   fprintf(stderr, "%s: called off the main thread\n", where ? where : "?");
+#ifdef ZEK_THREAD_CHECKS
+  __sanitizer_print_stack_trace();
+#endif
+  abort();
+}
+
+extern "C" void zek_invariant_broken(const char *where, const char *what) {
+  fprintf(stderr, "%s: %s does not hold\n", where ? where : "?", what ? what : "?");
 #ifdef ZEK_THREAD_CHECKS
   __sanitizer_print_stack_trace();
 #endif

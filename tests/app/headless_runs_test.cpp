@@ -199,23 +199,30 @@ TEST_F(Headless, ASignalEndsTheStartUpAnywhere) {
 }
 
 /* A cord cycle, and a document that opens itself from its loadbang, stop
-   at the stack guard, which says so on standard output. */
+   at the stack guard, which says so on standard output, once.  In the
+   document that opens itself, the send that meets the limit is the
+   loadbang box's or the trigger's after it, as the frames of each load
+   fall against the stack's start. */
 TEST_F(Headless, TheStackGuardSpeaksWithoutAView) {
   const std::string overflow = "stack overflow -- outlets are disabled until this message is cleared";
   struct Case {
-    std::string doc, poster;
+    std::string doc;
+    std::vector<std::string> posters;
   } cases[] = {
-      {dir.write("bang.zekpat", document({"loadbang", "t b"}, {cord(1, 0, 2, 0), cord(2, 0, 2, 0)})), "trigger"},
+      {dir.write("bang.zekpat", document({"loadbang", "t b"}, {cord(1, 0, 2, 0), cord(2, 0, 2, 0)})), {"trigger"}},
       {dir.write("plus.zekpat", document({"loadbang", "t 1", "+ 1"}, {cord(1, 0, 2, 0), cord(2, 0, 3, 0), cord(3, 0, 3, 0)})),
-       "+"},
+       {"+"}},
       {dir.write("self.zekpat", document({"loadbang", "t 1", "if $i1 then send zek openfile me self.zekpat"},
                                          {cord(1, 0, 2, 0), cord(2, 0, 3, 0)})),
-       "loadbang"},
+       {"loadbang", "trigger"}},
   };
   for (const Case &c : cases) {
     ChildRun r = run({c.doc}, config, 0, 60, overflow);
     EXPECT_NE(r.status, -1) << c.doc << ": no word of the overflow\n" << r.out.substr(0, 4000);
-    EXPECT_EQ(r.count(c.poster + ": error: " + overflow), 1) << c.doc << "\n" << r.out.substr(0, 4000);
+    long said = 0;
+    for (const std::string &poster : c.posters) said += r.count(poster + ": error: " + overflow);
+    EXPECT_EQ(said, 1) << c.doc << "\n" << r.out.substr(0, 4000);
+    EXPECT_EQ(r.count(": error: " + overflow), 1) << c.doc << "\n" << r.out.substr(0, 4000);
   }
 }
 

@@ -390,6 +390,68 @@ TEST_F(Loader, AbstractionBesideTheDocumentIsFoundFromInsideAnEmbeddedPatcher) {
   object_free(q);
 }
 
+namespace {
+/* what a box saw of the load under way when it was made, and at its
+   loadbang */
+struct LoadSeen {
+  long underway, nounlock;
+  bool operator==(const LoadSeen &o) const { return underway == o.underway && nounlock == o.nounlock; }
+};
+std::vector<LoadSeen> g_made, g_banged;
+
+void *probe_new(t_symbol *, long, t_atom *);
+void probe_loadbang(t_object *) { g_banged.push_back({loader_loadunderway(), loader_nounlock()}); }
+t_class *probe_class() {
+  static t_class *c = [] {
+    t_class *k = class_new("loadprobe", (method)probe_new, nullptr, sizeof(t_object), nullptr, ATOM_VARIABLE, 0);
+    class_addmethod(k, (method)probe_loadbang, "loadbang", ATOM_UNTYPED, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+void *probe_new(t_symbol *, long, t_atom *) {
+  g_made.push_back({loader_loadunderway(), loader_nounlock()});
+  return object_alloc(probe_class());
+}
+}  // namespace
+
+/* An abstraction's load has its own record: the document around it finds
+   its own again when it returns (its boxes made after it still cannot be
+   unlocked, and still may not name a file being read), and the load is
+   over by the time loadbang runs. */
+TEST_F(Loader, ANestedLoadRestoresTheOuterLoadsContext) {
+  probe_class();
+  add("inner.zekpat", patcher({"loadprobe"}));
+  g_made.clear();
+  g_banged.clear();
+  std::string text = patcher({"loadprobe", "inner", "loadprobe"});
+  t_object *p = (t_object *)lowload_jpatcher_frombuffer(text.c_str(), (long)text.size());
+  ASSERT_NE(p, nullptr);
+  const std::vector<LoadSeen> made = {{1, 1}, {1, 1}, {1, 1}};
+  EXPECT_EQ(g_made, made);
+  const std::vector<LoadSeen> banged = {{0, 0}, {0, 0}, {0, 0}};
+  EXPECT_EQ(g_banged, banged);
+  EXPECT_EQ(loader_loadunderway(), 0);
+  EXPECT_EQ(loader_nounlock(), 0);
+  object_free(p);
+
+  /* the outer file stays in the self-load check, inside the abstraction
+     and after it */
+  add("mid.zekpat", patcher({"outer", "t 1"}));
+  add("outer.zekpat", patcher({"mid", "outer"}));
+  ConsoleCapture cap;
+  t_object *q = (t_object *)fileload("outer.zekpat", dir.id());
+  ASSERT_NE(q, nullptr);
+  long refused = 0;
+  for (const std::string &t : cap.texts()) refused += t.rfind("patcher attempting to load itself: ", 0) == 0;
+  EXPECT_EQ(refused, 2);
+  std::vector<t_object *> subs = abstractions_of(q);
+  ASSERT_EQ(subs.size(), 1u);
+  EXPECT_TRUE(abstractions_of(subs[0]).empty());
+  object_free(q);
+}
+
 /* A legacy text patcher runs once loaded: its loadbang fires. */
 TEST_F(Loader, LegacyTextPatcherGetsLoadbang) {
   add("old.pat",

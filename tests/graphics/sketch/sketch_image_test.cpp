@@ -358,7 +358,8 @@ TEST(SketchImageFile, HeaderSizes) {
     long w, h;
   };
   const Case cases[] = {
-      {{'G', 'I', 'F', '8', '9', 'a', 3, 1, 2, 0}, true, 259, 2},
+      {{'G', 'I', 'F', '8', '9', 'a', 3, 1, 2, 0, 0, 0, 0}, true, 259, 2},
+      {{'G', 'I', 'F', '8', '9', 'a', 3, 1, 2, 0}, false, 0, 0}, /* a screen cut short */
       {{0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 8, 8, 0, 5, 0, 7, 3}, true, 7, 5},
       {{0xFF, 0xD8, 0xFF, 0xE0, 0, 40}, false, 0, 0}, /* a segment past the end */
       {{0xFF, 0xD8, 0xFF, 0xC4, 0, 2, 0xFF, 0xDA}, false, 0, 0},
