@@ -28,6 +28,10 @@ endforeach()
 
 file(GLOB_RECURSE ZEK_HELP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/help/*)
 file(GLOB ZEK_DEMO_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/demos/*)
+# the list of what the pages are made from, rewritten only when it changes:
+# a page or bundle taken away makes the documentation again too
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zekdocs_sources.txt
+  CONTENT "${ZEK_HELP_SOURCES}\n${ZEK_DEMO_FILES}\n${ZEK_DOC_BUNDLES}\n")
 set(ZEK_DOCS_DIR ${CMAKE_BINARY_DIR}/bin/docs)
 set(ZEK_DOCS_DB ${CMAKE_BINARY_DIR}/zekdocs.db)
 # headless, as tests start the host; the generator's own leaks and races
@@ -37,6 +41,7 @@ add_custom_command(OUTPUT ${ZEK_DOCS_DB}
           $<TARGET_FILE:zekdocgen> ${CMAKE_BINARY_DIR}/bin ${CMAKE_SOURCE_DIR}/help ${CMAKE_SOURCE_DIR}/demos
           ${ZEK_DOCS_DIR} ${ZEK_DOCS_DB} ${ZEK_DOC_BUNDLES}
   DEPENDS zekdocgen ${ZEK_DOC_BUNDLE_TARGETS} ${ZEK_HELP_SOURCES} ${ZEK_DEMO_FILES}
+          ${CMAKE_BINARY_DIR}/zekdocs_sources.txt
           ${CMAKE_SOURCE_DIR}/interfaces/zekinterface.json
   COMMENT "Making the documentation pages and their search database" VERBATIM)
 add_custom_target(zekdocs ALL DEPENDS ${ZEK_DOCS_DB})
