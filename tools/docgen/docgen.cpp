@@ -22,6 +22,7 @@
 
 #include "app/SysMenuBarModel.h"
 #include "app/jmenu_internal.h"
+#include "dialogs/web/docwindow.h"
 #include "files/paths/pathcache_private.h"
 #include "kernel/text/console_sink.h"
 #include "zek/zek.h"
@@ -34,19 +35,8 @@ t_symbol *S(const char *s) { return gensym(s); }
 
 /* ---- page text -------------------------------------------------------- */
 
-std::string xml_escape(const std::string &s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+/* the documentation window's own escaping, which its results pages use */
+std::string xml_escape(const std::string &s) { return zek::docs::html_escape(s); }
 
 /* A class name as a file name: the documentation window finds pages by
    name and turns them into URLs, so only plain characters stay. */
