@@ -372,6 +372,15 @@ std::string shortcuts_page(const fs::path &interface_file, std::string *content)
     t_symbol *msg = nullptr;
     if (cd && dictionary_getsym(cd, S("message"), &msg) == 0 && msg) commands[msg->s_name] = cd;
   }
+  /* the application's own menu comes first in the bar, as the program
+     makes it (the interface file adds to it) */
+  t_sysmenu *app = zek::sysmenu_appmenu();
+  page += "<h2>" + xml_escape(app->title) + "</h2>\n<table class=\"shortcuts\">\n";
+  for (const SysMenuItem &it : app->items)
+    if (!it.separator)
+      page += "<tr><td class=\"command\">" + xml_escape(it.text) + "</td><td class=\"key\">" +
+              xml_escape(zek::sysmenu_shortcuttext(it).toStdString()) + "</td></tr>\n";
+  page += "</table>\n";
   for (const t_atom &mid : array(subdict(iface, "menubar"), "menus_runtime")) {
     auto m = menus.find(atom_getsym(&mid)->s_name);
     if (m == menus.end()) continue;

@@ -75,9 +75,15 @@ std::vector<t_atom> atoms(t_dictionary *d, const char *key) {
   if (!d || dictionary_getatoms(d, gensym(key), &ac, &av) || !av) return {};
   return {av, av + ac};
 }
+/* an entry's text, whatever atom the reader made of it ("," is no symbol) */
 std::string sym(t_dictionary *d, const char *key) {
-  t_symbol *s = nullptr;
-  return d && dictionary_getsym(d, gensym(key), &s) == 0 && s ? s->s_name : "";
+  std::vector<t_atom> a = atoms(d, key);
+  long size = 0;
+  char *text = nullptr;
+  if (a.empty() || atom_gettext(1, a.data(), &size, &text, ATOM_GETTEXT_NOQUOTE) || !text) return "";
+  std::string s = text;
+  sysmem_freeptr(text);
+  return s;
 }
 
 TEST_F(HelpDocs, ShortcutsPageListsEveryMenuItemOfTheInterfaceFileWithItsKey) {
@@ -94,14 +100,21 @@ TEST_F(HelpDocs, ShortcutsPageListsEveryMenuItemOfTheInterfaceFileWithItsKey) {
       (t_dictionary *)atom_getobj(&a);
   std::string page = read(kDocs / "vignettes/core/shortcuts.zekvig.xml");
   size_t rows = 0, at = 0;
+  /* the application's menu first: About, the interface's Preferences, Quit */
+  std::vector<std::pair<std::string, std::vector<std::string>>> bar{
+      {sym(menus["appmenu"], "label"), {"about", "preferences", "quit"}}};
   for (const t_atom &m : atoms(sub(iface, "menubar"), "menus_runtime")) {
     t_dictionary *menu = menus[atom_getsym(&m)->s_name];
     ASSERT_TRUE(menu) << atom_getsym(&m)->s_name;
+    std::vector<std::string> items;
+    for (const t_atom &c : atoms(menu, "commands")) items.push_back(atom_getsym(&c)->s_name);
+    bar.push_back({sym(menu, "label"), items});
+  }
+  for (const auto &[title, items] : bar) {
     /* menus in the bar's order, items in each menu's */
-    at = page.find("<h2>" + sym(menu, "label") + "</h2>", at);
-    ASSERT_NE(at, std::string::npos) << sym(menu, "label");
-    for (const t_atom &c : atoms(menu, "commands")) {
-      std::string cmd = atom_getsym(&c)->s_name;
+    at = page.find("<h2>" + title + "</h2>", at);
+    ASSERT_NE(at, std::string::npos) << title;
+    for (const std::string &cmd : items) {
       if (cmd == "-") continue;
       ASSERT_TRUE(commands.count(cmd)) << cmd;
       std::string label = sym(commands[cmd], "label"), shortcut = sym(commands[cmd], "shortcut");
