@@ -327,6 +327,9 @@ void search(t_docwindow *x, const char *text) {
 void layout(t_docwindow *x) {
   t_rect r{};
   if (!x->d_view || patcherview_get_rect(x->d_view, &r)) return;
+  /* a view not yet given its size reports an empty rectangle: laid out
+     there, the page and the field would stay out of sight */
+  if (r.width <= 0 || r.height <= SEARCH_STRIP) return;
   x->d_rect[0] = r.x, x->d_rect[1] = r.y, x->d_rect[2] = r.width, x->d_rect[3] = r.height;
   t_rect web{0, SEARCH_STRIP, r.width, r.height - SEARCH_STRIP}, field{0, 0, r.width, SEARCH_STRIP};
   if (x->d_webbox) jbox_set_rect_for_view(x->d_webbox, x->d_view, &web);

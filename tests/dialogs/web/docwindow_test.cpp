@@ -343,6 +343,35 @@ t_object *box_of_class(t_object *patcher, const char *cls) {
 }
 }  // namespace
 
+TEST(DocWindow, AViewWithoutItsSizeYetKeepsThePageAndFieldInSight) {
+  docwindow_initclass();
+  jweb_initclass();
+  searchentry_initclass();
+  zek::web::webengine_set_maker(webtest::FakeEngine::make);
+  auto *w = (t_object *)docwindow_new(gensym("http://example.org/a"), gensym("reference"), 1);
+  ASSERT_TRUE(w);
+  t_object *view = docwindow_view(w);
+  ASSERT_TRUE(view);
+  t_object *patcher = patcherview_get_patcher(view);
+  t_object *web = box_of_class(patcher, "jweb"), *field = box_of_class(patcher, "searchentry");
+  ASSERT_TRUE(web && field);
+  auto rect_of = [&](t_object *box) {
+    t_rect r{};
+    jbox_get_rect_for_view(box, view, &r);
+    return std::vector<double>{r.x, r.y, r.width, r.height};
+  };
+  /* a window reopened at a size of its own first tells an empty rectangle */
+  set_view_rect(view, 0, 0, 0, 0);
+  EXPECT_GT(rect_of(web)[2], 100) << "the page keeps its width";
+  EXPECT_GT(rect_of(web)[3], 100) << "and its height";
+  EXPECT_GT(rect_of(field)[2], 100) << "the field keeps its width";
+  set_view_rect(view, 27, 65, 800, 600);
+  EXPECT_EQ(rect_of(web), (std::vector<double>{0, 24, 800, 576}));
+  EXPECT_EQ(rect_of(field), (std::vector<double>{0, 0, 800, 24}));
+  object_free(w);
+  zek::web::webengine_set_maker(nullptr);
+}
+
 TEST(DocWindow, CommandsFollowThePageAndASearchShowsItsResults) {
   docwindow_initclass();
   jweb_initclass();

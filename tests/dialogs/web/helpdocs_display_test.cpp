@@ -1,0 +1,173 @@
+/* The Help menu as a user meets it (Xvfb, a window manager, xdotool): each
+   of Introduction, Shortcuts and Tutorials, chosen from a patcher
+   window's menu bar, shows its shipped page in the documentation window,
+   and a search for "metro" typed into its field shows a results page that
+   lists metro's reference page.  The page a window shows is read from its
+   title (the page's URL) and from the screen: a blank page fails. */
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/display.h"
+#include "tests/support/display_environment.h"
+#include "tests/support/program.h"
+#include "tests/support/spawn.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::DisplayEnvironment([] {}));
+
+/* the shown window whose title begins with "Documentation: ", and its title */
+unsigned long doc_window(std::string *title) {
+  Display *d = XOpenDisplay(nullptr);
+  if (!d) return 0;
+  ::Window root = DefaultRootWindow(d);
+  XCloseDisplay(d);
+  for (long w : zektest::x_long_property(root, "_NET_CLIENT_LIST")) {
+    std::string t = zektest::x_text_property((unsigned long)w, "_NET_WM_NAME");
+    if (t.empty()) t = zektest::x_text_property((unsigned long)w, "WM_NAME");
+    if (t.rfind("Documentation: ", 0) == 0 && zektest::x_window_viewable((unsigned long)w)) {
+      *title = t;
+      return (unsigned long)w;
+    }
+  }
+  return 0;
+}
+
+/* the page's ink: dark pixels below the search field and above the toolbar */
+int page_ink(unsigned long win) {
+  juce::Rectangle<int> r = zektest::x_window_rect(win);
+  juce::Rectangle<int> page = r.withTrimmedTop(30).withTrimmedBottom(30);
+  juce::Image shot = zektest::screen_image(page);
+  return zektest::count_pixels(shot, shot.getBounds(), [](juce::Colour c) { return c.getPerceivedBrightness() < 0.45f; });
+}
+
+/* the rows of text of the menu that is up, top down, on the screen */
+std::vector<juce::Rectangle<int>> menu_rows() {
+  unsigned long menu = zektest::x_window_named("menu");
+  if (!menu || !zektest::x_window_viewable(menu)) return {};
+  juce::Rectangle<int> r = zektest::x_window_rect(menu);
+  juce::Image shot = zektest::screen_image(r);
+  std::vector<juce::Rectangle<int>> rows;
+  bool in = false;
+  for (int y = 2; y < shot.getHeight() - 2; y++) {
+    int ink = 0;
+    /* inside the menu's border, which is no row */
+    for (int x = 4; x < shot.getWidth() - 4; x++) ink += shot.getPixelAt(x, y).getPerceivedBrightness() < 0.4f;
+    if (ink > shot.getWidth() * 3 / 4) ink = 0;
+    if (ink > 2 && !in) rows.push_back({r.getX() + 4, r.getY() + y, r.getWidth() / 2, 1});
+    else if (ink > 2) rows.back().setBottom(r.getY() + y + 1);
+    in = ink > 2;
+  }
+  return rows;
+}
+
+/* waits for the documentation window to show the page whose URL ends so,
+   with text on it */
+bool shows(const std::string &ending, unsigned long *win, std::string *title) {
+  bool ok = zektest::eventually([&] {
+    *win = doc_window(title);
+    return *win && title->size() >= ending.size() &&
+           title->compare(title->size() - ending.size(), std::string::npos, ending) == 0;
+  }, 200);
+  if (!ok) return false;
+  return zektest::eventually([&] { return page_ink(*win) > 400; }, 100);
+}
+
+std::string slurp(const std::string &file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(HelpMenu, EachItemShowsItsPageAndASearchForMetroListsItsReferencePage) {
+  zektest::WindowManager wm;
+  ASSERT_TRUE(wm.running()) << "openbox";
+  /* a results folder of this test's own: other programs' searches write
+     pages of the same numbers */
+  char folder[] = "/tmp/helpdocsXXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  std::string tmp = folder;
+  setenv("TMPDIR", tmp.c_str(), 1);
+  std::string doc = zektest::write_document(
+      "helpmenu.zekpat", zektest::patcher_document({680, 120, 520, 240},
+                                                   {{"obj-1", "comment", "Help", 20, 20, 100, 20, ""}}, {}));
+  zektest::Program app(ZEK_RUNTIME, {doc});
+  ASSERT_TRUE(app.started());
+  unsigned long patcher = 0;
+  ASSERT_TRUE(zektest::eventually([&] {
+    patcher = zektest::x_window_named("helpmenu");
+    return patcher && zektest::x_window_viewable(patcher);
+  })) << app.err();
+  usleep(700000); /* a window that has just come up takes the focus a moment later */
+
+  fs::path docs = fs::canonical(fs::path(ZEK_RUNTIME).parent_path()) / "docs";
+  struct Item {
+    int row;
+    const char *page;
+  };
+  const Item kItems[] = {
+      {0, "vignettes/core/docintro.zekvig.xml"},
+      {1, "vignettes/core/shortcuts.zekvig.xml"},
+      {2, "tutorials/zek-tut/zekindex.zektut.xml"},
+  };
+  unsigned long win = 0;
+  std::string title;
+  for (const Item &item : kItems) {
+    ASSERT_TRUE(zektest::click_at(zektest::x_window_rect(patcher).getCentre()));
+    usleep(400000);
+    /* Help is the seventh menu of the bar, after the application's; its
+       item is clicked, found by the rows of text the menu shows */
+    ASSERT_TRUE(zektest::choose_from_bar(zektest::x_window_bounds(patcher), 5, "Right")) << item.page;
+    std::vector<juce::Rectangle<int>> rows;
+    ASSERT_TRUE(zektest::eventually([&] { return (rows = menu_rows()).size() == 3; }, 50)) << rows.size();
+    usleep(600000); /* a menu takes no click in its first moments */
+    ASSERT_TRUE(zektest::click_at(rows[(size_t)item.row].getCentre()));
+
+    EXPECT_TRUE(shows("/docs/" + std::string(item.page), &win, &title))
+        << item.page << ": the window shows \"" << title << "\"" << app.err();
+  }
+  ASSERT_TRUE(win);
+
+  /* a search from the window's field, below the menu bar: the first row
+     of the field's grey border across the window */
+  juce::Rectangle<int> r = zektest::x_window_rect(win);
+  juce::Image top = zektest::screen_image(r.withHeight(80));
+  int border = -1;
+  for (int y = 0; y < top.getHeight() && border < 0; y++) {
+    int grey = 0;
+    for (int x = 0; x < top.getWidth(); x++) grey += zektest::colour_near(top.getPixelAt(x, y), juce::Colour(153, 153, 153), 30);
+    if (grey > top.getWidth() * 8 / 10) border = y;
+  }
+  ASSERT_GE(border, 0) << "the search field";
+  ASSERT_TRUE(zektest::click_at({r.getX() + r.getWidth() / 3, r.getY() + border + 10}));
+  usleep(300000);
+  ASSERT_TRUE(zektest::type_text("metro"));
+  ASSERT_TRUE(zektest::key("Return"));
+  ASSERT_TRUE(shows(".html", &win, &title)) << "the results page: \"" << title << "\"";
+  std::string url = title.substr(strlen("Documentation: "));
+  std::string file = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
+  EXPECT_EQ(file.rfind(tmp, 0), 0u) << file;
+  std::string results = slurp(file);
+  EXPECT_NE(results.find("<a href=\"file://" + (docs / "refpages/zek-ref/metro.zekref.xml").string() + "\">metro</a>"),
+            std::string::npos)
+      << results;
+
+  ASSERT_TRUE(app.running()) << app.err();
+  ASSERT_TRUE(zektest::quit_with_keys(app, win));
+  EXPECT_EQ(app.exit_status(), 0);
+  EXPECT_FALSE(app.sanitizer_reported()) << app.err();
+  std::error_code ec;
+  fs::remove_all(tmp, ec);
+}
+
+}  // namespace
