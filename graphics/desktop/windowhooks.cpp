@@ -10,6 +10,7 @@
 #include <map>
 
 #include "graphics/desktop/jdesktop_internal.h"
+#include "graphics/text/utf8text.h"
 
 namespace {
 
@@ -312,7 +313,7 @@ public:
     int total = 0;
     for (int i = 0; i < names.size(); i++) total += lf.getMenuBarItemWidth(bar, i, names[i]);
     if (total <= width) return names.size();
-    const int room = width - lf.getMenuBarItemWidth(bar, names.size(), juce::String::fromUTF8(MenuBar::OVERFLOW_TITLE));
+    const int room = width - lf.getMenuBarItemWidth(bar, names.size(), zek::fromUTF8(MenuBar::OVERFLOW_TITLE));
     int n = 0;
     for (int x = 0; n < names.size(); n++) {
       x += lf.getMenuBarItemWidth(bar, n, names[n]);
@@ -328,7 +329,7 @@ public:
     shown = fit(names);
     if (shown == all) return names;
     names.removeRange(shown, all - shown);
-    names.add(juce::String::fromUTF8(MenuBar::OVERFLOW_TITLE));
+    names.add(zek::fromUTF8(MenuBar::OVERFLOW_TITLE));
     return names;
   }
   juce::PopupMenu getMenuForIndex(int index, const juce::String &name) override {
