@@ -87,7 +87,7 @@ juce::StringArray SysMenuBarModel::getMenuBarNames() {
   return names;
 }
 
-void SysMenuBarModel::add_items(juce::PopupMenu &p, t_sysmenu *m, int depth) {
+void SysMenuBarModel::add_items(juce::PopupMenu &p, t_sysmenu *m, int depth, std::vector<long> &shown) {
   for (const SysMenuItem &it : m->items) {
     if (it.separator || it.text == "-") {
       p.addSeparator();
@@ -96,13 +96,13 @@ void SysMenuBarModel::add_items(juce::PopupMenu &p, t_sysmenu *m, int depth) {
     if (it.submenu && sysmenu_isvalid(it.submenu) && depth < 16) {
       sysmenu_willopen(it.submenu);
       juce::PopupMenu sub;
-      add_items(sub, it.submenu, depth + 1);
+      add_items(sub, it.submenu, depth + 1, shown);
       p.addSubMenu(zek::fromUTF8(it.text.c_str()), sub, it.enabled);
       continue;
     }
-    shown_.push_back(it.cmdid);
+    shown.push_back(it.cmdid);
     juce::PopupMenu::Item item(zek::fromUTF8(it.text.c_str()));
-    item.itemID = (int)shown_.size();
+    item.itemID = (int)shown.size();
     item.isEnabled = it.enabled;
     item.isTicked = it.mark != 0;
     item.shortcutKeyDescription = sysmenu_shortcuttext(it);
@@ -117,17 +117,20 @@ juce::PopupMenu SysMenuBarModel::getMenuForIndex(int index, const juce::String &
   if (index < 0 || index >= (int)menus.size()) return p;
   /* the model's update hook: the menu is about to open */
   sysmenu_willopen(menus[index]);
-  shown_.clear();
-  add_items(p, menus[index], 0);
+  std::vector<long> &shown = shown_[index];
+  shown.clear();
+  add_items(p, menus[index], 0, shown);
   return p;
 }
 
-long SysMenuBarModel::commandForItem(int id) const {
-  return id > 0 && id <= (int)shown_.size() ? shown_[id - 1] : 0;
+long SysMenuBarModel::commandForItem(int id, int index) const {
+  auto it = shown_.find(index);
+  if (it == shown_.end()) return 0;
+  return id > 0 && id <= (int)it->second.size() ? it->second[id - 1] : 0;
 }
 
-void SysMenuBarModel::menuItemSelected(int id, int) {
-  if (long cmd = commandForItem(id)) sysmenu_sendcommand(cmd);
+void SysMenuBarModel::menuItemSelected(int id, int index) {
+  if (long cmd = commandForItem(id, index)) sysmenu_sendcommand(cmd);
 }
 
 } // namespace zek

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -21,13 +22,15 @@ class SysMenuBarModel : public juce::MenuBarModel {
   juce::StringArray getMenuBarNames() override;
   juce::PopupMenu getMenuForIndex(int topLevelMenuIndex, const juce::String &menuName) override;
   void menuItemSelected(int menuItemID, int topLevelMenuIndex) override;
-  /* the command id of a shown item id, 0 for none */
-  long commandForItem(int menuItemID) const;
+  /* the command id of an item id of the menu of that title, as last shown, 0 for none */
+  long commandForItem(int menuItemID, int topLevelMenuIndex) const;
 
  private:
   void menus_changed();
-  void add_items(juce::PopupMenu &p, t_sysmenu *m, int depth);
-  std::vector<long> shown_; /* command id of each shown item, by item id - 1 */
+  void add_items(juce::PopupMenu &p, t_sysmenu *m, int depth, std::vector<long> &shown);
+  /* by title index: the command id of each shown item, by item id - 1;
+     kept for each title, since a bar's overflow menu shows several at once */
+  std::map<int, std::vector<long>> shown_;
   unsigned long generation_ = 0;
 };
 

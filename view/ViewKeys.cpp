@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/x11_keys.h"
+
 namespace zek::view {
 
 namespace {
@@ -22,6 +24,9 @@ bool keyPressIsRepeat(const juce::KeyPress &key) {
 }
 
 void recordKeyPress(const juce::KeyPress &key) {
+  /* before the first repeat of the first key held: each after it is a
+     press alone, which the record marks as a repeat */
+  platform::x11_repeats_as_presses();
   if (!keyPressIsRepeat(key)) s_recorded.push_back(key.getKeyCode());
 }
 

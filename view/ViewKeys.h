@@ -1,8 +1,8 @@
 /* The keyboard state behind one seam: whether a key is held now, and
-   whether a press is an auto-repeat.  The toolkit gives no repeat flag
-   and, on X, drops the releases of auto-repeat, so a press counts as a
-   repeat when its key code was recorded and neither a release nor a loss
-   of focus was seen since.  Tests fake the held keys.  Main thread. */
+   whether a press is an auto-repeat.  The toolkit gives no repeat flag,
+   and the X server is asked for a held key's repeats as presses alone, so
+   a press counts as a repeat when its key code was recorded and neither a
+   release nor a loss of focus was seen since.  Tests fake the held keys.  Main thread. */
 #ifndef ZEK_VIEW_VIEWKEYS_H
 #define ZEK_VIEW_VIEWKEYS_H
 

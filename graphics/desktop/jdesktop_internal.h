@@ -159,21 +159,29 @@ bool menuBarClickAllowed();
 
 /* A menu bar that opens only when menuBarClickAllowed() lets it.  A plain
    modal component lets the bar through.  The menu drops a moment after
-   the press, once the window's new focus is in. */
+   the press, once the window's new focus is in.  When its titles do not
+   all fit, the last title is OVERFLOW_TITLE, whose menu holds the titles
+   that do not fit as submenus. */
 class MenuBarModalGate;
 class MenuBarFocusWait;
+class MenuBarOverflow;
 class MenuBar : public juce::MenuBarComponent {
 public:
+  static constexpr const char *OVERFLOW_TITLE = "\xc2\xbb"; /* a right guillemet, UTF-8 */
   explicit MenuBar(juce::MenuBarModel *model = nullptr);
   ~MenuBar() override;
   void mouseDown(const juce::MouseEvent &e) override;
+  void resized() override;
   void openFromBlockedClick(const juce::MouseEvent &e);
   void listenForBlockedClicks(bool listen);
+  /* the titles of the model the bar shows before its overflow title: all of them when none */
+  int getNumShownTitles() const;
 
 private:
   std::unique_ptr<MenuBarModalGate> gate;
   std::unique_ptr<MenuBarFocusWait> focusWait;
-  bool gateListening = false;
+  std::unique_ptr<MenuBarOverflow> overflow;
+  bool gateListening = false, refitting = false;
 };
 
 /* Each bar listens for blocked clicks only while a component is modal;

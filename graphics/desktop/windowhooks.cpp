@@ -10,6 +10,7 @@
 #include <map>
 
 #include "graphics/desktop/jdesktop_internal.h"
+#include "graphics/text/utf8text.h"
 
 namespace {
 
@@ -295,9 +296,84 @@ void menuBarsFollowModal() {
   for (auto *b : g_bars) b->listenForBlockedClicks(modal);
 }
 
-MenuBar::MenuBar(juce::MenuBarModel *model) : juce::MenuBarComponent(model) {
+// The model the bar shows: the titles of the window's model that fit its
+// width and, when some do not, an overflow title whose menu holds those
+// as submenus.  The overflow menu's item ids carry the title they came
+// from (one range of ITEM_RANGE ids a title), so a choice reaches the
+// model as a choice in that title's own menu.
+class MenuBarOverflow : public juce::MenuBarModel, private juce::MenuBarModel::Listener {
+public:
+  MenuBarOverflow(MenuBar &b, juce::MenuBarModel *m) : bar(b), inner(m) { inner->addListener(this); }
+  ~MenuBarOverflow() override { inner->removeListener(this); }
+
+  /* how many of the model's titles fit before an overflow title; all of them when all fit */
+  int fit(const juce::StringArray &names) const {
+    auto &lf = bar.getLookAndFeel();
+    const int width = bar.getWidth();
+    int total = 0;
+    for (int i = 0; i < names.size(); i++) total += lf.getMenuBarItemWidth(bar, i, names[i]);
+    if (total <= width) return names.size();
+    const int room = width - lf.getMenuBarItemWidth(bar, names.size(), zek::fromUTF8(MenuBar::OVERFLOW_TITLE));
+    int n = 0;
+    for (int x = 0; n < names.size(); n++) {
+      x += lf.getMenuBarItemWidth(bar, n, names[n]);
+      if (x > room) break;
+    }
+    return n;
+  }
+  bool fitChanged() { return fit(inner->getMenuBarNames()) != shown; }
+
+  juce::StringArray getMenuBarNames() override {
+    juce::StringArray names = inner->getMenuBarNames();
+    all = names.size();
+    shown = fit(names);
+    if (shown == all) return names;
+    names.removeRange(shown, all - shown);
+    names.add(zek::fromUTF8(MenuBar::OVERFLOW_TITLE));
+    return names;
+  }
+  juce::PopupMenu getMenuForIndex(int index, const juce::String &name) override {
+    if (shown == all || index < shown) return inner->getMenuForIndex(index, name);
+    juce::PopupMenu p;
+    juce::StringArray names = inner->getMenuBarNames();
+    for (int j = shown; j < names.size() && j < MAX_TITLES; j++)
+      p.addSubMenu(names[j], ranged(inner->getMenuForIndex(j, names[j]), (j + 1) * ITEM_RANGE));
+    return p;
+  }
+  void menuItemSelected(int id, int index) override {
+    if (shown == all || index < shown) inner->menuItemSelected(id, index);
+    else if (id >= ITEM_RANGE) inner->menuItemSelected(id % ITEM_RANGE, id / ITEM_RANGE - 1);
+  }
+  void menuBarActivated(bool active) override { inner->menuBarActivated(active); }
+
+  int shown = 0, all = 0;
+
+private:
+  enum { ITEM_RANGE = 1 << 16, MAX_TITLES = 0x7fff };
+  static juce::PopupMenu ranged(const juce::PopupMenu &m, int base) {
+    juce::PopupMenu out;
+    for (juce::PopupMenu::MenuItemIterator it(m); it.next();) {
+      juce::PopupMenu::Item item(it.getItem());
+      if (item.subMenu) item.subMenu = std::make_unique<juce::PopupMenu>(ranged(*item.subMenu, base));
+      if (item.itemID > 0 && item.itemID < ITEM_RANGE) item.itemID += base;
+      out.addItem(std::move(item));
+    }
+    return out;
+  }
+  void menuBarItemsChanged(juce::MenuBarModel *) override { menuItemsChanged(); }
+  void menuCommandInvoked(juce::MenuBarModel *, const juce::ApplicationCommandTarget::InvocationInfo &) override {}
+
+  MenuBar &bar;
+  juce::MenuBarModel *inner;
+};
+
+MenuBar::MenuBar(juce::MenuBarModel *model) : juce::MenuBarComponent(nullptr) {
   gate = std::make_unique<MenuBarModalGate>(*this);
   focusWait = std::make_unique<MenuBarFocusWait>(*this);
+  if (model) {
+    overflow = std::make_unique<MenuBarOverflow>(*this, model);
+    setModel(overflow.get());
+  }
   g_bars.push_back(this);
   desktop_watch_events();
   listenForBlockedClicks(juce::Component::getCurrentlyModalComponent() != nullptr);
@@ -306,7 +382,21 @@ MenuBar::MenuBar(juce::MenuBarModel *model) : juce::MenuBarComponent(model) {
 MenuBar::~MenuBar() {
   g_bars.erase(std::remove(g_bars.begin(), g_bars.end(), this), g_bars.end());
   listenForBlockedClicks(false);
+  setModel(nullptr);
 }
+
+void MenuBar::resized() {
+  // a new width may fit more titles or fewer: the titles are read again,
+  // which lays them out once more
+  if (overflow && !refitting && overflow->fitChanged()) {
+    refitting = true;
+    menuBarItemsChanged(overflow.get());
+    refitting = false;
+  }
+  juce::MenuBarComponent::resized();
+}
+
+int MenuBar::getNumShownTitles() const { return overflow ? overflow->shown : 0; }
 
 void MenuBar::listenForBlockedClicks(bool listen) {
   if (listen == gateListening) return;

@@ -70,6 +70,19 @@ bool box_fill(Display *d, Window w, Rgb *out, long *dark = nullptr) {
   return true;
 }
 
+/* whether the server has the pointer over the window (or a window in it) */
+bool pointer_over(Display *d, Window w) {
+  Window root, child = DefaultRootWindow(d), at = 0;
+  int rx, ry, x, y;
+  unsigned mask;
+  while (child) {
+    at = child;
+    if (at == w) return true;
+    if (!XQueryPointer(d, at, &root, &child, &rx, &ry, &x, &y, &mask)) return false;
+  }
+  return false;
+}
+
 bool near(Rgb c, int r, int g, int b) { return std::abs(c.r - r) < 12 && std::abs(c.g - g) < 12 && std::abs(c.b - b) < 12; }
 
 TEST(MessageBoxWindow, AClickSendsAndTheBoxShowsThePress) {
@@ -103,9 +116,11 @@ TEST(MessageBoxWindow, AClickSendsAndTheBoxShowsThePress) {
   })) << "the box never showed its fill; last seen " << idle.r << " " << idle.g << " " << idle.b;
   EXPECT_EQ(dark, 0) << "the second box starts empty";
 
-  /* a press the server hands over before the window is ready for it (a
-     loaded machine) is lost: pressed again, from where the window is
-     then, up to three times */
+  /* the press waits until the server has the pointer over the document
+     window.  On a loaded machine a press sent right behind the move could
+     still be lost before it reached the program (its connection read no
+     press at all, and the same press again worked): the server's timing,
+     so it is pressed again, up to three times */
   Rgb pressed{};
   bool lit = false;
   for (int attempt = 0; attempt < 3 && !lit; attempt++) {
@@ -113,8 +128,10 @@ TEST(MessageBoxWindow, AClickSendsAndTheBoxShowsThePress) {
     int x = 0, y = 0;
     Window child;
     XTranslateCoordinates(d, w, DefaultRootWindow(d), kBoxX + 15, kMenuBar + kBoxY + kBoxH / 2, &x, &y, &child);
-    std::string move = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
-    ASSERT_EQ(std::system((move + " sleep 0.3 mousedown 1").c_str()), 0);
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)).c_str()), 0);
+    EXPECT_TRUE(eventually([&] { return pointer_over(d, w); }, 50)) << "the pointer never came over the window";
+    usleep(300000);
+    ASSERT_EQ(std::system("xdotool mousedown 1"), 0);
     lit = eventually([&] { return box_fill(d, w, &pressed) && near(pressed, 158, 168, 191); }, 40);
   }
   EXPECT_TRUE(lit) << "no highlight while pressed; seen " << pressed.r << " " << pressed.g << " " << pressed.b;

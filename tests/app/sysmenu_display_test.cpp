@@ -4,8 +4,10 @@
    state (a check mark, a greyed item); the arrow keys move through it,
    Return runs the item they reached and Escape closes it with nothing
    run; a click on an item runs it; the Preferences item of the first menu
-   is processed through its fixed id; and a menu dropped from a window that
-   had no focus leaves the focus with that window. */
+   is processed through its fixed id; a menu dropped from a window that
+   had no focus leaves the focus with that window; and in a window
+   narrower than its bar the titles that do not fit open from the
+   overflow title at its end. */
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,10 +28,12 @@ const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::DisplayEnvi
       {"message":"dp_open","label":"Open","target":"dp_target"},
       {"message":"dp_check","label":"Checked","flags":1,"target":"dp_target"},
       {"message":"dp_off","label":"Greyed","target":"dp_target"},
-      {"message":"dp_last","label":"Last","target":"dp_target"}],
+      {"message":"dp_last","label":"Last","target":"dp_target"},
+      {"message":"dp_helpitem","label":"Help Item","target":"dp_target"}],
     "menus":[{"id":"dp_app","label":"Zek","commands":["preferences"]},
-      {"id":"dp_file","label":"File","commands":["dp_open","dp_check","dp_off","-","dp_last"]}],
-    "menubar":{"id":"dp_bar","menus_runtime":["dp_file"]}})");
+      {"id":"dp_file","label":"File","commands":["dp_open","dp_check","dp_off","-","dp_last"]},
+      {"id":"dp_help","label":"Help","commands":["dp_helpitem"]}],
+    "menubar":{"id":"dp_bar","menus_runtime":["dp_file","dp_help"]}})");
   jmenu_interface_fromdictionary(d);
   object_free(d);
   jmenu_command_setid(gensym("preferences"), SYSMENU_CMD_PREFERENCES);
@@ -235,6 +239,40 @@ TEST_P(MenusDisplay, AMenuFromAnUnfocusedWindowLeavesTheFocusInIt) {
   ASSERT_TRUE(zektest::key("Escape"));
   ASSERT_TRUE(zektest::wait_for([] { return !zektest::popup_menu_window(); }));
   EXPECT_EQ(zektest::x_focus_window(), zektest::x_window_of(w.get())) << "the focus stays home";
+}
+
+/* Zek, File and Help in a window too narrow for them: the bar ends in
+   the overflow title, whose menu holds each title that does not fit; Up
+   reaches the last, Help, Right opens its menu, and Down and Return run
+   its item. */
+TEST_P(MenusDisplay, TitlesThatDoNotFitOpenFromTheOverflowTitle) {
+  zek::MenuBar &bar = w->bar;
+  ASSERT_EQ(bar.getNumShownTitles(), 3) << "all three fit the wide window";
+  w->setSize(110, 240);
+  ASSERT_TRUE(zektest::wait_for([&] { return bar.getNumShownTitles() < 3; }));
+  const int shown = bar.getNumShownTitles(), last = bar.getNumChildComponents() - 1;
+  ASSERT_EQ(last, shown) << "the shown titles and the overflow title";
+  EXPECT_LE(bar.getChildComponent(last)->getRight(), bar.getWidth()) << "the overflow title shows whole";
+  zektest::run_loop(300);
+  juce::Component *menu = open(last);
+  ASSERT_NE(menu, nullptr) << "a click on the overflow title opened no menu";
+  zektest::save_test_png(zektest::screen_image_of(menu), "sysmenu_overflow_menu.png");
+  EXPECT_EQ((int)menu_rows(menu).size(), 3 - shown) << "one row for each title that does not fit";
+  ASSERT_TRUE(zektest::key("Up"));
+  zektest::run_loop(200);
+  ASSERT_TRUE(zektest::key("Right"));
+  ASSERT_TRUE(zektest::wait_for([] { return zektest::popup_menu_count() == 2; })) << "Help's menu did not open";
+  zektest::run_loop(300);
+  ASSERT_TRUE(zektest::key("Down"));
+  zektest::run_loop(200);
+  ASSERT_TRUE(zektest::key("Return"));
+  ASSERT_TRUE(zektest::wait_for([&] { return !zek->sent->empty(); })) << "Help's item did not run";
+  EXPECT_EQ(zek->sent->at(0).selector, "dp_helpitem");
+  ASSERT_TRUE(zektest::wait_for([] { return !zektest::popup_menu_window(); }));
+
+  /* wide again: every title is back on the bar */
+  w->setSize(480, 240);
+  EXPECT_TRUE(zektest::wait_for([&] { return bar.getNumShownTitles() == 3 && bar.getNumChildComponents() == 3; }));
 }
 
 /* all the tests on a bare server first, then all under a manager */

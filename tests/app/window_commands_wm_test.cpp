@@ -3,8 +3,9 @@
    way back through the Window menu and Bring All to Front, and a window
    brought back is on the screen; the console's Copy puts its selected
    rows on the clipboard that another program reads (xclip), Clear removes
-   them; Close closes with no row posted.  The program's output holds no
-   toolkit assertion. */
+   them; Close closes with no row posted; a window made narrower than its
+   menu bar still reaches Help, through the overflow title at the bar's
+   end.  The program's output holds no toolkit assertion. */
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -232,6 +233,34 @@ TEST_F(WindowCommands, CloseByKeyAndByMenuPostsNothing) {
       << "closing the last window by the menu ends the program";
   EXPECT_TRUE(WIFEXITED(app->status) && WEXITSTATUS(app->status) == 0);
   EXPECT_EQ(file_text(scratch.log()).find("extra arguments"), std::string::npos);
+}
+
+/* the program's menus on the screen (a menu and its open submenus) */
+int menus_up() {
+  std::string ids = output_of("xdotool search --onlyvisible --name '^menu$' 2>/dev/null");
+  return (int)std::count(ids.begin(), ids.end(), '\n');
+}
+
+TEST_F(WindowCommands, ANarrowWindowReachesHelpThroughTheOverflowTitle) {
+  std::system(("wmctrl -i -r " + std::to_string(doc) + " -e 0,-1,-1,170,200").c_str());
+  ASSERT_TRUE(eventually([&] { return zektest::x_window_bounds(doc).getWidth() == 170; }, 100))
+      << zektest::x_window_bounds(doc).toString();
+  usleep(500000);
+  /* Left from the first title wraps round to the last, the overflow title */
+  ASSERT_TRUE(choose(doc, 0, "Left"));
+  usleep(500000);
+  EXPECT_EQ(menus_up(), 1);
+  /* Up reaches its last entry, Help; Right opens Help's menu beside it */
+  ASSERT_TRUE(zektest::key("Up"));
+  usleep(200000);
+  ASSERT_TRUE(zektest::key("Right"));
+  EXPECT_TRUE(eventually([] { return menus_up() == 2; }, 50)) << "Help's menu did not open";
+  zektest::save_test_png(zektest::screen_image(zektest::x_window_bounds(doc).withSizeKeepingCentre(600, 400)),
+                         "narrow_window_help_menu.png");
+  ASSERT_TRUE(zektest::key("Escape"));
+  usleep(200000);
+  ASSERT_TRUE(zektest::key("Escape"));
+  EXPECT_TRUE(eventually([] { return menus_up() == 0; }, 50));
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
    a fake patcher view: placement from "devicerects" (where the server has
    the window too), the size from the view's "windowrect", erasing the
    strips a grown window shows (once, and never on shrinking), "vis"
-   twice, "iterate" stopping early, and a kyvowind freed while it is
-   shown. */
+   twice, "iterate" stopping early, a kyvowind freed while it is shown,
+   and the device's pixels as the server shows them inside a host window
+   of another client, after "vis" and again after "repaint". */
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -17,6 +18,9 @@
 #include "tests/support/display_environment.h"
 #include "tests/support/message_loop.h"
 #include "zek/zek.h"
+
+/* after the toolkit: the X headers define None */
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -240,6 +244,48 @@ TEST(Kyvowind, FreedWhileShown) {
   }
   pump();
   EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), before);
+}
+
+/* the pixels of a screen area that are of one colour, of all */
+double share_of(juce::Rectangle<int> area, juce::Colour want) {
+  juce::Image im = zektest::screen_image(area);
+  if (!im.isValid() || im.getWidth() * im.getHeight() == 0) return 0;
+  int n = zektest::count_pixels(im, im.getBounds(), [&](juce::Colour c) { return zektest::colour_near(c, want, 8); });
+  return (double)n / (im.getWidth() * im.getHeight());
+}
+
+/* A sequencer's window is another client's: a plain window of the
+   server's depth, away from the toolkit window the host fixture makes. */
+TEST(Kyvowind, TheServerShowsTheDeviceInsideAnotherClientsWindow) {
+  Display *d = XOpenDisplay(nullptr);
+  ASSERT_TRUE(d);
+  ::Window seq = XCreateSimpleWindow(d, DefaultRootWindow(d), 800, 500, 400, 300, 0, 0, 0x0000ff);
+  XMapWindow(d, seq);
+  XSync(d, False);
+  {
+    Host h;
+    double red[4] = {1, 0, 0, 1};
+    std::copy(red, red + 4, h.view->bgcolor);
+    object_attr_setobj(h.wind, S("windowhandle"), (t_object *)(uintptr_t)seq);
+    h.rects({0, 0, 200, 100, 30, 20, 200, 100});
+    object_method(h.wind, S("vis"));
+    ASSERT_TRUE(h.overlay() && h.overlay()->window);
+    const juce::Rectangle<int> at(830, 520, 200, 100);
+    EXPECT_TRUE(zektest::wait_for([&] { return overlay_on_screen(h.overlay()) == at; }, 5000))
+        << overlay_on_screen(h.overlay()).toString();
+    EXPECT_TRUE(zektest::wait_for([&] { return share_of(at, juce::Colours::red) == 1.0; }, 5000))
+        << "the overlay shows " << zektest::screen_pixel(at.getCentre()).toString();
+    /* the sequencer's own window around it keeps its colour */
+    EXPECT_EQ(zektest::screen_pixel({810, 510}), juce::Colour(0, 0, 255));
+    double green[4] = {0, 1, 0, 1};
+    std::copy(green, green + 4, h.view->bgcolor);
+    object_method(h.wind, S("repaint"));
+    EXPECT_TRUE(zektest::wait_for([&] { return share_of(at, juce::Colour(0, 255, 0)) == 1.0; }, 5000))
+        << "after a repaint the overlay shows " << zektest::screen_pixel(at.getCentre()).toString();
+    object_method(h.wind, S("invis"));
+  }
+  XDestroyWindow(d, seq);
+  XCloseDisplay(d);
 }
 
 }  // namespace

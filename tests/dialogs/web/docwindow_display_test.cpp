@@ -124,6 +124,9 @@ TEST(DocumentationWindow, ShowsItsToolbarTakesTypingAndOpensTheFindBar) {
   ASSERT_TRUE(zektest::quit_with_keys(app, win));
   EXPECT_EQ(app.exit_status(), 0);
   EXPECT_FALSE(app.sanitizer_reported()) << app.err();
+  /* toolkit assertions say the program asked the toolkit something wrong */
+  const std::string said = app.out() + app.err();
+  EXPECT_EQ(said.find("JUCE Assertion"), std::string::npos) << said;
 }
 
 }  // namespace

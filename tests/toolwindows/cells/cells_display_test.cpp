@@ -1,7 +1,9 @@
 /* Cell components on screen under an X server, played with xdotool: a
    float label dragged up, an integer label dragged down and on past the
    screen's edge (the pointer ends where it began), and an indexed menu
-   chosen from its pop-up with the keyboard. */
+   chosen from its pop-up with the keyboard; a cell whose value changes
+   after the first paint, painted by the table or by its cell component,
+   shows the new value on screen. */
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,6 +18,7 @@
 #include "dialogs/JColourSelector.h"
 #include "tests/support/toolkit_environment.h"
 #include "toolwindows/ConsoleWindow.h"
+#include "toolwindows/DataTableComponent.h"
 #include "toolwindows/DataViewComponent.h"
 #include "toolwindows/cells/CellComponents.h"
 #include "zek/zek.h"
@@ -41,6 +44,7 @@ struct Client {
 /* one value per column: f (float drag), i (integer drag), m (indexed
    menu), c and d (colours) */
 std::atomic<double> g_f{0}, g_i{0};
+std::atomic<long> g_t{0}; /* "t": a text cell the table paints */
 std::atomic<long> g_m{0};
 std::atomic<int> g_begins{0}, g_ends{0};
 
@@ -57,12 +61,14 @@ void c_value(Client *, t_symbol *col, void *, long *argc, t_atom *argv) {
   *argc = 1;
 }
 void c_text(Client *, t_symbol *col, void *, char *buf, long size) {
-  if (col == S("f")) snprintf(buf, (size_t)size, "%.2f", (double)g_f);
+  if (col == S("t")) snprintf(buf, (size_t)size, "%ld", g_t.load());
+  else if (col == S("f")) snprintf(buf, (size_t)size, "%.2f", (double)g_f);
   else snprintf(buf, (size_t)size, "%ld", (long)g_i);
 }
 void c_set(Client *, t_symbol *col, void *, long argc, t_atom *argv) {
   if (argc < 1) return;
   if (col == S("f")) g_f = atom_getfloat(argv);
+  else if (col == S("t")) g_t = atom_getlong(argv);
   else if (col == S("i")) g_i = (double)atom_getlong(argv);
   else g_m = atom_getlong(argv);
 }
@@ -204,6 +210,51 @@ TEST_F(CellsOnScreen, IndexedMenuChosenFromItsPopUp) {
   t.join();
   EXPECT_EQ(g_m.load(), 2) << "the third item from the top";
   EXPECT_EQ(g_begins.load(), 1);
+}
+
+/* the dark pixels the server shows in one cell of the row */
+int ink_in_cell(DataViewComponent *comp, juce::Component *window, int col) {
+  DataTableComponent *table = comp->table();
+  juce::Rectangle<int> cell = window->getLocalArea(table, table->getCellPosition(col, 0, true)).reduced(2);
+  juce::Rectangle<int> top = zektest::x_window_bounds(zektest::x_window_of(window));
+  if (top.isEmpty()) return -1;
+  juce::Image im = zektest::screen_image(cell + top.getPosition());
+  return zektest::count_pixels(im, im.getBounds(), [](juce::Colour c) { return c.getPerceivedBrightness() < 0.4f; });
+}
+
+/* A change of the model after the first paint reaches the screen: a cell
+   told to redraw after its client's value changed, and a value set
+   through the data view, whose client then asks for the redraw. */
+TEST_F(CellsOnScreen, AChangedCellRepaintsOnScreen) {
+  window->setSize(660, 120);
+  t_jcolumn *t = jdataview_addcolumn(dv, S("t"), nullptr, 1);
+  jcolumn_setwidth(t, 120);
+  jcolumn_setvaluemsg(t, S("setvalue"), S("begin"), S("end"));
+  const int tid = (int)jdataview_colname2id(dv, S("t")), iid = (int)jdataview_colname2id(dv, S("i"));
+  g_t = 1;
+  g_i = 1;
+  comp->updateContent();
+  int t1 = 0, i1 = 0;
+  ASSERT_TRUE(wait_for([&] { return (t1 = ink_in_cell(comp, window.get(), tid)) > 0; })) << "the text cell never painted";
+  ASSERT_TRUE(wait_for([&] { return (i1 = ink_in_cell(comp, window.get(), iid)) > 0; })) << "the label never painted";
+  run_loop(200);
+  t1 = ink_in_cell(comp, window.get(), tid);
+  i1 = ink_in_cell(comp, window.get(), iid);
+
+  g_t = 888888;
+  jdataview_redrawcell(dv, S("t"), (void *)1);
+  int t2 = 0;
+  EXPECT_TRUE(wait_for([&] { return (t2 = ink_in_cell(comp, window.get(), tid)) > 3 * t1; }))
+      << "the text cell still shows " << t2 << " dark pixels, as before (" << t1 << ")";
+
+  t_atom v;
+  atom_setlong(&v, 888888);
+  jdataview_setcellvalue(dv, S("i"), (void *)1, 1, &v);
+  EXPECT_EQ((long)g_i.load(), 888888);
+  jdataview_redrawcell(dv, S("i"), (void *)1);
+  int i2 = 0;
+  EXPECT_TRUE(wait_for([&] { return (i2 = ink_in_cell(comp, window.get(), iid)) > 3 * i1; }))
+      << "the label still shows " << i2 << " dark pixels, as before (" << i1 << ")";
 }
 
 /* While one colour picker is open on screen, another colour cell opens

@@ -580,8 +580,13 @@ TEST_F(Frame, AClickNamingAFreedObjectDoesNothing) {
   jpatcher_error_obtrusive((t_jpatcher *)patcher, obj, "bad");
   auto *bar = frame->getMessageBar();
   EXPECT_EQ(bar->getObjectName(), "viewtestrecorder");
-  object_free(obj);
   ASSERT_TRUE(zektest::wait_for([&] { return bar->isShowing() && bar->getHeight() == 26; }));
+  /* freed while its error shows; a later error makes the bar read the
+     list again, whose first entry still names the freed object */
+  object_free(obj);
+  jpatcher_error_obtrusive((t_jpatcher *)patcher, nullptr, "later");
+  EXPECT_EQ(bar->getObjectName(), "");
+  EXPECT_EQ(bar->getMessage(), "bad");
   zektest::run_loop(100);
   /* the error's object has gone: a click on its message must not reach it */
   struct Presses : juce::MouseListener {
