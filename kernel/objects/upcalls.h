@@ -18,13 +18,16 @@ namespace zek {
 struct Upcalls {
   /* scheduling: drops a freed object's clocks and queue elements; the
      message stack's timing and the overdrive it reads; the alerts' way to
-     the main thread */
+     the main thread, and the overflow message's queue element */
   void (*purge_for_free)(t_object *x, t_class *c);
   double (*systimer_gettime)(void);
   short (*sched_overdrive_get)(void);
   long (*isr)(void);
   short (*sched_ignorecancel)(short flag);
   void *(*defer)(void *owner, method fn, t_symbol *s, short argc, t_atom *argv);
+  t_qelem *(*qelem_new)(void *obj, method fn);
+  void (*qelem_set)(t_qelem *q);
+  void (*qelem_free)(t_qelem *q);
 
   /* built-ins for the scheduler: the MIDI system it starts, stops and
      polls, and the setclocks a clock or time value may run on */
@@ -157,6 +160,14 @@ inline short sched_ignorecancel(short flag) {
 }
 inline void *defer(void *owner, method fn, t_symbol *s, short argc, t_atom *argv) {
   return g_upcalls.defer ? g_upcalls.defer(owner, fn, s, argc, argv) : nullptr;
+}
+/* no element without the scheduler: the caller runs its function itself */
+inline t_qelem *qelem_new(void *obj, method fn) { return g_upcalls.qelem_new ? g_upcalls.qelem_new(obj, fn) : nullptr; }
+inline void qelem_set(t_qelem *q) {
+  if (g_upcalls.qelem_set) g_upcalls.qelem_set(q);
+}
+inline void qelem_free(t_qelem *q) {
+  if (g_upcalls.qelem_free) g_upcalls.qelem_free(q);
 }
 inline void sysmidi_init() {
   if (g_upcalls.sysmidi_init) g_upcalls.sysmidi_init();
