@@ -1,7 +1,8 @@
 /* The shell's entries in the lower layers' table of upcalls: the kernel's
    start-up steps, the overdrive lock, the loader,
    the plug-in installer, quitting, the debug counters, the main-loop
-   serial, Command-period and localised texts (and the patcher's
+   serial, Command-period and localised texts, the remote-control client
+   of the path mirror (and the patcher's
    start-up of them).  Filled while the host
    library loads, so that a lower layer's call reaches the shell without
    including it. */
@@ -13,6 +14,7 @@
 #include "kernel/objects/upcalls.h"
 #include "patcher/patcher_upcalls.h"
 #include "zek/zek_preferences.h"
+#include "zek/zek_remote.h"
 
 namespace {
 bool quitting() { return g_app_quitting != 0; }
@@ -47,6 +49,9 @@ const bool s_filled = [] {
   u.cmdperiod_down = CmdPeriodDown;
   u.localize_lookupstring = localize_lookupstring;
   u.interface_gettopwindow = interface_gettopwindow;
+  u.zekserver_getremoteurl = zekserver_getremoteurl;
+  u.remote_object_get = remote_object_get;
+  u.remote_object_method_typed = remote_object_method_typed;
   zek::g_patcher_upcalls.setup_localisation = localize_init;
   return true;
 }();

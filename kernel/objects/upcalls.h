@@ -89,13 +89,16 @@ struct Upcalls {
   void (*qti_extra_free)(void *extra);
   short (*qtimage_open)(char *name, short path, void **image, void *extra);
 
-  /* the patcher and the shell for the kernel and the built-ins: a box's
-     object and patcher, a patcher's first box, its walk and its named
-     boxes, the obtrusive error, the defaults object and its classes, a
-     class's help, the preference that keeps load bangs */
+  /* the patcher and the shell for the kernel, the files and the
+     built-ins: a box's object, patcher and next box, a patcher's first
+     box, its walk and its named boxes, the patchers open from a file
+     written anew, the obtrusive error, the defaults object and its
+     classes, a class's help, the preference that keeps load bangs */
   t_object *(*jbox_get_object)(t_object *box);
   t_object *(*jbox_get_patcher)(t_object *box);
+  t_object *(*jbox_get_nextobject)(t_object *box);
   t_object *(*jpatcher_get_firstobject)(t_object *p);
+  void (*jpatcher_dopupdate)(t_symbol *filename);
   t_zek_err (*jpatcher_traverse_flags)(t_jpatcher *x, t_jpatcher_travfn fn, void *arg, short *result, long flags);
   t_object *(*jpatcher_pvar_lookup)(t_object *patcher, t_symbol *name);
   void (*jpatcher_error_obtrusive)(t_jpatcher *x, t_object *obj, const char *text);
@@ -128,6 +131,11 @@ struct Upcalls {
   long (*cmdperiod_down)(void);
   long (*localize_lookupstring)(t_symbol *classname, const char *text, const char **result);
   t_object *(*interface_gettopwindow)(void);
+  /* the remote-control client for the path mirror */
+  t_symbol *(*zekserver_getremoteurl)(void);
+  t_object *(*remote_object_get)(t_symbol *url, t_symbol *name, long contentlength, const char *content);
+  long (*remote_object_method_typed)(t_object *remoteobject, t_symbol *selector, long argc, t_atom *argv,
+                                     t_atom *rv, long contentlength, const char *content);
 
   /* dialogs: the reference pages' tables, a class's page read once it is
      set up, its messages as the quick reference lists them (sorted; the
@@ -220,8 +228,14 @@ inline t_object *jbox_get_object(t_object *box) {
 inline t_object *jbox_get_patcher(t_object *box) {
   return g_upcalls.jbox_get_patcher ? g_upcalls.jbox_get_patcher(box) : nullptr;
 }
+inline t_object *jbox_get_nextobject(t_object *box) {
+  return g_upcalls.jbox_get_nextobject ? g_upcalls.jbox_get_nextobject(box) : nullptr;
+}
 inline t_object *jpatcher_get_firstobject(t_object *p) {
   return g_upcalls.jpatcher_get_firstobject ? g_upcalls.jpatcher_get_firstobject(p) : nullptr;
+}
+inline void jpatcher_dopupdate(t_symbol *filename) {
+  if (g_upcalls.jpatcher_dopupdate) g_upcalls.jpatcher_dopupdate(filename);
 }
 inline t_zek_err jpatcher_traverse_flags(t_jpatcher *x, t_jpatcher_travfn fn, void *arg, short *result, long flags) {
   return g_upcalls.jpatcher_traverse_flags ? g_upcalls.jpatcher_traverse_flags(x, fn, arg, result, flags) : -1;
@@ -381,6 +395,18 @@ inline long localize_lookupstring(t_symbol *classname, const char *text, const c
 }
 inline t_object *interface_gettopwindow() {
   return g_upcalls.interface_gettopwindow ? g_upcalls.interface_gettopwindow() : nullptr;
+}
+/* no server, no peer: nothing is sent */
+inline t_symbol *zekserver_getremoteurl() {
+  return g_upcalls.zekserver_getremoteurl ? g_upcalls.zekserver_getremoteurl() : nullptr;
+}
+inline t_object *remote_object_get(t_symbol *url, t_symbol *name, long contentlength, const char *content) {
+  return g_upcalls.remote_object_get ? g_upcalls.remote_object_get(url, name, contentlength, content) : nullptr;
+}
+inline long remote_object_method_typed(t_object *remoteobject, t_symbol *selector, long argc, t_atom *argv,
+                                       t_atom *rv, long contentlength, const char *content) {
+  if (!g_upcalls.remote_object_method_typed) return -1;
+  return g_upcalls.remote_object_method_typed(remoteobject, selector, argc, argv, rv, contentlength, content);
 }
 inline void refpage_init() {
   if (g_upcalls.refpage_init) g_upcalls.refpage_init();
