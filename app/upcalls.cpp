@@ -2,7 +2,7 @@
    start-up steps, the overdrive lock, the loader,
    the plug-in installer, quitting, the debug counters, the main-loop
    serial, Command-period and localised texts, the remote-control client
-   of the path mirror (and the patcher's
+   of the path mirror, the MIDI port menu (and the patcher's
    start-up of them).  Filled while the host
    library loads, so that a lower layer's call reaches the shell without
    including it. */
@@ -11,6 +11,7 @@
 #include "app/keys.h"
 #include "app/loader.h"
 #include "app/shell.h"
+#include "app/sysmenu_internal.h"
 #include "kernel/objects/upcalls.h"
 #include "patcher/patcher_upcalls.h"
 #include "zek/zek_preferences.h"
@@ -49,6 +50,7 @@ const bool s_filled = [] {
   u.cmdperiod_down = CmdPeriodDown;
   u.localize_lookupstring = localize_lookupstring;
   u.interface_gettopwindow = interface_gettopwindow;
+  u.popup_choice = zek::sysmenu_popup_choice;
   u.zekserver_getremoteurl = zekserver_getremoteurl;
   u.remote_object_get = remote_object_get;
   u.remote_object_method_typed = remote_object_method_typed;

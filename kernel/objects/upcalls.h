@@ -108,7 +108,8 @@ struct Upcalls {
   char (*noloadbangdisable_get)(void);
 
   /* the shell, the tool windows and the dialogs for the MIDI built-ins:
-     their preference files, the MIDI set-up window, a text editor */
+     their preference files, the MIDI set-up window, a text editor, the
+     port menu */
   short (*preferences_path)(const char *name, long create, short *path);
   short (*textpreferences_read)(const char *filename, short path, short complain);
   t_binbuf *(*textpreferences_open)(void);
@@ -117,6 +118,10 @@ struct Upcalls {
   void (*midisetup_invalidate)(void);
   void (*midisetup_portdeleted)(struct _midiportinfo *port, short isinput);
   t_object *(*jed_new)(t_object *owner, long flags);
+  /* the shell's pop-up of a list of choices at a place on the screen, one
+     of them checked (item numbers from 1; a null text is a separator): the
+     chosen item's number, or 0 */
+  long (*popup_choice)(const char *const *items, long count, long checked, long top, long left);
 
   /* the shell itself: the kernel's start-up steps, which a container's
      first use runs; the end of an overdrive lock the debugger took */
@@ -280,6 +285,9 @@ inline void midisetup_portdeleted(struct _midiportinfo *port, short isinput) {
 }
 inline t_object *jed_new(t_object *owner, long flags) {
   return g_upcalls.jed_new ? g_upcalls.jed_new(owner, flags) : nullptr;
+}
+inline long popup_choice(const char *const *items, long count, long checked, long top, long left) {
+  return g_upcalls.popup_choice ? g_upcalls.popup_choice(items, count, checked, top, left) : 0;
 }
 inline void fileformat_stripsuffix(char *name, t_fourcc *types, long count) {
   if (g_upcalls.fileformat_stripsuffix) g_upcalls.fileformat_stripsuffix(name, types, count);
