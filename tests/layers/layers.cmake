@@ -18,9 +18,11 @@ endif()
 # upward call left in them stops the program's link.
 if(TARGET zektestsupport AND NOT ZEK_ONLY_TSAN_TESTS)
   target_sources(layers_alone_steps_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/alone/steps.cpp)
+  # the names alone are held to the shell's: the patcher's own step
+  # functions are not published, so the library links it the built-ins' cut
   target_compile_definitions(layers_alone_steps_test PRIVATE ZEK_LAYER_TOP=5)
   # ranked as the layer check ranks them (tests/layers/alone/steps.h)
-  set(zek_lowest_layers platform kernel scheduling files graphics builtins)
+  set(zek_lowest_layers platform kernel scheduling files graphics builtins patcher)
   function(zek_layer_alone layer)
     list(FIND zek_lowest_layers ${layer} rank)
     math(EXPR count "${rank} + 1")
@@ -68,4 +70,9 @@ if(TARGET zektestsupport AND NOT ZEK_ONLY_TSAN_TESTS)
     ${t}/builtins/expr/expr_eval_test.cpp ${t}/builtins/expr/expr_compile_test.cpp ${t}/builtins/route_test.cpp
     ${t}/builtins/flow_test.cpp ${t}/builtins/lists_test.cpp ${t}/builtins/midi/midiobjects_test.cpp
     ${t}/builtins/midi/key_test.cpp ${t}/kernel/objects/object_test.cpp ${t}/kernel/objects/class_test.cpp)
+  zek_layer_alone(patcher
+    ${t}/patcher/records/jpatcher_test.cpp ${t}/patcher/records/jpatchline_test.cpp ${t}/patcher/records/jbox_test.cpp
+    ${t}/patcher/editing/undo_test.cpp
+    ${t}/patcher/jpatcher_traverse_test.cpp ${t}/kernel/containers/dictionary_test.cpp
+    ${t}/kernel/containers/json_test.cpp ${t}/support/patcher_fixture.cpp ${t}/support/box_fixture.cpp)
 endif()

@@ -6,6 +6,8 @@
 #include "builtins/newobj_hooks.h"
 #include "kernel/objects/class_pending.h"
 #include "zek/zek.h"
+#include "zek/zek_defaults.h"
+#include "zek/zek_jpatcher_helpers.h"
 #include "zek/zek_multigraph.h"
 #include "zek/zek_sketch.h"
 
@@ -16,6 +18,7 @@
 #define AT(layer) (ZEK_LAYER_TOP >= ZEK_LAYER_##layer)
 
 extern "C" void obfile_initclass(void);
+extern "C" void prototype_init5(void); /* patcher/jpatcher_private.h */
 
 namespace {
 void critical() {
@@ -34,6 +37,9 @@ void objects() {
 }
 #if AT(FILES)
 void files_of_patcher_api() {
+#if AT(PATCHER)
+  jpatcher_api_init();
+#endif
   dependencylist_initclass();
   dependency_initclass();
   zek::class_pending_add(gensym("nobox"), gensym("obfile"), obfile_initclass);
@@ -67,6 +73,11 @@ void keys_and_transports() {
 #else
 #define IF_BUILTINS(fn) nullptr
 #endif
+#if AT(PATCHER)
+#define IF_PATCHER(fn) fn
+#else
+#define IF_PATCHER(fn) nullptr
+#endif
 
 const AloneStep kAloneSteps[] = {
     STEP("machoglue_init", nullptr),
@@ -93,9 +104,9 @@ const AloneStep kAloneSteps[] = {
     STEP("onecopy_init", nullptr),
     STEP("key_initclass", IF_SCHEDULING(keys_and_transports)),
     STEP("path_buildcache", IF_FILES(path_buildcache)),
-    STEP("defaults_startup", nullptr),
+    STEP("defaults_startup", IF_PATCHER(defaults_startup)),
     STEP("defer_init", IF_SCHEDULING(defer_init)),
-    STEP("prototype_init5", nullptr),
+    STEP("prototype_init5", IF_PATCHER(prototype_init5)),
     STEP("post_init", post_init),
     STEP("globalsymbol_initclass", globalsymbol_initclass),
     STEP("sysexception_set", sysexception_set),

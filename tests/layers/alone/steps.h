@@ -11,6 +11,7 @@
 #define ZEK_LAYER_FILES 3
 #define ZEK_LAYER_GRAPHICS 4
 #define ZEK_LAYER_BUILTINS 5
+#define ZEK_LAYER_PATCHER 6
 
 struct AloneStep {
   const char *name;  /* the shell's name of the step */
