@@ -1,7 +1,8 @@
 /* The parameters' entries in the patcher's table of upcalls: the hub of
-   a patcher, parameter mode, a preset recalling, the parameter colours
-   and a box's context menu, and the set-ups of the parameter window and
-   the preset box.  Filled while the host library loads. */
+   a patcher, parameter mode, a preset recalling, the parameter colours,
+   a box's context menu and the view's gestures, and the set-ups of the
+   parameter window and the preset box.  Filled while the host library
+   loads. */
 #include "kernel/objects/class_pending.h"
 #include "params/kyvowind.h"
 #include "params/params.h"
@@ -33,6 +34,8 @@ const bool s_filled = [] {
   u.class_parameter_register_default_color = class_parameter_register_default_color;
   u.object_parameter_getcontextmenuitems = object_parameter_getcontextmenuitems;
   u.object_parameter_contextaction = object_parameter_contextaction;
+  u.object_parameter_gesture_begin = object_parameter_gesture_begin;
+  u.object_parameter_gesture_end = object_parameter_gesture_end;
   return true;
 }();
 }  // namespace

@@ -75,6 +75,9 @@ struct PatcherUpcalls {
   t_zek_err (*object_parameter_getcontextmenuitems)(t_object *box, long *count, t_symbol **names, long *values,
                                                    char *checks);
   void (*object_parameter_contextaction)(t_object *box, long item);
+  /* a mouse gesture on a box's parameter, for the view */
+  void (*object_parameter_gesture_begin)(t_object *x);
+  void (*object_parameter_gesture_end)(t_object *x);
 
   /* the tool windows */
   void (*resolveconflicts_show)(t_object *patcher);
@@ -144,6 +147,12 @@ inline t_zek_err object_parameter_getcontextmenuitems(t_object *box, long *count
   if (f) return f(box, count, names, values, checks);
   if (count) *count = 0;
   return -1;
+}
+inline void object_parameter_gesture_begin(t_object *x) {
+  if (g_patcher_upcalls.object_parameter_gesture_begin) g_patcher_upcalls.object_parameter_gesture_begin(x);
+}
+inline void object_parameter_gesture_end(t_object *x) {
+  if (g_patcher_upcalls.object_parameter_gesture_end) g_patcher_upcalls.object_parameter_gesture_end(x);
 }
 inline void object_parameter_contextaction(t_object *box, long item) {
   if (g_patcher_upcalls.object_parameter_contextaction) g_patcher_upcalls.object_parameter_contextaction(box, item);
