@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/upcalls.h"
 #include "app/interface.h"
 #include "app/jmenu_internal.h"
 #include "app/shell.h"
@@ -139,7 +140,7 @@ extern "C" void zek_msg_about(t_zek *, t_symbol *, long, t_atom *) {
 /* "newtext" reaches this handler too */
 extern "C" void zek_msg_runtime_newtext(t_zek *, t_symbol *, long, t_atom *) {
   t_symbol *title = jwind_nextuntitled();
-  if (t_object *ed = jed_new(nullptr, 0)) object_attr_setsym(ed, S("title"), title);
+  if (t_object *ed = zek::up::jed_new(nullptr, 0)) object_attr_setsym(ed, S("title"), title);
 }
 
 /* this edition creates no new documents and arranges no windows */
@@ -164,7 +165,7 @@ extern "C" void zek_msg_openrecent(t_zek *, t_symbol *, long ac, t_atom *av) {
 }
 
 extern "C" void zek_msg_midisetup(t_zek *, t_symbol *, long, t_atom *) {
-  midisetup_show();
+  zek::up::midisetup_show();
 }
 
 extern "C" void zek_msg_install(t_zek *, t_symbol *, long, t_atom *) {

@@ -32,7 +32,7 @@ extern "C" {
 /* program-wide values, at their defaults */
 char g_zek_wantpreempt = 0, g_zek_activelock = 0, g_zek_autowidth = 1, g_zek_straight = 0, g_zek_assist = 1,
      g_zek_layoutbubbles = 1, g_zek_startupwind = 1, g_filebrowser_startupwind = 0, g_zek_floatcorrect = 1,
-     g_zek_helpinlocked = 0, g_zek_setdlgtofilepath = 0, g_zek_autocompletion = 1, g_zek_autoboxedit_patching = 0,
+     g_zek_helpinlocked = 0, g_zek_autocompletion = 1, g_zek_autoboxedit_patching = 0,
      g_zek_autoboxedit_presentation = 0, g_zek_selecttextonclick_patching = 0,
      g_zek_selecttextonclick_presentation = 0, g_zek_probe_enable = 0, g_zek_gridsnap_default = 0,
      g_zek_gridshow_default = 0, g_zek_polite_autocompletion = 0, g_zek_savewatchpoints = 0,

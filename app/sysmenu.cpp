@@ -582,6 +582,26 @@ extern "C" long sysmenu_gettrackitem(void) { return 0; }
 
 extern "C" long sysmenu_popupitem(void) { return 0; }
 
+namespace zek {
+/* The lower layers' pop-up of choices (the MIDI port menus), in the small
+   menu font; each item's command id is its number. */
+long sysmenu_popup_choice(const char *const *items, long count, long checked, long top, long left) {
+  t_sysmenu *menu = sysmenu_new(0, "");
+  if (!menu) return 0;
+  short font = 0, size = 9;
+  sysmenu_setfont(menu, &font, &size);
+  for (long i = 0; i < count; i++) {
+    if (items[i]) sysmenu_appenditem(menu, items[i]);
+    else sysmenu_appendseparator(menu);
+  }
+  for (long item = 1; item <= count; item++) sysmenu_cmdid_set(menu, item, item);
+  sysmenu_checkitem(menu, checked, 1);
+  long chosen = sysmenu_cmdid_popup(menu, top, left, 0);
+  sysmenu_dispose(menu);
+  return chosen;
+}
+}  // namespace zek
+
 /* ---- stubs ---------------------------------------------------------------- */
 
 extern "C" void sysmenu_init(void) {}

@@ -73,6 +73,10 @@ long sysmenu_sendcommand(long cmdid);
 typedef long (*t_sysmenu_popupchooser)(t_sysmenu *menu, long item, t_sysmenu **chosen);
 void sysmenu_setpopupchooser(t_sysmenu_popupchooser fn);
 
+/* A pop-up of choices for the layers below (a null text is a separator):
+   the chosen item's number, or 0. */
+long sysmenu_popup_choice(const char *const *items, long count, long checked, long top, long left);
+
 /* Bumped on every change of a menu or the bar, so shown bars rebuild. */
 unsigned long sysmenu_generation();
 

@@ -1,8 +1,10 @@
 /* The shell's entries in the lower layers' table of upcalls: the kernel's
    start-up steps, the overdrive lock, the loader,
    the plug-in installer, quitting, the debug counters, the main-loop
-   serial, Command-period and localised texts (and the patcher's
-   start-up of them).  Filled while the host
+   serial, Command-period and localised texts, the remote-control client
+   of the path mirror, the MIDI port menu; for the patcher, the start-up
+   of the localised texts, the preferences, the box and palette colours,
+   the font map and the command menus.  Filled while the host
    library loads, so that a lower layer's call reaches the shell without
    including it. */
 #include "app/bundle_install.h"
@@ -10,9 +12,12 @@
 #include "app/keys.h"
 #include "app/loader.h"
 #include "app/shell.h"
+#include "app/sysmenu_internal.h"
 #include "kernel/objects/upcalls.h"
 #include "patcher/patcher_upcalls.h"
+#include "zek/zek_jmenu.h"
 #include "zek/zek_preferences.h"
+#include "zek/zek_remote.h"
 
 namespace {
 bool quitting() { return g_app_quitting != 0; }
@@ -47,7 +52,24 @@ const bool s_filled = [] {
   u.cmdperiod_down = CmdPeriodDown;
   u.localize_lookupstring = localize_lookupstring;
   u.interface_gettopwindow = interface_gettopwindow;
+  u.popup_choice = zek::sysmenu_popup_choice;
+  u.zekserver_getremoteurl = zekserver_getremoteurl;
+  u.remote_object_get = remote_object_get;
+  u.remote_object_method_typed = remote_object_method_typed;
   zek::g_patcher_upcalls.setup_localisation = localize_init;
+  zek::PatcherUpcalls &pu = zek::g_patcher_upcalls;
+  pu.preferences_getsym = preferences_getsym;
+  pu.preferences_getlong = preferences_getlong;
+  pu.preferences_getfloat = preferences_getfloat;
+  pu.preferences_restore = preferences_restore;
+  pu.preferences_savefile = preferences_savefile;
+  pu.boxcolor_rgb2index = boxcolor_rgb2index;
+  pu.palette_getcolor = palette_getcolor;
+  pu.fontmap_getmapping = fontmap_getmapping;
+  pu.jcommand_lookup = jcommand_lookup;
+  pu.jcommand_watchpath = jcommand_watchpath;
+  pu.jmenu_command_invalidate = jmenu_command_invalidate;
+  pu.jmenu_enumerate_path = jmenu_enumerate_path;
   return true;
 }();
 }  // namespace

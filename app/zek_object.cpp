@@ -1,11 +1,11 @@
-/* The zek class, its instance and the start-up step that makes them (with
-   the "#N" creator beside it).  Main thread, once; the instance is never
+/* The zek class, its instance and the start-up step that makes them
+   (after the "#N" creator, the new-object table's).  Main thread, once; the instance is never
    freed. */
 #include <cstddef>
 #include <cstring>
 
 #include "app/zek_handlers.h"
-#include "kernel/objects/live_objects.h"
+#include "builtins/newobj_hooks.h"
 #include "zek/zek_builtins.h"
 #include "zek/zek_jgraphics.h"
 #include "zek/zek_preferences.h"
@@ -121,22 +121,9 @@ extern "C" t_class *zek_class(void) { return s_zek_class; }
 
 extern "C" t_zek *zek_object(void) { return s_zek; }
 
-/* The creator: one instance of "#N" lends its header to g_zek_qnewobj. */
 extern "C" void m_obj_init(void) {
   if (s_zek) return;
-  t_messlist *ml = qnew_getclass();
-  if (!ml) {
-    static t_class *bare = class_new("#N", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-    ml = bare ? bare->c_messlist : nullptr;
-  }
-  if (ml) {
-    g_zek_qnewobj.o_messlist = ml + 1;
-    g_zek_qnewobj.o_magic = ZEK_OBJECT_MAGIC;
-    g_zek_qnewobj.o_inlet = nullptr;
-    g_zek_qnewobj.o_outlet = nullptr;
-    zek::live_add(&g_zek_qnewobj);
-    gensym("#N")->s_thing = &g_zek_qnewobj;
-  }
+  zek::creator_init();
   zek_initclass();
   s_zek = zek_new();
   if (s_zek) {

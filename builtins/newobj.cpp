@@ -5,6 +5,7 @@
 
 #include "builtins/builtins.h"
 #include "builtins/nametab.h"
+#include "kernel/objects/live_objects.h"
 #include "zek/zek_keyboard.h"
 #include "zek/zek_midiseq.h"
 #include "zek/zek_setclock.h"
@@ -198,6 +199,21 @@ extern "C" t_messlist *qnew_getclass(void) {
     if (x) freeobject(x);
   }
   return qnew_class;
+}
+
+void zek::creator_init() {
+  t_messlist *ml = qnew_getclass();
+  if (!ml) {
+    static t_class *bare = class_new("#N", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    ml = bare ? bare->c_messlist : nullptr;
+  }
+  if (!ml) return;
+  g_zek_qnewobj.o_messlist = ml + 1;
+  g_zek_qnewobj.o_magic = ZEK_OBJECT_MAGIC;
+  g_zek_qnewobj.o_inlet = nullptr;
+  g_zek_qnewobj.o_outlet = nullptr;
+  zek::live_add(&g_zek_qnewobj);
+  gensym("#N")->s_thing = &g_zek_qnewobj;
 }
 
 extern "C" void *newload(t_symbol *s, long ac, t_atom *av) {

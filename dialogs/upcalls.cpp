@@ -1,8 +1,10 @@
 /* The dialogs' entries in the tables of the layers under them: the
-   reference pages for the kernel, the clue window for the clue texts,
+   reference pages for the kernel and the patcher, the clue window for the
+   clue texts, the text dialog for the patcher,
    their class set-ups in the patcher's
    start-up (the clue window and the text editor, the palette's
-   preferences, the documentation's classes), and the colour picker for
+   preferences, the documentation's classes, the queries on first need),
+   and the colour picker for
    the tool windows' colour cells.  Filled while the
    host library loads. */
 #include "dialogs/JColourSelector.h"
@@ -56,7 +58,10 @@ const bool s_filled = [] {
   p.setup_clue_editor = setup_clue_editor;
   p.setup_palette_preferences = objectpalette_definepreferences;
   p.setup_documentation = setup_documentation;
+  p.setup_ezquery = ezquery_initclass;
   p.clue_changed = jclue_shownew;
+  p.open_refpage = [](t_symbol *name) { object_refpage_objname2objname(name); };
+  p.jdialog_showtext = jdialog_showtext;
   zek::ColourPickerCalls &u = zek::g_colour_picker;
   u.make = [](int flags, int edgeGap, int spaceGap) -> JColourSelector * {
     return new ColourSelectorWithSwatches(flags, edgeGap, spaceGap);

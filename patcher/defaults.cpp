@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/upcalls.h"
+#include "patcher/patcher_upcalls.h"
 #include "patcher/defaults_values.h"
 #include "patcher/textfile_bridge.h"
 #include "zek/zek.h"
@@ -273,7 +275,7 @@ void *m_loadskin(t_object *x, t_symbol *name) {
   if (!name || !find_folder("default-settings", &s_settings_path, &s_settings_found))
     return nullptr;
   std::string file = std::string(name->s_name) + ".zekdefaults";
-  preferences_restore(x, file.c_str(), SYM("defaults"), s_settings_path, nullptr, nullptr);
+  zek::patcher_up::preferences_restore(x, file.c_str(), SYM("defaults"), s_settings_path, nullptr, nullptr);
   return nullptr;
 }
 
@@ -281,11 +283,11 @@ void *m_saveskin(t_object *x) {
   if (!find_folder("default-settings", &s_settings_path, &s_settings_found)) return nullptr;
   /* the dialog keeps the text it hands out */
   char *text = nullptr;
-  jdialog_showtext("Settings Filename", "untitled", 0, &text);
+  zek::patcher_up::jdialog_showtext("Settings Filename", "untitled", 0, &text);
   if (!text) return nullptr;
   std::string file = std::string(text) + ".zekdefaults";
-  preferences_savefile(x, SYM("defaults"), file.c_str(), s_settings_path, PREFS_ALL);
-  jmenu_command_invalidate(SYM("loadskin"), nullptr, x);
+  zek::patcher_up::preferences_savefile(x, SYM("defaults"), file.c_str(), s_settings_path, PREFS_ALL);
+  zek::patcher_up::jmenu_command_invalidate(SYM("loadskin"), nullptr, x);
   return nullptr;
 }
 
@@ -461,8 +463,8 @@ extern "C" void defaults_startup(void) {
   t_object *attrs = nullptr;
   if (object_obex_lookup(x, SYM("attributes"), &attrs) == 0 && attrs) hashtab_readonly((t_hashtab *)attrs, 1);
   short prefs = 0;
-  if (preferences_path(nullptr, 0, &prefs) == 0) {
-    preferences_restore(x, "defaults.zekdefaults", SYM("defaults"), prefs, nullptr, nullptr);
+  if (zek::up::preferences_path(nullptr, 0, &prefs) == 0) {
+    zek::patcher_up::preferences_restore(x, "defaults.zekdefaults", SYM("defaults"), prefs, nullptr, nullptr);
     s_changed = false;
   }
 }
@@ -470,8 +472,9 @@ extern "C" void defaults_startup(void) {
 extern "C" void defaults_shutdown(void) {
   if (!s_changed || !s_global) return;
   short prefs = 0;
-  if (preferences_path(nullptr, 1, &prefs)) return;
-  preferences_savefile(s_global, SYM("defaults"), "defaults.zekdefaults", prefs, PREFS_ALL | PREFS_NOT_FACTORY);
+  if (zek::up::preferences_path(nullptr, 1, &prefs)) return;
+  zek::patcher_up::preferences_savefile(s_global, SYM("defaults"), "defaults.zekdefaults", prefs,
+                                        PREFS_ALL | PREFS_NOT_FACTORY);
   s_changed = false;
 }
 

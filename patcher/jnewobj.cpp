@@ -673,9 +673,9 @@ extern "C" void jnewobj_initclass(void) {
     atom_setsym(&a, S(v));
     class_attr_addattr_atoms(c, "bgcolor", k, SYM("symbol"), 0, 1, &a);
   }
-  class_parameter_register_default_color(c, SYM("color"), SYM("control_bg"));
-  class_parameter_register_default_color(c, SYM("textcolor"), SYM("control_fg"));
-  class_parameter_register_default_color(c, SYM("bgcolor"), SYM("control_text_bg"));
+  zek::patcher_up::class_parameter_register_default_color(c, SYM("color"), SYM("control_bg"));
+  zek::patcher_up::class_parameter_register_default_color(c, SYM("textcolor"), SYM("control_fg"));
+  zek::patcher_up::class_parameter_register_default_color(c, SYM("bgcolor"), SYM("control_text_bg"));
   class_addmethod(c, (method)jnewobj_paint, "paint", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jnewobj_getdrawparams, "getdrawparams", ATOM_UNTYPED, 0);
   class_addmethod(c, (method)jnewobj_jsave, "jsave", ATOM_UNTYPED, 0);

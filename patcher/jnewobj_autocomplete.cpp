@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zek/zek.h"
+#include "patcher/patcher_upcalls.h"
 #include "zek/zek_ezquery.h"
 
 namespace {
@@ -42,7 +43,8 @@ extern "C" void jnewobj_autocompletion_query(t_object *, const char *text, long 
   if (!text || !count || !list) return;
   /* the documentation module's class, set up here until that module's
      start-up exists */
-  if (!class_findbyname(gensym("box"), gensym("ezquery"))) ezquery_initclass();
+  if (!class_findbyname(gensym("box"), gensym("ezquery")))
+    zek::patcher_up::run(zek::g_patcher_upcalls.setup_ezquery);
   if (!s_ezquery) s_ezquery = (t_object *)object_new_typed(gensym("box"), gensym("ezquery"), 0, nullptr);
   if (!s_ezquery) return;
   std::string pattern = like_pattern(text);

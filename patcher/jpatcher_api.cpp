@@ -62,7 +62,7 @@ extern "C" void classname_openhelp(const char *classname) {
 
 extern "C" void classname_openrefpage(const char *classname) {
   if (!classname) return;
-  object_refpage_objname2objname(gensym(classname));
+  zek::patcher_up::open_refpage(gensym(classname));
 }
 
 /* The query text stands as one atom whatever the name holds: it is never

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "patcher/patcher_upcalls.h"
 #include "zek/zek.h"
 #include "zek/zek_preferences.h"
 
@@ -112,7 +113,7 @@ extern "C" t_zek_err object_attr_setsize(void *x, t_symbol *name, t_size *in) {
 extern "C" void set_jrgba_from_palette_index(short index, t_jrgba *out) {
   if (!out) return;
   t_rgbcolor rgb = {0, 0, 0};
-  if (index >= 0 && index < 48) palette_getcolor(nullptr, index, &rgb);
+  if (index >= 0 && index < 48) zek::patcher_up::palette_getcolor(nullptr, index, &rgb);
   *out = {rgb.red / 65535.0, rgb.green / 65535.0, rgb.blue / 65535.0, 1.0};
 }
 
@@ -127,7 +128,7 @@ extern "C" long get_boxcolor_index_from_jrgba(t_jrgba *in) {
   if (!in) return -1;
   auto component = [](double v) { return (unsigned short)(long)(v * 65535.0 + 0.5); };
   t_rgbcolor rgb = {component(in->red), component(in->green), component(in->blue)};
-  return boxcolor_rgb2index(&rgb);
+  return zek::patcher_up::boxcolor_rgb2index(&rgb);
 }
 
 extern "C" void rgbtoatoms(t_rgbcolor *in, t_atom *out, long flags) {

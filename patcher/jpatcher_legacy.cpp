@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "patcher/patcher_upcalls.h"
 #include "kernel/objects/creator_log.h"
 #include "patcher/jpatcher_loading.h"
 #include "kernel/objects/live_objects.h"
@@ -248,7 +249,7 @@ extern "C" void jpatcher_window(t_jpatcher *x, t_symbol *s, long ac, t_atom *av)
       if (number == 0 && fontinfo_getname(0) != name) number = -100;
     } else {
       char mapped = 0;
-      name = fontmap_getmapping(given, &mapped);
+      name = zek::patcher_up::fontmap_getmapping(given, &mapped);
       if (!name) name = given;
       if (mapped) {
         number = -200;

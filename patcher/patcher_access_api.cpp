@@ -5,6 +5,7 @@
    getters answer -1 and leave their outputs as they were.  Main thread. */
 #include <cstring>
 
+#include "patcher/patcher_upcalls.h"
 #include "patcher/plain_attr.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jpatcher_api.h"
@@ -232,7 +233,7 @@ extern "C" long jbox_get_understanding(t_object *box, t_symbol *selector) {
   return atom_gettype(&rv) == ATOM_LONG ? (long)atom_getlong(&rv) : 0;
 }
 extern "C" t_object *jbox_get_autocompletion(t_object *box) {
-  if (!live(box) || !preferences_getlong("autocompletion")) return nullptr;
+  if (!live(box) || !zek::patcher_up::preferences_getlong("autocompletion")) return nullptr;
   if (!zgetfn(box, S("autocompletion"))) return nullptr;
   t_object *result = nullptr;
   object_method(box, S("autocompletion"), &result);

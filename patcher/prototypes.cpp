@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/patcher_upcalls.h"
 #include "files/paths/pathname_private.h"
 #include "zek/zek.h"
 #include "zek/zek_json.h"
@@ -226,8 +227,9 @@ extern "C" void templates_enumerate(t_object *menu, t_object *command) {
   if (st.templates) {
     if (st.menutable) object_free(st.menutable);
     st.menutable = hashtab_new(0);
-    jmenu_enumerate_path((t_jmenu *)menu, (t_jcommand *)command, st.templates, 3, nullptr, 1, st.menutable);
-    if (first) jcommand_watchpath((t_jcommand *)command, st.templates, 0);
+    zek::patcher_up::jmenu_enumerate_path((t_jmenu *)menu, (t_jcommand *)command, st.templates, 3, nullptr, 1,
+                                          st.menutable);
+    if (first) zek::patcher_up::jcommand_watchpath((t_jcommand *)command, st.templates, 0);
   }
   st.templates_started = true;
 }

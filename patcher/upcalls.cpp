@@ -2,7 +2,8 @@
    defaults for new dictionaries, the "comlet" box, the model's text
    files, a patcher's dependencies, the box test, for the graphics the
    colour tables and a box's redraw, for the kernel and the built-ins
-   the boxes, patchers and defaults they look at; and what the stack
+   the boxes, patchers and defaults they look at, for the collectives a
+   patcher's walk and its update when its file is written; and what the stack
    guard asks of a patcher (its top, its disabled outlets, its error bar).
    Filled while the host library loads. */
 #include "kernel/objects/patcher_services.h"
@@ -13,6 +14,7 @@
 #include "patcher/textfile_bridge.h"
 #include "zek/zek_defaults.h"
 #include "zek/zek_jbox.h"
+#include "zek/zek_jpatcher_api.h"
 #include "zek/zek_jpatcher_query.h"
 #include "zek/zek_jpatcher_helpers.h"
 
@@ -52,7 +54,9 @@ const bool s_filled = [] {
   u.jbox_redraw = jbox_redraw;
   u.jbox_get_object = jbox_get_object;
   u.jbox_get_patcher = jbox_get_patcher;
+  u.jbox_get_nextobject = jbox_get_nextobject;
   u.jpatcher_get_firstobject = jpatcher_get_firstobject;
+  u.jpatcher_dopupdate = jpatcher_dopupdate;
   u.jpatcher_traverse_flags = jpatcher_traverse_flags;
   u.jpatcher_pvar_lookup = jpatcher_pvar_lookup;
   u.jpatcher_error_obtrusive = jpatcher_error_obtrusive;

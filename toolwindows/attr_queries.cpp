@@ -88,9 +88,6 @@ extern "C" long object_attr_params_purgeable(t_object *x, t_symbol *name) {
   return object_attr_get(x, name) && name != pe && object_attr_get(x, pe) && object_attr_getlong(x, pe) == 0 &&
          meta_sym(x, name, "category") == S("Parameter");
 }
-extern "C" long object_attr_hasdefault(t_object *x, t_symbol *name) {
-  return object_attr_get(x, name) && object_attr_attr_get(x, name, S("defaultname"));
-}
 extern "C" long object_attr_numeric(t_object *x, t_symbol *name) {
   t_object *attr = object_attr_get(x, name);
   if (!attr || attr_size(attr) > 1) return 0;

@@ -1,7 +1,8 @@
 /* The tool windows' entries in the patcher's table of upcalls: their
    class set-ups (data views, the console window, watchpoints, the
    inspector), the console's shutdown, the conflicts window, showing boxes
-   in their windows; for the MIDI built-ins, the MIDI set-up window.  Filled while the host library loads. */
+   in their windows, a cord's watchpoint; for the MIDI built-ins, the MIDI
+   set-up window.  Filled while the host library loads. */
 #include "kernel/objects/class_pending.h"
 #include "kernel/objects/upcalls.h"
 #include "patcher/patcher_upcalls.h"
@@ -38,6 +39,8 @@ const bool s_filled = [] {
   zek::PatcherUpcalls &u = zek::g_patcher_upcalls;
   u.setup_datatables = setup_datatables;
   u.setup_consolewindow = jzekwindow_initclass;
+  u.wiretap_new = wiretap_new;
+  u.wiretap_remove = wiretap_remove;
   u.setup_watchpoints = setup_watchpoints;
   u.setup_inspector = setup_inspector;
   u.consolewindow_shutdown = jzekwindow_shutdown;

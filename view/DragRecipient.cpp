@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "view/jdrag_record.h"
+#include "patcher/editing/jdrag_record.h"
 #include "view/ViewTooltips.h"
 #include "zek/zek_dialogs.h"
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/objects/upcalls.h"
 #include "kernel/objects/creator_log.h"
 #include "patcher/jpatcher_loading.h"
 #include "platform/x11_clipboard.h"
@@ -363,7 +364,7 @@ void clipboard_newfrom(t_clipboard *x) {
     patcher = (t_object *)object_new_typed(S("nobox"), S("jpatcher"), 1, &a);
     object_free(d);
   } else if (clipboard_hasdatatype(x, CLIP_TEXT)) {
-    if (t_object *ed = jed_new(nullptr, 0)) {
+    if (t_object *ed = zek::up::jed_new(nullptr, 0)) {
       if (t_symbol *title = jwind_nextuntitled()) object_attr_setsym(ed, S("title"), title);
       object_method(ed, S("paste"));
     }

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <vector>
 
 #include "builtins/midi/sysmidi_internal.h"
 #include "builtins/nametab.h"
@@ -692,25 +693,20 @@ long portdialog(long flags, t_midiportinfo **port, short isinput) {
   t_linklist *l = list_of(isinput);
   long n = count_of(l);
   if (!g_sysmidi || n == 0 || !port) return 0;
-  t_sysmenu *menu = sysmenu_new(0, "");
-  if (!menu) return 0;
-  short font = 0, size = 9;
-  sysmenu_setfont(menu, &font, &size);
+  std::vector<const char *> items;
   long first = 1;
   if (!(flags & 1)) {
-    sysmenu_appenditem(menu, "All Devices by Channel");
-    sysmenu_appendseparator(menu);
+    items.push_back("All Devices by Channel");
+    items.push_back(nullptr);
     first = 3;
   }
-  for (long i = 0; i < n; i++) sysmenu_appenditem(menu, port_at(l, i)->p_name->s_name);
-  for (long item = 1; item < first + n; item++) sysmenu_cmdid_set(menu, item, item);
+  for (long i = 0; i < n; i++) items.push_back(port_at(l, i)->p_name->s_name);
   long index = *port ? sysmidi_porttoindex(*port, isinput) : -1;
-  sysmenu_checkitem(menu, index >= 0 ? index + first : 1, 1);
   long mx = 0, my = 0;
   jmouse_getposition_global(&mx, &my);
   long k = (flags & 1) ? index : (index >= 0 ? index + 1 : 0);
-  long chosen = sysmenu_cmdid_popup(menu, my - 12 * k, mx - 50, 0);
-  sysmenu_dispose(menu);
+  long chosen = zek::up::popup_choice(items.data(), (long)items.size(), index >= 0 ? index + first : 1, my - 12 * k,
+                                      mx - 50);
   if (chosen <= 0) return 0;
   if (!(flags & 1) && chosen == 1) *port = nullptr;
   else if (chosen >= first && chosen < first + n) *port = port_at(l, chosen - first);

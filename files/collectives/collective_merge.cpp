@@ -9,8 +9,8 @@
 
 #include "files/collectives/collective_private.h"
 #include "files/paths/pathname_private.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek_systime.h"
-#include "zek/zek_jpatcher_query.h"
 #include "files/paths/pathnames.h"
 
 using namespace zek;
@@ -140,7 +140,7 @@ void use_collective(MergeData &m, t_xpcentry *e, const char *name) {
     return;
   }
   post("file written to %s", where.c_str());
-  if (e->e_type == FOURCC_JSON) jpatcher_dopupdate(e->e_name);
+  if (e->e_type == FOURCC_JSON) zek::up::jpatcher_dopupdate(e->e_name);
 }
 
 void use_disk(MergeData &m, t_xpcentry *e, const char *name) {

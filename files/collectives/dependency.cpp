@@ -26,7 +26,9 @@ const t_fourcc PATCHER_TYPES[3] = {FOURCC_JSON, FOURCC_ZEKB, FOURCC_TEXT};
 constexpr t_fourcc APPL = ZEK_FOURCC('A', 'P', 'P', 'L');
 constexpr t_fourcc BJAM = ZEK_FOURCC('b', 'J', 'A', 'M');
 
-t_object *default_nextbox(t_object *box) { return jbox_get_nextobject(box); }
+t_object *default_firstbox(t_object *p) { return zek::up::jpatcher_get_firstobject(p); }
+t_object *default_nextbox(t_object *box) { return zek::up::jbox_get_nextobject(box); }
+t_object *default_boxobject(t_object *box) { return zek::up::jbox_get_object(box); }
 short default_path(t_object *) { return 0; }
 long default_numdeps(t_object *p) { return zek::up::patcher_numdependencies(p); }
 t_zek_err default_depat(t_object *p, long i, t_symbol **name, t_fourcc *type) {
@@ -35,7 +37,7 @@ t_zek_err default_depat(t_object *p, long i, t_symbol **name, t_fourcc *type) {
 t_object *default_load(const char *name, short path) { return (t_object *)zek::up::primload(name, path); }
 t_symbol *default_recorded(t_object *) { return nullptr; }
 
-const t_dependency_patcherwalk DEFAULT_WALK = {jpatcher_get_firstobject, default_nextbox, jbox_get_object,
+const t_dependency_patcherwalk DEFAULT_WALK = {default_firstbox, default_nextbox, default_boxobject,
                                                default_path, default_numdeps, default_depat,
                                                default_load, default_recorded};
 t_dependency_patcherwalk g_walk = DEFAULT_WALK;

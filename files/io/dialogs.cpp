@@ -10,6 +10,7 @@
 
 #include "files/paths/pathnames.h"
 #include "files/io/fileops_private.h"
+#include "kernel/objects/upcalls.h"
 #include "zek/zek_preferences.h"
 
 using namespace zek;
@@ -227,6 +228,10 @@ extern "C" short getfolder(short *id) {
   return 0;
 }
 
+/* the zek option "setdlgtofilepath" (a preference too); kept here, where
+   the dialogs read it, so that the files need no shell to link */
+char g_zek_setdlgtofilepath = 0;
+
 extern "C" void dialog_setkey(t_fourcc key) { settings().key = key; }
 extern "C" void opendialog_pathset(short id, long) { settings().open_folder = id; }
 extern "C" void saveasdialog_pathset(short id, long force) {
@@ -272,7 +277,7 @@ extern "C" void fileutils_init(void) {
   }();
   (void)bound;
   remembered().clear();
-  textpreferences_read(DIALOGPATHS_FILE, 0, 0);
+  zek::up::textpreferences_read(DIALOGPATHS_FILE, 0, 0);
 }
 
 namespace zek {
@@ -306,7 +311,7 @@ std::string dialogpaths_text() {
 /* At quit: a disk that is full or read-only keeps the old file. */
 extern "C" void fileutils_saveprefs(void) {
   short folder = 0;
-  if (preferences_path(nullptr, 1, &folder) || !folder) return;
+  if (zek::up::preferences_path(nullptr, 1, &folder) || !folder) return;
   std::string target, why;
   if (!path_createpath(DIALOGPATHS_FILE, folder, &target)) return;
   std::string text = dialogpaths_text();

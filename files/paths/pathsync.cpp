@@ -1,18 +1,17 @@
 /* The remote path mirror: tells a remote peer of the root folders that
    enter and leave the search list, and applies the peer's own changes.
-   The remote-control client is reached through weak calls: without it,
-   or without a remote server, nothing is sent.  Main thread. */
+   The remote-control client is the shell's, reached through the table of
+   upcalls: without it, or without a remote server, nothing is sent.  Main
+   thread. */
 #include "zek/zek.h"
 #include "files/paths/pathname_private.h"
 #include "kernel/objects/method_cast.h"
+#include "kernel/objects/upcalls.h"
 
 #include <cstddef>
 #include <mutex>
 #include <utility>
 #include <vector>
-
-extern "C" {
-}
 
 namespace {
 struct t_pathsync {
@@ -30,9 +29,9 @@ void send(t_pathsync *x, t_symbol *sel, short id, long flag) {
   if (x->p_busy) return;
   if (!x->p_remote) {
     if (!x->p_remoteid) return;
-    t_symbol *url = zekserver_getremoteurl();
+    t_symbol *url = zek::up::zekserver_getremoteurl();
     if (!url) return;
-    x->p_remote = remote_object_get(url, x->p_remoteid, 0, nullptr);
+    x->p_remote = zek::up::remote_object_get(url, x->p_remoteid, 0, nullptr);
     if (!x->p_remote) return;
   }
   char full[ZEK_PATH_CHARS];
@@ -40,7 +39,7 @@ void send(t_pathsync *x, t_symbol *sel, short id, long flag) {
   t_atom av[2];
   atom_setsym(av, gensym(full));
   atom_setlong(av + 1, (t_atom_long)flag);
-  remote_object_method_typed(x->p_remote, sel, 2, av, nullptr, 0, nullptr);
+  zek::up::remote_object_method_typed(x->p_remote, sel, 2, av, nullptr, 0, nullptr);
 }
 
 void *pathsync_new(t_symbol *, long ac, t_atom *av) {

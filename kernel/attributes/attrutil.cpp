@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/attributes/attr_internal.h"
+#include "zek/zek_objectlist.h"
 
 using namespace zek;
 
@@ -231,6 +232,10 @@ extern "C" void *object_new_format(t_symbol *ns, t_symbol *classname, const char
 
 extern "C" t_object *object_attr_attr_get(void *x, t_symbol *attrname, t_symbol *metaname) {
   return meta_of(object_attr_get(x, attrname), metaname);
+}
+/* the attribute's value may be kept as a named default */
+extern "C" long object_attr_hasdefault(t_object *x, t_symbol *name) {
+  return object_attr_get(x, name) && object_attr_attr_get(x, name, gensym("defaultname"));
 }
 extern "C" t_zek_err object_attr_attr_setvalueof(void *x, t_symbol *attrname, t_symbol *metaname, long ac,
                                                  t_atom *av) {

@@ -18,6 +18,7 @@
 #include "kernel/objects/live_objects.h"
 #include "kernel/objects/msgstack.h"
 #include "kernel/objects/patcher_services.h"
+#include "kernel/objects/upcalls.h"
 #include "platform/stack_extent.h"
 #include "zek/zek.h"
 
@@ -382,7 +383,7 @@ void listener_free(ErrorListener *x) {
   if (t_object *p = (t_object *)x->patcher.get())
     if (ps->set_outletsdisabled) ps->set_outletsdisabled(p, 0);
   watch_add(-1);
-  if (x->qelem) qelem_free(x->qelem);
+  if (x->qelem) zek::up::qelem_free(x->qelem);
 }
 
 void listener_dismissed(ErrorListener *x) { object_free(x); }
@@ -1016,8 +1017,8 @@ extern "C" void object_patcher_disableoutlets(t_object *x) {
     s_listeners.push_back(l);
   }
   /* the view is the main thread's business */
-  l->qelem = qelem_new(l, (method)listener_show);
-  if (l->qelem) qelem_set(l->qelem);
+  l->qelem = zek::up::qelem_new(l, (method)listener_show);
+  if (l->qelem) zek::up::qelem_set(l->qelem);
   else listener_show(l);
 }
 extern "C" void *outlet_atoms(t_outlet *o, short argc, t_atom *argv) {

@@ -18,13 +18,16 @@ namespace zek {
 struct Upcalls {
   /* scheduling: drops a freed object's clocks and queue elements; the
      message stack's timing and the overdrive it reads; the alerts' way to
-     the main thread */
+     the main thread, and the overflow message's queue element */
   void (*purge_for_free)(t_object *x, t_class *c);
   double (*systimer_gettime)(void);
   short (*sched_overdrive_get)(void);
   long (*isr)(void);
   short (*sched_ignorecancel)(short flag);
   void *(*defer)(void *owner, method fn, t_symbol *s, short argc, t_atom *argv);
+  t_qelem *(*qelem_new)(void *obj, method fn);
+  void (*qelem_set)(t_qelem *q);
+  void (*qelem_free)(t_qelem *q);
 
   /* built-ins for the scheduler: the MIDI system it starts, stops and
      polls, and the setclocks a clock or time value may run on */
@@ -86,13 +89,16 @@ struct Upcalls {
   void (*qti_extra_free)(void *extra);
   short (*qtimage_open)(char *name, short path, void **image, void *extra);
 
-  /* the patcher and the shell for the kernel and the built-ins: a box's
-     object and patcher, a patcher's first box, its walk and its named
-     boxes, the obtrusive error, the defaults object and its classes, a
-     class's help, the preference that keeps load bangs */
+  /* the patcher and the shell for the kernel, the files and the
+     built-ins: a box's object, patcher and next box, a patcher's first
+     box, its walk and its named boxes, the patchers open from a file
+     written anew, the obtrusive error, the defaults object and its
+     classes, a class's help, the preference that keeps load bangs */
   t_object *(*jbox_get_object)(t_object *box);
   t_object *(*jbox_get_patcher)(t_object *box);
+  t_object *(*jbox_get_nextobject)(t_object *box);
   t_object *(*jpatcher_get_firstobject)(t_object *p);
+  void (*jpatcher_dopupdate)(t_symbol *filename);
   t_zek_err (*jpatcher_traverse_flags)(t_jpatcher *x, t_jpatcher_travfn fn, void *arg, short *result, long flags);
   t_object *(*jpatcher_pvar_lookup)(t_object *patcher, t_symbol *name);
   void (*jpatcher_error_obtrusive)(t_jpatcher *x, t_object *obj, const char *text);
@@ -102,7 +108,8 @@ struct Upcalls {
   char (*noloadbangdisable_get)(void);
 
   /* the shell, the tool windows and the dialogs for the MIDI built-ins:
-     their preference files, the MIDI set-up window, a text editor */
+     their preference files, the MIDI set-up window, a text editor, the
+     port menu */
   short (*preferences_path)(const char *name, long create, short *path);
   short (*textpreferences_read)(const char *filename, short path, short complain);
   t_binbuf *(*textpreferences_open)(void);
@@ -111,6 +118,10 @@ struct Upcalls {
   void (*midisetup_invalidate)(void);
   void (*midisetup_portdeleted)(struct _midiportinfo *port, short isinput);
   t_object *(*jed_new)(t_object *owner, long flags);
+  /* the shell's pop-up of a list of choices at a place on the screen, one
+     of them checked (item numbers from 1; a null text is a separator): the
+     chosen item's number, or 0 */
+  long (*popup_choice)(const char *const *items, long count, long checked, long top, long left);
 
   /* the shell itself: the kernel's start-up steps, which a container's
      first use runs; the end of an overdrive lock the debugger took */
@@ -125,6 +136,11 @@ struct Upcalls {
   long (*cmdperiod_down)(void);
   long (*localize_lookupstring)(t_symbol *classname, const char *text, const char **result);
   t_object *(*interface_gettopwindow)(void);
+  /* the remote-control client for the path mirror */
+  t_symbol *(*zekserver_getremoteurl)(void);
+  t_object *(*remote_object_get)(t_symbol *url, t_symbol *name, long contentlength, const char *content);
+  long (*remote_object_method_typed)(t_object *remoteobject, t_symbol *selector, long argc, t_atom *argv,
+                                     t_atom *rv, long contentlength, const char *content);
 
   /* dialogs: the reference pages' tables, a class's page read once it is
      set up, its messages as the quick reference lists them (sorted; the
@@ -157,6 +173,14 @@ inline short sched_ignorecancel(short flag) {
 }
 inline void *defer(void *owner, method fn, t_symbol *s, short argc, t_atom *argv) {
   return g_upcalls.defer ? g_upcalls.defer(owner, fn, s, argc, argv) : nullptr;
+}
+/* no element without the scheduler: the caller runs its function itself */
+inline t_qelem *qelem_new(void *obj, method fn) { return g_upcalls.qelem_new ? g_upcalls.qelem_new(obj, fn) : nullptr; }
+inline void qelem_set(t_qelem *q) {
+  if (g_upcalls.qelem_set) g_upcalls.qelem_set(q);
+}
+inline void qelem_free(t_qelem *q) {
+  if (g_upcalls.qelem_free) g_upcalls.qelem_free(q);
 }
 inline void sysmidi_init() {
   if (g_upcalls.sysmidi_init) g_upcalls.sysmidi_init();
@@ -209,8 +233,14 @@ inline t_object *jbox_get_object(t_object *box) {
 inline t_object *jbox_get_patcher(t_object *box) {
   return g_upcalls.jbox_get_patcher ? g_upcalls.jbox_get_patcher(box) : nullptr;
 }
+inline t_object *jbox_get_nextobject(t_object *box) {
+  return g_upcalls.jbox_get_nextobject ? g_upcalls.jbox_get_nextobject(box) : nullptr;
+}
 inline t_object *jpatcher_get_firstobject(t_object *p) {
   return g_upcalls.jpatcher_get_firstobject ? g_upcalls.jpatcher_get_firstobject(p) : nullptr;
+}
+inline void jpatcher_dopupdate(t_symbol *filename) {
+  if (g_upcalls.jpatcher_dopupdate) g_upcalls.jpatcher_dopupdate(filename);
 }
 inline t_zek_err jpatcher_traverse_flags(t_jpatcher *x, t_jpatcher_travfn fn, void *arg, short *result, long flags) {
   return g_upcalls.jpatcher_traverse_flags ? g_upcalls.jpatcher_traverse_flags(x, fn, arg, result, flags) : -1;
@@ -255,6 +285,9 @@ inline void midisetup_portdeleted(struct _midiportinfo *port, short isinput) {
 }
 inline t_object *jed_new(t_object *owner, long flags) {
   return g_upcalls.jed_new ? g_upcalls.jed_new(owner, flags) : nullptr;
+}
+inline long popup_choice(const char *const *items, long count, long checked, long top, long left) {
+  return g_upcalls.popup_choice ? g_upcalls.popup_choice(items, count, checked, top, left) : 0;
 }
 inline void fileformat_stripsuffix(char *name, t_fourcc *types, long count) {
   if (g_upcalls.fileformat_stripsuffix) g_upcalls.fileformat_stripsuffix(name, types, count);
@@ -370,6 +403,18 @@ inline long localize_lookupstring(t_symbol *classname, const char *text, const c
 }
 inline t_object *interface_gettopwindow() {
   return g_upcalls.interface_gettopwindow ? g_upcalls.interface_gettopwindow() : nullptr;
+}
+/* no server, no peer: nothing is sent */
+inline t_symbol *zekserver_getremoteurl() {
+  return g_upcalls.zekserver_getremoteurl ? g_upcalls.zekserver_getremoteurl() : nullptr;
+}
+inline t_object *remote_object_get(t_symbol *url, t_symbol *name, long contentlength, const char *content) {
+  return g_upcalls.remote_object_get ? g_upcalls.remote_object_get(url, name, contentlength, content) : nullptr;
+}
+inline long remote_object_method_typed(t_object *remoteobject, t_symbol *selector, long argc, t_atom *argv,
+                                       t_atom *rv, long contentlength, const char *content) {
+  if (!g_upcalls.remote_object_method_typed) return -1;
+  return g_upcalls.remote_object_method_typed(remoteobject, selector, argc, argv, rv, contentlength, content);
 }
 inline void refpage_init() {
   if (g_upcalls.refpage_init) g_upcalls.refpage_init();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/patcher_upcalls.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_jboxorder.h"
@@ -306,7 +307,7 @@ extern "C" long jbox_boxcontextmenu(t_jbox *b, t_object *view, t_pt *, long) {
     long values[MAX_ITEMS] = {};
     char pc[MAX_ITEMS] = {};
     long count = 0;
-    if (object_parameter_getcontextmenuitems((t_object *)b, &count, pn, values, pc) == 0)
+    if (zek::patcher_up::object_parameter_getcontextmenuitems((t_object *)b, &count, pn, values, pc) == 0)
       for (long i = 0; i < count && i < MAX_ITEMS; i++) {
         names.push_back(pn[i] ? pn[i]->s_name : "");
         checks.push_back(pc[i]);
@@ -326,7 +327,7 @@ extern "C" long jbox_boxcontextmenu(t_jbox *b, t_object *view, t_pt *, long) {
   }
   if (names.empty()) return 0;
   t_jpopupmenu *menu = jpopupmenu_create();
-  t_symbol *font = preferences_getsym("system_fontname");
+  t_symbol *font = zek::patcher_up::preferences_getsym("system_fontname");
   t_jfont *f = jfont_create(font ? font->s_name : "Arial", 0, 0, 10.5);
   if (f) {
     jpopupmenu_setfont(menu, f);
@@ -335,9 +336,9 @@ extern "C" long jbox_boxcontextmenu(t_jbox *b, t_object *view, t_pt *, long) {
   t_jrgba fg = {0, 0.019608, 0.078431, 1}, bg = {0.909804, 0.909804, 0.909804, 1}, sel = {0.976471, 0.823529, 0.054902, 1};
   {
     t_jrgba c;
-    if (!object_parameter_color_get((t_object *)b, S("control_fg"), &c)) fg = c;
-    if (!object_parameter_color_get((t_object *)b, S("control_text_bg"), &c)) bg = c;
-    if (!object_parameter_color_get((t_object *)b, S("selection"), &c)) sel = c;
+    if (!zek::patcher_up::object_parameter_color_get((t_object *)b, S("control_fg"), &c)) fg = c;
+    if (!zek::patcher_up::object_parameter_color_get((t_object *)b, S("control_text_bg"), &c)) bg = c;
+    if (!zek::patcher_up::object_parameter_color_get((t_object *)b, S("selection"), &c)) sel = c;
   }
   jpopupmenu_setcolors(menu, fg, bg, fg, sel);
   for (size_t i = 0; i < names.size(); i++) {
@@ -352,6 +353,6 @@ extern "C" long jbox_boxcontextmenu(t_jbox *b, t_object *view, t_pt *, long) {
     object_method(b, S("locked_contextmenu"), &item, unused);
   }
   else if (choice > 0 && choice <= nparams)
-    object_parameter_contextaction((t_object *)b, choice - 1);
+    zek::patcher_up::object_parameter_contextaction((t_object *)b, choice - 1);
   return (long)names.size();
 }

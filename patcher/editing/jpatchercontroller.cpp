@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "patcher/patcher_upcalls.h"
 #include "patcher/editing/controller_private.h"
 #include "kernel/objects/upcalls.h"
 #include "zek/zek_jmenu.h"
@@ -353,7 +354,7 @@ extern "C" t_zek_err jpatchercontroller_begintransaction(t_jpatchercontroller *x
 
 extern "C" t_zek_err jpatchercontroller_begintransaction_command(t_jpatchercontroller *x, t_symbol *command) {
   const char *label = "";
-  t_object *c = command ? (t_object *)jcommand_lookup(command) : nullptr;
+  t_object *c = command ? (t_object *)zek::patcher_up::jcommand_lookup(command) : nullptr;
   t_symbol *l = c ? object_attr_getsym(c, S("label")) : nullptr;
   if (l) label = l->s_name;
   return jpatchercontroller_begintransaction(x, label);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/objects/live_objects.h"
+#include "patcher/patcher_upcalls.h"
 #include "patcher/editing/controller_private.h"
 #include "zek/zek_compression.h"
 #include "zek/zek_json.h"
@@ -17,7 +18,6 @@ t_zek_err jpatcher_connectobj(t_jpatcher *x, t_object *src, long outlet, t_objec
                               char hidden);
 }
 
-extern "C" void clipboard_initclass(void);
 
 using namespace zek_controller;
 
@@ -223,7 +223,7 @@ namespace zek_controller {
 t_object *new_clipboard() { return (t_object *)object_new_typed(S("nobox"), S("clipboard"), 0, nullptr); }
 
 /* the view's "clipboard" class, also where no view is ever made */
-void clipboard_initclass() { ::clipboard_initclass(); }
+void clipboard_initclass() { zek::patcher_up::run(zek::g_patcher_upcalls.setup_clipboard); }
 
 }  // namespace zek_controller
 

@@ -4,6 +4,7 @@
    box (classes by category).  Object-list ids are dense and mapped back
    through a table, so a category of any size cannot reach into another.
    Main thread. */
+#include "patcher/patcher_upcalls.h"
 #include "patcher/editing/quickref.h"
 
 #include <cstring>
@@ -55,7 +56,7 @@ bool in_attributes(const Tracker &t, long index, bool *objectpart) {
 
 void menu_look(t_jpopupmenu *m) {
   t_symbol *fontname = nullptr;
-  if (t_symbol *f = preferences_getsym("system_fontname")) fontname = f;
+  if (t_symbol *f = zek::patcher_up::preferences_getsym("system_fontname")) fontname = f;
   t_jfont *font = jfont_create(fontname ? fontname->s_name : "Arial", 0, 1, 11.5);
   if (font) {
     jpopupmenu_setfont(m, font);

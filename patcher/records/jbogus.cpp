@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "patcher/patcher_upcalls.h"
 #include "patcher/records/jpatcher_record.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
@@ -56,7 +57,7 @@ void juibogus_helpname(t_juibogus *x, char *buf) {
 }
 
 void juibogus_paint(t_juibogus *x, t_object *view) {
-  t_jgraphics *g = patcherview_get_jgraphics(view);
+  t_jgraphics *g = zek::patcher_up::patcherview_get_jgraphics(view);
   if (!g) return;
   t_rect r;
   jbox_get_rect_for_view((t_object *)x, view, &r);
@@ -70,7 +71,7 @@ void juibogus_paint(t_juibogus *x, t_object *view) {
   std::string text = "(" + std::string(x->realclass ? x->realclass->s_name : "juibogus") + ")";
   t_rect inner = {0, 0, r.width, r.height};
   t_jrgba grey = {0.6, 0.6, 0.6, 1};
-  t_symbol *font = preferences_getsym("system_fontname");
+  t_symbol *font = zek::patcher_up::preferences_getsym("system_fontname");
   jgraphics_textbox(g, text.c_str(), &inner, &grey, 9, font ? font : S("Arial"), 0, 1, 0.1, 10, 24);
 }
 

@@ -904,7 +904,7 @@ extern "C" void jbox_bfixwidth(t_jbox *b, t_symbol *, long ac, t_atom *av) {
   }
   Layout l = layout(b, maxw, r.height);
   if (!l.ok) return;
-  double ratio = preferences_getfloat("fixwidthratio");
+  double ratio = zek::patcher_up::preferences_getfloat("fixwidthratio");
   if (!(ratio > 0)) ratio = 1;
   r.width = std::max(l.width + 2, jbox_iowidth(b, view)) * ratio;
   r.height = std::max(l.height, l.charheight);

@@ -5,6 +5,7 @@
    pixels a side.  Main thread. */
 #include <cmath>
 
+#include "patcher/patcher_upcalls.h"
 #include "zek/zek.h"
 #include "zek/zek_boxlayer.h"
 #include "zek/zek_jgraphics.h"
@@ -124,7 +125,7 @@ t_zek_err jbox_end_layer(t_object *box, t_object *view, t_symbol *name) {
 t_zek_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double px, double py) {
   t_boxlayer *x = layer_of(box, view, name);
   if (!x || !x->surface) return -1;
-  t_jgraphics *g = patcherview_get_jgraphics(view);
+  t_jgraphics *g = zek::patcher_up::patcherview_get_jgraphics(view);
   if (!g) return -1;
   if (x->scale == x->zoom) {
     jgraphics_translate(g, px, py);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "patcher/patcher_upcalls.h"
 #include "patcher/records/jbox_private.h"
 #include "zek/zek_preferences.h"
 #include "kernel/symbols/literal_symbol.h"
@@ -38,7 +39,7 @@ double scaled_oldsize(t_jbox *b, double size) {
   return ratio > 0 ? size * 1.333333333333 / ratio : size;
 }
 
-bool fixwidth_on_fontchange() { return preferences_getlong("fixwidthonfontchange") != 0; }
+bool fixwidth_on_fontchange() { return zek::patcher_up::preferences_getlong("fixwidthonfontchange") != 0; }
 
 }  // namespace
 

@@ -303,7 +303,7 @@ void add_attributes(t_class *c) {
     add_array(c, k.name, 4, 0, nullptr, nullptr, k.offset);
     label(c, k.name, "Color", "rgba", k.label);
     meta(c, k.name, "defaultname", "float64", k.def);
-    if (k.scheme) class_parameter_register_default_color(c, gensym(k.name), gensym(k.scheme));
+    if (k.scheme) zek::patcher_up::class_parameter_register_default_color(c, gensym(k.name), gensym(k.scheme));
   }
   add_array(c, "boguscolor", 4, 0, M_(g_boguscolor), M_(s_ignore), 0);
   label(c, "boguscolor", "Color", "rgba", "Bogus Object Color");

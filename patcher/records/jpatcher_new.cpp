@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "patcher/patcher_upcalls.h"
 #include "patcher/records/jpatcher_record.h"
 #include "kernel/threads/main_thread.h"
 #include "zek/zek.h"
@@ -157,9 +158,9 @@ extern "C" void jpatcher_initdefaults(t_jpatcher *x) {
   x->toolbarvisible = 1;
   x->toolbarheight = 26;
   x->toolbarid = empty;
-  x->default_fontname = preferences_getsym("default_fontname");
+  x->default_fontname = zek::patcher_up::preferences_getsym("default_fontname");
   if (!x->default_fontname) x->default_fontname = gensym("Arial");
-  x->default_fontsize = (float)preferences_getfloat("default_fontsize");
+  x->default_fontsize = (float)zek::patcher_up::preferences_getfloat("default_fontsize");
   if (x->default_fontsize <= 0) x->default_fontsize = 12;
   x->default_fontface = 0;
   x->notifyflag = 0;

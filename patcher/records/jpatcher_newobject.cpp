@@ -608,6 +608,15 @@ extern "C" void jpatcher_getoffset(t_jpatcher *x, t_pt *out) {
   if (x && out) *out = {x->offset[0], x->offset[1]};
 }
 
+/* one count for every untitled document, patcher or text, so that no two
+   share a name; here with the new patchers that take it first */
+extern "C" t_symbol *jwind_nextuntitled(void) {
+  static long untitled;
+  char name[64];
+  snprintf(name, sizeof name, "Untitled%ld", ++untitled);
+  return gensym(name);
+}
+
 extern "C" t_jpatcher *jpatcher_newdefault(void) {
   t_jpatcher *x = (t_jpatcher *)object_new_typed(SYM("nobox"), SYM("jpatcher"), 0, nullptr);
   if (!x) return nullptr;

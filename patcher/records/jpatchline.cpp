@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "patcher/patcher_upcalls.h"
 #include "patcher/records/jbox_private.h"
 #include "kernel/threads/main_thread.h"
 #include "patcher/records/jpatcher_record.h"
@@ -244,7 +245,7 @@ t_jrgba pulse_colour(t_jpatchline *x, long width) {
 long pulse_width(long phase) { return phase <= 3 ? phase + 1 : 6 - phase; }
 
 void typed_paint(t_jpatchline *x, t_object *view, long selected, t_jrgba first, double dash, double alpha) {
-  t_jgraphics *g = patcherview_get_jgraphics(view);
+  t_jgraphics *g = zek::patcher_up::patcherview_get_jgraphics(view);
   if (!g || !has_path(x)) return;
   jgraphics_set_line_width(g, 3);
   jgraphics_append_path(g, (t_jpath *)x->path);
@@ -383,7 +384,7 @@ t_zek_err m_offsetmidpoints(t_jpatchline *x, double dx, double dy) { return jpat
 void m_getbounds(t_jpatchline *x, t_rect *r) { jpatchline_getbounds(x, r); }
 
 void m_paint(t_jpatchline *x, t_object *view, long selected) {
-  t_jgraphics *g = patcherview_get_jgraphics(view);
+  t_jgraphics *g = zek::patcher_up::patcherview_get_jgraphics(view);
   if (!g) return;
   if (!has_path(x)) jpatchline_updatepath(x);
   if (!has_path(x)) return;
@@ -466,14 +467,15 @@ void m_addwiretap(t_jpatchline *x, long id, long flags) {
     jpatcher_linenotify(x->patcher, x, SYM("linechanged"));
     return;
   }
-  x->wiretap = wiretap_new(x->outlet, x->box1 ? jbox_getobject(x->box1) : nullptr,
-                           x->box2 ? jbox_getobject(x->box2) : nullptr, x->inlet, x->patcher, x, id, flags);
+  x->wiretap = zek::patcher_up::wiretap_new(x->outlet, x->box1 ? jbox_getobject(x->box1) : nullptr,
+                                             x->box2 ? jbox_getobject(x->box2) : nullptr, x->inlet, x->patcher, x, id,
+                                             flags);
   if (x->wiretap) jpatcher_linenotify(x->patcher, x, SYM("addwiretap"));
 }
 void m_removewiretap(t_jpatchline *x) {
   if (!x->wiretap) return;
   jpatcher_linenotify(x->patcher, x, SYM("removewiretap"));
-  wiretap_remove(x->wiretap);
+  zek::patcher_up::wiretap_remove(x->wiretap);
   object_free(x->wiretap);
   x->wiretap = nullptr;
 }
@@ -615,7 +617,7 @@ extern "C" void jpatchline_free(t_jpatchline *x) {
   x->trail = nullptr;
   drop_path(x);
   if (x->wiretap) {
-    wiretap_remove(x->wiretap);
+    zek::patcher_up::wiretap_remove(x->wiretap);
     object_free(x->wiretap);
     x->wiretap = nullptr;
   }
@@ -1010,7 +1012,7 @@ extern "C" void jpatchline_appendtodictionary(t_jpatchline *x, t_dictionary *d) 
     atom_setfloat(&m[(size_t)i * 2 + 1], mid(x, i).y);
   }
   dictionary_appendatoms(d, SYM("midpoints"), (long)m.size(), m.data());
-  if (x->wiretap && preferences_getlong("savewatchpoints")) {
+  if (x->wiretap && zek::patcher_up::preferences_getlong("savewatchpoints")) {
     dictionary_appendlong(d, SYM("watchpoint_id"), wiretap_get_id(x->wiretap));
     dictionary_appendlong(d, SYM("watchpoint_flags"), wiretap_get_flags(x->wiretap));
   }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/drag_fixture.h"
-#include "view/jdrag_record.h"
+#include "patcher/editing/jdrag_record.h"
 
 /* what the test's stand-ins heard */
 inline std::vector<std::string> &droplog() {

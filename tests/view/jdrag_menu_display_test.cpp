@@ -4,7 +4,7 @@
 #include "dialogs/dialogs_private.h"
 #include "tests/support/drag_fixture.h"
 #include "tests/view/view_fixture.h"
-#include "view/jdrag_record.h"
+#include "patcher/editing/jdrag_record.h"
 #include "zek/zek_jdesktop.h"
 #include "tests/view/display_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "tests/support/drag_fixture.h"
 #include "tests/view/box_queries.h"
 #include "tests/view/view_fixture.h"
-#include "view/jdrag_record.h"
+#include "patcher/editing/jdrag_record.h"
 #include "dialogs/dialogs_private.h"
 #include "zek/zek_jpatcher_api.h"
 

@@ -8,6 +8,7 @@
    removal, the ids and the list are main-thread state. */
 #include <cstring>
 
+#include "kernel/objects/upcalls.h"
 #include "kernel/objects/class_pending.h"
 #include "zek/zek_dialogs.h"
 #include "toolwindows/watchpoints/wiretap_private.h"
@@ -200,7 +201,7 @@ void wiretap_openhistory(t_wiretap *x) {
   if (text && *text) {
     char title[512];
     snprintf(title, sizeof title, "Wiretap History (%s)", x->senderclass ? x->senderclass->s_name : "");
-    if (t_object *ed = jed_new(nullptr, 0)) {
+    if (t_object *ed = zek::up::jed_new(nullptr, 0)) {
       object_method(ed, gensym("settext"), text, gensym("utf-8"));
       object_attr_setsym(ed, gensym("title"), gensym(title));
     }

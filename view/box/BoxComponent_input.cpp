@@ -135,8 +135,8 @@ void *BoxComponent::sendMouseMessage(const juce::MouseEvent &e, t_symbol *messag
   if (message == syms().mousedown || message == syms().mouseup) {
     t_object *o = jbox_get_object(box);
     if (o && zek::patcher_up::object_parameter_is_parameter(o)) {
-      if (message == syms().mousedown) object_parameter_gesture_begin(o);
-      if (message == syms().mouseup) object_parameter_gesture_end(o);
+      if (message == syms().mousedown) zek::patcher_up::object_parameter_gesture_begin(o);
+      if (message == syms().mouseup) zek::patcher_up::object_parameter_gesture_end(o);
     }
   }
   const t_pt pt = {x, y};

@@ -32,7 +32,6 @@ using zek::view::ZekTopLevelWindow;
 namespace {
 
 t_class *s_class;
-long s_untitled;
 
 t_symbol *S(const char *s) { return gensym(s); }
 
@@ -708,12 +707,6 @@ t_object *jwind_getbottomwindow(void) {
 long jwind_canclose(t_object *o) {
   t_jwind *x = zek::view::jwind_cast(o);
   return W(x) && (W(x)->getStyleBits() & juce::ComponentPeer::windowHasCloseButton) ? 1 : 0;
-}
-
-t_symbol *jwind_nextuntitled(void) {
-  char name[64];
-  snprintf(name, sizeof name, "Untitled%ld", ++s_untitled);
-  return gensym(name);
 }
 
 void jwind_close_temporaries(void) { zek::removeTemporaryWindows(); }

@@ -1,6 +1,7 @@
 /* The MIDI system: ports and their letters and offsets, the lookups, the
    messages of "#SM" and their errors, the port listing, preference lines
    and what answers without an instance. */
+#include "app/sysmenu_internal.h"
 #include "tests/builtins/midi/midi_fixture.h"
 
 using miditest::MidiTest;
@@ -226,6 +227,52 @@ TEST_F(MidiTest, PreferenceLinesReadBackRecreateTheDynamicPort) {
   EXPECT_EQ(p->p_abbrev, 7);
   EXPECT_EQ(p->p_dynamic, 1);
   for (const std::string &t : cap.texts()) EXPECT_EQ(t.find("sysmidi"), std::string::npos) << t;
+}
+
+/* The port menus as the MIDI boxes' dialogs show them: "All Devices by
+   Channel" and a line before the ports unless only ports are asked for,
+   the port now set checked; the chosen item sets the port, a dismissed
+   menu leaves it. */
+std::vector<std::string> g_shown;
+long g_pick;
+long pick_item(t_sysmenu *menu, long, t_sysmenu **chosen) {
+  g_shown.clear();
+  for (long i = 1, n = sysmenu_itemcount(menu); i <= n; i++) {
+    char text[256] = "";
+    short mark = 0;
+    sysmenu_gettext(menu, i, text);
+    sysmenu_getcheck(menu, i, &mark);
+    g_shown.push_back(std::string(mark ? "*" : "") + text);
+  }
+  *chosen = menu;
+  return g_pick;
+}
+
+TEST_F(MidiTest, PortMenusShowThePortsAndSetTheChosenOne) {
+  zek::sysmenu_setpopupchooser(pick_item);
+  t_midiportinfo *a = sysmidi_indextoport(0, 1), *b = sysmidi_indextoport(1, 1);
+  ASSERT_NE(b, nullptr);
+  std::string an = a->p_name->s_name, bn = b->p_name->s_name;
+  t_midiportinfo *port = nullptr;
+  g_pick = 4;
+  EXPECT_EQ(sysmidi_inputdialog(nullptr, 0, &port), 1);
+  EXPECT_EQ(g_shown, (std::vector<std::string>{"*All Devices by Channel", "-", an, bn}));
+  EXPECT_EQ(port, b);
+  g_pick = 1;
+  EXPECT_EQ(sysmidi_inputdialog(nullptr, 0, &port), 1);
+  EXPECT_EQ(g_shown, (std::vector<std::string>{"All Devices by Channel", "-", an, "*" + bn}));
+  EXPECT_EQ(port, nullptr);
+  t_midiportinfo *out0 = sysmidi_indextoport(0, 0), *out1 = sysmidi_indextoport(1, 0);
+  ASSERT_NE(out1, nullptr);
+  port = out1;
+  g_pick = 1;
+  EXPECT_EQ(sysmidi_outputdialog(nullptr, 1, &port), 1);
+  EXPECT_EQ(g_shown, (std::vector<std::string>{out0->p_name->s_name, "*" + std::string(out1->p_name->s_name)}));
+  EXPECT_EQ(port, out0);
+  g_pick = 0;
+  EXPECT_EQ(sysmidi_outputdialog(nullptr, 1, &port), 0);
+  EXPECT_EQ(port, out0);
+  zek::sysmenu_setpopupchooser(nullptr);
 }
 
 }  // namespace

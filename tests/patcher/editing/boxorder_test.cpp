@@ -9,7 +9,7 @@
 #include "tests/support/box_fixture.h"
 #include "tests/support/drag_fixture.h"
 #include "tests/support/patcher_fixture.h"
-#include "view/jdrag_record.h"
+#include "patcher/editing/jdrag_record.h"
 #include "zek/zek_jboxorder.h"
 
 namespace {

@@ -1,7 +1,7 @@
 /* Private: the drag object's record, for the receivers and the tests.
    The lists own their elements.  Main thread. */
-#ifndef ZEK_VIEW_JDRAG_RECORD_H
-#define ZEK_VIEW_JDRAG_RECORD_H
+#ifndef ZEK_PATCHER_EDITING_JDRAG_RECORD_H
+#define ZEK_PATCHER_EDITING_JDRAG_RECORD_H
 
 #include <cstdint>
 #include <functional>

@@ -10,7 +10,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "view/jdrag_record.h"
+#include "patcher/editing/jdrag_record.h"
 #include "kernel/threads/main_thread.h"
 #include "zek/zek_jpatchercontroller.h"
 #include "zek/zek_jpatcher_api.h"
