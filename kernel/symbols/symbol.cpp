@@ -31,11 +31,13 @@ constexpr long UNIQUE_POOL_LEND = 10001;
    and a hash of the whole name, which keys the look-up's chain and is
    compared before the bytes. */
 struct DynSymbol {
-  t_symbol sym;
-  DynSymbol *next;
+  /* initialised as constants, so that the static records lie in zero pages
+     until used instead of being cleared one by one at load */
+  t_symbol sym{};
+  DynSymbol *next = nullptr;
   /* link in the whole-name index, rewritten when that index grows */
-  std::atomic<DynSymbol *> wnext;
-  uint32_t whole;
+  std::atomic<DynSymbol *> wnext{nullptr};
+  uint32_t whole = 0;
 };
 
 /* The index by whole-name hash: every dynamic record is here.  (A bucket
