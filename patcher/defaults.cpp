@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -55,17 +57,22 @@ method as_method(F *f) {
 t_symbol *lookup_class(t_symbol *classname) { return classname == SYM("newex") ? SYM("newobj") : classname; }
 
 /* Asked for every prototype key of every box made: the last names made
-   are kept per thread (symbols live for ever, so a kept one stays right). */
+   are kept per thread (symbols live for ever, so a kept one stays right),
+   in a table made on the thread's first ask, not in every thread's own
+   block where each thread would clear it at its start. */
 t_symbol *default_name(t_symbol *classname, t_symbol *attrname) {
   struct Made {
     t_symbol *cls, *attr, *name;
   };
-  static thread_local Made made[256];
+  constexpr size_t KEPT = 256;
+  static thread_local std::unique_ptr<Made[]> made;
+  if (!made) made.reset(new (std::nothrow) Made[KEPT]());
+  auto make = [&] { return gensym((std::string(lookup_class(classname)->s_name) + "_" + attrname->s_name).c_str()); };
+  if (!made) return make();
   uint64_t h = ((uint64_t)(uintptr_t)classname * 0x9E3779B97F4A7C15ull) ^ (uint64_t)(uintptr_t)attrname;
   Made &m = made[(h * 0xC2B2AE3D27D4EB4Full) >> 56];
   if (m.cls == classname && m.attr == attrname && m.name) return m.name;
-  std::string n = std::string(lookup_class(classname)->s_name) + "_" + attrname->s_name;
-  m = {classname, attrname, gensym(n.c_str())};
+  m = {classname, attrname, make()};
   return m.name;
 }
 

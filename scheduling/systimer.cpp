@@ -10,6 +10,7 @@
 #include <pthread.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <mutex>
@@ -48,6 +49,16 @@ void sleep_while_resting() {
   g_restcv.wait(lk, [] { return !g_sched_resting.load() || !g_task.running.load(); });
 }
 
+/* Until the anchor (monotonic), or until the task is stopped: a stop need
+   not wait out the rest of a period. */
+void sleep_until(const struct timespec &anchor) {
+  using clock = std::chrono::steady_clock;
+  static_assert(clock::is_steady, "the anchor is read from the monotonic clock");
+  const clock::time_point due{std::chrono::seconds(anchor.tv_sec) + std::chrono::nanoseconds(anchor.tv_nsec)};
+  std::unique_lock<std::mutex> lk(g_restlock);
+  g_restcv.wait_until(lk, due, [] { return !g_task.running.load(std::memory_order_acquire); });
+}
+
 void timespec_add_ms(struct timespec &ts, double ms) {
   long long ns = (long long)ts.tv_nsec + (long long)std::llround(ms * 1e6);
   ts.tv_sec += (time_t)(ns / 1000000000LL);
@@ -67,8 +78,7 @@ void *task_main(void *) {
     double period = mactimer_tick(mactimer_gettime(), &resync);
     if (resync || g_task.anchor_cleared.exchange(false)) clock_gettime(CLOCK_MONOTONIC, &anchor);
     timespec_add_ms(anchor, period);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &anchor, nullptr) == EINTR) {
-    }
+    sleep_until(anchor);
   }
   return nullptr;
 }

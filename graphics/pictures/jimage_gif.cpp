@@ -142,9 +142,10 @@ juce::Image jgraphics_decode_gif(const unsigned char *data, size_t size) {
     };
 
     const int clear = 1 << min, eoi = clear + 1;
-    static thread_local uint16_t prefix[4096];
-    static thread_local unsigned char suffix[4096];
-    static thread_local unsigned char stack[4097];
+    /* the decoder's tables, made for each frame: kept per thread they
+       would be cleared at the start of every thread of the program */
+    std::vector<uint16_t> prefix(4096);
+    std::vector<unsigned char> suffix(4096), stack(4097);
     for (int i = 0; i < clear; i++) suffix[i] = (unsigned char)i;
     int codesize = min + 1, next = clear + 2, old = -1;
     unsigned char first = 0;

@@ -47,4 +47,6 @@ void scratch_give(void *block, size_t bytes) {
   p.count++;
 }
 
+void ThreadBuffer::scratch_release(char *p) { free(p); }
+
 }  // namespace zek

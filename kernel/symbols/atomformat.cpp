@@ -17,7 +17,9 @@ constexpr long TOKEN_BUFFER = 32768;
 
 /* One token at a time: the tokenizer works on a length, not a NUL. */
 long parse_into(const char *text, long len, t_atom *out, long cap) {
-  static thread_local char token[TOKEN_BUFFER];
+  static thread_local zek::ThreadBuffer buffer(TOKEN_BUFFER);
+  char *token = buffer.get();
+  if (!token) return 0;
   char *p = (char *)text;
   long pos = 0, n = 0;
   t_atom a;

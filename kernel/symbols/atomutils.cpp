@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/memory/scratch.h"
 #include "kernel/text/cmdlex.h"
 #include "zek/zek.h"
 #include "zek/zek.h"
@@ -188,7 +189,9 @@ extern "C" void text_toatoms_n(const char *s, long *ac, t_atom *av, long maxatom
   if (!ac) return;
   *ac = 0;
   if (!s || !av || maxatoms <= 0) return;
-  static thread_local char buf[CMDLEX_TOKENSIZE];
+  static thread_local zek::ThreadBuffer buffer(CMDLEX_TOKENSIZE);
+  char *buf = buffer.get();
+  if (!buf) return;
   long len = (long)std::strlen(s), pos = 0, n = 0;
   t_atom a;
   while (n < maxatoms && cmdlex_readatom(buf, s, &pos, len, &a, cmdlex_oldrules(), CMDLEX_MACQ_LOCAL))

@@ -1,8 +1,9 @@
 /* Symbol table: interns every name once; symbols are never freed, so
    pointers compare as names.  gensym may be called from any thread.  A
    name already interned is found without the lock: records are published
-   at the head of their bucket and of their whole-name chain, complete,
-   with release stores, and only that chain's link ever changes after.
+   at the head of their whole-name chain (and of their bucket, where
+   buckets are kept), complete, with release stores, and only that chain's
+   link ever changes after.
    Insertion (and every lookup that may insert) holds the symbol mutex. */
 #include "zek/zek.h"
 #include "kernel/symbols/symbol_hash.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -29,28 +31,34 @@ constexpr long UNIQUE_POOL_LEND = 10001;
    and a hash of the whole name, which keys the look-up's chain and is
    compared before the bytes. */
 struct DynSymbol {
-  t_symbol sym;
-  DynSymbol *next;
+  /* initialised as constants, so that the static records lie in zero pages
+     until used instead of being cleared one by one at load */
+  t_symbol sym{};
+  DynSymbol *next = nullptr;
   /* link in the whole-name index, rewritten when that index grows */
-  std::atomic<DynSymbol *> wnext;
-  uint32_t whole;
+  std::atomic<DynSymbol *> wnext{nullptr};
+  uint32_t whole = 0;
 };
 
-/* The index by whole-name hash: every dynamic record is in its bucket and
-   here as well.  A bucket holds every name that shares 8 characters (a
-   thousand generated "parameter_" names, a fuzzer's mutated long words),
-   so a look-up walks this short chain instead.  It doubles as records
-   come, keeping chains at four records or fewer (start-up alone interns
-   tens of thousands of names, so it starts large); a grown table relinks the
-   records, so a reader without the lock may be led into another chain and
-   miss: it then looks again under the lock, where the index is whole.  A
-   table it may still be reading is never freed. */
+/* The index by whole-name hash: every dynamic record is here.  (A bucket
+   of the first 8 characters' hash would hold every name that shares them:
+   a thousand generated "parameter_" names, a fuzzer's mutated long words.)
+   The buckets are not kept beside it: their chains are only counted, by
+   the statistics, which work them out from the names; they are made only
+   when no index could be.  The index doubles as records come, keeping
+   chains at four records or fewer; it starts with room for start-up's two
+   thousand names and a large document's ids, in a few pages (each page
+   of a table touched at random is a page of the program's memory); a
+   grown table relinks the records, so a reader without the lock may be
+   led into another chain and miss: it then looks again under the lock,
+   where the index is whole.  A table it may still be reading is never
+   freed. */
 struct WholeIndex {
   WholeIndex *outgrown; /* kept, and reachable for the leak checker */
   uint32_t mask;
   std::atomic<DynSymbol *> heads[1];
 };
-constexpr uint32_t WHOLE_INDEX_FIRST = 32768;
+constexpr uint32_t WHOLE_INDEX_FIRST = 2048;
 constexpr long WHOLE_INDEX_CHAIN = 4; /* records per head before it grows */
 
 constexpr const char *k_static_names[] = {
@@ -75,7 +83,7 @@ constexpr std::array<int16_t, STATIC_SLOTS> k_static_slots = [] {
 
 t_symbol g_statics[STATIC_COUNT];
 bool g_statics_named;        /* the records hold their names: set once at start-up */
-std::atomic<DynSymbol *> *g_buckets;
+std::atomic<DynSymbol *> *g_buckets; /* null while the index holds every record */
 std::atomic<WholeIndex *> g_index;
 long g_index_records;
 DynSymbol *g_record_block;   /* current record block and how much of it is used */
@@ -143,13 +151,15 @@ void symtab_setup() {
   }
   g_records_used = 0;
   static_assert(sizeof(std::atomic<DynSymbol *>) == sizeof(DynSymbol *), "buckets are plain words");
-  /* never freed; fresh zero pages from the system, so nothing clears them */
-  g_buckets = (std::atomic<DynSymbol *> *)std::calloc(BUCKETS_ALLOCATED, sizeof(DynSymbol *));
-  if (!g_buckets) {
-    debug_out("no space for symtab 3");
-    return;
-  }
   g_index.store(index_new(WHOLE_INDEX_FIRST), std::memory_order_release);
+  if (!g_index.load(std::memory_order_relaxed)) {
+    /* never freed; fresh zero pages from the system, so nothing clears them */
+    g_buckets = (std::atomic<DynSymbol *> *)std::calloc(BUCKETS_ALLOCATED, sizeof(DynSymbol *));
+    if (!g_buckets) {
+      debug_out("no space for symtab 3");
+      return;
+    }
+  }
   hashstatics();
   g_symtab_ready.store(g_statics_named, std::memory_order_release);
 }
@@ -200,7 +210,7 @@ t_symbol *bucket_find_whole(const char *text, uint32_t bucket, uint32_t whole) {
 }
 
 t_symbol *bucket_find(const char *text, uint32_t bucket) {
-  if (!g_buckets[bucket].load(std::memory_order_acquire)) return nullptr;
+  if (g_buckets && !g_buckets[bucket].load(std::memory_order_acquire)) return nullptr;
   return bucket_find_whole(text, bucket, whole_hash(text));
 }
 
@@ -213,6 +223,8 @@ t_symbol *lookupsym_hashed(const char *text, uint32_t h, uint32_t *bucket) {
 t_symbol *lookupsym(const char *text, uint32_t *bucket) { return lookupsym_hashed(text, hash8(text), bucket); }
 
 void putsym(DynSymbol *d, uint32_t bucket) {
+  d->next = nullptr;
+  if (!g_buckets) return;
   d->next = g_buckets[bucket].load(std::memory_order_relaxed);
   g_buckets[bucket].store(d, std::memory_order_release);
 }
@@ -478,14 +490,31 @@ extern "C" long utils_usecontext(long on) {
   return was;
 }
 
+namespace {
+/* The length of each bucket's chain, under the symbol mutex: read from the
+   buckets when they are kept, else counted from the index's records by
+   the bucket each name hashes to. */
+std::vector<uint32_t> bucket_lengths() {
+  std::vector<uint32_t> lengths(BUCKETS_USED, 0);
+  if (g_buckets) {
+    for (uint32_t b = 0; b < BUCKETS_USED; b++)
+      for (DynSymbol *d = g_buckets[b].load(); d; d = d->next) lengths[b]++;
+  } else if (WholeIndex *ix = g_index.load(std::memory_order_acquire)) {
+    for (uint32_t i = 0; i <= ix->mask; i++)
+      for (DynSymbol *d = ix->heads[i].load(std::memory_order_acquire); d; d = d->wnext.load(std::memory_order_acquire))
+        lengths[hash8(d->sym.s_name) % BUCKETS_USED]++;
+  }
+  return lengths;
+}
+}  // namespace
+
 extern "C" long symtab_total(void) {
   ensure_symtab();
   if (!g_symtab_ready) return 0;
   systhread_mutex_newlock(&g_symtab_critical, 0);
   post("%ld static symbols", (long)STATIC_COUNT);
   long total = STATIC_COUNT;
-  for (uint32_t b = 0; b < BUCKETS_USED; b++)
-    for (DynSymbol *d = g_buckets[b].load(); d; d = d->next) total++;
+  for (uint32_t n : bucket_lengths()) total += n;
   systhread_mutex_unlock(g_symtab_critical);
   return total;
 }
@@ -499,9 +528,9 @@ extern "C" void sym_hash_stats(long small, long medium, long verbose) {
   long total = 0, minlen = 0, maxlen = 0, first = -1, last = -1, empty = 0, nsmall = 0, nmedium = 0,
        nlarge = 0;
   systhread_mutex_newlock(&g_symtab_critical, 0);
+  const std::vector<uint32_t> lengths = bucket_lengths();
   for (uint32_t b = 0; b < BUCKETS_USED; b++) {
-    long len = 0;
-    for (DynSymbol *d = g_buckets[b].load(); d; d = d->next) len++;
+    long len = lengths[b];
     if (verbose) std::printf("sym_hash[%d] len:%d\n", (int)b, (int)len);
     total += len;
     if (!len) {
