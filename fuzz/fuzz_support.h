@@ -45,6 +45,19 @@ inline void zek_fuzz_fill_unique_names() {
   for (t_object *m : many) object_free(m);
 }
 
+/* Every patcher enters its id in the patcher-id table and asks the
+   live-object table for its serial when freed: both tables make a slot
+   list or a shard table on the first use of each slot and keep it, a few
+   hundred in all.  Until they are all made, an input that opens a
+   document keeps a few blocks, as if it leaked.  The patchers made here
+   make them all; what stays per patcher after that is its "pat-" id,
+   a symbol, as every name is kept (records taken 160 at a time).  For
+   the targets that open documents, after zek_fuzz_ready. */
+inline void zek_fuzz_warm_patchers() {
+  for (int i = 0; i < 2000; i++)
+    if (t_object *p = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr)) object_free(p);
+}
+
 inline void zek_fuzz_ready() {
   static bool ready = [] {
     zek_kernel_init();

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static ZekFuzzFolder *folder = [] {
     zek_fuzz_ready();
     zek_fuzz_plugins();
+    zek_fuzz_warm_patchers();
     static ZekFuzzFolder f;
     return &f;
   }();
