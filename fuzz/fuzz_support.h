@@ -73,6 +73,15 @@ inline void zek_fuzz_ready() {
   (void)ready;
 }
 
+/* libFuzzer times every input from its start, the first one's start-up
+   (the kernel, the names filled above, the bundles) included: on a busy
+   machine that alone ran past the timeout.  A target that says
+   ZEK_FUZZ_START_EARLY runs once on an empty input from its
+   initialisation, before the first input and its clock. */
+#define ZEK_FUZZ_START_EARLY                                               \
+  extern "C" int LLVMFuzzerTestOneInput(const uint8_t *, size_t);          \
+  extern "C" int LLVMFuzzerInitialize(int *, char ***) { return LLVMFuzzerTestOneInput(nullptr, 0); }
+
 /* The plug-in bundles of the tree on the search path, as a user's own
    bundles are: a document's class words load them.  Nothing where the
    target is built without them. */

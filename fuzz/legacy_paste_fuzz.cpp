@@ -24,3 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   jpatchercontroller_memoryclipboard_settext(nullptr);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

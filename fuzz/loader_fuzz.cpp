@@ -42,3 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (t_object *p = (t_object *)fileload(name, folder->id())) object_free(p);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

@@ -70,3 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (twice != once) __builtin_trap();
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY
