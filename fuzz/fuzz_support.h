@@ -5,6 +5,7 @@
 #ifndef ZEK_FUZZ_SUPPORT_H
 #define ZEK_FUZZ_SUPPORT_H
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -58,11 +59,30 @@ inline void zek_fuzz_warm_patchers() {
     if (t_object *p = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr)) object_free(p);
 }
 
+/* The font library reads its configuration once and keeps it for the
+   life of the process, losing a few blocks of it on the way: the leak
+   checker blamed them on the first input that named a family no font
+   file is named after.  The configuration is read here first, the
+   checker looking away; every later call into the library is checked.
+   The library is opened as the text engine opens it, by name, so both
+   hold one copy. */
+extern "C" void __lsan_disable(void) __attribute__((weak));
+extern "C" void __lsan_enable(void) __attribute__((weak));
+inline void zek_fuzz_font_configuration() {
+  void *lib = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_GLOBAL);
+  auto init = lib ? (int (*)())dlsym(lib, "FcInit") : nullptr;
+  if (!init) return;
+  if (__lsan_disable) __lsan_disable();
+  init();
+  if (__lsan_enable) __lsan_enable();
+}
+
 inline void zek_fuzz_ready() {
   static bool ready = [] {
     zek_kernel_init();
     zek_console_setcapture([](void *, t_object *, long, const char *) {}, nullptr);
     zek_fuzz_fill_unique_names();
+    zek_fuzz_font_configuration();
     int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0) {
       dup2(null, 1);
