@@ -710,7 +710,9 @@ extern "C" t_jcommand *jcommand_new(t_symbol *name, t_symbol *label, t_symbol *t
   jcommand_setshortcut(x, shortcut ? shortcut->s_name : "");
   /* each attribute moves the check mark among the command's items */
   for (long i = 0; i < attrcount && attrs; i++) {
-    if (attrs[i].a_type != ATOM_OBJECT || !attrs[i].a_w.w_obj) continue;
+    /* an entry of the file that is no dictionary (a list, a string) names
+       no attribute */
+    if (!atomisdictionary(attrs + i)) continue;
     auto *ad = (t_dictionary *)attrs[i].a_w.w_obj;
     t_symbol *an = get_sym(ad, "name", nullptr), *ty = get_sym(ad, "type", nullptr);
     if (!an) continue;

@@ -93,3 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   cmdlex_setoldreadatom(old);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

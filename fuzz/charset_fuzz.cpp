@@ -51,3 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   sysmem_freeptr(roman);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

@@ -30,3 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   swatches_get(55, &c);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

@@ -34,3 +34,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   xpcoll_dereference(x);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

@@ -31,3 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   sysmem_freehandle(out);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

@@ -37,3 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   object_free(d);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

@@ -42,3 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       std::abort();
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

@@ -5,6 +5,7 @@
 #ifndef ZEK_FUZZ_SUPPORT_H
 #define ZEK_FUZZ_SUPPORT_H
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,11 +46,43 @@ inline void zek_fuzz_fill_unique_names() {
   for (t_object *m : many) object_free(m);
 }
 
+/* Every patcher enters its id in the patcher-id table and asks the
+   live-object table for its serial when freed: both tables make a slot
+   list or a shard table on the first use of each slot and keep it, a few
+   hundred in all.  Until they are all made, an input that opens a
+   document keeps a few blocks, as if it leaked.  The patchers made here
+   make them all; what stays per patcher after that is its "pat-" id,
+   a symbol, as every name is kept (records taken 160 at a time).  For
+   the targets that open documents, after zek_fuzz_ready. */
+inline void zek_fuzz_warm_patchers() {
+  for (int i = 0; i < 2000; i++)
+    if (t_object *p = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr)) object_free(p);
+}
+
+/* The font library reads its configuration once and keeps it for the
+   life of the process, losing a few blocks of it on the way: the leak
+   checker blamed them on the first input that named a family no font
+   file is named after.  The configuration is read here first, the
+   checker looking away; every later call into the library is checked.
+   The library is opened as the text engine opens it, by name, so both
+   hold one copy. */
+extern "C" void __lsan_disable(void) __attribute__((weak));
+extern "C" void __lsan_enable(void) __attribute__((weak));
+inline void zek_fuzz_font_configuration() {
+  void *lib = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_GLOBAL);
+  auto init = lib ? (int (*)())dlsym(lib, "FcInit") : nullptr;
+  if (!init) return;
+  if (__lsan_disable) __lsan_disable();
+  init();
+  if (__lsan_enable) __lsan_enable();
+}
+
 inline void zek_fuzz_ready() {
   static bool ready = [] {
     zek_kernel_init();
     zek_console_setcapture([](void *, t_object *, long, const char *) {}, nullptr);
     zek_fuzz_fill_unique_names();
+    zek_fuzz_font_configuration();
     int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0) {
       dup2(null, 1);
@@ -59,6 +92,15 @@ inline void zek_fuzz_ready() {
   }();
   (void)ready;
 }
+
+/* libFuzzer times every input from its start, the first one's start-up
+   (the kernel, the names filled above, the bundles) included: on a busy
+   machine that alone ran past the timeout.  A target that says
+   ZEK_FUZZ_START_EARLY runs once on an empty input from its
+   initialisation, before the first input and its clock. */
+#define ZEK_FUZZ_START_EARLY                                               \
+  extern "C" int LLVMFuzzerTestOneInput(const uint8_t *, size_t);          \
+  extern "C" int LLVMFuzzerInitialize(int *, char ***) { return LLVMFuzzerTestOneInput(nullptr, 0); }
 
 /* The plug-in bundles of the tree on the search path, as a user's own
    bundles are: a document's class words load them.  Nothing where the

@@ -21,3 +21,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (jdrag_fromstring(mine->s_name) != live) std::abort();
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

@@ -15,3 +15,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   jgraphics_surface_destroy(s);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

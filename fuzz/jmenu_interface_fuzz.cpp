@@ -40,3 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   zek::jmenu_rollback(start);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

@@ -27,3 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (fixed.empty()) std::abort();
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

@@ -11,7 +11,7 @@
 #include "zek/zek_jpatchercontroller.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = (zek_fuzz_ready(), zek_fuzz_plugins(), true);
+  static bool ready = (zek_fuzz_ready(), zek_fuzz_plugins(), zek_fuzz_warm_patchers(), true);
   if (!ready || size > 1 << 16) return 0;
   ZekFuzzDocuments opened;
   std::string text((const char *)data, size);
@@ -24,3 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   jpatchercontroller_memoryclipboard_settext(nullptr);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

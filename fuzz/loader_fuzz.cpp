@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static ZekFuzzFolder *folder = [] {
     zek_fuzz_ready();
     zek_fuzz_plugins();
+    zek_fuzz_warm_patchers();
     static ZekFuzzFolder f;
     f.write("fuzzabs.zekpat", ABSTRACTION, sizeof ABSTRACTION - 1);
     return &f;
@@ -41,3 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (t_object *p = (t_object *)fileload(name, folder->id())) object_free(p);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

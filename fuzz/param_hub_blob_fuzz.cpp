@@ -59,3 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   object_method(h, gensym("restoreparamsfromjson"), text.data());
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

@@ -54,7 +54,7 @@ std::string save(t_object *p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool started = (zek_fuzz_ready(), zek_fuzz_plugins(), true);
+  static bool started = (zek_fuzz_ready(), zek_fuzz_plugins(), zek_fuzz_warm_patchers(), true);
   (void)started;
   if (size > 1 << 15) return 0;
   std::vector<char> text(data, data + size);
@@ -70,3 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (twice != once) __builtin_trap();
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

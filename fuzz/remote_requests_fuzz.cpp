@@ -75,3 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (zek::RemoteMessage &m : requests) drop(m);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

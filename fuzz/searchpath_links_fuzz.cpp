@@ -81,3 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fs::remove_all(top, ec);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

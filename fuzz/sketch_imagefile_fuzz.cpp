@@ -27,3 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   sketch_native_image_free(image);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

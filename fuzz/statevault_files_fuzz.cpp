@@ -89,3 +89,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (x->usedslots[n] && n > STATEVAULT_MAX_SLOT) __builtin_trap();
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

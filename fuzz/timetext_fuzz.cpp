@@ -64,3 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   sysdateformat_formatdatetime(&d, data[0] & 0x10, 0, out, (long)(data[1] % 64));
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

@@ -58,3 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   sysmem_freeptr(av);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

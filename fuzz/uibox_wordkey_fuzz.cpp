@@ -42,3 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   jpatcher_deleteobj((t_jpatcher *)patcher, b);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

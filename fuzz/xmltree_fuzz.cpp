@@ -23,3 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   object_free(doc);
   return 0;
 }
+
+ZEK_FUZZ_START_EARLY

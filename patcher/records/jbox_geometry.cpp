@@ -835,6 +835,23 @@ extern "C" t_symbol *jbox_whichviewrect(t_jbox *, long ac, t_atom *av, t_object 
   return name;
 }
 
+namespace {
+/* The toolkit lets a line's closing break hang past the width it wraps
+   at, and the laid-out width counts it: a box left narrower than its
+   text is widened to it by the next fit to the same line count, that is
+   when the saved document is opened again.  A fit that sets the width
+   widens it so at once, so that what is saved opens at the size saved. */
+void widen_to_text(t_jbox *b, t_symbol *rectname) {
+  for (int tries = 0; tries < 4; tries++) {
+    t_rect r = *rect_field(b, rectname);
+    Layout l = layout(b, r.width, r.height);
+    if (!l.ok || l.lines <= 0 || !(l.width > r.width)) return;
+    jbox_setrect(b, rectname, r.x, r.y, l.width, r.height);
+    if (!(rect_field(b, rectname)->width > r.width)) return;
+  }
+}
+}  // namespace
+
 namespace zek_patcher {
 void box_fit_lines(t_jbox *b, t_symbol *rectname) {
   if (!b || !b->b_textfield) return;
@@ -845,6 +862,7 @@ void box_fit_lines(t_jbox *b, t_symbol *rectname) {
   if (!l.ok || l.lines <= 0) return;
   double h = std::max(l.height, l.charheight);
   if (h != r.height) jbox_setrect(b, rectname, r.x, r.y, r.width, h);
+  widen_to_text(b, rectname);
 }
 }  // namespace zek_patcher
 
@@ -884,6 +902,7 @@ extern "C" void jbox_reline(t_jbox *b, t_symbol *rectname, long n) {
     }
     w += step;
   }
+  widen_to_text(b, rectname);
   jpatcher_boxnotify(b->b_patcher, b, SYM("textchanged"));
 }
 

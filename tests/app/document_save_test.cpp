@@ -189,6 +189,39 @@ TEST(DocumentSave, OpenedDocumentsSaveAsBefore) {
   }
 }
 
+/* What a save writes opens again to the same boxes: saved once more, the
+   text is the same, byte for byte.  A box whose text breaks its line
+   where the box's edge falls was one unit wider the second time. */
+TEST(DocumentSave, SavedThenOpenedSavesTheSame) {
+  zek_kernel_init();
+  fileformat_add(gensym(".zekpat"), gensym("JSON"), 0, nullptr, nullptr);
+  fs::path folder = fs::temp_directory_path() / ("zek-saved-twice-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  short id = folder_id(folder);
+  ASSERT_NE(id, 0);
+  short bundles = folder_id(ZEK_PLUGIN_DIR);
+  ASSERT_NE(bundles, 0);
+  path_addpath(bundles, 1, 0);
+  const char *const files[] = {"tests/app/saved/line-break-overhang.zekpat", "tests/app/saved/mixed.zekpat",
+                               "tests/app/saved/damaged-roundtrip.zekpat",
+                               "tests/graphics/text/comment-latin1-byte.zekpat"};
+  for (const char *name : files) {
+    ConsoleCapture cap;
+    fs::path file = fs::absolute(name);
+    t_object *p = (t_object *)fileload(file.filename().c_str(), folder_id(file.parent_path()));
+    ASSERT_NE(p, nullptr) << file;
+    std::string once = saved_text(p);
+    object_free(p);
+    fs::path again = folder / file.filename();
+    std::ofstream(again, std::ios::binary) << once;
+    t_object *q = (t_object *)fileload(again.filename().c_str(), id);
+    ASSERT_NE(q, nullptr) << again;
+    EXPECT_EQ(saved_text(q), once) << file;
+    object_free(q);
+  }
+  fs::remove_all(folder);
+}
+
 /* A document of many pages, its cords before its boxes in the text and
    some boxes holding long texts: opening it gives back the pages already
    read as it goes, and what it makes still saves as the whole dictionary

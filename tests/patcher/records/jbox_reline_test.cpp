@@ -1,7 +1,8 @@
 /* Refitting a box's text to one line gives the width the one-pixel widening
    gives, whatever the text, font and starting width: texts that fit at
    once, texts that need a few pixels or hundreds, texts that never fit on
-   one line (a line break, or wider than the widening goes). */
+   one line (a line break, or wider than the widening goes); fitted again
+   to the lines it has then, the box keeps its width. */
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,17 @@ Measure measure(t_jbox *b, double w, double h) {
   return m;
 }
 
+/* a text hanging past the width found (trailing spaces, a line break)
+   widens the box to it, as the next fit would */
+void widen_to_text(t_jbox *b) {
+  for (int tries = 0; tries < 4; tries++) {
+    t_rect r = b->b_patching_rect;
+    Measure m = measure(b, r.width, r.height);
+    if (m.lines <= 0 || !(m.width > r.width)) return;
+    jbox_setrect(b, S("patching_rect"), r.x, r.y, m.width, r.height);
+  }
+}
+
 /* the widening one pixel at a time, as the box once did it */
 void reline_by_pixels(t_jbox *b) {
   t_rect r = b->b_patching_rect;
@@ -40,10 +52,12 @@ void reline_by_pixels(t_jbox *b) {
     Measure t = measure(b, w, H);
     if (t.lines == 1) {
       jbox_setrect(b, S("patching_rect"), r.x, r.y, w, t.height);
+      widen_to_text(b);
       return;
     }
     if (w > 1200) {
       jbox_setrect(b, S("patching_rect"), r.x, r.y, std::max(l.charwidth, r.width), t.height);
+      widen_to_text(b);
       return;
     }
     w += 1;
@@ -89,6 +103,11 @@ TEST(BoxReline, OneLineIsTheWidthThePixelWideningFinds) {
         Measure after = measure(a, got.width, got.height);
         Measure after_ref = measure(ref, want.width, want.height);
         EXPECT_EQ(after.lines, after_ref.lines);
+        /* fitted once, the box is what the next fit to its line count (a
+           reopened document's) leaves it */
+        t_rect fitted = got;
+        jbox_reline(a, S("patching_rect"), after.lines);
+        EXPECT_EQ(a->b_patching_rect.width, fitted.width) << '"' << text << "\" again from " << w << " at " << size;
       }
   object_free(p);
 }
