@@ -356,6 +356,14 @@ t_jmenu *make_bare_menu(t_symbol *name, t_symbol *label, t_symbol *navkey) {
   return jmenu_new(name, label, e, nullptr, nullptr, nullptr, nullptr, nullptr, navkey, 0, nullptr);
 }
 
+/* An interface file may name any message as a command's "enummsg"; only an
+   untyped method takes the menu and command pointers it is called with, and
+   a typed one would read them as atoms. */
+bool is_enumerator(t_object *o, t_symbol *msg) {
+  t_messlist *m = class_fastmess(object_class(o), msg);
+  return m && m->m_type[0] == ATOM_UNTYPED;
+}
+
 void enumerate(t_jmenu *menu, t_jcommand *command) {
   if (!menu || !command || (menu->flags & JMENU_ENUMERATED)) return;
   t_jmenu *target = menu;
@@ -373,7 +381,8 @@ void enumerate(t_jmenu *menu, t_jcommand *command) {
     target = sub;
   }
   t_object *o = command->enumtarget ? (t_object *)command->enumtarget->s_thing : nullptr;
-  if (o && object_valid(o) && command->enummsg && command->enummsg != zek::jmenu_empty()) {
+  if (o && object_valid(o) && command->enummsg && command->enummsg != zek::jmenu_empty() &&
+      is_enumerator(o, command->enummsg)) {
     object_method(o, command->enummsg, target, command);
   } else {
     t_jmenuitem *it = nullptr;
