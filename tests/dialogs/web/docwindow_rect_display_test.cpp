@@ -4,7 +4,6 @@
    that size showing the page's text and the search field across its
    whole width.  What the window shows is read from the screen. */
 #include <gtest/gtest.h>
-#include <X11/Xlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/dialogs/web/docscreen.h"
 #include "tests/support/display.h"
 #include "tests/support/display_environment.h"
 #include "tests/support/program.h"
@@ -20,38 +20,6 @@
 namespace {
 
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::DisplayEnvironment([] {}));
-
-unsigned long doc_window() {
-  Display *d = XOpenDisplay(nullptr);
-  if (!d) return 0;
-  ::Window root = DefaultRootWindow(d);
-  XCloseDisplay(d);
-  for (long w : zektest::x_long_property(root, "_NET_CLIENT_LIST")) {
-    std::string t = zektest::x_text_property((unsigned long)w, "_NET_WM_NAME");
-    if (t.empty()) t = zektest::x_text_property((unsigned long)w, "WM_NAME");
-    if (t.rfind("Documentation: ", 0) == 0 && zektest::x_window_viewable((unsigned long)w)) return (unsigned long)w;
-  }
-  return 0;
-}
-
-/* the rows of text of the menu that is up, top down */
-std::vector<juce::Rectangle<int>> menu_rows() {
-  unsigned long menu = zektest::x_window_named("menu");
-  if (!menu || !zektest::x_window_viewable(menu)) return {};
-  juce::Rectangle<int> r = zektest::x_window_rect(menu);
-  juce::Image shot = zektest::screen_image(r);
-  std::vector<juce::Rectangle<int>> rows;
-  bool in = false;
-  for (int y = 2; y < shot.getHeight() - 2; y++) {
-    int ink = 0;
-    for (int x = 4; x < shot.getWidth() - 4; x++) ink += shot.getPixelAt(x, y).getPerceivedBrightness() < 0.4f;
-    if (ink > shot.getWidth() * 3 / 4) ink = 0;
-    if (ink > 2 && !in) rows.push_back({r.getX() + 4, r.getY() + y, r.getWidth() / 2, 1});
-    else if (ink > 2) rows.back().setBottom(r.getY() + y + 1);
-    in = ink > 2;
-  }
-  return rows;
-}
 
 /* the search field's top border: the first row, in the window's top part,
    that is the field's grey across most of the window's width */
@@ -88,12 +56,13 @@ TEST(DocumentationWindow, OpensAtASavedLargerRectangleWithItsPageAndFullWidthSea
   usleep(400000);
   ASSERT_TRUE(zektest::choose_from_bar(zektest::x_window_bounds(patcher), 5, "Right"));
   std::vector<juce::Rectangle<int>> rows;
-  ASSERT_TRUE(zektest::eventually([&] { return (rows = menu_rows()).size() == 3; }, 50)) << rows.size();
+  ASSERT_TRUE(zektest::eventually([&] { return (rows = zektest::menu_rows()).size() == 3; }, 50)) << rows.size();
   usleep(600000); /* a menu takes no click in its first moments */
   ASSERT_TRUE(zektest::click_at(rows[0].getCentre())); /* Introduction */
 
   unsigned long win = 0;
-  ASSERT_TRUE(zektest::eventually([&] { return (win = doc_window()) != 0; }, 200)) << app.err();
+  std::string title;
+  ASSERT_TRUE(zektest::eventually([&] { return (win = zektest::doc_window(&title)) != 0; }, 200)) << app.err();
   juce::Rectangle<int> r;
   ASSERT_TRUE(zektest::eventually([&] {
     r = zektest::x_window_rect(win);
