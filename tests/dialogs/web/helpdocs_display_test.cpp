@@ -5,7 +5,6 @@
    lists metro's reference page.  The page a window shows is read from its
    title (the page's URL) and from the screen: a blank page fails. */
 #include <gtest/gtest.h>
-#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/dialogs/web/docscreen.h"
 #include "tests/support/display.h"
 #include "tests/support/display_environment.h"
 #include "tests/support/program.h"
@@ -25,23 +25,6 @@ namespace {
 
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new zektest::DisplayEnvironment([] {}));
 
-/* the shown window whose title begins with "Documentation: ", and its title */
-unsigned long doc_window(std::string *title) {
-  Display *d = XOpenDisplay(nullptr);
-  if (!d) return 0;
-  ::Window root = DefaultRootWindow(d);
-  XCloseDisplay(d);
-  for (long w : zektest::x_long_property(root, "_NET_CLIENT_LIST")) {
-    std::string t = zektest::x_text_property((unsigned long)w, "_NET_WM_NAME");
-    if (t.empty()) t = zektest::x_text_property((unsigned long)w, "WM_NAME");
-    if (t.rfind("Documentation: ", 0) == 0 && zektest::x_window_viewable((unsigned long)w)) {
-      *title = t;
-      return (unsigned long)w;
-    }
-  }
-  return 0;
-}
-
 /* the page's ink: dark pixels below the search field and above the toolbar */
 int page_ink(unsigned long win) {
   juce::Rectangle<int> r = zektest::x_window_rect(win);
@@ -50,31 +33,11 @@ int page_ink(unsigned long win) {
   return zektest::count_pixels(shot, shot.getBounds(), [](juce::Colour c) { return c.getPerceivedBrightness() < 0.45f; });
 }
 
-/* the rows of text of the menu that is up, top down, on the screen */
-std::vector<juce::Rectangle<int>> menu_rows() {
-  unsigned long menu = zektest::x_window_named("menu");
-  if (!menu || !zektest::x_window_viewable(menu)) return {};
-  juce::Rectangle<int> r = zektest::x_window_rect(menu);
-  juce::Image shot = zektest::screen_image(r);
-  std::vector<juce::Rectangle<int>> rows;
-  bool in = false;
-  for (int y = 2; y < shot.getHeight() - 2; y++) {
-    int ink = 0;
-    /* inside the menu's border, which is no row */
-    for (int x = 4; x < shot.getWidth() - 4; x++) ink += shot.getPixelAt(x, y).getPerceivedBrightness() < 0.4f;
-    if (ink > shot.getWidth() * 3 / 4) ink = 0;
-    if (ink > 2 && !in) rows.push_back({r.getX() + 4, r.getY() + y, r.getWidth() / 2, 1});
-    else if (ink > 2) rows.back().setBottom(r.getY() + y + 1);
-    in = ink > 2;
-  }
-  return rows;
-}
-
 /* waits for the documentation window to show the page whose URL ends so,
    with text on it */
 bool shows(const std::string &ending, unsigned long *win, std::string *title) {
   bool ok = zektest::eventually([&] {
-    *win = doc_window(title);
+    *win = zektest::doc_window(title);
     return *win && title->size() >= ending.size() &&
            title->compare(title->size() - ending.size(), std::string::npos, ending) == 0;
   }, 200);
@@ -129,7 +92,7 @@ TEST(HelpMenu, EachItemShowsItsPageAndASearchForMetroListsItsReferencePage) {
        item is clicked, found by the rows of text the menu shows */
     ASSERT_TRUE(zektest::choose_from_bar(zektest::x_window_bounds(patcher), 5, "Right")) << item.page;
     std::vector<juce::Rectangle<int>> rows;
-    ASSERT_TRUE(zektest::eventually([&] { return (rows = menu_rows()).size() == 3; }, 50)) << rows.size();
+    ASSERT_TRUE(zektest::eventually([&] { return (rows = zektest::menu_rows()).size() == 3; }, 50)) << rows.size();
     usleep(600000); /* a menu takes no click in its first moments */
     ASSERT_TRUE(zektest::click_at(rows[(size_t)item.row].getCentre()));
 
