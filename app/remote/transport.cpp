@@ -327,15 +327,22 @@ void conn_free(Conn *x) {
 /* ---- connecting ---- */
 
 int connect_timed(int fd, const sockaddr *a, socklen_t l, int ms) {
+  if (a->sa_family == AF_UNIX) {
+    /* A local socket whose queue of connections is full makes a blocking
+       connect wait in line for a place, bounded by the send time-out; a
+       non-blocking one answers EAGAIN at once, and retrying it lost every
+       freed place to a connector already waiting. */
+    timeval t{ms / 1000, (ms % 1000) * 1000}, none{0, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
+    int r;
+    do r = connect(fd, a, l);
+    while (r != 0 && errno == EINTR);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+    return r;
+  }
   int fl = fcntl(fd, F_GETFL);
   fcntl(fd, F_SETFL, fl | O_NONBLOCK);
   int r = connect(fd, a, l);
-  /* a local socket whose queue of connections is full answers EAGAIN at
-     once, not in progress: retried until the time-out, as TCP waits */
-  for (int waited = 0; r != 0 && errno == EAGAIN && a->sa_family == AF_UNIX && waited < ms; waited++) {
-    usleep(1000);
-    r = connect(fd, a, l);
-  }
   if (r != 0 && errno == EINPROGRESS) {
     pollfd p{fd, POLLOUT, 0};
     r = poll(&p, 1, ms) == 1 ? 0 : -1;

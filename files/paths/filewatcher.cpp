@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/inotify.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -42,11 +44,14 @@ t_class *s_class;
 bool s_searched, s_unavailable;
 
 /* The change subscription: inotify watches of folders, each shared by
-   every watcher of that folder.  Lives for the process (the thread may
-   still be waiting when static objects go). */
+   every watcher of that folder.  Lives for the process; its thread is
+   ended at exit. */
 struct Hub {
   std::mutex m;
   int fd = -1;
+  int wake[2] = {-1, -1}; /* written once, at exit, to end the thread */
+  pthread_t thread;
+  pid_t owner = 0; /* a forked child has no such thread to end */
   std::unordered_map<int, std::vector<t_filewatcher *>> by_watch;
 };
 Hub &hub() {
@@ -61,11 +66,12 @@ void *hub_thread(void *) {
   Hub &h = hub();
   alignas(struct inotify_event) char buf[16384];
   for (;;) {
-    struct pollfd p = {h.fd, POLLIN, 0};
-    if (poll(&p, 1, -1) < 0) {
+    struct pollfd p[2] = {{h.fd, POLLIN, 0}, {h.wake[0], POLLIN, 0}};
+    if (poll(p, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return nullptr;
     }
+    if (p[1].revents) return nullptr;
     ssize_t n = read(h.fd, buf, sizeof buf);
     if (n <= 0) continue;
     std::lock_guard<std::mutex> hold(h.m);
@@ -86,6 +92,15 @@ void *hub_thread(void *) {
   }
 }
 
+/* Ended and joined before the process ends: a thread left waiting in its
+   poll while exit runs can be caught mid-call by the leak check's stop. */
+void end_hub_thread() {
+  Hub &h = hub();
+  if (h.owner != getpid()) return;
+  (void)!write(h.wake[1], "x", 1);
+  pthread_join(h.thread, nullptr);
+}
+
 /* The watch of a folder for a watcher: the watch number, or -errno. */
 int subscribe(const char *folder, t_filewatcher *x) {
   Hub &h = hub();
@@ -93,18 +108,22 @@ int subscribe(const char *folder, t_filewatcher *x) {
   if (h.fd < 0) {
     int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (fd < 0) return -errno;
-    pthread_t t;
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    h.fd = fd;
-    int err = pthread_create(&t, &attr, hub_thread, nullptr);
-    pthread_attr_destroy(&attr);
-    if (err) {
+    if (pipe2(h.wake, O_CLOEXEC) != 0) {
+      int err = errno;
       close(fd);
-      h.fd = -1;
       return -err;
     }
+    h.fd = fd;
+    int err = pthread_create(&h.thread, nullptr, hub_thread, nullptr);
+    if (err) {
+      close(fd);
+      close(h.wake[0]);
+      close(h.wake[1]);
+      h.fd = h.wake[0] = h.wake[1] = -1;
+      return -err;
+    }
+    h.owner = getpid();
+    atexit(end_hub_thread);
   }
   int wd = inotify_add_watch(h.fd, folder, FOLDER_CHANGES | IN_ONLYDIR);
   if (wd < 0) return -errno;

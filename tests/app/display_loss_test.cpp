@@ -92,7 +92,22 @@ TEST(DisplayLoss, EachEndingSignalEndsTheProgramAfterItsDisplayHasGone) {
     pid_t app = spawn_env({ZEK_RUNTIME, "demos/arith.zekpat"}, {"DISPLAY=" + display});
     ASSERT_GT(app, 0);
     std::string search = "DISPLAY=" + display + " xdotool search --name arith >/dev/null 2>&1";
-    bool shown = zektest::eventually([&] { return system(search.c_str()) == 0; });
+    /* a loaded machine takes its time starting an instrumented program:
+       the wait is for the window (or the program's end), generously */
+    int early = -1;
+    bool shown = zektest::eventually(
+        [&] {
+          if (waitpid(app, &early, WNOHANG) == app) return true;
+          early = -1;
+          return system(search.c_str()) == 0;
+        },
+        600);
+    if (early != -1) {
+      ADD_FAILURE() << "the program ended before its window came, status " << early;
+      kill(x, SIGTERM);
+      waitpid(x, nullptr, 0);
+      continue;
+    }
     EXPECT_TRUE(shown) << "the demo's window never came";
     kill(x, SIGTERM);
     waitpid(x, nullptr, 0);

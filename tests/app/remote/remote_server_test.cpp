@@ -734,8 +734,15 @@ TEST_F(RemoteServer, RequestsThatRunNothingAreClosedAtOnce) {
     usleep(20000);
     pollfd p{fd, POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 0), 0) << "an arriving request is not cut off";
-    g_now += ZEKREMOTE_REQUEST_TIMEOUT_MS + 100;
-    Answer a = read_until_closed(fd);
+    /* the time-out runs from the accept, which a loaded machine may make
+       only after the clock has moved on: then the next one ends it */
+    Answer a;
+    for (int step = 0; step < 20 && !a.closed; step++) {
+      g_now += ZEKREMOTE_REQUEST_TIMEOUT_MS + 100;
+      Answer more = read_until_closed(fd);
+      a.bytes += more.bytes;
+      a.closed = more.closed;
+    }
     close(fd);
     EXPECT_TRUE(a.closed);
     EXPECT_EQ(a.bytes, "");

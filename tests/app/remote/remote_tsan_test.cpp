@@ -98,7 +98,12 @@ TEST_F(RemoteThreads, StopWhileClientsWait) {
 }
 
 /* Connections opened without pause keep the table full: each newcomer
-   closes the one stalled longest while client threads' requests go on. */
+   closes the one stalled longest while client threads' requests go on.
+   The flood never waits in the listener's queue itself (a full queue is
+   tried again a moment later): the clients' connects, which do wait in
+   it, take each place the listener frees, as they would among strangers
+   that do not wait; a flood waiting there too made every client's turn
+   depend on how many accepts the loaded machine managed in 100 ms. */
 TEST_F(RemoteThreads, ClientsAmongConnectionsClosedForRoom) {
   t_symbol *url = start("tsanroom");
   std::string path = zek::remote_socketpath(url->s_name);
@@ -106,12 +111,12 @@ TEST_F(RemoteThreads, ClientsAmongConnectionsClosedForRoom) {
   std::thread churn([&] {
     std::vector<int> open;
     while (!stop.load()) {
-      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
       sockaddr_un a{};
       a.sun_family = AF_UNIX;
       strcpy(a.sun_path, path.c_str());
       if (connect(fd, (sockaddr *)&a, sizeof a) == 0) open.push_back(fd);
-      else close(fd);
+      else close(fd), usleep(10000);
       if (open.size() > 40) close(open.front()), open.erase(open.begin());
     }
     for (int fd : open) close(fd);
