@@ -6,7 +6,7 @@
 
 #include "app/interface.h"
 #include "app/jmenu_internal.h"
-#include "graphics/desktop/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_calls.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
 #include "zek/zek_jwind.h"

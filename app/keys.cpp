@@ -11,7 +11,7 @@
 
 #include "app/keys.h"
 #include "app/shell.h"
-#include "graphics/desktop/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_calls.h"
 #include "zek/zek_bitwrap.h"
 #include "zek/zek_jdesktop.h"
 #include "zek/zek_keyboard.h"

@@ -23,7 +23,7 @@
 #include "kernel/containers/json_symbols.h"
 #include "patcher/jpatcher_loading.h"
 #include "zek/zek_jwind.h"
-#include "graphics/desktop/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_calls.h"
 
 extern "C" {
 /* the nesting of document loads, and the dictionary of the one being

@@ -7,7 +7,7 @@
 #include "app/keys.h"
 #include "zek/zek.h"
 #include "zek/zek_dialogs.h"
-#include "graphics/desktop/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_calls.h"
 
 extern "C" {
 /* the platform's cursor calls come with the windows */

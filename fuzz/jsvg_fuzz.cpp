@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/drawing/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_calls.h"
 #include "kernel/text/console_sink.h"
 
 namespace {

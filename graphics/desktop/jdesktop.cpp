@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "graphics/desktop/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_calls.h"
 #include "platform/x11_loss.h"
 
 namespace {

@@ -1,21 +1,16 @@
 /* The drawing API's records as the graphics files share them, and the
-   host-internal entry points that take toolkit types.  Main thread only. */
+   host-internal entry points that take toolkit types (those that take
+   none are in jgraphics_calls.h).  Main thread only. */
 #ifndef ZEK_GRAPHICS_JGRAPHICS_INTERNAL_H
 #define ZEK_GRAPHICS_JGRAPHICS_INTERNAL_H
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "zek/zek.h"
-#include "zek/zek_jgraphics.h"
+#include "graphics/drawing/jgraphics_calls.h"
 
 struct _jfont {
   int refcount = 1;
   juce::Font font;
-};
-
-struct t_jcolortransform {
-  double red_scale = 1, red_offset = 0, green_scale = 1, green_offset = 0;
-  double blue_scale = 1, blue_offset = 0, alpha_scale = 1, alpha_offset = 0;
 };
 
 struct _jsurface {
@@ -88,17 +83,11 @@ t_jgraphics *jgraphics_create_internal(juce::Graphics &g, const juce::AffineTran
                                        double height);
 juce::AffineTransform jgraphics_get_user_to_screen_transform(t_jgraphics *g);
 juce::Graphics *jgraphics_state_graphics(t_jgraphics *g);
-/* the serial g was made with while it lives, else 0: a held context
-   pointer is checked against it before use */
-uint64_t jgraphics_live_serial(const t_jgraphics *g);
 
 /* surfaces */
 t_jsurface *jgraphics_image_surface_create_from_juce_image(juce::Image *image);
 /* the same call under the name other modules know it by */
 t_jsurface *jgraphics_image_surface_create_from_juce(juce::Image *image);
-/* false, after one error line naming who, for a negative size, a side over
-   32768 or more than 1 GiB of pixels */
-bool jgraphics_image_size_ok(const char *who, long width, long height, int pixelstride);
 /* the image a context draws into, or null when it draws through a
    toolkit graphics */
 juce::Image *jgraphics_target_image(t_jgraphics *g);
@@ -106,21 +95,14 @@ juce::Image *jgraphics_target_image(t_jgraphics *g);
    shares them: neither is drawn into again, so the context draws no
    more.  False, changing nothing, when the size or format differs. */
 bool jgraphics_target_share_image(t_jgraphics *g, const juce::Image &im);
-/* the shared-file cache forgets a surface being freed */
-void jgraphics_image_cache_forget(t_jsurface *s);
 /* image-file bytes as an ARGB image (invalid when they do not decode);
    GIF: the first frame */
 juce::Image jgraphics_decode_png(const unsigned char *data, size_t size);
 juce::Image jgraphics_decode_jpeg(const unsigned char *data, size_t size);
 juce::Image jgraphics_decode_gif(const unsigned char *data, size_t size);
-/* ARGB bytes to premultiplied alpha in place */
-void jgraphics_premultiply_argb(unsigned char *data, long width, long height, long rowbytes);
 
 /* paths: appends p (path space) after mapping it through the user transform */
 void jgraphics_append_juce_path(t_jgraphics *g, const juce::Path &p);
-/* the elliptical arc counter-clockwise from angle1 to angle2 */
-void jgraphics_ovalarc_negative(t_jgraphics *g, double xc, double yc, double radiusx, double radiusy,
-                                double angle1, double angle2);
 
 /* between the double rectangle and the toolkit's integer one (truncated) */
 void juce_rectangle_from_rect(const t_rect *r, juce::Rectangle<int> *out);
@@ -137,7 +119,6 @@ double jgraphics_scale_factor_from_transform(const juce::AffineTransform &t);
 /* Solid fills that write an image surface's pixels themselves, for
    surfaces whose own graphics draws unclipped and untransformed: the
    result is the toolkit's, pixel for pixel.  The rectangle is in pixels. */
-bool jgraphics_surface_direct(const t_jsurface *s);
 void jgraphics_direct_fill_path(t_jsurface *s, juce::Colour colour, const juce::Path &p,
                                 const juce::AffineTransform &t);
 void jgraphics_direct_fill_rect(t_jsurface *s, juce::Colour colour, juce::Rectangle<int> r);
@@ -145,9 +126,5 @@ void jgraphics_direct_fill_rect(t_jsurface *s, juce::Colour colour, juce::Rectan
 /* transforms between the published record and the toolkit's */
 juce::AffineTransform jgraphics_transform_from_matrix(const t_jmatrix *m);
 void jgraphics_matrix_from_transform(const juce::AffineTransform &t, t_jmatrix *m);
-
-/* Before the first toolkit font or image work outside a drawing context:
-   the toolkit's singletons then go before their holders at exit. */
-void jgraphics_toolkit_shutdown_at_exit();
 
 #endif

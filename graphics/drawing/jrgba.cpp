@@ -1,6 +1,6 @@
 /* The colour record: setting, copying, comparing, clipping, atoms, and the
    colour attribute setters that user-interface classes install. */
-#include "graphics/drawing/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_calls.h"
 
 #include <cmath>
 

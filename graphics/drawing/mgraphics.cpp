@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <unordered_map>
 
-#include "graphics/drawing/jgraphics_internal.h"
+#include "graphics/drawing/jgraphics_calls.h"
 #include "kernel/objects/live_objects.h"
 #include "kernel/objects/upcalls.h"
 

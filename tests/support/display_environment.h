@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "graphics/desktop/jdesktop_internal.h"
+#include "graphics/desktop/jdesktop_calls.h"
 #include "tests/support/toolkit_environment.h"
 
 namespace zektest {
