@@ -531,5 +531,6 @@ extern "C" void docwindow_initclass(void) {
     if (i == 0) s_default_style = st;
   }
   define_prefs();
-  ensure_related();
+  /* the related lists are read from the pages on their first use: a run
+     that never shows a page does not read every page at start-up */
 }
