@@ -32,6 +32,7 @@
 #include "zek/zek_menubar.h"
 #include "zek/zek_jwind.h"
 #include "app/gui_dialogs.h"
+#include "platform/x11_clipboard.h"
 #include "platform/x11_loss.h"
 #include "scheduling/schedrest.h"
 
@@ -383,8 +384,10 @@ extern "C" void zek_processcommandline(long argc, const char **argv) { open_comm
 
 extern "C" int zek_app_main(int argc, char **argv, void (*started)(void)) {
   s_started = started;
-  /* our own connection first: it makes the atoms the toolkit expects */
-  zek::desktop_x_display();
+  /* our own connections first: the desktop's makes the atoms the toolkit
+     expects; the clipboard's opens before any window, since one opened at
+     the first paste check while the server goes away ends us inside Xlib */
+  if (zek::desktop_x_display()) zek::platform::sysclip_open();
   juce::JUCEApplicationBase::createInstance = &make_application;
   return juce::JUCEApplicationBase::main(argc, (const char **)argv);
 }

@@ -315,6 +315,8 @@ bool use_inprocess(const State &s) { return !s.dpy || s.forced || x11_display_lo
 
 }  // namespace
 
+void sysclip_open() { ready(); }
+
 bool sysclip_isnative() { return !use_inprocess(ready()); }
 
 void sysclip_use_inprocess() {

@@ -13,6 +13,11 @@ namespace zek::platform {
 
 enum class ClipKind { Empty, Text, Png };
 
+/* Opens the connection now rather than at first use.  Xlib ends the
+   process when a server goes away while a connection is being opened,
+   before its loss can be handled, so it is opened before any window
+   shows, never while a dying server could still accept it. */
+void sysclip_open();
 /* whether the X selection is in use (else the in-process clipboard) */
 bool sysclip_isnative();
 /* replaces the clipboard contents by one kind */

@@ -59,7 +59,10 @@ pid_t start_x(std::string &display) {
   for (int n = 700 + getpid() % 200, tries = 0; tries < 50; n++, tries++) {
     std::string name = ":" + std::to_string(n);
     if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
-    pid_t x = spawn_env({"Xvfb", name, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {});
+    /* no reset when the last client leaves: the polling xdotool can be
+       that client while the program's first connection is still being
+       set up, which a reset would drop (the program then runs headless) */
+    pid_t x = spawn_env({"Xvfb", name, "-noreset", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {});
     if (x <= 0) return 0;
     std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
     for (int i = 0; i < 200; i++) {
