@@ -2,8 +2,9 @@
    into the preferences folder and restored into the zek object as the
    program starts (values of any kind and count, unknown keys, files set
    aside when unreadable), then written back as it quits.  The zek object
-   is given its own values again after each input.  No crash, no leak, no
-   read outside the input. */
+   is given its own values again after each input, and the calls its
+   font setters defer are run, as the event loop runs them.  No crash, no
+   leak, no read outside the input. */
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "fuzz/fuzz_folder.h"
 #include "fuzz/fuzz_support.h"
 #include "zek/zek_preferences.h"
+#include "zek/zek_sched.h"
 
 namespace {
 const char PREFS_FILE[] = "zekpreferences.zekpref";
@@ -46,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   t_dictionary *file = nullptr, *sub = nullptr;
   if (preferences_restore((t_object *)zek_object(), BASELINE, gensym("preferences"), prefs, &file, &sub) == 0)
     object_free(file);
+  /* A font name queues a repaint of every window on the low-priority
+     queue; nothing else runs that queue here, and the calls left on it
+     looked to the leak check like blocks kept by each input.  Each pass
+     runs no more than the queue throttle, which an input may set low. */
+  for (int k = 0; k < 16; ++k) sched_dequeue();
   /* the file written back, and those set aside (while one stays aside,
      the next unreadable file takes the next name) */
   path_deletefile(PREFS_FILE, prefs);
