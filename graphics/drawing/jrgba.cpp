@@ -3,6 +3,7 @@
 #include "graphics/drawing/jgraphics_calls.h"
 
 #include <cmath>
+#include <cstring>
 
 static double clip_unit(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
