@@ -148,11 +148,12 @@ TEST(ConsoleRows, ADoubleClickShowsThePostersBoxAndNothingForRowsWithoutOne) {
     juce::Rectangle<int> seen;
     ASSERT_TRUE(zektest::eventually(no_tinge, 60)) << "the last tinge fades";
     ASSERT_TRUE(zektest::double_click_at(centre(*s.row)));
-    EXPECT_TRUE(zektest::eventually([&] { return !(seen = tinge_in(patcher)).isEmpty(); }, 30)) << s.what;
+    /* generous: on two loaded cores the click's tinge took over 3 s to show */
+    EXPECT_TRUE(zektest::eventually([&] { return !(seen = tinge_in(patcher)).isEmpty(); }, 150)) << s.what;
     /* to the front: raised, and given the focus unless the manager keeps it */
     EXPECT_TRUE(zektest::eventually([&] {
       return zektest::x_active_window() == patcher || zektest::x_top_window() == patcher;
-    }, 50)) << s.what;
+    }, 150)) << s.what;
     ASSERT_TRUE(app.running()) << s.what << "\n" << app.err();
     tinges.push_back(seen);
   }
