@@ -735,9 +735,10 @@ TEST_F(RemoteServer, RequestsThatRunNothingAreClosedAtOnce) {
     pollfd p{fd, POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 0), 0) << "an arriving request is not cut off";
     /* the time-out runs from the accept, which a loaded machine may make
-       only after the clock has moved on: then the next one ends it */
+       only after the clock has moved on: then the next one ends it, and
+       no later one may be needed */
     Answer a;
-    for (int step = 0; step < 20 && !a.closed; step++) {
+    for (int step = 0; step < 2 && !a.closed; step++) {
       g_now += ZEKREMOTE_REQUEST_TIMEOUT_MS + 100;
       Answer more = read_until_closed(fd);
       a.bytes += more.bytes;
